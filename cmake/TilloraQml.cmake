@@ -1,0 +1,21 @@
+# One QML module per view folder: a static library holding the folder's QML files and the C++ state
+# objects beside them. The URI is Tillora.<Folder>; `app` links every module whole.
+define_property(GLOBAL PROPERTY TILLORA_QML_MODULES
+  BRIEF_DOCS "QML module targets" FULL_DOCS "Static QML module targets linked into app")
+
+function(tillora_qml_module target uri)
+  file(GLOB _qml CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.qml)
+  file(GLOB _cpp CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  qt_add_library(${target} STATIC)
+  string(REPLACE "." "/" _uri_path "${uri}")
+  qt_add_qml_module(${target}
+    URI ${uri}
+    OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${_uri_path}
+    VERSION 1.0
+    QML_FILES ${_qml}
+    SOURCES ${_cpp}
+    ${ARGN})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC tillora_deps)
+  set_property(GLOBAL APPEND PROPERTY TILLORA_QML_MODULES ${target})
+endfunction()

@@ -1,0 +1,3 @@
+#include "l10n.h"
+
+QString L10n::translate(const QString &source) { return source; }

@@ -1,0 +1,3 @@
+#include "services/api/invoice_api.h"
+
+#include "services/api_service.h"

@@ -1,0 +1,114 @@
+#include "utils/json.h"
+
+#include <QJSValue>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <limits>
+
+QVariant toVariant(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+        return QVariant::fromValue(nullptr);
+    case Json::value_t::boolean:
+        return value.get<bool>();
+    case Json::value_t::number_integer:
+        return QVariant::fromValue<qint64>(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned: {
+        // The parser reads every non-negative whole number as unsigned; QML wants one whole type.
+        const auto u = value.get<std::uint64_t>();
+        if (u <= std::uint64_t(std::numeric_limits<qint64>::max()))
+            return QVariant::fromValue<qint64>(qint64(u));
+        return QVariant::fromValue<quint64>(u);
+    }
+    case Json::value_t::number_float:
+        return value.get<double>();
+    case Json::value_t::string:
+        return QString::fromStdString(value.get_ref<const std::string &>());
+    case Json::value_t::array: {
+        QVariantList list;
+        list.reserve(qsizetype(value.size()));
+        for (const auto &item : value)
+            list.append(toVariant(item));
+        return list;
+    }
+    case Json::value_t::object: {
+        QVariantMap map;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            map.insert(QString::fromStdString(it.key()), toVariant(it.value()));
+        return map;
+    }
+    case Json::value_t::binary:
+        break;
+    }
+    return {};
+}
+
+Json fromVariant(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return nullptr;
+    if (value.metaType() == QMetaType::fromType<QJSValue>())
+        return fromVariant(value.value<QJSValue>().toVariant());
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        return static_cast<std::int64_t>(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return static_cast<std::uint64_t>(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::QString:
+        return value.toString().toStdString();
+    case QMetaType::QByteArray:
+        return value.toByteArray().toStdString();
+    case QMetaType::QVariantMap: {
+        Json obj = Json::object();
+        const auto map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            obj[it.key().toStdString()] = fromVariant(it.value());
+        return obj;
+    }
+    case QMetaType::QVariantHash: {
+        Json obj = Json::object();
+        const auto hash = value.toHash();
+        for (auto it = hash.begin(); it != hash.end(); ++it)
+            obj[it.key().toStdString()] = fromVariant(it.value());
+        return obj;
+    }
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        Json arr = Json::array();
+        for (const auto &item : value.toList())
+            arr.push_back(fromVariant(item));
+        return arr;
+    }
+    default:
+        break;
+    }
+    if (value.canConvert<QVariantList>() && value.metaType().id() != QMetaType::QString) {
+        Json arr = Json::array();
+        for (const auto &item : value.value<QVariantList>())
+            arr.push_back(fromVariant(item));
+        return arr;
+    }
+    return value.toString().toStdString();
+}
+
+Json parseJson(const QByteArray &text)
+{
+    return Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+}
