@@ -12,7 +12,7 @@ private Q_SLOTS:
 
     void signIn_withSeededPin_isLogged()
     {
-        const Json body = {{"username", ""}, {"pin", "1111"}, {"branch_id", "sala"}};
+        const Json body = {{"username", ""}, {"pin", "1357"}, {"branch_id", "sala"}};
         const sandbox::Reply reply = sandbox::request("POST", QStringLiteral("/api/login"), body);
         QCOMPARE(reply.status, 200);
         QVERIFY(reply.json.contains("token"));

@@ -1,0 +1,56 @@
+'use strict';
+// Builds the HTTP app, the Socket.IO server and the control API on one http.Server.
+
+const http = require('http');
+const express = require('express');
+const { State } = require('./state');
+const { Realtime } = require('./realtime');
+const { Control } = require('./control');
+const { bodyParser } = require('./body');
+const { sendError, requireAuth } = require('./http_util');
+const { buildApiRouter } = require('../routes');
+
+function createSandbox(options) {
+  const state = new State();
+  const app = express();
+  app.disable('x-powered-by');
+  app.set('etag', false);
+  const server = http.createServer(app);
+  const realtime = new Realtime(server, options);
+  const control = new Control(state, realtime);
+  const startedAt = Date.now();
+
+  app.use(bodyParser);
+  app.use(control.recorder());
+  app.use('/__sandbox', control.router());
+  app.use(control.scripted());
+  if (!options.quiet) app.use(accessLog);
+
+  app.get('/health', (req, res) => {
+    res.json({ ok: true, service: 'tillora-sandbox', uptime_ms: Date.now() - startedAt });
+  });
+
+  const ctx = { state, realtime, requireAuth: requireAuth(state) };
+  app.use('/api', buildApiRouter(ctx));
+
+  app.use((req, res) => sendError(res, 404, `Not found: ${req.method} ${req.originalUrl.split('?')[0]}`));
+  // A route that throws answers 500 with the message, so a broken handler shows up in the test.
+  app.use((err, req, res, next) => {
+    if (res.headersSent) return next(err);
+    const status = err.status || err.statusCode || 500;
+    process.stderr.write(`sandbox: ${req.method} ${req.originalUrl}: ${err.stack || err}\n`);
+    sendError(res, status, err.expose ? err.message : String(err.message || err));
+  });
+
+  return { app, server, state, realtime, control };
+}
+
+function accessLog(req, res, next) {
+  const started = Date.now();
+  res.on('finish', () => {
+    process.stdout.write(`${req.method} ${req.originalUrl} ${res.statusCode} ${Date.now() - started}ms\n`);
+  });
+  next();
+}
+
+module.exports = { createSandbox };

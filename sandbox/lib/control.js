@@ -1,0 +1,163 @@
+'use strict';
+// Test control: the request log, scripted replies and the /__sandbox/ routes.
+
+const express = require('express');
+const { sendError } = require('./http_util');
+
+const MAX_LOGGED_REQUESTS = 10000;
+
+function isControlPath(p) {
+  return p.startsWith('/__sandbox/') || p === '/__sandbox' || p.startsWith('/socket.io/');
+}
+
+class Control {
+  constructor(state, realtime) {
+    this.state = state;
+    this.realtime = realtime;
+    this.seq = 0;
+    this.clear();
+  }
+
+  clear() {
+    this.requests = [];
+    this.scripts = [];
+  }
+
+  // Middleware: records every request except control and socket ones.
+  recorder() {
+    return (req, res, next) => {
+      if (isControlPath(req.path)) return next();
+      const qAt = req.originalUrl.indexOf('?');
+      this.requests.push({
+        seq: ++this.seq,
+        method: req.method,
+        path: req.path,
+        query: qAt >= 0 ? req.originalUrl.slice(qAt + 1) : '',
+        url: req.originalUrl,
+        headers: { ...req.headers },
+        body: req.rawBody || '',
+        json: req.json,
+        time: new Date().toISOString(),
+      });
+      if (this.requests.length > MAX_LOGGED_REQUESTS) this.requests.shift();
+      next();
+    };
+  }
+
+  // Middleware: answers from the script queue when an entry matches method and path.
+  scripted() {
+    return (req, res, next) => {
+      if (isControlPath(req.path)) return next();
+      const i = this.scripts.findIndex((s) => (s.method === '*' || s.method === req.method) && s.path === req.path);
+      if (i < 0) return next();
+      const script = this.scripts[i];
+      script.times -= 1;
+      if (script.times <= 0) this.scripts.splice(i, 1);
+      const act = () => {
+        if (script.drop) {
+          req.socket.destroy();
+          return;
+        }
+        if (script.passThrough) return next();
+        sendScripted(res, script);
+      };
+      if (script.delay_ms > 0) setTimeout(act, script.delay_ms);
+      else act();
+    };
+  }
+
+  router() {
+    const r = express.Router();
+
+    r.post('/reset', (req, res) => {
+      this.state.reset();
+      this.clear();
+      this.realtime.resetConfig();
+      res.json({ ok: true });
+    });
+
+    r.post('/script', (req, res) => {
+      const b = req.body;
+      const method = String(b.method || '').trim().toUpperCase();
+      let p = String(b.path || '').trim();
+      if (!method || !p.startsWith('/')) return sendError(res, 400, 'script needs "method" and a "path" starting with "/"');
+      const qAt = p.indexOf('?');
+      if (qAt >= 0) p = p.slice(0, qAt);
+      const hasStatus = b.status !== undefined && b.status !== null;
+      const times = b.times === undefined || b.times === null ? 1 : Number(b.times);
+      if (!Number.isInteger(times) || times < 1) return sendError(res, 400, '"times" must be a whole number of at least 1');
+      const status = hasStatus ? Number(b.status) : 200;
+      if (!Number.isInteger(status) || status < 100 || status > 599) return sendError(res, 400, '"status" must be an HTTP status');
+      this.scripts.push({
+        method,
+        path: p,
+        status,
+        hasBody: Object.prototype.hasOwnProperty.call(b, 'body'),
+        body: b.body,
+        content_type: b.content_type ? String(b.content_type) : '',
+        delay_ms: Math.max(0, Number(b.delay_ms) || 0),
+        drop: b.drop === true,
+        // Only a delay: wait, then let the real route answer.
+        passThrough: !hasStatus && !Object.prototype.hasOwnProperty.call(b, 'body') && b.drop !== true,
+        times,
+      });
+      res.json({ ok: true, queued: this.scripts.length });
+    });
+
+    r.get('/requests', (req, res) => res.json(this.requests));
+    r.delete('/requests', (req, res) => {
+      this.requests = [];
+      res.json({ ok: true });
+    });
+
+    r.get('/system-logs', (req, res) => res.json(this.state.systemLogs));
+    r.get('/client-logs', (req, res) => res.json(this.state.clientLogs));
+
+    r.post('/emit', (req, res) => {
+      const b = req.body;
+      const event = String(b.event || '').trim();
+      if (!event) return sendError(res, 400, 'emit needs "event"');
+      const branch = b.branch === undefined || b.branch === null ? '' : String(b.branch);
+      const rt = b.rt === false ? false : b.rt && typeof b.rt === 'object' ? b.rt : {};
+      const payload = Object.prototype.hasOwnProperty.call(b, 'payload') ? b.payload : {};
+      const eventId = this.realtime.emit(event, payload, branch, rt);
+      res.json({ event_id: eventId });
+    });
+
+    r.get('/sockets', (req, res) => res.json(this.realtime.listSockets()));
+    r.post('/sockets/disconnect', (req, res) => {
+      const count = this.realtime.disconnectAll();
+      res.json({ ok: true, disconnected: count });
+    });
+
+    r.post('/socket-config', (req, res) => {
+      const b = req.body;
+      this.realtime.setConfig({
+        reject: b.reject === undefined || b.reject === null || b.reject === '' ? null : String(b.reject),
+        silent: b.silent === true,
+      });
+      res.json({ ok: true, ...this.realtime.config });
+    });
+
+    r.use((req, res) => sendError(res, 404, `Not found: ${req.method} ${req.originalUrl.split('?')[0]}`));
+    return r;
+  }
+}
+
+function sendScripted(res, script) {
+  res.status(script.status);
+  if (!script.hasBody) {
+    if (script.content_type) res.type(script.content_type);
+    res.end();
+    return;
+  }
+  if (typeof script.body === 'string') {
+    res.type(script.content_type || 'text/plain; charset=utf-8');
+    res.send(script.body);
+    return;
+  }
+  res.type(script.content_type || 'application/json; charset=utf-8');
+  res.send(JSON.stringify(script.body));
+}
+
+module.exports = { Control };
