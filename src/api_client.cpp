@@ -1,8 +1,27 @@
 #include "api_client.h"
 
-#include <QNetworkAccessManager>
+#include "l10n.h"
 
-// Placeholder bodies; the full client replaces them.
+#include <QElapsedTimer>
+#include <QHostInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+#include <QUrlQuery>
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorothread.h>
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <coroutine>
+#include <map>
+#include <memory>
+
 namespace ApiHooks {
 std::function<QHash<QString, QString>()> extraHeaders;
 std::function<void(const QString &line)> traceSink;
@@ -10,12 +29,168 @@ std::function<std::optional<QString>()> correlationId;
 std::function<void(const ApiTrace &)> apiTrace;
 } // namespace ApiHooks
 
+namespace {
+
+const QString kProductionBaseUrl = QStringLiteral("https://api.tillora.example");
+
+std::atomic<Qt::HANDLE> g_lastDecodeThread{nullptr};
+
+// The machine's host name as a header value: printable ASCII only.
+const QString &deviceName()
+{
+    static const QString name = [] {
+        QString host = QHostInfo::localHostName();
+        for (QChar &c : host) {
+            if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+                c = QLatin1Char('?');
+        }
+        return host.trimmed();
+    }();
+    return name;
+}
+
+// A JSON value as message text: strings as they are, anything else written out.
+QString jsonText(const Json &value)
+{
+    if (value.is_string())
+        return qstr(value.get<std::string>());
+    return qstr(value.dump());
+}
+
+// UTF-16 length of UTF-8 bytes without building the string (the worker decides on characters).
+qsizetype utf16Length(const QByteArray &utf8)
+{
+    qsizetype n = 0;
+    for (const char ch : utf8) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b & 0xC0) != 0x80)
+            n += b >= 0xF0 ? 2 : 1;
+    }
+    return n;
+}
+
+Json tryJsonDecode(const QByteArray &body)
+{
+    g_lastDecodeThread.store(QThread::currentThreadId());
+    const QString text = QString::fromUtf8(body);
+    if (text.trimmed().isEmpty())
+        return nullptr;
+    Json value = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (value.is_discarded())
+        return Json(sstr(text));
+    return value;
+}
+
+void reportTrace(const ApiTrace &trace)
+{
+    if (!ApiHooks::apiTrace)
+        return;
+    try {
+        ApiHooks::apiTrace(trace);
+    } catch (...) {
+    }
+}
+
+// Failures where the request never left this machine: connecting or resolving failed.
+bool failedBeforeSending(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Socket-level failures versus failures the HTTP layer reported; both mean "no response".
+QString failureType(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("SocketException");
+    default:
+        return QStringLiteral("ClientException");
+    }
+}
+
+bool isWrite(const QString &method)
+{
+    return method == QLatin1String("POST") || method == QLatin1String("DELETE") || method == QLatin1String("PATCH")
+        || method == QLatin1String("PUT");
+}
+
+struct DeleteLater {
+    void operator()(QObject *o) const
+    {
+        if (o)
+            o->deleteLater();
+    }
+};
+
+// The pending result of a shared read; every caller waits on the same one.
+struct SharedRead {
+    bool done = false;
+    Json value;
+    std::exception_ptr error;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    void finish()
+    {
+        done = true;
+        auto pending = std::move(waiters);
+        waiters.clear();
+        for (auto h : pending)
+            h.resume();
+    }
+};
+
+// Holds a plain pointer and is awaited as a named local: temporaries inside a co_await
+// operand are not reliably kept alive across the suspension by g++ 12.
+struct SharedReadAwaiter {
+    SharedRead *read;
+    bool await_ready() const noexcept { return read->done; }
+    void await_suspend(std::coroutine_handle<> h) { read->waiters.push_back(h); }
+    void await_resume() const noexcept {}
+};
+
+// Runs detached: owns the fetch and completes the shared result for every waiter.
+QCoro::Task<> runSharedRead(std::shared_ptr<SharedRead> read, std::function<QCoro::Task<Json>()> fetch,
+                            std::function<void()> release)
+{
+    try {
+        read->value = co_await fetch();
+    } catch (...) {
+        read->error = std::current_exception();
+    }
+    release();
+    read->finish();
+}
+
+} // namespace
+
 struct TilloraApiClient::Private {
     QNetworkAccessManager *nam = nullptr;
     QString baseUrl;
     std::optional<QString> branchId;
     std::optional<QString> token;
     int generation = 0;
+    QHash<QString, std::shared_ptr<SharedRead>> inFlight;
 };
 
 TilloraApiClient::TilloraApiClient(const QString &baseUrl, std::optional<QString> branchId,
@@ -35,4 +210,467 @@ QString TilloraApiClient::baseUrl() const { return d->baseUrl; }
 std::optional<QString> TilloraApiClient::token() const { return d->token; }
 std::optional<QString> TilloraApiClient::branchId() const { return d->branchId; }
 QNetworkAccessManager *TilloraApiClient::network() const { return d->nam; }
-QString TilloraApiClient::normalizeBaseUrl(const QString &text) { return text.trimmed(); }
+QString TilloraApiClient::productionBaseUrl() { return kProductionBaseUrl; }
+Qt::HANDLE TilloraApiClient::lastDecodeThread() { return g_lastDecodeThread.load(); }
+
+void TilloraApiClient::invalidateRequestScope()
+{
+    ++d->generation;
+    d->inFlight.clear();
+}
+
+void TilloraApiClient::setBaseUrl(const QString &url)
+{
+    const QString next = normalizeBaseUrl(url);
+    if (next == d->baseUrl)
+        return;
+    d->baseUrl = next;
+    invalidateRequestScope();
+}
+
+void TilloraApiClient::setBranchId(std::optional<QString> id)
+{
+    if (id == d->branchId)
+        return;
+    d->branchId = std::move(id);
+    invalidateRequestScope();
+}
+
+void TilloraApiClient::setToken(std::optional<QString> token)
+{
+    if (token == d->token)
+        return;
+    d->token = std::move(token);
+    invalidateRequestScope();
+}
+
+bool TilloraApiClient::isPrivateIPv4(const QString &host)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    const auto m = form.match(host);
+    if (!m.hasMatch())
+        return false;
+    int g[4];
+    for (int i = 0; i < 4; ++i) {
+        g[i] = m.captured(i + 1).toInt();
+        if (g[i] > 255)
+            return false;
+    }
+    return g[0] == 0 || g[0] == 10 || g[0] == 127 || (g[0] == 172 && g[1] >= 16 && g[1] <= 31)
+        || (g[0] == 192 && g[1] == 168) || (g[0] == 169 && g[1] == 254);
+}
+
+QString TilloraApiClient::normalizeBaseUrl(const QString &input)
+{
+    QString text = input.trimmed();
+    if (text.isEmpty())
+        return productionBaseUrl();
+    for (const QLatin1String scheme : {QLatin1String("http://"), QLatin1String("https://")}) {
+        if (text.startsWith(scheme, Qt::CaseInsensitive)) {
+            text = scheme + text.mid(scheme.size());
+            break;
+        }
+    }
+    if (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+
+    const auto isLocal = [](const QString &host) {
+        return host == QLatin1String("localhost") || isPrivateIPv4(host);
+    };
+    if (!text.startsWith(QLatin1String("http://")) && !text.startsWith(QLatin1String("https://"))) {
+        const QString host = text.section(QLatin1Char('/'), 0, 0).section(QLatin1Char(':'), 0, 0);
+        text = (isLocal(host) ? QStringLiteral("http://") : QStringLiteral("https://")) + text;
+    }
+
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !isLocal(url.host()))
+        return text;
+    // A local server speaks plain HTTP on the port written, 3000 when none is.
+    const int port = url.port(-1) < 0 ? 3000 : url.port();
+    QString out = QStringLiteral("http://%1:%2%3").arg(url.host()).arg(port).arg(url.path(QUrl::FullyEncoded));
+    if (out.endsWith(QLatin1Char('/')))
+        out.chop(1);
+    return out;
+}
+
+QUrl TilloraApiClient::uri(const QString &path) const
+{
+    const QString p = path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
+    return QUrl(d->baseUrl + p, QUrl::TolerantMode);
+}
+
+QList<std::pair<QString, QString>> TilloraApiClient::headers(const QHash<QString, QString> &extra) const
+{
+    QList<std::pair<QString, QString>> out;
+    const auto put = [&out](const QString &name, const QString &value) {
+        for (auto &h : out) {
+            if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
+                h.second = value;
+                return;
+            }
+        }
+        out.append({name, value});
+    };
+    put(QStringLiteral("Content-Type"), QStringLiteral("application/json; charset=utf-8"));
+    if (d->token && !d->token->isEmpty()) {
+        put(QStringLiteral("x-auth-token"), *d->token);
+        put(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *d->token);
+    }
+    if (d->branchId && !d->branchId->isEmpty())
+        put(QStringLiteral("x-branch-id"), *d->branchId);
+    if (!deviceName().isEmpty())
+        put(QStringLiteral("x-device-name"), deviceName());
+    if (ApiHooks::extraHeaders) {
+        QHash<QString, QString> provided;
+        try {
+            provided = ApiHooks::extraHeaders();
+        } catch (...) {
+            provided.clear();
+        }
+        // Sorted so that the header order does not depend on hashing.
+        std::map<QString, QString> sorted(provided.keyValueBegin(), provided.keyValueEnd());
+        for (const auto &[k, v] : sorted)
+            put(k, v);
+    }
+    std::map<QString, QString> sortedExtra(extra.keyValueBegin(), extra.keyValueEnd());
+    for (const auto &[k, v] : sortedExtra)
+        put(k, v);
+    return out;
+}
+
+static QString operationName(const std::optional<QString> &errorMessage)
+{
+    const QString w = errorMessage ? errorMessage->trimmed() : QString();
+    return w.isEmpty() ? t(QStringLiteral("Yêu cầu")) : t(w);
+}
+
+// A write whose request left but whose reply never came may have been carried out: say so.
+static QString unknownOutcomeTail()
+{
+    return t(QStringLiteral("Kết quả thao tác CHƯA rõ")) + QStringLiteral(" — ")
+        + t(QStringLiteral("hãy kiểm tra lại trước khi thử lại")) + QLatin1Char('.');
+}
+
+QString TilloraApiClient::timeoutMessage(const std::optional<QString> &errorMessage, Ms timeout,
+                                         bool outcomeUnknown) const
+{
+    const qint64 secs = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
+    const QString head = operationName(errorMessage) + QLatin1Char(' ') + t(QStringLiteral("quá thời gian chờ"))
+        + QLatin1Char(' ') + QString::number(secs) + QLatin1Char(' ') + t(QStringLiteral("giây")) + QStringLiteral(". ");
+    if (outcomeUnknown)
+        return head + unknownOutcomeTail();
+    return head + t(QStringLiteral("Vui lòng kiểm tra server/máy in rồi thử lại")) + QLatin1Char('.');
+}
+
+QString TilloraApiClient::offlineMessage(const std::optional<QString> &errorMessage, bool outcomeUnknown) const
+{
+    if (outcomeUnknown) {
+        return operationName(errorMessage) + QStringLiteral(": ")
+            + t(QStringLiteral("mất kết nối trước khi nhận được phản hồi từ máy chủ")) + QStringLiteral(". ")
+            + unknownOutcomeTail();
+    }
+    return operationName(errorMessage) + QStringLiteral(": ") + t(QStringLiteral("không kết nối được máy chủ"))
+        + QStringLiteral(". ") + t(QStringLiteral("Kiểm tra mạng/WiFi rồi thử lại")) + QStringLiteral(" — ")
+        + t(QStringLiteral("thao tác CHƯA được ghi nhận")) + QLatin1Char('.');
+}
+
+QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, QString path,
+                                                              std::optional<QString> errorMessage, Ms timeout,
+                                                              Json body)
+{
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    std::optional<QString> correlationId;
+    if (ApiHooks::correlationId) {
+        try {
+            correlationId = ApiHooks::correlationId();
+        } catch (...) {
+            correlationId.reset();
+        }
+    }
+    QHash<QString, QString> extra;
+    if (correlationId)
+        extra.insert(QStringLiteral("x-correlation-id"), *correlationId);
+
+    QNetworkRequest request(uri(path));
+    for (const auto &[name, value] : headers(extra))
+        request.setRawHeader(name.toUtf8(), value.toUtf8());
+
+    const bool write = isWrite(method);
+    const QString verb = write ? method : QStringLiteral("GET");
+    const QByteArray data = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        write ? d->nam->sendCustomRequest(request, verb.toLatin1(), data) : d->nam->get(request));
+
+    // The transfer time-out of Qt only measures silence; the call's bound is the whole exchange.
+    auto timedOut = std::make_shared<bool>(false);
+    auto sent = std::make_shared<bool>(false);
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), [sent] { *sent = true; });
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(), [sent](qint64 bytes, qint64) {
+        if (bytes > 0)
+            *sent = true;
+    });
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QNetworkReply *raw = reply.get();
+    QObject::connect(&timer, &QTimer::timeout, raw, [timedOut, raw] {
+        *timedOut = true;
+        raw->abort();
+    });
+    timer.start(timeout);
+    if (!raw->isFinished())
+        co_await raw;
+    timer.stop();
+
+    ApiTrace trace;
+    trace.method = verb;
+    trace.path = path;
+    trace.correlationId = correlationId;
+    const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+
+    if (*timedOut) {
+        trace.durationMs = stopwatch.elapsed();
+        trace.error = QStringLiteral("timeout sau %1s").arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
+        trace.exceptionType = QStringLiteral("TimeoutException");
+        reportTrace(trace);
+        throw ApiException(timeoutMessage(errorMessage, timeout, write && *sent), 0, {}, false, true);
+    }
+    if (statusAttr.isValid()) {
+        Response response{verb, raw->url(), statusAttr.toInt(), raw->readAll()};
+        trace.status = response.status;
+        trace.durationMs = stopwatch.elapsed();
+        if (response.status >= 400)
+            trace.error = QStringLiteral("HTTP %1").arg(response.status);
+        reportTrace(trace);
+        co_return response;
+    }
+    trace.durationMs = stopwatch.elapsed();
+    trace.error = raw->errorString();
+    trace.exceptionType = failureType(raw->error());
+    reportTrace(trace);
+    const bool unknown = write && !(failedBeforeSending(raw->error()) && !*sent);
+    throw ApiException(offlineMessage(errorMessage, unknown), 0, {}, true, false);
+}
+
+QCoro::Task<Json> TilloraApiClient::decodeResponseAsync(Response response, std::optional<QString> errorMessage)
+{
+    Json decoded;
+    if (utf16Length(response.body) < kWorkerDecodeThreshold) {
+        decoded = tryJsonDecode(response.body);
+    } else {
+        struct Job {
+            QByteArray body;
+            Json result;
+            bool ok = false;
+        };
+        auto job = std::make_shared<Job>();
+        job->body = response.body;
+        std::unique_ptr<QThread> worker(QThread::create([job] {
+            try {
+                job->result = tryJsonDecode(job->body);
+                job->ok = true;
+            } catch (...) {
+            }
+        }));
+        worker->start();
+        co_await qCoro(worker.get()).waitForFinished();
+        decoded = job->ok ? std::move(job->result) : tryJsonDecode(response.body);
+    }
+
+    if (ApiHooks::traceSink) {
+        try {
+            ApiHooks::traceSink(response.method + QLatin1Char(' ') + response.url.path() + QStringLiteral(" → ")
+                                + QString::number(response.status));
+        } catch (...) {
+        }
+    }
+    if (response.status >= 200 && response.status < 300)
+        co_return decoded;
+
+    std::optional<QString> message;
+    QString code;
+    if (decoded.is_object()) {
+        const auto entry = [&decoded](const char *key) -> const Json * {
+            const auto it = decoded.find(key);
+            return it == decoded.end() || it->is_null() ? nullptr : &*it;
+        };
+        if (const Json *e = entry("error"))
+            message = jsonText(*e);
+        else if (const Json *m = entry("message"))
+            message = jsonText(*m);
+        if (const Json *c = entry("code")) {
+            code = jsonText(*c);
+        } else if (const Json *e = entry("error"); e && e->is_object()) {
+            const auto it = e->find("code");
+            if (it != e->end() && !it->is_null())
+                code = jsonText(*it);
+        }
+    }
+    if (!message)
+        message = errorMessage ? *errorMessage : QStringLiteral("Request failed (HTTP %1)").arg(response.status);
+    throw ApiException(*message, response.status, code);
+}
+
+QCoro::Task<Json> TilloraApiClient::getJson(QString path, QString errorMessage, Ms timeout)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Response response = co_await send(QStringLiteral("GET"), path, errorMessage, timeout);
+            co_return co_await decodeResponseAsync(std::move(response), errorMessage);
+        } catch (const ApiException &e) {
+            // Only reads that never got an answer are tried again.
+            if (!(e.offline || e.timeout) || attempt >= 3)
+                throw;
+        }
+        // A coarse timer may fire early; the waits are part of the contract.
+        QTimer wait;
+        wait.setSingleShot(true);
+        wait.setTimerType(Qt::PreciseTimer);
+        wait.start(Ms(250 * attempt));
+        co_await &wait;
+    }
+}
+
+QCoro::Task<Json> TilloraApiClient::postJson(QString path, Json body, std::optional<QString> errorMessage,
+                                             Ms timeout)
+{
+    Response response = co_await send(QStringLiteral("POST"), path, errorMessage, timeout, std::move(body));
+    co_return co_await decodeResponseAsync(std::move(response), errorMessage);
+}
+
+QCoro::Task<Json> TilloraApiClient::deleteJson(QString path, QString errorMessage, Json body)
+{
+    Response response = co_await send(QStringLiteral("DELETE"), path, errorMessage, Ms(10000), std::move(body));
+    co_return co_await decodeResponseAsync(std::move(response), errorMessage);
+}
+
+QCoro::Task<Json> TilloraApiClient::patchJson(QString path, Json body)
+{
+    const QString errorMessage = QStringLiteral("Không cập nhật được hội thoại");
+    Response response = co_await send(QStringLiteral("PATCH"), path, errorMessage, Ms(10000), std::move(body));
+    co_return co_await decodeResponseAsync(std::move(response), errorMessage);
+}
+
+QCoro::Task<QByteArray> TilloraApiClient::getBytes(QString path, QString errorMessage, Ms timeout)
+{
+    Response response = co_await send(QStringLiteral("GET"), path, errorMessage, timeout);
+    if (response.status < 200 || response.status >= 300)
+        throw ApiException(errorMessage, response.status);
+    co_return response.body;
+}
+
+QString TilloraApiClient::normalizedGetKey(const QString &path)
+{
+    const qsizetype q = path.indexOf(QLatin1Char('?'));
+    if (q < 0)
+        return path;
+    QString query = path.mid(q + 1);
+    query.replace(QLatin1Char('+'), QStringLiteral("%20"));
+    std::map<QString, QStringList> params;
+    for (const auto &[name, value] : QUrlQuery(query).queryItems(QUrl::FullyDecoded))
+        params[name].append(value);
+    if (params.empty())
+        return path.left(q);
+    QStringList pairs;
+    for (auto &[name, values] : params) {
+        values.sort();
+        for (const QString &value : values) {
+            pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(name, "-._~")) + QLatin1Char('=')
+                         + QString::fromLatin1(QUrl::toPercentEncoding(value, "-._~")));
+        }
+    }
+    return path.left(q) + QLatin1Char('?') + pairs.join(QLatin1Char('&'));
+}
+
+QCoro::Task<Json> TilloraApiClient::coalesceGet(QString path, std::function<QCoro::Task<Json>()> fetch,
+                                                QString variant)
+{
+    const QString key = QStringLiteral("GET|") + d->baseUrl + QLatin1Char('|') + d->branchId.value_or(QString())
+        + QStringLiteral("|g") + QString::number(d->generation) + QLatin1Char('|') + normalizedGetKey(path)
+        + QStringLiteral("|variant=") + variant;
+
+    std::shared_ptr<SharedRead> read = d->inFlight.value(key);
+    if (!read) {
+        read = std::make_shared<SharedRead>();
+        d->inFlight.insert(key, read);
+        QPointer<TilloraApiClient> self(this);
+        std::weak_ptr<SharedRead> weak = read;
+        auto release = [self, key, weak] {
+            // After a scope invalidation a newer read may own the key; leave that one alone.
+            if (self && self->d->inFlight.value(key) == weak.lock())
+                self->d->inFlight.remove(key);
+        };
+        runSharedRead(read, std::move(fetch), std::move(release));
+    }
+    SharedReadAwaiter awaiter{read.get()};
+    co_await awaiter;
+    if (read->error)
+        std::rethrow_exception(read->error);
+    // A copy: QCoro moves from any non-local lvalue handed to co_return, and other callers share it.
+    Json value = read->value;
+    co_return value;
+}
+
+QCoro::Task<Json> TilloraApiClient::getJsonCoalesced(QString path, QString errorMessage)
+{
+    co_return co_await coalesceGet(path, [this, path, errorMessage]() -> QCoro::Task<Json> {
+        return getJson(path, errorMessage, Ms(10000));
+    });
+}
+
+QCoro::Task<Json> TilloraApiClient::probe()
+{
+    const QUrl url = uri(QStringLiteral("/health"));
+    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : 80;
+    Json result = Json::object();
+    result["ok"] = false;
+    result["target"] = sstr(url.host() + QLatin1Char(':') + QString::number(url.port(defaultPort)));
+    result["endpoint"] = "/health";
+    result["statusCode"] = 0;
+    result["durationMs"] = 0;
+    result["exceptionType"] = "";
+
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    QNetworkRequest request(url);
+    for (const auto &[name, value] : headers())
+        request.setRawHeader(name.toUtf8(), value.toUtf8());
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(d->nam->get(request));
+    QNetworkReply *raw = reply.get();
+    auto timedOut = std::make_shared<bool>(false);
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, raw, [timedOut, raw] {
+        *timedOut = true;
+        raw->abort();
+    });
+    timer.start(Ms(5000));
+    if (!raw->isFinished())
+        co_await raw;
+    timer.stop();
+
+    result["durationMs"] = stopwatch.elapsed();
+    const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (*timedOut) {
+        result["exceptionType"] = "TimeoutException";
+    } else if (statusAttr.isValid()) {
+        const int status = statusAttr.toInt();
+        result["ok"] = status >= 200 && status < 300;
+        result["statusCode"] = status;
+    } else {
+        result["exceptionType"] = sstr(failureType(raw->error()));
+    }
+    co_return result;
+}
+
+Json TilloraApiClient::mapFrom(const Json &value)
+{
+    return value.is_object() ? value : Json::object();
+}
+
+Json TilloraApiClient::listFrom(const Json &value)
+{
+    return value.is_array() ? value : Json::array();
+}

@@ -95,10 +95,41 @@ public:
     static Json mapFrom(const Json &value);
     static Json listFrom(const Json &value);
 
+    // A finished HTTP exchange: what the status check and the trace sink need.
+    struct Response {
+        QString method;
+        QUrl url;
+        int status = 0;
+        QByteArray body;
+    };
+
+    // Runs fetch unless an identical read (same server, branch, generation, path and variant) is in
+    // flight, in which case the caller shares that read's result or failure.
+    QCoro::Task<Json> coalesceGet(QString path, std::function<QCoro::Task<Json>()> fetch, QString variant = {});
+
+    // The one request step behind every call but probe(). An empty errorMessage stands for none.
+    QCoro::Task<Response> send(QString method, QString path, std::optional<QString> errorMessage, Ms timeout,
+                               Json body = nullptr);
+    // Decodes the body (large ones on a worker thread) and turns a non-2xx status into ApiException.
+    static QCoro::Task<Json> decodeResponseAsync(Response response, std::optional<QString> errorMessage);
+    // Request headers in the order they are built; a later entry replaces an earlier one of its name.
+    QList<std::pair<QString, QString>> headers(const QHash<QString, QString> &extra = {}) const;
+
+    // Bodies of at least this many characters are decoded on a worker thread.
+    static constexpr int kWorkerDecodeThreshold = 65536;
+    // The thread that decoded the most recent reply body (for tests of the worker hand-off).
+    static Qt::HANDLE lastDecodeThread();
+    // Path and query with the query parameters sorted, so reordered queries share one read.
+    static QString normalizedGetKey(const QString &path);
+
 protected:
     QNetworkAccessManager *network() const;
 
 private:
+    void invalidateRequestScope();
+    QString timeoutMessage(const std::optional<QString> &errorMessage, Ms timeout, bool outcomeUnknown) const;
+    QString offlineMessage(const std::optional<QString> &errorMessage, bool outcomeUnknown) const;
+
     struct Private;
     std::unique_ptr<Private> d;
 };

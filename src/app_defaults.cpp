@@ -1,5 +1,7 @@
 #include "app_defaults.h"
 
+#include "api_client.h"
+
 #include <QtGlobal>
 
 #ifndef TILLORA_DEFAULT_SERVER
@@ -8,11 +10,12 @@
 
 QString TilloraDefaults::compiledBaseUrl()
 {
-    return QString::fromUtf8(TILLORA_DEFAULT_SERVER).trimmed();
+    const QString fromEnv = qEnvironmentVariable("TILLORA_DEFAULT_SERVER").trimmed();
+    return fromEnv.isEmpty() ? QString::fromUtf8(TILLORA_DEFAULT_SERVER).trimmed() : fromEnv;
 }
 
 QString TilloraDefaults::baseUrl()
 {
-    const QString fromEnv = qEnvironmentVariable("TILLORA_DEFAULT_SERVER").trimmed();
-    return fromEnv.isEmpty() ? compiledBaseUrl() : fromEnv;
+    const QString text = compiledBaseUrl();
+    return text.isEmpty() ? TilloraApiClient::productionBaseUrl() : TilloraApiClient::normalizeBaseUrl(text);
 }

@@ -5,6 +5,7 @@
 class TilloraDefaults
 {
 public:
+    // The compiled (or overridden) address, normalised; the production server when it is empty.
     static QString baseUrl();
     // The environment variable TILLORA_DEFAULT_SERVER replaces the build setting at run time
     // (local runs and screenshots against the sandbox).

@@ -3,6 +3,8 @@
 // api.pos(), api.settings() ... Groups hold no state; they live as long as the service.
 #include "api_client.h"
 
+#include <stdexcept>
+
 #include "services/api/auth_api.h"
 #include "services/api/pos_api.h"
 #include "services/api/self_order_api.h"
@@ -72,7 +74,33 @@ private:
 // Query string from a map of values in the map's order: absent and empty values skipped, keys and
 // values written with the query-component encoding (space as "+"); "" when no pair is left.
 QString _qs(const Json &params);
-// Standard query parameters: every pair written, same encoding, "?" prefix; "" for an empty map.
+// Standard query parameters: every pair written, same encoding, "?" prefix; "" for an empty list.
+// A pair with an empty value is written as the key alone.
 QString standardQuery(const QList<std::pair<QString, QString>> &params);
 // URI component encoding for path segments and hand-built query values (space as %20).
 QString encodeComponent(const QString &text);
+// Query-component encoding of one key or value (space as "+").
+QString encodeQueryComponent(const QString &text);
+
+// A reply that had to be a JSON object was something else.
+class JsonShapeError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Result shapes shared by the endpoint groups; each wraps one client call.
+// map: the reply when it is an object, else an empty object.
+QCoro::Task<Json> asMap(QCoro::Task<Json> call);
+// list: the reply when it is an array, else an empty array.
+QCoro::Task<Json> asList(QCoro::Task<Json> call);
+// list from a key: the array under key of an object reply, else an empty array.
+QCoro::Task<Json> listFromKey(QCoro::Task<Json> call, std::string key);
+// text from a key: the value under key of an object reply as text; "" when absent.
+QCoro::Task<QString> textFromKey(QCoro::Task<Json> call, std::string key);
+// object only: the reply must be an object; anything else throws JsonShapeError.
+QCoro::Task<Json> objectOnly(QCoro::Task<Json> call);
+// nothing: completes once the call succeeded; the reply is dropped.
+QCoro::Task<> nothing(QCoro::Task<Json> call);
+// A JSON value as text: strings unchanged, null as "", anything else written out as JSON.
+QString jsonValueText(const Json &value);
