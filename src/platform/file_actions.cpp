@@ -1,0 +1,261 @@
+#include "platform/file_actions.h"
+
+#include "l10n.h"
+#include "platform/log_hook.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+const QString kImagePatterns = QStringLiteral("*.jpg;*.jpeg;*.png;*.webp;*.gif;*.bmp;*.tif;*.tiff;*.heic;*.heif");
+
+QStringList patterns(const QString &joined)
+{
+    return joined.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+void logPickerFailure(const QString &action, const QString &message, const QString &typeName)
+{
+    LogHookEntry entry;
+    entry.eventType = QStringLiteral("plugin_error");
+    entry.level = QStringLiteral("warn");
+    entry.title = QStringLiteral("Chọn file/ảnh thất bại (") + action + QLatin1Char(')');
+    entry.message = message;
+    entry.action = action;
+    entry.exceptionType = typeName;
+    LogHook::write(entry);
+}
+
+QCoro::Task<std::optional<QString>> pickDataUrl(QString title, QList<FileFilter> filters, DataUrlKind kind,
+                                                qint64 maxBytes, QString action)
+{
+    try {
+        const std::optional<QString> path = co_await Machine::fileDialogs().pickOne(title, filters);
+        if (!path || path->trimmed().isEmpty())
+            co_return std::nullopt;
+        const QFileInfo info(path->trimmed());
+        if (info.size() > maxBytes) {
+            const QString text = t(QStringLiteral("Tệp quá lớn, tối đa")) + QLatin1Char(' ')
+                + QString::number(maxBytes / (1024 * 1024)) + QStringLiteral(" MB: ") + info.fileName();
+            if (Machine::toast)
+                Machine::toast(text, true);
+            throw MachineError(text, QStringLiteral("FileTooLarge"));
+        }
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            throw MachineError(file.errorString(), QStringLiteral("FileSystemException"));
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw MachineError(file.errorString(), QStringLiteral("FileSystemException"));
+        co_return QStringLiteral("data:") + mediaTypeFor(info.fileName(), kind) + QStringLiteral(";base64,")
+            + QString::fromLatin1(bytes.toBase64());
+    } catch (const MachineError &e) {
+        logPickerFailure(action, e.message, e.typeName);
+    } catch (const std::exception &e) {
+        logPickerFailure(action, QString::fromUtf8(e.what()), QStringLiteral("std::exception"));
+    }
+    co_return std::nullopt;
+}
+
+void logOpenFailure(const QString &cleanName, const QString &message, const QString &typeName)
+{
+    LogHookEntry entry;
+    entry.eventType = QStringLiteral("plugin_error");
+    entry.level = QStringLiteral("error");
+    entry.title = QStringLiteral("Mở/chia sẻ file xuất thất bại");
+    entry.message = message;
+    entry.action = QStringLiteral("open_export");
+    entry.exceptionType = typeName;
+    entry.extra = Json{{"file", sstr(cleanName)}};
+    LogHook::write(entry);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> pickImagePathCross(QString title)
+{
+    QList<FileFilter> filters;
+    filters << FileFilter{QStringLiteral("Anh (") + kImagePatterns + QLatin1Char(')'), patterns(kImagePatterns)};
+    try {
+        const auto path = co_await Machine::fileDialogs().pickOne(title, filters);
+        if (!path || path->trimmed().isEmpty())
+            co_return std::nullopt;
+        co_return path->trimmed();
+    } catch (const MachineError &e) {
+        logPickerFailure(QStringLiteral("pick_image_path"), e.message, e.typeName);
+    } catch (const std::exception &e) {
+        logPickerFailure(QStringLiteral("pick_image_path"), QString::fromUtf8(e.what()), QStringLiteral("std::exception"));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> pickReceiptAsDataUrl()
+{
+    QList<FileFilter> filters;
+    filters << FileFilter{QStringLiteral("Ảnh/PDF"), patterns(QStringLiteral("*.jpg;*.jpeg;*.png;*.webp;*.gif;*.pdf"))}
+            << FileFilter{QStringLiteral("Tất cả"), {QStringLiteral("*.*")}};
+    co_return co_await pickDataUrl(QStringLiteral("Chọn ảnh hóa đơn"), filters, DataUrlKind::Receipt,
+                                   kReceiptMaxBytes, QStringLiteral("pick_receipt"));
+}
+
+QCoro::Task<std::optional<QString>> pickAdFileAsDataUrl()
+{
+    QList<FileFilter> filters;
+    filters << FileFilter{QStringLiteral("Media Files"),
+                          patterns(QStringLiteral("*.jpg;*.jpeg;*.png;*.webp;*.gif;*.mp4;*.mov;*.avi;*.mkv"))}
+            << FileFilter{QStringLiteral("All files"), {QStringLiteral("*.*")}};
+    co_return co_await pickDataUrl(QStringLiteral("Chọn hình ảnh hoặc video quảng cáo"), filters,
+                                   DataUrlKind::AdMedia, kAdMediaMaxBytes, QStringLiteral("pick_ad_media"));
+}
+
+QString mediaTypeFor(const QString &fileName, DataUrlKind kind)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext == QLatin1String("png"))
+        return QStringLiteral("image/png");
+    if (ext == QLatin1String("webp"))
+        return QStringLiteral("image/webp");
+    if (ext == QLatin1String("gif"))
+        return QStringLiteral("image/gif");
+    if (kind == DataUrlKind::Receipt) {
+        if (ext == QLatin1String("pdf"))
+            return QStringLiteral("application/pdf");
+    } else {
+        if (ext == QLatin1String("mp4"))
+            return QStringLiteral("video/mp4");
+        if (ext == QLatin1String("mov"))
+            return QStringLiteral("video/quicktime");
+        if (ext == QLatin1String("avi"))
+            return QStringLiteral("video/x-msvideo");
+        if (ext == QLatin1String("mkv"))
+            return QStringLiteral("video/x-matroska");
+    }
+    return QStringLiteral("image/jpeg");
+}
+
+QString cleanExportFileName(const QString &name)
+{
+    QString out = name;
+    out.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    static const QRegularExpression refused(QStringLiteral("[<>:\"|?*\\x{0000}-\\x{001F}]"));
+    out.replace(refused, QStringLiteral("_"));
+    qsizetype dots = 0;
+    while (dots < out.size() && out.at(dots) == QLatin1Char('.'))
+        ++dots;
+    out.remove(0, dots);
+    return out.isEmpty() ? QStringLiteral("document") : out;
+}
+
+bool isOpenableExport(const QString &fileName)
+{
+    static const QStringList allowed{
+        QStringLiteral("pdf"), QStringLiteral("xlsx"), QStringLiteral("xls"),  QStringLiteral("csv"),
+        QStringLiteral("html"), QStringLiteral("txt"), QStringLiteral("png"),  QStringLiteral("jpg"),
+        QStringLiteral("jpeg"), QStringLiteral("webp"), QStringLiteral("gif")};
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && allowed.contains(fileName.mid(dot + 1).toLower());
+}
+
+QCoro::Task<QString> openBytes(QByteArray bytes, QString fileName)
+{
+    QTemporaryDir dir(QDir(QDir::tempPath()).filePath(QStringLiteral("tillora_XXXXXX")));
+    if (!dir.isValid())
+        throw MachineError(dir.errorString(), QStringLiteral("FileSystemException"));
+    dir.setAutoRemove(false);
+
+    const QString clean = cleanExportFileName(fileName);
+    const QString path = QDir::toNativeSeparators(QDir(dir.path()).filePath(clean));
+    QFile file(QDir(dir.path()).filePath(clean));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        throw MachineError(file.errorString(), QStringLiteral("FileSystemException"));
+    file.close();
+
+    QString failure;
+    QString failureType;
+    if (!isOpenableExport(clean)) {
+        // A name from the server must not make the system run a program or script.
+        failure = QStringLiteral("file type is not opened automatically");
+        failureType = QStringLiteral("RefusedFileType");
+    } else if (!Machine::defaultHandler().open(QUrl::fromLocalFile(file.fileName()))) {
+        failure = QStringLiteral("no default handler accepted the file");
+        failureType = QStringLiteral("OpenFailed");
+    }
+    if (!failure.isEmpty()) {
+        logOpenFailure(clean, failure, failureType);
+        throw MachineError(t(QStringLiteral("Đã lưu file nhưng không mở được")) + QStringLiteral(" (") + clean
+                               + QStringLiteral("). ") + t(QStringLiteral("File nằm ở:")) + QLatin1Char(' ') + path,
+                           failureType);
+    }
+    co_return path;
+}
+
+QCoro::Task<bool> openExternalUrl(QString url)
+{
+    if (url.isEmpty())
+        co_return false;
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || parsed.host().isEmpty()) {
+        qDebug().noquote() << "openExternalUrl refused:" << url;
+        co_return false;
+    }
+    if (!Machine::defaultHandler().open(parsed)) {
+        qDebug().noquote() << "openExternalUrl failed: no handler accepted" << url;
+        co_return false;
+    }
+    co_return true;
+}
+
+QString notificationSoundAddress(const QString &baseUrl, const QString &name)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9 _-]+$"));
+    if (name.isEmpty() || !plainName.match(name).hasMatch())
+        return {};
+    QString base = baseUrl;
+    if (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/assets/sounds/notifications/") + name + QStringLiteral(".ogg");
+}
+
+int soundVolumePercent(double volume)
+{
+    if (std::isnan(volume))
+        return 0;
+    return static_cast<int>(std::round(std::clamp(volume, 0.0, 1.0) * 100));
+}
+
+QCoro::Task<> playNotificationSound(QString baseUrl, QString name, double volume)
+{
+    const QString address = notificationSoundAddress(baseUrl, name);
+    if (address.isEmpty())
+        co_return;
+    AudioPlayer &player = Machine::audioPlayer();
+    if (!player.available()) {
+        // Silent without a player; said once a run.
+        if (Machine::firstReportOfMissingPlayer()) {
+            LogHookEntry entry;
+            entry.eventType = QStringLiteral("plugin_error");
+            entry.level = QStringLiteral("warn");
+            entry.title = QStringLiteral("Không phát được âm thanh thông báo");
+            entry.message = QStringLiteral("libmpv not found; notification sounds are off");
+            entry.action = QStringLiteral("notification_sound");
+            entry.exceptionType = QStringLiteral("MissingPlayer");
+            LogHook::write(entry);
+        }
+        co_return;
+    }
+    try {
+        player.play(address, soundVolumePercent(volume));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "notification sound failed:" << e.what();
+    }
+}

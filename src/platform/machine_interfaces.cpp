@@ -1,0 +1,131 @@
+#include "platform/machine_interfaces.h"
+
+#include "platform/mpv_player.h"
+
+#include <QDesktopServices>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QWindow>
+#include <qcoro/qcorosignal.h>
+
+#include <utility>
+
+namespace {
+
+class MissingFileDialogs : public FileDialogs
+{
+public:
+    QCoro::Task<std::optional<QString>> pickOne(QString, QList<FileFilter>) override
+    {
+        throw MachineError(QStringLiteral("no file dialog is installed"));
+        co_return std::nullopt;
+    }
+};
+
+struct Installed {
+    std::shared_ptr<FileDialogs> dialogs;
+    std::shared_ptr<DefaultHandler> handler;
+    std::shared_ptr<AudioPlayer> player;
+    bool missingPlayerReported = false;
+};
+
+Installed &installed()
+{
+    static Installed value;
+    return value;
+}
+
+// "Label (*.a *.b)" as Qt Quick Dialogs reads name filters.
+QStringList nameFilters(const QList<FileFilter> &filters)
+{
+    QStringList out;
+    for (const FileFilter &f : filters)
+        out << f.label + QStringLiteral(" (") + f.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    return out;
+}
+
+} // namespace
+
+QuickFileDialogs::QuickFileDialogs(QQmlEngine *engine, QWindow *window) : m_engine(engine), m_window(window) {}
+
+QCoro::Task<std::optional<QString>> QuickFileDialogs::pickOne(QString title, QList<FileFilter> filters)
+{
+    if (!m_engine)
+        throw MachineError(QStringLiteral("the QML engine is gone"));
+    QQmlComponent component(m_engine);
+    component.setData("import QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.OpenFile }", QUrl());
+    std::unique_ptr<QObject> dialog(component.create());
+    if (!dialog)
+        throw MachineError(component.errorString());
+    dialog->setProperty("title", title);
+    dialog->setProperty("nameFilters", nameFilters(filters));
+    if (m_window)
+        dialog->setProperty("parentWindow", QVariant::fromValue(m_window.data()));
+
+    DialogRelay relay;
+    if (!QObject::connect(dialog.get(), SIGNAL(accepted()), &relay, SLOT(onAccepted()))
+        || !QObject::connect(dialog.get(), SIGNAL(rejected()), &relay, SLOT(onRejected())))
+        throw MachineError(QStringLiteral("the file dialog cannot report its result"));
+    if (!QMetaObject::invokeMethod(dialog.get(), "open"))
+        throw MachineError(QStringLiteral("the file dialog cannot be opened"));
+    const bool accepted = co_await qCoro(&relay, &DialogRelay::finished);
+    if (!accepted)
+        co_return std::nullopt;
+    const QString path = dialog->property("selectedFile").toUrl().toLocalFile();
+    if (path.isEmpty())
+        co_return std::nullopt;
+    co_return path;
+}
+
+bool DesktopServicesHandler::open(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+namespace Machine {
+
+std::function<void(const QString &, bool)> toast;
+
+FileDialogs &fileDialogs()
+{
+    if (!installed().dialogs)
+        installed().dialogs = std::make_shared<MissingFileDialogs>();
+    return *installed().dialogs;
+}
+
+void setFileDialogs(std::shared_ptr<FileDialogs> dialogs)
+{
+    installed().dialogs = std::move(dialogs);
+}
+
+DefaultHandler &defaultHandler()
+{
+    if (!installed().handler)
+        installed().handler = std::make_shared<DesktopServicesHandler>();
+    return *installed().handler;
+}
+
+void setDefaultHandler(std::shared_ptr<DefaultHandler> handler)
+{
+    installed().handler = std::move(handler);
+}
+
+AudioPlayer &audioPlayer()
+{
+    if (!installed().player)
+        installed().player = std::make_shared<MpvPlayer>();
+    return *installed().player;
+}
+
+void setAudioPlayer(std::shared_ptr<AudioPlayer> player)
+{
+    installed().player = std::move(player);
+    installed().missingPlayerReported = false;
+}
+
+bool firstReportOfMissingPlayer()
+{
+    return !std::exchange(installed().missingPlayerReported, true);
+}
+
+} // namespace Machine

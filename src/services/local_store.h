@@ -1,0 +1,60 @@
+#pragma once
+// The application's one preferences file: a JSON object of text values, read once and cached,
+// rewritten whole on every change (temporary file, then moved into place).
+#include "utils/json.h"
+
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+// A change that is visible in this run but could not be written to disk.
+class LocalStoreError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class LocalStore : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr auto kFolderName = "Tillora POS ERP";
+    static constexpr auto kFileName = "preferences.json";
+
+    // The process-wide store, created on first use.
+    static LocalStore &instance();
+
+    // `file` empty: resolved from the environment on first use.
+    explicit LocalStore(QString file = {}, QObject *parent = nullptr);
+
+    // The folder of the preferences file: APPDATA, LOCALAPPDATA, HOME (the first one set), else the
+    // temporary folder; then "Tillora POS ERP". Reads the environment on every call.
+    static QString resolveFolder();
+    static QString resolveFile();
+
+    // The file this store uses (resolved once).
+    QString file();
+
+    // Operations are coroutines taking their arguments by value.
+    QCoro::Task<std::optional<QString>> getString(QString key);
+    // Throw LocalStoreError when the file cannot be written; the change stays visible in this run.
+    QCoro::Task<> setString(QString key, QString value);
+    QCoro::Task<> remove(QString key);
+    QCoro::Task<> removeWhere(std::function<bool(const QString &key)> test);
+
+    // Moves a file onto another one; replaceable so tests can make the move fail.
+    using RenameFn = std::function<bool(const QString &from, const QString &to)>;
+    static void setRenameForTests(RenameFn fn);
+
+private:
+    const Json &read();
+    void write(Json map);
+
+    QString m_file;
+    bool m_loaded = false;
+    Json m_cache = Json::object();
+};

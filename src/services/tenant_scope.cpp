@@ -1,0 +1,151 @@
+#include "services/tenant_scope.h"
+
+#include "api_client.h"
+#include "services/local_store.h"
+
+#include <QUrl>
+
+#ifndef TILLORA_EXTRA_LOCAL_HOST
+// A documentation-range address stands in until a build names its own.
+#define TILLORA_EXTRA_LOCAL_HOST "203.0.113.10"
+#endif
+
+namespace {
+
+QUrl parsed(const QString &url)
+{
+    return QUrl(TilloraApiClient::normalizeBaseUrl(url), QUrl::StrictMode);
+}
+
+// The scheme's default port, -1 for schemes without one we know.
+int defaultPort(const QString &scheme)
+{
+    if (scheme == QLatin1String("https"))
+        return 443;
+    if (scheme == QLatin1String("http"))
+        return 80;
+    return -1;
+}
+
+bool acceptableHost(const QString &host)
+{
+    return !host.isEmpty() && !TenantScope::localHosts().contains(host);
+}
+
+} // namespace
+
+QStringList TenantScope::localHosts()
+{
+    return {QStringLiteral("127.0.0.1"), QStringLiteral("localhost"),
+            QStringLiteral(TILLORA_EXTRA_LOCAL_HOST)};
+}
+
+QString TenantScope::originOf(const QString &url)
+{
+    const QUrl u = parsed(url);
+    if (!u.isValid())
+        return {};
+    const QString scheme = u.scheme().toLower();
+    const QString host = u.host().toLower();
+    if (scheme.isEmpty() || host.isEmpty())
+        return {};
+    QString origin = scheme + QStringLiteral("://") + host;
+    const int port = u.port(-1);
+    if (port != -1 && port != defaultPort(scheme))
+        origin += QLatin1Char(':') + QString::number(port);
+    return origin;
+}
+
+QString TenantScope::hostOf(const QString &url)
+{
+    const QUrl u = parsed(url);
+    return u.isValid() ? u.host().toLower() : QString();
+}
+
+QString TenantScope::tenantKey(const QString &origin, const QString &key)
+{
+    return QStringLiteral("t::") + origin + QStringLiteral("::") + key;
+}
+
+QString TenantScope::serverUrlKey(const QString &url)
+{
+    return QStringLiteral("server_url@") + originOf(url);
+}
+
+bool TenantScope::originChanged(const QString &a, const QString &b)
+{
+    return originOf(a) != originOf(b);
+}
+
+QString TenantScope::resolveServerUrl(const QString &defaultUrl, const QString &legacyGlobalUrl,
+                                      const QString &scopedUrl)
+{
+    const QString normalizedDefault = TilloraApiClient::normalizeBaseUrl(defaultUrl);
+    const QString defaultOrigin = originOf(normalizedDefault);
+
+    if (!scopedUrl.trimmed().isEmpty()) {
+        const QString scoped = TilloraApiClient::normalizeBaseUrl(scopedUrl);
+        if (acceptableHost(hostOf(scoped)))
+            return scoped;
+    }
+    if (!legacyGlobalUrl.trimmed().isEmpty()) {
+        const QString legacy = TilloraApiClient::normalizeBaseUrl(legacyGlobalUrl);
+        if (acceptableHost(hostOf(legacy)) && originOf(legacy) == defaultOrigin)
+            return legacy;
+    }
+    return normalizedDefault;
+}
+
+// Each await stands in its own statement with named arguments: GCC 12 mishandles temporaries that live
+// across a co_await inside a larger expression.
+QCoro::Task<RestoredScope> TenantScope::restoreAtStart(LocalStore *store, QString defaultUrl)
+{
+    const QString branchKey = QStringLiteral("branch_id");
+    const QString legacyKey = QStringLiteral("server_url");
+    const QString scopedKey = serverUrlKey(defaultUrl);
+    const QString hostScopedKey = QStringLiteral("server_url@") + hostOf(defaultUrl);
+
+    const std::optional<QString> legacySaved = co_await store->getString(legacyKey);
+    const QString legacyGlobal = legacySaved.value_or(QString());
+    std::optional<QString> scoped = co_await store->getString(scopedKey);
+    if (!scoped) {
+        std::optional<QString> older = co_await store->getString(hostScopedKey);
+        scoped = older;
+    }
+
+    RestoredScope result;
+    result.serverUrl = resolveServerUrl(defaultUrl, legacyGlobal, scoped.value_or(QString()));
+    const QString chosen = result.serverUrl;
+    co_await store->setString(scopedKey, chosen);
+
+    const QString originKey = tenantKey(originOf(chosen), branchKey);
+    const QString hostKey = tenantKey(hostOf(chosen), branchKey);
+    std::optional<QString> branch = co_await store->getString(originKey);
+    if (!branch) {
+        std::optional<QString> older = co_await store->getString(hostKey);
+        branch = older;
+    }
+    // The unscoped branch belonged to the server saved under "server_url" (production when none).
+    if (!branch && !originChanged(legacyGlobal, chosen)) {
+        std::optional<QString> older = co_await store->getString(branchKey);
+        branch = older;
+    }
+    if (branch) {
+        const QString value = *branch;
+        co_await store->setString(originKey, value);
+    }
+    co_await store->remove(hostKey);
+    co_await store->remove(branchKey);
+    co_await removeStoredTokens(store, chosen);
+    result.branchId = branch;
+    co_return result;
+}
+
+QCoro::Task<> TenantScope::removeStoredTokens(LocalStore *store, QString serverUrl)
+{
+    const QString tokenKey = QStringLiteral("auth_token");
+    const QStringList keys{tenantKey(originOf(serverUrl), tokenKey), tenantKey(hostOf(serverUrl), tokenKey),
+                           tokenKey};
+    std::function<bool(const QString &)> isToken = [keys](const QString &key) { return keys.contains(key); };
+    co_await store->removeWhere(isToken);
+}

@@ -1,0 +1,225 @@
+#include "services/local_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+#include <vector>
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The stored text, or "<none>".
+QString get(LocalStore &store, const QString &key)
+{
+    return QCoro::waitFor(store.getString(key)).value_or(QStringLiteral("<none>"));
+}
+
+// QCoro::waitFor does not return from a task that ends in an exception: catch it inside a coroutine.
+QCoro::Task<bool> endsInStoreError(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const LocalStoreError &) {
+        co_return true;
+    }
+    co_return false;
+}
+
+Json fileJson(const QString &path)
+{
+    return parseJson(readAll(path));
+}
+} // namespace
+
+class TestLocalStore : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_file;
+
+private slots:
+    void init()
+    {
+        m_file = QDir(m_dir.path()).filePath(QStringLiteral("case/preferences.json"));
+        QDir(QFileInfo(m_file).absolutePath()).removeRecursively();
+        LocalStore::setRenameForTests({});
+    }
+
+    void resolveFolderFollowsTheEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("appData");
+        QTest::addColumn<QByteArray>("localAppData");
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QString>("expectedBase");
+        QTest::newRow("APPDATA first") << QByteArray("/a") << QByteArray("/l") << QByteArray("/h") << "/a";
+        QTest::newRow("LOCALAPPDATA next") << QByteArray() << QByteArray("/l") << QByteArray("/h") << "/l";
+        QTest::newRow("HOME next") << QByteArray() << QByteArray() << QByteArray("/h") << "/h";
+        QTest::newRow("temporary folder last") << QByteArray() << QByteArray() << QByteArray() << QDir::tempPath();
+    }
+    void resolveFolderFollowsTheEnvironment()
+    {
+        QFETCH(QByteArray, appData);
+        QFETCH(QByteArray, localAppData);
+        QFETCH(QByteArray, home);
+        QFETCH(QString, expectedBase);
+        const QByteArray savedHome = qgetenv("HOME");
+        auto set = [](const char *name, const QByteArray &value) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        set("APPDATA", appData);
+        set("LOCALAPPDATA", localAppData);
+        set("HOME", home);
+        const QString folder = LocalStore::resolveFolder();
+        const QString file = LocalStore::resolveFile();
+        qunsetenv("APPDATA");
+        qunsetenv("LOCALAPPDATA");
+        qputenv("HOME", savedHome);
+        QCOMPARE(folder, QDir(expectedBase).filePath(QStringLiteral("Tillora POS ERP")));
+        QCOMPARE(file, QDir(folder).filePath(QStringLiteral("preferences.json")));
+    }
+
+    void missingFileIsEmptyAndFirstChangeCreatesIt()
+    {
+        LocalStore store(m_file);
+        QCOMPARE(get(store, QStringLiteral("app_lang")), QStringLiteral("<none>"));
+        QVERIFY(!QFile::exists(m_file));
+        QCoro::waitFor(store.setString(QStringLiteral("app_lang"), QStringLiteral("en")));
+        QCOMPARE(readAll(m_file), QByteArray(R"({"app_lang":"en"})"));
+        QVERIFY(!QFile::exists(m_file + QStringLiteral(".tmp")));
+    }
+
+    // Ten changes started together, none awaited before the next starts: every key reaches the file,
+    // and keys the program does not know, of any JSON type, are carried along.
+    void burstOfChangesKeepsEveryKey()
+    {
+        writeAll(m_file, R"({"future_key":{"n":1},"count":7,"device_id":"dev_abc"})");
+        LocalStore store(m_file);
+        std::vector<QCoro::Task<>> pending;
+        for (int i = 0; i < 10; ++i)
+            pending.push_back(store.setString(QStringLiteral("k%1").arg(i), QString::number(i)));
+        for (auto &task : pending)
+            QCoro::waitFor(std::move(task));
+
+        const Json onDisk = fileJson(m_file);
+        QCOMPARE(onDisk.size(), size_t(13));
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(qstr(onDisk.value("k" + std::to_string(i), "")), QString::number(i));
+        QCOMPARE(onDisk["future_key"].dump(), std::string(R"({"n":1})"));
+        QCOMPARE(onDisk["count"].dump(), std::string("7"));
+        // Values of another type are kept but are not texts.
+        QCOMPARE(get(store, QStringLiteral("count")), QStringLiteral("<none>"));
+        QCOMPARE(get(store, QStringLiteral("device_id")), QStringLiteral("dev_abc"));
+    }
+
+    void unreadableFileIsKeptAsideAndStoreStartsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("a JSON list") << QByteArray(R"(["a","b"])");
+        QTest::newRow("not JSON") << QByteArray("{\"app_lang\": \"vi\"");
+        QTest::newRow("a JSON text") << QByteArray(R"("vi")");
+    }
+    void unreadableFileIsKeptAsideAndStoreStartsEmpty()
+    {
+        QFETCH(QByteArray, content);
+        writeAll(m_file, content);
+        LocalStore store(m_file);
+        QCOMPARE(get(store, QStringLiteral("app_lang")), QStringLiteral("<none>"));
+
+        const QStringList aside = QDir(QFileInfo(m_file).absolutePath())
+                                      .entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readAll(QFileInfo(m_file).absolutePath() + QLatin1Char('/') + aside.first()), content);
+
+        QCoro::waitFor(store.setString(QStringLiteral("app_lang"), QStringLiteral("zh")));
+        QCOMPARE(readAll(m_file), QByteArray(R"({"app_lang":"zh"})"));
+    }
+
+    void removeRewritesEvenWhenTheKeyIsAbsent()
+    {
+        writeAll(m_file, "{ \"a\" : \"1\",\n \"b\" : \"2\" }");
+        LocalStore store(m_file);
+        QCoro::waitFor(store.remove(QStringLiteral("missing")));
+        QCOMPARE(readAll(m_file), QByteArray(R"({"a":"1","b":"2"})"));
+        QCoro::waitFor(store.remove(QStringLiteral("a")));
+        QCOMPARE(readAll(m_file), QByteArray(R"({"b":"2"})"));
+    }
+
+    void removeWhereDropsMatchingKeysOnly()
+    {
+        writeAll(m_file, R"({"release::x::version":"1","release::x::notes":"n","app_lang":"vi"})");
+        LocalStore store(m_file);
+        QCoro::waitFor(store.removeWhere([](const QString &k) { return k.startsWith(QLatin1String("release::x::")); }));
+        QCOMPARE(readAll(m_file), QByteArray(R"({"app_lang":"vi"})"));
+        QCoro::waitFor(store.removeWhere([](const QString &) { return false; }));
+        QCOMPARE(readAll(m_file), QByteArray(R"({"app_lang":"vi"})"));
+    }
+
+    void failedMoveWritesTheFileDirectly()
+    {
+        writeAll(m_file, R"({"a":"1"})");
+        int moves = 0;
+        LocalStore::setRenameForTests([&moves](const QString &, const QString &) {
+            ++moves;
+            return false;
+        });
+        LocalStore store(m_file);
+        QCoro::waitFor(store.setString(QStringLiteral("b"), QStringLiteral("2")));
+        QCOMPARE(moves, 1);
+        QCOMPARE(readAll(m_file), QByteArray(R"({"a":"1","b":"2"})"));
+        QVERIFY(!QFile::exists(m_file + QStringLiteral(".tmp")));
+    }
+
+    // The change stays visible in this run; the caller learns of the failure; the file is untouched.
+    void otherWriteFailuresReachTheCaller()
+    {
+        writeAll(m_file, R"({"a":"1"})");
+        QVERIFY(QDir().mkpath(m_file + QStringLiteral(".tmp"))); // a folder where the temporary file goes
+        LocalStore store(m_file);
+        QVERIFY(QCoro::waitFor(endsInStoreError(store.setString(QStringLiteral("a"), QStringLiteral("2")))));
+        QCOMPARE(get(store, QStringLiteral("a")), QStringLiteral("2"));
+        QCOMPARE(readAll(m_file), QByteArray(R"({"a":"1"})"));
+        QDir(m_file + QStringLiteral(".tmp")).removeRecursively();
+    }
+
+    // The file is read once: a change made by another process during the run is not seen, and the next
+    // change replaces it.
+    void fileIsReadOnce()
+    {
+        writeAll(m_file, R"({"a":"1"})");
+        LocalStore store(m_file);
+        QCOMPARE(get(store, QStringLiteral("a")), QStringLiteral("1"));
+        writeAll(m_file, R"({"a":"other","z":"9"})");
+        QCOMPARE(get(store, QStringLiteral("a")), QStringLiteral("1"));
+        QCoro::waitFor(store.setString(QStringLiteral("b"), QStringLiteral("2")));
+        QCOMPARE(readAll(m_file), QByteArray(R"({"a":"1","b":"2"})"));
+    }
+
+    void textIsUtf8WithoutIndentation()
+    {
+        LocalStore store(m_file);
+        const QByteArray expected = QStringLiteral("{\"note\":\"Bàn số 5 \\\"VIP\\\"\"}").toUtf8();
+        QCoro::waitFor(store.setString(QStringLiteral("note"), QStringLiteral("Bàn số 5 \"VIP\"")));
+        QCOMPARE(readAll(m_file), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalStore)
+#include "tst_local_store.moc"

@@ -1,0 +1,74 @@
+// ctest-label: view
+#include "theme/tillora_theme.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTest>
+
+class TestTilloraTheme : public QObject
+{
+    Q_OBJECT
+private slots:
+    void dialogWidth_data()
+    {
+        QTest::addColumn<double>("window");
+        QTest::addColumn<double>("preferred");
+        QTest::addColumn<double>("width");
+        QTest::newRow("capped") << 500.0 << 560.0 << 468.0;
+        QTest::newRow("fits") << 500.0 << 400.0 << 400.0;
+        QTest::newRow("tiny window") << 20.0 << 560.0 << 560.0;
+        QTest::newRow("exactly the margin") << 32.0 << 300.0 << 300.0;
+        QTest::newRow("not a number") << qQNaN() << 300.0 << 300.0;
+    }
+    void dialogWidth()
+    {
+        QFETCH(double, window);
+        QFETCH(double, preferred);
+        QFETCH(double, width);
+        QCOMPARE(TilloraTheme::dialogWidth(window, preferred), width);
+    }
+
+    void lowEndRemovesTransitionsAndSplashes()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Tillora.Core\nQtObject {\n"
+                          " property int duration: TilloraTheme.pageTransitionDuration\n"
+                          " property bool splash: TilloraTheme.inkSplash\n"
+                          " property color primary: TilloraTheme.primary\n"
+                          " property real dialog: TilloraTheme.dialogWidth(500, 560)\n}",
+                          QUrl());
+        std::unique_ptr<QObject> probe(component.create());
+        QVERIFY2(probe, qPrintable(component.errorString()));
+        QVERIFY(probe->property("duration").toInt() > 0);
+        QVERIFY(probe->property("splash").toBool());
+        QCOMPARE(probe->property("primary").value<QColor>(), QColor(QStringLiteral("#0891B2")));
+        QCOMPARE(probe->property("dialog").toDouble(), 468.0);
+
+        TilloraTheme::light().setLowEnd(true);
+        QCOMPARE(probe->property("duration").toInt(), 0);
+        QVERIFY(!probe->property("splash").toBool());
+        TilloraTheme::light().setLowEnd(false);
+        QVERIFY(probe->property("duration").toInt() > 0);
+    }
+
+    // The bundled fonts load and the UI font covers Vietnamese.
+    void bundledFontsLoad()
+    {
+        QVERIFY(TilloraTheme::loadFonts());
+        const QStringList families = QFontDatabase::families();
+        for (const char *family : {"Be Vietnam Pro", "JetBrains Mono", "Noto Color Emoji"})
+            QVERIFY2(families.contains(QLatin1String(family)), family);
+        QCOMPARE(QGuiApplication::font().family(), QStringLiteral("Be Vietnam Pro"));
+        const QFontMetrics metrics(QFont(QStringLiteral("Be Vietnam Pro")));
+        for (const QChar c : QStringLiteral("ạăâđêệôơưữỹ₫"))
+            QVERIFY2(metrics.inFont(c), qPrintable(QString(c)));
+        QVERIFY(QFontDatabase::isFixedPitch(QStringLiteral("JetBrains Mono")));
+    }
+};
+
+QTEST_MAIN(TestTilloraTheme)
+#include "tst_tillora_theme.moc"
