@@ -1,0 +1,249 @@
+#include "services/black_box.h"
+
+#include "services/api_service.h"
+#include "services/client_log.h"
+#include "services/system_log.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct State {
+    QString role;
+    std::unique_ptr<QFile> file;
+    bool previousRunUnclean = false;
+    QStringList recent;
+    int attempts = 0;
+    bool delivered = false;
+    bool finished = false;
+    QPointer<ApiService> api;
+    int generation = 0; // a reset abandons a report still waiting
+};
+
+State &st()
+{
+    static State s;
+    return s;
+}
+
+QString localStamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
+
+} // namespace
+
+QString BlackBox::_dir()
+{
+    if (!dirOverride.isEmpty())
+        return dirOverride;
+    return QDir::tempPath() + QStringLiteral("/tillora_blackbox");
+}
+
+QString BlackBox::_currentPath()
+{
+    return _dir() + QStringLiteral("/bb_") + st().role + QStringLiteral("_current.log");
+}
+
+bool BlackBox::previousRunUnclean() { return st().previousRunUnclean; }
+
+QString BlackBox::_safeReadTail(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    return text.size() <= 16000 ? text : text.right(16000);
+}
+
+void BlackBox::_pruneOldCrashFiles()
+{
+    const QString marker = QStringLiteral("bb_") + st().role + QStringLiteral("_crash_");
+    QStringList copies;
+    const auto entries = QDir(_dir()).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const auto &info : entries) {
+        if (info.absoluteFilePath().contains(marker))
+            copies.append(info.absoluteFilePath());
+    }
+    std::sort(copies.begin(), copies.end(), std::greater<>());
+    for (qsizetype i = 5; i < copies.size(); ++i)
+        QFile::remove(copies.at(i));
+}
+
+void BlackBox::init(const QString &role, ApiService *api)
+{
+    auto &s = st();
+    try {
+        s.role = role;
+        s.previousRunUnclean = false;
+        s.file.reset();
+        if (!QDir().mkpath(_dir()))
+            throw std::runtime_error("cannot create the black-box folder");
+        const QString current = _currentPath();
+        QString tail;
+        QDateTime modified;
+        if (QFile::exists(current)) {
+            tail = _safeReadTail(current);
+            if (!tail.trimmed().isEmpty() && !tail.contains(QLatin1String("## CLEAN-EXIT"))) {
+                s.previousRunUnclean = true;
+                modified = QFileInfo(current).lastModified();
+                const QString stamp = SystemLog::now().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
+                QFile::copy(current, _dir() + QStringLiteral("/bb_") + role + QStringLiteral("_crash_") + stamp
+                                         + QStringLiteral(".log"));
+                _pruneOldCrashFiles();
+            }
+        }
+        auto file = std::make_unique<QFile>(current);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error(file->errorString().toStdString());
+        s.file = std::move(file);
+        const auto info = DiagnosticsInfo::current();
+        _writeLine(QStringLiteral("## START role=%1 app=%2+%3 os=%4")
+                       .arg(role, info.version, QString::number(info.buildNumber), info.osVersion));
+        s.api = api;
+        if (s.previousRunUnclean && api)
+            _reportPreviousCrash(tail, modified);
+    } catch (const std::exception &e) {
+        s.file.reset();
+        qDebug() << "BlackBox init failed (non-fatal): " << e.what();
+    }
+}
+
+void BlackBox::_writeLine(const QString &line)
+{
+    QFile *file = st().file.get();
+    if (!file)
+        return;
+    if (file->pos() > 2097152) {
+        file->resize(0);
+        file->seek(0);
+    }
+    file->write(line.toUtf8() + '\n');
+    file->flush();
+}
+
+void BlackBox::add(const QString &tag, const QString &text)
+{
+    try {
+        QString line = localStamp(SystemLog::now()) + QStringLiteral(" [") + currentScreen + QStringLiteral("] ") + tag
+                       + QStringLiteral(": ") + text;
+        if (line.size() > 300)
+            line.truncate(300);
+        auto &recent = st().recent;
+        recent.append(line);
+        while (recent.size() > 40)
+            recent.removeFirst();
+        _writeLine(line);
+    } catch (...) {
+    }
+}
+
+void BlackBox::markCleanExit()
+{
+    try {
+        _writeLine(QStringLiteral("## CLEAN-EXIT"));
+        st().file.reset();
+    } catch (...) {
+    }
+}
+
+QString BlackBox::recentTrace() { return st().recent.join(QLatin1Char('\n')); }
+
+QString BlackBox::_findCrashDumps(const QDateTime &crashedAt)
+{
+    try {
+        QDir dir(crashDumpDir);
+        if (crashDumpDir.isEmpty() || !dir.exists())
+            return {};
+        const QString program =
+            QCoreApplication::applicationFilePath().split(QRegularExpression(QStringLiteral("[\\\\/]"))).last().toLower();
+        QFileInfoList dumps;
+        for (const auto &info : dir.entryInfoList(QDir::Files)) {
+            const QString path = info.absoluteFilePath().toLower();
+            if (!path.endsWith(QLatin1String(".dmp")) || !path.contains(program))
+                continue;
+            if (qAbs(info.lastModified().msecsTo(crashedAt)) / 60000 > 30)
+                continue;
+            dumps.append(info);
+        }
+        std::sort(dumps.begin(), dumps.end(),
+                  [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() > b.lastModified(); });
+        QStringList names;
+        for (qsizetype i = 0; i < dumps.size() && i < 2; ++i)
+            names.append(dumps.at(i).absoluteFilePath());
+        return names.join(QStringLiteral(", "));
+    } catch (...) {
+        return {};
+    }
+}
+
+QCoro::Task<> BlackBox::_reportPreviousCrash(QString tail, QDateTime modified)
+{
+    auto &s = st();
+    const int generation = s.generation;
+    s.attempts = 0;
+    s.delivered = false;
+    s.finished = false;
+    co_await QCoro::sleepFor(reportDelay);
+    while (generation == st().generation) {
+        s.attempts += 1;
+        try {
+            if (!s.api)
+                throw std::runtime_error("no API service");
+            const auto info = DiagnosticsInfo::current();
+            QString message = QStringLiteral("App thoát bất thường lần chạy trước (nghi crash native).");
+            const QString dumps = _findCrashDumps(modified);
+            if (!dumps.isEmpty())
+                message += QStringLiteral(" Minidump: ") + dumps;
+            Json body = Json::object();
+            body["app"] = sstr(info.appId);
+            body["version"] = sstr(info.version + QLatin1Char('+') + QString::number(info.buildNumber));
+            body["kind"] = "crash";
+            body["screen"] = sstr(QStringLiteral("blackbox:") + s.role);
+            body["message"] = sstr(message);
+            // The trail holds whatever the app was doing (tap positions, paths, texts): redacted like
+            // every other diagnostic.
+            body["stack"] = sstr(SystemLog::redactDiagnostic(tail, 16000));
+            co_await ClientLog::_post(*s.api, std::move(body));
+            if (generation != st().generation)
+                co_return;
+            s.delivered = true;
+            s.finished = true;
+            co_return;
+        } catch (...) {
+        }
+        if (generation != st().generation)
+            co_return;
+        if (s.attempts >= kMaxReportAttempts) {
+            s.finished = true;
+            co_return;
+        }
+        co_await QCoro::sleepFor(reportRetry);
+    }
+}
+
+int BlackBox::_reportAttempts() { return st().attempts; }
+bool BlackBox::_reportDelivered() { return st().delivered; }
+bool BlackBox::_reportFinished() { return st().finished; }
+
+void BlackBox::_reset()
+{
+    auto &s = st();
+    s.file.reset();
+    s.role.clear();
+    s.previousRunUnclean = false;
+    s.recent.clear();
+    s.attempts = 0;
+    s.delivered = false;
+    s.finished = false;
+    s.api = nullptr;
+    s.generation += 1;
+    currentScreen = QStringLiteral("boot");
+}

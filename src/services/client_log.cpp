@@ -1,0 +1,213 @@
+#include "services/client_log.h"
+
+#include "services/api_service.h"
+#include "services/black_box.h"
+#include "services/system_log.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QEvent>
+#include <QMetaEnum>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QSet>
+
+#include <cxxabi.h>
+#include <typeinfo>
+
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#define TILLORA_HAS_BACKTRACE 1
+#endif
+
+namespace {
+
+struct State {
+    QDateTime windowStart = QDateTime::fromMSecsSinceEpoch(0);
+    int windowCount = 0;
+    QSet<QString> sentThisRun;
+    std::terminate_handler previousTerminate = nullptr;
+    bool inReport = false;
+};
+
+State &st()
+{
+    static State s;
+    return s;
+}
+
+QString demangle(const char *name)
+{
+    int status = 0;
+    char *plain = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    const QString out = QString::fromLatin1(status == 0 && plain ? plain : name);
+    std::free(plain);
+    return out;
+}
+
+void onTerminate()
+{
+    if (auto error = std::current_exception())
+        ClientLog::report(error, std::nullopt, QStringLiteral("zone"));
+    // The process ends now: keep the queued entries for the next start.
+    SystemLog::_persistNow();
+    if (auto previous = st().previousTerminate)
+        previous();
+    std::abort();
+}
+
+} // namespace
+
+QString ClientLog::_errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        return e.message;
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+}
+
+QString ClientLog::_typeName(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return demangle(typeid(e).name());
+    } catch (...) {
+        if (auto *type = abi::__cxa_current_exception_type())
+            return demangle(type->name());
+        return QStringLiteral("unknown");
+    }
+}
+
+QString ClientLog::_currentStack()
+{
+#ifdef TILLORA_HAS_BACKTRACE
+    void *frames[64];
+    const int count = backtrace(frames, 64);
+    char **symbols = backtrace_symbols(frames, count);
+    QStringList lines;
+    for (int i = 1; symbols && i < count; ++i)
+        lines.append(QString::fromLocal8Bit(symbols[i]));
+    std::free(symbols);
+    return lines.join(QLatin1Char('\n'));
+#else
+    return {};
+#endif
+}
+
+void ClientLog::report(std::exception_ptr error, std::optional<QString> stack, const QString &origin)
+{
+    try {
+        report(_errorText(error), _typeName(error), std::move(stack), origin);
+    } catch (...) {
+    }
+}
+
+void ClientLog::reportAsync(std::exception_ptr error)
+{
+    qDebug().noquote() << QStringLiteral("Uncaught async error: ") + _errorText(error);
+    report(error, std::nullopt, QStringLiteral("async"));
+}
+
+void ClientLog::report(const QString &errorText, const QString &exceptionType, std::optional<QString> stack,
+                       const QString &origin)
+{
+    auto &s = st();
+    if (!api || s.inReport)
+        return;
+    s.inReport = true; // a failure while reporting must not report itself
+    try {
+        const QString text = SystemLog::redactDiagnostic(errorText, 4000);
+        const QString stackText = SystemLog::redactDiagnostic(stack ? *stack : _currentStack(), 6000);
+        const QDateTime now = SystemLog::now();
+        if (s.windowStart.msecsTo(now) / 1000 > 60) {
+            s.windowStart = now;
+            s.windowCount = 0;
+        }
+        if (s.windowCount >= 20) {
+            s.inReport = false;
+            return;
+        }
+        const QString key = text.left(200);
+        if (s.sentThisRun.contains(key)) {
+            s.inReport = false;
+            return;
+        }
+        s.sentThisRun.insert(key);
+        s.windowCount += 1;
+        BlackBox::add(QStringLiteral("error"), text);
+        LogFields fields;
+        fields.message = text;
+        fields.exceptionType = exceptionType;
+        fields.stackTrace = stackText;
+        SystemLog::log(QStringLiteral("uncaught_exception"), QStringLiteral("error"), SystemLog::kAppSource,
+                       QStringLiteral("Lỗi runtime chưa được bắt (%1)").arg(origin), fields);
+        const auto info = DiagnosticsInfo::current();
+        Json body = Json::object();
+        body["app"] = sstr(info.appId);
+        body["version"] = sstr(info.version + QLatin1Char('+') + QString::number(info.buildNumber));
+        body["screen"] = sstr(BlackBox::currentScreen + QLatin1Char('|') + origin);
+        body["mirrored"] = true;
+        body["message"] = sstr(text);
+        body["stack"] = sstr(stackText);
+        body["breadcrumbs"] = sstr(SystemLog::redactDiagnostic(BlackBox::recentTrace(), 6000));
+        _post(*api, std::move(body)).then([] {}, [](const std::exception &) {});
+    } catch (...) {
+    }
+    s.inReport = false;
+}
+
+QCoro::Task<> ClientLog::_post(ApiService &api, Json body)
+{
+    co_await api.database().postClientLog(std::move(body));
+}
+
+bool ClientLog::guardedNotify(const std::function<bool()> &deliver, QObject *receiver, QEvent *event)
+{
+    try {
+        return deliver();
+    } catch (...) {
+        const auto error = std::current_exception();
+        QString what = QStringLiteral("event");
+        if (event) {
+            const char *key = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+            what = key ? QString::fromLatin1(key) : QString::number(int(event->type()));
+        }
+        const QString target = receiver ? QString::fromLatin1(receiver->metaObject()->className()) : QString();
+        report(error, std::nullopt, QStringLiteral("while delivering %1 to %2").arg(what, target));
+        return false;
+    }
+}
+
+void ClientLog::installGlobalHooks()
+{
+    auto &s = st();
+    const auto previous = std::set_terminate(onTerminate);
+    if (previous != onTerminate)
+        s.previousTerminate = previous;
+}
+
+void ClientLog::installQmlHooks(QQmlEngine *engine)
+{
+    if (!engine)
+        return;
+    QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError> &warnings) {
+        for (const auto &w : warnings)
+            report(w.toString(), QStringLiteral("QQmlError"), std::nullopt, kToolkitOrigin);
+    });
+}
+
+void ClientLog::_reset()
+{
+    auto &s = st();
+    s.windowStart = QDateTime::fromMSecsSinceEpoch(0);
+    s.windowCount = 0;
+    s.sentThisRun.clear();
+    s.inReport = false;
+    api = nullptr;
+}
