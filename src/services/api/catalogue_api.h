@@ -1,6 +1,8 @@
 #pragma once
+// The retail catalogue kiosk, its settings and devices, the picture-book pages and the static QR image.
 #include "utils/json.h"
 
+#include <QString>
 #include <qcoro/qcorotask.h>
 
 class ApiService;
@@ -9,6 +11,29 @@ class ApiServiceCatalogueApi
 {
 public:
     explicit ApiServiceCatalogueApi(ApiService &api) : m_api(api) {}
+
+    // Catalogue kiosk
+    QCoro::Task<Json> catalogueConfig();
+    QCoro::Task<Json> catalogueBook();
+    QCoro::Task<Json> catalogueRegister();
+    QCoro::Task<Json> catalogueSaveCart(Json snapshot);
+    QCoro::Task<Json> catalogueRequestPayment(QString method);
+    QCoro::Task<Json> catalogueCheckout(QString clientRequestId);
+    QCoro::Task<Json> catalogueOrderStatus(QString orderId);
+    // True when the server accepted the PIN; false on any failure, never throws.
+    QCoro::Task<bool> catalogueExit(QString pin);
+
+    // Settings, picture-book pages and the static QR image. File data is Base64 made by the caller.
+    QCoro::Task<Json> getCatalogueSettings();
+    QCoro::Task<Json> saveCatalogueSettings(Json settings);
+    // Fails with std::runtime_error when "devices" is neither absent, null nor an array.
+    QCoro::Task<Json> getCatalogueDevices();
+    QCoro::Task<void> renameCatalogueDevice(QString device, QString name);
+    QCoro::Task<Json> addCataloguePage(QString data, QString bookId, QString kind, QString mimeType, QString fileName);
+    QCoro::Task<Json> removeCataloguePage(QString bookId, QString pageId);
+    QCoro::Task<QString> uploadCatalogueQr(QString data, QString mimeType, QString fileName);
+
+    static Json devicesFromReply(const Json &reply);
 
 private:
     ApiService &m_api;

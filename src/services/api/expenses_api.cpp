@@ -1,3 +1,59 @@
 #include "services/api/expenses_api.h"
 
 #include "services/api_service.h"
+
+#include <QStringList>
+
+QCoro::Task<Json> ApiServiceExpensesApi::getExpenses(ExpenseFilter filter)
+{
+    QStringList pairs;
+    if (!filter.from.isEmpty())
+        pairs << QStringLiteral("from=") + filter.from;
+    if (!filter.to.isEmpty())
+        pairs << QStringLiteral("to=") + filter.to;
+    if (!filter.source.isEmpty())
+        pairs << QStringLiteral("source=") + filter.source;
+    if (!filter.categoryId.isEmpty())
+        pairs << QStringLiteral("category_id=") + filter.categoryId;
+    co_return TilloraApiClient::mapFrom(co_await m_api.getJson(QStringLiteral("/api/expenses?") + pairs.join(u'&'),
+                                                               QStringLiteral("Không tải được chi phí")));
+}
+
+QCoro::Task<Json> ApiServiceExpensesApi::getExpenseCategories()
+{
+    co_return TilloraApiClient::listFrom(co_await m_api.getJson(QStringLiteral("/api/expenses/categories"),
+                                                                QStringLiteral("Không tải được danh mục chi phí")));
+}
+
+QCoro::Task<Json> ApiServiceExpensesApi::createExpense(Json expense)
+{
+    co_return TilloraApiClient::mapFrom(co_await m_api.postJson(QStringLiteral("/api/expenses"), std::move(expense),
+                                                                QStringLiteral("Không ghi được chi phí")));
+}
+
+QCoro::Task<Json> ApiServiceExpensesApi::updateExpense(QString expenseId, Json expense)
+{
+    co_return TilloraApiClient::mapFrom(co_await m_api.postJson(QStringLiteral("/api/expenses/") + expenseId,
+                                                                std::move(expense),
+                                                                QStringLiteral("Không cập nhật được chi phí")));
+}
+
+QCoro::Task<void> ApiServiceExpensesApi::deleteExpense(QString expenseId)
+{
+    co_await m_api.postJson(QStringLiteral("/api/expenses/") + expenseId + QStringLiteral("/delete"), nullptr,
+                            QStringLiteral("Không xóa được chi phí"));
+}
+
+QCoro::Task<Json> ApiServiceExpensesApi::upsertExpenseCategory(Json category)
+{
+    co_return TilloraApiClient::mapFrom(co_await m_api.postJson(QStringLiteral("/api/expenses/categories"),
+                                                                std::move(category),
+                                                                QStringLiteral("Không lưu được danh mục")));
+}
+
+QCoro::Task<Json> ApiServiceExpensesApi::printExpenseVoucher(QString expenseId)
+{
+    co_return TilloraApiClient::mapFrom(
+        co_await m_api.postJson(QStringLiteral("/api/expenses/") + encodeComponent(expenseId) + QStringLiteral("/print"),
+                                Json::object(), QStringLiteral("Không in được phiếu chi")));
+}

@@ -1,14 +1,34 @@
 #pragma once
+// Expenses, their categories and the printed expense voucher.
 #include "utils/json.h"
 
+#include <QString>
 #include <qcoro/qcorotask.h>
 
 class ApiService;
+
+// The named arguments of getExpenses; each travels only when set. Dates as "yyyy-MM-dd".
+struct ExpensesFilter {
+    QString from;
+    QString to;
+    QString source;
+    QString categoryId;
+};
 
 class ApiServiceExpensesApi
 {
 public:
     explicit ApiServiceExpensesApi(ApiService &api) : m_api(api) {}
+
+    using ExpenseFilter = ExpensesFilter;
+
+    QCoro::Task<Json> getExpenses(ExpenseFilter filter = {});
+    QCoro::Task<Json> getExpenseCategories();
+    QCoro::Task<Json> createExpense(Json expense);
+    QCoro::Task<Json> updateExpense(QString expenseId, Json expense);
+    QCoro::Task<void> deleteExpense(QString expenseId);
+    QCoro::Task<Json> upsertExpenseCategory(Json category);
+    QCoro::Task<Json> printExpenseVoucher(QString expenseId);
 
 private:
     ApiService &m_api;

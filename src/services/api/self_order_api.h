@@ -1,7 +1,15 @@
 #pragma once
+// The guest self-order kiosk: tables and zones for the staff who set it up, phone check-in, the menu
+// in the guest's language, the guest's order, the invoice request, the payment QR, tax-code lookup.
+// Each kiosk screen calls these through its own ApiService.
+#include "models/self_order_models.h"
 #include "utils/json.h"
 
+#include <QList>
+#include <QString>
 #include <qcoro/qcorotask.h>
+
+#include <optional>
 
 class ApiService;
 
@@ -9,6 +17,22 @@ class ApiServiceSelfOrderApi
 {
 public:
     explicit ApiServiceSelfOrderApi(ApiService &api) : m_api(api) {}
+
+    QCoro::Task<QList<SoTableModel>> fetchSoTables();
+    // One zone per distinct non-empty zone text of the tables, in order of first appearance.
+    QCoro::Task<QList<SoZone>> fetchSoZones();
+    // The guest's language code; "vi" is the server's default and is not sent.
+    QCoro::Task<QList<SoMenuItem>> fetchMenuRaw(QString languageCode);
+    QCoro::Task<Json> selfOrderCheckin(QString phone);
+    QCoro::Task<Json> createOrder(std::optional<Json> customer, Json items, QString tableId);
+    QCoro::Task<Json> customerInvoice(QString orderId, bool wantsInvoice, std::optional<Json> customer = std::nullopt);
+    QCoro::Task<Json> paymentQr(QString orderId);
+    QCoro::Task<Json> taxLookup(QString taxCode);
+
+    // The shaping of the three model reads, apart from the request.
+    static QList<SoTableModel> tablesFromReply(const Json &reply);
+    static QList<SoZone> zonesFromReply(const Json &reply);
+    static QList<SoMenuItem> menuFromReply(const Json &reply);
 
 private:
     ApiService &m_api;
