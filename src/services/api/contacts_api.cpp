@@ -1,3 +1,46 @@
 #include "services/api/contacts_api.h"
 
 #include "services/api_service.h"
+
+using Ms = TilloraApiClient::Ms;
+
+QCoro::Task<Json> ApiServiceContactsApi::getPartners(QString type, QString q, bool includeInactive)
+{
+    // "q" is always sent, empty when there is no search.
+    QString path = QStringLiteral("/api/partners?type=") + encodeComponent(type) + QStringLiteral("&q=")
+                   + encodeComponent(q);
+    if (includeInactive)
+        path += QStringLiteral("&include_inactive=1");
+    co_return ApiService::mapFrom(co_await m_api.getJson(path, QStringLiteral("Không tải được danh bạ")));
+}
+
+QCoro::Task<Json> ApiServiceContactsApi::upsertPartner(Json partner)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/partners"), std::move(partner),
+                                                          QStringLiteral("Không lưu được liên hệ")));
+}
+
+QCoro::Task<> ApiServiceContactsApi::deletePartner(QString partnerId)
+{
+    co_await m_api.postJson(QStringLiteral("/api/partners/") + encodeComponent(partnerId) + QStringLiteral("/delete"),
+                            nullptr, QStringLiteral("Không xóa được liên hệ"));
+}
+
+QCoro::Task<Json> ApiServiceContactsApi::uploadPartnerAvatar(QString base64Data, QString mimeType, QString fileName)
+{
+    Json body = Json::object();
+    body["original_name"] = sstr(fileName);
+    body["mime_type"] = sstr(mimeType);
+    body["data"] = sstr(base64Data);
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/partners/avatar-upload"),
+                                                          std::move(body),
+                                                          QStringLiteral("Không tải được ảnh đại diện"), Ms(30000)));
+}
+
+QCoro::Task<Json> ApiServiceContactsApi::lookupTaxCode(QString taxCode)
+{
+    // The public registry behind the lookup is slow: 15 s per attempt, retried like any read.
+    co_return ApiService::mapFrom(co_await m_api.getJson(
+        QStringLiteral("/api/customers/lookup/tax/") + encodeComponent(taxCode), QStringLiteral("Không tra cứu được MST"),
+        Ms(15000)));
+}

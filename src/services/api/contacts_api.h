@@ -1,6 +1,8 @@
 #pragma once
+// Customers and suppliers (partners) with their avatars, and the company lookup by tax code.
 #include "utils/json.h"
 
+#include <QString>
 #include <qcoro/qcorotask.h>
 
 class ApiService;
@@ -9,6 +11,13 @@ class ApiServiceContactsApi
 {
 public:
     explicit ApiServiceContactsApi(ApiService &api) : m_api(api) {}
+
+    // `type` is a partner type key such as "supplier".
+    QCoro::Task<Json> getPartners(QString type, QString q = {}, bool includeInactive = false);
+    QCoro::Task<Json> upsertPartner(Json partner);
+    QCoro::Task<> deletePartner(QString partnerId);
+    QCoro::Task<Json> uploadPartnerAvatar(QString base64Data, QString mimeType, QString fileName);
+    QCoro::Task<Json> lookupTaxCode(QString taxCode);
 
 private:
     ApiService &m_api;

@@ -1,6 +1,8 @@
 #pragma once
+// Server database status and guarded reset, the system and activity logs, client error reports.
 #include "utils/json.h"
 
+#include <QString>
 #include <qcoro/qcorotask.h>
 
 class ApiService;
@@ -9,6 +11,19 @@ class ApiServiceDatabaseApi
 {
 public:
     explicit ApiServiceDatabaseApi(ApiService &api) : m_api(api) {}
+
+    QCoro::Task<Json> getDatabaseStatus();
+    QCoro::Task<Json> databaseIntegrityCheck();
+    QCoro::Task<Json> databaseResetTransactions(QString pin);
+    // Log filters: empty ones are left out. `before` is the paging cursor (empty for the first page),
+    // `from` and `to` UTC times in ISO 8601.
+    QCoro::Task<Json> getSystemLogs(QString before, QString eventTypes, QString from, QString levels,
+                                    QString searchText, QString sources, QString to);
+    QCoro::Task<Json> resolveSystemLog(QString logId);
+    QCoro::Task<Json> getAuditLogs(QString before, QString from, QString searchText, QString to);
+    QCoro::Task<Json> decryptAuditLog(QString auditId);
+    // One attempt within 5 s; the caller decides what a failure means.
+    QCoro::Task<> postClientLog(Json report);
 
 private:
     ApiService &m_api;

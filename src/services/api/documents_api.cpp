@@ -1,3 +1,49 @@
 #include "services/api/documents_api.h"
 
 #include "services/api_service.h"
+
+namespace {
+// A one-key body. Built outside the coroutines: g++ 12 rejects brace-built JSON inside them.
+Json field(const char *key, Json value)
+{
+    Json body = Json::object();
+    body[key] = std::move(value);
+    return body;
+}
+
+QString seg(const QString &id) { return encodeComponent(id); }
+} // namespace
+
+QCoro::Task<Json> ApiServiceDocumentsApi::getDocuments(QString searchText)
+{
+    QString path = QStringLiteral("/api/documents/files");
+    if (!searchText.isEmpty())
+        path += QStringLiteral("?q=") + encodeComponent(searchText);
+    co_return ApiService::mapFrom(co_await m_api.getJson(path, QStringLiteral("Không tải được tài liệu")));
+}
+
+QCoro::Task<QByteArray> ApiServiceDocumentsApi::downloadDocument(QString documentId)
+{
+    co_return co_await m_api.getBytes(QStringLiteral("/api/documents/files/") + seg(documentId)
+                                          + QStringLiteral("/download"),
+                                      QStringLiteral("Không tải được file"));
+}
+
+QCoro::Task<> ApiServiceDocumentsApi::deleteDocument(QString documentId, QString pin)
+{
+    co_await m_api.deleteJson(QStringLiteral("/api/documents/files/") + seg(documentId),
+                              QStringLiteral("Không xóa được tài liệu"), field("pin", sstr(pin)));
+}
+
+QCoro::Task<Json> ApiServiceDocumentsApi::importUploadDocument(QString base64Data, QString mimeType,
+                                                               QString fileName, QString sourceScreen)
+{
+    Json body = Json::object();
+    body["data"] = sstr(base64Data);
+    body["original_name"] = sstr(fileName);
+    body["mime_type"] = sstr(mimeType);
+    body["source_screen"] = sstr(sourceScreen);
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/documents/import-upload"),
+                                                          std::move(body),
+                                                          QStringLiteral("Không lưu được file import vào Tài liệu")));
+}

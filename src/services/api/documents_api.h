@@ -1,6 +1,9 @@
 #pragma once
+// The documents library and the archiving of imported spreadsheet files.
 #include "utils/json.h"
 
+#include <QByteArray>
+#include <QString>
 #include <qcoro/qcorotask.h>
 
 class ApiService;
@@ -9,6 +12,12 @@ class ApiServiceDocumentsApi
 {
 public:
     explicit ApiServiceDocumentsApi(ApiService &api) : m_api(api) {}
+
+    QCoro::Task<Json> getDocuments(QString searchText);
+    QCoro::Task<QByteArray> downloadDocument(QString documentId);
+    QCoro::Task<> deleteDocument(QString documentId, QString pin);
+    QCoro::Task<Json> importUploadDocument(QString base64Data, QString mimeType, QString fileName,
+                                           QString sourceScreen);
 
 private:
     ApiService &m_api;

@@ -1,3 +1,230 @@
 #include "services/api/management_api.h"
 
+#include "l10n.h"
 #include "services/api_service.h"
+
+using Ms = TilloraApiClient::Ms;
+
+namespace {
+// A one-key body. Built outside the coroutines: g++ 12 rejects brace-built JSON inside them.
+Json field(const char *key, Json value)
+{
+    Json body = Json::object();
+    body[key] = std::move(value);
+    return body;
+}
+
+QString seg(const QString &id) { return encodeComponent(id); }
+
+using Params = QList<std::pair<QString, QString>>;
+
+// The report parameters after type (and format): the language, then each filter that is set.
+void addReportFilters(Params &params, const QString &period, const QString &from, const QString &to,
+                      const QString &branchIds)
+{
+    params.append({QStringLiteral("lang"), L10n::locale()});
+    if (!period.isEmpty())
+        params.append({QStringLiteral("period"), period});
+    if (!from.isEmpty())
+        params.append({QStringLiteral("from"), from});
+    if (!to.isEmpty())
+        params.append({QStringLiteral("to"), to});
+    if (!branchIds.isEmpty())
+        params.append({QStringLiteral("branch_ids"), branchIds});
+}
+
+Json pinBody(const QString &pin) { return field("security_pin", sstr(pin)); }
+} // namespace
+
+// Dashboard and reports.
+
+QCoro::Task<Json> ApiServiceManagementApi::getDashboard()
+{
+    co_return ApiService::mapFrom(
+        co_await m_api.getJson(QStringLiteral("/api/dashboard"), QStringLiteral("Không tải được số liệu")));
+}
+
+QCoro::Task<Json> ApiServiceManagementApi::getDashboardTrends()
+{
+    co_return ApiService::mapFrom(co_await m_api.getJson(QStringLiteral("/api/dashboard/trends"),
+                                                         QStringLiteral("Không tải được xu hướng doanh thu")));
+}
+
+QCoro::Task<Json> ApiServiceManagementApi::getReportsCatalog()
+{
+    const Params params{{QStringLiteral("lang"), L10n::locale()}};
+    co_return ApiService::mapFrom(co_await m_api.getJson(QStringLiteral("/api/reports/catalog") + standardQuery(params),
+                                                         QStringLiteral("Không tải được danh mục báo cáo")));
+}
+
+QCoro::Task<Json> ApiServiceManagementApi::getReportPreview(QString type, QString period, QString from, QString to,
+                                                            QString branchIds)
+{
+    Params params{{QStringLiteral("type"), type}};
+    addReportFilters(params, period, from, to, branchIds);
+    co_return ApiService::mapFrom(co_await m_api.getJson(QStringLiteral("/api/reports/preview") + standardQuery(params),
+                                                         QStringLiteral("Không tải được báo cáo")));
+}
+
+QCoro::Task<QByteArray> ApiServiceManagementApi::exportReport(QString type, QString format, QString period,
+                                                              QString from, QString to, QString branchIds)
+{
+    Params params{{QStringLiteral("type"), type}, {QStringLiteral("format"), format}};
+    addReportFilters(params, period, from, to, branchIds);
+    co_return co_await m_api.getBytes(QStringLiteral("/api/reports/export") + standardQuery(params),
+                                      QStringLiteral("Không xuất được báo cáo"));
+}
+
+// Menu items.
+
+QCoro::Task<Json> ApiServiceManagementApi::getMenuManage()
+{
+    co_return ApiService::mapFrom(
+        co_await m_api.getJson(QStringLiteral("/api/menu/manage"), QStringLiteral("Không tải được thực đơn")));
+}
+
+QCoro::Task<Json> ApiServiceManagementApi::createMenuItem(Json item)
+{
+    co_return ApiService::mapFrom(
+        co_await m_api.postJson(QStringLiteral("/api/menu"), std::move(item), QStringLiteral("Không tạo được món")));
+}
+
+QCoro::Task<Json> ApiServiceManagementApi::updateMenuItem(QString itemId, Json item)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        QStringLiteral("/api/menu/") + seg(itemId) + QStringLiteral("/update"), std::move(item),
+        QStringLiteral("Không cập nhật được món")));
+}
+
+QCoro::Task<Json> ApiServiceManagementApi::deleteMenuItem(QString itemId, QString pin)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        QStringLiteral("/api/menu/") + seg(itemId) + QStringLiteral("/delete"), pinBody(pin),
+        QStringLiteral("Không xóa được món")));
+}
+
+QCoro::Task<> ApiServiceManagementApi::setMenuAvailability(QString itemId, bool available)
+{
+    co_await m_api.postJson(QStringLiteral("/api/menu/") + seg(itemId) + QStringLiteral("/availability"),
+                            field("available", available), QStringLiteral("Không cập nhật được trạng thái món"));
+}
+
+QCoro::Task<> ApiServiceManagementApi::setMenuHidden(QString itemId, bool hidden)
+{
+    co_await m_api.postJson(QStringLiteral("/api/menu/") + seg(itemId) + QStringLiteral("/hide"),
+                            field("hidden", hidden), QStringLiteral("Không cập nhật được ẩn/hiện"));
+}
+
+QCoro::Task<> ApiServiceManagementApi::setMenuChannels(QString itemId, std::optional<bool> dineIn,
+                                                       std::optional<bool> takeaway)
+{
+    // A switch left out keeps its value on the server.
+    Json body = Json::object();
+    if (dineIn)
+        body["available_dine_in"] = *dineIn;
+    if (takeaway)
+        body["available_takeaway"] = *takeaway;
+    co_await m_api.postJson(QStringLiteral("/api/menu/") + seg(itemId) + QStringLiteral("/channels"),
+                            std::move(body), QStringLiteral("Không cập nhật được kênh bán"));
+}
+
+QCoro::Task<Json> ApiServiceManagementApi::uploadMenuImage(QString base64Data, QString mimeType, QString fileName)
+{
+    Json body = Json::object();
+    body["original_name"] = sstr(fileName);
+    body["mime_type"] = sstr(mimeType);
+    body["data"] = sstr(base64Data);
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/menu/image-upload"), std::move(body),
+                                                          QStringLiteral("Không tải được ảnh món"), Ms(30000)));
+}
+
+QCoro::Task<Json> ApiServiceManagementApi::translateMenuItem(Json texts)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/menu/translate"), std::move(texts),
+                                                          QStringLiteral("Không tự dịch được món")));
+}
+
+QCoro::Task<Json> ApiServiceManagementApi::getIngredients()
+{
+    co_return ApiService::listFrom(co_await m_api.getJson(QStringLiteral("/api/inventory?item_type=ingredient"),
+                                                          QStringLiteral("Không tải được nguyên liệu")));
+}
+
+// Categories.
+
+QCoro::Task<Json> ApiServiceManagementApi::createCategory(QString name, QString icon, QString pin)
+{
+    Json body = Json::object();
+    body["name"] = sstr(name);
+    body["icon"] = sstr(icon);
+    body["security_pin"] = sstr(pin);
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/categories"), std::move(body),
+                                                          QStringLiteral("Không tạo được nhóm")));
+}
+
+QCoro::Task<> ApiServiceManagementApi::updateCategory(QString categoryId, Json fields)
+{
+    co_await m_api.postJson(QStringLiteral("/api/categories/") + seg(categoryId) + QStringLiteral("/update"),
+                            std::move(fields), QStringLiteral("Không cập nhật được nhóm"));
+}
+
+QCoro::Task<> ApiServiceManagementApi::deleteCategory(QString categoryId, QString pin)
+{
+    co_await m_api.postJson(QStringLiteral("/api/categories/") + seg(categoryId) + QStringLiteral("/delete"),
+                            pinBody(pin), QStringLiteral("Không xóa được nhóm"));
+}
+
+// Production stations.
+
+QCoro::Task<Json> ApiServiceManagementApi::getProductionStations()
+{
+    co_return ApiService::listFrom(co_await m_api.getJson(QStringLiteral("/api/menu/stations"),
+                                                          QStringLiteral("Không tải được trạm chế biến")));
+}
+
+QCoro::Task<Json> ApiServiceManagementApi::createProductionStation(Json fields)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/menu/stations"), std::move(fields),
+                                                          QStringLiteral("Không tạo được trạm chế biến")));
+}
+
+QCoro::Task<Json> ApiServiceManagementApi::updateProductionStation(QString stationId, Json fields)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        QStringLiteral("/api/menu/stations/") + seg(stationId) + QStringLiteral("/update"), std::move(fields),
+        QStringLiteral("Không cập nhật được trạm chế biến")));
+}
+
+// Picture-book menu.
+
+QCoro::Task<Json> ApiServiceManagementApi::getBookMenuConfig()
+{
+    co_return ApiService::mapFrom(co_await m_api.getJson(QStringLiteral("/api/settings/book-menu"),
+                                                         QStringLiteral("Không tải được menu quyền")));
+}
+
+QCoro::Task<Json> ApiServiceManagementApi::saveBookMenuConfig(Json configuration)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/settings/book-menu"),
+                                                          std::move(configuration),
+                                                          QStringLiteral("Không lưu được menu quyền")));
+}
+
+QCoro::Task<Json> ApiServiceManagementApi::importBookMenuPubhtml5(QString url, QString title, QString kind)
+{
+    Json body = Json::object();
+    body["url"] = sstr(url);
+    body["title"] = sstr(title);
+    body["kind"] = sstr(kind);
+    // Importing a whole flip-book is slow: a longer wait than the default.
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/settings/book-menu/import-pubhtml5"),
+                                                          std::move(body),
+                                                          QStringLiteral("Không import được menu quyền"), Ms(60000)));
+}
+
+QCoro::Task<Json> ApiServiceManagementApi::getPublicBookMenuConfig()
+{
+    // The guests' read keeps its own unaccented error text.
+    co_return ApiService::mapFrom(co_await m_api.getJson(QStringLiteral("/api/book-menu"),
+                                                         QStringLiteral("Khong tai duoc menu quyen")));
+}

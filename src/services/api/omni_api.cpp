@@ -1,3 +1,47 @@
 #include "services/api/omni_api.h"
 
 #include "services/api_service.h"
+
+namespace {
+QString seg(const QString &id) { return encodeComponent(id); }
+const QString kConversations = QStringLiteral("/api/omni/conversations");
+} // namespace
+
+QCoro::Task<Json> ApiServiceOmniApi::getOmniCapabilities()
+{
+    co_return ApiService::mapFrom(co_await m_api.getJson(QStringLiteral("/api/omni/capabilities"),
+                                                         QStringLiteral("Không tải được năng lực Omni")));
+}
+
+QCoro::Task<Json> ApiServiceOmniApi::getOmniConversations(QString searchText, bool unreadOnly)
+{
+    // The inbox has no status, provider or assignee filter, so only these can reach the server.
+    Json params = Json::object();
+    params["unread"] = unreadOnly ? Json("true") : Json(nullptr);
+    params["q"] = sstr(searchText);
+    params["limit"] = 60;
+    params["offset"] = 0;
+    co_return ApiService::mapFrom(
+        co_await m_api.getJson(kConversations + _qs(params), QStringLiteral("Không tải được hội thoại")));
+}
+
+QCoro::Task<Json> ApiServiceOmniApi::getOmniConversation(QString conversationId)
+{
+    co_return ApiService::mapFrom(co_await m_api.getJson(kConversations + QLatin1Char('/') + seg(conversationId),
+                                                         QStringLiteral("Không tải được hội thoại")));
+}
+
+QCoro::Task<Json> ApiServiceOmniApi::getOmniMessages(QString conversationId)
+{
+    // No cursor: the newest page only.
+    co_return ApiService::listFrom(co_await m_api.getJson(
+        kConversations + QLatin1Char('/') + seg(conversationId) + QStringLiteral("/messages?limit=80"),
+        QStringLiteral("Không tải được tin nhắn")));
+}
+
+QCoro::Task<Json> ApiServiceOmniApi::updateOmniConversation(QString conversationId, Json changes)
+{
+    // The client's PATCH carries this group's error text itself.
+    co_return ApiService::mapFrom(
+        co_await m_api.patchJson(kConversations + QLatin1Char('/') + seg(conversationId), std::move(changes)));
+}

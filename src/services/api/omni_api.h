@@ -1,6 +1,8 @@
 #pragma once
+// The multi-channel chat inbox.
 #include "utils/json.h"
 
+#include <QString>
 #include <qcoro/qcorotask.h>
 
 class ApiService;
@@ -9,6 +11,13 @@ class ApiServiceOmniApi
 {
 public:
     explicit ApiServiceOmniApi(ApiService &api) : m_api(api) {}
+
+    QCoro::Task<Json> getOmniCapabilities();
+    QCoro::Task<Json> getOmniConversations(QString searchText, bool unreadOnly);
+    QCoro::Task<Json> getOmniConversation(QString conversationId);
+    QCoro::Task<Json> getOmniMessages(QString conversationId);
+    // The inbox sends one of "mark_read" (true), "note" or "status" per call.
+    QCoro::Task<Json> updateOmniConversation(QString conversationId, Json changes);
 
 private:
     ApiService &m_api;

@@ -1,3 +1,272 @@
 #include "services/api/online_api.h"
 
+#include "l10n.h"
 #include "services/api_service.h"
+
+#include <stdexcept>
+
+namespace {
+// A one-key body. Built outside the coroutines: g++ 12 rejects brace-built JSON inside them.
+Json field(const char *key, Json value)
+{
+    Json body = Json::object();
+    body[key] = std::move(value);
+    return body;
+}
+
+QString seg(const QString &id) { return encodeComponent(id); }
+
+// The three product-key fields every listing-link call names, in the server's order.
+Json listingBody(const QString &provider, const QString &shopDomain, const QString &externalProductId,
+                 const QString &externalVariantId)
+{
+    Json body = Json::object();
+    body["provider"] = sstr(provider);
+    body["shop_domain"] = sstr(shopDomain);
+    body["external_product_id"] = sstr(externalProductId);
+    body["external_variant_id"] = sstr(externalVariantId);
+    return body;
+}
+
+const QString kOrders = QStringLiteral("/api/online/operations/orders");
+} // namespace
+
+// Online orders.
+
+QCoro::Task<Json> ApiServiceOnlineApi::getOnlineOperationsSummary()
+{
+    co_return ApiService::mapFrom(co_await m_api.getJson(QStringLiteral("/api/online/operations/summary"),
+                                                         QStringLiteral("Không tải được tổng quan đơn")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::getOnlineOperations(QString provider, QString searchText, QString status)
+{
+    // The shop-domain filter is never set from here, so it never reaches the server.
+    Json params = Json::object();
+    params["status"] = sstr(status);
+    params["provider"] = sstr(provider);
+    params["q"] = sstr(searchText);
+    params["limit"] = 100;
+    params["offset"] = 0;
+    co_return ApiService::mapFrom(
+        co_await m_api.getJson(kOrders + _qs(params), QStringLiteral("Không tải được danh sách đơn")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::getOnlineOperation(QString orderId)
+{
+    co_return ApiService::mapFrom(co_await m_api.getJson(kOrders + QLatin1Char('/') + seg(orderId),
+                                                         QStringLiteral("Không tải được chi tiết đơn")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::assignOnlineOperation(QString orderId, QString userId)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        kOrders + QLatin1Char('/') + seg(orderId) + QStringLiteral("/assign"), field("user_id", sstr(userId)),
+        QStringLiteral("Không phân công được đơn")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::transitionOnlineOperation(QString orderId, QString action)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        kOrders + QLatin1Char('/') + seg(orderId) + QStringLiteral("/transition"), field("action", sstr(action)),
+        QStringLiteral("Không cập nhật được trạng thái đơn")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::bulkTransitionOnlineOperations(QStringList orderIds, QString action)
+{
+    Json ids = Json::array();
+    for (const QString &id : orderIds)
+        ids.push_back(sstr(id));
+    Json body = Json::object();
+    body["ids"] = std::move(ids);
+    body["action"] = sstr(action);
+    co_return ApiService::mapFrom(co_await m_api.postJson(kOrders + QStringLiteral("/bulk-transition"),
+                                                          std::move(body),
+                                                          QStringLiteral("Không xử lý được hàng loạt")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::cancelOnlineOperation(QString orderId, Json details)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        kOrders + QLatin1Char('/') + seg(orderId) + QStringLiteral("/cancel"), std::move(details),
+        QStringLiteral("Không hủy được đơn")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::refundOnlineOperation(QString orderId, Json details)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        kOrders + QLatin1Char('/') + seg(orderId) + QStringLiteral("/refund"), std::move(details),
+        QStringLiteral("Không hoàn tiền được đơn")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::printShippingLabel(QString orderId, int copies, QString size)
+{
+    Json body = Json::object();
+    body["order_id"] = sstr(orderId);
+    body["size"] = sstr(size);
+    body["copies"] = copies;
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/print/shipping-label"),
+                                                          std::move(body),
+                                                          QStringLiteral("Không in được tem vận đơn")));
+}
+
+QCoro::Task<QByteArray> ApiServiceOnlineApi::getConnectorWaybill(QString provider, QString orderId)
+{
+    // Provider keys are compared exactly: "Shopee" is not a supported channel.
+    QString path;
+    if (provider == QLatin1String("shopee"))
+        path = QStringLiteral("/api/online/connectors/shopee/waybill/") + seg(orderId);
+    else if (provider == QLatin1String("tiktokshop"))
+        path = QStringLiteral("/api/online/connectors/tiktok/waybill/") + seg(orderId);
+    else if (provider == QLatin1String("lazada"))
+        path = QStringLiteral("/api/online/connectors/lazada/waybill?order_id=") + seg(orderId);
+    else
+        throw ApiException(t(QStringLiteral("Kênh")) + QLatin1Char(' ') + provider + QLatin1Char(' ')
+                           + t(QStringLiteral("chưa hỗ trợ tải tem vận đơn.")));
+    co_return co_await m_api.getBytes(path, QStringLiteral("Không tải được tem vận đơn từ sàn"));
+}
+
+// Reconciliation.
+
+QCoro::Task<Json> ApiServiceOnlineApi::getOnlineReconciliationSummary(QString provider)
+{
+    Json params = Json::object();
+    params["provider"] = sstr(provider);
+    co_return ApiService::mapFrom(
+        co_await m_api.getJson(QStringLiteral("/api/online/operations/reconciliation/summary") + _qs(params),
+                               QStringLiteral("Không tải được đối soát")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::getOnlineReconciliationOrders(QString provider, QString settled)
+{
+    Json params = Json::object();
+    params["provider"] = sstr(provider);
+    params["settled"] = sstr(settled);
+    params["limit"] = 100;
+    params["offset"] = 0;
+    co_return ApiService::mapFrom(
+        co_await m_api.getJson(QStringLiteral("/api/online/operations/reconciliation/orders") + _qs(params),
+                               QStringLiteral("Không tải được đối soát")));
+}
+
+// Listing-to-SKU links and product sync.
+
+QCoro::Task<Json> ApiServiceOnlineApi::getOnlineProductMappings(QString provider, QString searchText,
+                                                                QString status)
+{
+    Json params = Json::object();
+    params["status"] = sstr(status);
+    params["provider"] = sstr(provider);
+    params["q"] = sstr(searchText);
+    params["limit"] = 200;
+    params["offset"] = 0;
+    co_return ApiService::mapFrom(
+        co_await m_api.getJson(QStringLiteral("/api/online/operations/product-mappings") + _qs(params),
+                               QStringLiteral("Không tải được liên kết hàng hóa")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::linkOnlineProduct(QString externalProductId, QString externalVariantId,
+                                                         QString provider, QString shopDomain, QString skuId)
+{
+    Json body = listingBody(provider, shopDomain, externalProductId, externalVariantId);
+    body["sku_id"] = sstr(skuId);
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/online/operations/product-mappings/link"),
+                                                          std::move(body),
+                                                          QStringLiteral("Không liên kết được hàng hóa")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::autoLinkOnlineProduct(QString externalProductId, QString externalVariantId,
+                                                             QString provider, QString shopDomain)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        QStringLiteral("/api/online/operations/product-mappings/auto-link"),
+        listingBody(provider, shopDomain, externalProductId, externalVariantId),
+        QStringLiteral("Không sao chép được hàng hóa")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::unlinkOnlineProduct(QString externalProductId, QString externalVariantId,
+                                                           QString provider, QString shopDomain)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        QStringLiteral("/api/online/operations/product-mappings/unlink"),
+        listingBody(provider, shopDomain, externalProductId, externalVariantId),
+        QStringLiteral("Không hủy liên kết được hàng hóa")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::syncOnlineProducts(QString provider)
+{
+    QString path;
+    if (provider == QLatin1String("shopee"))
+        path = QStringLiteral("/api/online/connectors/shopee/sync-products");
+    else if (provider == QLatin1String("lazada"))
+        path = QStringLiteral("/api/online/connectors/lazada/sync-products");
+    else if (provider == QLatin1String("tiktokshop"))
+        path = QStringLiteral("/api/online/connectors/tiktok/sync-products");
+    else
+        throw std::runtime_error(sstr(t(QStringLiteral("Kênh")) + QLatin1Char(' ') + provider + QLatin1Char(' ')
+                                      + t(QStringLiteral("chưa hỗ trợ đồng bộ sản phẩm"))));
+    co_return ApiService::mapFrom(
+        co_await m_api.postJson(path, Json::object(), QStringLiteral("Không đồng bộ được sản phẩm sàn")));
+}
+
+// Marketplace shop connections.
+
+QCoro::Task<Json> ApiServiceOnlineApi::getMarketplaceConnections(QString provider)
+{
+    Json params = Json::object();
+    params["provider"] = sstr(provider);
+    co_return ApiService::mapFrom(co_await m_api.getJson(QStringLiteral("/api/marketplace/connections") + _qs(params),
+                                                         QStringLiteral("Không tải được kết nối")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::startMarketplaceConnect(QString provider)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        QStringLiteral("/api/marketplace/") + seg(provider) + QStringLiteral("/connect"), Json::object(),
+        QStringLiteral("Không bắt đầu được kết nối")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::getMarketplaceAttempt(QString attemptId)
+{
+    co_return ApiService::mapFrom(
+        co_await m_api.getJson(QStringLiteral("/api/marketplace/connect-attempts/") + seg(attemptId),
+                               QStringLiteral("Không kiểm tra được trạng thái kết nối")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::getMarketplaceMappingOptions()
+{
+    co_return ApiService::mapFrom(co_await m_api.getJson(QStringLiteral("/api/marketplace/mapping-options"),
+                                                         QStringLiteral("Không tải được chi nhánh và kho")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::mapMarketplaceShop(QString connectionId, QString shopId, QString branchId,
+                                                          QString warehouseId)
+{
+    Json body = Json::object();
+    body["shop_id"] = sstr(shopId);
+    body["branch_id"] = sstr(branchId);
+    body["warehouse_id"] = sstr(warehouseId);
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        QStringLiteral("/api/marketplace/connections/") + seg(connectionId) + QStringLiteral("/map-shop"),
+        std::move(body), QStringLiteral("Không ánh xạ được gian hàng")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::reconcileMarketplace(QString connectionId)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        QStringLiteral("/api/marketplace/connections/") + seg(connectionId) + QStringLiteral("/reconcile"),
+        Json::object(), QStringLiteral("Đối soát sàn thất bại")));
+}
+
+QCoro::Task<Json> ApiServiceOnlineApi::initialSyncMarketplace(QString connectionId)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        QStringLiteral("/api/marketplace/connections/") + seg(connectionId) + QStringLiteral("/initial-sync"),
+        Json::object(), QStringLiteral("Đồng bộ lần đầu thất bại")));
+}
+
+QCoro::Task<> ApiServiceOnlineApi::disconnectMarketplace(QString connectionId)
+{
+    co_await m_api.deleteJson(QStringLiteral("/api/marketplace/connections/") + seg(connectionId),
+                              QStringLiteral("Không ngắt kết nối được"));
+}

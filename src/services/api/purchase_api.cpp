@@ -1,3 +1,80 @@
 #include "services/api/purchase_api.h"
 
 #include "services/api_service.h"
+
+namespace {
+QString seg(const QString &id) { return encodeComponent(id); }
+
+Json warehouseBody(const std::optional<QString> &warehouseId)
+{
+    Json body = Json::object();
+    if (warehouseId)
+        body["warehouse_id"] = sstr(*warehouseId);
+    return body;
+}
+} // namespace
+
+QCoro::Task<Json> ApiServicePurchaseApi::getPurchaseOrders(QString searchText)
+{
+    // The server expects "status" in front of "q", always empty from this screen.
+    co_return ApiService::mapFrom(co_await m_api.getJson(
+        QStringLiteral("/api/purchase?status=&q=") + encodeComponent(searchText), QStringLiteral("Không tải được đơn mua")));
+}
+
+QCoro::Task<Json> ApiServicePurchaseApi::savePurchaseOrder(Json purchase)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/purchase"), std::move(purchase),
+                                                          QStringLiteral("Không lưu được đơn mua")));
+}
+
+QCoro::Task<Json> ApiServicePurchaseApi::completePurchase(QString purchaseId, std::optional<QString> warehouseId)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        QStringLiteral("/api/purchase/") + seg(purchaseId) + QStringLiteral("/complete"), warehouseBody(warehouseId),
+        QStringLiteral("Không hoàn thành được phiếu nhập")));
+}
+
+QCoro::Task<> ApiServicePurchaseApi::payPurchase(QString purchaseId, Json payment)
+{
+    co_await m_api.postJson(QStringLiteral("/api/purchase/") + seg(purchaseId) + QStringLiteral("/pay"),
+                            std::move(payment), QStringLiteral("Không ghi được thanh toán"));
+}
+
+QCoro::Task<> ApiServicePurchaseApi::cancelPurchase(QString purchaseId)
+{
+    co_await m_api.postJson(QStringLiteral("/api/purchase/") + seg(purchaseId) + QStringLiteral("/cancel"), nullptr,
+                            QStringLiteral("Không hủy được đơn"));
+}
+
+QCoro::Task<> ApiServicePurchaseApi::deletePurchase(QString purchaseId)
+{
+    co_await m_api.postJson(QStringLiteral("/api/purchase/") + seg(purchaseId) + QStringLiteral("/delete"), nullptr,
+                            QStringLiteral("Không xóa được đơn"));
+}
+
+QCoro::Task<Json> ApiServicePurchaseApi::getPurchaseReturns(QString searchText)
+{
+    co_return ApiService::listFrom(co_await m_api.getJson(
+        QStringLiteral("/api/purchase-returns?status=&q=") + encodeComponent(searchText),
+        QStringLiteral("Không tải được phiếu trả hàng nhập")));
+}
+
+QCoro::Task<Json> ApiServicePurchaseApi::savePurchaseReturn(Json purchaseReturn)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/purchase-returns"),
+                                                          std::move(purchaseReturn),
+                                                          QStringLiteral("Không lưu được phiếu trả hàng")));
+}
+
+QCoro::Task<Json> ApiServicePurchaseApi::completePurchaseReturn(QString returnId, std::optional<QString> warehouseId)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        QStringLiteral("/api/purchase-returns/") + seg(returnId) + QStringLiteral("/complete"),
+        warehouseBody(warehouseId), QStringLiteral("Không hoàn thành được phiếu trả hàng")));
+}
+
+QCoro::Task<> ApiServicePurchaseApi::deletePurchaseReturn(QString returnId)
+{
+    co_await m_api.postJson(QStringLiteral("/api/purchase-returns/") + seg(returnId) + QStringLiteral("/delete"),
+                            nullptr, QStringLiteral("Không xóa được phiếu trả hàng"));
+}

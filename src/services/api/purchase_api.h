@@ -1,6 +1,9 @@
 #pragma once
+// Purchase receipts and purchase returns, with completion, payment, cancellation and deletion.
 #include "utils/json.h"
 
+#include <QString>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class ApiService;
@@ -9,6 +12,18 @@ class ApiServicePurchaseApi
 {
 public:
     explicit ApiServicePurchaseApi(ApiService &api) : m_api(api) {}
+
+    QCoro::Task<Json> getPurchaseOrders(QString searchText);
+    QCoro::Task<Json> savePurchaseOrder(Json purchase);
+    // "warehouse_id" is sent only when a warehouse is given, an empty one included.
+    QCoro::Task<Json> completePurchase(QString purchaseId, std::optional<QString> warehouseId = std::nullopt);
+    QCoro::Task<> payPurchase(QString purchaseId, Json payment);
+    QCoro::Task<> cancelPurchase(QString purchaseId);
+    QCoro::Task<> deletePurchase(QString purchaseId);
+    QCoro::Task<Json> getPurchaseReturns(QString searchText);
+    QCoro::Task<Json> savePurchaseReturn(Json purchaseReturn);
+    QCoro::Task<Json> completePurchaseReturn(QString returnId, std::optional<QString> warehouseId = std::nullopt);
+    QCoro::Task<> deletePurchaseReturn(QString returnId);
 
 private:
     ApiService &m_api;

@@ -1,3 +1,271 @@
 #include "services/api/warehouse_api.h"
 
 #include "services/api_service.h"
+
+#include <QStringList>
+
+using Ms = TilloraApiClient::Ms;
+
+namespace {
+QString seg(const QString &id) { return encodeComponent(id); }
+
+// "key=value" with the value encoded, for the hand-built queries.
+QString pair(const char *key, const QString &value)
+{
+    return QLatin1String(key) + QLatin1Char('=') + encodeComponent(value);
+}
+
+QString withQuery(QString path, const QStringList &pairs)
+{
+    if (!pairs.isEmpty())
+        path += QLatin1Char('?') + pairs.join(QLatin1Char('&'));
+    return path;
+}
+} // namespace
+
+// Warehouses and stock lists.
+
+QCoro::Task<Json> ApiServiceWarehouseApi::getWarehouses()
+{
+    co_return ApiService::listFrom(co_await m_api.getJson(QStringLiteral("/api/warehouses"),
+                                                          QStringLiteral("Không tải được danh sách kho")));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::createWarehouse(Json fields)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/warehouses"), std::move(fields),
+                                                          QStringLiteral("Không tạo được kho")));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::updateWarehouse(QString warehouseId, Json fields)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        QStringLiteral("/api/warehouses/") + seg(warehouseId) + QStringLiteral("/update"), std::move(fields),
+        QStringLiteral("Không cập nhật được kho")));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::getInventory(std::optional<QString> warehouseId)
+{
+    QStringList q;
+    if (warehouseId && !warehouseId->isEmpty())
+        q << pair("warehouse_id", *warehouseId);
+    co_return ApiService::listFrom(co_await m_api.getJson(withQuery(QStringLiteral("/api/inventory"), q),
+                                                          QStringLiteral("Không tải được tồn kho")));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::getWarehouseSkus(QString warehouseId)
+{
+    co_return ApiService::listFrom(co_await m_api.getJson(
+        QStringLiteral("/api/skus?") + pair("warehouse_id", warehouseId), QStringLiteral("Không tải được tồn kho")));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::getLots(QString warehouseId)
+{
+    QStringList q;
+    if (!warehouseId.isEmpty())
+        q << pair("warehouse_id", warehouseId);
+    co_return ApiService::listFrom(co_await m_api.getJson(withQuery(QStringLiteral("/api/warehouse/lots"), q),
+                                                          QStringLiteral("Không tải được lô hàng")));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::getMovements(QString warehouseId, QString itemId, QString itemType,
+                                                       int limit)
+{
+    QStringList q{QStringLiteral("limit=") + QString::number(limit)};
+    if (!warehouseId.isEmpty())
+        q << pair("warehouse_id", warehouseId);
+    if (!itemId.isEmpty())
+        q << pair("item_id", itemId);
+    if (!itemType.isEmpty())
+        q << pair("item_type", itemType);
+    co_return ApiService::listFrom(co_await m_api.getJson(withQuery(QStringLiteral("/api/movements"), q),
+                                                          QStringLiteral("Không tải được lịch sử kho")));
+}
+
+// Inventory items, SKUs, images and labels.
+
+QCoro::Task<Json> ApiServiceWarehouseApi::createInventoryItem(Json fields)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/inventory"), std::move(fields),
+                                                          QStringLiteral("Không tạo được mặt hàng")));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::updateInventoryItem(QString itemId, Json fields)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        QStringLiteral("/api/inventory/") + seg(itemId) + QStringLiteral("/update"), std::move(fields),
+        QStringLiteral("Không cập nhật được mặt hàng")));
+}
+
+QCoro::Task<> ApiServiceWarehouseApi::deleteInventoryItem(QString itemId)
+{
+    co_await m_api.postJson(QStringLiteral("/api/inventory/") + seg(itemId) + QStringLiteral("/delete"),
+                            Json::object(), QStringLiteral("Không xóa được mặt hàng"));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::createSku(Json fields)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/skus"), std::move(fields),
+                                                          QStringLiteral("Không tạo được hàng hóa")));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::updateSku(QString skuId, Json fields)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        QStringLiteral("/api/skus/") + seg(skuId) + QStringLiteral("/update"), std::move(fields),
+        QStringLiteral("Không cập nhật được sản phẩm")));
+}
+
+QCoro::Task<> ApiServiceWarehouseApi::deleteSku(QString skuId)
+{
+    co_await m_api.postJson(QStringLiteral("/api/skus/") + seg(skuId) + QStringLiteral("/delete"), nullptr,
+                            QStringLiteral("Không xóa được sản phẩm"));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::uploadSkuImage(QString base64Data, QString mimeType, QString fileName)
+{
+    Json body = Json::object();
+    body["original_name"] = sstr(fileName);
+    body["mime_type"] = sstr(mimeType);
+    body["data"] = sstr(base64Data);
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/skus/image-upload"), std::move(body),
+                                                          QStringLiteral("Không tải được ảnh sản phẩm"), Ms(30000)));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::printProductLabel(QString skuId, int copies)
+{
+    Json body = Json::object();
+    body["sku_id"] = sstr(skuId);
+    body["copies"] = copies;
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/print/product-label"),
+                                                          std::move(body), QStringLiteral("Không in được tem mã")));
+}
+
+// Stock documents.
+
+QCoro::Task<> ApiServiceWarehouseApi::receiveStock(Json document)
+{
+    co_await m_api.postJson(QStringLiteral("/api/warehouse/receive"), std::move(document),
+                            QStringLiteral("Nhập kho thất bại"));
+}
+
+QCoro::Task<> ApiServiceWarehouseApi::issueStock(Json document)
+{
+    co_await m_api.postJson(QStringLiteral("/api/warehouse/issue"), std::move(document),
+                            QStringLiteral("Xuất kho thất bại"));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::transferStock(Json document)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/warehouse/transfer"),
+                                                          std::move(document),
+                                                          QStringLiteral("Chuyển kho thất bại")));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::issueInternalUse(Json document)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/warehouse/internal-use"),
+                                                          std::move(document),
+                                                          QStringLiteral("Xuất dùng nội bộ thất bại")));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::getWarehouseDocuments(QString type, QString warehouseId)
+{
+    QStringList q;
+    if (!warehouseId.isEmpty())
+        q << pair("warehouse_id", warehouseId);
+    if (!type.isEmpty())
+        q << pair("type", type);
+    co_return ApiService::listFrom(co_await m_api.getJson(withQuery(QStringLiteral("/api/warehouse/documents"), q),
+                                                          QStringLiteral("Không tải được phiếu kho")));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::getWarehouseDocument(QString documentId)
+{
+    co_return ApiService::mapFrom(co_await m_api.getJson(QStringLiteral("/api/warehouse/documents/") + seg(documentId),
+                                                         QStringLiteral("Không tải được phiếu kho")));
+}
+
+// Stocktakes.
+
+QCoro::Task<Json> ApiServiceWarehouseApi::getStocktakes(QString searchText, QString status, QString warehouseId)
+{
+    QStringList q;
+    if (!status.isEmpty())
+        q << pair("status", status);
+    if (!searchText.isEmpty())
+        q << pair("q", searchText);
+    if (!warehouseId.isEmpty())
+        q << pair("warehouse_id", warehouseId);
+    co_return ApiService::listFrom(co_await m_api.getJson(withQuery(QStringLiteral("/api/warehouse/stocktakes"), q),
+                                                          QStringLiteral("Không tải được phiếu kiểm kho")));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::getStocktake(QString stocktakeId)
+{
+    co_return ApiService::mapFrom(co_await m_api.getJson(QStringLiteral("/api/warehouse/stocktakes/") + seg(stocktakeId),
+                                                         QStringLiteral("Không tải được phiếu kiểm kho")));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::saveStocktake(Json stocktake)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/warehouse/stocktakes"),
+                                                          std::move(stocktake),
+                                                          QStringLiteral("Không lưu được phiếu kiểm kho")));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::approveStocktake(QString stocktakeId)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        QStringLiteral("/api/warehouse/stocktakes/") + seg(stocktakeId) + QStringLiteral("/approve"), nullptr,
+        QStringLiteral("Không cân bằng được kho")));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::cancelStocktake(QString stocktakeId)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(
+        QStringLiteral("/api/warehouse/stocktakes/") + seg(stocktakeId) + QStringLiteral("/cancel"), nullptr,
+        QStringLiteral("Không hủy được phiếu kiểm kho")));
+}
+
+// Price books.
+
+QCoro::Task<Json> ApiServiceWarehouseApi::getPriceBooks()
+{
+    co_return ApiService::listFrom(co_await m_api.getJson(QStringLiteral("/api/warehouse/price-books"),
+                                                          QStringLiteral("Không tải được danh sách bảng giá")));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::savePriceBook(Json priceBook)
+{
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/warehouse/price-books"),
+                                                          std::move(priceBook),
+                                                          QStringLiteral("Không lưu được bảng giá")));
+}
+
+QCoro::Task<> ApiServiceWarehouseApi::deletePriceBook(QString bookId)
+{
+    co_await m_api.postJson(QStringLiteral("/api/warehouse/price-books/") + seg(bookId) + QStringLiteral("/delete"),
+                            nullptr, QStringLiteral("Không xóa được bảng giá"));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::getPriceBook(QString bookId)
+{
+    QStringList q;
+    // Exact, case-sensitive: "default" names the store's own prices.
+    if (!bookId.isEmpty() && bookId != QLatin1String("default"))
+        q << pair("book_id", bookId);
+    co_return ApiService::listFrom(co_await m_api.getJson(withQuery(QStringLiteral("/api/warehouse/price-book"), q),
+                                                          QStringLiteral("Không tải được bảng giá")));
+}
+
+QCoro::Task<Json> ApiServiceWarehouseApi::setPriceBookEntry(QString bookId, std::optional<qint64> price,
+                                                            QString skuId)
+{
+    Json body = Json::object();
+    body["book_id"] = sstr(bookId);
+    body["sku_id"] = sstr(skuId);
+    body["price"] = price ? Json(static_cast<std::int64_t>(*price)) : Json(nullptr);
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/warehouse/price-book/entry"),
+                                                          std::move(body), QStringLiteral("Không lưu được giá")));
+}

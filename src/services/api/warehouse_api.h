@@ -1,6 +1,10 @@
 #pragma once
+// Stock keeping: warehouses, inventory items and SKUs, lots and movements, stock documents,
+// stocktakes and price books.
 #include "utils/json.h"
 
+#include <QString>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class ApiService;
@@ -9,6 +13,51 @@ class ApiServiceWarehouseApi
 {
 public:
     explicit ApiServiceWarehouseApi(ApiService &api) : m_api(api) {}
+
+    // Warehouses and stock lists.
+    QCoro::Task<Json> getWarehouses();
+    QCoro::Task<Json> createWarehouse(Json fields);
+    QCoro::Task<Json> updateWarehouse(QString warehouseId, Json fields);
+    // No filter when the id is absent or empty.
+    QCoro::Task<Json> getInventory(std::optional<QString> warehouseId);
+    // The filter is always sent, empty or not.
+    QCoro::Task<Json> getWarehouseSkus(QString warehouseId);
+    QCoro::Task<Json> getLots(QString warehouseId);
+    QCoro::Task<Json> getMovements(QString warehouseId = {}, QString itemId = {}, QString itemType = {},
+                                   int limit = 80);
+
+    // Inventory items, SKUs, images and labels.
+    QCoro::Task<Json> createInventoryItem(Json fields);
+    QCoro::Task<Json> updateInventoryItem(QString itemId, Json fields);
+    QCoro::Task<> deleteInventoryItem(QString itemId);
+    QCoro::Task<Json> createSku(Json fields);
+    QCoro::Task<Json> updateSku(QString skuId, Json fields);
+    QCoro::Task<> deleteSku(QString skuId);
+    QCoro::Task<Json> uploadSkuImage(QString base64Data, QString mimeType, QString fileName);
+    QCoro::Task<Json> printProductLabel(QString skuId, int copies);
+
+    // Stock documents.
+    QCoro::Task<> receiveStock(Json document);
+    QCoro::Task<> issueStock(Json document);
+    QCoro::Task<Json> transferStock(Json document);
+    QCoro::Task<Json> issueInternalUse(Json document);
+    QCoro::Task<Json> getWarehouseDocuments(QString type = {}, QString warehouseId = {});
+    QCoro::Task<Json> getWarehouseDocument(QString documentId);
+
+    // Stocktakes.
+    QCoro::Task<Json> getStocktakes(QString searchText, QString status = {}, QString warehouseId = {});
+    QCoro::Task<Json> getStocktake(QString stocktakeId);
+    QCoro::Task<Json> saveStocktake(Json stocktake);
+    QCoro::Task<Json> approveStocktake(QString stocktakeId);
+    QCoro::Task<Json> cancelStocktake(QString stocktakeId);
+
+    // Price books. The id "default" (or an empty one) is the store's default prices.
+    QCoro::Task<Json> getPriceBooks();
+    QCoro::Task<Json> savePriceBook(Json priceBook);
+    QCoro::Task<> deletePriceBook(QString bookId);
+    QCoro::Task<Json> getPriceBook(QString bookId);
+    // No price clears the book's entry for the SKU.
+    QCoro::Task<Json> setPriceBookEntry(QString bookId, std::optional<qint64> price, QString skuId);
 
 private:
     ApiService &m_api;
