@@ -1,0 +1,555 @@
+#include "services/socket_service.h"
+
+#include "platform/file_actions.h"
+#include "services/black_box.h"
+#include "services/connectivity_status.h"
+#include "services/system_log.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJSEngine>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QCoroNetworkReply>
+
+#include <memory>
+#include <stdexcept>
+
+const QStringList SocketService::kEvents = {
+    QStringLiteral("order:new"),         QStringLiteral("order:customer_pending"),
+    QStringLiteral("order:confirmed"),   QStringLiteral("order:rejected"),
+    QStringLiteral("order:pending"),     QStringLiteral("order:updated"),
+    QStringLiteral("order:item"),        QStringLiteral("kds:refresh"),
+    QStringLiteral("kds:alert"),         QStringLiteral("table:updated"),
+    QStringLiteral("staff:call"),        QStringLiteral("payment:done"),
+    QStringLiteral("payment:auto"),      QStringLiteral("payment:customer_claimed"),
+    QStringLiteral("payment:config"),    QStringLiteral("print:done"),
+    QStringLiteral("print:failed"),      QStringLiteral("shift:updated"),
+    QStringLiteral("menu:updated"),      QStringLiteral("inventory:updated"),
+    QStringLiteral("vouchers:updated"),  QStringLiteral("settings:updated"),
+    QStringLiteral("retail:cart"),       QStringLiteral("inventory:short"),
+    QStringLiteral("inventory:alert"),   QStringLiteral("invoice:issued"),
+    QStringLiteral("online:new"),        QStringLiteral("online:order"),
+    QStringLiteral("online:updated"),    QStringLiteral("omni:conversation.updated"),
+    QStringLiteral("activity:new"),      QStringLiteral("document:new"),
+    QStringLiteral("document:updated"),
+};
+
+namespace {
+
+const QString kSource = QStringLiteral("socket");
+
+const Json &member(const Json &object, const char *key)
+{
+    static const Json none;
+    if (!object.is_object())
+        return none;
+    auto it = object.find(key);
+    return it == object.end() ? none : *it;
+}
+
+bool present(const Json &object, const char *key)
+{
+    return object.is_object() && object.contains(key) && !object.at(key).is_null();
+}
+
+// A value as text: texts unchanged, anything else as written in JSON, null as "".
+QString asText(const Json &value)
+{
+    if (value.is_null())
+        return {};
+    if (value.is_string())
+        return qstr(value.get<std::string>());
+    return qstr(value.dump());
+}
+
+bool isTrue(const Json &value) { return value.is_boolean() && value.get<bool>(); }
+
+// Only a real false switches off; a missing or odd value counts as on.
+bool switchedOn(const Json &object, const char *key)
+{
+    const Json &v = member(object, key);
+    return !(v.is_boolean() && !v.get<bool>());
+}
+
+// The channel of an order event: "order"."channel" when "order" is an object, else "channel".
+QString channelOf(const Json &payload)
+{
+    const Json &order = member(payload, "order");
+    return asText(order.is_object() ? member(order, "channel") : member(payload, "channel"));
+}
+
+// "order:new" that waits for the guest's confirmation or belongs to the retail counter.
+bool orderNewIsQuiet(const Json &payload)
+{
+    if (channelOf(payload) == QLatin1String("retail"))
+        return true;
+    return isTrue(member(payload, "pendingConfirm")) && !isTrue(member(payload, "confirmed"));
+}
+
+struct SoundKey
+{
+    const char *key;
+    const char *defaultSound;
+};
+
+std::optional<SoundKey> soundKeyOf(const QString &event)
+{
+    if (event == QLatin1String("order:pending"))
+        return SoundKey{"table_order", "Information_Bell"};
+    if (event == QLatin1String("staff:call"))
+        return SoundKey{"staff_call", "Alarmed"};
+    if (event == QLatin1String("order:new") || event == QLatin1String("online:order"))
+        return SoundKey{"online_order", "Doorbell"};
+    if (event == QLatin1String("payment:done"))
+        return SoundKey{"payment", "Glass"};
+    if (event == QLatin1String("order:item") || event == QLatin1String("kds:alert"))
+        return SoundKey{"kds_new_order", "Beeper"};
+    return std::nullopt;
+}
+
+} // namespace
+
+SocketService::SocketService(QObject *parent) : QObject(parent)
+{
+    hooks.playSound = [](const QString &serverUrl, const QString &sound, double volume) {
+        playNotificationSound(serverUrl, sound, volume).then([] {}, [](const std::exception &) {});
+    };
+}
+
+SocketService &SocketService::instance()
+{
+    static SocketService *service = new SocketService();
+    return *service;
+}
+
+SocketService *SocketService::create(QQmlEngine *, QJSEngine *)
+{
+    SocketService *service = &instance();
+    QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);
+    return service;
+}
+
+qint64 SocketService::now() const
+{
+    return clock ? clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+void SocketService::setRole(const QString &role)
+{
+    if (m_role == role)
+        return;
+    m_role = role;
+    emit roleChanged();
+}
+
+void SocketService::setConnected(bool connected)
+{
+    if (m_connected == connected)
+        return;
+    m_connected = connected;
+    emit connectedChanged();
+}
+
+void SocketService::connect(const QString &serverUrl, const QString &branchId, const QString &token)
+{
+    const bool same = m_serverUrl == serverUrl && m_branchId == branchId && m_token == token;
+    if (m_client.connected() && same)
+        return;
+    if (!same)
+        m_client.resetResumeCursor();
+    m_serverUrl = serverUrl;
+    m_branchId = branchId;
+    m_token = token;
+    startReload();
+    qDebug().noquote() << QStringLiteral("Connecting Socket.IO to %1 for branch %2...").arg(serverUrl, branchId);
+
+    // The first connection of this call is not a reconnection.
+    auto previous = std::make_shared<bool>(true);
+    QPointer<SocketService> self(this);
+    m_client.connect(
+        branchId, QStringLiteral("pos"), kEvents,
+        [self, previous](bool connected) {
+            if (self)
+                self->onConnection(connected, *previous);
+        },
+        [self](const QString &event, const Json &payload) {
+            if (self)
+                self->onEvent(event, payload);
+        },
+        token, serverUrl);
+}
+
+void SocketService::onConnection(bool connected, bool &previous)
+{
+    BlackBox::add(kSource, connected ? QStringLiteral("connected") : QStringLiteral("DISCONNECTED"));
+    setConnected(connected);
+    ConnectivityStatus::instance().setSocketConnected(connected);
+    _logTransition(connected);
+    const bool wasConnected = previous;
+    previous = connected;
+    if (connected && !wasConnected) {
+        startReload();
+        _dispatch(kReconnected, Json());
+    }
+}
+
+void SocketService::onEvent(const QString &event, const Json &payload)
+{
+    if (event == QLatin1String("connect_error")) {
+        _logConnectErrorOnce(payload);
+        return;
+    }
+    if (event == QLatin1String("realtime:resync_required")) {
+        _dispatch(kReconnected, payload);
+        return;
+    }
+    if (event == QLatin1String("realtime:resume_complete"))
+        return;
+
+    qDebug().noquote() << "Realtime event received:" << event;
+    BlackBox::add(kSource, event);
+    // A failing side effect must not keep the event from its listeners.
+    try {
+        if (hooks.reconcilePrint)
+            hooks.reconcilePrint(event, payload);
+    } catch (const std::exception &e) {
+        qDebug() << "reconcileRealtime error:" << e.what();
+    }
+    if (event == QLatin1String("settings:updated"))
+        startReload();
+    try {
+        _handleSoundNotification(event, payload);
+        _updateRingResolution(event, payload);
+    } catch (const std::exception &e) {
+        qDebug() << "sound notification error:" << e.what();
+    }
+    _notifyBusiness(event, payload);
+    _dispatch(event, payload);
+}
+
+SocketService::ListenerHandle SocketService::addListener(Listener listener, ListenerScope scope)
+{
+    const ListenerHandle handle = m_nextHandle++;
+    m_listeners.emplace(handle, Entry{std::move(listener), scope});
+    return handle;
+}
+
+void SocketService::removeListener(ListenerHandle handle)
+{
+    m_listeners.erase(handle);
+}
+
+void SocketService::_dispatch(const QString &event, const Json &payload)
+{
+    // A copy: listeners may add or remove listeners while this event is delivered.
+    const auto listeners = m_listeners;
+    for (const auto &[handle, entry] : listeners) {
+        try {
+            entry.listener(event, payload);
+        } catch (const std::exception &e) {
+            qDebug() << "Error in SocketService listener: " << e.what();
+        } catch (...) {
+            qDebug() << "Error in SocketService listener: unknown";
+        }
+    }
+}
+
+void SocketService::logoutDisconnect()
+{
+    m_client.disconnect();
+    ++m_session;
+    m_serverUrl.reset();
+    m_branchId.reset();
+    m_token.reset();
+    m_soundConfig.reset();
+    m_routingConfig.reset();
+    m_lostAt.reset();
+    m_outageLogged = false;
+    setRole(QString());
+    // Objects made once for the whole run (the session, the customer display) register only at
+    // creation, so their listeners stay; the screens' go.
+    for (auto it = m_listeners.begin(); it != m_listeners.end();) {
+        if (it->second.scope == ListenerScope::Screen)
+            it = m_listeners.erase(it);
+        else
+            ++it;
+    }
+    setConnected(true);
+}
+
+// --- sounds, rings and notices ---
+
+void SocketService::_handleSoundNotification(const QString &event, const Json &payload)
+{
+    if (event == QLatin1String("kds:alert") && hooks.flashKds)
+        hooks.flashKds();
+    if (!m_soundConfig)
+        return;
+    const Json &config = *m_soundConfig;
+    if (event == QLatin1String("order:new") && payload.is_object() && orderNewIsQuiet(payload))
+        return;
+    if (!switchedOn(config, "enabled"))
+        return;
+    const Json &volumeValue = member(config, "volume");
+    const double volume = volumeValue.is_number() ? volumeValue.get<double>() : 1.0;
+    const auto key = soundKeyOf(event);
+    if (!key)
+        return;
+    QString sound = QString::fromLatin1(key->defaultSound);
+    const Json &perEvent = member(member(config, "events"), key->key);
+    if (perEvent.is_object()) {
+        if (!switchedOn(perEvent, "enabled"))
+            return;
+        const QString chosen = asText(member(perEvent, "sound"));
+        if (!chosen.isEmpty())
+            sound = chosen;
+    }
+    if (!m_serverUrl || m_serverUrl->isEmpty())
+        return;
+    const QString server = *m_serverUrl;
+    if (event == QLatin1String("order:pending")) {
+        if (payload.is_object() && (payload.contains("confirmed") || payload.contains("rejected")))
+            return;
+        if (hooks.configureRing)
+            hooks.configureRing(server, sound);
+        if (hooks.ring)
+            hooks.ring(_ringKeyOf(payload));
+    } else if (event == QLatin1String("staff:call")) {
+        if (hooks.configureRing)
+            hooks.configureRing(server, sound);
+        if (hooks.ring)
+            hooks.ring(_staffRingKeyOf(payload));
+    } else if (hooks.playSound) {
+        hooks.playSound(server, sound, volume);
+    }
+}
+
+void SocketService::_updateRingResolution(const QString &event, const Json &payload)
+{
+    if (event != QLatin1String("order:pending") || !payload.is_object())
+        return;
+    if (!payload.contains("confirmed") && !payload.contains("rejected"))
+        return;
+    const QString key = _ringKeyOf(payload);
+    if (!key.isEmpty() && hooks.clearRing)
+        hooks.clearRing(key);
+}
+
+QString SocketService::_ringKeyOf(const Json &payload)
+{
+    const Json &order = member(payload, "order");
+    if (present(order, "id"))
+        return asText(order.at("id"));
+    if (present(payload, "order_id"))
+        return asText(payload.at("order_id"));
+    if (present(payload, "id"))
+        return asText(payload.at("id"));
+    if (present(order, "table_id"))
+        return asText(order.at("table_id"));
+    if (present(payload, "table_id"))
+        return asText(payload.at("table_id"));
+    return {};
+}
+
+QString SocketService::_staffRingKeyOf(const Json &payload)
+{
+    if (present(payload, "table_id"))
+        return QStringLiteral("staff:") + asText(payload.at("table_id"));
+    if (!present(payload, "table"))
+        return {};
+    const Json &table = payload.at("table");
+    if (table.is_object())
+        return present(table, "id") ? QStringLiteral("staff:") + asText(table.at("id")) : QString();
+    return QStringLiteral("staff:") + asText(table);
+}
+
+QString SocketService::_notificationCategory(const QString &event)
+{
+    if (event == QLatin1String("payment:done") || event == QLatin1String("invoice:issued"))
+        return QStringLiteral("invoice");
+    if (event == QLatin1String("order:new") || event == QLatin1String("order:pending") ||
+        event == QLatin1String("staff:call"))
+        return QStringLiteral("fnb_order");
+    if (event == QLatin1String("online:new") || event == QLatin1String("online:order"))
+        return QStringLiteral("online_order");
+    if (event == QLatin1String("inventory:short") || event == QLatin1String("inventory:alert"))
+        return QStringLiteral("inventory");
+    return {};
+}
+
+std::optional<SocketNotice> SocketService::_notificationFor(const QString &event, const Json &rawPayload)
+{
+    const Json payload = rawPayload.is_object() ? rawPayload : Json::object();
+    SocketNotice notice;
+    notice.inApp = event != QLatin1String("order:pending");
+    notice.showViewAction = event == QLatin1String("order:pending") || event == QLatin1String("staff:call") ||
+                            event == QLatin1String("online:new") || event == QLatin1String("online:order");
+    if (event == QLatin1String("payment:done")) {
+        const Json &receiptValue = member(payload, "receipt");
+        const Json receipt = receiptValue.is_object() ? receiptValue : Json::object();
+        QString table = asText(member(receipt, "table_code"));
+        if (table.isEmpty())
+            table = QStringLiteral("Mang về");
+        QString body = QStringLiteral("Bàn ") + table;
+        const QString bill = asText(member(receipt, "bill_no"));
+        if (!bill.isEmpty())
+            body += QStringLiteral(" · HĐ ") + bill;
+        body += QStringLiteral(" — ") + asText(member(receipt, "total")) + QStringLiteral("đ");
+        notice.title = QStringLiteral("Khách đã thanh toán");
+        notice.body = body;
+    } else if (event == QLatin1String("order:new")) {
+        if (orderNewIsQuiet(payload))
+            return std::nullopt;
+        notice.title = QStringLiteral("Đơn mới tại bàn / POS");
+    } else if (event == QLatin1String("order:pending")) {
+        notice.title = QStringLiteral("Khách tự gọi món (iPad)");
+        notice.body = QStringLiteral("Có món chờ nhân viên xác nhận");
+    } else if (event == QLatin1String("online:new") || event == QLatin1String("online:order")) {
+        notice.title = QStringLiteral("Đơn hàng online mới");
+    } else if (event == QLatin1String("staff:call")) {
+        notice.title = QStringLiteral("Khách gọi nhân viên");
+        const QString code = asText(member(payload, "table_code"));
+        if (!code.isEmpty())
+            notice.body = QStringLiteral("Bàn ") + code;
+        else if (present(payload, "table_id"))
+            notice.body = QStringLiteral("Bàn ") + asText(payload.at("table_id"));
+    } else if (event == QLatin1String("invoice:issued")) {
+        notice.title = QStringLiteral("Đã xuất hóa đơn điện tử");
+        notice.body = asText(member(payload, "invoice_no"));
+    } else if (event == QLatin1String("inventory:short") || event == QLatin1String("inventory:alert")) {
+        notice.title = QStringLiteral("Cảnh báo tồn kho thấp");
+        const QString name = asText(member(payload, "name"));
+        notice.body = name.isEmpty() ? asText(member(payload, "sku_name")) : name;
+    } else {
+        return std::nullopt;
+    }
+    return notice;
+}
+
+bool SocketService::_roleReceivesCategory(const QString &category) const
+{
+    if (m_role.isEmpty() || !m_routingConfig)
+        return true;
+    const Json &roles = member(*m_routingConfig, "roles");
+    if (!roles.is_object())
+        return true;
+    const Json &list = member(roles, sstr(category).c_str());
+    if (!list.is_array())
+        return true;
+    for (const Json &role : list) {
+        if (asText(role) == m_role)
+            return true;
+    }
+    return false;
+}
+
+void SocketService::_notifyBusiness(const QString &event, const Json &payload)
+{
+    try {
+        const auto notice = _notificationFor(event, payload);
+        if (!notice || !_roleReceivesCategory(_notificationCategory(event)))
+            return;
+        if (hooks.notify)
+            hooks.notify(*notice);
+    } catch (const std::exception &e) {
+        qDebug() << "notifyBusiness error: " << e.what();
+    }
+}
+
+// --- connection health in the system log ---
+
+void SocketService::_logConnectErrorOnce(const Json &error)
+{
+    if (m_outageLogged)
+        return;
+    m_outageLogged = true;
+    const Json &message = member(error, "message");
+    const QString text = message.is_null() ? asText(error) : asText(message);
+    LogFields fields;
+    fields.message = text;
+    SystemLog::log(QStringLiteral("socket_error"), QStringLiteral("warn"), kSource,
+                   QStringLiteral("Socket.IO connect_error"), fields);
+}
+
+void SocketService::_logTransition(bool connected)
+{
+    if (connected) {
+        m_outageLogged = false;
+        if (m_lostAt) {
+            const qint64 outage = std::max<qint64>(0, now() - *m_lostAt);
+            m_lostAt.reset();
+            LogFields fields;
+            fields.durationMs = outage;
+            SystemLog::log(QStringLiteral("socket_reconnect"), QStringLiteral("info"), kSource,
+                           QStringLiteral("Realtime đã nối lại sau %1s gián đoạn").arg(outage / 1000), fields);
+        }
+        return;
+    }
+    if (!m_lostAt)
+        m_lostAt = now();
+    if (m_outageLogged)
+        return;
+    m_outageLogged = true;
+    LogFields fields;
+    fields.message = QStringLiteral("Server %1 · chi nhánh %2 — dữ liệu trên màn có thể cũ tới khi nối lại.")
+                         .arg(m_serverUrl.value_or(QString()), m_branchId.value_or(QString()));
+    SystemLog::log(QStringLiteral("socket_disconnect"), QStringLiteral("warn"), kSource,
+                   QStringLiteral("Mất kết nối realtime (Socket.IO)"), fields);
+}
+
+// --- configuration ---
+
+void SocketService::startReload()
+{
+    reloadSoundConfig().then([] {}, [](const std::exception &e) {
+        qDebug() << "Failed to fetch sound config in SocketService: " << e.what();
+    });
+}
+
+QCoro::Task<> SocketService::reloadSoundConfig()
+{
+    if (!m_serverUrl || m_serverUrl->isEmpty() || !m_token || m_token->isEmpty())
+        co_return;
+    if (!m_nam)
+        m_nam = new QNetworkAccessManager(this);
+    QString base = *m_serverUrl;
+    if (base.endsWith(u'/'))
+        base.chop(1);
+    QNetworkRequest request(QUrl(base + QStringLiteral("/api/settings/app")));
+    request.setRawHeader("Authorization", "Bearer " + m_token->toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    const int session = m_session;
+    QPointer<SocketService> self(this);
+    QNetworkReply *reply = m_nam->get(request);
+    co_await reply;
+    reply->deleteLater();
+    if (!self || session != m_session)
+        co_return;
+    try {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError && status == 0)
+            throw std::runtime_error(reply->errorString().toStdString());
+        if (status != 200)
+            co_return;
+        const Json body = parseJson(reply->readAll());
+        if (!body.is_object())
+            throw std::runtime_error("settings reply is not a JSON object");
+        if (body.contains("notification_sound_config")) {
+            const Json &sound = body.at("notification_sound_config");
+            if (!sound.is_object())
+                throw std::runtime_error("notification_sound_config is not an object");
+            m_soundConfig = sound;
+        }
+        if (body.contains("notification_routing_config")) {
+            const Json &routing = body.at("notification_routing_config");
+            if (!routing.is_object())
+                throw std::runtime_error("notification_routing_config is not an object");
+            m_routingConfig = routing;
+        }
+    } catch (const std::exception &e) {
+        qDebug() << "Failed to fetch sound config in SocketService: " << e.what();
+    }
+}
