@@ -1,29 +1,26 @@
 #include "host_window.h"
 
+#include "platform/color_scheme.h"
+#include "platform/single_instance.h"
+
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QScreen>
 
-HostWindow::HostWindow(QWindow *parent)
-    : QQuickView(parent)
+HostWindow::HostWindow(const QString &title, QWindow *parent)
+    : QQuickView(parent), m_native(this), m_channel([this] { return &m_native; })
 {
     setFlags(flags() | Qt::FramelessWindowHint | Qt::Window);
-    setTitle(QStringLiteral("Tillora POS"));
+    setTitle(title);
     setResizeMode(QQuickView::SizeRootObjectToView);
     QQuickView::engine()->addImportPath(QStringLiteral("qrc:/"));
     const QScreen *screen = QGuiApplication::primaryScreen();
-    setGeometry(initialGeometry(screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080)));
+    setGeometry(initialWindowRect(screen ? std::optional<QSize>(screen->availableGeometry().size()) : std::nullopt));
+    setMinimumSize(minimumWindowSize(screen ? screen->devicePixelRatio() : 1.0));
+    followColorScheme(this, ColorSchemeSource::system());
 }
 
-QRect HostWindow::initialGeometry(const QRect &workArea)
-{
-    int w = 1440, h = 900;
-    if (workArea.width() < w + 20 || workArea.height() < h + 20) {
-        w = std::min(w, workArea.width() - 20);
-        h = std::min(h, workArea.height() - 20);
-    }
-    return {10, 10, w, h};
-}
+HostWindow::~HostWindow() = default;
 
 void HostWindow::showView(const QUrl &source)
 {
@@ -32,9 +29,11 @@ void HostWindow::showView(const QUrl &source)
         for (const auto &e : errors())
             qWarning().noquote() << e.toString();
     }
+    m_hasView = true;
     if (!isVisible()) {
+        // Hidden until the first frame is drawn, then shown maximised. The frame is rendered while the
+        // window is shown, so it is shown at once and maximised at the first frame.
         show();
-        // Shown maximised once the first frame is on screen.
         auto conn = std::make_shared<QMetaObject::Connection>();
         *conn = connect(this, &QQuickWindow::frameSwapped, this, [this, conn] {
             disconnect(*conn);

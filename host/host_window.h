@@ -1,19 +1,27 @@
 #pragma once
 #include "platform/app_host.h"
+#include "platform/window_channel.h"
 
 #include <QQuickView>
 
-// The frameless main window; the application shows its views in it.
+// The frameless top-level window of either role; the application shows its views in it and drives it
+// through the window channel.
 class HostWindow : public QQuickView, public AppHost
 {
     Q_OBJECT
 public:
-    explicit HostWindow(QWindow *parent = nullptr);
+    explicit HostWindow(const QString &title, QWindow *parent = nullptr);
+    ~HostWindow() override;
 
     QQmlEngine *engine() override { return QQuickView::engine(); }
     void showView(const QUrl &source) override;
     QQuickWindow *window() override { return this; }
 
-    // 1440x900 at (10,10), or the work area less 20 on a smaller screen.
-    static QRect initialGeometry(const QRect &workArea);
+    bool hasView() const { return m_hasView; }
+    WindowChannel *channel() { return &m_channel; }
+
+private:
+    QtNativeWindow m_native;
+    WindowCallHandler m_channel;
+    bool m_hasView = false;
 };

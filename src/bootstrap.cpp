@@ -1,8 +1,25 @@
 #include "bootstrap.h"
 
+#include "api_client.h"
+#include "app_flavor.h"
 #include "platform/app_host.h"
+#include "providers/root_scope.h"
+#include "providers/second_screen.h"
+#include "realtime_client.h"
+#include "services/api_service.h"
+#include "services/black_box.h"
+#include "services/client_log.h"
+#include "services/connectivity_status.h"
+#include "services/local_store.h"
+#include "services/pending_update.h"
+#include "services/perf_mode.h"
+#include "services/system_log.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QLocale>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QUrl>
 
 ProcessRole processRoleFor(const QStringList &args)
@@ -11,35 +28,175 @@ ProcessRole processRoleFor(const QStringList &args)
                                                                : ProcessRole::Main;
 }
 
+// ---- API-trace hook ----------------------------------------------------------------------------
+
 namespace {
+QHash<QString, QDateTime> &lastLogged()
+{
+    static QHash<QString, QDateTime> map;
+    return map;
+}
+} // namespace
+
+void ApiTraceLog::onTrace(const ApiTrace &trace)
+{
+    ConnectivityStatus::instance().onApiTrace(trace);
+    if (trace.status != 0)
+        return;
+    // The log's own uploads and every read stay out of the log.
+    if (trace.path.startsWith(QLatin1String("/api/system-logs")) || trace.path.startsWith(QLatin1String("/api/client-log")))
+        return;
+    if (trace.method == QLatin1String("GET"))
+        return;
+    const QString kind = trace.exceptionType == QStringLiteral("TimeoutException") ? QStringLiteral("api_timeout")
+                                                                                   : QStringLiteral("api_offline");
+    const QString key = kind + QLatin1Char(':') + trace.method + QLatin1Char(':') + trace.path;
+    const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
+    auto &seen = lastLogged();
+    const auto it = seen.constFind(key);
+    if (it != seen.cend() && it->secsTo(now) < 60)
+        return;
+    seen.insert(key, now);
+
+    LogFields fields;
+    fields.message = trace.error.value_or(QString());
+    fields.endpoint = trace.path;
+    fields.method = trace.method;
+    fields.statusCode = 0;
+    fields.durationMs = trace.durationMs;
+    fields.correlationId = trace.correlationId;
+    fields.exceptionType = trace.exceptionType;
+    SystemLog::log(kind, QStringLiteral("warn"), SystemLog::kAppSource,
+                   QStringLiteral("Không gọi được ") + trace.method + QLatin1Char(' ') + trace.path, fields);
+}
+
+void ApiTraceLog::_reset()
+{
+    lastLogged().clear();
+    clock = nullptr;
+}
+
+// ---- Update record -----------------------------------------------------------------------------
+
+QCoro::Task<> _logUpdateSuccessIfJustUpdated(LocalStore *store)
+{
+    try {
+        LocalStore &prefs = store ? *store : LocalStore::instance();
+        const AppFlavor &flavor = AppFlavor::current();
+        const QString key = QStringLiteral("last_run_build::") + flavor.applicationId;
+        const QString legacyKey = QStringLiteral("last_run_build");
+        const int current = flavor.buildNumber;
+        const QString version = flavor.applicationVersion;
+
+        std::optional<QString> stored = co_await prefs.getString(key);
+        if (!stored)
+            stored = co_await prefs.getString(legacyKey);
+        if (stored == QString::number(current))
+            co_return;
+        bool isInt = false;
+        const int storedBuild = stored ? stored->toInt(&isInt) : 0;
+        if (!isInt) {
+            co_await prefs.setString(key, QString::number(current));
+            co_await prefs.remove(legacyKey);
+            co_return;
+        }
+        if (current < storedBuild) {
+            LogFields fields;
+            fields.message = QStringLiteral("Có thể đang mở nhầm shortcut/exe cũ. Không hạ mốc cập nhật đã lưu");
+            fields.action = QStringLiteral("app_update");
+            SystemLog::log(QStringLiteral("old_build_started"), QStringLiteral("warn"), QStringLiteral("updater"),
+                           QStringLiteral("Đang mở bản cũ: build %1 thấp hơn build đã chạy %2 (%3)")
+                               .arg(current)
+                               .arg(storedBuild)
+                               .arg(version),
+                           fields);
+            co_return;
+        }
+        co_await PendingUpdate::recordBaselineUpgrade(current, storedBuild, version, &prefs);
+        co_await prefs.setString(key, QString::number(current));
+        co_await prefs.remove(legacyKey);
+        LogFields fields;
+        fields.action = QStringLiteral("app_update");
+        SystemLog::log(QStringLiteral("update_success"), QStringLiteral("info"), QStringLiteral("updater"),
+                       QStringLiteral("Cập nhật thành công: build %1 -> %2 (%3)").arg(*stored).arg(current).arg(version),
+                       fields);
+    } catch (...) {
+    }
+}
+
+// ---- Roles ---------------------------------------------------------------------------------------
+
+namespace {
+
+const QUrl kRootView(QStringLiteral("qrc:/Tillora/Root/TilloraPosApp.qml"));
+const QUrl kDisplayView(QStringLiteral("qrc:/Tillora/Screens/CustomerDisplay/CustomerDisplayWindowApp.qml"));
 
 QCoro::Task<> runCustomerDisplay(AppHost *host)
 {
-    host->showView(QUrl(QStringLiteral("qrc:/Tillora/Screens/CustomerDisplay/CustomerDisplayWindowApp.qml")));
-    co_return;
+    // Bind the bridge first: a second display process must not open (and so empty) the trail of the
+    // one that runs.
+    if (!co_await startCustomerDisplayProcessBridge())
+        co_return;
+    BlackBox::init(QStringLiteral("display"));
+    host->showView(kDisplayView);
 }
 
 QCoro::Task<> runMain(AppHost *host)
 {
-    host->showView(QUrl(QStringLiteral("qrc:/Tillora/Root/TilloraPosApp.qml")));
-    co_return;
+    // The audio library is loaded by its player on first use; without it the app runs silent.
+    auto *service = new ApiService(TilloraApiClient::productionBaseUrl(), std::nullopt, std::nullopt,
+                                   QCoreApplication::instance());
+
+    ClientLog::api = service;
+    ClientLog::installGlobalHooks();
+
+    co_await SystemLog::attach(service);
+
+    ApiHooks::extraHeaders = [] { return SystemLog::requestHeaders(); };
+    TilloraRealtimeClient::deviceIdReader = [] { return SystemLog::deviceId; };
+
+    ClientLog::watch(_logUpdateSuccessIfJustUpdated());
+    ClientLog::watch(PerfMode::init());
+
+    BlackBox::init(QStringLiteral("main"), service);
+
+    ApiHooks::traceSink = [](const QString &line) { BlackBox::add(QStringLiteral("api"), line); };
+    ApiHooks::correlationId = [] { return SystemLog::currentCorrelationId(); };
+    ApiHooks::apiTrace = [](const ApiTrace &trace) { ApiTraceLog::onTrace(trace); };
+
+    // User texts are translated by L10n, not by the toolkit.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    auto *scope = new RootScope(service, nullptr, service);
+    if (QQmlEngine *engine = host->engine()) {
+        ClientLog::installQmlHooks(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("rootScope"), scope);
+        engine->rootContext()->setContextProperty(QStringLiteral("api"), service);
+    }
+    host->showView(kRootView);
 }
 
 } // namespace
 
-QCoro::Task<> runTilloraApp(QStringList args)
+QCoro::Task<> _mainImpl(QStringList args)
 {
     AppHost *host = AppHost::current();
     if (!host) {
-        qWarning() << "runTilloraApp: no host";
+        qWarning() << "start-up: no host";
         co_return;
     }
+    if (processRoleFor(args) == ProcessRole::CustomerDisplay)
+        co_await runCustomerDisplay(host);
+    else
+        co_await runMain(host);
+}
+
+QCoro::Task<> runTilloraApp(QStringList args)
+{
+    AppFlavor::setCurrent(AppFlavor::desktop());
     try {
-        if (processRoleFor(args) == ProcessRole::CustomerDisplay)
-            co_await runCustomerDisplay(host);
-        else
-            co_await runMain(host);
-    } catch (const std::exception &e) {
-        qWarning() << "start-up failed:" << e.what();
+        co_await _mainImpl(std::move(args));
+    } catch (...) {
+        ClientLog::report(std::current_exception(), std::nullopt, QStringLiteral("zone"));
     }
 }

@@ -1,13 +1,37 @@
 #pragma once
+// Start-up of the application module in its two process roles, and the hooks it installs.
+#include <QDateTime>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class LocalStore;
+struct ApiTrace;
 
 enum class ProcessRole { Main, CustomerDisplay };
 
 // The role is chosen by the exact argument "--customer-display"; nothing else is read.
 ProcessRole processRoleFor(const QStringList &args);
 
+// Sets the desktop flavour, then runs the start-up; an error that escapes it is reported (origin "zone").
 QCoro::Task<> runTilloraApp(QStringList args);
+
+// The start-up proper.
+QCoro::Task<> _mainImpl(QStringList args);
+
+// Records a finished update (or a downgrade) against the build that ran last. Never throws.
+// `store` null: the process-wide preferences.
+QCoro::Task<> _logUpdateSuccessIfJustUpdated(LocalStore *store = nullptr);
+
+// The API-trace hook: feeds the connectivity state and logs a failed write (no HTTP response) at most
+// once a minute per kind, method and path.
+namespace ApiTraceLog {
+void onTrace(const ApiTrace &trace);
+// The local clock of the once-a-minute rule (tests set it).
+inline std::function<QDateTime()> clock;
+void _reset();
+} // namespace ApiTraceLog
 
 namespace tillora {
 // Entry point of the application module (main.cpp); only calls runTilloraApp.

@@ -1,37 +1,57 @@
 import QtQuick
 import Tillora.Core
+import Tillora.Root
+import Tillora.Widgets
 
-// The root of the main window: holds the home page that follows the session state.
+// The root of the main window: above every page the window chrome, a safe area and the ring overlay;
+// the home page follows the session state. The whole frame is rebuilt when low-end mode changes.
 Item {
     id: app
     objectName: "tilloraPosApp"
 
-    Rectangle {
-        anchors.fill: parent
-        color: "#F4F6F9"
+    TilloraPosAppState {
+        id: rootState
+        objectName: "rootState"
+        scope: rootScope
+        window: app.Window.window
     }
 
-    Item {
-        id: homePage
-        objectName: "homePage"
+    Connections {
+        target: PerfMode
+        function onLowEndChanged() {
+            frame.active = false
+            frame.active = true
+        }
+    }
+
+    Loader {
+        id: frame
         anchors.fill: parent
+        sourceComponent: Component {
+            Rectangle {
+                color: TilloraTheme.pageBackground
+                Behavior on color { ColorAnimation { duration: 200 } }
 
-        Column {
-            anchors.centerIn: parent
-            spacing: 12
+                WindowChrome {
+                    anchors.fill: parent
 
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Tillora POS"
-                font.pixelSize: 40
-                font.weight: Font.Bold
-                color: "#1B3A5C"
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: L10n.t("Đang khởi động...")
-                font.pixelSize: 18
-                color: "#5B6B7F"
+                    // Pads every side but the top (no insets on a desktop window).
+                    Item {
+                        id: safeArea
+                        anchors.fill: parent
+
+                        RingOverlay {
+                            anchors.fill: parent
+
+                            Loader {
+                                id: homePage
+                                objectName: "homePage"
+                                anchors.fill: parent
+                                source: rootState.homeSource
+                            }
+                        }
+                    }
+                }
             }
         }
     }

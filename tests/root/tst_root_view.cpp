@@ -2,6 +2,11 @@
 // The ordinary start shows the root view with its home page; the display role its own view.
 #include "bootstrap.h"
 #include "platform/app_host.h"
+#include "providers/second_screen.h"
+#include "services/black_box.h"
+
+#include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -49,14 +54,57 @@ private Q_SLOTS:
         AppHost::setCurrent(nullptr);
     }
 
+    void pressAnywhereWritesATapLine()
+    {
+        TestHost host;
+        host.resize(800, 600);
+        AppHost::setCurrent(&host);
+        auto task = tillora::main({QStringLiteral("tillora_desktop")});
+        QTRY_VERIFY(host.rootObject() != nullptr);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTest::mouseClick(&host, Qt::LeftButton, {}, QPoint(300, 401));
+        QVERIFY(BlackBox::recentTrace().contains(QStringLiteral("tap: (300,401)")));
+        AppHost::setCurrent(nullptr);
+    }
+
+    void displayRole_portTaken_showsNothingAndLeavesTheTrail()
+    {
+        QTcpServer running;
+        QVERIFY(running.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = CustomerDisplayBridge::port;
+        CustomerDisplayBridge::port = running.serverPort();
+        QTemporaryDir dir;
+        BlackBox::_reset();
+        BlackBox::dirOverride = dir.path();
+        TestHost host;
+        AppHost::setCurrent(&host);
+        auto task = tillora::main({QStringLiteral("tillora_desktop"), QStringLiteral("--customer-display")});
+        QTest::qWait(100);
+        QVERIFY(task.isReady());
+        QCOMPARE(host.rootObject(), nullptr);
+        QVERIFY(QDir(dir.path()).isEmpty());
+        CustomerDisplayBridge::port = port;
+        BlackBox::dirOverride.clear();
+        AppHost::setCurrent(nullptr);
+    }
+
     void displayRole_showsDisplayView()
     {
+        // A free port of our own: other tests hold the real bridge port meanwhile.
+        const quint16 port = CustomerDisplayBridge::port;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            CustomerDisplayBridge::port = probe.serverPort();
+        }
         TestHost host;
         AppHost::setCurrent(&host);
         auto task = tillora::main({QStringLiteral("tillora_desktop"), QStringLiteral("--customer-display")});
         QTRY_VERIFY(host.rootObject() != nullptr);
         QCOMPARE(host.rootObject()->objectName(), QStringLiteral("customerDisplayWindowApp"));
         AppHost::setCurrent(nullptr);
+        CustomerDisplayBridge::port = port;
     }
 };
 

@@ -1,0 +1,42 @@
+#pragma once
+// What the customer display shows, followed by the display window. Shared from the root; it follows
+// the current table-service state.
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+class ApiService;
+#include "providers/pos_provider.h"
+
+class CustomerDisplayController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the root")
+    Q_PROPERTY(QStringList adImages READ adImages NOTIFY changed)
+    Q_PROPERTY(int secondsPerImage READ secondsPerImage NOTIFY changed)
+public:
+    explicit CustomerDisplayController(ApiService *api, QObject *parent = nullptr);
+
+    // Follows `pos` instead of the previous provider; nothing happens when it is followed already.
+    void attach(PosProvider *pos);
+    PosProvider *attached() const { return m_pos; }
+
+    // Reads the display settings (images, seconds per image) from the server. Never throws.
+    QCoro::Task<> loadConfig();
+
+    QStringList adImages() const { return m_adImages; }
+    int secondsPerImage() const { return m_secondsPerImage; }
+
+signals:
+    void changed();
+
+private:
+    QPointer<ApiService> m_api;
+    QPointer<PosProvider> m_pos;
+    QMetaObject::Connection m_posConnection;
+    QStringList m_adImages;
+    int m_secondsPerImage = 20;
+};

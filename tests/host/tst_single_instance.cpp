@@ -1,0 +1,138 @@
+// One main window per user session: a second ordinary start asks the first to come forward and ends
+// with code 0; "--customer-display" takes no part in it. Also the host window's size rule.
+#include "platform/single_instance.h"
+#include "providers/second_screen.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QWindow>
+#include <QtTest/QTest>
+
+namespace {
+QString uniqueKey() { return QStringLiteral("tillora-test-") + QUuid::createUuid().toString(QUuid::Id128); }
+
+QString hostProgram()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../host/tillora_desktop"));
+}
+} // namespace
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void secondGuardHandsOver()
+    {
+        const QString key = uniqueKey();
+        SingleInstanceGuard first(key);
+        QVERIFY(first.acquire());
+        QSignalSpy raised(&first, &SingleInstanceGuard::raiseRequested);
+        SingleInstanceGuard second(key);
+        QVERIFY(!second.acquire());
+        QTRY_COMPARE(raised.count(), 1);
+    }
+
+    void guardIsFreeAgainAfterTheFirstEnds()
+    {
+        const QString key = uniqueKey();
+        {
+            SingleInstanceGuard first(key);
+            QVERIFY(first.acquire());
+        }
+        SingleInstanceGuard again(key);
+        QVERIFY(again.acquire());
+    }
+
+    void secondProcessExitsZeroAndRaisesTheFirst()
+    {
+        QVERIFY2(QFile::exists(hostProgram()), qPrintable(hostProgram()));
+        const QString key = uniqueKey();
+        SingleInstanceGuard first(key);
+        QVERIFY(first.acquire());
+        QSignalSpy raised(&first, &SingleInstanceGuard::raiseRequested);
+
+        QProcess second;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TILLORA_SINGLE_INSTANCE_KEY"), key);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        second.setProcessEnvironment(env);
+        second.start(hostProgram(), {QStringLiteral("--some-flag")});
+        QVERIFY(second.waitForStarted());
+        // Keep the event loop running so the first can take the request.
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE(raised.count(), 1);
+    }
+
+    void displayProcessSkipsTheGuard_andEndsWhenItsPortIsTaken()
+    {
+        // The running display process is played by this test holding the bridge port.
+        QTcpServer running;
+        if (!running.listen(QHostAddress::LocalHost, CustomerDisplayBridge::port))
+            QSKIP("the bridge port is in use on this machine");
+        const QString key = uniqueKey();
+        SingleInstanceGuard first(key);
+        QVERIFY(first.acquire());
+        QSignalSpy raised(&first, &SingleInstanceGuard::raiseRequested);
+
+        QTemporaryDir tmp;
+        QProcess display;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TILLORA_SINGLE_INSTANCE_KEY"), key);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TMPDIR"), tmp.path());
+        display.setProcessEnvironment(env);
+        display.start(hostProgram(), {QStringLiteral("--customer-display")});
+        QVERIFY(display.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(display.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(display.exitCode(), 0);
+        QCOMPARE(raised.count(), 0);
+        // It did not open the black box of the running display.
+        QVERIFY(!QDir(tmp.filePath(QStringLiteral("tillora_blackbox"))).exists()
+                || QDir(tmp.filePath(QStringLiteral("tillora_blackbox"))).isEmpty());
+    }
+
+    void raiseRestoresAMinimisedWindow()
+    {
+        QWindow window;
+        window.resize(300, 200);
+        window.showMaximized();
+        window.showMinimized();
+        QVERIFY(window.windowStates() & Qt::WindowMinimized);
+        raiseWindow(&window);
+        QVERIFY(!(window.windowStates() & Qt::WindowMinimized));
+        QVERIFY(window.isVisible());
+    }
+
+    void windowSize_data()
+    {
+        QTest::addColumn<std::optional<QSize>>("workArea");
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("large") << std::optional<QSize>(QSize(1920, 1040)) << QRect(10, 10, 1440, 900);
+        QTest::newRow("exactly enough") << std::optional<QSize>(QSize(1460, 920)) << QRect(10, 10, 1440, 900);
+        QTest::newRow("small") << std::optional<QSize>(QSize(1366, 728)) << QRect(10, 10, 1346, 708);
+        QTest::newRow("wide but short") << std::optional<QSize>(QSize(1920, 800)) << QRect(10, 10, 1440, 780);
+        QTest::newRow("unknown") << std::optional<QSize>() << QRect(10, 10, 1420, 880);
+    }
+    void windowSize()
+    {
+        QFETCH(std::optional<QSize>, workArea);
+        QFETCH(QRect, rect);
+        QCOMPARE(initialWindowRect(workArea), rect);
+    }
+
+    void minimumSizeIsInDevicePixels()
+    {
+        QCOMPARE(minimumWindowSize(1.0), QSize(940, 620));
+        QCOMPARE(minimumWindowSize(2.0), QSize(470, 310));
+    }
+};
+
+QTEST_MAIN(TestSingleInstance)
+#include "tst_single_instance.moc"

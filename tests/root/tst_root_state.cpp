@@ -1,0 +1,179 @@
+// ctest-env: TILLORA_DEFAULT_SERVER=http://127.0.0.1:9
+// The root's routing by session state, the opening of the saved customer display, the clean exit.
+#include "providers/auth_provider.h"
+#include "providers/customer_display_controller.h"
+#include "providers/root_scope.h"
+#include "services/api_service.h"
+#include "services/black_box.h"
+#include "services/local_store.h"
+#include "tillora_pos_app_state.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+using Home = TilloraPosAppState::HomeScreen;
+
+class TestRootState : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    struct Fixture {
+        std::unique_ptr<LocalStore> store;
+        std::unique_ptr<ApiService> api;
+        std::unique_ptr<RootScope> scope;
+        std::unique_ptr<TilloraPosAppState> state;
+        int opens = 0;
+        int closes = 0;
+    };
+
+    std::unique_ptr<Fixture> make(bool enabled, bool unclean, bool secondMonitor)
+    {
+        auto f = std::make_unique<Fixture>();
+        static int n = 0;
+        f->store = std::make_unique<LocalStore>(m_dir.filePath(QStringLiteral("prefs%1.json").arg(++n)));
+        QCoro::waitFor(f->store->setString(QStringLiteral("customer_display_enabled"),
+                                           enabled ? QStringLiteral("true") : QStringLiteral("false")));
+        f->api = std::make_unique<ApiService>(QStringLiteral("http://127.0.0.1:9"), std::nullopt, std::nullopt);
+        f->scope = std::make_unique<RootScope>(f->api.get(), f->store.get());
+        f->state = std::make_unique<TilloraPosAppState>();
+        auto *raw = f.get();
+        f->state->previousRunUnclean = [unclean] { return unclean; };
+        f->state->secondMonitor = [secondMonitor] { return secondMonitor; };
+        f->state->openDisplay = [raw](CustomerDisplayController *) -> QCoro::Task<> {
+            ++raw->opens;
+            co_return;
+        };
+        f->state->closeDisplay = [raw] { ++raw->closes; };
+        f->state->setScope(f->scope.get());
+        return f;
+    }
+
+    static int countOf(const QString &text, const QString &part) { return text.count(part); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        BlackBox::dirOverride = m_dir.filePath(QStringLiteral("bb"));
+        BlackBox::init(QStringLiteral("main"));
+    }
+
+    void homeFollowsSession_data()
+    {
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<bool>("token");
+        QTest::addColumn<bool>("user");
+        QTest::addColumn<bool>("keepBranch");
+        QTest::addColumn<bool>("mustChangePin");
+        QTest::addColumn<Home>("home");
+        QTest::newRow("loading") << true << true << true << true << false << Home::Splash;
+        QTest::newRow("no session, branch not kept") << false << false << false << false << false << Home::BranchSelect;
+        QTest::newRow("no session, branch kept") << false << false << false << true << false << Home::LoginGate;
+        QTest::newRow("token without user") << false << true << false << true << false << Home::LoginGate;
+        QTest::newRow("default PIN") << false << true << true << true << true << Home::ForceChangePin;
+        QTest::newRow("signed in") << false << true << true << true << false << Home::Launcher;
+    }
+    void homeFollowsSession()
+    {
+        QFETCH(bool, loading);
+        QFETCH(bool, token);
+        QFETCH(bool, user);
+        QFETCH(bool, keepBranch);
+        QFETCH(bool, mustChangePin);
+        QFETCH(Home, home);
+        auto f = make(false, false, false);
+        AuthProvider *auth = f->scope->auth();
+        QTRY_VERIFY(!auth->loading());
+        auth->_setBranch(QStringLiteral("b1"), keepBranch);
+        auth->_setSession(token ? std::optional<QString>(QStringLiteral("tok")) : std::nullopt,
+                          user ? QVariantMap{{QStringLiteral("id"), 7}} : QVariantMap{}, mustChangePin);
+        auth->_setLoading(loading);
+        QCOMPARE(f->state->home(), home);
+        QVERIFY(f->state->homeSource().toString().endsWith(QMetaEnum::fromType<Home>().valueToKey(int(home))
+                                                           + QStringLiteral("Screen.qml")));
+    }
+
+    void homeWalksThroughTheEntryStates()
+    {
+        auto f = make(false, false, false);
+        AuthProvider *auth = f->scope->auth();
+        QTRY_VERIFY(!auth->loading());
+        QSignalSpy changed(f->state.get(), &TilloraPosAppState::homeChanged);
+        auth->_setLoading(true);
+        QCOMPARE(f->state->home(), Home::Splash);
+        auth->_setLoading(false);
+        QCOMPARE(f->state->home(), Home::BranchSelect);
+        auth->_setBranch(QStringLiteral("b1"), true);
+        QCOMPARE(f->state->home(), Home::LoginGate);
+        auth->_setSession(QStringLiteral("tok"), {{QStringLiteral("id"), 1}}, true);
+        QCOMPARE(f->state->home(), Home::ForceChangePin);
+        auth->_setSession(QStringLiteral("tok"), {{QStringLiteral("id"), 1}}, false);
+        QCOMPARE(f->state->home(), Home::Launcher);
+        auth->_setSession(std::nullopt, {}, false); // sign-out
+        QCOMPARE(f->state->home(), Home::LoginGate);
+        QCOMPARE(changed.count(), 6);
+    }
+
+    void displayOpensAfterLoadAndOnBranchChange()
+    {
+        auto f = make(true, false, true);
+        QSignalSpy done(f->state.get(), &TilloraPosAppState::displayCheckDone);
+        QTRY_COMPARE(done.count(), 1);
+        QCOMPARE(f->opens, 1);
+        QCOMPARE(f->state->lastHandledBranch(), std::optional<QString>(QStringLiteral("sala")));
+
+        f->scope->auth()->_setBranch(QStringLiteral("b2"), true);
+        QTRY_COMPARE(done.count(), 2);
+        QCOMPARE(f->opens, 2);
+
+        // Other session changes on the same branch run no further check.
+        f->scope->auth()->_setSession(QStringLiteral("tok"), {{QStringLiteral("id"), 1}}, false);
+        QTest::qWait(50);
+        QCOMPARE(done.count(), 2);
+        QCOMPARE(f->opens, 2);
+    }
+
+    void displayNotOpened_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("unclean");
+        QTest::addColumn<bool>("secondMonitor");
+        QTest::addColumn<int>("suppressedLines");
+        QTest::newRow("setting off") << false << false << true << 0;
+        QTest::newRow("unclean previous run") << true << true << true << 2;
+        QTest::newRow("one monitor") << true << false << false << 0;
+    }
+    void displayNotOpened()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(bool, unclean);
+        QFETCH(bool, secondMonitor);
+        QFETCH(int, suppressedLines);
+        const QString line = QStringLiteral("display: auto-open suppressed after unclean exit");
+        const int before = countOf(BlackBox::recentTrace(), line);
+        auto f = make(enabled, unclean, secondMonitor);
+        QSignalSpy done(f->state.get(), &TilloraPosAppState::displayCheckDone);
+        QTRY_COMPARE(done.count(), 1);
+        f->scope->auth()->_setBranch(QStringLiteral("b2"), true);
+        QTRY_COMPARE(done.count(), 2);
+        QCOMPARE(f->opens, 0);
+        QCOMPARE(countOf(BlackBox::recentTrace(), line) - before, suppressedLines);
+    }
+
+    void disposalMarksCleanExitAndClosesDisplay()
+    {
+        auto f = make(false, false, false);
+        QTRY_VERIFY(!f->scope->auth()->loading());
+        f->state.reset();
+        QCOMPARE(f->closes, 1);
+        QFile trail(BlackBox::_currentPath());
+        QVERIFY(trail.open(QIODevice::ReadOnly));
+        QVERIFY(trail.readAll().contains("## CLEAN-EXIT"));
+        BlackBox::init(QStringLiteral("main"));
+    }
+};
+
+QTEST_MAIN(TestRootState)
+#include "tst_root_state.moc"
