@@ -17,6 +17,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <coroutine>
 #include <map>
@@ -134,6 +135,37 @@ bool isWrite(const QString &method)
     return method == QLatin1String("POST") || method == QLatin1String("DELETE") || method == QLatin1String("PATCH")
         || method == QLatin1String("PUT");
 }
+
+// A write's body that can be read once and never rewound. Qt's transport replays a request whose
+// connection closed before any reply when it can rewind the body; a payment must never go out twice,
+// so a write fails instead (ContentReSendError) and the caller is told the outcome is unknown.
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray data, QObject *parent) : QIODevice(parent), m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_pos + QIODevice::bytesAvailable(); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        const qint64 n = std::min(max, qint64(m_data.size()) - m_pos);
+        if (n <= 0)
+            return m_pos >= m_data.size() ? -1 : 0;
+        std::memcpy(out, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+};
 
 struct DeleteLater {
     void operator()(QObject *o) const
@@ -376,18 +408,12 @@ QString TilloraApiClient::offlineMessage(const std::optional<QString> &errorMess
 
 QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, QString path,
                                                               std::optional<QString> errorMessage, Ms timeout,
-                                                              Json body)
+                                                              Json body,
+                                                              std::optional<std::optional<QString>> correlation)
 {
     QElapsedTimer stopwatch;
     stopwatch.start();
-    std::optional<QString> correlationId;
-    if (ApiHooks::correlationId) {
-        try {
-            correlationId = ApiHooks::correlationId();
-        } catch (...) {
-            correlationId.reset();
-        }
-    }
+    const std::optional<QString> correlationId = correlation ? *correlation : currentCorrelationId();
     QHash<QString, QString> extra;
     if (correlationId)
         extra.insert(QStringLiteral("x-correlation-id"), *correlationId);
@@ -399,8 +425,17 @@ QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, Q
     const bool write = isWrite(method);
     const QString verb = write ? method : QStringLiteral("GET");
     const QByteArray data = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        write ? d->nam->sendCustomRequest(request, verb.toLatin1(), data) : d->nam->get(request));
+    QNetworkReply *sentReply = nullptr;
+    if (write) {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *device = new OneShotBody(data, nullptr);
+        sentReply = d->nam->sendCustomRequest(request, verb.toLatin1(), device);
+        device->setParent(sentReply);
+    } else {
+        sentReply = d->nam->get(request);
+    }
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(sentReply);
 
     // The transfer time-out of Qt only measures silence; the call's bound is the whole exchange.
     auto timedOut = std::make_shared<bool>(false);
@@ -512,11 +547,24 @@ QCoro::Task<Json> TilloraApiClient::decodeResponseAsync(Response response, std::
     throw ApiException(*message, response.status, code);
 }
 
+std::optional<QString> TilloraApiClient::currentCorrelationId()
+{
+    if (!ApiHooks::correlationId)
+        return std::nullopt;
+    try {
+        return ApiHooks::correlationId();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 QCoro::Task<Json> TilloraApiClient::getJson(QString path, QString errorMessage, Ms timeout)
 {
+    const std::optional<QString> correlation = currentCorrelationId();
     for (int attempt = 1;; ++attempt) {
         try {
-            Response response = co_await send(QStringLiteral("GET"), path, errorMessage, timeout);
+            Response response = co_await send(QStringLiteral("GET"), path, errorMessage, timeout, nullptr,
+                                              std::optional<std::optional<QString>>(correlation));
             co_return co_await decodeResponseAsync(std::move(response), errorMessage);
         } catch (const ApiException &e) {
             // Only reads that never got an answer are tried again.

@@ -108,8 +108,12 @@ public:
     QCoro::Task<Json> coalesceGet(QString path, std::function<QCoro::Task<Json>()> fetch, QString variant = {});
 
     // The one request step behind every call but probe(). An empty errorMessage stands for none.
+    // `correlation`, when given, is the id to send instead of asking the provider (a retried read keeps
+    // the id of the flow that started it, even though the flow is not current while the read waits).
     QCoro::Task<Response> send(QString method, QString path, std::optional<QString> errorMessage, Ms timeout,
-                               Json body = nullptr);
+                               Json body = nullptr,
+                               std::optional<std::optional<QString>> correlation = std::nullopt);
+    static std::optional<QString> currentCorrelationId();
     // Decodes the body (large ones on a worker thread) and turns a non-2xx status into ApiException.
     static QCoro::Task<Json> decodeResponseAsync(Response response, std::optional<QString> errorMessage);
     // Request headers in the order they are built; a later entry replaces an earlier one of its name.

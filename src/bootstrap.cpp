@@ -3,6 +3,8 @@
 #include "api_client.h"
 #include "app_flavor.h"
 #include "platform/app_host.h"
+#include "platform/log_hook.h"
+#include "platform/machine_interfaces.h"
 #include "providers/root_scope.h"
 #include "providers/second_screen.h"
 #include "realtime_client.h"
@@ -14,12 +16,15 @@
 #include "services/pending_update.h"
 #include "services/perf_mode.h"
 #include "services/system_log.h"
+#include "theme/tillora_theme.h"
+#include "utils/debouncer.h"
 
 #include <QDebug>
 #include <QHash>
 #include <QLocale>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QUrl>
 
 ProcessRole processRoleFor(const QStringList &args)
@@ -154,6 +159,17 @@ QCoro::Task<> runMain(AppHost *host)
 
     ApiHooks::extraHeaders = [] { return SystemLog::requestHeaders(); };
     TilloraRealtimeClient::deviceIdReader = [] { return SystemLog::deviceId; };
+    // The connectivity state and the machine touch points log through the system log.
+    LogHook::sink = [](const LogHookEntry &e) {
+        LogFields fields;
+        fields.message = e.message;
+        fields.action = e.action;
+        fields.exceptionType = e.exceptionType;
+        fields.extra = e.extra;
+        SystemLog::log(e.eventType, e.level, SystemLog::kAppSource, e.title, fields);
+    };
+    Debouncer::setUncaughtErrorHandler(
+        [](std::exception_ptr error) { ClientLog::report(error, std::nullopt, QStringLiteral("async")); });
 
     ClientLog::watch(_logUpdateSuccessIfJustUpdated());
     ClientLog::watch(PerfMode::init());
@@ -168,8 +184,10 @@ QCoro::Task<> runMain(AppHost *host)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     auto *scope = new RootScope(service, nullptr, service);
+    TilloraTheme::loadFonts();
     if (QQmlEngine *engine = host->engine()) {
         ClientLog::installQmlHooks(engine);
+        Machine::setFileDialogs(std::make_shared<QuickFileDialogs>(engine, host->window()));
         engine->rootContext()->setContextProperty(QStringLiteral("rootScope"), scope);
         engine->rootContext()->setContextProperty(QStringLiteral("api"), service);
     }

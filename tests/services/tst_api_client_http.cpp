@@ -8,7 +8,7 @@
 #include <QTcpServer>
 #include <QThread>
 #include <QtTest/QTest>
-#include "run_task.h"
+#include "support/run_task.h"
 
 using Ms = std::chrono::milliseconds;
 
@@ -149,6 +149,27 @@ private Q_SLOTS:
         QVERIFY2(gap2 >= 780 && gap2 < 1300, qPrintable(QString::number(gap2)));
     }
 
+    // A flow is not current while its read waits between attempts; every attempt still carries the id
+    // the read started with.
+    void getJson_retriesKeepTheCorrelationIdOfTheirStart()
+    {
+        const QString path = QStringLiteral("/api/slow");
+        scriptReply("GET", path, {{"status", 200}, {"body", {{"n", 1}}}, {"delay_ms", 900}, {"times", 1}});
+        scriptReply("GET", path, {{"status", 200}, {"body", {{"n", 2}}}});
+        bool inFlow = true;
+        ApiHooks::correlationId = [&inFlow] {
+            return inFlow ? std::optional<QString>(QStringLiteral("flow-1")) : std::nullopt;
+        };
+        auto task = client->getJson(path, QStringLiteral("Không tải được"), Ms(300));
+        inFlow = false;
+        const Json v = runTask(std::move(task));
+        QCOMPARE(v["n"].get<int>(), 2);
+        const Json sent = requestsTo(path);
+        QCOMPARE(int(sent.size()), 2);
+        for (const auto &r : sent)
+            QCOMPARE(qstr(r["headers"].value("x-correlation-id", "")), QStringLiteral("flow-1"));
+    }
+
     void getJson_threeTimeouts_throwTheTimeoutMessage()
     {
         const QString path = QStringLiteral("/api/slow");
@@ -196,9 +217,7 @@ private Q_SLOTS:
         QCOMPARE(e->timeout, !drop);
         QCOMPARE(e->offline, drop);
         QTest::qWait(900);
-        if (drop)
-            QEXPECT_FAIL("dropped connection", "Qt's transport sends a request again when its connection closes "
-                                               "before any reply; the client itself never does", Continue);
+        // Also the transport must not replay a write whose connection closed before any reply.
         QCOMPARE(int(requestsTo(path).size()), 1);
         QCOMPARE(g_traces.size(), 1);
         // The request went out: whether it took effect is unknown, never "not recorded".

@@ -2,7 +2,7 @@
 #include "services/api_service.h"
 
 #include <QtTest/QTest>
-#include "run_task.h"
+#include "support/run_task.h"
 
 using Params = QList<std::pair<QString, QString>>;
 Q_DECLARE_METATYPE(Params)

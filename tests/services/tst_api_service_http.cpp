@@ -4,7 +4,7 @@
 #include "support/sandbox.h"
 
 #include <QtTest/QTest>
-#include "run_task.h"
+#include "support/run_task.h"
 
 // A JSON value as text for comparisons: strings as they are, anything else written out.
 [[maybe_unused]] static QString jtext(const Json &v)

@@ -4,7 +4,7 @@
 #include "support/sandbox.h"
 
 #include <QtTest/QTest>
-#include "run_task.h"
+#include "support/run_task.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // the catalogue exit, and the receipt check after a payment.
 #include "services/api_service.h"
 #include "support/sandbox.h"
-#include "services/tst_selling_endpoints_await.h"
+#include "support/run_task.h"
 
 #include <QtTest/QTest>
 #include <qcoro/qcorotask.h>
@@ -66,7 +66,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         scriptReply("GET", "/api/shifts/current", parseJson(reply.toUtf8()));
         auto task = m_api->pos().getCurrentShift();
-        const std::optional<Json> shift = selling_test::wait(std::move(task));
+        const std::optional<Json> shift = runTask(std::move(task));
         QCOMPARE(shift ? dumpOf(*shift) : QStringLiteral("none"), expected);
     }
 
@@ -75,8 +75,8 @@ private Q_SLOTS:
         scriptReply("GET", "/api/shifts/current", js(R"({"shift":{"id":"S1"},"open":true})"), 200, 300);
         auto state = m_api->pos().getShiftState();
         auto current = m_api->pos().getCurrentShift();
-        QCOMPARE(dumpOf(selling_test::wait(std::move(state))), QStringLiteral(R"({"shift":{"id":"S1"},"open":true})"));
-        const std::optional<Json> shift = selling_test::wait(std::move(current));
+        QCOMPARE(dumpOf(runTask(std::move(state))), QStringLiteral(R"({"shift":{"id":"S1"},"open":true})"));
+        const std::optional<Json> shift = runTask(std::move(current));
         QVERIFY2(shift.has_value(), "the second caller of a shared read got no shift");
         QCOMPARE(dumpOf(*shift), QStringLiteral(R"({"id":"S1"})"));
         QCOMPARE(int(requestsTo("/api/shifts/current").size()), 1);
@@ -90,12 +90,12 @@ private Q_SLOTS:
         auto state = m_api->pos().getShiftState();
         QStringList messages;
         try {
-            selling_test::wait(std::move(current));
+            runTask(std::move(current));
         } catch (const ApiException &e) {
             messages << e.message;
         }
         try {
-            selling_test::wait(std::move(state));
+            runTask(std::move(state));
         } catch (const ApiException &e) {
             messages << e.message;
         }
@@ -127,9 +127,9 @@ private Q_SLOTS:
         scriptReply("GET", "/api/menu", body);
         scriptReply("GET", "/api/menu", body);
         auto a = m_api->pos().getMenu();
-        QCOMPARE(dumpOf(selling_test::wait(std::move(a))), menu);
+        QCOMPARE(dumpOf(runTask(std::move(a))), menu);
         auto b = m_api->pos().getMenuFull();
-        QCOMPARE(dumpOf(selling_test::wait(std::move(b))), full);
+        QCOMPARE(dumpOf(runTask(std::move(b))), full);
     }
 
     // Object-only pages fail with a type error, not an ApiException, when the reply is not an object.
@@ -150,10 +150,10 @@ private Q_SLOTS:
         try {
             if (which == 0) {
                 auto t = m_api->pos().getMenuPaginated(QString(), 1, QString());
-                selling_test::wait(std::move(t));
+                runTask(std::move(t));
             } else {
                 auto t = m_api->retail().getSkusPaginated(40, 1);
-                selling_test::wait(std::move(t));
+                runTask(std::move(t));
             }
         } catch (const ApiException &) {
             QFAIL("an ApiException is for server failures");
@@ -168,7 +168,7 @@ private Q_SLOTS:
         scriptReply("GET", "/api/skus", Json::object(), 500);
         try {
             auto t = m_api->retail().getSkusPaginated(40, 7);
-            selling_test::wait(std::move(t));
+            runTask(std::move(t));
             QFAIL("no failure");
         } catch (const ApiException &e) {
             QCOMPARE(e.message, QStringLiteral("Không tải được trang sản phẩm 7"));
@@ -179,10 +179,10 @@ private Q_SLOTS:
     {
         scriptReply("GET", "/api/skus/barcode/893", js("[]"));
         auto a = m_api->retail().getSkuByBarcode(QStringLiteral("893"));
-        QVERIFY(!selling_test::wait(std::move(a)).has_value());
+        QVERIFY(!runTask(std::move(a)).has_value());
         scriptReply("GET", "/api/skus/barcode/893", js(R"({"sku":"A"})"));
         auto b = m_api->retail().getSkuByBarcode(QStringLiteral("893"));
-        QCOMPARE(dumpOf(selling_test::wait(std::move(b)).value()), QStringLiteral(R"({"sku":"A"})"));
+        QCOMPARE(dumpOf(runTask(std::move(b)).value()), QStringLiteral(R"({"sku":"A"})"));
     }
 
     // ---- list and text from a key
@@ -217,32 +217,32 @@ private Q_SLOTS:
         case 0: {
             scriptReply("GET", "/api/retail/carts", body);
             auto t = m_api->retail().getRetailCarts();
-            got = dumpOf(selling_test::wait(std::move(t)));
+            got = dumpOf(runTask(std::move(t)));
             break;
         }
         case 1: {
             scriptReply("GET", "/api/payments/bank-transactions", body);
             auto t = m_api->printing().getBankTransactions();
-            got = dumpOf(selling_test::wait(std::move(t)));
+            got = dumpOf(runTask(std::move(t)));
             break;
         }
         case 2: {
             scriptReply("GET", "/api/print/jobs", body);
             auto t = m_api->printing().getPrintJobs();
-            got = dumpOf(selling_test::wait(std::move(t)));
+            got = dumpOf(runTask(std::move(t)));
             break;
         }
         case 3: {
             scriptReply("GET", "/api/orders/O1/receipt/text", body);
             auto t = m_api->pos().getOrderReceiptText(QStringLiteral("O1"));
-            got = selling_test::wait(std::move(t));
+            got = runTask(std::move(t));
             break;
         }
         case 4: {
             scriptReply("POST", "/api/settings/catalogue/qr-upload", body);
             auto t = m_api->catalogue().uploadCatalogueQr(QStringLiteral("aGk="), QStringLiteral("image/png"),
                                                           QStringLiteral("qr.png"));
-            got = selling_test::wait(std::move(t));
+            got = runTask(std::move(t));
             break;
         }
         }
@@ -268,7 +268,7 @@ private Q_SLOTS:
         QString got;
         try {
             auto t = m_api->catalogue().getCatalogueDevices();
-            got = dumpOf(selling_test::wait(std::move(t)));
+            got = dumpOf(runTask(std::move(t)));
         } catch (const std::runtime_error &) {
             got = QStringLiteral("fail");
         }
@@ -296,7 +296,7 @@ private Q_SLOTS:
                          {"body", {{"error", "Sai mật khẩu"}}},
                          {"drop", drop}});
         auto t = m_api->catalogue().catalogueExit(QStringLiteral("0000"));
-        QCOMPARE(selling_test::wait(std::move(t)), expected);
+        QCOMPARE(runTask(std::move(t)), expected);
     }
 
     // ---- fixed values inside bodies
@@ -340,20 +340,20 @@ private Q_SLOTS:
         auto &a = *m_api;
         const auto S = [](const char *s) { return QString::fromUtf8(s); };
         switch (which) {
-        case 0: { auto t = a.pos().orderDiscountPreview(S("O1"), std::nullopt, Json::object(), {}, std::nullopt, 0); selling_test::wait(std::move(t)); break; }
-        case 1: { auto t = a.pos().orderDiscountPreview(S("O1"), std::nullopt, Json::object(), {S("c1")}, std::nullopt, 15000); selling_test::wait(std::move(t)); break; }
-        case 2: { auto t = a.pos().confirmOrderItems(S("O1")); selling_test::wait(std::move(t)); break; }
-        case 3: { auto t = a.pos().resetTable(S("T1")); selling_test::wait(std::move(t)); break; }
-        case 4: { auto t = a.pos().refundAndResetTable(S("T1"), S("9"), S("r")); selling_test::wait(std::move(t)); break; }
-        case 5: { auto t = a.retail().takeoverOrderLease(S("R1"), S("d")); selling_test::wait(std::move(t)); break; }
-        case 6: { auto t = a.retail().grantApproval(S("1"), S("R1")); selling_test::wait(std::move(t)); break; }
-        case 7: { auto t = a.selfOrder().customerInvoice(S("O1"), false); selling_test::wait(std::move(t)); break; }
-        case 8: { auto t = a.selfOrder().createOrder(std::nullopt, Json::array(), S("T1")); selling_test::wait(std::move(t)); break; }
-        case 9: { auto t = a.catalogue().catalogueCheckout(S("q1")); selling_test::wait(std::move(t)); break; }
-        case 10: { auto t = a.money().resolveMoneyException(S("X1")); selling_test::wait(std::move(t)); break; }
-        case 11: { auto t = a.pos().openCashDrawer(); selling_test::wait(std::move(t)); break; }
-        case 12: { auto t = a.pos().openShiftCounts(false, Json::object(), 500000, S("k")); selling_test::wait(std::move(t)); break; }
-        case 13: { auto t = a.retail().saveRetailCart(2, Json::object(), S("d"), 3); selling_test::wait(std::move(t)); break; }
+        case 0: { auto t = a.pos().orderDiscountPreview(S("O1"), std::nullopt, Json::object(), {}, std::nullopt, 0); runTask(std::move(t)); break; }
+        case 1: { auto t = a.pos().orderDiscountPreview(S("O1"), std::nullopt, Json::object(), {S("c1")}, std::nullopt, 15000); runTask(std::move(t)); break; }
+        case 2: { auto t = a.pos().confirmOrderItems(S("O1")); runTask(std::move(t)); break; }
+        case 3: { auto t = a.pos().resetTable(S("T1")); runTask(std::move(t)); break; }
+        case 4: { auto t = a.pos().refundAndResetTable(S("T1"), S("9"), S("r")); runTask(std::move(t)); break; }
+        case 5: { auto t = a.retail().takeoverOrderLease(S("R1"), S("d")); runTask(std::move(t)); break; }
+        case 6: { auto t = a.retail().grantApproval(S("1"), S("R1")); runTask(std::move(t)); break; }
+        case 7: { auto t = a.selfOrder().customerInvoice(S("O1"), false); runTask(std::move(t)); break; }
+        case 8: { auto t = a.selfOrder().createOrder(std::nullopt, Json::array(), S("T1")); runTask(std::move(t)); break; }
+        case 9: { auto t = a.catalogue().catalogueCheckout(S("q1")); runTask(std::move(t)); break; }
+        case 10: { auto t = a.money().resolveMoneyException(S("X1")); runTask(std::move(t)); break; }
+        case 11: { auto t = a.pos().openCashDrawer(); runTask(std::move(t)); break; }
+        case 12: { auto t = a.pos().openShiftCounts(false, Json::object(), 500000, S("k")); runTask(std::move(t)); break; }
+        case 13: { auto t = a.retail().saveRetailCart(2, Json::object(), S("d"), 3); runTask(std::move(t)); break; }
         }
         const Json log = requestsTo(p.constData());
         QCOMPARE(int(log.size()), 1);
@@ -426,7 +426,7 @@ private Q_SLOTS:
         }
 
         auto t = m_api->printing().forcePrintReceiptJob(bill, order);
-        const std::optional<QString> got = selling_test::wait(std::move(t));
+        const std::optional<QString> got = runTask(std::move(t));
         QCOMPARE(got.value_or(QStringLiteral("none")), answer);
 
         QStringList paths;
@@ -446,7 +446,7 @@ private Q_SLOTS:
         bool failed = false;
         try {
             auto t = m_api->printing().forcePrintReceiptJob(QStringLiteral("12"), QString());
-            selling_test::wait(std::move(t));
+            runTask(std::move(t));
         } catch (const ApiException &e) {
             failed = true;
             QCOMPARE(e.message, QStringLiteral("Máy chủ bận"));

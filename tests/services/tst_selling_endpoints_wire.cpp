@@ -4,7 +4,7 @@
 // replies has its own cases.
 #include "services/api_service.h"
 #include "support/sandbox.h"
-#include "services/tst_selling_endpoints_await.h"
+#include "support/run_task.h"
 
 #include <QtTest/QTest>
 #include <qcoro/qcorotask.h>
@@ -369,7 +369,7 @@ private Q_SLOTS:
         sandbox::script({{"method", c.method}, {"path", c.path}, {"status", 200}, {"body", Json::object()}});
 
         auto task = c.call(*m_api);
-        selling_test::wait(std::move(task));
+        runTask(std::move(task));
 
         const Json log = sandbox::requests();
         QCOMPARE(int(log.size()), 1);
