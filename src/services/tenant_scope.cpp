@@ -144,8 +144,9 @@ QCoro::Task<RestoredScope> TenantScope::restoreAtStart(LocalStore *store, QStrin
 QCoro::Task<> TenantScope::removeStoredTokens(LocalStore *store, QString serverUrl)
 {
     const QString tokenKey = QStringLiteral("auth_token");
-    const QStringList keys{tenantKey(originOf(serverUrl), tokenKey), tenantKey(hostOf(serverUrl), tokenKey),
-                           tokenKey};
+    // Built with <<: g++ 12 destroys a braced list's backing array twice inside a coroutine.
+    QStringList keys;
+    keys << tenantKey(originOf(serverUrl), tokenKey) << tenantKey(hostOf(serverUrl), tokenKey) << tokenKey;
     std::function<bool(const QString &)> isToken = [keys](const QString &key) { return keys.contains(key); };
     co_await store->removeWhere(isToken);
 }

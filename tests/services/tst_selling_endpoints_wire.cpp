@@ -46,7 +46,10 @@ const std::vector<WireCase> &cases()
     static const std::vector<WireCase> all = {
         // ---- table service: floor and tables
         {"getTables", CALL(pos().getTables()), "GET", "/api/tables", "", kNoBody},
-        {"getTable", CALL(pos().getTable(S("T:1"))), "GET", "/api/tables/T:1", "", kNoBody},
+        {"getTable", CALL(pos().getTable(S("T:1"))), "GET", "/api/tables/T%3A1", "", kNoBody},
+        // An id never reaches another endpoint: "/" and a space stay inside its one segment.
+        {"getTable odd id", CALL(pos().getTable(S("T 1/../reset"))), "GET", "/api/tables/T%201%2F..%2Freset", "",
+         kNoBody},
         {"resetTable", CALL(pos().resetTable(S("T1"))), "POST", "/api/tables/T1/reset", "", QStringList{"reason"}},
         {"refundAndResetTable", CALL(pos().refundAndResetTable(S("T1"), S("9999"), S("khách hủy"))), "POST",
          "/api/tables/T1/reset", "", QStringList{"reason", "refund_paid", "security_pin"}},
@@ -55,7 +58,7 @@ const std::vector<WireCase> &cases()
         {"mergeTable", CALL(pos().mergeTable(S("T1"), S("T2"))), "POST", "/api/tables/T1/merge", "",
          QStringList{"target_table_id"}},
         // ---- orders and items
-        {"getOrder", CALL(pos().getOrder(S("O:1"))), "GET", "/api/orders/O:1", "", kNoBody},
+        {"getOrder", CALL(pos().getOrder(S("O:1"))), "GET", "/api/orders/O%3A1", "", kNoBody},
         {"createOrUpdateOrder", CALL(pos().createOrUpdateOrder(kCallerMap)), "POST", "/api/orders", "", kCallerKeys},
         {"orderDiscountPreview all given",
          CALL(pos().orderDiscountPreview(S("O1"), kCustomer, kLineVouchers, QStringList(S("c1")), S("V9"), 5000)), "POST",
@@ -69,7 +72,7 @@ const std::vector<WireCase> &cases()
         {"splitOrder", CALL(pos().splitOrder(S("O1"), QStringList() << S("i1") << S("i2"))), "POST", "/api/orders/O1/split", "",
          QStringList{"item_ids"}},
         {"cancelItem with PIN", CALL(pos().cancelItem(S("I:1"), S("hết món"), S("1234"))), "POST",
-         "/api/orders/items/I:1/cancel", "", QStringList{"reason", "pin"}},
+         "/api/orders/items/I%3A1/cancel", "", QStringList{"reason", "pin"}},
         {"cancelItem without PIN", CALL(pos().cancelItem(S("I1"), S("hết món"), std::nullopt)), "POST",
          "/api/orders/items/I1/cancel", "", QStringList{"reason"}},
         {"cancelItemsBatch with PIN", CALL(pos().cancelItemsBatch(S("O1"), QStringList(S("i1")), S("sai món"), S("1234"))),
@@ -176,7 +179,7 @@ const std::vector<WireCase> &cases()
         // ---- leased retail orders
         {"createRetailOrder", CALL(retail().createRetailOrder(S("dev-1"), S("reg-1"), S("ses-1"))), "POST",
          "/api/retail/orders", "", QStringList{"device", "register_id", "session_id"}},
-        {"getRetailOrder", CALL(retail().getRetailOrder(S("R:1"))), "GET", "/api/retail/orders/R:1", "", kNoBody},
+        {"getRetailOrder", CALL(retail().getRetailOrder(S("R:1"))), "GET", "/api/retail/orders/R%3A1", "", kNoBody},
         {"retailOrderCommand",
          CALL(retail().retailOrderCommand(S("R1"), S("add_line"), S("cmd-1"), S("dev-1"), 4, S("lease-1"),
                                           kCallerMap)),
@@ -315,9 +318,9 @@ const std::vector<WireCase> &cases()
         {"getExpenseCategories", CALL(expenses().getExpenseCategories()), "GET", "/api/expenses/categories", "",
          kNoBody},
         {"createExpense", CALL(expenses().createExpense(kCallerMap)), "POST", "/api/expenses", "", kCallerKeys},
-        {"updateExpense", CALL(expenses().updateExpense(S("E:1"), kCallerMap)), "POST", "/api/expenses/E:1", "",
+        {"updateExpense", CALL(expenses().updateExpense(S("E:1"), kCallerMap)), "POST", "/api/expenses/E%3A1", "",
          kCallerKeys},
-        {"deleteExpense", CALL(expenses().deleteExpense(S("E:1"))), "POST", "/api/expenses/E:1/delete", "", kNoBody},
+        {"deleteExpense", CALL(expenses().deleteExpense(S("E:1"))), "POST", "/api/expenses/E%3A1/delete", "", kNoBody},
         {"upsertExpenseCategory", CALL(expenses().upsertExpenseCategory(kCallerMap)), "POST",
          "/api/expenses/categories", "", kCallerKeys},
         {"printExpenseVoucher", CALL(expenses().printExpenseVoucher(S("E:1 2"))), "POST",

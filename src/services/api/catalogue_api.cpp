@@ -54,7 +54,7 @@ QCoro::Task<Json> ApiServiceCatalogueApi::catalogueCheckout(QString clientReques
 QCoro::Task<Json> ApiServiceCatalogueApi::catalogueOrderStatus(QString orderId)
 {
     co_return TilloraApiClient::mapFrom(co_await m_api.getJson(
-        QStringLiteral("/api/catalogue/order-status/") + orderId, QStringLiteral("Không đọc được trạng thái đơn")));
+        QStringLiteral("/api/catalogue/order-status/") + encodeComponent(orderId), QStringLiteral("Không đọc được trạng thái đơn")));
 }
 
 QCoro::Task<bool> ApiServiceCatalogueApi::catalogueExit(QString pin)

@@ -8,13 +8,13 @@ QCoro::Task<Json> ApiServiceExpensesApi::getExpenses(ExpenseFilter filter)
 {
     QStringList pairs;
     if (!filter.from.isEmpty())
-        pairs << QStringLiteral("from=") + filter.from;
+        pairs << QStringLiteral("from=") + encodeComponent(filter.from);
     if (!filter.to.isEmpty())
-        pairs << QStringLiteral("to=") + filter.to;
+        pairs << QStringLiteral("to=") + encodeComponent(filter.to);
     if (!filter.source.isEmpty())
-        pairs << QStringLiteral("source=") + filter.source;
+        pairs << QStringLiteral("source=") + encodeComponent(filter.source);
     if (!filter.categoryId.isEmpty())
-        pairs << QStringLiteral("category_id=") + filter.categoryId;
+        pairs << QStringLiteral("category_id=") + encodeComponent(filter.categoryId);
     co_return TilloraApiClient::mapFrom(co_await m_api.getJson(QStringLiteral("/api/expenses?") + pairs.join(u'&'),
                                                                QStringLiteral("Không tải được chi phí")));
 }
@@ -33,14 +33,14 @@ QCoro::Task<Json> ApiServiceExpensesApi::createExpense(Json expense)
 
 QCoro::Task<Json> ApiServiceExpensesApi::updateExpense(QString expenseId, Json expense)
 {
-    co_return TilloraApiClient::mapFrom(co_await m_api.postJson(QStringLiteral("/api/expenses/") + expenseId,
+    co_return TilloraApiClient::mapFrom(co_await m_api.postJson(QStringLiteral("/api/expenses/") + encodeComponent(expenseId),
                                                                 std::move(expense),
                                                                 QStringLiteral("Không cập nhật được chi phí")));
 }
 
 QCoro::Task<void> ApiServiceExpensesApi::deleteExpense(QString expenseId)
 {
-    co_await m_api.postJson(QStringLiteral("/api/expenses/") + expenseId + QStringLiteral("/delete"), nullptr,
+    co_await m_api.postJson(QStringLiteral("/api/expenses/") + encodeComponent(expenseId) + QStringLiteral("/delete"), nullptr,
                             QStringLiteral("Không xóa được chi phí"));
 }
 

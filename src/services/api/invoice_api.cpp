@@ -18,7 +18,7 @@ QCoro::Task<Json> ApiServiceInvoiceApi::getInvoicePage(int page, QString search,
 QCoro::Task<Json> ApiServiceInvoiceApi::getInvoiceDetail(QString invoiceId)
 {
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.getJson(QStringLiteral("/api/invoices/") + invoiceId + QStringLiteral("/detail"),
+        co_await m_api.getJson(QStringLiteral("/api/invoices/") + encodeComponent(invoiceId) + QStringLiteral("/detail"),
                                QStringLiteral("Không tải được chi tiết hóa đơn")));
 }
 

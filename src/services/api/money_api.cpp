@@ -20,7 +20,7 @@ QCoro::Task<Json> ApiServiceMoneyApi::resolveMoneyException(QString exceptionId)
 {
     const Json body = {{"action", "ignore"}};
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/money/exceptions/") + exceptionId + QStringLiteral("/resolve"), body,
+        co_await m_api.postJson(QStringLiteral("/api/money/exceptions/") + encodeComponent(exceptionId) + QStringLiteral("/resolve"), body,
                                 QStringLiteral("Không xử lý được giao dịch")));
 }
 
@@ -38,7 +38,7 @@ QCoro::Task<Json> ApiServiceMoneyApi::saveMoneyRule(Json rule)
 
 QCoro::Task<void> ApiServiceMoneyApi::deleteMoneyRule(QString ruleId)
 {
-    co_await m_api.postJson(QStringLiteral("/api/money/rules/") + ruleId + QStringLiteral("/delete"), Json::object(),
+    co_await m_api.postJson(QStringLiteral("/api/money/rules/") + encodeComponent(ruleId) + QStringLiteral("/delete"), Json::object(),
                             QStringLiteral("Không xóa được quy tắc"));
 }
 
@@ -63,7 +63,7 @@ QCoro::Task<Json> ApiServiceMoneyApi::saveObligation(Json obligation)
 
 QCoro::Task<void> ApiServiceMoneyApi::deleteObligation(QString obligationId)
 {
-    co_await m_api.postJson(QStringLiteral("/api/money/obligations/") + obligationId + QStringLiteral("/delete"),
+    co_await m_api.postJson(QStringLiteral("/api/money/obligations/") + encodeComponent(obligationId) + QStringLiteral("/delete"),
                             Json::object(), QStringLiteral("Không xóa được nghĩa vụ"));
 }
 

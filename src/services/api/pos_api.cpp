@@ -38,14 +38,14 @@ QCoro::Task<Json> ApiServicePosApi::getTables()
 QCoro::Task<Json> ApiServicePosApi::getTable(QString tableId)
 {
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.getJson(QStringLiteral("/api/tables/") + tableId, QStringLiteral("Không tải được bàn")));
+        co_await m_api.getJson(QStringLiteral("/api/tables/") + encodeComponent(tableId), QStringLiteral("Không tải được bàn")));
 }
 
 QCoro::Task<Json> ApiServicePosApi::resetTable(QString tableId)
 {
     const Json body = {{"reason", ""}};
     co_return TilloraApiClient::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/tables/") + tableId + QStringLiteral("/reset"), body, QStringLiteral("Không dọn được bàn")));
+        QStringLiteral("/api/tables/") + encodeComponent(tableId) + QStringLiteral("/reset"), body, QStringLiteral("Không dọn được bàn")));
 }
 
 QCoro::Task<Json> ApiServicePosApi::refundAndResetTable(QString tableId, QString securityPin, QString reason)
@@ -55,7 +55,7 @@ QCoro::Task<Json> ApiServicePosApi::refundAndResetTable(QString tableId, QString
     body["refund_paid"] = true;
     body["security_pin"] = sstr(securityPin);
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/tables/") + tableId + QStringLiteral("/reset"), body,
+        co_await m_api.postJson(QStringLiteral("/api/tables/") + encodeComponent(tableId) + QStringLiteral("/reset"), body,
                                 QStringLiteral("Không hoàn tiền và dọn được bàn")));
 }
 
@@ -63,14 +63,14 @@ QCoro::Task<Json> ApiServicePosApi::moveTable(QString tableId, QString targetTab
 {
     const Json body = {{"to_table_id", sstr(targetTableId)}};
     co_return TilloraApiClient::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/tables/") + tableId + QStringLiteral("/move"), body, QStringLiteral("Không chuyển được bàn")));
+        QStringLiteral("/api/tables/") + encodeComponent(tableId) + QStringLiteral("/move"), body, QStringLiteral("Không chuyển được bàn")));
 }
 
 QCoro::Task<Json> ApiServicePosApi::mergeTable(QString tableId, QString targetTableId)
 {
     const Json body = {{"target_table_id", sstr(targetTableId)}};
     co_return TilloraApiClient::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/tables/") + tableId + QStringLiteral("/merge"), body, QStringLiteral("Không gộp được bàn")));
+        QStringLiteral("/api/tables/") + encodeComponent(tableId) + QStringLiteral("/merge"), body, QStringLiteral("Không gộp được bàn")));
 }
 
 // ---- Orders and items
@@ -78,7 +78,7 @@ QCoro::Task<Json> ApiServicePosApi::mergeTable(QString tableId, QString targetTa
 QCoro::Task<Json> ApiServicePosApi::getOrder(QString orderId)
 {
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.getJson(QStringLiteral("/api/orders/") + orderId, QStringLiteral("Failed to load order")));
+        co_await m_api.getJson(QStringLiteral("/api/orders/") + encodeComponent(orderId), QStringLiteral("Failed to load order")));
 }
 
 QCoro::Task<Json> ApiServicePosApi::createOrUpdateOrder(Json order)
@@ -102,7 +102,7 @@ QCoro::Task<Json> ApiServicePosApi::orderDiscountPreview(QString orderId, std::o
         body["customer"] = std::move(*customer);
     body["selected_combos"] = textList(selectedCombos);
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/orders/") + orderId + QStringLiteral("/discount-preview"), body,
+        co_await m_api.postJson(QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/discount-preview"), body,
                                 QStringLiteral("Không tính được giảm giá")));
 }
 
@@ -110,7 +110,7 @@ QCoro::Task<Json> ApiServicePosApi::confirmOrderItems(QString orderId)
 {
     const Json body = {{"item_ids", Json::array()}};
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/orders/") + orderId + QStringLiteral("/confirm"), body,
+        co_await m_api.postJson(QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/confirm"), body,
                                 QStringLiteral("Không gửi món vào bếp")));
 }
 
@@ -118,7 +118,7 @@ QCoro::Task<Json> ApiServicePosApi::splitOrder(QString orderId, QStringList item
 {
     const Json body = {{"item_ids", textList(itemIds)}};
     co_return TilloraApiClient::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/orders/") + orderId + QStringLiteral("/split"), body, QStringLiteral("Không tách được bill")));
+        QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/split"), body, QStringLiteral("Không tách được bill")));
 }
 
 QCoro::Task<void> ApiServicePosApi::cancelItem(QString itemId, QString reason, std::optional<QString> managerPin)
@@ -127,7 +127,7 @@ QCoro::Task<void> ApiServicePosApi::cancelItem(QString itemId, QString reason, s
     body["reason"] = sstr(reason);
     if (managerPin)
         body["pin"] = sstr(*managerPin);
-    co_await m_api.postJson(QStringLiteral("/api/orders/items/") + itemId + QStringLiteral("/cancel"), body,
+    co_await m_api.postJson(QStringLiteral("/api/orders/items/") + encodeComponent(itemId) + QStringLiteral("/cancel"), body,
                             QStringLiteral("Failed to cancel item"));
 }
 
@@ -140,21 +140,21 @@ QCoro::Task<Json> ApiServicePosApi::cancelItemsBatch(QString orderId, QStringLis
     if (managerPin)
         body["pin"] = sstr(*managerPin);
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/orders/") + orderId + QStringLiteral("/items/cancel-batch"), body,
+        co_await m_api.postJson(QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/items/cancel-batch"), body,
                                 QStringLiteral("Không hủy được các món đã chọn")));
 }
 
 QCoro::Task<void> ApiServicePosApi::updateItemNote(QString itemId, QString note)
 {
     const Json body = {{"note", sstr(note)}};
-    co_await m_api.postJson(QStringLiteral("/api/orders/items/") + itemId + QStringLiteral("/note"), body,
+    co_await m_api.postJson(QStringLiteral("/api/orders/items/") + encodeComponent(itemId) + QStringLiteral("/note"), body,
                             QStringLiteral("Không lưu được ghi chú"));
 }
 
 QCoro::Task<Json> ApiServicePosApi::payOrder(QString orderId, Json payment)
 {
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/orders/") + orderId + QStringLiteral("/pay"), std::move(payment),
+        co_await m_api.postJson(QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/pay"), std::move(payment),
                                 QStringLiteral("Không thanh toán được hóa đơn"), Ms(45000)));
 }
 
@@ -164,7 +164,7 @@ QCoro::Task<Json> ApiServicePosApi::deletePaidBill(QString orderId, QString mana
     body["reason"] = sstr(reason);
     body["pin"] = sstr(managerPin);
     co_return TilloraApiClient::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/orders/") + orderId + QStringLiteral("/refund"), body, QStringLiteral("Không xóa được bill")));
+        QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/refund"), body, QStringLiteral("Không xóa được bill")));
 }
 
 // ---- Kitchen tickets
@@ -178,13 +178,13 @@ QCoro::Task<Json> ApiServicePosApi::getKdsTickets()
 QCoro::Task<void> ApiServicePosApi::setItemStatus(QString itemId, QString status)
 {
     const Json body = {{"status", sstr(status)}};
-    co_await m_api.postJson(QStringLiteral("/api/orders/items/") + itemId + QStringLiteral("/status"), body,
+    co_await m_api.postJson(QStringLiteral("/api/orders/items/") + encodeComponent(itemId) + QStringLiteral("/status"), body,
                             QStringLiteral("Failed to update item status"));
 }
 
 QCoro::Task<void> ApiServicePosApi::kdsDismiss(QString itemId)
 {
-    co_await m_api.postJson(QStringLiteral("/api/orders/items/") + itemId + QStringLiteral("/kds-dismiss"), nullptr,
+    co_await m_api.postJson(QStringLiteral("/api/orders/items/") + encodeComponent(itemId) + QStringLiteral("/kds-dismiss"), nullptr,
                             QStringLiteral("Không xác nhận được"));
 }
 
@@ -217,7 +217,7 @@ QCoro::Task<Json> ApiServicePosApi::getMenuFull()
 QCoro::Task<Json> ApiServicePosApi::getMenuPaginated(QString categoryId, int page, QString search)
 {
     const QString path = QStringLiteral("/api/menu?page=") + QString::number(page) + QStringLiteral("&limit=40&q=")
-        + encodeComponent(search) + QStringLiteral("&category_id=") + categoryId;
+        + encodeComponent(search) + QStringLiteral("&category_id=") + encodeComponent(categoryId);
     const Json reply =
         co_await m_api.getJson(path, QStringLiteral("Không tải được trang thực đơn ") + QString::number(page));
     if (!reply.is_object())
@@ -333,13 +333,13 @@ QCoro::Task<Json> ApiServicePosApi::getOrderHistory(QString channel, int page, Q
 QCoro::Task<Json> ApiServicePosApi::getOrderReceipt(QString orderId)
 {
     co_return TilloraApiClient::mapFrom(co_await m_api.getJson(
-        QStringLiteral("/api/orders/") + orderId + QStringLiteral("/receipt"), QStringLiteral("Không tải được chi tiết hóa đơn")));
+        QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/receipt"), QStringLiteral("Không tải được chi tiết hóa đơn")));
 }
 
 QCoro::Task<QString> ApiServicePosApi::getOrderReceiptText(QString orderId)
 {
     const Json reply =
-        co_await m_api.getJson(QStringLiteral("/api/orders/") + orderId + QStringLiteral("/receipt/text?reprint=1"),
+        co_await m_api.getJson(QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/receipt/text?reprint=1"),
                                QStringLiteral("Không tải được nội dung bill"));
     if (!reply.is_object())
         co_return QString();
@@ -350,7 +350,7 @@ QCoro::Task<QString> ApiServicePosApi::getOrderReceiptText(QString orderId)
 QCoro::Task<Json> ApiServicePosApi::printOrderReceipt(QString orderId)
 {
     co_return TilloraApiClient::listFrom(
-        co_await m_api.postJson(QStringLiteral("/api/orders/") + orderId + QStringLiteral("/receipt/print"), nullptr,
+        co_await m_api.postJson(QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/receipt/print"), nullptr,
                                 QStringLiteral("Không gửi được lệnh in lại hóa đơn")));
 }
 
@@ -366,7 +366,7 @@ QCoro::Task<void> ApiServicePosApi::callStaff(QString tableId, QString reason)
 
 QCoro::Task<void> ApiServicePosApi::resolveStaffCall(QString callId)
 {
-    co_await m_api.postJson(QStringLiteral("/api/calls/") + callId + QStringLiteral("/resolve"), nullptr,
+    co_await m_api.postJson(QStringLiteral("/api/calls/") + encodeComponent(callId) + QStringLiteral("/resolve"), nullptr,
                             QStringLiteral("Failed to resolve staff call"));
 }
 

@@ -114,14 +114,14 @@ QCoro::Task<Json> ApiServicePrintingApi::getPrintJobs()
 
 QCoro::Task<void> ApiServicePrintingApi::reprintJob(QString jobId)
 {
-    co_await m_api.postJson(QStringLiteral("/api/print/jobs/") + jobId + QStringLiteral("/reprint"), nullptr,
+    co_await m_api.postJson(QStringLiteral("/api/print/jobs/") + encodeComponent(jobId) + QStringLiteral("/reprint"), nullptr,
                             QStringLiteral("Không in lại được"));
 }
 
 QCoro::Task<Json> ApiServicePrintingApi::printJobNow(QString jobId)
 {
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/print/jobs/") + jobId + QStringLiteral("/print"), nullptr,
+        co_await m_api.postJson(QStringLiteral("/api/print/jobs/") + encodeComponent(jobId) + QStringLiteral("/print"), nullptr,
                                 QStringLiteral("Không gửi được lệnh in"), Ms(20000)));
 }
 
@@ -138,14 +138,14 @@ QCoro::Task<Json> ApiServicePrintingApi::getPrinters(bool live)
 
 QCoro::Task<void> ApiServicePrintingApi::testPrinter(QString printerId)
 {
-    co_await m_api.postJson(QStringLiteral("/api/print/printers/") + printerId + QStringLiteral("/test"), nullptr,
+    co_await m_api.postJson(QStringLiteral("/api/print/printers/") + encodeComponent(printerId) + QStringLiteral("/test"), nullptr,
                             QStringLiteral("Không in thử được"));
 }
 
 QCoro::Task<Json> ApiServicePrintingApi::receiptPrintStatus(QString paymentId)
 {
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.getJson(QStringLiteral("/api/payments/") + paymentId + QStringLiteral("/print-status"),
+        co_await m_api.getJson(QStringLiteral("/api/payments/") + encodeComponent(paymentId) + QStringLiteral("/print-status"),
                                QStringLiteral("Không đọc được trạng thái in hóa đơn"), Ms(3000)));
 }
 
@@ -208,7 +208,7 @@ Json textList(const QStringList &items)
 QCoro::Task<void> ApiServicePrintingApi::confirmPendingOrder(QString orderId, QStringList itemIds)
 {
     const Json body = {{"item_ids", textList(itemIds)}};
-    co_await m_api.postJson(QStringLiteral("/api/orders/") + orderId + QStringLiteral("/confirm"), body,
+    co_await m_api.postJson(QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/confirm"), body,
                             QStringLiteral("Không thể xác nhận món ăn"));
 }
 
@@ -217,7 +217,7 @@ QCoro::Task<void> ApiServicePrintingApi::rejectPendingOrder(QString orderId, QSt
     Json body = Json::object();
     body["item_ids"] = textList(itemIds);
     body["reason"] = sstr(reason);
-    co_await m_api.postJson(QStringLiteral("/api/orders/") + orderId + QStringLiteral("/reject"), body,
+    co_await m_api.postJson(QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/reject"), body,
                             QStringLiteral("Không thể từ chối món ăn"));
 }
 

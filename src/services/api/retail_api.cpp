@@ -8,7 +8,7 @@ namespace {
 
 QString cartPath(int tab) { return QStringLiteral("/api/retail/cart/") + QString::number(tab); }
 
-QString retailOrderPath(const QString &orderId) { return QStringLiteral("/api/retail/orders/") + orderId; }
+QString retailOrderPath(const QString &orderId) { return QStringLiteral("/api/retail/orders/") + encodeComponent(orderId); }
 
 } // namespace
 
@@ -24,7 +24,7 @@ QCoro::Task<Json> ApiServiceRetailApi::getSkusPaginated(int pageSize, int page, 
 {
     QString path = QStringLiteral("/api/skus?page=") + QString::number(page) + QStringLiteral("&limit=")
         + QString::number(pageSize) + QStringLiteral("&q=") + encodeComponent(query.q) + QStringLiteral("&channel=")
-        + query.channel;
+        + encodeComponent(query.channel);
     if (query.inStockOnly)
         path += QStringLiteral("&in_stock=1");
     if (!query.sort.isEmpty())
@@ -41,7 +41,7 @@ QCoro::Task<Json> ApiServiceRetailApi::getSkusPaginated(int pageSize, int page, 
 QCoro::Task<std::optional<Json>> ApiServiceRetailApi::getSkuByBarcode(QString barcode, QString channel)
 {
     const Json reply = co_await m_api.getJson(QStringLiteral("/api/skus/barcode/") + encodeComponent(barcode)
-                                                  + QStringLiteral("?channel=") + channel,
+                                                  + QStringLiteral("?channel=") + encodeComponent(channel),
                                               QStringLiteral("Không tìm thấy mã vạch"));
     if (!reply.is_object())
         co_return std::nullopt;
@@ -219,7 +219,7 @@ QCoro::Task<Json> ApiServiceRetailApi::getPayosPaymentStatus(QString paymentCode
 QCoro::Task<Json> ApiServiceRetailApi::retailReturns(QString orderId)
 {
     co_return TilloraApiClient::listFrom(
-        co_await m_api.getJson(QStringLiteral("/api/retail/") + orderId + QStringLiteral("/returns"),
+        co_await m_api.getJson(QStringLiteral("/api/retail/") + encodeComponent(orderId) + QStringLiteral("/returns"),
                                QStringLiteral("Không tải được lịch sử trả hàng")));
 }
 
@@ -237,7 +237,7 @@ QCoro::Task<Json> ApiServiceRetailApi::grantApproval(QString managerPin, QString
 QCoro::Task<Json> ApiServiceRetailApi::retailReturn(QString orderId, Json returnBody)
 {
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/retail/") + orderId + QStringLiteral("/return"),
+        co_await m_api.postJson(QStringLiteral("/api/retail/") + encodeComponent(orderId) + QStringLiteral("/return"),
                                 std::move(returnBody), QStringLiteral("Trả hàng thất bại")));
 }
 
@@ -271,7 +271,7 @@ QCoro::Task<Json> ApiServiceRetailApi::createVoucher(Json voucher)
 QCoro::Task<Json> ApiServiceRetailApi::updateVoucher(QString voucherId, Json voucher)
 {
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/vouchers/") + voucherId + QStringLiteral("/update"),
+        co_await m_api.postJson(QStringLiteral("/api/vouchers/") + encodeComponent(voucherId) + QStringLiteral("/update"),
                                 std::move(voucher), QStringLiteral("Không cập nhật được voucher")));
 }
 
@@ -281,7 +281,7 @@ QCoro::Task<Json> ApiServiceRetailApi::toggleVoucher(QString voucherId, bool act
     body["active"] = active;
     body["security_pin"] = sstr(securityPin);
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/vouchers/") + voucherId + QStringLiteral("/toggle"), body,
+        co_await m_api.postJson(QStringLiteral("/api/vouchers/") + encodeComponent(voucherId) + QStringLiteral("/toggle"), body,
                                 QStringLiteral("Không bật/tắt được voucher")));
 }
 
@@ -289,7 +289,7 @@ QCoro::Task<Json> ApiServiceRetailApi::deleteVoucher(QString voucherId, QString 
 {
     const Json body = {{"security_pin", sstr(securityPin)}};
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/vouchers/") + voucherId + QStringLiteral("/delete"), body,
+        co_await m_api.postJson(QStringLiteral("/api/vouchers/") + encodeComponent(voucherId) + QStringLiteral("/delete"), body,
                                 QStringLiteral("Không xóa được voucher")));
 }
 

@@ -125,19 +125,19 @@ QCoro::Task<Json> ApiServiceSelfOrderApi::customerInvoice(QString orderId, bool 
     if (customer)
         body["customer"] = std::move(*customer);
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/orders/") + orderId + QStringLiteral("/customer-invoice"), body,
+        co_await m_api.postJson(QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/customer-invoice"), body,
                                 QStringLiteral("Failed to submit invoice request")));
 }
 
 QCoro::Task<Json> ApiServiceSelfOrderApi::paymentQr(QString orderId)
 {
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/orders/") + orderId + QStringLiteral("/payment-qr"), Json::object(),
+        co_await m_api.postJson(QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/payment-qr"), Json::object(),
                                 QStringLiteral("Failed to build payment QR")));
 }
 
 QCoro::Task<Json> ApiServiceSelfOrderApi::taxLookup(QString taxCode)
 {
-    co_return TilloraApiClient::mapFrom(co_await m_api.getJson(QStringLiteral("/api/public/tax-lookup/") + taxCode,
+    co_return TilloraApiClient::mapFrom(co_await m_api.getJson(QStringLiteral("/api/public/tax-lookup/") + encodeComponent(taxCode),
                                                                QStringLiteral("Tax lookup failed")));
 }
