@@ -368,7 +368,7 @@ private Q_SLOTS:
     {
         const QString root = qEnvironmentVariable("TILLORA_SOURCE_DIR");
         QVERIFY2(!root.isEmpty(), "TILLORA_SOURCE_DIR is not set");
-        for (const QString lang : {QStringLiteral("en"), QStringLiteral("zh")}) {
+        for (const QString &lang : {QStringLiteral("en"), QStringLiteral("zh")}) {
             QDir dir(root + QStringLiteral("/assets/i18n/") + lang);
             const QStringList files = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
             QVERIFY2(files.contains(QStringLiteral("core.json")), qPrintable(dir.path()));

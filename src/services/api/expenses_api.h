@@ -9,10 +9,10 @@ class ApiService;
 
 // The named arguments of getExpenses; each travels only when set. Dates as "yyyy-MM-dd".
 struct ExpensesFilter {
-    QString from;
-    QString to;
-    QString source;
-    QString categoryId;
+    QString from = {};
+    QString to = {};
+    QString source = {};
+    QString categoryId = {};
 };
 
 class ApiServiceExpensesApi
