@@ -5,6 +5,7 @@
 #include "l10n.h"
 #include "services/api_service.h"
 #include "support/sandbox.h"
+#include "support/wire_case.h"
 
 #include <QtTest/QTest>
 #include <qcoro/qcorotask.h>
@@ -14,22 +15,11 @@
 
 namespace {
 
-using Call = std::function<QCoro::Task<>(ApiService &)>;
-
-struct WireCase {
-    const char *name;
-    Call call;
-    const char *method;
-    const char *path; // as the server sees it, encoded segments included
-    const char *query; // raw text after "?"
-    std::optional<QStringList> keys; // none: no request body at all
-};
-
-const std::optional<QStringList> kNoBody = std::nullopt;
+using wire::kCallerKeys;
+using wire::kCallerMap;
+using wire::kNoBody;
+using WireCase = wire::Case;
 const QStringList kEmptyObject{};
-// A caller's map arrives as given, keys in this order.
-const Json kCallerMap = Json::parse(R"({"z":1,"a":{"k":"v"},"m":[1,2]})");
-const QStringList kCallerKeys{"z", "a", "m"};
 const QStringList kUpload{"original_name", "mime_type", "data"};
 const QStringList kListing{"provider", "shop_domain", "external_product_id", "external_variant_id"};
 const QString kPng = QStringLiteral("iVBORw0KGgo=");
@@ -39,8 +29,6 @@ const QStringList kOrderIds{QStringLiteral("O1"), QStringLiteral("O2")};
 const Json kPositions = Json::parse(R"([{"id":"T1","x":10,"y":20}])");
 const Json kMarkRead = Json::parse(R"({"mark_read":true})");
 
-#define CALL(...) [](ApiService &a) -> QCoro::Task<> { co_await a.__VA_ARGS__; }
-#define S(text) QStringLiteral(text)
 
 const std::vector<WireCase> &cases()
 {
@@ -435,25 +423,7 @@ const std::vector<WireCase> &cases()
 #undef CALL
 #undef S
 
-QStringList keysOf(const Json &obj)
-{
-    QStringList out;
-    for (auto it = obj.begin(); it != obj.end(); ++it)
-        out << qstr(it.key());
-    return out;
-}
-
 // Runs a call to its end; a failure comes back as its text instead of leaving the wait hanging.
-QCoro::Task<QString> settle(Call call, ApiService &api)
-{
-    try {
-        co_await call(api);
-    } catch (const std::exception &e) {
-        co_return QString::fromUtf8(e.what());
-    }
-    co_return QString();
-}
-
 } // namespace
 
 class TestBackofficeEndpointsWire : public QObject
@@ -476,25 +446,7 @@ private Q_SLOTS:
     void operation()
     {
         QFETCH(int, index);
-        const WireCase &c = cases()[size_t(index)];
-        // An object answers every shape; the real routes are not what is under test here.
-        sandbox::script({{"method", c.method}, {"path", c.path}, {"status", 200}, {"body", Json::object()}});
-
-        const QString failure = QCoro::waitFor(settle(c.call, *m_api));
-
-        const Json log = sandbox::requests();
-        QCOMPARE(int(log.size()), 1);
-        const Json &r = log[0];
-        QCOMPARE(qstr(r["method"].get<std::string>()), QString::fromLatin1(c.method));
-        QCOMPARE(qstr(r["path"].get<std::string>()), QString::fromUtf8(c.path));
-        QCOMPARE(qstr(r["query"].get<std::string>()), QString::fromUtf8(c.query));
-        if (!c.keys) {
-            QCOMPARE(qstr(r["body"].get<std::string>()), QString());
-        } else {
-            QVERIFY2(r["json"].is_object(), r["body"].dump().c_str());
-            QCOMPARE(keysOf(r["json"]), *c.keys);
-        }
-        QCOMPARE(failure, QString());
+        wire::check(*m_api, cases()[size_t(index)]);
     }
 
 private:

@@ -4,6 +4,7 @@
 // replies has its own cases.
 #include "services/api_service.h"
 #include "support/sandbox.h"
+#include "support/wire_case.h"
 #include "support/run_task.h"
 
 #include <QtTest/QTest>
@@ -14,32 +15,19 @@
 
 namespace {
 
-using Call = std::function<QCoro::Task<>(ApiService &)>;
-
-struct WireCase {
-    const char *name;
-    Call call;
-    const char *method;
-    const char *path; // as the server sees it, encoded segments included
-    const char *query; // raw text after "?"
-    std::optional<QStringList> keys; // none: no request body at all
-};
-
-const std::optional<QStringList> kNoBody = std::nullopt;
+using wire::kCallerKeys;
+using wire::kCallerMap;
+using wire::kNoBody;
+using WireCase = wire::Case;
 
 // Brace lists inside a coroutine lambda trip g++ 12 ("array used as initializer"): the rows build
 // their lists with QStringList() << ... instead.
 
-// A caller's map: it must arrive as given, keys in this order.
-const Json kCallerMap = Json::parse(R"({"z":1,"a":{"k":"v"},"m":[1,2]})");
-const QStringList kCallerKeys{"z", "a", "m"};
 const Json kCustomer = Json::parse(R"({"name":"Lan","phone":"0901"})");
 const Json kItems = Json::parse(R"([{"id":"m1","qty":2}])");
 const Json kCounts = Json::parse(R"({"500000":1})");
 const Json kLineVouchers = Json::parse(R"({"line-1":"V1"})");
 
-#define CALL(...) [](ApiService &a) -> QCoro::Task<> { co_await a.__VA_ARGS__; }
-#define S(text) QStringLiteral(text)
 
 const std::vector<WireCase> &cases()
 {
@@ -341,14 +329,6 @@ const std::vector<WireCase> &cases()
 #undef CALL
 #undef S
 
-QStringList keysOf(const Json &obj)
-{
-    QStringList out;
-    for (auto it = obj.begin(); it != obj.end(); ++it)
-        out << qstr(it.key());
-    return out;
-}
-
 } // namespace
 
 class TestSellingEndpointsWire : public QObject
@@ -367,25 +347,7 @@ private Q_SLOTS:
     void operation()
     {
         QFETCH(int, index);
-        const WireCase &c = cases()[size_t(index)];
-        // An object answers every shape; the real routes are not what is under test here.
-        sandbox::script({{"method", c.method}, {"path", c.path}, {"status", 200}, {"body", Json::object()}});
-
-        auto task = c.call(*m_api);
-        runTask(std::move(task));
-
-        const Json log = sandbox::requests();
-        QCOMPARE(int(log.size()), 1);
-        const Json &r = log[0];
-        QCOMPARE(qstr(r["method"].get<std::string>()), QString::fromLatin1(c.method));
-        QCOMPARE(qstr(r["path"].get<std::string>()), QString::fromUtf8(c.path));
-        QCOMPARE(qstr(r["query"].get<std::string>()), QString::fromUtf8(c.query));
-        if (!c.keys) {
-            QCOMPARE(qstr(r["body"].get<std::string>()), QString());
-        } else {
-            QVERIFY2(r["json"].is_object(), r["body"].dump().c_str());
-            QCOMPARE(keysOf(r["json"]), *c.keys);
-        }
+        wire::check(*m_api, cases()[size_t(index)]);
     }
 
 private:
