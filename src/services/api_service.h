@@ -104,3 +104,13 @@ QCoro::Task<Json> objectOnly(QCoro::Task<Json> call);
 QCoro::Task<> nothing(QCoro::Task<Json> call);
 // A JSON value as text: strings unchanged, null as "", anything else written out as JSON.
 QString jsonValueText(const Json &value);
+
+// A path segment from an id: URI component encoding, so an id never reaches another endpoint.
+inline QString seg(const QString &id) { return encodeComponent(id); }
+// A one-key JSON object body (built outside co_await expressions, which g++ 12 mishandles).
+inline Json field(const char *key, Json value)
+{
+    Json body = Json::object();
+    body[key] = std::move(value);
+    return body;
+}

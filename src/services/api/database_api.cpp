@@ -7,14 +7,6 @@
 using Ms = TilloraApiClient::Ms;
 
 namespace {
-// A one-key body. Built outside the coroutines: g++ 12 rejects brace-built JSON inside them.
-Json field(const char *key, Json value)
-{
-    Json body = Json::object();
-    body[key] = std::move(value);
-    return body;
-}
-
 // Both log reads page by 50 and add each filter that is set, value encoded.
 QString logQuery(std::initializer_list<std::pair<const char *, QString>> filters)
 {

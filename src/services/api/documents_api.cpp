@@ -2,18 +2,6 @@
 
 #include "services/api_service.h"
 
-namespace {
-// A one-key body. Built outside the coroutines: g++ 12 rejects brace-built JSON inside them.
-Json field(const char *key, Json value)
-{
-    Json body = Json::object();
-    body[key] = std::move(value);
-    return body;
-}
-
-QString seg(const QString &id) { return encodeComponent(id); }
-} // namespace
-
 QCoro::Task<Json> ApiServiceDocumentsApi::getDocuments(QString searchText)
 {
     QString path = QStringLiteral("/api/documents/files");

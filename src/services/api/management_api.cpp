@@ -6,16 +6,6 @@
 using Ms = TilloraApiClient::Ms;
 
 namespace {
-// A one-key body. Built outside the coroutines: g++ 12 rejects brace-built JSON inside them.
-Json field(const char *key, Json value)
-{
-    Json body = Json::object();
-    body[key] = std::move(value);
-    return body;
-}
-
-QString seg(const QString &id) { return encodeComponent(id); }
-
 using Params = QList<std::pair<QString, QString>>;
 
 // The report parameters after type (and format): the language, then each filter that is set.

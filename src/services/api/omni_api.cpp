@@ -3,7 +3,6 @@
 #include "services/api_service.h"
 
 namespace {
-QString seg(const QString &id) { return encodeComponent(id); }
 const QString kConversations = QStringLiteral("/api/omni/conversations");
 } // namespace
 

@@ -6,16 +6,6 @@
 #include <stdexcept>
 
 namespace {
-// A one-key body. Built outside the coroutines: g++ 12 rejects brace-built JSON inside them.
-Json field(const char *key, Json value)
-{
-    Json body = Json::object();
-    body[key] = std::move(value);
-    return body;
-}
-
-QString seg(const QString &id) { return encodeComponent(id); }
-
 // The three product-key fields every listing-link call names, in the server's order.
 Json listingBody(const QString &provider, const QString &shopDomain, const QString &externalProductId,
                  const QString &externalVariantId)

@@ -3,8 +3,6 @@
 #include "services/api_service.h"
 
 namespace {
-QString seg(const QString &id) { return encodeComponent(id); }
-
 Json warehouseBody(const std::optional<QString> &warehouseId)
 {
     Json body = Json::object();

@@ -6,18 +6,6 @@
 using Ms = TilloraApiClient::Ms;
 
 namespace {
-// A one-key body. Built outside the coroutines: g++ 12 rejects brace-built JSON inside them.
-Json field(const char *key, Json value)
-{
-    Json body = Json::object();
-    body[key] = std::move(value);
-    return body;
-}
-
-// Every id goes into its path as one encoded segment, so a key with "/" or a space cannot reach
-// another endpoint.
-QString seg(const QString &id) { return encodeComponent(id); }
-
 Json uploadBody(const QString &data, const QString &mimeType, const QString &fileName)
 {
     Json body = Json::object();

@@ -7,8 +7,6 @@
 using Ms = TilloraApiClient::Ms;
 
 namespace {
-QString seg(const QString &id) { return encodeComponent(id); }
-
 // "key=value" with the value encoded, for the hand-built queries.
 QString pair(const char *key, const QString &value)
 {
