@@ -4,11 +4,6 @@
 
 namespace {
 
-const Json &at(const Json &json, const char *key)
-{
-    return firstPresent(json, {key});
-}
-
 QString str(const Json &json, const char *key)
 {
     return mgmtStr(at(json, key));

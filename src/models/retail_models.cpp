@@ -10,11 +10,6 @@
 
 namespace {
 
-const Json &at(const Json &json, const char *key)
-{
-    return firstPresent(json, {key});
-}
-
 QString wholeText(double v)
 {
     return QString::number(qint64(std::llround(v)));

@@ -42,6 +42,8 @@ QString jsonText(const Json &value);
 
 // The value under the first of `keys` that is present and not null; null when none is.
 const Json &firstPresent(const Json &object, std::initializer_list<const char *> keys);
+// The value under one key (null when absent or when `object` is not an object).
+inline const Json &at(const Json &object, const char *key) { return firstPresent(object, {key}); }
 
 // Text parsed as a whole number (optional sign, digits, blanks around allowed); none otherwise.
 std::optional<qint64> parseWholeText(const QString &text);
