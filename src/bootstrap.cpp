@@ -15,6 +15,7 @@
 #include "services/local_store.h"
 #include "services/pending_update.h"
 #include "services/perf_mode.h"
+#include "services/socket_service.h"
 #include "services/system_log.h"
 #include "theme/tillora_theme.h"
 #include "utils/debouncer.h"
@@ -184,6 +185,7 @@ QCoro::Task<> runMain(AppHost *host)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     auto *scope = new RootScope(service, nullptr, service);
+    scope->installServiceHooks(SocketService::instance());
     TilloraTheme::loadFonts();
     if (QQmlEngine *engine = host->engine()) {
         ClientLog::installQmlHooks(engine);

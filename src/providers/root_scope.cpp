@@ -3,22 +3,61 @@
 #include "providers/auth_provider.h"
 #include "providers/customer_display_controller.h"
 #include "providers/pos_provider.h"
+#include "providers/session_services.h"
+#include "platform/agent_process.h"
+#include "platform/machine_interfaces.h"
 #include "services/black_box.h"
 #include "services/api_service.h"
+#include "services/hardware_agent_launcher.h"
 #include "services/local_store.h"
+#include "services/socket_service.h"
 
 RootScope::RootScope(ApiService *api, LocalStore *store, QObject *parent)
-    : QObject(parent), m_api(api), m_store(store ? store : &LocalStore::instance())
+    : QObject(parent), m_api(api), m_store(store ? store : &LocalStore::instance()),
+      m_printTracking(std::make_shared<ReceiptPrintTracking>()), m_ringing(std::make_shared<Ringing>()),
+      m_notifier(std::make_shared<Notifier>()), m_updates(std::make_shared<AppUpdates>())
 {
 }
 
-RootScope::~RootScope() = default;
+RootScope::~RootScope()
+{
+    // The session holds references to the services below; it goes first.
+    delete m_auth;
+    m_auth = nullptr;
+}
 
 AuthProvider *RootScope::auth()
 {
     if (!m_auth)
-        m_auth = new AuthProvider(m_api, m_store, this);
+        m_auth = new AuthProvider(*m_api, *m_store, SocketService::instance(), agentLauncher(), *m_printTracking,
+                                  *m_updates, this);
     return m_auth;
+}
+
+HardwareAgentLauncher &RootScope::agentLauncher()
+{
+    if (!m_agent)
+        m_agent = std::make_unique<HardwareAgentLauncher>(std::make_shared<QtAgentProcess>());
+    return *m_agent;
+}
+
+void RootScope::installServiceHooks(SocketService &socket)
+{
+    // The hooks hold the services themselves, so they stay valid whatever outlives whom.
+    const std::shared_ptr<Notifier> notifier = m_notifier;
+    const std::shared_ptr<Ringing> ringing = m_ringing;
+    const std::shared_ptr<ReceiptPrintTracking> printTracking = m_printTracking;
+    Machine::toast = [notifier](const QString &message, bool isError) { notifier->toast(message, isError); };
+    socket.hooks.notify = [notifier](const SocketNotice &notice) { notifier->notice(notice); };
+    socket.hooks.configureRing = [ringing](const QString &serverUrl, const QString &sound) {
+        ringing->configure(serverUrl, sound);
+    };
+    socket.hooks.ring = [ringing](const QString &key) { ringing->ring(key); };
+    socket.hooks.clearRing = [ringing](const QString &key) { ringing->clear(key); };
+    socket.hooks.flashKds = [ringing] { ringing->flashKds(); };
+    socket.hooks.reconcilePrint = [printTracking](const QString &event, const Json &payload) {
+        printTracking->reconcileRealtime(event, payload);
+    };
 }
 
 PosProvider *RootScope::pos()

@@ -5,11 +5,20 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
 class ApiService;
 class AuthProvider;
 class PosProvider;
 class CustomerDisplayController;
 class LocalStore;
+class SocketService;
+class HardwareAgentLauncher;
+class AgentProcess;
+class ReceiptPrintTracking;
+class Ringing;
+class Notifier;
+class AppUpdates;
 
 class RootScope : public QObject
 {
@@ -33,6 +42,12 @@ public:
     // Replaces the table-service state; the display controller is kept and follows the new one.
     void replacePos(PosProvider *pos);
 
+    HardwareAgentLauncher &agentLauncher();
+
+    // Installs the application's toast and the real-time connection's ringer, print-tracker and notice
+    // hooks, forwarding to this scope's services. Once, by the start-up.
+    void installServiceHooks(SocketService &socket);
+
     // Screens say which one is open (black-box tag).
     Q_INVOKABLE void markScreen(const QString &tag);
 
@@ -45,4 +60,11 @@ private:
     AuthProvider *m_auth = nullptr;
     PosProvider *m_pos = nullptr;
     CustomerDisplayController *m_display = nullptr;
+    // The app services that sign-in, sign-out and the real-time connection drive; each stays a plain
+    // do-nothing one until its own object replaces it.
+    std::shared_ptr<ReceiptPrintTracking> m_printTracking;
+    std::shared_ptr<Ringing> m_ringing;
+    std::shared_ptr<Notifier> m_notifier;
+    std::shared_ptr<AppUpdates> m_updates;
+    std::unique_ptr<HardwareAgentLauncher> m_agent;
 };
