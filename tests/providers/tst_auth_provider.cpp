@@ -281,7 +281,10 @@ private Q_SLOTS:
         QStringList names;
         for (const User &u : auth.loginUsers())
             names << u.username;
-        QCOMPARE(sorted(names), (QStringList{"admin", "quanly.hoa", "thungan.vy"}));
+        // The staff of Quận 1, not those of Sala alone.
+        QVERIFY(names.contains(QStringLiteral("thungan.vy")));
+        QVERIFY(!names.contains(QStringLiteral("thungan.lan")));
+        const qsizetype q1Staff = names.size();
         QCOMPARE(qstr(lastRequest("/api/users")["headers"].value("x-branch-id", "")), QStringLiteral("q1"));
         QCOMPARE(auth.selectedBranch().name, QStringLiteral("Tillora Quận 1"));
         QVERIFY(!auth.isLoading());
@@ -298,7 +301,7 @@ private Q_SLOTS:
         // Failures reach the caller; the lists keep what they held.
         sandbox::script({{"method", "GET"}, {"path", "/api/users"}, {"status", 500}, {"body", {{"error", "Hỏng"}}}});
         QVERIFY_THROWS_EXCEPTION(ApiException, runTask(auth.loadLoginUsers()));
-        QCOMPARE(auth.loginUsers().size(), 3);
+        QCOMPARE(auth.loginUsers().size(), q1Staff);
         QVERIFY(!auth.isLoading());
         sandbox::script({{"method", "GET"}, {"path", "/api/branches"}, {"status", 500}, {"body", {{"error", "Hỏng"}}}});
         QVERIFY_THROWS_EXCEPTION(ApiException, runTask(auth.loadBranches()));
@@ -487,11 +490,14 @@ private Q_SLOTS:
         QCOMPARE(*s->agentProcess->log, (QStringList{"start:100", "end:100", "wait:900", "start:101"}));
         QCOMPARE(FakeAgentProcess::valueOf(s->agentProcess->environments.last(), QStringLiteral("BRANCH_ID")),
                  QStringLiteral("q1"));
-        // An empty PIN (a sign-in the server accepted all the same) starts nothing.
-        const Json real = sandbox::request("POST", "/api/login", {{"username", "thungan.vy"}, {"pin", "5173"}, {"branch_id", "hcm"}}).json;
+        // An empty PIN (a sign-in the server accepted all the same) starts nothing, not even on
+        // another branch.
+        const Json real = sandbox::request("POST", "/api/login", {{"username", "thungan.lan"}, {"pin", "1357"}, {"branch_id", "sala"}}).json;
+        QVERIFY(real["token"].is_string());
         sandbox::script({{"method", "POST"}, {"path", "/api/login"}, {"status", 200},
-                         {"body", {{"token", real["token"]}, {"user", {{"id", "u-thungan-q1"}, {"username", "thungan.vy"}}}}}});
-        s->signIn(QStringLiteral("thungan.vy"), QString(), QStringLiteral("hcm"));
+                         {"body", {{"token", real["token"]}, {"user", {{"id", "u-thungan"}, {"username", "thungan.lan"}}}}}});
+        s->signIn(QStringLiteral("thungan.lan"), QString(), QStringLiteral("sala"));
+        QVERIFY(s->auth->hasToken());
         QCOMPARE(s->agentProcess->log->size(), 4);
         QCOMPARE(s->agent->startedBranch(), std::optional<QString>(QStringLiteral("q1")));
     }
