@@ -44,6 +44,8 @@ class Pos {
     this.lineIndex = new Map();
     this.payments = [];
     this.payKeys = new Map();
+    this.draftKeys = new Map();
+    this.bankTransactions = [];
     this.intents = [];
     this.shifts = [];
     this.drawer = [];
@@ -668,6 +670,11 @@ class Pos {
     if (status === 'failed') this.emit(job.branch_id, 'print:failed', event);
   }
 
+  jobView(job) {
+    const { content, ...rest } = job;
+    return { ...rest, preview: content };
+  }
+
   requeueJob(job) {
     job.status = 'queued';
     job.error = '';
@@ -821,7 +828,7 @@ class Pos {
     const pricing = order.status === 'open' ? this.price(order, this.selections(order)) : order.final_pricing || this.price(order, this.selections(order));
     const pays = this.paymentsOf(order);
     const company = this.settings().company || {};
-    const c = order.customer || order.invoice_request || null;
+    const c = order.invoice_customer || order.customer || order.invoice_request || null;
     return {
       order_id: order.id, id: order.id, bill_no: order.bill_no, number: order.bill_no, status: order.status,
       return_status: order.return_status, locked: view.locked, channel: order.channel, online_channel: '',
@@ -869,7 +876,8 @@ class Pos {
     if (r.discount > 0) out.push(pad('Giảm giá', money(-r.discount)));
     out.push(pad('TỔNG CỘNG', money(r.total)));
     if (r.vat_amount > 0) out.push(pad(`Trong đó VAT${r.vat_rate ? ` (${r.vat_rate}%)` : ''}`, money(r.vat_amount)));
-    for (const p of r.lines) out.push(pad(`  ${p.method}`, money(p.amount)));
+    const labels = new Map(((this.config().payment || {}).methods || []).map((m) => [m.key, m.label]));
+    for (const p of r.lines) out.push(pad(`  ${labels.get(p.method) || p.method}`, money(p.amount)));
     if (r.change > 0) out.push(pad('Tiền thối', money(r.change)));
     out.push(rule, center('Cảm ơn quý khách - Hẹn gặp lại!'));
     return out.join('\n');

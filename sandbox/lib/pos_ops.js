@@ -2,7 +2,7 @@
 // Operations on whole tables and orders (reset, move, merge, split, refund), staff calls, shifts and
 // the cash drawer. Added to Pos; each runs after its route has checked the request.
 
-const { nowIso, money, round } = require('./util');
+const { nowIso, money, round, fail } = require('./util');
 
 module.exports = function addOperations(Pos) {
   Object.assign(Pos.prototype, {
@@ -224,6 +224,43 @@ module.exports = function addOperations(Pos) {
       return { ok: true, entry: { ...e }, summary: this.drawerView(branchId).summary };
     },
 
+    // ---- retail sales
+
+    planRetail(branchId, items, securityPin) {
+      let needsPin = false;
+      const planned = new Map();
+      const lines = items.map((it) => {
+        const s = this.sku(it.sku_id);
+        if (!s || !s.channels.includes('retail')) fail(400, `Sản phẩm ${it.sku_id} không bán lẻ`);
+        const want = (planned.get(s.id) || 0) + it.qty;
+        planned.set(s.id, want);
+        if ((this.skuStock.get(s.id) || 0) < want) fail(409, `${s.name} chỉ còn ${this.skuStock.get(s.id) || 0} ${s.unit}`);
+        const price = it.price === undefined ? s.price : it.price;
+        if (price !== s.price) needsPin = true;
+        return {
+          menu_item_id: null, sku_id: s.id, name: s.name, base_price: s.price, mods: [], station: 'retail', vat_rate: s.vat || 0,
+          image: s.image, emoji: s.emoji, sla_minutes: 0, unit_price: price, qty: it.qty, note: (it.note || '').trim(),
+          source: 'retail', price_override: price !== s.price,
+        };
+      });
+      if (needsPin && !this.pinHolder(branchId, securityPin, 'pos.price')) fail(403, 'Đổi giá sản phẩm cần PIN của quản lý');
+      return lines;
+    },
+
+    addRetailLines(order, plan, user) {
+      const at = nowIso();
+      for (const l of plan) {
+        const line = {
+          id: `li-${++this.seq.line}`, order_id: order.id, ...l, status: 'served', created_at: at, sent_at: at,
+          cancel_reason: null, kds_dismissed: true, added_by: user ? user.name : '',
+        };
+        order.items.push(line);
+        this.lineIndex.set(line.id, order);
+        this.skuStock.set(l.sku_id, (this.skuStock.get(l.sku_id) || 0) - l.qty);
+      }
+      this.touch(order);
+    },
+
     // ---- payment intents (bank transfer by QR)
 
     transferText(order) {
@@ -250,7 +287,7 @@ module.exports = function addOperations(Pos) {
 
     createIntent(branchId, order, method, baseUrl) {
       const cfg = this.config().payment || {};
-      const due = Math.max(0, this.price(order, this.selections(order)).total - this.paidTotal(order));
+      const due = Math.max(0, this.price(order, this.selections(order)).total - this.paidTotal(order) - (order.draft_manual || 0));
       const reference = this.transferText(order);
       const intent = {
         id: `pi-${++this.seq.intent}`, branch_id: branchId, order_id: order.id, method, amount: due, reference,
