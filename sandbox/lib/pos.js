@@ -279,7 +279,7 @@ class Pos {
       if (!line) fail(400, `Dòng ${lineId} không có trong hóa đơn`);
       const v = this.voucher(voucherId);
       if (!v) fail(400, `Không tìm thấy CTKM ${voucherId}`);
-      const applies = line.sku_id && (v.scope === 'all_sku' || (v.scope === 'sku' && v.sku_id === line.sku_id && !v.lot_no));
+      const applies = line.sku_id && (v.scope === 'all_sku' || (v.scope === 'sku' && v.sku_id === line.sku_id && (!v.lot_no || v.lot_no === line.lot_no)));
       if (!applies || !this.voucherUsable(v, customer)) fail(400, `CTKM "${v.name}" không áp dụng cho ${line.name}`);
       const base = line.unit_price * line.qty;
       const amount = v.type === 'pct' ? Math.floor((base * v.value) / 100) : Math.min(base, v.value * line.qty);

@@ -59,7 +59,9 @@ function register(router, ctx) {
 
   router.get('/operations/config', staff, (req, res) => res.json(data().operations_config || {}));
 
-  const voucherView = (v) => ({ ...v, usable: pos.voucherUsable(v, null) });
+  // The till decides the hour and the customer's birthday itself (it gets the schedule); the list
+  // carries what the server knows beyond that, whether the program runs at all.
+  const voucherView = (v) => ({ ...v });
   router.get('/vouchers', staff, (req, res) => res.json((data().vouchers || []).map(voucherView)));
   // Vouchers that run today; the till checks the hour and the customer itself.
   router.get('/vouchers/active', staff, (req, res) => {

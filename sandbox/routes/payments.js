@@ -153,6 +153,13 @@ function register(router, ctx) {
       const override = it.price_override === undefined || it.price_override === null ? null : integer(it, 'price_override', { min: 0 });
       const out = { sku_id: skuId, qty, note: text(it, 'note', { max: 300 }) };
       if (override !== null) out.price = override;
+      if (it.lot_id !== undefined && it.lot_id !== null) {
+        const lotId = text(it, 'lot_id', { allowEmpty: false });
+        const lot = (ctx.state.data.lots || []).find((l) => l.id === lotId && l.item_id === skuId);
+        if (!lot) fail(400, `items[${i}]: lô ${lotId} không thuộc sản phẩm ${skuId}`);
+        out.lot_no = lot.lot_no;
+      }
+      if (it.voucher_id !== undefined && it.voucher_id !== null) out.voucher_id = text(it, 'voucher_id', { allowEmpty: false });
       return out;
     });
   }
@@ -195,10 +202,14 @@ function register(router, ctx) {
     const plan = pos.planRetail(req.branchId, items, body.security_pin);
     // Price it on a scratch order first: a refused promotion leaves nothing behind.
     const scratch = { items: plan.map((l, i) => ({ ...l, id: `scratch-${i}`, status: 'served' })), discount: 0 };
+    const scratchVouchers = {};
+    items.forEach((it, i) => {
+      if (it.voucher_id) scratchVouchers[`scratch-${i}`] = it.voucher_id;
+    });
     const sel = {
       manual: Math.round(number(body, 'manual_discount', { min: 0 })),
       voucher_id: body.voucher_id === undefined || body.voucher_id === null ? null : text(body, 'voucher_id', { allowEmpty: false }),
-      line_vouchers: {}, selected_combos: textList(body, 'selected_combos'), customer: object(body, 'customer'),
+      line_vouchers: scratchVouchers, selected_combos: textList(body, 'selected_combos'), customer: object(body, 'customer'),
     };
     const due = pos.price(scratch, sel).total;
     const paid = lines.reduce((s, l) => s + l.amount, 0);
@@ -208,6 +219,11 @@ function register(router, ctx) {
     const order = pos.newOrder(req.branchId, null, { channel: 'retail', source: 'retail', user: req.user });
     pos.addRetailLines(order, plan, req.user);
     order.note = text(body, 'note', { max: 500 }).trim();
+    // The promotions priced on the scratch lines, now on the real ones.
+    sel.line_vouchers = {};
+    items.forEach((it, i) => {
+      if (it.voucher_id) sel.line_vouchers[order.items[i].id] = it.voucher_id;
+    });
     const reply = pos.recordPayment(req.branchId, req.user, order, { lines, sel, note: order.note, invoiceCustomer: object(body, 'invoice_customer') });
     pos.payKeys.set(`${req.branchId}|${key}`, { order_id: order.id, reply });
     res.json(reply);

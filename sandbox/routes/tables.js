@@ -21,6 +21,13 @@ function register(router, ctx) {
     res.json(pos.tableView(t));
   });
 
+  // The PIN of a manager (or the owner, an administrator) of the branch who may refund.
+  const managerPin = (req, pin) => {
+    const u = pos.pinHolder(req.branchId, pin, 'refund');
+    if (!u || !['owner', 'admin', 'manager'].includes(u.role)) fail(403, 'Mã PIN quản lý không đúng hoặc không có quyền hoàn tiền');
+    return u;
+  };
+
   const tableOrFail = (req) => {
     const t = pos.table(req.branchId, req.params.id);
     if (!t) fail(404, `Không tìm thấy bàn ${req.params.id}`);
@@ -45,11 +52,9 @@ function register(router, ctx) {
       const { money } = require('../lib/util');
       if (!refund) fail(409, `Bàn ${table.code} đã ghi nhận thanh toán ${money(paid)}. Cần hoàn tiền trước khi dọn bàn.`);
       if (reason.length < 3) fail(400, 'Nhập lý do hoàn tiền (ít nhất 3 ký tự)');
-      approver = pos.pinHolder(req.branchId, text(body, 'security_pin'), 'refund');
-      if (!approver) fail(403, 'Mã PIN quản lý không đúng hoặc không có quyền hoàn tiền');
+      approver = managerPin(req, text(body, 'security_pin'));
     } else if (refund) {
-      approver = pos.pinHolder(req.branchId, text(body, 'security_pin'), 'refund');
-      if (!approver) fail(403, 'Mã PIN quản lý không đúng hoặc không có quyền hoàn tiền');
+      approver = managerPin(req, text(body, 'security_pin'));
     }
     res.json(pos.resetTable(req.branchId, req.user, table, { reason, approver }));
   });

@@ -370,3 +370,101 @@ test('partial payment, bank-transfer QR, guests and the world around the till', 
   await control('/reset', {});
   assert.equal((await call('GET', `/api/orders/${orderId}`, undefined, { token: await login('1357') })).status, 404);
 });
+
+test('table operations, promotions, pre-bill, refund and the cash drawer', async (t) => {
+  const { base, stop } = await start();
+  t.after(stop);
+  const { call, login } = client(base);
+  const as = { token: await login('1357') };
+  await call('POST', '/api/shifts/open', { shift_key: 'morning', counts: {}, opening_cash: 0, cash_manual: false }, as);
+  const save = async (tableId, items, id) => {
+    const r = await call('POST', '/api/orders', { ...(id ? { id } : {}), table_id: tableId, source: 'cashier', items }, as);
+    assert.equal(r.status, 200, JSON.stringify(r.data));
+    return r.data;
+  };
+  const dish = (id, qty = 1) => ({ menu_item_id: id, qty, note: '', mods: [] });
+
+  // Move A1 to the free A6, then merge A6 into A7; moving onto a table in use is refused.
+  const a1 = await save('t-a1', [dish('m-com-tam'), dish('m-cf-den')]);
+  const a7 = await save('t-a7', [dish('m-bo-luc-lac')]);
+  assert.equal((await call('POST', '/api/tables/t-a1/move', { to_table_id: 't-a7' }, as)).status, 409);
+  let r = await call('POST', '/api/tables/t-a1/move', { to_table_id: 't-a6' }, as);
+  assert.equal(r.data.table_id, 't-a6');
+  assert.equal((await call('GET', '/api/tables/t-a1', undefined, as)).data.status, 'empty');
+  r = await call('POST', '/api/tables/t-a6/merge', { target_table_id: 't-a7' }, as);
+  assert.equal(r.data.table_id, 't-a7');
+  assert.equal(r.data.order.items.length, 3);
+  assert.equal((await call('GET', `/api/orders/${a1.id}`, undefined, as)).data.status, 'merged');
+
+  // Split two of the three lines off; the split bill stays on the table, paid on its own.
+  const lines = r.data.order.items.map((l) => l.id);
+  assert.equal((await call('POST', `/api/orders/${a7.id}/split`, { item_ids: lines }, as)).status, 400);
+  r = await call('POST', `/api/orders/${a7.id}/split`, { item_ids: lines.slice(1) }, as);
+  assert.equal(r.status, 200);
+  assert.equal(r.data.split.items.length, 2);
+  assert.equal(r.data.split.table_id, 't-a7');
+  assert.equal(r.data.order.items.length, 1);
+
+  // A discount preview keeps the till's choice on the order; a voucher that does not apply is named.
+  const big = await save('t-l4', [dish('m-lau-thai', 1), dish('m-ga-nuong', 2)]);
+  assert.deepEqual(big.skipped_items.map((s) => s.index), [0]);
+  r = await call('POST', `/api/orders/${big.id}/discount-preview`, { voucher_id: 'v-giam10', manual_discount: 10000.0, selected_combos: [] }, as);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  assert.equal(r.data.subtotal, 238000);
+  assert.equal(r.data.breakdown.voucher, 23800);
+  assert.equal(r.data.total, 238000 - 23800 - 10000);
+  assert.equal((await call('GET', `/api/orders/${big.id}`, undefined, as)).data.discount, 10000);
+  r = await call('POST', `/api/orders/${big.id}/discount-preview`, { voucher_id: 'v-tet-2026', manual_discount: 0.0, selected_combos: [] }, as);
+  assert.equal(r.status, 400);
+  assert.match(r.data.error, /Lì xì Tết/);
+
+  // The pre-bill marks the table; the bill is paid, then deleted with a refund.
+  r = await call('POST', `/api/orders/${big.id}/receipt/print`, undefined, as);
+  assert.equal(r.data[0].type, 'prebill');
+  assert.equal((await call('GET', '/api/tables/t-l4', undefined, as)).data.prebill_printed, 1);
+  await call('POST', `/api/orders/${big.id}/confirm`, { item_ids: [] }, as);
+  r = await call('POST', `/api/orders/${big.id}/pay`, { lines: [{ method: 'visa', amount: 204200, reference: 'POS-1' }], voucher_id: 'v-giam10', selected_combos: [], manual_discount: 0, idempotency_key: 'k-big' }, as);
+  assert.equal(r.data.fully_settled, true, JSON.stringify(r.data));
+  r = await call('POST', `/api/orders/${big.id}/refund`, { reason: 'Khách trả lại', pin: '' }, as);
+  assert.equal(r.status, 200);
+  assert.equal(r.data.refunded_amount, 204200);
+  assert.equal((await call('POST', `/api/orders/${big.id}/refund`, { reason: 'lần hai', pin: '' }, as)).status, 409);
+  r = await call('GET', '/api/orders/history?limit=200&page=1', undefined, as);
+  assert.equal(r.data.find((x) => x.id === big.id).return_status, 'FULL');
+
+  // Money already taken blocks clearing a table, unless it is refunded under a manager's PIN.
+  const s1 = await save('t-s1', [dish('m-st-bo')]);
+  await call('POST', `/api/orders/${s1.id}/confirm`, { item_ids: [] }, as);
+  await call('POST', `/api/orders/${s1.id}/pay`, { lines: [{ method: 'cash', amount: 20000 }], idempotency_key: 'k-s1' }, as);
+  r = await call('POST', '/api/tables/t-s1/reset', { reason: '' }, as);
+  assert.equal(r.status, 409);
+  assert.match(r.data.error, /đã ghi nhận/);
+  r = await call('POST', '/api/tables/t-s1/reset', { reason: 'khách bỏ về', refund_paid: true, security_pin: '1357' }, as);
+  assert.equal(r.status, 403);
+  r = await call('POST', '/api/tables/t-s1/reset', { reason: 'khách bỏ về', refund_paid: true, security_pin: '8642' }, as);
+  assert.equal(r.status, 200);
+  assert.equal(r.data.refunded_amount, 20000);
+  assert.equal((await call('GET', '/api/tables/t-s1', undefined, as)).data.status, 'empty');
+
+  // Cash drawer: a payout, then its reimbursement; each key is honoured once.
+  await call('POST', `/api/orders/${a7.id}/confirm`, { item_ids: [] }, as);
+  await call('POST', `/api/orders/${a7.id}/pay`, { lines: [{ method: 'cash', amount: 200000 }], idempotency_key: 'k-a7' }, as);
+  const expense = { amount: 50000, occurred_at: '2026-12-14T03:00:00.000Z', counterparty: 'Chợ Thủ Đức', reason: 'Mua đá viên', product: 'Đá viên 2 bao', invoice_image: '', note: '', idempotency_key: 'ce_1_1' };
+  r = await call('POST', '/api/cash-drawer/expense', expense, as);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  const again = await call('POST', '/api/cash-drawer/expense', expense, as);
+  assert.equal(again.data.idempotent_replay, true);
+  r = await call('GET', '/api/cash-drawer/current', undefined, as);
+  assert.equal(r.data.entries.length, 1);
+  assert.equal(r.data.reimbursable_expenses[0].outstanding_amount, 50000);
+  const before = r.data.summary.expected_cash;
+  const payout = r.data.reimbursable_expenses[0].id;
+  r = await call('POST', '/api/cash-drawer/reimbursement', { amount: 60000, occurred_at: '2026-12-14T05:00:00.000Z', counterparty: 'Kế toán', note: '', reimburses_entry_ids: [payout], idempotency_key: 'cr_1_1' }, as);
+  assert.equal(r.status, 400);
+  r = await call('POST', '/api/cash-drawer/reimbursement', { amount: 50000, occurred_at: '2026-12-14T05:00:00.000Z', counterparty: 'Kế toán', note: '', reimburses_entry_ids: [payout], idempotency_key: 'cr_1_1' }, as);
+  assert.equal(r.status, 200);
+  r = await call('GET', '/api/cash-drawer/current', undefined, as);
+  assert.equal(r.data.summary.expected_cash, before + 50000);
+  assert.equal(r.data.reimbursable_expenses.length, 0);
+  assert.equal(r.data.entries[1].linked_expense_title, 'Đá viên 2 bao');
+});
