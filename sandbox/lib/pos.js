@@ -138,7 +138,7 @@ class Pos {
     const view = { ...t, status: 'empty', call: '', call_id: null, items_count: 0, items_done: 0, prebill_printed: 0 };
     if (order) {
       const lines = this.activeLines(order);
-      const totals = this.price(order, this.selections(order));
+      const totals = this.priceKept(order);
       const paid = this.paidTotal(order);
       view.status = paid > 0 ? 'paying' : 'occupied';
       view.active_order_id = order.id;
@@ -163,8 +163,7 @@ class Pos {
   lineView(l) { return { ...l, line_total: l.unit_price * l.qty }; }
 
   orderView(order) {
-    const sel = this.selections(order);
-    const totals = this.price(order, sel);
+    const totals = this.priceKept(order);
     const paid = this.paidTotal(order);
     const shift = this.shifts.find((s) => s.id === order.shift_id);
     return {
@@ -264,6 +263,18 @@ class Pos {
     if (v.type === 'amount') return Math.max(0, gross - (Number(v.value) || 0));
     if (v.type === 'pct') return round((gross * (100 - (Number(v.value) || 0))) / 100);
     return gross;
+  }
+
+  // The order under the promotions kept on it. A kept promotion can stop applying (its hour passed, a
+  // line went); the order then shows without it rather than failing every read of the floor.
+  priceKept(order) {
+    const sel = this.selections(order);
+    try {
+      return this.price(order, sel);
+    } catch (err) {
+      if (!err.httpError) throw err;
+      return { ...this.price(order, { ...sel, voucher_id: null, line_vouchers: {}, selected_combos: [] }), stale_promotion: err.message };
+    }
   }
 
   // Prices an order under a selection of promotions; a selection that does not apply is refused
@@ -494,6 +505,10 @@ class Pos {
     }
     if (added.length) this.touch(order);
     if (!order.cashier && user) order.cashier = user.name;
+    // A guest who checked in at the kiosk names the order's customer, unless the till already chose one.
+    if (source === 'customer_tablet' && body.customer && typeof body.customer === 'object' && !Array.isArray(body.customer) && !order.customer) {
+      order.customer = body.customer;
+    }
 
     if (added.length) {
       const guest = source === 'customer_tablet';
@@ -811,7 +826,7 @@ class Pos {
   // ---- receipts
 
   receiptLines(order) {
-    const pricing = order.status === 'open' ? this.price(order, this.selections(order)) : order.final_pricing || this.price(order, this.selections(order));
+    const pricing = order.status === 'open' ? this.priceKept(order) : order.final_pricing || this.priceKept(order);
     return this.activeLines(order).map((l) => {
       const promoAmount = (pricing.line_vouchers || {})[l.id] || 0;
       const v = promoAmount ? this.voucher(order.line_vouchers[l.id]) : null;
@@ -825,7 +840,7 @@ class Pos {
 
   receipt(order) {
     const view = this.orderView(order);
-    const pricing = order.status === 'open' ? this.price(order, this.selections(order)) : order.final_pricing || this.price(order, this.selections(order));
+    const pricing = order.status === 'open' ? this.priceKept(order) : order.final_pricing || this.priceKept(order);
     const pays = this.paymentsOf(order);
     const company = this.settings().company || {};
     const c = order.invoice_customer || order.customer || order.invoice_request || null;
@@ -1032,7 +1047,7 @@ class Pos {
           order.items.push(line);
           this.lineIndex.set(line.id, order);
         }
-        const totals = this.price(order, this.selections(order));
+        const totals = this.priceKept(order);
         const paidAt = new Date(Date.parse(at) + 40 * 60000).toISOString();
         const cashGiven = method === 'cash' ? Math.ceil(totals.total / 50000) * 50000 : totals.total;
         this.payments.push({

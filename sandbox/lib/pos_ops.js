@@ -287,7 +287,7 @@ module.exports = function addOperations(Pos) {
 
     createIntent(branchId, order, method, baseUrl) {
       const cfg = this.config().payment || {};
-      const due = Math.max(0, this.price(order, this.selections(order)).total - this.paidTotal(order) - (order.draft_manual || 0));
+      const due = Math.max(0, this.priceKept(order).total - this.paidTotal(order) - (order.draft_manual || 0));
       const reference = this.transferText(order);
       const intent = {
         id: `pi-${++this.seq.intent}`, branch_id: branchId, order_id: order.id, method, amount: due, reference,

@@ -167,6 +167,8 @@ function register(router, ctx) {
 
   const settingsDoc = () => ({ ...(data().settings || {}), operations_config: data().operations_config || {} });
   router.get('/settings/app', staff, (req, res) => res.json(settingsDoc()));
+  // The customer display reads its own settings at start, before anyone signs in.
+  router.get('/settings/customer-display', (req, res) => res.json((data().settings || {}).customer_display || {}));
 
   // A partial document: only the keys sent change. Keys that guard money or devices need a
   // manager's PIN.

@@ -101,7 +101,7 @@ function register(router, ctx) {
     if (!isQrMethod(method)) fail(400, `Phương thức "${method}" không thanh toán bằng QR`);
     const order = pos.requireOrder(req.branchId, req.params.id);
     pos.requireOpen(order);
-    const due = pos.price(order, pos.selections(order)).total - pos.paidTotal(order) - (order.draft_manual || 0);
+    const due = pos.priceKept(order).total - pos.paidTotal(order) - (order.draft_manual || 0);
     if (due <= 0) fail(409, 'Hóa đơn không còn số tiền cần thu');
     res.json(pos.createIntent(req.branchId, order, method, `http://${req.get('host')}`));
   });
