@@ -419,10 +419,9 @@ class Pos {
         const m = this.menuItem(menuId);
         if (!m) return skipped.push({ index, menu_item_id: menuId, reason: 'Món không còn trong thực đơn' });
         if (!m.available) return skipped.push({ index, menu_item_id: menuId, reason: `${m.name} đang tạm hết` });
-        const known = m.modifiers.filter((x) => x.group !== '__addon__').concat(m.modifiers.filter((x) => x.group === '__addon__'));
         const chosen = [];
         for (const mod of mods) {
-          const k = known.find((x) => x.name === mod.name);
+          const k = m.modifiers.find((x) => x.name === mod.name);
           if (!k) return skipped.push({ index, menu_item_id: menuId, reason: `${m.name}: tuỳ chọn "${mod.name}" không còn` });
           chosen.push({ name: k.name, price: k.price, group: k.group });
         }
@@ -478,7 +477,11 @@ class Pos {
     if (body.id !== undefined && body.id !== null && body.id !== '') {
       if (typeof body.id !== 'string') fail(400, '"id" phải là chuỗi');
       order = this.requireOrder(branchId, body.id);
-      this.requireOpen(order);
+      // An order closed because every line was cancelled opens again when the till goes on adding
+      // to it, as long as its table has not started another one.
+      const reopen = order.status === 'void' && order.closed_reason === 'all_items_cancelled'
+        && (!table || order.table_id === table.id) && !(order.table_id && this.mainOrderOf(branchId, order.table_id));
+      if (!reopen) this.requireOpen(order);
       if (table && order.table_id !== table.id) fail(409, `Hóa đơn ${order.bill_no} đã chuyển sang bàn ${order.table_code}`);
       if (body.expected_version !== undefined && body.expected_version !== order.version) {
         fail(409, 'Hóa đơn vừa được thay đổi trên thiết bị khác, hãy tải lại');
@@ -488,6 +491,10 @@ class Pos {
     }
     const plan = this.planItems(branchId, items, { source, securityPin: body.security_pin });
 
+    if (order && order.status !== 'open' && plan.add.length) {
+      order.status = 'open';
+      order.closed_reason = null;
+    }
     const created = !order && plan.add.length > 0;
     if (created) order = this.newOrder(branchId, table, { channel, source, user });
     if (!order) return { id: null, bill_no: null, discount: 0, items: [], skipped_items: plan.skipped };

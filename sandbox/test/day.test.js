@@ -468,3 +468,20 @@ test('table operations, promotions, pre-bill, refund and the cash drawer', async
   assert.equal(r.data.reimbursable_expenses.length, 0);
   assert.equal(r.data.entries[1].linked_expense_title, 'Đá viên 2 bao');
 });
+
+test('a bill whose lines were all cancelled frees its table and takes new lines again', async (t) => {
+  const { base, stop } = await start();
+  t.after(stop);
+  const { call, login } = client(base);
+  const as = { token: await login('1357') };
+  let r = await call('POST', '/api/orders', { table_id: 't-l2', items: [{ menu_item_id: 'm-cf-den', qty: 1 }] }, as);
+  const order = r.data;
+  r = await call('POST', `/api/orders/items/${order.items[0].id}/cancel`, { reason: 'Nhân viên hủy' }, as);
+  assert.equal(r.data.order.status, 'void');
+  assert.equal((await call('GET', '/api/tables/t-l2', undefined, as)).data.status, 'empty');
+  r = await call('POST', '/api/orders', { id: order.id, table_id: 't-l2', items: [{ menu_item_id: 'm-bac-xiu', qty: 1 }] }, as);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  assert.equal(r.data.id, order.id);
+  assert.equal(r.data.status, 'open');
+  assert.equal((await call('GET', '/api/tables/t-l2', undefined, as)).data.active_order_id, order.id);
+});
