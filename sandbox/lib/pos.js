@@ -530,7 +530,13 @@ class Pos {
       this.emitOrder(order, created ? 'created' : 'items_added');
       if (order.table_id) this.emitTable(branchId, order.table_id, 'order_saved');
     }
-    return { ...this.orderView(order), skipped_items: plan.skipped, added_item_ids: added.map((l) => l.id) };
+    // The lines this save added lead the reply's list, in the order they were sent: the till pairs its
+    // unsaved lines with the reply's lines it does not know yet, by position, and lines another device
+    // added meanwhile must not come first.
+    const view = this.orderView(order);
+    const addedIds = new Set(added.map((l) => l.id));
+    view.items = [...view.items.filter((l) => addedIds.has(l.id)), ...view.items.filter((l) => !addedIds.has(l.id))];
+    return { ...view, skipped_items: plan.skipped, added_item_ids: added.map((l) => l.id) };
   }
 
   // Sends waiting lines to the kitchen: all of them for an empty id list, else exactly those named.

@@ -115,6 +115,8 @@ test('a table-service day: sign in, shift, table, items, kitchen, payment once, 
   assert.equal(r.status, 200);
   assert.equal(r.data.id, order.id);
   assert.equal(r.data.items.length, 3);
+  // The new line leads, so the till pairs it with the line it sent.
+  assert.equal(r.data.items[0].menu_item_id, 'm-flan');
   const grand = total + 25000;
   r = await call('GET', '/api/tables/t-a5', undefined, as);
   assert.equal(r.data.status, 'occupied');
