@@ -3,7 +3,7 @@
 // print jobs, staff calls and invoices. Route areas validate a request completely, then call one of
 // these methods, which changes the state and emits the real-time events of the change.
 
-const { fail, round, money, fold, businessDay, businessClock, nowIso } = require('./util');
+const { fail, round, money, fold, businessDay, businessClock, businessInstant, nowIso, amountInWords } = require('./util');
 
 const MADE = new Set(['preparing', 'ready', 'served']);
 const KITCHEN = new Set(['new', 'accepted', 'preparing', 'ready', 'served']);
@@ -872,7 +872,7 @@ class Pos {
       } : null,
       invoice: order.invoice,
       subtotal: pricing.subtotal, discount: pricing.discount, vat_amount: view.vat_amount, vat_rate: pricing.vat_rate,
-      total: view.total, total_words: require('./util').amountInWords(view.total),
+      total: view.total, total_words: amountInWords(view.total),
       change: pays.reduce((s, p) => s + (p.change || 0), 0),
     };
   }
@@ -1032,7 +1032,6 @@ class Pos {
       ],
     };
     const yesterday = businessDay(new Date(Date.now() - 24 * 3600 * 1000).toISOString());
-    const { businessInstant } = require('./util');
     for (const [branchId, bills] of Object.entries(plans)) {
       if (!this.branch(branchId)) continue;
       const cashier = this.users().find((u) => u.role === 'cashier' && u.branch_id === branchId) || this.users()[0];

@@ -1,7 +1,7 @@
 'use strict';
 // The floor: tables with their live state, and the operations on a whole table.
 
-const { fail, bodyOf, text, bool } = require('../lib/util');
+const { fail, bodyOf, text, bool, money } = require('../lib/util');
 const { can } = require('../lib/pos');
 
 function register(router, ctx) {
@@ -49,7 +49,6 @@ function register(router, ctx) {
     const paid = orders.reduce((s, o) => s + pos.paidTotal(o), 0);
     let approver = null;
     if (paid > 0) {
-      const { money } = require('../lib/util');
       if (!refund) fail(409, `Bàn ${table.code} đã ghi nhận thanh toán ${money(paid)}. Cần hoàn tiền trước khi dọn bàn.`);
       if (reason.length < 3) fail(400, 'Nhập lý do hoàn tiền (ít nhất 3 ký tự)');
       approver = managerPin(req, text(body, 'security_pin'));
