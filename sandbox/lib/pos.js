@@ -1000,7 +1000,7 @@ class Pos {
       .filter((o) => !channel || o.channel === channel)
       .filter((o) => {
         if (!needle) return true;
-        const hay = [o.id, o.bill_no, o.table_code, o.cashier, o.invoice && o.invoice.invoice_no, o.customer && o.customer.name, o.customer && o.customer.phone, o.customer && o.customer.company];
+        const hay = [o.id, o.bill_no, o.table_code, o.table_code && `Bàn ${o.table_code}`, o.cashier, o.invoice && o.invoice.invoice_no, o.customer && o.customer.name, o.customer && o.customer.phone, o.customer && o.customer.company];
         return hay.some((h) => h && fold(h).includes(needle));
       })
       .sort((a, b) => String(b.paid_at).localeCompare(String(a.paid_at)) || b.id.localeCompare(a.id, 'en', { numeric: true }))
