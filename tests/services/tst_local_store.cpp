@@ -6,6 +6,7 @@
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -58,6 +59,12 @@ private slots:
         m_file = QDir(m_dir.path()).filePath(QStringLiteral("case/preferences.json"));
         QDir(QFileInfo(m_file).absolutePath()).removeRecursively();
         LocalStore::setRenameForTests({});
+        LocalStore::setSyncForTests({});
+    }
+    void cleanupTestCase()
+    {
+        LocalStore::setRenameForTests({});
+        LocalStore::setSyncForTests({});
     }
 
     void resolveFolderFollowsTheEnvironment_data()
@@ -197,6 +204,51 @@ private slots:
         QCOMPARE(get(store, QStringLiteral("a")), QStringLiteral("2"));
         QCOMPARE(readAll(m_file), QByteArray(R"({"a":"1"})"));
         QDir(m_file + QStringLiteral(".tmp")).removeRecursively();
+    }
+
+    // What is moved into place was flushed to the disk first, with its whole new content: a power cut
+    // right after the move cannot leave an empty or partial preferences file behind.
+    void temporaryFileIsOnDiskBeforeTheMove()
+    {
+        writeAll(m_file, R"({"device_id":"dev_1"})");
+        QStringList events;
+        LocalStore::setSyncForTests([&events](QFile &file) {
+            QFile again(file.fileName());
+            events << QStringLiteral("sync %1 %2").arg(QFileInfo(file.fileName()).fileName(),
+                                                       QString::fromUtf8(again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray()));
+            return true;
+        });
+        LocalStore::setRenameForTests([&events](const QString &from, const QString &to) {
+            events << QStringLiteral("move %1").arg(QFileInfo(from).fileName());
+            std::error_code ec;
+            std::filesystem::rename(from.toStdString(), to.toStdString(), ec);
+            return !ec;
+        });
+        LocalStore store(m_file);
+        QCoro::waitFor(store.setString(QStringLiteral("base_url"), QStringLiteral("https://a.example")));
+        const QByteArray content = "{\"device_id\":\"dev_1\",\"base_url\":\"https://a.example\"}";
+        const QStringList expected{QStringLiteral("sync preferences.json.tmp ") + QString::fromUtf8(content),
+                                   QStringLiteral("move preferences.json.tmp")};
+        QCOMPARE(events, expected);
+        QCOMPARE(readAll(m_file), content);
+    }
+
+    // A disk that refuses the flush leaves the old file in place: nothing unflushed replaces it.
+    void failedFlushKeepsTheOldFile()
+    {
+        writeAll(m_file, R"({"device_id":"dev_1"})");
+        int moves = 0;
+        LocalStore::setSyncForTests([](QFile &) { return false; });
+        LocalStore::setRenameForTests([&moves](const QString &, const QString &) {
+            ++moves;
+            return false;
+        });
+        LocalStore store(m_file);
+        QVERIFY(QCoro::waitFor(endsInStoreError(store.setString(QStringLiteral("device_id"), QStringLiteral("dev_2")))));
+        QCOMPARE(moves, 0);
+        QCOMPARE(get(store, QStringLiteral("device_id")), QStringLiteral("dev_2"));
+        QCOMPARE(readAll(m_file), QByteArray(R"({"device_id":"dev_1"})"));
+        QVERIFY(!QFile::exists(m_file + QStringLiteral(".tmp")));
     }
 
     // The file is read once: a change made by another process during the run is not seen, and the next
