@@ -1,3 +1,4 @@
+#include "app_defaults.h"
 #include "services/local_store.h"
 
 #include <QDir>
@@ -262,6 +263,46 @@ private slots:
         QCOMPARE(get(store, QStringLiteral("a")), QStringLiteral("1"));
         QCoro::waitFor(store.setString(QStringLiteral("b"), QStringLiteral("2")));
         QCOMPARE(readAll(m_file), QByteArray(R"({"a":"1","b":"2"})"));
+    }
+
+    // The environment replaces the build's server only where the build allows it (development builds).
+    void defaultServerOverride_data()
+    {
+        QTest::addColumn<QString>("compiled");
+        QTest::addColumn<QString>("environment");
+        QTest::addColumn<bool>("overrides");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("release ignores the environment")
+            << "https://pos.example" << "http://attacker.example" << false << "https://pos.example";
+        QTest::newRow("development build takes it")
+            << "https://pos.example" << " http://127.0.0.1:5000 " << true << "http://127.0.0.1:5000";
+        QTest::newRow("blank environment") << " https://pos.example " << "  " << true << "https://pos.example";
+        QTest::newRow("nothing set") << "" << "" << true << "";
+    }
+    void defaultServerOverride()
+    {
+        QFETCH(QString, compiled);
+        QFETCH(QString, environment);
+        QFETCH(bool, overrides);
+        QFETCH(QString, expected);
+        QCOMPARE(TilloraDefaults::chooseBaseUrl(compiled, environment, overrides), expected);
+    }
+
+    // This build's own answer follows its setting (the tests run a development build).
+    void defaultServerOfThisBuild()
+    {
+        const QByteArray saved = qgetenv("TILLORA_DEFAULT_SERVER");
+        qputenv("TILLORA_DEFAULT_SERVER", "http://127.0.0.1:4999");
+        const QString url = TilloraDefaults::baseUrl();
+        qunsetenv("TILLORA_DEFAULT_SERVER");
+        const QString without = TilloraDefaults::baseUrl();
+        if (!saved.isNull())
+            qputenv("TILLORA_DEFAULT_SERVER", saved);
+        QVERIFY(!without.contains(QStringLiteral("4999")));
+        if (TilloraDefaults::environmentOverrides())
+            QVERIFY2(url.startsWith(QStringLiteral("http://127.0.0.1:4999")), qPrintable(url));
+        else
+            QCOMPARE(url, without);
     }
 
     void textIsUtf8WithoutIndentation()
