@@ -1,12 +1,12 @@
 #include "services/perf_mode.h"
 
+#include "platform/image_cache.h"
 #include "services/black_box.h"
 #include "services/local_store.h"
 #include "services/system_log.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>
-#include <QPixmapCache>
 #include <QQuickWindow>
 #include <QThread>
 #include <QTimer>
@@ -160,8 +160,7 @@ void PerfMode::_decide(bool lowEndMode)
 void PerfMode::_apply()
 {
     auto &self = instance();
-    // Qt keeps no count limit for decoded images; the byte limit is what bounds memory.
-    QPixmapCache::setCacheLimit(kLowEndImageCacheBytes / 1024);
+    ImageCache::instance().setLimits(kLowEndImageCacheBytes, kLowEndImageCacheCount);
     if (!self.m_lowEnd) {
         self.m_lowEnd = true;
         emit self.lowEndChanged();
