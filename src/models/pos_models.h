@@ -113,6 +113,7 @@ struct TableModel
     bool prebillPrinted = false;
 
     static TableModel fromJson(const Json &json);
+    bool operator==(const TableModel &) const = default;
 
     // Absent or null gives none; a number as a real; any other value's text parsed as a real, none
     // when it does not parse.
