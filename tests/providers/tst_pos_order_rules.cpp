@@ -301,6 +301,51 @@ private Q_SLOTS:
         QCOMPARE(pos.cartLine(0)->qty, 1);
     }
 
+    // A list model that only follows the row signals stays equal to the cart.
+    void rowSignalsKeepAMirror()
+    {
+        PosProvider pos(&m_api);
+        QList<const CartItem *> mirror;
+        int stale = 0;
+        connect(&pos, &PosProvider::cartLineInserted, this,
+                [&](int row) { mirror.insert(row, pos.cartLine(row).get()); });
+        connect(&pos, &PosProvider::cartLineRemoved, this, [&](int row) { mirror.removeAt(row); });
+        connect(&pos, &PosProvider::cartLineChanged, this, [&](int row) {
+            if (mirror.value(row) != pos.cartLine(row).get())
+                ++stale;
+        });
+        connect(&pos, &PosProvider::cartReset, this, [&] {
+            mirror.clear();
+            for (const CartItemPtr &line : pos.cart())
+                mirror.append(line.get());
+        });
+        const auto same = [&] {
+            QList<const CartItem *> now;
+            for (const CartItemPtr &line : pos.cart())
+                now.append(line.get());
+            return now == mirror;
+        };
+
+        const auto a = pos.addToCart(dish(QStringLiteral("a"), 1000));
+        const auto b = pos.addToCart(dish(QStringLiteral("b"), 2000));
+        pos.addToCart(dish(QStringLiteral("a"), 1000));
+        pos.updateQty(a, 0);
+        QVERIFY(same());
+        RetailVoucher combo;
+        combo.id = QStringLiteral("V1");
+        pos.applyCombo(combo, {{sku(QStringLiteral("s1"), 500), 1}, {sku(QStringLiteral("s2"), 500), 1}}, 1);
+        pos.setLineNote(b, QStringLiteral("ít"));
+        pos.removeFromCart(b);
+        QVERIFY(same());
+        pos._applyOrderDetails(js(R"({"id":"O1","items":[{"id":"L1","menu_item_id":"x","qty":1}]})"));
+        QVERIFY(same());
+        QCOMPARE(mirror.size(), 3); // the saved line, then the combo's two unsaved lines
+        runTask(pos.selectTable(std::nullopt));
+        QVERIFY(same());
+        QVERIFY(mirror.isEmpty());
+        QCOMPARE(stale, 0);
+    }
+
     void linePricesAndPin()
     {
         PosProvider pos(&m_api);

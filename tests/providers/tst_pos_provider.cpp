@@ -642,6 +642,66 @@ private Q_SLOTS:
         QCOMPARE(pos().activeOrderId().value_or(QString()), orderId);
     }
 
+    // ---- One table through the sandbox's own order routes (nothing scripted but a delay)
+
+    void aTableServedByTheServer()
+    {
+        runTask(pos().loadMenu());
+        runTask(pos().loadFloor());
+        const auto menuItem = [&](const char *id) {
+            for (const MenuItem &m : pos().menuItems()) {
+                if (m.id == QLatin1String(id))
+                    return m;
+            }
+            qFatal("seeded dish %s missing", id);
+            return MenuItem();
+        };
+        const auto a1 = std::find_if(pos().tables().cbegin(), pos().tables().cend(),
+                                     [](const TableModel &t) { return t.id == u"t-a1"; });
+        QVERIFY(a1 != pos().tables().cend());
+        runTask(pos().selectTable(*a1));
+
+        // A sold-out dish comes back refused; the others get their ids.
+        QSignalSpy notices(&pos(), &PosProvider::linesNotSaved);
+        pos().addToCart(menuItem("m-cf-den"));
+        pos().addToCart(menuItem("m-bun-cha"));
+        pos().addToCart(menuItem("m-cf-sua"), {Modifier{QStringLiteral("Size L"), 5000}}, QStringLiteral("ít đá "));
+        runTask(pos().submitOrder());
+        QCOMPARE(notices.count(), 1);
+        QVERIFY(notices[0][1].toString().contains(QStringLiteral("Bún chả")));
+        QCOMPARE(pos().cartCount(), 2);
+        QVERIFY(pos().activeOrderId());
+        for (const CartItemPtr &line : pos().cart()) {
+            QVERIFY(line->persisted());
+            QCOMPARE(line->status, QStringLiteral("pending_confirm"));
+        }
+
+        // Two quick additions while the next save is on its way: one more pass carries the second.
+        sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"delay_ms", 300}});
+        pos().addToCart(menuItem("m-cf-den")); // the first one is saved: a line of its own
+        auto s1 = pos().submitOrder();
+        pos().addToCart(menuItem("m-latte"));
+        auto s2 = pos().submitOrder();
+        runTask(std::move(s2));
+        runTask(std::move(s1));
+        QCOMPARE(logged("POST", "/api/orders").size(), 3);
+        QCOMPARE(pos().cartCount(), 4);
+        QVERIFY(!idsOf(pos()).contains(QString()));
+        QCOMPARE(pos().cartLine(3)->menuItem.id, QStringLiteral("m-latte"));
+
+        // To the kitchen, then the order read back gives the same bill.
+        runTask(pos().confirmActiveOrder());
+        QCOMPARE(text(logged("POST", QStringLiteral("/api/orders/") + *pos().activeOrderId() + "/confirm")[0]["json"]),
+                 QStringLiteral(R"({"item_ids":[]})"));
+        for (const CartItemPtr &line : pos().cart())
+            QVERIFY(line->status != u"pending_confirm");
+        const QStringList ids = idsOf(pos());
+        runTask(pos().reloadActiveOrder());
+        QCOMPARE(idsOf(pos()), ids);
+        QCOMPARE(pos().cartSubtotal(), 25000.0 + 34000 + 25000 + 45000);
+        QCOMPARE(pos().selectedTable()->orderId, pos().activeOrderId());
+    }
+
     // ---- Loads
 
     // One odd row (a zone that is a number, an id that is a number, a price as text) does not blank
