@@ -42,6 +42,21 @@ bool sameContent(const Json &sent, const Json &reply)
 
 } // namespace
 
+std::optional<QString> idOrNone(const Json &value)
+{
+    const QString text = retailS(value);
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> textOrNone(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return retailS(value);
+}
+
 bool _areModifiersEqual(const QList<Modifier> &a, const QList<Modifier> &b)
 {
     if (a.size() != b.size())

@@ -11,6 +11,11 @@
 
 #include <optional>
 
+// An id read from server JSON: its text, none when absent or blank.
+std::optional<QString> idOrNone(const Json &value);
+// A value's text, none when absent or null.
+std::optional<QString> textOrNone(const Json &value);
+
 // Same length, and every modifier name of `a` occurs among the names of `b` (prices not compared).
 bool _areModifiersEqual(const QList<Modifier> &a, const QList<Modifier> &b);
 

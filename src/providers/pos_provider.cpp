@@ -8,18 +8,6 @@
 #include "services/api_service.h"
 #include "utils/json_read.h"
 
-namespace {
-
-std::optional<QString> idOrNone(const Json &value)
-{
-    const QString text = retailS(value);
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-} // namespace
-
 QString posBusyText()
 {
     return t(QStringLiteral("Đang xử lý, vui lòng chờ trong giây lát."));
@@ -269,7 +257,7 @@ void PosProvider::_applyOrderDetails(const Json &order)
 void PosProvider::applyOrder(const Json &order, const QSet<const CartItem *> &drop)
 {
     m_activeOrderId = idOrNone(at(order, "id"));
-    m_activeBillNo = at(order, "bill_no").is_null() ? std::nullopt : std::optional<QString>(retailS(at(order, "bill_no")));
+    m_activeBillNo = textOrNone(at(order, "bill_no"));
     m_discount = _doubleValue(at(order, "discount"));
     m_customer = _readCustomer(order);
 

@@ -10,14 +10,6 @@
 
 namespace {
 
-std::optional<QString> idOrNone(const Json &value)
-{
-    const QString text = retailS(value);
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 ApiService &apiOf(const QPointer<ApiService> &api)
 {
     if (!api)
@@ -166,7 +158,7 @@ bool PosProvider::_mergeSubmittedItems(const Json &reply, const QList<LinePtr> &
                                        const QList<Json> &sentItems, QSet<const CartItem *> &unpaired)
 {
     m_activeOrderId = idOrNone(at(reply, "id"));
-    m_activeBillNo = at(reply, "bill_no").is_null() ? std::nullopt : std::optional<QString>(retailS(at(reply, "bill_no")));
+    m_activeBillNo = textOrNone(at(reply, "bill_no"));
     m_discount = _doubleValue(at(reply, "discount"));
     if (auto customer = _readCustomer(reply))
         m_customer = std::move(customer);

@@ -28,14 +28,14 @@ QStringList keysOf(const Json &obj)
 
 void scriptReply(const char *method, const QString &path, const Json &body, int delayMs = 0, int status = 200)
 {
-    Json spec = Json::object();
-    spec["method"] = method;
-    spec["path"] = sstr(path);
-    spec["status"] = status;
-    spec["body"] = body;
+    Json entry = Json::object();
+    entry["method"] = method;
+    entry["path"] = sstr(path);
+    entry["status"] = status;
+    entry["body"] = body;
     if (delayMs > 0)
-        spec["delay_ms"] = delayMs;
-    sandbox::script(spec);
+        entry["delay_ms"] = delayMs;
+    sandbox::script(entry);
 }
 
 // The logged requests with this method and path, oldest first.
