@@ -14,6 +14,8 @@ function(tillora_qml_module target uri)
     VERSION 1.0
     QML_FILES ${_qml}
     SOURCES ${_cpp}
+    # For the tools (qmllint): base types from QtQuick, shared types (LoadStatus, AppShell) from the core.
+    DEPENDENCIES QtQuick Tillora.Core
     ${ARGN})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC tillora_deps)

@@ -3,7 +3,6 @@
 #include "providers/auth_provider.h"
 #include "providers/customer_display_controller.h"
 #include "providers/pos_provider.h"
-#include "services/black_box.h"
 #include "services/api_service.h"
 #include "services/local_store.h"
 
@@ -49,11 +48,6 @@ void RootScope::replacePos(PosProvider *pos)
     emit posChanged();
     if (old)
         old->deleteLater();
-}
-
-void RootScope::markScreen(const QString &tag)
-{
-    BlackBox::currentScreen = tag;
 }
 
 ApiService *RootScope::api() const { return m_api; }

@@ -3,7 +3,6 @@
 // table-service and customer-display state, each made on first use. They live as long as the root.
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 class ApiService;
 class AuthProvider;
@@ -14,11 +13,6 @@ class LocalStore;
 class RootScope : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made by the start-up")
-    Q_PROPERTY(AuthProvider *auth READ auth CONSTANT)
-    Q_PROPERTY(PosProvider *pos READ pos NOTIFY posChanged)
-    Q_PROPERTY(CustomerDisplayController *customerDisplay READ customerDisplay CONSTANT)
 public:
     // `store` null: the process-wide preferences.
     explicit RootScope(ApiService *api, LocalStore *store = nullptr, QObject *parent = nullptr);
@@ -32,9 +26,6 @@ public:
 
     // Replaces the table-service state; the display controller is kept and follows the new one.
     void replacePos(PosProvider *pos);
-
-    // Screens say which one is open (black-box tag).
-    Q_INVOKABLE void markScreen(const QString &tag);
 
 signals:
     void posChanged();

@@ -3,6 +3,7 @@
 #include "services/api_service.h"
 #include "services/black_box.h"
 #include "services/system_log.h"
+#include "utils/log_categories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -110,8 +111,26 @@ void ClientLog::report(std::exception_ptr error, std::optional<QString> stack, c
 
 void ClientLog::reportAsync(std::exception_ptr error)
 {
-    qDebug().noquote() << QStringLiteral("Uncaught async error: ") + _errorText(error);
+    qCWarning(lcDiag).noquote() << QStringLiteral("Uncaught async error: ") + _errorText(error);
     report(error, std::nullopt, QStringLiteral("async"));
+}
+
+void ClientLog::reportIgnored(std::exception_ptr error, const QString &where)
+{
+    try {
+        bool serverFailure = false;
+        try {
+            std::rethrow_exception(error);
+        } catch (const ApiException &) {
+            serverFailure = true;
+        } catch (...) {
+        }
+        qCInfo(lcDiag).noquote() << where << "failed (ignored):" << _errorText(error);
+        if (!serverFailure)
+            report(error, std::nullopt, where);
+    } catch (...) {
+        // Reporting must never throw into the code it reports for.
+    }
 }
 
 void ClientLog::report(const QString &errorText, const QString &exceptionType, std::optional<QString> stack,
