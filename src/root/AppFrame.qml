@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls as Controls
 import Tillora.Core
+import Tillora.Ui
 import Tillora.Widgets
 
 // What every page of the main window sits in, from the outside in: the window chrome, a safe area,

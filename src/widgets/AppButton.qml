@@ -5,7 +5,7 @@ import Tillora.Core
 import Tillora.Widgets
 
 // The theme's button: filled (primary), outlined or text-only; `busy` shows a spinner instead of the
-// label and takes no presses; `danger` uses the error colour; `onDark` draws it white for dark grounds.
+// label and takes no presses; `danger` uses the error colour; `inverse` draws it white for dark grounds.
 T.Button {
     id: control
 
@@ -14,10 +14,10 @@ T.Button {
     property string iconName
     property bool busy: false
     property bool danger: false
-    property bool onDark: false
+    property bool inverse: false
 
     readonly property color accent: danger ? TilloraTheme.error : TilloraTheme.primary
-    readonly property color foreground: kind === AppButton.Filled || onDark ? TilloraTheme.onPrimary
+    readonly property color foreground: kind === AppButton.Filled || inverse ? TilloraTheme.onPrimary
                                         : kind === AppButton.Plain ? accent
                                         : (danger ? TilloraTheme.error : TilloraTheme.text)
 
@@ -32,20 +32,20 @@ T.Button {
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
 
+    // Centred; while busy the label keeps its place, invisible, under the spinner. (No ids inside:
+    // contentItem is a deferred property.)
     contentItem: Item {
-        implicitWidth: row.implicitWidth
-        implicitHeight: row.implicitHeight
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
         Row {
-            id: row
             anchors.centerIn: parent
             spacing: TilloraTheme.spacingS
-            visible: !control.busy
             AppIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: control.iconName !== ""
                 name: control.iconName
                 size: 18
-                color: control.foreground
+                color: control.busy ? "transparent" : control.foreground
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -53,14 +53,14 @@ T.Button {
                 font.family: TilloraTheme.fontFamily
                 font.pixelSize: TilloraTheme.buttonTextSize
                 font.weight: TilloraTheme.buttonTextWeight
-                color: control.foreground
+                color: control.busy ? "transparent" : control.foreground
+                AppSpinner {
+                    anchors.centerIn: parent
+                    visible: control.busy
+                    size: 18
+                    color: control.foreground
+                }
             }
-        }
-        AppSpinner {
-            anchors.centerIn: parent
-            visible: control.busy
-            size: 18
-            color: control.foreground
         }
     }
 
@@ -70,7 +70,7 @@ T.Button {
         color: control.kind === AppButton.Filled ? control.accent : "transparent"
         border.width: control.kind === AppButton.Outlined ? 1 : (control.visualFocus ? 2 : 0)
         border.color: control.kind === AppButton.Outlined && !control.visualFocus
-                      ? (control.onDark ? TilloraTheme.onPrimary
+                      ? (control.inverse ? TilloraTheme.onPrimary
                          : control.danger ? TilloraTheme.error : TilloraTheme.outlinedButtonBorder)
                       : TilloraTheme.fieldBorderFocused
 

@@ -30,7 +30,7 @@ Rectangle {
 
     Rectangle {
         anchors.fill: parent
-        radius: parent.radius
+        radius: card.radius
         visible: card.interactive
         color: tap.pressed ? TilloraTheme.pressedTint : TilloraTheme.hoverTint
         opacity: tap.pressed || hover.hovered ? 1 : 0

@@ -65,7 +65,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             visible: toast.actionLabel !== ""
             kind: AppButton.Outlined
-            onDark: true
+            inverse: true
             text: toast.actionLabel
             onClicked: toast.actionTriggered()
         }

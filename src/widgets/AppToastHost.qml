@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
+import Tillora.Ui
 import Tillora.Widgets
 
 // Where the messenger's banner floats: above the bottom edge, centred, over everything. A press on

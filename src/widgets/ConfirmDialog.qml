@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
+import Tillora.Ui
 import Tillora.Widgets
 
 // A question with a confirm and a cancel button; gives true when confirmed.
