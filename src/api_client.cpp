@@ -560,6 +560,7 @@ std::optional<QString> TilloraApiClient::currentCorrelationId()
 
 QCoro::Task<Json> TilloraApiClient::getJson(QString path, QString errorMessage, Ms timeout)
 {
+    const QPointer<TilloraApiClient> self(this);
     const std::optional<QString> correlation = currentCorrelationId();
     for (int attempt = 1;; ++attempt) {
         try {
@@ -577,6 +578,9 @@ QCoro::Task<Json> TilloraApiClient::getJson(QString path, QString errorMessage, 
         wait.setTimerType(Qt::PreciseTimer);
         wait.start(Ms(250 * attempt));
         co_await &wait;
+        // A client that went away during the wait sends nothing more: the read fails as unanswered.
+        if (!self)
+            throw ApiException(errorMessage, 0, {}, true);
     }
 }
 

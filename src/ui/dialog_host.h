@@ -38,15 +38,18 @@ public:
         co_return value;
     }
 
-    // The result as T: the same type, or one QVariant converts to; nothing (and a log line) otherwise.
+    // The result as T: the same type, or a value that converts to it; nothing (and a log line) otherwise.
     template<typename T>
     static std::optional<T> valueOf(const QVariant &result)
     {
         if constexpr (std::is_same_v<T, QVariant>) {
             return result;
         } else {
-            if (result.metaType() == QMetaType::fromType<T>() || result.canConvert<T>())
+            if (result.metaType() == QMetaType::fromType<T>())
                 return result.value<T>();
+            QVariant converted = result;
+            if (converted.convert(QMetaType::fromType<T>()))
+                return converted.value<T>();
             qCWarning(lcUi) << "dialog result of an unexpected type:" << result.metaType().name();
             return std::nullopt;
         }
