@@ -14,6 +14,7 @@ ScreenFrame {
     contentWidth: 720
 
     AppText {
+        objectName: "branchSelectTitle"
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: L10n.t("Chọn cơ sở")
