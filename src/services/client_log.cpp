@@ -106,6 +106,7 @@ void ClientLog::report(std::exception_ptr error, std::optional<QString> stack, c
     try {
         report(_errorText(error), _typeName(error), std::move(stack), origin);
     } catch (...) {
+        qCWarning(lcDiag) << "client error report failed";
     }
 }
 
@@ -177,6 +178,8 @@ void ClientLog::report(const QString &errorText, const QString &exceptionType, s
         body["breadcrumbs"] = sstr(SystemLog::redactDiagnostic(BlackBox::recentTrace(), 6000));
         _post(*api, std::move(body)).then([] {}, [](const std::exception &) {});
     } catch (...) {
+        // A failure while reporting must not report itself.
+        qCWarning(lcDiag) << "client error report failed";
     }
     s.inReport = false;
 }

@@ -1,4 +1,5 @@
 #include "services/log_redaction.h"
+#include "utils/log_categories.h"
 
 #include <QRegularExpression>
 
@@ -84,6 +85,8 @@ QString sanitize(const QString &text, int maxLength)
             return digits.left(2) + QStringLiteral("***********") + digits.right(4);
         });
     } catch (...) {
+        // The text itself is not logged: it is what redaction failed on.
+        qCWarning(lcDiag) << "redaction of a log field failed";
         out = text;
     }
     return cut(out, maxLength);
@@ -104,6 +107,7 @@ QString secureSanitize(const QString &text, int maxLength)
             kCi);
         out.replace(named, QStringLiteral("\\1[REDACTED]"));
     } catch (...) {
+        qCWarning(lcDiag) << "redaction of a diagnostic failed";
     }
     return cut(out, maxLength);
 }
