@@ -10,6 +10,7 @@
 #include "ui/screen_registry.h"
 #include "ui/view_factory.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickView>
@@ -106,6 +107,28 @@ bool ViewHarness::load(const QString &key, const QVariantMap &args)
             m_state = m_item->findChild<DialogState *>(QString(), Qt::FindDirectChildrenOnly);
         }
     }
+    m_view->show();
+    if (!QTest::qWaitForWindowExposed(m_view.get())) {
+        m_lastError = QStringLiteral("the window was not shown");
+        return false;
+    }
+    return true;
+}
+
+bool ViewHarness::loadQml(const QByteArray &qml)
+{
+    m_lastError.clear();
+    QQmlComponent component(m_view->engine());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/test/Snippet.qml")));
+    auto *item = qobject_cast<QQuickItem *>(component.create());
+    if (!item) {
+        m_lastError = component.errorString();
+        return false;
+    }
+    item->setParent(m_view.get());
+    m_view->setContent(QUrl(), nullptr, item);
+    m_item = item;
+    m_state = nullptr;
     m_view->show();
     if (!QTest::qWaitForWindowExposed(m_view.get())) {
         m_lastError = QStringLiteral("the window was not shown");

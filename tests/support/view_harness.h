@@ -10,6 +10,7 @@
 //     QVERIFY(view.takeWarnings().isEmpty());
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -22,7 +23,6 @@ class ApiService;
 class AppShell;
 class LocalStore;
 class QQuickView;
-class QQuickWindow;
 class RootScope;
 
 class ViewHarness
@@ -39,6 +39,8 @@ public:
     // registry), or makes a component the window's content. False, with the reason in lastError(),
     // when the key is unknown or the view cannot be made.
     bool load(const QString &key, const QVariantMap &args = {});
+    // Makes a QML snippet the window's content (tests of the shared controls).
+    bool loadQml(const QByteArray &qml);
 
     QQuickWindow *window() const;
     AppShell &shell() const { return *m_shell; }
