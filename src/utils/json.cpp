@@ -108,7 +108,40 @@ Json fromVariant(const QVariant &value)
     return value.toString().toStdString();
 }
 
-Json parseJson(const QByteArray &text)
+bool jsonNestsDeeperThan(const char *begin, const char *end, int limit)
 {
-    return Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    int depth = 0;
+    bool inString = false;
+    for (const char *p = begin; p != end; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\') {
+                if (++p == end)
+                    break;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+Json parseJson(const QByteArray &text, QString *error)
+{
+    if (jsonNestsDeeperThan(text)) {
+        if (error)
+            *error = QStringLiteral("JSON nested deeper than %1 levels").arg(kMaxJsonDepth);
+        return Json(Json::value_t::discarded);
+    }
+    Json value = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    if (error)
+        *error = value.is_discarded() ? QStringLiteral("not valid JSON") : QString();
+    return value;
 }
