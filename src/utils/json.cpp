@@ -108,8 +108,20 @@ Json fromVariant(const QVariant &value)
     return value.toString().toStdString();
 }
 
-bool jsonNestsDeeperThan(const char *begin, const char *end, int limit)
+namespace {
+
+// One pass over a JSON text's structure: nesting outside strings, and where the text ends.
+struct JsonShape {
+    int deepest = 0;
+    int openAtEnd = 0;      // arrays and objects still open at the end
+    bool inStringAtEnd = false;
+    bool anyValue = false;  // something besides blanks
+};
+
+// Stops early once `limit` is passed (deepest is then limit + 1).
+JsonShape scanJson(const char *begin, const char *end, int limit)
 {
+    JsonShape shape;
     int depth = 0;
     bool inString = false;
     for (const char *p = begin; p != end; ++p) {
@@ -121,16 +133,49 @@ bool jsonNestsDeeperThan(const char *begin, const char *end, int limit)
             } else if (c == '"') {
                 inString = false;
             }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return true;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
+            continue;
         }
+        switch (c) {
+        case ' ': case '\t': case '\n': case '\r':
+            continue;
+        case '"':
+            inString = true;
+            break;
+        case '[': case '{':
+            if (++depth > shape.deepest) {
+                shape.deepest = depth;
+                if (depth > limit) {
+                    shape.openAtEnd = depth;
+                    shape.anyValue = true;
+                    return shape;
+                }
+            }
+            break;
+        case ']': case '}':
+            if (depth > 0)
+                --depth;
+            break;
+        default:
+            break;
+        }
+        shape.anyValue = true;
     }
-    return false;
+    shape.openAtEnd = depth;
+    shape.inStringAtEnd = inString;
+    return shape;
+}
+
+} // namespace
+
+bool jsonNestsDeeperThan(const char *begin, const char *end, int limit)
+{
+    return scanJson(begin, end, limit).deepest > limit;
+}
+
+bool jsonTextLooksWhole(const char *begin, const char *end)
+{
+    const JsonShape shape = scanJson(begin, end, std::numeric_limits<int>::max());
+    return shape.anyValue && shape.openAtEnd == 0 && !shape.inStringAtEnd;
 }
 
 Json parseJson(const QByteArray &text, QString *error)

@@ -26,6 +26,14 @@ inline bool jsonNestsDeeperThan(const QByteArray &text, int limit = kMaxJsonDept
     return jsonNestsDeeperThan(text.constBegin(), text.constEnd(), limit);
 }
 
+// False when a JSON text cannot be whole: nothing but blanks, or an array, object or string still
+// open at its end (a body cut off on its way). A cut inside a lone top-level number goes unseen.
+bool jsonTextLooksWhole(const char *begin, const char *end);
+inline bool jsonTextLooksWhole(const QByteArray &text)
+{
+    return jsonTextLooksWhole(text.constBegin(), text.constEnd());
+}
+
 // Parses text without exceptions; a parse failure, or a text nested deeper than kMaxJsonDepth, is
 // a discarded value (is_discarded()). `error`, when given, says which ("" on success).
 Json parseJson(const QByteArray &text, QString *error = nullptr);

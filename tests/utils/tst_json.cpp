@@ -101,6 +101,28 @@ private Q_SLOTS:
         else
             QCOMPARE(error, QString());
     }
+
+    // Replies whose transport cannot say whether they arrived whole are judged by their shape.
+    void jsonTextLooksWhole_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("object") << QByteArray("{\"rows\":[1,2],\"s\":\"a]\\\"}\"}") << true;
+        QTest::newRow("blank around") << QByteArray(" \n[1]\r\n") << true;
+        QTest::newRow("lone text") << QByteArray("\"xin chào\"") << true;
+        QTest::newRow("lone number") << QByteArray("42") << true;
+        QTest::newRow("cut inside a list") << QByteArray("{\"rows\":[1,2") << false;
+        QTest::newRow("cut inside a text") << QByteArray("{\"name\":\"Cà ph") << false;
+        QTest::newRow("cut after an escape") << QByteArray("[\"a\\") << false;
+        QTest::newRow("nothing") << QByteArray("") << false;
+        QTest::newRow("only blanks") << QByteArray(" \r\n") << false;
+    }
+    void jsonTextLooksWhole()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, whole);
+        QCOMPARE(::jsonTextLooksWhole(text), whole);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestJson)
