@@ -247,6 +247,37 @@ QCoro::Task<bool> looksWholeOffThread(QByteArray body)
     co_return result;
 }
 
+// A reply body as it arrived.
+struct Pieces {
+    QByteArrayList list;
+    qsizetype size = 0;
+
+    void add(QByteArray piece)
+    {
+        size += piece.size();
+        if (!piece.isEmpty())
+            list.append(std::move(piece));
+    }
+    QByteArray join()
+    {
+        QByteArray whole = list.size() == 1 ? list.first() : list.join();
+        list.clear();
+        return whole;
+    }
+};
+
+// Joins (and frees) a large body's pieces off this thread: one copy of the whole body here would
+// hold up the screen.
+QCoro::Task<QByteArray> joinOffThread(std::shared_ptr<Pieces> pieces)
+{
+    auto whole = std::make_shared<QByteArray>();
+    std::unique_ptr<QThread> worker(QThread::create([pieces, whole] { *whole = pieces->join(); }));
+    worker->start();
+    co_await qCoro(worker.get()).waitForFinished();
+    QByteArray result = std::move(*whole);
+    co_return result;
+}
+
 // Redirects a read follows within its own origin before it gives up.
 constexpr int kMaxRedirects = 5;
 
@@ -586,6 +617,10 @@ QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, Q
         }
         reply.reset(sentReply);
         current = sentReply;
+        // Taken as it arrives, piece by piece without copying; a large body is joined on a worker.
+        auto received = std::make_shared<Pieces>();
+        QObject::connect(sentReply, &QNetworkReply::readyRead, sentReply,
+                         [sentReply, received] { received->add(sentReply->readAll()); });
         QObject::connect(sentReply, &QNetworkReply::requestSent, sentReply, [sent] { *sent = true; });
         QObject::connect(sentReply, &QNetworkReply::uploadProgress, sentReply, [sent](qint64 bytes, qint64) {
             if (bytes > 0)
@@ -612,7 +647,14 @@ QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, Q
                 continue;
             }
         }
-        QByteArray bytes = sentReply->readAll();
+        received->add(sentReply->readAll());
+        QByteArray bytes;
+        if (received->size < kWorkerDecodeThreshold)
+            bytes = received->join();
+        else
+            bytes = co_await joinOffThread(received);
+        if (timedOut)
+            break;
         const BodyCheck check = checkAnnounced(sentReply, bytes);
         if (check == BodyCheck::Cut) {
             cutOff = QStringLiteral("reply cut off after HTTP %1: %2 of %3 bytes")
@@ -622,8 +664,12 @@ QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, Q
             break;
         }
         if (check == BodyCheck::Shape) {
-            const bool whole = bytes.size() < kWorkerDecodeThreshold ? jsonTextLooksWhole(bytes)
-                                                                      : co_await looksWholeOffThread(bytes);
+            // g++ 12 mishandles co_await inside a conditional expression: plain statements.
+            bool whole = true;
+            if (bytes.size() < kWorkerDecodeThreshold)
+                whole = jsonTextLooksWhole(bytes);
+            else
+                whole = co_await looksWholeOffThread(bytes);
             if (timedOut)
                 break;
             if (!whole) {
