@@ -345,7 +345,7 @@ void TilloraRealtimeClient::onEnginePacket(int gen, const QString &packet)
     const QString data = packet.mid(1);
     if (type == u'0') {
         const Json open = parseJson(data.toUtf8());
-        if (!open.is_object()) { // a refused or broken handshake
+        if (!open.is_object()) {
             onTransportClosed(gen, QStringLiteral("parse error"));
             return;
         }
