@@ -223,8 +223,10 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 // judged by its shape.
 enum class BodyCheck { Whole, Cut, Shape };
 
-BodyCheck checkAnnounced(QNetworkReply *reply, const QByteArray &body)
+BodyCheck checkAnnounced(QNetworkReply *reply, int status, const QByteArray &body)
 {
+    if (status == 204 || status == 304)
+        return BodyCheck::Whole; // never a body, whatever the head says
     const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     const bool packed = !coding.isEmpty() && coding != "identity";
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -655,7 +657,7 @@ QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, Q
             bytes = co_await joinOffThread(received);
         if (timedOut)
             break;
-        const BodyCheck check = checkAnnounced(sentReply, bytes);
+        const BodyCheck check = checkAnnounced(sentReply, status, bytes);
         if (check == BodyCheck::Cut) {
             cutOff = QStringLiteral("reply cut off after HTTP %1: %2 of %3 bytes")
                          .arg(status)

@@ -429,6 +429,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("rows"); // in a whole reply
         const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
         const QByteArray shortOfLength = head + "Content-Length: 100\r\nConnection: close\r\n\r\n{\"rows\":[1,2";
         const QByteArray chunkedCut = head + "Transfer-Encoding: chunked\r\n\r\nc\r\n{\"rows\":[1,2\r\n";
@@ -438,20 +439,30 @@ private Q_SLOTS:
         const QByteArray packed = qCompress(QByteArray("{\"rows\":[1,2]}")).mid(4);
         const QByteArray packedHead = head + "Content-Encoding: deflate\r\nContent-Length: "
             + QByteArray::number(packed.size()) + "\r\nConnection: close\r\n\r\n";
-        QTest::newRow("read short of its length") << "GET" << shortOfLength << true;
-        QTest::newRow("read with its chunks cut") << "GET" << chunkedCut << true;
-        QTest::newRow("write short of its length") << "POST" << shortOfLength << true;
-        QTest::newRow("write with its chunks cut") << "POST" << chunkedCut << true;
-        QTest::newRow("whole chunked read") << "GET" << chunkedWhole << false;
-        QTest::newRow("read ended by close, no length") << "GET" << untilClose << false;
-        QTest::newRow("whole packed read") << "GET" << packedHead + packed << false;
-        QTest::newRow("packed read cut") << "GET" << packedHead + packed.left(packed.size() / 2) << true;
+        // Large enough to be judged on a worker.
+        const QByteArray large = "{\"rows\":[" + QByteArray("0,").repeated(40000) + "0]}";
+        const auto chunk = [](const QByteArray &bytes) {
+            return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+        };
+        const QByteArray largeHead = head + "Transfer-Encoding: chunked\r\n\r\n";
+        QTest::newRow("read short of its length") << "GET" << shortOfLength << true << 0;
+        QTest::newRow("read with its chunks cut") << "GET" << chunkedCut << true << 0;
+        QTest::newRow("large read with its chunks cut") << "GET" << largeHead + chunk(large.left(70000)) << true << 0;
+        QTest::newRow("write short of its length") << "POST" << shortOfLength << true << 0;
+        QTest::newRow("write with its chunks cut") << "POST" << chunkedCut << true << 0;
+        QTest::newRow("whole chunked read") << "GET" << chunkedWhole << false << 2;
+        QTest::newRow("whole large chunked read")
+            << "GET" << largeHead + chunk(large.left(70000)) + chunk(large.mid(70000)) + "0\r\n\r\n" << false << 40001;
+        QTest::newRow("read ended by close, no length") << "GET" << untilClose << false << 2;
+        QTest::newRow("whole packed read") << "GET" << packedHead + packed << false << 2;
+        QTest::newRow("packed read cut") << "GET" << packedHead + packed.left(packed.size() / 2) << true << 0;
     }
     void cutReply_isAFailure()
     {
         QFETCH(QString, method);
         QFETCH(QByteArray, reply);
         QFETCH(bool, fails);
+        QFETCH(int, rows);
         RawPeer peer({reply});
         client->setBaseUrl(peer.origin());
         ConnectivityStatus connectivity(nullptr);
@@ -463,7 +474,7 @@ private Q_SLOTS:
         const QString path = QStringLiteral("/api/rows");
         if (!fails) {
             const Json v = runTask(client->getJson(path, msg));
-            QCOMPARE(qstr(v.dump()), QStringLiteral(R"({"rows":[1,2]})"));
+            QCOMPARE(int(v["rows"].size()), rows);
             QCOMPARE(g_traces.size(), 1);
             QCOMPARE(g_traces[0].status, 200);
             return;
