@@ -376,7 +376,8 @@ void TestSocketService::refusedUntilAcceptedThenLive()
     service.client().options.reconnectionDelayMax = std::chrono::milliseconds(40);
     QSignalSpy changes(&service, &SocketService::connectedChanged);
     service.connect(sandbox::baseUrl(), "b1", "tok");
-    QTest::qWait(400); // several refused attempts
+    QTRY_COMPARE_WITH_TIMEOUT(logged("socket_error").size(), 1, 3000);
+    QTest::qWait(200); // several more refused attempts, 20 to 40 ms apart
     QVERIFY(!service.connected());
     QVERIFY(!ConnectivityStatus::instance().socketConnected());
     QCOMPARE(changes.count(), 0);
