@@ -7,6 +7,8 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 class ApiService;
 struct SocketNotice;
 
@@ -67,4 +69,16 @@ public:
     }
     // After the move: the update views check again.
     virtual void notifyServerOriginChanged() {}
+};
+
+// Holds the opener of the guests' pending orders: the table-service screen installs it while it is
+// open, and the notices' "Xem" action and the ringing bell call it. The handle takes it back, but
+// only while the opener is still the one it installed.
+class PendingConfirmOpeners
+{
+public:
+    using Opener = std::function<void()>;
+    virtual ~PendingConfirmOpeners() = default;
+    virtual quint64 setPendingConfirmOpener(Opener opener) = 0;
+    virtual void releasePendingConfirmOpener(quint64 handle) = 0;
 };

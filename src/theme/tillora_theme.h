@@ -67,6 +67,19 @@ inline constexpr int chromeStripHeight = 62;
 inline constexpr int windowButtonsWidth = 146;
 inline constexpr double disabledOpacity = 0.45;
 
+// Table service: the states of tables and of bill lines.
+inline constexpr QRgb stateTeal = 0x0891B2;
+inline constexpr QRgb stateRed = 0xFF6B6B;
+inline constexpr QRgb statePurple = 0xB58CFF;
+inline constexpr QRgb stateAmber = 0xFFC24D;
+inline constexpr QRgb stateGrey = 0x9AA3B2;
+inline constexpr QRgb stateSlate = 0x677084;
+inline constexpr QRgb stateGreen = 0x16A34A;
+inline constexpr QRgb stateMint = 0x3FE08F;
+inline constexpr QRgb stateBlue = 0x5EA3FF;
+inline constexpr QRgb stateIdleBorder = 0xE7EAEE;
+inline constexpr QRgb pillMutedFill = 0xE8EBEF;
+
 inline constexpr auto fontFamily = "Be Vietnam Pro";
 inline constexpr auto monoFontFamily = "JetBrains Mono";
 inline constexpr auto emojiFontFamily = "Noto Color Emoji";

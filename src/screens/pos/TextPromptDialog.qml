@@ -1,0 +1,13 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tillora.Core
+import Tillora.Ui
+import Tillora.Widgets
+import Tillora.Screens.Pos
+
+DialogFrame {
+    id: dialog
+    required property TextPromptDialogState state
+    title: state.title
+    onDismissed: state.cancel()
+}

@@ -1,0 +1,605 @@
+#include "bill_pane_state.h"
+
+#include "api_client.h"
+#include "l10n.h"
+#include "pos_table_rules.h"
+#include "providers/auth_provider.h"
+#include "providers/pos_provider.h"
+#include "services/api/pos_api.h"
+#include "text_prompt_dialog_state.h"
+#include "line_edit_sheet_state.h"
+#include "ui/app_shell.h"
+#include "ui/language.h"
+#include "ui/launch.h"
+#include "utils/fmt.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString quoted(const QString &name) { return u'"' + name + u'"'; }
+
+QString mapText(const Json &map, const char *key)
+{
+    if (!map.is_object())
+        return {};
+    const auto it = map.find(key);
+    if (it == map.end() || it->is_null())
+        return {};
+    return (it->is_string() ? qstr(it->get<std::string>()) : qstr(it->dump())).trimmed();
+}
+
+} // namespace
+
+BillPaneState::BillPaneState(PosProvider &pos, AuthProvider &session, ApiServicePosApi &api, AppShell &shell,
+                             QObject *parent)
+    : QObject(parent),
+      m_pos(pos),
+      m_session(session),
+      m_api(api),
+      m_shell(shell),
+      m_lines(pos, [this](const CartItem *line) {
+          return std::any_of(m_selection.cbegin(), m_selection.cend(),
+                             [line](const CartItemPtr &s) { return s.get() == line; });
+      }),
+      m_alive(m_lifetime.begin(this))
+{
+    connect(&pos, &PosProvider::selectedTableChanged, this, [this] {
+        // A selection belongs to the bill it was made on.
+        const auto &table = m_pos.selectedTable();
+        if (table && table->id == m_tableId) {
+            emit tableChanged();
+            return;
+        }
+        m_tableId = table ? table->id : QString();
+        if (m_multiCancel || !m_selection.isEmpty())
+            endMultiCancel();
+        emit tableChanged();
+    });
+    connect(&pos, &PosProvider::orderChanged, this, &BillPaneState::orderChanged);
+    connect(&pos, &PosProvider::vouchersChanged, this, &BillPaneState::orderChanged);
+    for (auto signal : {&PosProvider::cartReset, &PosProvider::totalsChanged})
+        connect(&pos, signal, this, [this] {
+            emit linesChanged();
+            emit totalsChanged();
+        });
+    connect(&pos, &PosProvider::cartLineChanged, this, &BillPaneState::linesChanged);
+    connect(&pos, &PosProvider::cartLineInserted, this, &BillPaneState::linesChanged);
+    connect(&pos, &PosProvider::cartLineRemoved, this, &BillPaneState::linesChanged);
+    connect(&pos, &PosProvider::previewingDiscountChanged, this, &BillPaneState::totalsChanged);
+    connect(&pos, &PosProvider::discountPreviewChanged, this, &BillPaneState::totalsChanged);
+    connect(&pos, &PosProvider::submittingChanged, this, &BillPaneState::busyChanged);
+    connect(&session, &AuthProvider::changed, this, &BillPaneState::sessionChanged);
+    onLanguageChanged(this, [this] {
+        emit tableChanged();
+        emit orderChanged();
+        emit multiCancelChanged();
+        emit totalsChanged();
+    });
+    const auto &table = m_pos.selectedTable();
+    m_tableId = table ? table->id : QString();
+}
+
+BillPaneState::~BillPaneState() = default;
+
+// ---- What the pane shows
+
+bool BillPaneState::hasTable() const { return m_pos.selectedTable().has_value(); }
+
+QString BillPaneState::tableTitle() const
+{
+    const auto &table = m_pos.selectedTable();
+    return table ? t(QStringLiteral("Bàn %1")).arg(table->code) : QString();
+}
+
+QString BillPaneState::stateLabel() const
+{
+    const auto &table = m_pos.selectedTable();
+    return table ? PosTables::billHeaderState(*table).label : QString();
+}
+
+QColor BillPaneState::stateColor() const
+{
+    const auto &table = m_pos.selectedTable();
+    return table ? PosTables::billHeaderState(*table).color : QColor();
+}
+
+bool BillPaneState::calling() const
+{
+    const auto &table = m_pos.selectedTable();
+    return table && PosTables::isCalling(*table);
+}
+
+QString BillPaneState::callText() const
+{
+    const auto &table = m_pos.selectedTable();
+    if (!table || !PosTables::isCalling(*table))
+        return {};
+    if (table->call.isEmpty())
+        return t(QStringLiteral("Bàn đang gọi nhân viên"));
+    return t(QStringLiteral("Khách bàn %1 đang gọi: %2")).arg(table->code, table->call);
+}
+
+QString BillPaneState::billNoText() const
+{
+    const auto &billNo = m_pos.activeBillNo();
+    return billNo && !billNo->isEmpty() ? u'#' + *billNo : QString();
+}
+
+bool BillPaneState::retailEnabled() const { return m_session.moduleEnabled(QStringLiteral("retail")); }
+
+bool BillPaneState::hasLines() const { return m_pos.cartCount() > 0; }
+
+bool BillPaneState::hasSavedLines() const
+{
+    const auto cart = m_pos.cart();
+    return std::any_of(cart.cbegin(), cart.cend(), [](const CartItemPtr &l) { return l->persisted(); });
+}
+
+bool BillPaneState::hasPendingLines() const
+{
+    const auto cart = m_pos.cart();
+    return std::any_of(cart.cbegin(), cart.cend(),
+                       [](const CartItemPtr &l) { return l->status == QLatin1String("pending_confirm"); });
+}
+
+QString BillPaneState::multiCancelTip() const
+{
+    return m_multiCancel ? t(QStringLiteral("Thoát chọn nhiều món để hủy")) : t(QStringLiteral("Chọn nhiều món để hủy"));
+}
+
+QString BillPaneState::multiCancelText() const
+{
+    if (m_selection.isEmpty())
+        return t(QStringLiteral("Chọn món để hủy"));
+    return t(QStringLiteral("Hủy %1 món đã chọn")).arg(m_selection.size());
+}
+
+QString BillPaneState::customerText() const
+{
+    const auto &customer = m_pos.customer();
+    if (!customer)
+        return t(QStringLiteral("Khách không xuất hóa đơn"));
+    const QString name = mapText(*customer, "name");
+    if (!name.isEmpty())
+        return name;
+    const QString company = mapText(*customer, "company");
+    return company.isEmpty() ? t(QStringLiteral("Khách hàng")) : company;
+}
+
+QString BillPaneState::voucherText() const
+{
+    const auto &id = m_pos.orderVoucherId();
+    if (id) {
+        for (const RetailVoucher &v : m_pos.activeVouchers()) {
+            if (v.id == *id)
+                return v.name;
+        }
+    }
+    return t(QStringLiteral("Chưa chọn CTKM"));
+}
+
+bool BillPaneState::hasVoucher() const
+{
+    const auto &id = m_pos.orderVoucherId();
+    if (!id)
+        return false;
+    const auto &vouchers = m_pos.activeVouchers();
+    return std::any_of(vouchers.cbegin(), vouchers.cend(), [&](const RetailVoucher &v) { return v.id == *id; });
+}
+
+QString BillPaneState::subtotalText() const { return Fmt::money(m_pos.cartSubtotal()); }
+
+bool BillPaneState::discountVisible() const { return m_pos.displayDiscount() > 0; }
+
+QString BillPaneState::discountLabel() const
+{
+    const QString label = t(QStringLiteral("Giảm giá"));
+    if (!m_pos.isPreviewingDiscount())
+        return label;
+    return label + QStringLiteral(" (") + t(QStringLiteral("đang tính")) + QStringLiteral("…)");
+}
+
+QString BillPaneState::discountText() const { return u'-' + Fmt::money(m_pos.displayDiscount()); }
+
+bool BillPaneState::vatVisible() const { return m_pos.cartVat() > 0; }
+
+QString BillPaneState::vatText() const { return Fmt::money(m_pos.cartVat()); }
+
+QString BillPaneState::totalText() const { return Fmt::money(m_pos.displayTotal()); }
+
+bool BillPaneState::busy() const { return m_pos.isSubmitting() || m_openingCheckout; }
+
+void BillPaneState::setOpeningCheckout(bool opening)
+{
+    if (m_openingCheckout == opening)
+        return;
+    m_openingCheckout = opening;
+    emit busyChanged();
+}
+
+QString BillPaneState::payText() const
+{
+    if (hasPendingLines())
+        return t(QStringLiteral("Xác nhận món trước khi thanh toán"));
+    return t(QStringLiteral("Thanh toán")) + QStringLiteral(" · ") + Fmt::money(m_pos.displayTotal());
+}
+
+// ---- Rules
+
+QString BillPaneState::defaultReason() { return t(QStringLiteral("Nhân viên hủy")); }
+
+bool BillPaneState::isMade(const CartItem &line)
+{
+    const QString s = line.status.toLower();
+    return s == QLatin1String("preparing") || s == QLatin1String("ready") || s == QLatin1String("served");
+}
+
+bool BillPaneState::needsAuthorisation(const CartItem &line)
+{
+    return line.persisted() && line.status.toLower() != QLatin1String("pending_confirm");
+}
+
+std::optional<double> BillPaneState::parsePrice(const QString &text)
+{
+    static const QRegularExpression separators(QStringLiteral("[.,\\s]"));
+    QString digits = text;
+    digits.remove(separators);
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+QString BillPaneState::cleanError(const QString &text)
+{
+    QString out = text;
+    const qsizetype at = out.indexOf(QLatin1String("Exception: "));
+    if (at >= 0)
+        out.remove(at, 11);
+    return out;
+}
+
+void BillPaneState::toast(const QString &text, bool isError) { m_shell.messenger().toast(text, isError); }
+
+// ---- Commands
+
+void BillPaneState::addFnb() { emit addItemsRequested(false, t(QStringLiteral("Thêm món FnB"))); }
+
+void BillPaneState::addRetail()
+{
+    if (retailEnabled())
+        emit addItemsRequested(true, t(QStringLiteral("Thêm retail")));
+}
+
+void BillPaneState::pickLineVoucher(int row)
+{
+    const CartItemPtr line = m_lines.line(row);
+    if (line && BillLineListModel::canCarryVoucher(*line))
+        emit lineVoucherRequested(line);
+}
+
+void BillPaneState::resolveCall() { launch(resolveStaffCall()); }
+
+void BillPaneState::editLine(int row)
+{
+    if (const CartItemPtr line = m_lines.line(row))
+        launch(editCartItem(line));
+}
+
+void BillPaneState::cancelLine(int row)
+{
+    const CartItemPtr line = m_lines.line(row);
+    if (!line)
+        return;
+    if (line->comboKey)
+        launch(cancelComboGroup(line));
+    else
+        launch(cancelItem(line));
+}
+
+void BillPaneState::toggleMultiCancelMode()
+{
+    m_multiCancel = !m_multiCancel;
+    forgetSelection();
+    emit multiCancelChanged();
+}
+
+void BillPaneState::toggleSelection(int row)
+{
+    const CartItemPtr line = m_lines.line(row);
+    if (!line)
+        return;
+    const auto it = std::find(m_selection.begin(), m_selection.end(), line);
+    if (it != m_selection.end())
+        m_selection.erase(it);
+    else
+        m_selection.append(line);
+    m_lines.selectionChanged(line.get());
+    emit multiCancelChanged();
+}
+
+void BillPaneState::confirmMultiCancel() { launch(runMultiCancel()); }
+
+void BillPaneState::forgetSelection()
+{
+    m_selection.clear();
+    m_lines.selectionChanged();
+}
+
+void BillPaneState::endMultiCancel()
+{
+    m_multiCancel = false;
+    forgetSelection();
+    emit multiCancelChanged();
+}
+
+// ---- Flows
+
+QCoro::Task<std::optional<QString>> BillPaneState::askManagerPin(QString message)
+{
+    // One PIN prompt at a time: a second request gets nothing at once.
+    if (m_pinOpen)
+        co_return std::nullopt;
+    m_pinOpen = true;
+    const auto ticket = m_alive;
+    auto asked = m_shell.dialogs().ask(TextPromptDialogState::pinRequest(message));
+    std::optional<QString> pin = co_await asked;
+    if (!ticket)
+        co_return std::nullopt;
+    m_pinOpen = false;
+    if (pin)
+        *pin = pin->trimmed();
+    if (pin && pin->isEmpty())
+        pin.reset();
+    co_return pin;
+}
+
+QCoro::Task<QString> BillPaneState::askReason(QString title, QString reason)
+{
+    auto asked = m_shell.dialogs().ask(TextPromptDialogState::request(title, t(QStringLiteral("Lý do")), reason));
+    const std::optional<QString> typed = co_await asked;
+    // Dismissed: the default reason stays and the cancellation goes on.
+    QString out = typed ? *typed : reason;
+    co_return out;
+}
+
+QCoro::Task<> BillPaneState::editCartItem(CartItemPtr line)
+{
+    const auto ticket = m_alive;
+    auto asked = m_shell.dialogs().ask(LineEditSheetState::request(*line));
+    const std::optional<QVariantMap> outcome = co_await asked;
+    if (!ticket || !outcome)
+        co_return;
+    const int qty = outcome->value(QStringLiteral("qty")).toInt();
+    const QString choice = outcome->value(QStringLiteral("choice")).toString();
+    if (!line->persisted()) {
+        if (qty <= 0) {
+            // Whatever was chosen, a line lowered to 0 goes.
+            m_pos.removeFromCart(line);
+            co_return;
+        }
+        if (qty != line->qty)
+            m_pos.updateQty(line, qty);
+    }
+    if (choice == LineEditSheetState::kNote) {
+        co_await applyNote(line);
+    } else if (choice == LineEditSheetState::kReset) {
+        if (!line->persisted())
+            m_pos.setLinePrice(line, std::nullopt);
+    } else if (choice == LineEditSheetState::kPrice) {
+        if (!line->persisted())
+            co_await applyPrice(line);
+    }
+}
+
+QCoro::Task<> BillPaneState::applyNote(CartItemPtr line)
+{
+    const auto ticket = m_alive;
+    auto asked = m_shell.dialogs().ask(TextPromptDialogState::request(
+        t(QStringLiteral("Ghi chú %1")).arg(quoted(line->menuItem.name)), t(QStringLiteral("Ví dụ: ít cay, không hành…")),
+        line->note));
+    const std::optional<QString> text = co_await asked;
+    if (!ticket || !text)
+        co_return;
+    if (!line->persisted()) {
+        m_pos.setLineNote(line, *text);
+        co_return;
+    }
+    try {
+        co_await m_api.updateItemNote(line->id, *text);
+        if (!ticket)
+            co_return;
+        co_await m_pos.reloadActiveOrder();
+    } catch (const ApiException &e) {
+        if (ticket)
+            toast(t(QStringLiteral("Không lưu được ghi chú: ")) + t(cleanError(e.message)), true);
+    }
+}
+
+QCoro::Task<> BillPaneState::applyPrice(CartItemPtr line)
+{
+    const auto ticket = m_alive;
+    // Asked for every price change, whatever the user may do.
+    // No temporaries in a co_await operand: g++ 12 destroys them twice.
+    const QString message = t(QStringLiteral("Chỉnh giá món %1.")).arg(quoted(line->menuItem.name));
+    auto askedPin = askManagerPin(message);
+    const std::optional<QString> pin = co_await askedPin;
+    if (!ticket || !pin)
+        co_return;
+    const QString label = t(QStringLiteral("Giá niêm yết")) + QStringLiteral(": ") + Fmt::money(line->listedUnitPrice());
+    auto asked = m_shell.dialogs().ask(TextPromptDialogState::request(
+        t(QStringLiteral("Giá bán mới mỗi phần")), label, QString::number(std::llround(line->unitPrice())), true));
+    const std::optional<QString> text = co_await asked;
+    if (!ticket || !text)
+        co_return;
+    const std::optional<double> price = parsePrice(*text);
+    if (!price) {
+        toast(t(QStringLiteral("Giá không hợp lệ.")), true);
+        co_return;
+    }
+    m_pos.setLinePrice(line, *price, *pin);
+}
+
+QCoro::Task<> BillPaneState::cancelItem(CartItemPtr line)
+{
+    const auto ticket = m_alive;
+    if (!line->persisted()) {
+        // A line never sent only leaves the cart: no question, no message.
+        co_await m_pos.cancelCartItem(line);
+        co_return;
+    }
+    QString reason = defaultReason();
+    std::optional<QString> pin;
+    if (needsAuthorisation(*line)) {
+        const bool made = isMade(*line);
+        const QString key = made ? QStringLiteral("void.made") : QStringLiteral("void");
+        if (!m_session.hasPermission(key)) {
+            const QString message = (made ? t(QStringLiteral("Xóa món ĐÃ chế biến")) : t(QStringLiteral("Hủy món")))
+                + u' ' + quoted(line->menuItem.name) + QStringLiteral(". ")
+                + (made ? t(QStringLiteral("Cần PIN người có quyền \"xóa món đã chế biến\"."))
+                        : t(QStringLiteral("Cần PIN người có quyền hủy món.")));
+            auto askedPin = askManagerPin(message);
+            pin = co_await askedPin;
+            if (!ticket || !pin)
+                co_return;
+        }
+        // A user who may cancel a line the kitchen has not started is not asked why.
+        if (made || pin) {
+            const QString title = t(QStringLiteral("Lý do hủy món"));
+            auto askedReason = askReason(title, reason);
+            reason = co_await askedReason;
+            if (!ticket)
+                co_return;
+        }
+    }
+    try {
+        co_await m_pos.cancelCartItem(line, pin, reason);
+        if (ticket)
+            toast(t(QStringLiteral("Đã hủy món.")));
+    } catch (const ApiException &e) {
+        if (ticket)
+            toast(t(QStringLiteral("Không hủy được món: ")) + t(cleanError(e.message)), true);
+    } catch (const PosBusyError &e) {
+        if (ticket)
+            toast(t(QStringLiteral("Không hủy được món: ")) + QString::fromStdString(e.what()), true);
+    }
+}
+
+QCoro::Task<> BillPaneState::cancelComboGroup(CartItemPtr line)
+{
+    const auto ticket = m_alive;
+    if (!line->comboKey)
+        co_return;
+    const QString comboKey = *line->comboKey;
+    QList<CartItemPtr> members;
+    for (const auto &group : m_pos.comboItemGroups()) {
+        if (group.first == comboKey)
+            members = group.second;
+    }
+    if (members.isEmpty())
+        co_return;
+    QString reason = defaultReason();
+    std::optional<QString> pin;
+    const bool needsAuth = std::any_of(members.cbegin(), members.cend(),
+                                       [](const CartItemPtr &l) { return needsAuthorisation(*l); });
+    if (needsAuth) {
+        const bool made = std::any_of(members.cbegin(), members.cend(), [](const CartItemPtr &l) { return isMade(*l); });
+        const QString key = made ? QStringLiteral("void.made") : QStringLiteral("void");
+        if (!m_session.hasPermission(key)) {
+            const QString message =
+                made ? t(QStringLiteral("Xóa combo (có món ĐÃ chế biến). Cần PIN người có quyền \"xóa món đã chế biến\"."))
+                     : t(QStringLiteral("Hủy combo đã gửi bếp. Cần PIN người có quyền hủy món."));
+            auto askedPin = askManagerPin(message);
+            pin = co_await askedPin;
+            if (!ticket || !pin)
+                co_return;
+        }
+        const QString title = t(QStringLiteral("Lý do hủy combo"));
+        auto askedReason = askReason(title, reason);
+        reason = co_await askedReason;
+        if (!ticket)
+            co_return;
+    }
+    try {
+        co_await m_pos.removeCombo(comboKey, pin, reason);
+        if (ticket)
+            toast(t(QStringLiteral("Đã hủy combo.")));
+    } catch (const ApiException &e) {
+        if (ticket)
+            toast(t(QStringLiteral("Không hủy được combo: ")) + t(cleanError(e.message)), true);
+    } catch (const PosBusyError &e) {
+        if (ticket)
+            toast(t(QStringLiteral("Không hủy được combo: ")) + QString::fromStdString(e.what()), true);
+    }
+}
+
+QCoro::Task<> BillPaneState::runMultiCancel()
+{
+    const auto ticket = m_alive;
+    if (m_selection.isEmpty())
+        co_return;
+    const QList<CartItemPtr> lines = m_selection;
+    const qsizetype n = lines.size();
+    QString reason = defaultReason();
+    std::optional<QString> pin;
+    const bool needsAuth =
+        std::any_of(lines.cbegin(), lines.cend(), [](const CartItemPtr &l) { return needsAuthorisation(*l); });
+    if (needsAuth) {
+        const bool made = std::any_of(lines.cbegin(), lines.cend(), [](const CartItemPtr &l) { return isMade(*l); });
+        const QString key = made ? QStringLiteral("void.made") : QStringLiteral("void");
+        if (!m_session.hasPermission(key)) {
+            const QString message =
+                made ? t(QStringLiteral("Xóa %1 món (có món ĐÃ chế biến). Cần PIN người có quyền \"xóa món đã chế biến\"."))
+                           .arg(n)
+                     : t(QStringLiteral("Hủy %1 món đã gửi bếp. Cần PIN người có quyền hủy món.")).arg(n);
+            auto askedPin = askManagerPin(message);
+            pin = co_await askedPin;
+            // Dismissed: the mode and the selection stay as they were.
+            if (!ticket || !pin)
+                co_return;
+        }
+        const QString title = t(QStringLiteral("Lý do hủy món"));
+        auto askedReason = askReason(title, reason);
+        reason = co_await askedReason;
+        if (!ticket)
+            co_return;
+    }
+    try {
+        co_await m_pos.cancelCartItems(lines, pin, reason);
+        if (ticket)
+            toast(t(QStringLiteral("Đã hủy %1 món.")).arg(n));
+    } catch (const ApiException &e) {
+        if (ticket)
+            toast(t(QStringLiteral("Không hủy được món: ")) + t(cleanError(e.message)), true);
+    } catch (const PosBusyError &e) {
+        if (ticket)
+            toast(t(QStringLiteral("Không hủy được món: ")) + QString::fromStdString(e.what()), true);
+    }
+    if (ticket)
+        endMultiCancel();
+}
+
+QCoro::Task<> BillPaneState::resolveStaffCall()
+{
+    const auto ticket = m_alive;
+    const auto &table = m_pos.selectedTable();
+    if (!table)
+        co_return;
+    const QString tableId = table->id;
+    try {
+        co_await m_api.resolveStaffCall(tableId);
+        if (!ticket)
+            co_return;
+        co_await m_pos.loadFloor();
+        if (ticket)
+            toast(t(QStringLiteral("Đã xác nhận xử lý yêu cầu gọi phục vụ")));
+    } catch (const ApiException &e) {
+        if (ticket)
+            toast(t(cleanError(e.message)), true);
+    }
+}

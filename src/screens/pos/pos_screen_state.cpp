@@ -1,0 +1,254 @@
+#include "pos_screen_state.h"
+
+#include "api_client.h"
+#include "l10n.h"
+#include "providers/auth_provider.h"
+#include "providers/pos_provider.h"
+#include "providers/session_services.h"
+#include "services/api/printing_api.h"
+#include "services/api_service.h"
+#include "services/socket_service.h"
+#include "ui/app_shell.h"
+#include "ui/language.h"
+#include "ui/launch.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const QString kVouchersUpdated = QStringLiteral("vouchers:updated");
+
+// Events that always reload the floor.
+const QSet<QString> &reloadEvents()
+{
+    static const QSet<QString> events{
+        QStringLiteral("order:pending"), QStringLiteral("staff:call"),   QStringLiteral("order:new"),
+        QStringLiteral("order:updated"), QStringLiteral("order:item"),   QStringLiteral("table:updated"),
+        QStringLiteral("payment:done"),  QStringLiteral("shift:updated"), kVouchersUpdated,
+    };
+    return events;
+}
+
+} // namespace
+
+PosScreenState::PosScreenState(PosProvider &pos, AuthProvider &session, ApiService &api, AppShell &shell,
+                               SocketService &socket, PendingConfirmOpeners &openers, PosShiftSource &shift,
+                               PosScreenTiming timing, QObject *parent)
+    : QObject(parent),
+      m_pos(pos),
+      m_session(session),
+      m_api(api),
+      m_shell(shell),
+      m_socket(socket),
+      m_openers(openers),
+      m_shift(shift),
+      m_debouncer(std::chrono::milliseconds(350), std::chrono::milliseconds(2000), std::move(timing.clock),
+                  std::move(timing.timers)),
+      m_floor(pos, std::move(timing.holdClock)),
+      m_bill(pos, session, api.pos(), shell)
+{
+    m_openerHandle = m_openers.setPendingConfirmOpener([this] { openPendingConfirm(); });
+
+    connect(&session, &AuthProvider::changed, this, &PosScreenState::branchNameChanged);
+    connect(&shift, &PosShiftSource::changed, this, &PosScreenState::shiftChanged);
+    // The body changes its layout only when a bill opens or closes, not with every refresh of it.
+    m_tableSelected = pos.selectedTable().has_value();
+    connect(&pos, &PosProvider::selectedTableChanged, this, [this] {
+        if (m_pos.selectedTable().has_value() == m_tableSelected)
+            return;
+        m_tableSelected = !m_tableSelected;
+        emit tableSelectedChanged();
+    });
+    connect(&pos, &PosProvider::floorChanged, this, [this] {
+        const auto &tables = m_pos.tables();
+        const int open = int(std::count_if(tables.cbegin(), tables.cend(),
+                                           [](const TableModel &t) { return !PosTables::isFree(t); }));
+        if (open != m_openCount) {
+            m_openCount = open;
+            emit openTablesTextChanged();
+        }
+    });
+    connect(&m_floor, &FloorMapState::emptyFloorTapped, this, &PosScreenState::closeBill);
+    connect(&m_floor, &FloorMapState::tableHeld, this, &PosScreenState::resetTableRequested);
+    connect(&m_bill, &BillPaneState::closeRequested, this, &PosScreenState::closeBill);
+    onLanguageChanged(this, [this] {
+        emit titleChanged();
+        emit shiftChanged();
+        emit openTablesTextChanged();
+    });
+}
+
+PosScreenState::~PosScreenState() { close(); }
+
+void PosScreenState::start()
+{
+    if (m_started || m_closed)
+        return;
+    m_started = true;
+    // None awaited: each load keeps what it had when it fails.
+    launch(m_pos.loadFloor());
+    launch(m_pos.loadMenu());
+    launch(m_shift.loadShift());
+    launch(m_pos.loadOperationsConfig());
+    launch(m_pos.loadActiveVouchers());
+    m_socket.connect(m_session.serverUrl(), m_session.branchId(), m_session.token().value_or(QString()));
+    m_listener = m_socket.addListener([this](const QString &event, const Json &) { onSocketEvent(event); });
+    launch(loadPendingCount());
+}
+
+void PosScreenState::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_openers.releasePendingConfirmOpener(m_openerHandle);
+    m_debouncer.dispose();
+    if (m_listener)
+        m_socket.removeListener(*m_listener);
+    m_listener.reset();
+    m_pendingSlot.cancel();
+}
+
+// ---- Live updates
+
+void PosScreenState::onSocketEvent(const QString &event)
+{
+    if (m_closed)
+        return;
+    if (event == QLatin1String("menu:updated")) {
+        m_menuStale = true;
+    } else if (event == QLatin1String("settings:updated")) {
+        m_configStale = true;
+    } else if (event == SocketService::kReconnected) {
+        m_menuStale = true;
+        m_configStale = true;
+    } else if (event == kVouchersUpdated) {
+        // Kept as a mark: an order event right after must not swallow the voucher reload.
+        m_vouchersStale = true;
+    } else if (!reloadEvents().contains(event) && !m_menuStale && !m_configStale) {
+        return;
+    }
+    // The debouncer's default key: a burst gives one reload, the newest replacing the scheduled one.
+    m_debouncer.call([this] { runReload(); });
+}
+
+void PosScreenState::runReload()
+{
+    if (m_closed)
+        return;
+    QStringList loads{QStringLiteral("floor"), QStringLiteral("shift")};
+    launch(m_pos.loadFloor());
+    launch(m_shift.loadShift());
+    if (m_menuStale) {
+        loads << QStringLiteral("menu");
+        launch(m_pos.loadMenu());
+    }
+    if (m_configStale) {
+        loads << QStringLiteral("config");
+        launch(m_pos.loadOperationsConfig());
+    }
+    if (m_vouchersStale) {
+        loads << QStringLiteral("vouchers");
+        launch(m_pos.loadActiveVouchers());
+    }
+    m_menuStale = false;
+    m_configStale = false;
+    m_vouchersStale = false;
+    loads << QStringLiteral("pending");
+    launch(loadPendingCount());
+    emit reloaded(loads);
+}
+
+QCoro::Task<> PosScreenState::loadPendingCount()
+{
+    const auto ticket = m_pendingSlot.begin(this);
+    try {
+        const Json rows = co_await m_api.printing().getPendingConfirmations();
+        if (!ticket || m_closed)
+            co_return;
+        setPendingCount(rows.is_array() ? int(rows.size()) : 0);
+    } catch (const ApiException &) {
+        // The badge keeps its count; nothing is shown.
+    }
+}
+
+void PosScreenState::setPendingCount(int count)
+{
+    if (m_pendingCount == count)
+        return;
+    m_pendingCount = count;
+    emit pendingCountChanged();
+}
+
+// ---- Top bar
+
+QString PosScreenState::branchName() const { return m_session.selectedBranchName(); }
+
+QString PosScreenState::title() const { return t(QStringLiteral("POS Cashier")); }
+
+QString PosScreenState::historyLabel() const { return t(QStringLiteral("Lịch sử")); }
+
+QString PosScreenState::shiftLabel() const
+{
+    if (m_compact)
+        return shiftOpen() ? t(QStringLiteral("Ca mở")) : t(QStringLiteral("Ca đóng"));
+    return shiftOpen() ? t(QStringLiteral("Ca: đang mở")) : t(QStringLiteral("Ca: chưa mở"));
+}
+
+QString PosScreenState::openTablesText() const { return QString::number(m_openCount) + u' ' + t(QStringLiteral("BÀN MỞ")); }
+
+void PosScreenState::openPendingConfirm()
+{
+    if (!m_closed)
+        emit pendingConfirmRequested();
+}
+
+void PosScreenState::openShiftDialog() { emit shiftDialogRequested(); }
+
+void PosScreenState::openOrderHistory() { emit orderHistoryRequested(); }
+
+void PosScreenState::goBack() { m_shell.navigator().back(); }
+
+// ---- Body
+
+double PosScreenState::billPaneWidthFor(double width)
+{
+    const double preferred = std::clamp(width * 0.335, 380.0, 632.0);
+    const double upper = std::min(720.0, width - 360);
+    return std::max(360.0, std::min(preferred, upper));
+}
+
+double PosScreenState::billPaneWidth() const { return billPaneWidthFor(m_width); }
+
+void PosScreenState::setWidth(double width)
+{
+    const bool narrow = width < kNarrowBelow;
+    const bool compact = width < kCompactTopBarBelow;
+    const bool changed = !qFuzzyCompare(width + 1, m_width + 1) || narrow != m_narrow || compact != m_compact;
+    const bool labels = compact != m_compact;
+    m_width = width;
+    m_narrow = narrow;
+    m_compact = compact;
+    if (changed)
+        emit layoutChanged();
+    if (labels)
+        emit shiftChanged();
+}
+
+bool PosScreenState::tableSelected() const { return m_tableSelected; }
+
+void PosScreenState::setMenuPickerOpen(bool open)
+{
+    if (m_menuPickerOpen == open)
+        return;
+    m_menuPickerOpen = open;
+    emit menuPickerOpenChanged();
+}
+
+void PosScreenState::closeBill()
+{
+    setMenuPickerOpen(false);
+    launch(m_pos.selectTable(std::nullopt));
+}

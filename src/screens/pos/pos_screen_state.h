@@ -1,0 +1,169 @@
+#pragma once
+// The table-service screen: it starts the order state's loads, turns real-time events into
+// debounced reloads, carries the top bar (guests' pending orders, cash shift, history, open tables)
+// and lays the floor map and the bill pane out for wide and narrow windows.
+//
+// Real-time events, after start (the payload is not read):
+//   "menu:updated"        marks the menu stale, schedules a reload
+//   "settings:updated"    marks the operations configuration stale, schedules a reload
+//   "vouchers:updated"    marks the active vouchers stale, schedules a reload
+//   "sync:reconnected"    marks the menu and the configuration stale, schedules a reload
+//   "order:pending", "staff:call", "order:new", "order:updated", "order:item", "table:updated",
+//   "payment:done", "shift:updated"   schedule a reload
+//   anything else         schedules a reload while a mark is set, else nothing
+// A burst gives one reload (350 ms after the last event, at most 2 s after the first). It loads the
+// floor and the shift, and what is marked stale; then the marks clear and the count of guests'
+// pending orders is read again. The open bill is not reloaded by events.
+#include "bill_pane_state.h"
+#include "floor_map_state.h"
+#include "pos_shift_source.h"
+#include "table_hold.h"
+#include "ui/request_slot.h"
+#include "utils/debouncer.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class ApiService;
+class AppShell;
+class AuthProvider;
+class PendingConfirmOpeners;
+class PosProvider;
+class SocketService;
+
+// Clocks and timers, replaceable by tests.
+struct PosScreenTiming
+{
+    Debouncer::Clock clock;
+    Debouncer::TimerFactory timers;
+    TableHold::Clock holdClock;
+};
+
+class PosScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the screen registry")
+    Q_PROPERTY(QString branchName READ branchName NOTIFY branchNameChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    // Guests' orders waiting for confirmation: the bell's badge, shown above 0.
+    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
+    Q_PROPERTY(bool shiftOpen READ shiftOpen NOTIFY shiftChanged)
+    Q_PROPERTY(QString shiftLabel READ shiftLabel NOTIFY shiftChanged)
+    Q_PROPERTY(int shiftMinWidth READ shiftMinWidth NOTIFY shiftChanged)
+    // "<n> BÀN MỞ"
+    Q_PROPERTY(QString openTablesText READ openTablesText NOTIFY openTablesTextChanged)
+    Q_PROPERTY(QString historyLabel READ historyLabel NOTIFY titleChanged)
+    // The body lays out narrow (bill under the floor) below 980; the top bar is compact below 1100.
+    Q_PROPERTY(bool narrow READ narrow NOTIFY layoutChanged)
+    Q_PROPERTY(bool compactTopBar READ compactTopBar NOTIFY layoutChanged)
+    Q_PROPERTY(double billPaneWidth READ billPaneWidth NOTIFY layoutChanged)
+    Q_PROPERTY(bool tableSelected READ tableSelected NOTIFY tableSelectedChanged)
+    // The menu picker panel takes the floor map's place.
+    Q_PROPERTY(bool menuPickerOpen READ menuPickerOpen NOTIFY menuPickerOpenChanged)
+    Q_PROPERTY(FloorMapState *floor READ floor CONSTANT)
+    Q_PROPERTY(BillPaneState *bill READ bill CONSTANT)
+public:
+    static constexpr double kNarrowBelow = 980;
+    static constexpr double kCompactTopBarBelow = 1100;
+    static constexpr double kNarrowMenuHeight = 560;
+    static constexpr double kNarrowBillHeight = 520;
+
+    PosScreenState(PosProvider &pos, AuthProvider &session, ApiService &api, AppShell &shell, SocketService &socket,
+                   PendingConfirmOpeners &openers, PosShiftSource &shift, PosScreenTiming timing = {},
+                   QObject *parent = nullptr);
+    ~PosScreenState() override;
+
+    QString branchName() const;
+    QString title() const;
+    int pendingCount() const { return m_pendingCount; }
+    bool shiftOpen() const { return m_shift.hasOpenShift(); }
+    QString shiftLabel() const;
+    int shiftMinWidth() const { return m_compact ? 0 : 132; }
+    QString openTablesText() const;
+    QString historyLabel() const;
+    bool narrow() const { return m_narrow; }
+    bool compactTopBar() const { return m_compact; }
+    double billPaneWidth() const;
+    bool tableSelected() const;
+    bool menuPickerOpen() const { return m_menuPickerOpen; }
+    FloorMapState *floor() { return &m_floor; }
+    BillPaneState *bill() { return &m_bill; }
+    bool isClosed() const { return m_closed; }
+
+    // The bill pane's default width for the body's width: a third of it within 380..632, kept
+    // between 360 and the smaller of 720 and the width less 360.
+    static double billPaneWidthFor(double width);
+
+    // The loads, the socket and its listener, the count of pending orders; after the first frame.
+    Q_INVOKABLE void start();
+    // The screen goes: the listener is removed, pending reloads are dropped, the opener given back.
+    void close();
+    Q_INVOKABLE void setWidth(double width);
+    // A tap on empty floor, and Escape: closes the menu picker, then the bill.
+    Q_INVOKABLE void closeBill();
+    Q_INVOKABLE void goBack();
+    Q_INVOKABLE void openPendingConfirm();
+    Q_INVOKABLE void openShiftDialog();
+    Q_INVOKABLE void openOrderHistory();
+    void setMenuPickerOpen(bool open);
+    void setPendingCount(int count);
+
+    // The real-time event handler (the socket's listener calls it).
+    void onSocketEvent(const QString &event);
+    QCoro::Task<> loadPendingCount();
+
+signals:
+    void branchNameChanged();
+    void titleChanged();
+    void pendingCountChanged();
+    void shiftChanged();
+    void openTablesTextChanged();
+    void layoutChanged();
+    void tableSelectedChanged();
+    void menuPickerOpenChanged();
+    // Where the dialogs of the other parts of the screen attach: the guests' pending orders, the
+    // shift dialog, the sales history, and clearing a held table.
+    void pendingConfirmRequested();
+    void shiftDialogRequested();
+    void orderHistoryRequested();
+    void resetTableRequested(const QString &tableId);
+    // One debounced reload ran: what it loaded ("floor", "shift", "menu", "config", "vouchers",
+    // "pending"), for tests and diagnostics.
+    void reloaded(const QStringList &loads);
+
+private:
+    void runReload();
+
+    PosProvider &m_pos;
+    AuthProvider &m_session;
+    ApiService &m_api;
+    AppShell &m_shell;
+    SocketService &m_socket;
+    PendingConfirmOpeners &m_openers;
+    PosShiftSource &m_shift;
+    Debouncer m_debouncer;
+    FloorMapState m_floor;
+    BillPaneState m_bill;
+
+    std::optional<quint64> m_listener;
+    quint64 m_openerHandle = 0;
+    bool m_started = false;
+    bool m_closed = false;
+    bool m_menuStale = false;
+    bool m_configStale = false;
+    bool m_vouchersStale = false;
+    int m_pendingCount = 0;
+    bool m_menuPickerOpen = false;
+    double m_width = 0;
+    bool m_narrow = false;
+    bool m_compact = false;
+    int m_openCount = 0;
+    bool m_tableSelected = false;
+    RequestSlot m_pendingSlot;
+};

@@ -1,0 +1,907 @@
+// ctest-label: integration
+// The POS screen's state against the sandbox: the floor map and its row updates, live updates over
+// the real socket, the bill pane, the edit sheet, cancelling lines and combos with their permission
+// and PIN rules, and multi-cancel. Dialogs are answered by a scripted host; what reached the server
+// is read back from the sandbox's request log.
+#include "bill_pane_state.h"
+#include "l10n.h"
+#include "line_edit_sheet_state.h"
+#include "pos_screen_state.h"
+#include "providers/auth_provider.h"
+#include "providers/pos_provider.h"
+#include "providers/root_scope.h"
+#include "providers/session_services.h"
+#include "services/api/pos_api.h"
+#include "services/api_service.h"
+#include "services/black_box.h"
+#include "services/local_store.h"
+#include "services/socket_service.h"
+#include "support/run_task.h"
+#include "support/sandbox.h"
+#include "support/scripted_dialog_host.h"
+#include "text_prompt_dialog_state.h"
+#include "ui/app_shell.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+namespace {
+
+QString text(const Json &v) { return v.is_string() ? qstr(v.get<std::string>()) : qstr(v.dump()); }
+
+QList<Json> logged(const QString &method, const QString &path)
+{
+    QList<Json> out;
+    for (const Json &r : sandbox::requests()) {
+        if (text(r["method"]) == method && text(r["path"]) == path)
+            out.append(r);
+    }
+    return out;
+}
+
+int cancelsLogged()
+{
+    int n = 0;
+    for (const Json &r : sandbox::requests()) {
+        if (text(r["method"]) == QLatin1String("POST") && text(r["path"]).contains(QLatin1String("cancel")))
+            ++n;
+    }
+    return n;
+}
+
+class Openers : public PendingConfirmOpeners
+{
+public:
+    quint64 setPendingConfirmOpener(Opener opener) override
+    {
+        m_opener = std::move(opener);
+        return ++m_handle;
+    }
+    void releasePendingConfirmOpener(quint64 handle) override
+    {
+        if (handle == m_handle)
+            m_opener = nullptr;
+    }
+
+private:
+    Opener m_opener;
+    quint64 m_handle = 0;
+};
+
+struct Pick
+{
+    QString menuItemId;
+    int qty = 1;
+};
+
+} // namespace
+
+class TestPosScreenState : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_homes = 0;
+    std::unique_ptr<LocalStore> m_store;
+    std::unique_ptr<ApiService> m_api;
+    std::unique_ptr<RootScope> m_scope;
+    std::unique_ptr<AppShell> m_shell;
+    ScriptedDialogHost *m_dialogs = nullptr;
+    std::unique_ptr<SocketService> m_socket;
+    std::unique_ptr<ServerShiftSource> m_shift;
+    Openers m_openers;
+    std::unique_ptr<PosScreenState> m_screen;
+
+    PosProvider &pos() { return *m_scope->pos(); }
+    AuthProvider &session() { return *m_scope->auth(); }
+    PosScreenState &screen() { return *m_screen; }
+    BillPaneState &bill() { return *m_screen->bill(); }
+    FloorMapState &floor() { return *m_screen->floor(); }
+
+    // A session of `user` at Sala and a screen on it.
+    void signIn(const QString &user, const QString &pin)
+    {
+        m_screen.reset();
+        m_shift.reset();
+        m_socket.reset();
+        m_shell.reset();
+        m_scope.reset();
+        m_api.reset();
+        const QString home = m_dir.filePath(QStringLiteral("home%1").arg(++m_homes));
+        m_store = std::make_unique<LocalStore>(home + QStringLiteral("/preferences.json"));
+        m_api = std::make_unique<ApiService>(sandbox::baseUrl(), std::nullopt, std::nullopt);
+        m_scope = std::make_unique<RootScope>(m_api.get(), m_store.get());
+        runTask(session().loaded());
+        runTask(session().login(user, pin, QStringLiteral("sala")));
+        m_shell = std::make_unique<AppShell>();
+        auto dialogs = std::make_unique<ScriptedDialogHost>();
+        m_dialogs = dialogs.get();
+        m_shell->setDialogHost(std::move(dialogs));
+        m_socket = std::make_unique<SocketService>();
+        m_shift = std::make_unique<ServerShiftSource>(m_api->pos());
+        m_screen = std::make_unique<PosScreenState>(pos(), session(), *m_api, *m_shell, *m_socket, m_openers,
+                                                    *m_shift);
+        m_screen->setWidth(1280);
+        m_screen->floor()->setWidth(840);
+    }
+
+    // An order saved on a table through the real order route; its line ids in order.
+    QStringList openOrder(const QString &tableId, const QList<Pick> &picks, bool confirm)
+    {
+        Json items = Json::array();
+        for (const Pick &p : picks)
+            items.push_back({{"menu_item_id", sstr(p.menuItemId)}, {"qty", p.qty}, {"note", ""}, {"mods", Json::array()}});
+        const Json body = {{"table_id", sstr(tableId)}, {"source", "cashier"}, {"items", items}};
+        const Json order = runTask(m_api->pos().createOrUpdateOrder(body));
+        if (confirm)
+            runTask(m_api->pos().confirmOrderItems(text(order["id"])));
+        QStringList ids;
+        for (const Json &line : order["items"])
+            ids << text(line["id"]);
+        return ids;
+    }
+    void moveLine(const QString &lineId, const QString &status)
+    {
+        runTask(m_api->pos().setItemStatus(lineId, status));
+    }
+    // Loads the floor and opens the table's bill.
+    void openTable(const QString &tableId)
+    {
+        runTask(pos().loadFloor());
+        for (const TableModel &t : pos().tables()) {
+            if (t.id == tableId)
+                runTask(pos().selectTable(t));
+        }
+        QVERIFY(pos().selectedTable());
+        sandbox::clearRequests();
+    }
+    int rowOfLine(const QString &lineId) const
+    {
+        for (int i = 0; i < m_scope->pos()->cartCount(); ++i) {
+            if (m_scope->pos()->cartLine(i)->id == lineId)
+                return i;
+        }
+        return -1;
+    }
+    QString role(QAbstractItemModel *model, int row, const QByteArray &name) const
+    {
+        const int r = model->roleNames().key(name, -1);
+        return model->data(model->index(row, 0), r).toString();
+    }
+    QStringList askedKeys() const
+    {
+        QStringList keys;
+        for (const auto &a : m_dialogs->asked)
+            keys << a.key;
+        return keys;
+    }
+    QString lastToast() const { return m_shell->messenger().title(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        BlackBox::dirOverride = m_dir.filePath(QStringLiteral("bb"));
+        qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
+    }
+
+    void init()
+    {
+        sandbox::reset();
+        L10n::setLocale(QStringLiteral("vi"));
+        signIn(QStringLiteral("thungan.lan"), QStringLiteral("1357"));
+        sandbox::clearRequests();
+    }
+
+    void cleanupTestCase()
+    {
+        m_screen.reset();
+        m_shift.reset();
+        m_socket.reset();
+        m_shell.reset();
+        m_scope.reset();
+        m_api.reset();
+    }
+
+    // ---- The floor map
+
+    void allZonesThenOneZone()
+    {
+        QVERIFY(floor().showProgress() || pos().tables().isEmpty());
+        runTask(pos().loadFloor());
+        FloorSectionListModel *sections = floor().sections();
+        QCOMPARE(sections->count(), 3);
+        QCOMPARE(sections->titleOf(0), QStringLiteral("TRONG NHÀ"));
+        QCOMPARE(sections->titleOf(1), QStringLiteral("SÂN VƯỜN"));
+        QCOMPARE(sections->titleOf(2), QStringLiteral("LẦU 1"));
+        QCOMPARE(sections->countTextOf(1), QStringLiteral("6 bàn · 0 đang dùng"));
+        // All zones: every table a tile, none on a plan.
+        QCOMPARE(sections->placed(0)->count(), 0);
+        QCOMPARE(sections->loose(0)->count(), 8);
+        QVERIFY(!sections->layoutOf(0).hasPlan);
+        QCOMPARE(floor().summaryText(), QStringLiteral("20 bàn · 20 trống"));
+        QCOMPARE(floor().inUsePill(), QStringLiteral("0 ĐANG DÙNG"));
+        QVERIFY(!floor().showCallingPill());
+        QCOMPARE(floor().zoneValue(), QStringLiteral("all"));
+        QCOMPARE(floor().zoneOptions().size(), 4);
+        QCOMPARE(screen().openTablesText(), QStringLiteral("0 BÀN MỞ"));
+
+        floor().chooseZone(QStringLiteral("Sân vườn"));
+        QCOMPARE(pos().selectedZone(), QStringLiteral("Sân vườn"));
+        QCOMPARE(sections->count(), 1);
+        QCOMPARE(sections->titleOf(0), QStringLiteral("SÂN VƯỜN"));
+        QCOMPARE(floor().zoneIndex(), 2);
+        // S1-S4 on the plan, S5 and S6 below it as tiles.
+        QCOMPARE(sections->placed(0)->count(), 4);
+        QCOMPARE(sections->loose(0)->count(), 2);
+        const FloorSectionLayout layout = sections->layoutOf(0);
+        QVERIFY(layout.hasPlan);
+        QCOMPARE(layout.geometry.cell, 60.0); // 840 / 16 is below the minimum
+        QVERIFY(layout.scrollsHorizontally);
+        FloorTableListModel *placed = sections->placed(0);
+        const int s3 = placed->rowOf(QStringLiteral("t-s3"));
+        QCOMPARE(placed->data(placed->index(s3), FloorTableListModel::XRole).toDouble(), 6 * 60.0);
+        QCOMPARE(placed->data(placed->index(s3), FloorTableListModel::YRole).toDouble(), 60.0);
+        QCOMPARE(placed->data(placed->index(s3), FloorTableListModel::WidthRole).toDouble(), 1.4 * 60 - 9);
+
+        floor().setWidth(1600);
+        QCOMPARE(sections->layoutOf(0).geometry.cell, 100.0);
+        QCOMPARE(placed->data(placed->index(s3), FloorTableListModel::XRole).toDouble(), 600.0);
+    }
+
+    void aMissingZoneStaysChoosable()
+    {
+        runTask(pos().loadFloor());
+        floor().chooseZone(QStringLiteral("Tầng thượng"));
+        const QVariantList options = floor().zoneOptions();
+        QCOMPARE(options.size(), 5);
+        QCOMPARE(options.last().toMap().value(QStringLiteral("value")).toString(), QStringLiteral("Tầng thượng"));
+        QCOMPARE(options.last().toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Tầng thượng"));
+        QCOMPARE(floor().zoneIndex(), 4);
+        QCOMPARE(floor().sections()->count(), 0);
+        QCOMPARE(floor().emptyTitle(), QStringLiteral("Khu vực này chưa có bàn"));
+        QCOMPARE(floor().emptyHint(), QStringLiteral("Chọn \"Tất cả\" để xem toàn bộ, hoặc thêm bàn ở Cài đặt."));
+        floor().chooseZone(QStringLiteral("all"));
+        QCOMPARE(floor().emptyTitle(), QString());
+        QCOMPARE(floor().zoneOptions().size(), 4);
+    }
+
+    void noTablesShowsTheEmptyBlock()
+    {
+        sandbox::script({{"method", "GET"}, {"path", "/api/tables"}, {"status", 200}, {"body", Json::array()}});
+        runTask(pos().loadFloor());
+        QVERIFY(!floor().showProgress());
+        QCOMPARE(floor().emptyTitle(), QStringLiteral("Chưa có bàn"));
+        QCOMPARE(floor().emptyHint(), QStringLiteral("Vào Cài đặt để cấu hình sơ đồ bàn."));
+    }
+
+    // A reload that changes one table changes one row: no section and no card list is rebuilt.
+    void aReloadUpdatesOnlyTheChangedRow()
+    {
+        runTask(pos().loadFloor());
+        FloorSectionListModel *sections = floor().sections();
+        FloorTableListModel *inside = sections->loose(0);
+        QSignalSpy sectionResets(sections, &QAbstractItemModel::modelReset);
+        QSignalSpy cardResets(inside, &QAbstractItemModel::modelReset);
+        QSignalSpy cardChanges(inside, &QAbstractItemModel::dataChanged);
+        QSignalSpy garden(sections->loose(1), &QAbstractItemModel::dataChanged);
+        openOrder(QStringLiteral("t-a2"), {{QStringLiteral("m-cf-sua"), 2}}, true);
+
+        runTask(pos().loadFloor());
+        QCOMPARE(sectionResets.count(), 0);
+        QCOMPARE(cardResets.count(), 0);
+        QCOMPARE(cardChanges.count(), 1);
+        QCOMPARE(cardChanges.first().at(0).toModelIndex().row(), 1);
+        QVERIFY(garden.isEmpty());
+        QCOMPARE(role(inside, 1, "statusLabel"), QStringLiteral("Chưa đủ món 0/2"));
+        QVERIFY(!role(inside, 1, "amountText").isEmpty());
+        QCOMPARE(floor().summaryText(), QStringLiteral("20 bàn · 19 trống"));
+        QCOMPARE(floor().inUsePill(), QStringLiteral("1 ĐANG DÙNG"));
+        QCOMPARE(sections->countTextOf(0), QStringLiteral("8 bàn · 1 đang dùng"));
+        QCOMPARE(screen().openTablesText(), QStringLiteral("1 BÀN MỞ"));
+
+        // Selecting a card repaints two rows at most.
+        cardChanges.clear();
+        floor().tapTable(QStringLiteral("t-a2"));
+        QTRY_VERIFY(pos().selectedTable());
+        QCOMPARE(cardChanges.count(), 1);
+        QVERIFY(inside->data(inside->index(1), FloorTableListModel::SelectedRole).toBool());
+    }
+
+    // ---- Live updates over the real socket
+
+    void liveUpdatesFromTheSocket()
+    {
+        QSignalSpy reloaded(&screen(), &PosScreenState::reloaded);
+        screen().start();
+        QTRY_VERIFY(!pos().tables().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(m_socket->connected(), 5000);
+        sandbox::request("POST", QStringLiteral("/__sandbox/staff-call"),
+                         {{"branch", "sala"}, {"table_code", "A3"}, {"reason", "Thêm đá"}});
+        QVERIFY(reloaded.wait(5000));
+        QVERIFY(reloaded.last().first().toStringList().contains(QStringLiteral("floor")));
+        QTRY_COMPARE(floor().callingPill(), QStringLiteral("1 ĐANG GỌI"));
+        QCOMPARE(role(floor().sections()->loose(0), 2, "statusLabel"), QStringLiteral("Đang gọi"));
+
+        // A menu change followed by an event that alone means nothing: one reload, the menu in it.
+        reloaded.clear();
+        sandbox::emitEvent({{"event", "menu:updated"}, {"branch", "sala"}, {"payload", Json::object()}});
+        sandbox::emitEvent({{"event", "kds:refresh"}, {"branch", "sala"}, {"payload", Json::object()}});
+        QVERIFY(reloaded.wait(5000));
+        QCOMPARE(reloaded.count(), 1);
+        QVERIFY(reloaded.last().first().toStringList().contains(QStringLiteral("menu")));
+        QTRY_VERIFY(!logged(QStringLiteral("GET"), QStringLiteral("/api/menu")).isEmpty());
+
+        // Closed: the listener is gone and a reload never runs.
+        const int listeners = m_socket->listenerCount();
+        sandbox::emitEvent({{"event", "order:updated"}, {"branch", "sala"}, {"payload", Json::object()}});
+        screen().close();
+        QCOMPARE(m_socket->listenerCount(), listeners - 1);
+        QVERIFY(!reloaded.wait(800));
+    }
+
+    // ---- The bill pane
+
+    void billPaneStates()
+    {
+        QVERIFY(!bill().hasTable());
+        QCOMPARE(bill().noTableTitle(), QStringLiteral("Chọn một bàn để xem bill"));
+        L10n::setLocale(QStringLiteral("en"));
+        QCOMPARE(bill().noTableTitle(), QStringLiteral("Chọn một bàn để xem bill")); // shown untranslated
+        L10n::setLocale(QStringLiteral("vi"));
+
+        openTable(QStringLiteral("t-a1"));
+        QVERIFY(bill().hasTable());
+        QCOMPARE(bill().tableTitle(), QStringLiteral("Bàn A1"));
+        QCOMPARE(bill().stateLabel(), QStringLiteral("Trống"));
+        QVERIFY(!bill().hasLines());
+        QVERIFY(!bill().hasSavedLines());
+        QVERIFY(screen().tableSelected());
+
+        // Unsaved lines only: no table operations yet, the footer shows.
+        MenuItem tea;
+        tea.id = QStringLiteral("m-tra-dao");
+        tea.name = QStringLiteral("Trà đào cam sả");
+        tea.price = 39000;
+        tea.vatRate = 8;
+        pos().addToCart(tea);
+        QVERIFY(bill().hasLines());
+        QVERIFY(!bill().hasSavedLines());
+        QVERIFY(!bill().hasPendingLines());
+        QVERIFY(!bill().payDanger());
+        QVERIFY(bill().payText().startsWith(QStringLiteral("Thanh toán · ")));
+        QCOMPARE(bill().customerText(), QStringLiteral("Khách không xuất hóa đơn"));
+        QCOMPARE(bill().voucherText(), QStringLiteral("Chưa chọn CTKM"));
+        QVERIFY(!bill().discountVisible());
+        QCOMPARE(role(bill().lines(), bill().lines()->count() - 1, "statusLabel"), QStringLiteral("Mới"));
+        QCOMPARE(role(bill().lines(), bill().lines()->count() - 1, "cancelTip"), QStringLiteral("Xóa món nháp"));
+    }
+
+    // Lines in every kitchen state: saved lines offer the table operations; waiting ones make the pay
+    // button red.
+    void aBillWithMixedLineStates()
+    {
+        const QStringList sent = openOrder(QStringLiteral("t-a4"),
+                                           {{QStringLiteral("m-cf-den"), 1}, {QStringLiteral("m-cf-sua"), 2},
+                                            {QStringLiteral("m-bac-xiu"), 1}},
+                                           true);
+        moveLine(sent[1], QStringLiteral("preparing"));
+        moveLine(sent[2], QStringLiteral("served"));
+        const QStringList waiting = openOrder(QStringLiteral("t-a4"), {{QStringLiteral("m-tra-dao"), 1}}, false);
+        openTable(QStringLiteral("t-a4"));
+        QCOMPARE(bill().lines()->count(), 4);
+        QStringList labels;
+        for (int i = 0; i < 4; ++i)
+            labels << role(bill().lines(), i, "statusLabel");
+        QCOMPARE(labels, (QStringList{"Chờ bếp", "Đang làm", "Đã phục vụ", "Chờ xác nhận"}));
+        QCOMPARE(role(bill().lines(), 1, "title"), QStringLiteral("2× Cà phê sữa đá"));
+        QCOMPARE(role(bill().lines(), 1, "cancelTip"), QStringLiteral("Hủy món"));
+        QVERIFY(bill().hasSavedLines());
+        QVERIFY(bill().hasPendingLines());
+        QVERIFY(bill().payDanger());
+        QCOMPARE(bill().payText(), QStringLiteral("Xác nhận món trước khi thanh toán"));
+        QCOMPARE(bill().stateLabel(), QStringLiteral("Đang dùng"));
+        QVERIFY(bill().billNoText().startsWith(u'#'));
+        QVERIFY(bill().vatVisible());
+        Q_UNUSED(waiting);
+    }
+
+    void retailTileOnlyWithTheRetailModule_data()
+    {
+        QTest::addColumn<bool>("retail");
+        QTest::newRow("with retail") << true;
+        QTest::newRow("without retail") << false;
+    }
+    void retailTileOnlyWithTheRetailModule()
+    {
+        QFETCH(bool, retail);
+        if (!retail) {
+            const Json modules = {{"groups", Json::array()},
+                                  {"modules", Json::array({{{"key", "pos"}, {"status", "active"}}})}};
+            sandbox::script({{"method", "GET"}, {"path", "/api/modules"}, {"status", 200}, {"body", modules}});
+            signIn(QStringLiteral("thungan.lan"), QStringLiteral("1357"));
+        }
+        QCOMPARE(bill().retailEnabled(), retail);
+        QSignalSpy add(&bill(), &BillPaneState::addItemsRequested);
+        bill().addRetail();
+        bill().addFnb();
+        QCOMPARE(add.count(), retail ? 2 : 1);
+        QCOMPARE(add.last().at(0).toBool(), false);
+        QCOMPARE(add.last().at(1).toString(), QStringLiteral("Thêm món FnB"));
+    }
+
+    void anOverrideEqualToTheListedPriceIsNotStruck()
+    {
+        openTable(QStringLiteral("t-a1"));
+        MenuItem tea;
+        tea.id = QStringLiteral("m-tra-dao");
+        tea.name = QStringLiteral("Trà đào cam sả");
+        tea.price = 39000;
+        const CartItemPtr line = pos().addToCart(tea, {Modifier{QStringLiteral("Size L"), 6000}});
+        pos().setLinePrice(line, 45000.0);
+        QCOMPARE(bill().lines()->data(bill().lines()->index(0), BillLineListModel::OverriddenRole).toBool(), false);
+        QCOMPARE(role(bill().lines(), 0, "listedAmountText"), QString());
+        pos().updateQty(line, 2);
+        pos().setLinePrice(line, 40000.0);
+        QVERIFY(bill().lines()->data(bill().lines()->index(0), BillLineListModel::OverriddenRole).toBool());
+        QCOMPARE(role(bill().lines(), 0, "listedAmountText"), QStringLiteral("90.000đ"));
+        QCOMPARE(role(bill().lines(), 0, "amountText"), QStringLiteral("80.000đ"));
+        QCOMPARE(role(bill().lines(), 0, "detailText"), QStringLiteral("+Size L"));
+    }
+
+    void guestCallResolve()
+    {
+        sandbox::request("POST", QStringLiteral("/__sandbox/staff-call"),
+                         {{"branch", "sala"}, {"table_code", "A3"}, {"reason", "Xin thêm đá"}});
+        openTable(QStringLiteral("t-a3"));
+        QVERIFY(bill().calling());
+        QCOMPARE(bill().stateLabel(), QStringLiteral("Đang gọi"));
+        QCOMPARE(bill().callText(), QStringLiteral("Khách bàn A3 đang gọi: Xin thêm đá"));
+
+        // A refused resolve: the banner stays, the floor is not reloaded.
+        sandbox::script({{"method", "POST"}, {"path", "/api/calls/t-a3/resolve"}, {"status", 500},
+                         {"body", {{"error", "Exception: Máy chủ bận"}}}});
+        runTask(bill().resolveStaffCall());
+        QCOMPARE(lastToast(), QStringLiteral("Máy chủ bận"));
+        QVERIFY(m_shell->messenger().isError());
+        QVERIFY(bill().calling());
+        QVERIFY(logged(QStringLiteral("GET"), QStringLiteral("/api/tables")).isEmpty());
+
+        runTask(bill().resolveStaffCall());
+        QCOMPARE(lastToast(), QStringLiteral("Đã xác nhận xử lý yêu cầu gọi phục vụ"));
+        QVERIFY(!bill().calling());
+        QCOMPARE(logged(QStringLiteral("GET"), QStringLiteral("/api/tables")).size(), 1);
+    }
+
+    // ---- The edit sheet
+
+    void zeroQuantityRemovesWhateverWasChosen()
+    {
+        openTable(QStringLiteral("t-a1"));
+        MenuItem tea;
+        tea.id = QStringLiteral("m-tra-dao");
+        tea.name = QStringLiteral("Trà đào cam sả");
+        tea.price = 39000;
+        const CartItemPtr line = pos().addToCart(tea);
+        pos().updateQty(line, 3);
+        m_dialogs->script(LineEditSheetState::kKey, [](DialogState &s) {
+            auto &sheet = static_cast<LineEditSheetState &>(s);
+            sheet.decrease();
+            sheet.decrease();
+            sheet.decrease();
+            QVERIFY(sheet.showZeroHint());
+            sheet.decrease(); // never below 0
+            sheet.chooseNote();
+        });
+        runTask(bill().editCartItem(line));
+        QCOMPARE(pos().cartCount(), 0);
+        QCOMPARE(askedKeys(), QStringList{LineEditSheetState::kKey}); // no note prompt
+
+        const CartItemPtr again = pos().addToCart(tea);
+        pos().updateQty(again, 3);
+        m_dialogs->script(LineEditSheetState::kKey, [](DialogState &s) {
+            static_cast<LineEditSheetState &>(s).decrease();
+            static_cast<LineEditSheetState &>(s).dismiss();
+        });
+        runTask(bill().editCartItem(again));
+        QCOMPARE(pos().cartLine(0)->qty, 2);
+    }
+
+    void aSavedLineChangesOnlyItsNote()
+    {
+        const QStringList ids = openOrder(QStringLiteral("t-a5"), {{QStringLiteral("m-cf-den"), 2}}, true);
+        openTable(QStringLiteral("t-a5"));
+        const CartItemPtr line = pos().cartLine(0);
+        m_dialogs->script(LineEditSheetState::kKey, [](DialogState &s) {
+            auto &sheet = static_cast<LineEditSheetState &>(s);
+            QVERIFY(sheet.saved());
+            sheet.increase(); // no quantity buttons on a saved line
+            QCOMPARE(sheet.quantity(), 2);
+            sheet.chooseNote();
+        });
+        m_dialogs->answer(TextPromptDialogState::kKey, QStringLiteral("Ít đường"));
+        runTask(bill().editCartItem(line));
+        QCOMPARE(askedKeys(), (QStringList{LineEditSheetState::kKey, TextPromptDialogState::kKey}));
+        QCOMPARE(m_dialogs->asked[1].state.value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Ghi chú \"Cà phê đen đá\""));
+        const QList<Json> notes = logged(QStringLiteral("POST"), QStringLiteral("/api/orders/items/") + ids[0] + QStringLiteral("/note"));
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(text(notes[0]["json"]["note"]), QStringLiteral("Ít đường"));
+        QTRY_COMPARE(pos().cartLine(0)->note, QStringLiteral("Ít đường")); // the order was reloaded
+
+        // A refused note keeps the old one and says why.
+        sandbox::script({{"method", "POST"}, {"path", sstr(QStringLiteral("/api/orders/items/") + ids[0] + QStringLiteral("/note"))},
+                         {"status", 409}, {"body", {{"error", "Hóa đơn đã đóng"}}}});
+        m_dialogs->script(LineEditSheetState::kKey, [](DialogState &s) { static_cast<LineEditSheetState &>(s).chooseNote(); });
+        m_dialogs->answer(TextPromptDialogState::kKey, QStringLiteral("Nóng"));
+        runTask(bill().editCartItem(pos().cartLine(0)));
+        QCOMPARE(lastToast(), QStringLiteral("Không lưu được ghi chú: Hóa đơn đã đóng"));
+        QCOMPARE(pos().cartLine(0)->note, QStringLiteral("Ít đường"));
+    }
+
+    void priceChanges_data()
+    {
+        QTest::addColumn<bool>("pinGiven");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("price"); // -1: unchanged
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("dots as groups") << true << "35.000" << 35000.0 << "";
+        QTest::newRow("blanks and commas") << true << "1 2,500" << 12500.0 << "";
+        QTest::newRow("negative") << true << "-1000" << -1.0 << "Giá không hợp lệ.";
+        QTest::newRow("PIN dismissed") << false << "" << -1.0 << "";
+    }
+    void priceChanges()
+    {
+        QFETCH(bool, pinGiven);
+        QFETCH(QString, typed);
+        QFETCH(double, price);
+        QFETCH(QString, toast);
+        // A manager signed in: the PIN is asked all the same.
+        signIn(QStringLiteral("quanly.hoa"), QStringLiteral("8642"));
+        openTable(QStringLiteral("t-a1"));
+        MenuItem tea;
+        tea.id = QStringLiteral("m-tra-dao");
+        tea.name = QStringLiteral("Trà đào cam sả");
+        tea.price = 39000;
+        const CartItemPtr line = pos().addToCart(tea);
+        m_dialogs->script(LineEditSheetState::kKey, [](DialogState &s) { static_cast<LineEditSheetState &>(s).choosePrice(); });
+        if (pinGiven)
+            m_dialogs->answer(TextPromptDialogState::kPinKey, QStringLiteral(" 8642 "));
+        else
+            m_dialogs->dismiss(TextPromptDialogState::kPinKey);
+        m_dialogs->answer(TextPromptDialogState::kKey, typed);
+        runTask(bill().editCartItem(line));
+        QCOMPARE(m_dialogs->asked[1].key, TextPromptDialogState::kPinKey);
+        QCOMPARE(m_dialogs->asked[1].state.value(QStringLiteral("message")).toString(),
+                 QStringLiteral("Chỉnh giá món \"Trà đào cam sả\"."));
+        if (!pinGiven) {
+            QCOMPARE(m_dialogs->asked.size(), 2);
+        } else {
+            QCOMPARE(m_dialogs->asked[2].state.value(QStringLiteral("label")).toString(),
+                     QStringLiteral("Giá niêm yết: 39.000đ"));
+            QCOMPARE(m_dialogs->asked[2].state.value(QStringLiteral("text")).toString(), QStringLiteral("39000"));
+            QCOMPARE(m_dialogs->asked[2].state.value(QStringLiteral("numeric")).toBool(), true);
+        }
+        if (price < 0) {
+            QVERIFY(!line->price);
+        } else {
+            QCOMPARE(line->price.value_or(-1), price);
+            QCOMPARE(pos().priceOverridePin().value_or(QString()), QStringLiteral("8642"));
+        }
+        if (!toast.isEmpty())
+            QCOMPARE(lastToast(), toast);
+
+        // Back to the listed price: no PIN.
+        if (line->price) {
+            m_dialogs->asked.clear();
+            m_dialogs->script(LineEditSheetState::kKey, [](DialogState &s) {
+                QVERIFY(static_cast<LineEditSheetState &>(s).priceOverridden());
+                static_cast<LineEditSheetState &>(s).chooseReset();
+            });
+            runTask(bill().editCartItem(line));
+            QVERIFY(!line->price);
+            QCOMPARE(askedKeys(), QStringList{LineEditSheetState::kKey});
+        }
+    }
+
+    // ---- Cancelling one line
+
+    void cancelMatrix_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QString>("status");    // "" unsaved
+        QTest::addColumn<QString>("pinAnswer"); // "" dismiss; "-" no PIN asked
+        QTest::addColumn<QString>("reasonAnswer"); // "" dismiss; "-" no reason asked
+        QTest::addColumn<QString>("pinMessage");
+        QTest::addColumn<QString>("sentReason"); // "-" nothing sent
+        QTest::addColumn<QString>("toast");
+        const QString cashier = QStringLiteral("thungan.lan"), cashierPin = QStringLiteral("1357");
+        const QString waiter = QStringLiteral("phucvu.minh"), waiterPin = QStringLiteral("2468");
+        const QString manager = QStringLiteral("quanly.hoa"), managerPin = QStringLiteral("8642");
+        QTest::newRow("unsaved: no question, no message") << waiter << waiterPin << "" << "-" << "-" << "" << "-" << "";
+        QTest::newRow("waiting for confirmation: no question")
+            << waiter << waiterPin << "pending_confirm" << "-" << "-" << "" << "Nhân viên hủy" << "Đã hủy món.";
+        QTest::newRow("sent with void: no PIN, no reason")
+            << cashier << cashierPin << "new" << "-" << "-" << "" << "Nhân viên hủy" << "Đã hủy món.";
+        QTest::newRow("sent without void: PIN, then reason")
+            << waiter << waiterPin << "accepted" << "8642" << "Khách đổi ý"
+            << "Hủy món \"Cà phê sữa đá\". Cần PIN người có quyền hủy món." << "Khách đổi ý" << "Đã hủy món.";
+        QTest::newRow("made without void.made: PIN dismissed")
+            << cashier << cashierPin << "served" << "" << "-"
+            << "Xóa món ĐÃ chế biến \"Cà phê sữa đá\". Cần PIN người có quyền \"xóa món đã chế biến\"." << "-" << "";
+        QTest::newRow("made with void.made: reason dismissed keeps the default")
+            << manager << managerPin << "preparing" << "-" << "" << "" << "Nhân viên hủy" << "Đã hủy món.";
+        QTest::newRow("a wrong PIN is the server's refusal")
+            << waiter << waiterPin << "new" << "0000" << "Khách đổi ý"
+            << "Hủy món \"Cà phê sữa đá\". Cần PIN người có quyền hủy món." << "Khách đổi ý" << "Không hủy được món: ";
+    }
+    void cancelMatrix()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, pin);
+        QFETCH(QString, status);
+        QFETCH(QString, pinAnswer);
+        QFETCH(QString, reasonAnswer);
+        QFETCH(QString, pinMessage);
+        QFETCH(QString, sentReason);
+        QFETCH(QString, toast);
+        signIn(user, pin);
+        CartItemPtr line;
+        if (status.isEmpty()) {
+            openTable(QStringLiteral("t-a6"));
+            MenuItem coffee;
+            coffee.id = QStringLiteral("m-cf-sua");
+            coffee.name = QStringLiteral("Cà phê sữa đá");
+            coffee.price = 29000;
+            line = pos().addToCart(coffee);
+        } else {
+            const QStringList ids =
+                openOrder(QStringLiteral("t-a6"), {{QStringLiteral("m-cf-sua"), 1}}, status != QLatin1String("pending_confirm"));
+            if (status != QLatin1String("pending_confirm") && status != QLatin1String("new"))
+                moveLine(ids[0], status);
+            openTable(QStringLiteral("t-a6"));
+            line = pos().cartLine(0);
+            QCOMPARE(line->status, status);
+        }
+        if (pinAnswer == QLatin1String(""))
+            m_dialogs->dismiss(TextPromptDialogState::kPinKey);
+        else if (pinAnswer != QLatin1String("-"))
+            m_dialogs->answer(TextPromptDialogState::kPinKey, pinAnswer);
+        if (reasonAnswer == QLatin1String(""))
+            m_dialogs->dismiss(TextPromptDialogState::kKey);
+        else if (reasonAnswer != QLatin1String("-"))
+            m_dialogs->answer(TextPromptDialogState::kKey, reasonAnswer);
+
+        runTask(bill().cancelItem(line));
+
+        QStringList expected;
+        if (pinAnswer != QLatin1String("-"))
+            expected << TextPromptDialogState::kPinKey;
+        if (reasonAnswer != QLatin1String("-"))
+            expected << TextPromptDialogState::kKey;
+        QCOMPARE(askedKeys(), expected);
+        if (!pinMessage.isEmpty())
+            QCOMPARE(m_dialogs->asked[0].state.value(QStringLiteral("message")).toString(), pinMessage);
+        if (reasonAnswer != QLatin1String("-")) {
+            const auto &reason = m_dialogs->asked.last().state;
+            QCOMPARE(reason.value(QStringLiteral("title")).toString(), QStringLiteral("Lý do hủy món"));
+            QCOMPARE(reason.value(QStringLiteral("label")).toString(), QStringLiteral("Lý do"));
+            QCOMPARE(reason.value(QStringLiteral("text")).toString(), QStringLiteral("Nhân viên hủy"));
+        }
+        if (sentReason == QLatin1String("-")) {
+            QCOMPARE(cancelsLogged(), 0);
+            QCOMPARE(pos().cartCount(), status.isEmpty() ? 0 : 1);
+        } else {
+            const QList<Json> sent = logged(QStringLiteral("POST"), QStringLiteral("/api/orders/items/") + line->id
+                                                                        + QStringLiteral("/cancel"));
+            QCOMPARE(sent.size(), 1);
+            QCOMPARE(text(sent[0]["json"]["reason"]), sentReason);
+            const bool pinSent = pinAnswer != QLatin1String("-") && !pinAnswer.isEmpty();
+            QCOMPARE(sent[0]["json"].contains("pin"), pinSent);
+            if (pinSent)
+                QCOMPARE(text(sent[0]["json"]["pin"]), pinAnswer);
+        }
+        if (toast.isEmpty())
+            QVERIFY(!m_shell->messenger().shown());
+        else
+            QVERIFY2(lastToast().startsWith(toast), qPrintable(lastToast()));
+    }
+
+    void theDefaultReasonFollowsTheLanguage()
+    {
+        L10n::setLocale(QStringLiteral("en"));
+        QCOMPARE(BillPaneState::defaultReason(), QStringLiteral("Cancelled by staff"));
+        openOrder(QStringLiteral("t-a7"), {{QStringLiteral("m-cf-den"), 1}}, true);
+        openTable(QStringLiteral("t-a7"));
+        runTask(bill().cancelItem(pos().cartLine(0)));
+        const QList<Json> sent = sandbox::requests();
+        bool found = false;
+        for (const Json &r : sent) {
+            if (text(r["path"]).endsWith(QLatin1String("/cancel"))) {
+                QCOMPARE(text(r["json"]["reason"]), QStringLiteral("Cancelled by staff"));
+                found = true;
+            }
+        }
+        QVERIFY(found);
+    }
+
+    // ---- Cancelling a combo
+
+    void cancelCombo_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("kitchen"); // the status the kitchen moved the lines to; "" none
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QString>("pinMessage");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("unsaved: no question") << false << "" << QStringList{} << "" << false;
+        QTest::newRow("waiting for confirmation: no question") << true << "" << QStringList{} << "" << true;
+        QTest::newRow("made: PIN and reason")
+            << true << "preparing" << QStringList{TextPromptDialogState::kPinKey, TextPromptDialogState::kKey}
+            << "Xóa combo (có món ĐÃ chế biến). Cần PIN người có quyền \"xóa món đã chế biến\"." << true;
+        QTest::newRow("sent: PIN and reason")
+            << true << "new" << QStringList{TextPromptDialogState::kPinKey, TextPromptDialogState::kKey}
+            << "Hủy combo đã gửi bếp. Cần PIN người có quyền hủy món." << true;
+    }
+    void cancelCombo()
+    {
+        QFETCH(bool, saved);
+        QFETCH(QString, kitchen);
+        QFETCH(QStringList, asked);
+        QFETCH(QString, pinMessage);
+        QFETCH(bool, sent);
+        signIn(QStringLiteral("phucvu.minh"), QStringLiteral("2468"));
+        openTable(QStringLiteral("t-a8"));
+        const RetailVoucher combo = RetailVoucher::fromJson(Json::parse(
+            R"({"id":"v-combo-nuoc","code":"NUOC2","name":"Combo 2 nước đóng chai","type":"amount","value":5000,"scope":"combo"})"));
+        const Sku water = Sku::fromJson(Json::parse(R"({"id":"sku-nuoc-suoi","name":"Nước suối","price":10000})"));
+        const Sku cola = Sku::fromJson(Json::parse(R"({"id":"sku-coca","name":"Coca-Cola","price":15000})"));
+        pos().applyCombo(combo, {{water, 1}, {cola, 1}}, 1);
+        QCOMPARE(pos().cartCount(), 2);
+        if (saved) {
+            runTask(pos().submitOrder());
+            QVERIFY(pos().cartLine(0)->persisted());
+            QVERIFY(pos().cartLine(0)->comboKey);
+        }
+        if (!kitchen.isEmpty()) {
+            // The kitchen moved the lines on; the open bill shows their state as the cart holds it.
+            for (int i = 0; i < pos().cartCount(); ++i)
+                const_cast<CartItem &>(*pos().cartLine(i)).status = kitchen;
+        }
+        sandbox::clearRequests();
+        m_dialogs->answer(TextPromptDialogState::kPinKey, QStringLiteral("8642"));
+        m_dialogs->dismiss(TextPromptDialogState::kKey);
+        QCOMPARE(role(bill().lines(), 0, "cancelTip"), QStringLiteral("Hủy cả combo"));
+        QCOMPARE(role(bill().lines(), 0, "comboLabel"), QStringLiteral("Combo 2 nước đóng chai (NUOC2)"));
+
+        runTask(bill().cancelComboGroup(pos().cartLine(1)));
+        QCOMPARE(askedKeys(), asked);
+        if (!pinMessage.isEmpty()) {
+            QCOMPARE(m_dialogs->asked[0].state.value(QStringLiteral("message")).toString(), pinMessage);
+            QCOMPARE(m_dialogs->asked[1].state.value(QStringLiteral("title")).toString(), QStringLiteral("Lý do hủy combo"));
+        }
+        const QList<Json> batch = [&] {
+            QList<Json> out;
+            for (const Json &r : sandbox::requests())
+                if (text(r["path"]).endsWith(QLatin1String("/items/cancel-batch")))
+                    out.append(r);
+            return out;
+        }();
+        QCOMPARE(batch.size(), sent ? 1 : 0);
+        if (sent) {
+            QCOMPARE(batch[0]["json"]["item_ids"].size(), std::size_t(2));
+            QCOMPARE(text(batch[0]["json"]["reason"]), QStringLiteral("Nhân viên hủy"));
+            QCOMPARE(batch[0]["json"].contains("pin"), !asked.isEmpty());
+        }
+        QCOMPARE(lastToast(), QStringLiteral("Đã hủy combo."));
+        QCOMPARE(pos().cartCount(), 0);
+    }
+
+    // ---- Multi-cancel
+
+    void multiCancelWithADismissedPinKeepsTheSelection()
+    {
+        signIn(QStringLiteral("phucvu.minh"), QStringLiteral("2468"));
+        const QStringList ids = openOrder(QStringLiteral("t-l1"),
+                                          {{QStringLiteral("m-cf-den"), 1}, {QStringLiteral("m-cf-sua"), 1},
+                                           {QStringLiteral("m-bac-xiu"), 1}},
+                                          true);
+        moveLine(ids[2], QStringLiteral("ready"));
+        openTable(QStringLiteral("t-l1"));
+        bill().toggleMultiCancelMode();
+        QVERIFY(bill().multiCancelMode());
+        QCOMPARE(bill().multiCancelText(), QStringLiteral("Chọn món để hủy"));
+        bill().toggleSelection(rowOfLine(ids[2]));
+        bill().toggleSelection(rowOfLine(ids[0]));
+        QCOMPARE(bill().selectionCount(), 2);
+        QCOMPARE(bill().multiCancelText(), QStringLiteral("Hủy 2 món đã chọn"));
+        QVERIFY(bill().lines()->data(bill().lines()->index(rowOfLine(ids[0])), BillLineListModel::SelectedRole).toBool());
+
+        m_dialogs->dismiss(TextPromptDialogState::kPinKey);
+        runTask(bill().runMultiCancel());
+        QCOMPARE(m_dialogs->asked[0].state.value(QStringLiteral("message")).toString(),
+                 QStringLiteral("Xóa 2 món (có món ĐÃ chế biến). Cần PIN người có quyền \"xóa món đã chế biến\"."));
+        QVERIFY(bill().multiCancelMode());
+        QCOMPARE(bill().selectionCount(), 2);
+        QCOMPARE(cancelsLogged(), 0);
+
+        m_dialogs->answer(TextPromptDialogState::kPinKey, QStringLiteral("8642"));
+        m_dialogs->answer(TextPromptDialogState::kKey, QStringLiteral("Khách về sớm"));
+        runTask(bill().runMultiCancel());
+        const QList<Json> batch = [&] {
+            QList<Json> out;
+            for (const Json &r : sandbox::requests())
+                if (text(r["path"]).endsWith(QLatin1String("/items/cancel-batch")))
+                    out.append(r);
+            return out;
+        }();
+        QCOMPARE(batch.size(), 1);
+        // In the order they were picked.
+        QCOMPARE(text(batch[0]["json"]["item_ids"][0]), ids[2]);
+        QCOMPARE(text(batch[0]["json"]["item_ids"][1]), ids[0]);
+        QCOMPARE(text(batch[0]["json"]["reason"]), QStringLiteral("Khách về sớm"));
+        QCOMPARE(text(batch[0]["json"]["pin"]), QStringLiteral("8642"));
+        QCOMPARE(lastToast(), QStringLiteral("Đã hủy 2 món."));
+        QVERIFY(!bill().multiCancelMode());
+        QCOMPARE(bill().selectionCount(), 0);
+        QTRY_COMPARE(pos().cartCount(), 1);
+    }
+
+    void multiCancelOfUnsavedLinesSendsNothing()
+    {
+        openTable(QStringLiteral("t-l2"));
+        MenuItem a, b;
+        a.id = QStringLiteral("m-cf-den");
+        a.name = QStringLiteral("Cà phê đen đá");
+        b.id = QStringLiteral("m-cf-sua");
+        b.name = QStringLiteral("Cà phê sữa đá");
+        pos().addToCart(a);
+        pos().addToCart(b);
+        bill().toggleMultiCancelMode();
+        bill().toggleSelection(0);
+        bill().toggleSelection(1);
+        bill().toggleSelection(1);
+        bill().toggleSelection(1);
+        runTask(bill().runMultiCancel());
+        QVERIFY(m_dialogs->asked.isEmpty());
+        QCOMPARE(cancelsLogged(), 0);
+        QCOMPARE(pos().cartCount(), 0);
+        QCOMPARE(lastToast(), QStringLiteral("Đã hủy 2 món."));
+        QVERIFY(!bill().multiCancelMode());
+    }
+
+    // A selection belongs to its bill: opening another table drops it.
+    void anotherTableDropsTheSelection()
+    {
+        openTable(QStringLiteral("t-l3"));
+        MenuItem a;
+        a.id = QStringLiteral("m-cf-den");
+        a.name = QStringLiteral("Cà phê đen đá");
+        pos().addToCart(a);
+        bill().toggleMultiCancelMode();
+        bill().toggleSelection(0);
+        QCOMPARE(bill().selectionCount(), 1);
+        openTable(QStringLiteral("t-l4"));
+        QVERIFY(!bill().multiCancelMode());
+        QCOMPARE(bill().selectionCount(), 0);
+    }
+
+    // ---- Closing the bill
+
+    void escapeClosesThePickerThenTheBill()
+    {
+        openTable(QStringLiteral("t-a1"));
+        screen().setMenuPickerOpen(true);
+        QSignalSpy selected(&screen(), &PosScreenState::tableSelectedChanged);
+        screen().closeBill();
+        QVERIFY(!screen().menuPickerOpen());
+        QTRY_VERIFY(!pos().selectedTable());
+        QVERIFY(!screen().tableSelected());
+        QCOMPARE(selected.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPosScreenState)
+#include "tst_pos_screen_state.moc"
