@@ -52,7 +52,10 @@ DialogFrame {
         iconName: "search"
         placeholderText: dialog.state.hint
         onTextChanged: dialog.state.query = text
-        Component.onCompleted: forceInputFocus()
+        Component.onCompleted: {
+            text = dialog.state.query
+            forceInputFocus()
+        }
     }
 
     AppText {

@@ -17,14 +17,17 @@ DialogFrame {
     dismissOnScrim: true
     onDismissed: state.cancel()
 
+    // The value beside the title, or under it when both do not fit on one line.
     Item {
+        id: header
+        readonly property bool oneLine: titleRow.implicitWidth + TilloraTheme.spacingM + valueLabel.implicitWidth <= width
         width: parent.width
-        height: Math.max(titleRow.implicitHeight, valueLabel.implicitHeight)
+        height: oneLine ? Math.max(titleRow.implicitHeight, valueLabel.implicitHeight)
+                        : titleRow.implicitHeight + TilloraTheme.spacingXs + valueLabel.implicitHeight
 
         Row {
             id: titleRow
-            anchors.left: parent.left
-            anchors.verticalCenter: parent.verticalCenter
+            y: header.oneLine ? (header.height - implicitHeight) / 2 : 0
             spacing: TilloraTheme.spacingS
             AppIcon {
                 anchors.verticalCenter: parent.verticalCenter
@@ -42,9 +45,8 @@ DialogFrame {
             id: valueLabel
             objectName: "valueText"
             anchors.right: parent.right
-            anchors.left: titleRow.right
-            anchors.leftMargin: TilloraTheme.spacingM
-            anchors.verticalCenter: parent.verticalCenter
+            y: header.oneLine ? (header.height - implicitHeight) / 2 : titleRow.implicitHeight + TilloraTheme.spacingXs
+            width: Math.min(implicitWidth, header.width)
             horizontalAlignment: Text.AlignRight
             text: dialog.state.valueText
             textStyle: TilloraTheme.TitleSmall

@@ -101,6 +101,7 @@ private Q_SLOTS:
         QTest::keyClick(view.window(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(view.window(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(field->property("text").toString(), QStringLiteral("12345678"));
+        QCOMPARE(input->property("displayText").toString(), QString(8, u'•')); // masked
 
         if (close == QLatin1String("enter"))
             QTest::keyClick(view.window(), Qt::Key_Return);
