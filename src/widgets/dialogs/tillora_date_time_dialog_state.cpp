@@ -38,9 +38,9 @@ TilloraDateTimeDialogState::TilloraDateTimeDialogState(const QDateTime &initial,
     m_minute = start.time().minute();
     showMonthOf(m_date);
     onLanguageChanged(this, [this] {
-        emit valueChanged();
-        emit shownMonthChanged();
-        emit languageChanged();
+        emit valueTextChanged();
+        emit monthTitleChanged();
+        emit weekdayNamesChanged();
     });
 }
 
@@ -154,12 +154,18 @@ void TilloraDateTimeDialogState::setValue(QDate date, int hour, int minute)
 {
     if (date == m_date && hour == m_hour && minute == m_minute)
         return;
-    const bool dayChanged = date != m_date;
+    const bool otherDay = date != m_date;
+    const bool otherHour = hour != m_hour;
+    const bool otherMinute = minute != m_minute;
     m_date = date;
     m_hour = hour;
     m_minute = minute;
-    emit valueChanged();
-    if (dayChanged)
+    emit valueTextChanged();
+    if (otherHour)
+        emit hourChanged();
+    if (otherMinute)
+        emit minuteChanged();
+    if (otherDay)
         emit daysChanged();
 }
 
@@ -169,8 +175,14 @@ void TilloraDateTimeDialogState::showMonthOf(QDate date)
     const QDate month = firstOfMonth(std::clamp(date, firstDay(), lastDay()));
     if (month == m_shownMonth)
         return;
+    const bool couldGoBack = m_shownMonth.isValid() && canShowPreviousMonth();
+    const bool couldGoOn = m_shownMonth.isValid() && canShowNextMonth();
     m_shownMonth = month;
-    emit shownMonthChanged();
+    emit monthTitleChanged();
+    if (couldGoBack != canShowPreviousMonth())
+        emit canShowPreviousMonthChanged();
+    if (couldGoOn != canShowNextMonth())
+        emit canShowNextMonthChanged();
     emit daysChanged();
 }
 

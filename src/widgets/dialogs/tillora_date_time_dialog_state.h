@@ -26,15 +26,15 @@ class TilloraDateTimeDialogState : public DialogState
     QML_ELEMENT
     QML_UNCREATABLE("made by its request")
     // The chosen value as the header shows it ("T3, 05/03/2024 08:07").
-    Q_PROPERTY(QString valueText READ valueText NOTIFY valueChanged)
-    Q_PROPERTY(int hour READ hour NOTIFY valueChanged)
-    Q_PROPERTY(int minute READ minute NOTIFY valueChanged)
+    Q_PROPERTY(QString valueText READ valueText NOTIFY valueTextChanged)
+    Q_PROPERTY(int hour READ hour NOTIFY hourChanged)
+    Q_PROPERTY(int minute READ minute NOTIFY minuteChanged)
     // The month the calendar shows, its title ("03/2024"), and whether it can turn back or on.
-    Q_PROPERTY(QString monthTitle READ monthTitle NOTIFY shownMonthChanged)
-    Q_PROPERTY(bool canShowPreviousMonth READ canShowPreviousMonth NOTIFY shownMonthChanged)
-    Q_PROPERTY(bool canShowNextMonth READ canShowNextMonth NOTIFY shownMonthChanged)
+    Q_PROPERTY(QString monthTitle READ monthTitle NOTIFY monthTitleChanged)
+    Q_PROPERTY(bool canShowPreviousMonth READ canShowPreviousMonth NOTIFY canShowPreviousMonthChanged)
+    Q_PROPERTY(bool canShowNextMonth READ canShowNextMonth NOTIFY canShowNextMonthChanged)
     // Monday first.
-    Q_PROPERTY(QStringList weekdayNames READ weekdayNames NOTIFY languageChanged)
+    Q_PROPERTY(QStringList weekdayNames READ weekdayNames NOTIFY weekdayNamesChanged)
     // The shown month as 6 weeks of 7 cells: {day (0 for a cell outside the month), year, month,
     // selected, enabled}.
     Q_PROPERTY(QVariantList days READ days NOTIFY daysChanged)
@@ -77,10 +77,14 @@ public:
     void confirm() override;
 
 signals:
-    void valueChanged();
-    void shownMonthChanged();
+    void valueTextChanged();
+    void hourChanged();
+    void minuteChanged();
+    void monthTitleChanged();
+    void canShowPreviousMonthChanged();
+    void canShowNextMonthChanged();
+    void weekdayNamesChanged();
     void daysChanged();
-    void languageChanged();
 
 private:
     void setValue(QDate date, int hour, int minute);

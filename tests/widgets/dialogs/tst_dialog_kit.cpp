@@ -400,7 +400,7 @@ private Q_SLOTS:
         QCOMPARE(TilloraDateTimeDialogState::valueText(value, language), text);
         // The state's header follows the language, from the value's own fields.
         TilloraDateTimeDialogState state(value);
-        QSignalSpy changed(&state, &TilloraDateTimeDialogState::valueChanged);
+        QSignalSpy changed(&state, &TilloraDateTimeDialogState::valueTextChanged);
         L10n::setLocale(language);
         QCOMPARE(state.valueText(), text);
         QCOMPARE(changed.size(), language == QLatin1String("vi") ? 0 : 1);
