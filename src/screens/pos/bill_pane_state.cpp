@@ -12,6 +12,7 @@
 #include "ui/language.h"
 #include "ui/launch.h"
 #include "utils/fmt.h"
+#include "widgets/dialogs/manager_pin_dialog_state.h"
 
 #include <QRegularExpression>
 
@@ -342,16 +343,8 @@ void BillPaneState::endMultiCancel()
 
 QCoro::Task<std::optional<QString>> BillPaneState::askManagerPin(QString message)
 {
-    // One PIN prompt at a time: a second request gets nothing at once.
-    if (m_pinOpen)
-        co_return std::nullopt;
-    m_pinOpen = true;
-    const auto ticket = m_alive;
-    auto asked = m_shell.dialogs().ask(TextPromptDialogState::pinRequest(message));
+    auto asked = requestManagerPin(m_shell, message);
     std::optional<QString> pin = co_await asked;
-    if (!ticket)
-        co_return std::nullopt;
-    m_pinOpen = false;
     if (pin)
         *pin = pin->trimmed();
     if (pin && pin->isEmpty())

@@ -136,7 +136,7 @@ public:
     QCoro::Task<> cancelComboGroup(CartItemPtr line);
     QCoro::Task<> runMultiCancel();
     QCoro::Task<> resolveStaffCall();
-    // A manager's PIN: nothing when the prompt is dismissed or another one is open.
+    // A manager's PIN (trimmed): nothing when the prompt is dismissed or another one is open.
     QCoro::Task<std::optional<QString>> askManagerPin(QString message);
 
 signals:
@@ -172,7 +172,6 @@ private:
     bool m_multiCancel = false;
     QList<CartItemPtr> m_selection; // in the order picked
     bool m_openingCheckout = false;
-    bool m_pinOpen = false;
     QString m_tableId; // the bill the selection was made on
     RequestSlot m_lifetime;
     // Every flow holds a copy: false once the pane is gone, so nothing is applied or shown after.

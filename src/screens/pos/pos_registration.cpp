@@ -60,16 +60,6 @@ const ScreenRegistration textPromptRegistration({
     },
 });
 
-const ScreenRegistration managerPinRegistration({
-    .key = TextPromptDialogState::kPinKey,
-    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Pos/TextPromptDialog.qml")),
-    .kind = ViewKind::Dialog,
-    .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * {
-        auto request = TextPromptDialogState::pinRequest(QStringLiteral("Hủy món \"Cà phê sữa đá\". Cần PIN người có quyền hủy món."));
-        return request.makeState();
-    },
-});
-
 const ScreenRegistration lineEditRegistration({
     .key = LineEditSheetState::kKey,
     .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Pos/LineEditSheet.qml")),

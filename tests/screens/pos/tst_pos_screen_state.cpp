@@ -20,6 +20,7 @@
 #include "support/sandbox.h"
 #include "support/scripted_dialog_host.h"
 #include "text_prompt_dialog_state.h"
+#include "widgets/dialogs/manager_pin_dialog_state.h"
 #include "ui/app_shell.h"
 
 #include <QSignalSpy>
@@ -567,12 +568,12 @@ private Q_SLOTS:
         const CartItemPtr line = pos().addToCart(tea);
         m_dialogs->script(LineEditSheetState::kKey, [](DialogState &s) { static_cast<LineEditSheetState &>(s).choosePrice(); });
         if (pinGiven)
-            m_dialogs->answer(TextPromptDialogState::kPinKey, QStringLiteral(" 8642 "));
+            m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral(" 8642 "));
         else
-            m_dialogs->dismiss(TextPromptDialogState::kPinKey);
+            m_dialogs->dismiss(ManagerPinDialogState::kKey);
         m_dialogs->answer(TextPromptDialogState::kKey, typed);
         runTask(bill().editCartItem(line));
-        QCOMPARE(m_dialogs->asked[1].key, TextPromptDialogState::kPinKey);
+        QCOMPARE(m_dialogs->asked[1].key, ManagerPinDialogState::kKey);
         QCOMPARE(m_dialogs->asked[1].state.value(QStringLiteral("message")).toString(),
                  QStringLiteral("Chỉnh giá món \"Trà đào cam sả\"."));
         if (!pinGiven) {
@@ -666,9 +667,9 @@ private Q_SLOTS:
             QCOMPARE(line->status, status);
         }
         if (pinAnswer == QLatin1String(""))
-            m_dialogs->dismiss(TextPromptDialogState::kPinKey);
+            m_dialogs->dismiss(ManagerPinDialogState::kKey);
         else if (pinAnswer != QLatin1String("-"))
-            m_dialogs->answer(TextPromptDialogState::kPinKey, pinAnswer);
+            m_dialogs->answer(ManagerPinDialogState::kKey, pinAnswer);
         if (reasonAnswer == QLatin1String(""))
             m_dialogs->dismiss(TextPromptDialogState::kKey);
         else if (reasonAnswer != QLatin1String("-"))
@@ -678,7 +679,7 @@ private Q_SLOTS:
 
         QStringList expected;
         if (pinAnswer != QLatin1String("-"))
-            expected << TextPromptDialogState::kPinKey;
+            expected << ManagerPinDialogState::kKey;
         if (reasonAnswer != QLatin1String("-"))
             expected << TextPromptDialogState::kKey;
         QCOMPARE(askedKeys(), expected);
@@ -739,10 +740,10 @@ private Q_SLOTS:
         QTest::newRow("unsaved: no question") << false << "" << QStringList{} << "" << false;
         QTest::newRow("waiting for confirmation: no question") << true << "" << QStringList{} << "" << true;
         QTest::newRow("made: PIN and reason")
-            << true << "preparing" << QStringList{TextPromptDialogState::kPinKey, TextPromptDialogState::kKey}
+            << true << "preparing" << QStringList{ManagerPinDialogState::kKey, TextPromptDialogState::kKey}
             << "Xóa combo (có món ĐÃ chế biến). Cần PIN người có quyền \"xóa món đã chế biến\"." << true;
         QTest::newRow("sent: PIN and reason")
-            << true << "new" << QStringList{TextPromptDialogState::kPinKey, TextPromptDialogState::kKey}
+            << true << "new" << QStringList{ManagerPinDialogState::kKey, TextPromptDialogState::kKey}
             << "Hủy combo đã gửi bếp. Cần PIN người có quyền hủy món." << true;
     }
     void cancelCombo()
@@ -771,7 +772,7 @@ private Q_SLOTS:
                 const_cast<CartItem &>(*pos().cartLine(i)).status = kitchen;
         }
         sandbox::clearRequests();
-        m_dialogs->answer(TextPromptDialogState::kPinKey, QStringLiteral("8642"));
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         m_dialogs->dismiss(TextPromptDialogState::kKey);
         QCOMPARE(role(bill().lines(), 0, "cancelTip"), QStringLiteral("Hủy cả combo"));
         QCOMPARE(role(bill().lines(), 0, "comboLabel"), QStringLiteral("Combo 2 nước đóng chai (NUOC2)"));
@@ -819,7 +820,7 @@ private Q_SLOTS:
         QCOMPARE(bill().multiCancelText(), QStringLiteral("Hủy 2 món đã chọn"));
         QVERIFY(bill().lines()->data(bill().lines()->index(rowOfLine(ids[0])), BillLineListModel::SelectedRole).toBool());
 
-        m_dialogs->dismiss(TextPromptDialogState::kPinKey);
+        m_dialogs->dismiss(ManagerPinDialogState::kKey);
         runTask(bill().runMultiCancel());
         QCOMPARE(m_dialogs->asked[0].state.value(QStringLiteral("message")).toString(),
                  QStringLiteral("Xóa 2 món (có món ĐÃ chế biến). Cần PIN người có quyền \"xóa món đã chế biến\"."));
@@ -827,7 +828,7 @@ private Q_SLOTS:
         QCOMPARE(bill().selectionCount(), 2);
         QCOMPARE(cancelsLogged(), 0);
 
-        m_dialogs->answer(TextPromptDialogState::kPinKey, QStringLiteral("8642"));
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         m_dialogs->answer(TextPromptDialogState::kKey, QStringLiteral("Khách về sớm"));
         runTask(bill().runMultiCancel());
         const QList<Json> batch = [&] {
