@@ -60,6 +60,7 @@ Rectangle {
                 id: brand
                 objectName: "topBarBrand"
                 Layout.alignment: Qt.AlignVCenter
+                Layout.minimumWidth: implicitWidth
                 implicitWidth: brandRow.implicitWidth
                 implicitHeight: brandRow.implicitHeight
 
@@ -168,12 +169,14 @@ Rectangle {
 
             LanguageDropdown {
                 Layout.alignment: Qt.AlignVCenter
+                Layout.minimumWidth: implicitWidth
                 barState: bar.state
             }
-            Item { implicitWidth: 8 }
+            Item { Layout.minimumWidth: 8; implicitWidth: 8 }
             TilloraTopBarButton {
                 objectName: "updateChip"
                 Layout.alignment: Qt.AlignVCenter
+                Layout.minimumWidth: implicitWidth
                 visible: bar.state.updateOffered
                 active: true
                 text: bar.state.updateLabel
@@ -181,25 +184,40 @@ Rectangle {
                 toolTip: bar.state.updateToolTip
                 onClicked: bar.state.installUpdate()
             }
-            Item { implicitWidth: 8 }
-            // Centred on the bar's middle line, whatever their heights.
-            RowLayout {
-                id: actionRow
-                objectName: "topBarActions"
+            Item { Layout.minimumWidth: 8; implicitWidth: 8 }
+            // Centred on the bar's middle line, whatever their heights. When the bar is too narrow for
+            // them, they are cut at their right end rather than run under the window buttons.
+            Item {
+                objectName: "topBarActionArea"
                 Layout.alignment: Qt.AlignVCenter
-                spacing: 8
+                Layout.fillHeight: true
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Layout.maximumWidth: actionRow.implicitWidth
+                implicitWidth: actionRow.implicitWidth
+                clip: actionRow.implicitWidth > width
+                RowLayout {
+                    id: actionRow
+                    objectName: "topBarActions"
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                }
             }
-            Item { implicitWidth: 12 }
+            Item { Layout.minimumWidth: 12; implicitWidth: 12 }
             Text {
                 objectName: "topBarClock"
                 Layout.alignment: Qt.AlignVCenter
+                Layout.minimumWidth: implicitWidth
                 text: bar.state.clockText
                 font.family: TilloraTheme.monoFontFamily
                 font.pixelSize: 13
                 color: TilloraTheme.textMuted
                 textFormat: Text.PlainText
             }
-            Item { implicitWidth: FrameRules.windowButtonsSpace }
+            Item {
+                Layout.minimumWidth: FrameRules.windowButtonsSpace
+                implicitWidth: FrameRules.windowButtonsSpace
+            }
         }
     }
 
