@@ -177,6 +177,14 @@ class TilloraTheme : public QObject
     Q_PROPERTY(QColor sheetBarrier MEMBER m_sheetBarrier CONSTANT)
     Q_PROPERTY(QColor sheetShadow MEMBER m_sheetShadow CONSTANT)
 
+    // Table service: the states of tables and of bill lines.
+    Q_PROPERTY(QColor stateTeal MEMBER m_stateTeal CONSTANT)
+    Q_PROPERTY(QColor stateRed MEMBER m_stateRed CONSTANT)
+    Q_PROPERTY(QColor statePurple MEMBER m_statePurple CONSTANT)
+    Q_PROPERTY(QColor stateAmber MEMBER m_stateAmber CONSTANT)
+    Q_PROPERTY(QColor stateSlate MEMBER m_stateSlate CONSTANT)
+    Q_PROPERTY(QColor pillMutedFill MEMBER m_pillMutedFill CONSTANT)
+
     Q_PROPERTY(QString fontFamily MEMBER m_fontFamily CONSTANT)
     Q_PROPERTY(QString monoFontFamily MEMBER m_monoFontFamily CONSTANT)
     // Pixel sizes of the text styles, largest first.
@@ -299,6 +307,13 @@ private:
     QColor m_cardShadow{QColor::fromRgba(ThemeConst::cardShadow)};
     QColor m_sheetBarrier{QColor::fromRgba(ThemeConst::sheetBarrier)};
     QColor m_sheetShadow{QColor::fromRgba(ThemeConst::sheetShadow)};
+
+    QColor m_stateTeal{ThemeConst::stateTeal};
+    QColor m_stateRed{ThemeConst::stateRed};
+    QColor m_statePurple{ThemeConst::statePurple};
+    QColor m_stateAmber{ThemeConst::stateAmber};
+    QColor m_stateSlate{ThemeConst::stateSlate};
+    QColor m_pillMutedFill{ThemeConst::pillMutedFill};
 
     QString m_fontFamily = QString::fromLatin1(ThemeConst::fontFamily);
     QString m_monoFontFamily = QString::fromLatin1(ThemeConst::monoFontFamily);

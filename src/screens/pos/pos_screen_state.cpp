@@ -11,6 +11,7 @@
 #include "ui/app_shell.h"
 #include "ui/language.h"
 #include "ui/launch.h"
+#include "widgets/frame/tillora_module_top_bar_state.h"
 
 #include <QSet>
 
@@ -35,7 +36,7 @@ const QSet<QString> &reloadEvents()
 
 PosScreenState::PosScreenState(PosProvider &pos, AuthProvider &session, ApiService &api, AppShell &shell,
                                SocketService &socket, PendingConfirmOpeners &openers, PosShiftSource &shift,
-                               PosScreenTiming timing, QObject *parent)
+                               PosScreenTiming timing, TilloraModuleTopBarState *topBar, QObject *parent)
     : QObject(parent),
       m_pos(pos),
       m_session(session),
@@ -44,11 +45,14 @@ PosScreenState::PosScreenState(PosProvider &pos, AuthProvider &session, ApiServi
       m_socket(socket),
       m_openers(openers),
       m_shift(shift),
+      m_topBar(topBar),
       m_debouncer(std::chrono::milliseconds(350), std::chrono::milliseconds(2000), std::move(timing.clock),
                   std::move(timing.timers)),
       m_floor(pos, std::move(timing.holdClock)),
       m_bill(pos, session, api.pos(), shell)
 {
+    if (m_topBar)
+        m_topBar->setParent(this);
     m_openerHandle = m_openers.setPendingConfirmOpener([this] { openPendingConfirm(); });
 
     connect(&session, &AuthProvider::changed, this, &PosScreenState::branchNameChanged);

@@ -20,6 +20,7 @@
 #include "table_hold.h"
 #include "ui/request_slot.h"
 #include "utils/debouncer.h"
+#include "widgets/frame/tillora_module_top_bar_state.h"
 
 #include <QObject>
 #include <QString>
@@ -66,6 +67,8 @@ class PosScreenState : public QObject
     Q_PROPERTY(bool tableSelected READ tableSelected NOTIFY tableSelectedChanged)
     // The menu picker panel takes the floor map's place.
     Q_PROPERTY(bool menuPickerOpen READ menuPickerOpen NOTIFY menuPickerOpenChanged)
+    // The module top bar (branch, live badge, language, clock); null in tests without one.
+    Q_PROPERTY(TilloraModuleTopBarState *topBar READ topBar CONSTANT)
     Q_PROPERTY(FloorMapState *floor READ floor CONSTANT)
     Q_PROPERTY(BillPaneState *bill READ bill CONSTANT)
 public:
@@ -76,7 +79,7 @@ public:
 
     PosScreenState(PosProvider &pos, AuthProvider &session, ApiService &api, AppShell &shell, SocketService &socket,
                    PendingConfirmOpeners &openers, PosShiftSource &shift, PosScreenTiming timing = {},
-                   QObject *parent = nullptr);
+                   TilloraModuleTopBarState *topBar = nullptr, QObject *parent = nullptr);
     ~PosScreenState() override;
 
     QString branchName() const;
@@ -92,6 +95,7 @@ public:
     double billPaneWidth() const;
     bool tableSelected() const;
     bool menuPickerOpen() const { return m_menuPickerOpen; }
+    TilloraModuleTopBarState *topBar() const { return m_topBar; }
     FloorMapState *floor() { return &m_floor; }
     BillPaneState *bill() { return &m_bill; }
     bool isClosed() const { return m_closed; }
@@ -147,6 +151,7 @@ private:
     SocketService &m_socket;
     PendingConfirmOpeners &m_openers;
     PosShiftSource &m_shift;
+    TilloraModuleTopBarState *m_topBar;
     Debouncer m_debouncer;
     FloorMapState m_floor;
     BillPaneState m_bill;

@@ -1,0 +1,45 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Templates as T
+import Tillora.Core
+import Tillora.Widgets
+
+// A tile of the bill's operations, 38 high: a purple icon and a one-line label, centred.
+T.AbstractButton {
+    id: control
+    property string iconName
+
+    implicitHeight: 38
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+
+    // No ids inside: contentItem is a deferred property.
+    contentItem: Item {
+        Row {
+            anchors.centerIn: parent
+            spacing: TilloraTheme.spacingS
+            width: Math.min(implicitWidth, control.width - 2 * TilloraTheme.spacingS)
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: control.iconName
+                size: 17
+                color: TilloraTheme.statePurple
+            }
+            AppText {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, control.width - 17 - 3 * TilloraTheme.spacingS)
+                text: control.text
+                textStyle: TilloraTheme.LabelLarge
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+    }
+    background: Rectangle {
+        radius: TilloraTheme.buttonRadius
+        color: control.down ? TilloraTheme.pressedTint : control.hovered ? TilloraTheme.hoverTint : TilloraTheme.fieldFill
+        border.width: control.visualFocus ? 2 : 1
+        border.color: control.visualFocus ? TilloraTheme.fieldBorderFocused : TilloraTheme.cardBorder
+    }
+}

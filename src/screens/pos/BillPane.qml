@@ -1,0 +1,420 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQml.Models
+import Tillora.Core
+import Tillora.Widgets
+import Tillora.Screens.Pos
+
+// The bill of the selected table: the header with its state, the table's operations, a guest's call,
+// the lines (three parts of the height) and the footer with the totals and the bill's buttons (two
+// parts, scrolling when it does not fit). Without a table, only the empty state.
+Rectangle {
+    id: pane
+    objectName: "billPane"
+    required property BillPaneState bill
+
+    readonly property real pad: TilloraTheme.spacingM
+    readonly property real rest: height - top.height - 3 * pad
+    readonly property real halfTile: (top.width - TilloraTheme.spacingS) / 2
+
+    radius: TilloraTheme.cardRadius
+    color: TilloraTheme.surface
+    border.width: TilloraTheme.cardBorderWidth
+    border.color: TilloraTheme.cardBorder
+    clip: true
+
+    component TotalLine: Item {
+        id: totalLine
+        property string label
+        property string amount
+        property bool strong: false
+        width: footer.width
+        implicitHeight: Math.max(labelText.implicitHeight, amountText.implicitHeight)
+        AppText {
+            id: labelText
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            text: totalLine.label
+            textStyle: totalLine.strong ? TilloraTheme.TitleMedium : TilloraTheme.BodyMedium
+            font.weight: totalLine.strong ? Font.Bold : Font.Normal
+            muted: !totalLine.strong
+        }
+        AppText {
+            id: amountText
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: totalLine.amount
+            textStyle: totalLine.strong ? TilloraTheme.TitleLarge : TilloraTheme.BodyMedium
+            font.weight: Font.Bold
+            color: totalLine.strong ? TilloraTheme.stateTeal : TilloraTheme.text
+        }
+    }
+
+    component PickLine: Rectangle {
+        id: pickLine
+        property string iconName
+        property string text
+        property bool highlighted: false
+        property string buttonText
+        signal picked()
+        width: footer.width
+        implicitHeight: 40
+        radius: TilloraTheme.buttonRadius
+        color: TilloraTheme.fieldFill
+        TapHandler { onTapped: pickLine.picked() }
+        AppIcon {
+            id: pickIcon
+            x: TilloraTheme.spacingS
+            anchors.verticalCenter: parent.verticalCenter
+            name: pickLine.iconName
+            size: 18
+            color: TilloraTheme.textMuted
+        }
+        Rectangle {
+            x: pickIcon.x + pickIcon.width + TilloraTheme.spacingS
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(pickText.implicitWidth + (pickLine.highlighted ? 2 * TilloraTheme.spacingS : 0),
+                            pickButton.x - x - TilloraTheme.spacingS)
+            height: 26
+            radius: 6
+            color: pickLine.highlighted ? Qt.alpha(TilloraTheme.stateTeal, 0.12) : "transparent"
+            AppText {
+                id: pickText
+                anchors.verticalCenter: parent.verticalCenter
+                x: pickLine.highlighted ? TilloraTheme.spacingS : 0
+                width: parent.width - 2 * x
+                text: pickLine.text
+                textStyle: TilloraTheme.BodyMedium
+                font.weight: pickLine.highlighted ? Font.DemiBold : Font.Normal
+                color: pickLine.highlighted ? TilloraTheme.stateTeal : TilloraTheme.text
+                elide: Text.ElideRight
+            }
+        }
+        AppButton {
+            id: pickButton
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            implicitHeight: 32
+            leftPadding: TilloraTheme.spacingM
+            kind: AppButton.Outlined
+            text: pickLine.buttonText
+            onClicked: pickLine.picked()
+        }
+    }
+
+    BillEmpty {
+        objectName: "noTableEmpty"
+        anchors.fill: parent
+        visible: !pane.bill.hasTable
+        // Shown untranslated.
+        title: pane.bill.noTableTitle
+        hint: pane.bill.noTableHint
+    }
+
+    Column {
+        id: top
+        visible: pane.bill.hasTable
+        x: pane.pad
+        y: pane.pad
+        width: pane.width - 2 * pane.pad
+        spacing: TilloraTheme.spacingM
+
+        // Header.
+        Item {
+            width: parent.width
+            height: 36
+            Row {
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - tools.width - TilloraTheme.spacingS
+                spacing: TilloraTheme.spacingS
+                clip: true
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "chair"
+                    size: 20
+                    color: TilloraTheme.textMuted
+                }
+                AppText {
+                    objectName: "billTableTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: pane.bill.tableTitle
+                    textStyle: TilloraTheme.TitleMedium
+                    font.weight: Font.Bold
+                }
+                SmallStatus {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: pane.bill.billNoText !== ""
+                    text: pane.bill.billNoText
+                    tone: TilloraTheme.stateSlate
+                }
+                SmallStatus {
+                    objectName: "billTableState"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: pane.bill.stateLabel
+                    tone: pane.bill.stateColor
+                }
+            }
+            Row {
+                id: tools
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                AppIconButton {
+                    objectName: "multiCancelToggle"
+                    visible: pane.bill.hasLines
+                    iconName: pane.bill.multiCancelMode ? "collapse" : "list-remove"
+                    iconColor: pane.bill.multiCancelMode ? TilloraTheme.stateRed : TilloraTheme.text
+                    toolTip: pane.bill.multiCancelTip
+                    onClicked: pane.bill.toggleMultiCancelMode()
+                }
+                AppIconButton {
+                    objectName: "closeBill"
+                    iconName: "close"
+                    toolTip: L10n.t("Đóng bill đang xem")
+                    onClicked: pane.bill.closeBill()
+                }
+            }
+        }
+
+        // Operations.
+        Flow {
+            width: parent.width
+            spacing: TilloraTheme.spacingS
+            BillOpButton {
+                objectName: "addFnb"
+                width: pane.bill.retailEnabled ? pane.halfTile : parent.width
+                iconName: "add"
+                text: L10n.t("Thêm món FnB")
+                onClicked: pane.bill.addFnb()
+            }
+            BillOpButton {
+                objectName: "addRetail"
+                visible: pane.bill.retailEnabled
+                width: pane.halfTile
+                iconName: "cart"
+                text: L10n.t("Thêm retail")
+                onClicked: pane.bill.addRetail()
+            }
+            BillOpButton {
+                objectName: "moveTable"
+                visible: pane.bill.hasSavedLines
+                width: pane.halfTile
+                iconName: "move"
+                text: L10n.t("Chuyển bàn")
+                onClicked: pane.bill.requestAction("moveTable")
+            }
+            BillOpButton {
+                objectName: "mergeTable"
+                visible: pane.bill.hasSavedLines
+                width: pane.halfTile
+                iconName: "merge"
+                text: L10n.t("Gộp bàn")
+                onClicked: pane.bill.requestAction("mergeTable")
+            }
+            BillOpButton {
+                objectName: "splitBill"
+                visible: pane.bill.hasSavedLines
+                width: parent.width
+                iconName: "split"
+                text: L10n.t("Tách bill / thanh toán riêng")
+                onClicked: pane.bill.requestAction("splitBill")
+            }
+        }
+
+        // A guest's call.
+        Rectangle {
+            objectName: "callBanner"
+            visible: pane.bill.calling
+            width: parent.width
+            height: Math.max(callText.implicitHeight, resolve.implicitHeight) + 2 * TilloraTheme.spacingS
+            radius: TilloraTheme.buttonRadius
+            color: Qt.alpha(TilloraTheme.stateRed, 0.10)
+            border.width: 1
+            border.color: Qt.alpha(TilloraTheme.stateRed, 0.45)
+            AppIcon {
+                id: callIcon
+                x: TilloraTheme.spacingS
+                anchors.verticalCenter: parent.verticalCenter
+                name: "bell"
+                size: 18
+                color: TilloraTheme.stateRed
+            }
+            AppText {
+                id: callText
+                objectName: "callText"
+                x: callIcon.x + callIcon.width + TilloraTheme.spacingS
+                width: resolve.x - x - TilloraTheme.spacingS
+                anchors.verticalCenter: parent.verticalCenter
+                text: pane.bill.callText
+                textStyle: TilloraTheme.BodyMedium
+                font.weight: Font.DemiBold
+                color: TilloraTheme.stateRed
+                wrapMode: Text.Wrap
+            }
+            AppButton {
+                id: resolve
+                objectName: "resolveCall"
+                anchors.right: parent.right
+                anchors.rightMargin: TilloraTheme.spacingS
+                anchors.verticalCenter: parent.verticalCenter
+                implicitHeight: 34
+                leftPadding: TilloraTheme.spacingM
+                danger: true
+                text: L10n.t("Đã xử lý")
+                onClicked: pane.bill.resolveCall()
+            }
+        }
+    }
+
+    // Lines: three parts of what is left, or the whole of it for the empty state.
+    Item {
+        id: linesArea
+        visible: pane.bill.hasTable
+        x: pane.pad
+        y: top.y + top.height + pane.pad
+        width: top.width
+        height: pane.bill.hasLines ? pane.rest * 3 / 5 : pane.rest
+
+        BillEmpty {
+            objectName: "noOrderEmpty"
+            anchors.fill: parent
+            visible: !pane.bill.hasLines
+            title: L10n.t("Bàn chưa có order")
+            hint: L10n.t("Thêm món FnB/retail hoặc chờ khách gọi món từ tablet.")
+        }
+
+        ListView {
+            id: lines
+            objectName: "billLines"
+            visible: pane.bill.hasLines
+            width: parent.width
+            height: parent.height - (multiCancel.visible ? multiCancel.height + TilloraTheme.spacingS : 0)
+            clip: true
+            spacing: TilloraTheme.spacingS
+            boundsBehavior: Flickable.StopAtBounds
+            model: pane.bill.lines
+            delegate: BillLineRow {
+                // Whole pixels: a border on a fractional edge is clipped away.
+                width: Math.floor(lines.width) - 1
+                bill: pane.bill
+            }
+        }
+
+        AppButton {
+            id: multiCancel
+            objectName: "multiCancelButton"
+            visible: pane.bill.multiCancelMode && pane.bill.hasLines
+            anchors.bottom: parent.bottom
+            width: parent.width
+            danger: true
+            enabled: pane.bill.selectionCount > 0
+            text: pane.bill.multiCancelText
+            onClicked: pane.bill.confirmMultiCancel()
+        }
+    }
+
+    // Footer: two parts, scrolling when it does not fit.
+    // A list over fixed rows rather than a column: rows scrolled out of sight are not drawn at all
+    // (the software scene graph does not clip drawn icons).
+    ListView {
+        id: footer
+        objectName: "billFooter"
+        visible: pane.bill.hasTable && pane.bill.hasLines
+        x: pane.pad
+        y: linesArea.y + linesArea.height + pane.pad
+        width: top.width
+        height: pane.rest * 2 / 5
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        spacing: 6
+        model: ObjectModel {
+
+            PickLine {
+                objectName: "customerLine"
+                iconName: "person"
+                text: pane.bill.customerText
+                buttonText: L10n.t("Chọn khách")
+                onPicked: pane.bill.requestAction("pickCustomer")
+            }
+            PickLine {
+                objectName: "voucherLine"
+                iconName: "ticket"
+                text: pane.bill.voucherText
+                highlighted: pane.bill.hasVoucher
+                buttonText: L10n.t("Chọn CTKM")
+                onPicked: pane.bill.requestAction("pickOrderVoucher")
+            }
+            TotalLine {
+                label: L10n.t("Tạm tính")
+                amount: pane.bill.subtotalText
+            }
+            // A hidden row of the list gives back its gap as well.
+            TotalLine {
+                visible: pane.bill.discountVisible
+                height: visible ? implicitHeight : -footer.spacing
+                label: pane.bill.discountLabel
+                amount: pane.bill.discountText
+            }
+            TotalLine {
+                visible: pane.bill.vatVisible
+                height: visible ? implicitHeight : -footer.spacing
+                label: L10n.t("Trong đó VAT")
+                amount: pane.bill.vatText
+            }
+            TotalLine {
+                objectName: "totalLine"
+                strong: true
+                label: L10n.t("Tổng cộng")
+                amount: pane.bill.totalText
+            }
+            AppButton {
+                objectName: "sendKitchen"
+                visible: pane.bill.hasPendingLines
+                height: visible ? implicitHeight : -footer.spacing
+                width: footer.width
+                iconName: "check"
+                text: L10n.t("Xác nhận")
+                enabled: !pane.bill.busy
+                onClicked: pane.bill.requestAction("sendKitchen")
+            }
+            Row {
+                width: footer.width
+                height: 42
+                spacing: TilloraTheme.spacingS
+                AppButton {
+                    objectName: "discountButton"
+                    width: (parent.width - parent.spacing) / 2
+                    kind: AppButton.Outlined
+                    leftPadding: TilloraTheme.spacingS
+                    iconName: "percent"
+                    text: L10n.t("% Giảm giá")
+                    enabled: !pane.bill.busy
+                    onClicked: pane.bill.requestAction("setDiscount")
+                }
+                AppButton {
+                    objectName: "prebillButton"
+                    width: (parent.width - parent.spacing) / 2
+                    kind: AppButton.Outlined
+                    leftPadding: TilloraTheme.spacingS
+                    iconName: "print"
+                    text: L10n.t("In tạm tính")
+                    enabled: !pane.bill.busy
+                    onClicked: pane.bill.requestAction("printPrebill")
+                }
+            }
+            AppButton {
+                objectName: "payButton"
+                width: footer.width
+                implicitHeight: 48
+                danger: pane.bill.payDanger
+                text: pane.bill.payText
+                busy: pane.bill.busy
+                // A save alone shows the ring and keeps the button: only opening a checkout stops it.
+                enabled: !pane.bill.openingCheckout
+                onClicked: pane.bill.requestAction("openCheckout")
+            }
+        }
+    }
+}

@@ -1,0 +1,110 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tillora.Core
+import Tillora.Widgets
+import Tillora.Screens.Pos
+
+// One table on the floor: its code, its state in colour and its amount; a tap opens its bill,
+// holding it for 3 seconds offers to clear it (the red overlay shows the hold, and plays back when the
+// finger lifts early).
+Rectangle {
+    id: card
+    required property FloorMapState floor
+    required property string tableId
+    required property string code
+    required property string statusLabel
+    required property color statusColor
+    required property color borderColor
+    required property real borderWidth
+    required property color fillColor
+    required property string cornerIcon
+    required property color cornerColor
+    required property string amountText
+
+    readonly property real holdProgress: floor.hold.tableId === tableId ? floor.hold.progress : 0
+    // A small plan cell (a narrow floor): smaller type so the three lines still fit.
+    readonly property bool compact: height < 70
+
+    objectName: "tableCard_" + code
+    radius: 12
+    color: TilloraTheme.surface
+    border.width: borderWidth
+    border.color: borderColor
+
+    // The state's tint over the white card.
+    Rectangle {
+        anchors.fill: parent
+        radius: card.radius
+        color: card.fillColor
+    }
+
+    AppIcon {
+        visible: card.cornerIcon !== ""
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 6
+        name: card.cornerIcon === "payment" ? "card" : card.cornerIcon
+        size: 15
+        color: card.cornerColor
+    }
+
+    Column {
+        anchors.centerIn: parent
+        width: parent.width - 10
+        spacing: card.compact ? 0 : 2
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: card.code
+            font.family: TilloraTheme.monoFontFamily
+            font.pixelSize: card.compact ? TilloraTheme.labelLarge : TilloraTheme.titleMedium
+            font.bold: true
+            color: TilloraTheme.text
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+        }
+        AppText {
+            objectName: "tableStatus_" + card.code
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: card.statusLabel
+            textStyle: TilloraTheme.LabelSmall
+            font.pixelSize: card.compact ? 10 : TilloraTheme.labelSmall
+            font.weight: Font.DemiBold
+            color: card.statusColor
+            // Two lines on a tile ("Chưa đủ món 2/6" is wider than the narrowest tile), one on a small cell.
+            wrapMode: Text.Wrap
+            maximumLineCount: card.compact ? 1 : 2
+            elide: Text.ElideRight
+            lineHeight: 0.9
+        }
+        Text {
+            width: parent.width
+            visible: card.amountText !== ""
+            horizontalAlignment: Text.AlignHCenter
+            text: card.amountText
+            font.family: TilloraTheme.monoFontFamily
+            font.pixelSize: card.compact ? 10 : TilloraTheme.labelMedium
+            color: TilloraTheme.stateTeal
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+        }
+    }
+
+    // The hold: a red border at the progress's opacity and a faint red fill.
+    Rectangle {
+        anchors.fill: parent
+        visible: card.holdProgress > 0
+        radius: card.radius
+        color: Qt.alpha(TilloraTheme.stateRed, card.holdProgress * 0.12)
+        border.width: 2
+        border.color: Qt.alpha(TilloraTheme.stateRed, card.holdProgress)
+    }
+
+    TapHandler {
+        id: tap
+        onPressedChanged: pressed ? card.floor.pressTable(card.tableId) : card.floor.releaseTable()
+        onCanceled: card.floor.releaseTable()
+        onTapped: card.floor.tapTable(card.tableId)
+    }
+}

@@ -1,0 +1,217 @@
+// ctest-label: integration
+// The POS screen on screen against the sandbox: the floor's cards, a tap that opens a bill beside the
+// floor (below it under 980), Escape, the edit sheet, multi-cancel mode and the top bar's actions.
+#include "l10n.h"
+#include "pos_screen_state.h"
+#include "providers/auth_provider.h"
+#include "providers/pos_provider.h"
+#include "providers/root_scope.h"
+#include "services/api/pos_api.h"
+#include "services/api_service.h"
+#include "support/run_task.h"
+#include "support/sandbox.h"
+#include "support/view_harness.h"
+#include "theme/tillora_theme.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+namespace {
+
+QString text(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
+
+// Saves and sends to the kitchen two lines on a table.
+void orderOn(ViewHarness &view, const QString &tableId)
+{
+    Json items = Json::array();
+    items.push_back({{"menu_item_id", "m-cf-den"}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}});
+    items.push_back({{"menu_item_id", "m-tra-dao"}, {"qty", 2}, {"note", ""}, {"mods", Json::array()}});
+    const Json order = runTask(view.api().pos().createOrUpdateOrder(
+        {{"table_id", sstr(tableId)}, {"source", "cashier"}, {"items", items}}));
+    runTask(view.api().pos().confirmOrderItems(qstr(order["id"].get<std::string>())));
+}
+
+} // namespace
+
+class TestPosScreenView : public QObject
+{
+    Q_OBJECT
+
+    // A signed-in cashier and the screen on top.
+    std::unique_ptr<ViewHarness> open(QSize size = QSize(1280, 800))
+    {
+        auto view = std::make_unique<ViewHarness>(sandbox::baseUrl(), size);
+        AuthProvider *session = view->scope().auth();
+        runTask(session->loaded());
+        runTask(session->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
+        if (!view->load(QStringLiteral("pos")))
+            qWarning() << view->lastError();
+        return view;
+    }
+
+private Q_SLOTS:
+    void init() { sandbox::reset(); }
+    void cleanup() { L10n::setLocale(QStringLiteral("vi")); }
+
+    void aTapOpensTheBillAndEscapeClosesIt()
+    {
+        auto view = open();
+        QTRY_VERIFY(view->find(QStringLiteral("tableCard_A1")));
+        QCOMPARE(text(view->find(QStringLiteral("tableStatus_A1"))), QStringLiteral("Trống"));
+        QCOMPARE(text(view->find(QStringLiteral("openTablesChip"))), QStringLiteral("0 BÀN MỞ"));
+        QTRY_COMPARE(text(view->find(QStringLiteral("floorSummary"))), QStringLiteral("20 bàn · 20 trống"));
+        QVERIFY(view->find(QStringLiteral("zoneSelector"))->isVisible());
+        QVERIFY(!view->find(QStringLiteral("billPane"))->isVisible());
+
+        QVERIFY(view->click(QStringLiteral("tableCard_A1")));
+        QTRY_VERIFY(view->find(QStringLiteral("billPane"))->isVisible());
+        QCOMPARE(text(view->find(QStringLiteral("billTableTitle"))), QStringLiteral("Bàn A1"));
+        QVERIFY(view->find(QStringLiteral("noOrderEmpty"))->isVisible());
+        QVERIFY(!view->find(QStringLiteral("multiCancelToggle"))->isVisible());
+        QVERIFY(!view->find(QStringLiteral("moveTable"))->isVisible());
+        QVERIFY(!view->find(QStringLiteral("billFooter"))->isVisible());
+
+        QTest::keyClick(view->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!view->find(QStringLiteral("billPane"))->isVisible());
+        QVERIFY(!view->scope().pos()->selectedTable());
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    void narrowPutsTheBillUnderTheFloor_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("below");
+        QTest::newRow("979") << 979 << true;
+        QTest::newRow("980") << 980 << false;
+    }
+    void narrowPutsTheBillUnderTheFloor()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, below);
+        auto view = open(QSize(width, 1400));
+        QTRY_VERIFY(view->find(QStringLiteral("tableCard_A2")));
+        QVERIFY(view->click(QStringLiteral("tableCard_A2")));
+        QQuickItem *bill = view->find(QStringLiteral("billPane"));
+        QTRY_VERIFY(bill->isVisible());
+        QQuickItem *floor = view->find(QStringLiteral("floorMap"));
+        const QPointF billAt = bill->mapToScene(QPointF(0, 0));
+        const QPointF floorAt = floor->mapToScene(QPointF(0, 0));
+        if (below) {
+            QVERIFY(billAt.y() >= floorAt.y() + floor->height());
+            QCOMPARE(bill->height(), 520.0);
+        } else {
+            QVERIFY(billAt.x() >= floorAt.x() + floor->width());
+            QCOMPARE(billAt.y(), floorAt.y() + ThemeConst::spacingM);
+        }
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    void editSheetAndMultiCancel()
+    {
+        auto view = open();
+        orderOn(*view, QStringLiteral("t-a3"));
+        QTRY_VERIFY(view->find(QStringLiteral("tableCard_A3")));
+        QTRY_COMPARE(text(view->find(QStringLiteral("tableStatus_A3"))), QStringLiteral("Chưa đủ món 0/3"));
+        QVERIFY(view->click(QStringLiteral("tableCard_A3")));
+        QTRY_VERIFY(view->find(QStringLiteral("billLine_1")));
+        QVERIFY(view->find(QStringLiteral("moveTable"))->isVisible());
+        QVERIFY(view->find(QStringLiteral("billFooter"))->isVisible());
+
+        // A saved line's sheet: the note only.
+        QVERIFY(view->click(QStringLiteral("billLine_0")));
+        QTRY_VERIFY(view->find(QStringLiteral("lineEditSheet")));
+        QVERIFY(!view->find(QStringLiteral("increaseQty"))->isVisible());
+        QVERIFY(!view->find(QStringLiteral("priceTile"))->isVisible());
+        QTest::keyClick(view->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!view->find(QStringLiteral("lineEditSheet")));
+
+        // Multi-cancel: the button waits for a pick.
+        QVERIFY(view->click(QStringLiteral("multiCancelToggle")));
+        QQuickItem *button = view->find(QStringLiteral("multiCancelButton"));
+        QTRY_VERIFY(button->isVisible());
+        QVERIFY(!button->isEnabled());
+        QVERIFY(!view->find(QStringLiteral("cancelLine_0"))->isVisible());
+        QVERIFY(view->click(QStringLiteral("billLine_1")));
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(text(button), QStringLiteral("Hủy 1 món đã chọn"));
+        QVERIFY(view->find(QStringLiteral("billLine_1"))->property("selected").toBool());
+        QVERIFY(view->click(QStringLiteral("multiCancelToggle")));
+        QTRY_VERIFY(!button->isVisible());
+        QVERIFY(!view->find(QStringLiteral("billLine_1"))->property("selected").toBool());
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    void anUnsavedLineSheetChangesTheQuantity()
+    {
+        auto view = open();
+        QTRY_VERIFY(view->find(QStringLiteral("tableCard_A5")));
+        QVERIFY(view->click(QStringLiteral("tableCard_A5")));
+        QTRY_VERIFY(view->scope().pos()->selectedTable());
+        MenuItem tea;
+        tea.id = QStringLiteral("m-tra-dao");
+        tea.name = QStringLiteral("Trà đào cam sả");
+        tea.price = 39000;
+        view->scope().pos()->addToCart(tea);
+        QTRY_VERIFY(view->find(QStringLiteral("billLine_0")));
+        QVERIFY(view->click(QStringLiteral("billLine_0")));
+        QTRY_VERIFY(view->find(QStringLiteral("lineEditSheet")));
+        QVERIFY(view->click(QStringLiteral("increaseQty")));
+        QVERIFY(view->click(QStringLiteral("increaseQty")));
+        QCOMPARE(text(view->find(QStringLiteral("workingQty"))), QStringLiteral("3"));
+        // Nothing changes until the sheet closes.
+        QCOMPARE(view->scope().pos()->cartLine(0)->qty, 1);
+        QTest::keyClick(view->window(), Qt::Key_Escape);
+        QTRY_COMPARE(view->scope().pos()->cartLine(0)->qty, 3);
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    void textPromptGivesTheTextTrimmedOrAsTyped_data()
+    {
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("OK trims") << false << "Khách đổi ý";
+        QTest::newRow("Enter keeps the text as typed") << true << "  Khách đổi ý ";
+    }
+    void textPromptGivesTheTextTrimmedOrAsTyped()
+    {
+        QFETCH(bool, enter);
+        QFETCH(QString, result);
+        ViewHarness view(sandbox::baseUrl());
+        QVERIFY2(view.load(QStringLiteral("pos/text-prompt")), qPrintable(view.lastError()));
+        QTRY_VERIFY(view.find(QStringLiteral("promptField")));
+        QSignalSpy finished(view.state(), SIGNAL(finished(QVariant)));
+        QVERIFY(view.type(QStringLiteral("promptField"), QStringLiteral("  Khách đổi ý ")));
+        if (enter)
+            QTest::keyClick(view.window(), Qt::Key_Return);
+        else
+            QVERIFY(view.click(QStringLiteral("okButton")));
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toString(), result);
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    void topBarActionsReachTheirSeams()
+    {
+        auto view = open();
+        auto *state = view->stateAs<PosScreenState>();
+        QVERIFY(state);
+        QSignalSpy shift(state, &PosScreenState::shiftDialogRequested);
+        QSignalSpy history(state, &PosScreenState::orderHistoryRequested);
+        QSignalSpy pending(state, &PosScreenState::pendingConfirmRequested);
+        QTRY_COMPARE(text(view->find(QStringLiteral("shiftButton"))), QStringLiteral("Ca: chưa mở"));
+        QVERIFY(view->click(QStringLiteral("shiftButton")));
+        QVERIFY(view->click(QStringLiteral("historyButton")));
+        QVERIFY(view->click(QStringLiteral("pendingBell")));
+        QCOMPARE(shift.count(), 1);
+        QCOMPARE(history.count(), 1);
+        QCOMPARE(pending.count(), 1);
+        QVERIFY(!view->find(QStringLiteral("pendingBadge"))->isVisible());
+        sandbox::request("POST", QStringLiteral("/__sandbox/self-order"), {{"branch", "sala"}, {"table_code", "L3"}});
+        QTRY_VERIFY_WITH_TIMEOUT(view->find(QStringLiteral("pendingBadge"))->isVisible(), 8000);
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestPosScreenView)
+#include "tst_pos_screen_view.moc"
