@@ -7,7 +7,9 @@ const { State } = require('./state');
 const { Realtime } = require('./realtime');
 const { Control } = require('./control');
 const { bodyParser } = require('./body');
-const { sendError, requireAuth } = require('./http_util');
+const { sendError, requireAuth, requireBranch } = require('./http_util');
+const { Pos } = require('./pos');
+const { assetsRouter } = require('./assets');
 const { buildApiRouter } = require('../routes');
 
 function createSandbox(options) {
@@ -17,7 +19,9 @@ function createSandbox(options) {
   app.set('etag', false);
   const server = http.createServer(app);
   const realtime = new Realtime(server, options);
-  const control = new Control(state, realtime);
+  const pos = new Pos(state, realtime);
+  state.onReset(() => pos.reset());
+  const control = new Control(state, realtime, pos);
   const startedAt = Date.now();
 
   app.use(bodyParser);
@@ -30,19 +34,28 @@ function createSandbox(options) {
     res.json({ ok: true, service: 'tillora-sandbox', uptime_ms: Date.now() - startedAt });
   });
 
-  const ctx = { state, realtime, requireAuth: requireAuth(state) };
+  app.use(assetsRouter(pos));
+
+  const auth = requireAuth(state);
+  // Signed in and working at the request's branch.
+  const staff = [auth, requireBranch(state)];
+  const ctx = { state, realtime, pos, requireAuth: auth, staff };
   app.use('/api', buildApiRouter(ctx));
 
   app.use((req, res) => sendError(res, 404, `Not found: ${req.method} ${req.originalUrl.split('?')[0]}`));
   // A route that throws answers 500 with the message, so a broken handler shows up in the test.
   app.use((err, req, res, next) => {
     if (res.headersSent) return next(err);
+    // Refusals the routes raise on purpose carry their status and text.
+    if (err.httpError) return sendError(res, err.status, err.message, err.extra);
+    // A body the JSON reader could not take is the client's fault.
+    if (err.type === 'entity.too.large') return sendError(res, 413, 'Request body too large');
     const status = err.status || err.statusCode || 500;
     process.stderr.write(`sandbox: ${req.method} ${req.originalUrl}: ${err.stack || err}\n`);
     sendError(res, status, err.expose ? err.message : String(err.message || err));
   });
 
-  return { app, server, state, realtime, control };
+  return { app, server, state, realtime, control, pos };
 }
 
 function accessLog(req, res, next) {

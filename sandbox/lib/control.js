@@ -3,6 +3,7 @@
 
 const express = require('express');
 const { sendError } = require('./http_util');
+const { addStoreControls } = require('./control_store');
 
 const MAX_LOGGED_REQUESTS = 10000;
 
@@ -11,9 +12,10 @@ function isControlPath(p) {
 }
 
 class Control {
-  constructor(state, realtime) {
+  constructor(state, realtime, pos) {
     this.state = state;
     this.realtime = realtime;
+    this.pos = pos;
     this.seq = 0;
     this.clear();
   }
@@ -138,6 +140,8 @@ class Control {
       });
       res.json({ ok: true, ...this.realtime.config });
     });
+
+    addStoreControls(r, this.pos);
 
     r.use((req, res) => sendError(res, 404, `Not found: ${req.method} ${req.originalUrl.split('?')[0]}`));
     return r;

@@ -1,7 +1,7 @@
 'use strict';
 
-function sendError(res, status, message) {
-  res.status(status).json({ error: message });
+function sendError(res, status, message, extra) {
+  res.status(status).json({ error: message, ...(extra || {}) });
 }
 
 // Token from "x-auth-token", else "Authorization: Bearer <token>".
@@ -34,4 +34,19 @@ function requireAuth(state) {
   };
 }
 
-module.exports = { sendError, tokenOf, branchOf, requireAuth };
+// Middleware after requireAuth: the request's branch must exist and be one the user works at.
+// Sets req.branchId.
+function requireBranch(state) {
+  return (req, res, next) => {
+    const branchId = branchOf(req);
+    const branch = (state.data.branches || []).find((b) => b.id === branchId);
+    if (!branch) return sendError(res, 400, branchId ? `Chi nhánh "${branchId}" không tồn tại` : 'Thiếu chi nhánh (x-branch-id)');
+    const u = req.user;
+    const allowed = u.branch_access === 'all' || (Array.isArray(u.branch_ids) ? u.branch_ids.includes(branchId) : u.branch_id === branchId);
+    if (!allowed) return sendError(res, 403, `Tài khoản không làm việc tại chi nhánh ${branch.name}`);
+    req.branchId = branchId;
+    next();
+  };
+}
+
+module.exports = { sendError, tokenOf, branchOf, requireAuth, requireBranch };

@@ -47,6 +47,10 @@ function register(router, ctx) {
       user = matches.length === 1 ? matches[0] : undefined;
     }
     if (!user) return sendError(res, 401, 'Sai mã PIN');
+    if (branchId && !(state.data.branches || []).some((b) => b.id === branchId)) {
+      return sendError(res, 400, `Chi nhánh "${branchId}" không tồn tại`);
+    }
+    if (branchId && !inBranch(user, branchId)) return sendError(res, 403, 'Tài khoản không làm việc tại chi nhánh này');
 
     const token = crypto.randomBytes(24).toString('hex');
     const session = { token, userId: user.id, branchId: branchId || user.branch_id || '', createdAt: new Date().toISOString() };

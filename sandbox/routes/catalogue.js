@@ -1,0 +1,198 @@
+'use strict';
+// What the tills read to sell: categories, the menu (whole or paged), the operations configuration,
+// vouchers, retail SKUs and lots, customers, and the app settings document.
+
+const { fail, bodyOf, text, bool, fold, isObject } = require('../lib/util');
+const { can } = require('../lib/pos');
+
+function pageParams(query, { maxLimit = 5000, defaultLimit = 40 } = {}) {
+  const num = (key, fallback) => {
+    const v = query[key];
+    if (v === undefined || v === '') return fallback;
+    if (!/^\d{1,6}$/.test(String(v))) fail(400, `"${key}" phải là số nguyên dương`);
+    return Number(v);
+  };
+  const page = num('page', 1);
+  const limit = num('limit', defaultLimit);
+  if (page < 1) fail(400, '"page" phải từ 1');
+  if (limit < 1 || limit > maxLimit) fail(400, `"limit" phải từ 1 đến ${maxLimit}`);
+  return { page, limit };
+}
+
+const one = (v) => (Array.isArray(v) ? v[0] : v);
+
+function register(router, ctx) {
+  const { state, pos, staff } = ctx;
+  const data = () => state.data;
+
+  router.get('/categories', staff, (req, res) => res.json(data().categories || []));
+
+  const menuMatches = (m, needle) => {
+    if (!needle) return true;
+    const hay = [m.name, m.code, m.sku, m.description];
+    for (const t of Object.values(m.translations || {})) if (isObject(t)) hay.push(t.name, t.description);
+    return hay.some((h) => h && fold(h).includes(needle));
+  };
+
+  // Without paging: {"categories", "items"}. With "page": one page {"items", "total", "page", "limit"}.
+  router.get('/menu', staff, (req, res) => {
+    const q = req.query;
+    const selfOrder = one(q.self_order) === '1';
+    const lang = one(q.lang);
+    let items = (data().menu || []).filter((m) => !(selfOrder && m.availability_reason === 'hidden'));
+    if (selfOrder && lang && lang !== 'vi') {
+      items = items.map((m) => {
+        const t = (m.translations || {})[lang];
+        return t ? { ...m, name: t.name || m.name, description: t.description || m.description } : m;
+      });
+    }
+    const categoryId = one(q.category_id) || '';
+    const needle = fold(one(q.q) || '');
+    if (q.page === undefined && q.limit === undefined) {
+      const filtered = items.filter((m) => (!categoryId || m.category_id === categoryId) && menuMatches(m, needle));
+      return res.json({ categories: data().categories || [], items: filtered });
+    }
+    const { page, limit } = pageParams(q, { maxLimit: 500 });
+    const filtered = items.filter((m) => (!categoryId || m.category_id === categoryId) && menuMatches(m, needle));
+    res.json({ items: filtered.slice((page - 1) * limit, page * limit), total: filtered.length, page, limit });
+  });
+
+  router.get('/operations/config', staff, (req, res) => res.json(data().operations_config || {}));
+
+  // The till decides the hour and the customer's birthday itself (it gets the schedule); the list
+  // carries what the server knows beyond that, whether the program runs at all.
+  const voucherView = (v) => ({ ...v });
+  router.get('/vouchers', staff, (req, res) => res.json((data().vouchers || []).map(voucherView)));
+  // Vouchers that run today; the till checks the hour and the customer itself.
+  router.get('/vouchers/active', staff, (req, res) => {
+    const today = new Date(Date.now() + 7 * 3600 * 1000).toISOString().slice(0, 10);
+    res.json((data().vouchers || [])
+      .filter((v) => v.active === true && (!v.starts_at || v.starts_at.slice(0, 10) <= today) && (!v.ends_at || v.ends_at.slice(0, 10) >= today))
+      .map(voucherView));
+  });
+
+  router.post('/vouchers/:id/toggle', staff, (req, res) => {
+    const body = bodyOf(req);
+    const active = bool(body, 'active', { required: true });
+    const v = pos.voucher(req.params.id);
+    if (!v) fail(404, `Không tìm thấy CTKM ${req.params.id}`);
+    if (!pos.pinHolder(req.branchId, text(body, 'security_pin'), 'settings.edit')) fail(403, 'Cần PIN quản lý để bật/tắt CTKM');
+    v.active = active;
+    pos.emitAll('vouchers:updated', { id: v.id, active });
+    res.json(voucherView(v));
+  });
+
+  // ---- retail products
+
+  const skuView = (s) => ({ ...s, stock: pos.skuStock.get(s.id) ?? s.stock });
+  const skuMatches = (s, needle) => !needle || [s.name, s.barcode, s.category, s.description].some((h) => h && fold(h).includes(needle));
+  const channelOf = (q) => {
+    const c = one(q.channel) || 'retail';
+    if (c !== 'retail' && c !== 'fnb_retail') fail(400, `Kênh "${c}" không hợp lệ`);
+    return c;
+  };
+
+  router.get('/skus', staff, (req, res) => {
+    const q = req.query;
+    const channel = channelOf(q);
+    let list = (data().skus || []).filter((s) => s.channels.includes(channel)).map(skuView);
+    if (q.page === undefined && q.limit === undefined) return res.json(list);
+    const { page, limit } = pageParams(q, { maxLimit: 5000 });
+    const needle = fold(one(q.q) || '');
+    const category = one(q.category) || '';
+    list = list.filter((s) => skuMatches(s, needle) && (!category || s.category === category));
+    if (one(q.in_stock) === '1') list = list.filter((s) => s.stock > 0);
+    const sort = one(q.sort) || '';
+    if (sort === 'price_asc') list.sort((a, b) => a.price - b.price);
+    else if (sort === 'price_desc') list.sort((a, b) => b.price - a.price);
+    else if (sort === 'name') list.sort((a, b) => a.name.localeCompare(b.name, 'vi'));
+    res.json({ items: list.slice((page - 1) * limit, page * limit), total: list.length, page, limit });
+  });
+
+  router.get('/skus/barcode/:code', staff, (req, res) => {
+    const channel = channelOf(req.query);
+    const code = req.params.code.trim();
+    const s = (data().skus || []).find((x) => x.barcode === code && x.channels.includes(channel));
+    if (!s) fail(404, `Không tìm thấy mã vạch ${code}`);
+    res.json(skuView(s));
+  });
+
+  router.get('/warehouse/lots', staff, (req, res) => {
+    const type = one(req.query.item_type) || '';
+    res.json((data().lots || []).filter((l) => l.branch_id === req.branchId && (!type || l.item_type === type)));
+  });
+
+  // ---- customers
+
+  const customerMatches = (c, needle) => !needle || [c.name, c.phone, c.tax_code, c.company, c.code, c.email].some((h) => h && fold(h).includes(needle));
+  router.get('/customers', staff, (req, res) => {
+    const needle = fold(one(req.query.q) || '');
+    res.json((data().customers || []).filter((c) => customerMatches(c, needle)).slice(0, 200));
+  });
+
+  const CUSTOMER_TEXT = ['name', 'phone', 'email', 'tax_code', 'company', 'address', 'address_detail', 'address_ward', 'address_province', 'ward_code', 'province_code', 'birthday', 'preferences', 'allergies', 'partner_type'];
+  router.post('/customers', staff, (req, res) => {
+    const body = bodyOf(req);
+    if (!can(req.user, 'pos.sell')) fail(403, 'Tài khoản không có quyền lưu khách hàng');
+    const fields = {};
+    for (const k of CUSTOMER_TEXT) if (body[k] !== undefined) fields[k] = text(body, k, { max: 300 }).trim();
+    if (!['name', 'phone', 'tax_code', 'company'].some((k) => fields[k])) fail(400, 'Nhập ít nhất tên, SĐT, MST hoặc tên công ty');
+    if (fields.phone && !/^\+?[0-9 .-]{8,15}$/.test(fields.phone)) fail(400, 'Số điện thoại không hợp lệ');
+    if (fields.tax_code && !/^\d{10}(-\d{3})?$/.test(fields.tax_code)) fail(400, 'Mã số thuế phải gồm 10 chữ số (hoặc 10 số và -3 số)');
+    if (fields.email && !/^[^@\s]+@[^@\s]+\.[^@\s]+$/.test(fields.email)) fail(400, 'Email không hợp lệ');
+    const list = data().customers;
+    const id = body.id === undefined || body.id === null || body.id === '' ? null : text(body, 'id');
+    const existing = id ? list.find((c) => c.id === id) : null;
+    if (id && !existing) fail(404, `Không tìm thấy khách hàng ${id}`);
+    if (fields.phone) {
+      const clash = list.find((c) => c.phone && c.phone.replace(/\D/g, '') === fields.phone.replace(/\D/g, '') && c !== existing);
+      if (clash) fail(409, `Số điện thoại đã thuộc khách ${clash.name || clash.company}`);
+    }
+    if (existing) {
+      Object.assign(existing, fields);
+      return res.json(existing);
+    }
+    const n = list.length + 1;
+    const created = {
+      id: `c-${Date.now().toString(36)}-${n}`, code: `KH${String(n).padStart(4, '0')}`, name: '', phone: '', email: '', tax_code: '',
+      company: '', address: '', address_detail: '', address_ward: '', address_province: '', ward_code: '', province_code: '',
+      birthday: '', preferences: '', allergies: '', perk_type: 'none', perk_value: 0, auto_invoice: false, total_orders: 0,
+      total_spent: 0, partner_type: 'customer', ...fields,
+    };
+    list.push(created);
+    res.json(created);
+  });
+
+  // ---- settings
+
+  const settingsDoc = () => ({ ...(data().settings || {}), operations_config: data().operations_config || {} });
+  router.get('/settings/app', staff, (req, res) => res.json(settingsDoc()));
+  // The customer display reads its own settings at start, before anyone signs in.
+  router.get('/settings/customer-display', (req, res) => res.json((data().settings || {}).customer_display || {}));
+
+  // A partial document: only the keys sent change. Keys that guard money or devices need a
+  // manager's PIN.
+  const GUARDED = new Set(['print_config', 'ipad_staff_pin']);
+  router.post('/settings/app', staff, (req, res) => {
+    const body = bodyOf(req);
+    if (!can(req.user, 'settings.edit')) fail(403, 'Tài khoản không có quyền sửa cấu hình');
+    const keys = Object.keys(body).filter((k) => k !== 'security_pin');
+    if (!keys.length) fail(400, 'Không có mục cấu hình nào để lưu');
+    if (keys.some((k) => GUARDED.has(k)) && !pos.pinHolder(req.branchId, text(body, 'security_pin'), 'settings.edit')) {
+      fail(403, 'Cần PIN quản lý để lưu mục này');
+    }
+    for (const k of keys) {
+      if (k === 'operations_config') {
+        if (!isObject(body[k])) fail(400, '"operations_config" phải là đối tượng');
+      }
+    }
+    for (const k of keys) {
+      if (k === 'operations_config') data().operations_config = body[k];
+      else data().settings[k] = body[k];
+    }
+    pos.emitAll('settings:updated', { keys });
+    res.json(settingsDoc());
+  });
+}
+
+module.exports = { register };

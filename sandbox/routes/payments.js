@@ -1,0 +1,233 @@
+'use strict';
+// Paying an order (with the checkout's idempotency key), bank-transfer QR and payment intents, the
+// receipt print status of a payment, and the retail checkout and draft order.
+
+const { fail, bodyOf, text, textList, number, integer, object, isObject, isText } = require('../lib/util');
+const { can } = require('../lib/pos');
+
+function register(router, ctx) {
+  const { pos, staff } = ctx;
+
+  const sell = (req) => {
+    if (!can(req.user, 'pos.sell')) fail(403, 'Tài khoản không có quyền thu tiền');
+  };
+
+  // Tender lines: [{"method","amount","reference","bank_tx_id"?,"manual_confirm"?}]
+  function tenders(body, key) {
+    const raw = body[key];
+    if (!Array.isArray(raw)) fail(400, `"${key}" phải là danh sách dòng thanh toán`);
+    const known = pos.knownMethods();
+    return raw.map((l, i) => {
+      if (!isObject(l)) fail(400, `${key}[${i}] phải là đối tượng`);
+      const method = text(l, 'method', { required: true, allowEmpty: false });
+      if (!known.has(method)) fail(400, `Phương thức thanh toán "${method}" không được bật`);
+      const amount = integer(l, 'amount', { required: true, min: 0 });
+      const reference = text(l, 'reference', { max: 200 });
+      const bankTx = l.bank_tx_id === undefined || l.bank_tx_id === null ? null : text(l, 'bank_tx_id', { allowEmpty: false });
+      let manual = null;
+      if (l.manual_confirm !== undefined && l.manual_confirm !== null) {
+        if (!isObject(l.manual_confirm) || !isText(l.manual_confirm.reason)) fail(400, `${key}[${i}].manual_confirm cần "reason"`);
+        manual = { reason: l.manual_confirm.reason };
+      }
+      return { method, amount, reference, bank_tx_id: bankTx, manual_confirm: manual };
+    });
+  }
+
+  function selections(body, order) {
+    const lineVouchers = object(body, 'line_vouchers') || {};
+    for (const [k, v] of Object.entries(lineVouchers)) if (!isText(v) || !v) fail(400, `"line_vouchers.${k}" phải là mã CTKM`);
+    const extra = number(body, 'manual_discount', { min: 0 });
+    return {
+      // The till's bill adjustment comes on top of the discount already kept on the order.
+      manual: (order.discount || 0) + Math.round(extra),
+      voucher_id: body.voucher_id === undefined || body.voucher_id === null ? null : text(body, 'voucher_id', { allowEmpty: false }),
+      line_vouchers: lineVouchers,
+      selected_combos: textList(body, 'selected_combos'),
+      customer: object(body, 'customer'),
+    };
+  }
+
+  function readyToPay(req, order, lines, body) {
+    pos.requireOpen(order);
+    const live = pos.activeLines(order);
+    if (!live.length) fail(409, 'Hóa đơn chưa có món');
+    const waiting = live.filter((l) => l.status === 'pending_confirm');
+    if (waiting.length) fail(409, `Còn ${waiting.length} món chờ xác nhận, hãy gửi bếp trước khi thanh toán`);
+    const shiftCfg = pos.config().shift || {};
+    if (shiftCfg.requireOpenShift && !pos.openShift(req.branchId)) fail(409, 'Chưa mở ca làm việc. Hãy mở ca trước khi thu tiền');
+    if (lines.some((l) => l.manual_confirm) && !pos.pinHolder(req.branchId, text(body, 'security_pin'), 'pos.sell')) {
+      fail(403, 'Xác nhận chuyển khoản thủ công cần PIN của nhân viên thu ngân');
+    }
+  }
+
+  router.post('/orders/:id/pay', staff, (req, res) => {
+    const body = bodyOf(req);
+    sell(req);
+    const key = text(body, 'idempotency_key', { required: true, allowEmpty: false, max: 200 });
+    const order = pos.requireOrder(req.branchId, req.params.id);
+    const seen = pos.payKeys.get(`${req.branchId}|${key}`);
+    if (seen) {
+      if (seen.order_id !== order.id) fail(409, 'Mã thanh toán này đã dùng cho một hóa đơn khác');
+      return res.json({ ...seen.reply, idempotent_replay: true });
+    }
+    const lines = tenders(body, 'lines');
+    const sel = selections(body, order);
+    const note = text(body, 'note', { max: 500 }).trim();
+    const invoiceCustomer = object(body, 'invoice_customer');
+    let intentId = null;
+    if (body.payment_intent_id !== undefined && body.payment_intent_id !== null) {
+      intentId = text(body, 'payment_intent_id', { allowEmpty: false });
+      if (!pos.intents.some((i) => i.id === intentId && i.order_id === order.id)) fail(400, `Yêu cầu chuyển khoản ${intentId} không thuộc hóa đơn này`);
+    }
+    readyToPay(req, order, lines, body);
+    const due = Math.max(0, pos.price(order, sel).total - pos.paidTotal(order));
+    if (!lines.length && due > 0) fail(400, 'Chưa có dòng thanh toán');
+    const reply = pos.recordPayment(req.branchId, req.user, order, { lines, sel, note, invoiceCustomer, intentId });
+    pos.payKeys.set(`${req.branchId}|${key}`, { order_id: order.id, reply });
+    res.json(reply);
+  });
+
+  const QR_METHODS = new Set(['bank', 'internet_banking', 'qrcode', 'qr', 'momo', 'zalopay', 'payos']);
+  const isQrMethod = (key) => {
+    const cfg = (pos.config().payment || {}).methods || [];
+    const m = cfg.find((x) => x.key === key);
+    return QR_METHODS.has(key) || (m && (m.kind === 'qr' || m.kind === 'wallet'));
+  };
+
+  router.post('/orders/:id/payment-qr', staff, (req, res) => {
+    const body = bodyOf(req);
+    sell(req);
+    const method = body.method === undefined ? 'bank' : text(body, 'method', { allowEmpty: false });
+    if (!isQrMethod(method)) fail(400, `Phương thức "${method}" không thanh toán bằng QR`);
+    const order = pos.requireOrder(req.branchId, req.params.id);
+    pos.requireOpen(order);
+    const due = pos.priceKept(order).total - pos.paidTotal(order) - (order.draft_manual || 0);
+    if (due <= 0) fail(409, 'Hóa đơn không còn số tiền cần thu');
+    res.json(pos.createIntent(req.branchId, order, method, `http://${req.get('host')}`));
+  });
+
+  const latestIntent = (orderId) => [...pos.intents].reverse().find((i) => i.order_id === orderId && i.state !== 'REPLACED');
+
+  router.get('/orders/:id/payment-intent', staff, (req, res) => {
+    const order = pos.requireOrder(req.branchId, req.params.id);
+    res.json(pos.intentView(latestIntent(order.id)));
+  });
+
+  router.post('/orders/:id/payment-intent/cancel', staff, (req, res) => {
+    sell(req);
+    const order = pos.requireOrder(req.branchId, req.params.id);
+    const open = pos.intents.filter((i) => i.order_id === order.id && i.state === 'PENDING');
+    for (const i of open) i.state = 'CANCELLED';
+    res.json({ ok: true, cancelled: open.map((i) => i.id), state: open.length ? 'CANCELLED' : pos.intentView(latestIntent(order.id)).state });
+  });
+
+  router.get('/payos/payment-status/:code', staff, (req, res) => {
+    const intent = pos.intents.find((i) => i.branch_id === req.branchId && String(i.order_code) === req.params.code);
+    if (!intent) fail(404, `Không tìm thấy mã thanh toán ${req.params.code}`);
+    const paid = intent.state === 'PAID';
+    res.json({ orderCode: intent.order_code, paid, amountPaid: paid ? intent.amount : 0, amount: intent.amount, status: paid ? 'PAID' : intent.state === 'CANCELLED' ? 'CANCELLED' : 'PENDING' });
+  });
+
+  router.get('/payments/bank-transactions', staff, (req, res) => {
+    const statuses = String(req.query.status || 'unmatched').split(',');
+    res.json({ transactions: (pos.bankTransactions || []).filter((t) => t.branch_id === req.branchId && statuses.includes(t.status)) });
+  });
+
+  router.get('/payments/:id/print-status', staff, (req, res) => {
+    const id = req.params.id;
+    if (!pos.payments.some((p) => p.payment_id === id && p.branch_id === req.branchId)) fail(404, `Không tìm thấy thanh toán ${id}`);
+    const jobs = pos.jobs.filter((j) => j.type === 'receipt' && j.payload && j.payload.payment_id === id);
+    const job = jobs[jobs.length - 1];
+    res.json({ payment_id: id, status: job ? job.status : 'none', error: job ? job.error : '', job_ids: jobs.map((j) => j.id) });
+  });
+
+  // ---- retail: a draft order for a QR, and the one-step checkout of a cart
+
+  function retailItems(body) {
+    const raw = body.items;
+    if (!Array.isArray(raw) || !raw.length) fail(400, '"items" phải là danh sách sản phẩm');
+    return raw.map((it, i) => {
+      if (!isObject(it)) fail(400, `items[${i}] phải là đối tượng`);
+      const skuId = text(it, 'sku_id', { required: true, allowEmpty: false });
+      const qty = integer(it, 'qty', { required: true, min: 1, max: 9999 });
+      const override = it.price_override === undefined || it.price_override === null ? null : integer(it, 'price_override', { min: 0 });
+      const out = { sku_id: skuId, qty, note: text(it, 'note', { max: 300 }) };
+      if (override !== null) out.price = override;
+      if (it.lot_id !== undefined && it.lot_id !== null) {
+        const lotId = text(it, 'lot_id', { allowEmpty: false });
+        const lot = (ctx.state.data.lots || []).find((l) => l.id === lotId && l.item_id === skuId);
+        if (!lot) fail(400, `items[${i}]: lô ${lotId} không thuộc sản phẩm ${skuId}`);
+        out.lot_no = lot.lot_no;
+      }
+      if (it.voucher_id !== undefined && it.voucher_id !== null) out.voucher_id = text(it, 'voucher_id', { allowEmpty: false });
+      return out;
+    });
+  }
+
+  function retailOrder(req, body, { draft }) {
+    const items = retailItems(body);
+    const plan = pos.planRetail(req.branchId, items, body.security_pin);
+    const order = pos.newOrder(req.branchId, null, { channel: 'retail', source: 'retail', user: req.user });
+    pos.addRetailLines(order, plan, req.user);
+    order.customer = object(body, 'customer');
+    order.voucher_id = body.voucher_id === undefined || body.voucher_id === null ? null : text(body, 'voucher_id', { allowEmpty: false });
+    order.selected_combos = textList(body, 'selected_combos');
+    order.note = text(body, 'note', { max: 500 }).trim();
+    if (draft) order.draft_manual = Math.round(number(body, 'manual_discount', { min: 0 }));
+    return order;
+  }
+
+  router.post('/retail/draft', staff, (req, res) => {
+    const body = bodyOf(req);
+    sell(req);
+    const key = text(body, 'client_request_id', { required: true, allowEmpty: false });
+    const seen = pos.draftKeys.get(`${req.branchId}|${key}`);
+    if (seen) return res.json({ ...pos.orderView(seen), id: seen.id, order_id: seen.id, idempotent_replay: true });
+    const order = retailOrder(req, body, { draft: true });
+    pos.draftKeys.set(`${req.branchId}|${key}`, order);
+    pos.emitOrder(order, 'draft');
+    res.json({ ...pos.orderView(order), order_id: order.id });
+  });
+
+  router.post('/retail/checkout', staff, (req, res) => {
+    const body = bodyOf(req);
+    sell(req);
+    const key = text(body, 'client_request_id', { required: true, allowEmpty: false });
+    const seen = pos.payKeys.get(`${req.branchId}|${key}`);
+    if (seen) return res.json({ ...seen.reply, idempotent_replay: true });
+    const lines = tenders(body, 'payments');
+    const items = retailItems(body);
+    const shiftCfg = pos.config().shift || {};
+    if (shiftCfg.requireOpenShift && !pos.openShift(req.branchId)) fail(409, 'Chưa mở ca làm việc. Hãy mở ca trước khi thu tiền');
+    const plan = pos.planRetail(req.branchId, items, body.security_pin);
+    // Price it on a scratch order first: a refused promotion leaves nothing behind.
+    const scratch = { items: plan.map((l, i) => ({ ...l, id: `scratch-${i}`, status: 'served' })), discount: 0 };
+    const scratchVouchers = {};
+    items.forEach((it, i) => {
+      if (it.voucher_id) scratchVouchers[`scratch-${i}`] = it.voucher_id;
+    });
+    const sel = {
+      manual: Math.round(number(body, 'manual_discount', { min: 0 })),
+      voucher_id: body.voucher_id === undefined || body.voucher_id === null ? null : text(body, 'voucher_id', { allowEmpty: false }),
+      line_vouchers: scratchVouchers, selected_combos: textList(body, 'selected_combos'), customer: object(body, 'customer'),
+    };
+    const due = pos.price(scratch, sel).total;
+    const paid = lines.reduce((s, l) => s + l.amount, 0);
+    const cash = lines.filter((l) => l.method === 'cash').reduce((s, l) => s + l.amount, 0);
+    if (paid < due) fail(400, `Còn thiếu ${due - paid}đ`);
+    if (paid - due > cash) fail(400, 'Số tiền không phải tiền mặt vượt quá số cần thu');
+    const order = pos.newOrder(req.branchId, null, { channel: 'retail', source: 'retail', user: req.user });
+    pos.addRetailLines(order, plan, req.user);
+    order.note = text(body, 'note', { max: 500 }).trim();
+    // The promotions priced on the scratch lines, now on the real ones.
+    sel.line_vouchers = {};
+    items.forEach((it, i) => {
+      if (it.voucher_id) sel.line_vouchers[order.items[i].id] = it.voucher_id;
+    });
+    const reply = pos.recordPayment(req.branchId, req.user, order, { lines, sel, note: order.note, invoiceCustomer: object(body, 'invoice_customer') });
+    pos.payKeys.set(`${req.branchId}|${key}`, { order_id: order.id, reply });
+    res.json(reply);
+  });
+}
+
+module.exports = { register };
