@@ -1,0 +1,109 @@
+#pragma once
+// The one way the application tells the user something outside the screen in front of them: a banner
+// at the bottom of the main window, a notice of the operating system, or both. Every notice is muted
+// while the guests' self-order page is open. Also holds the opener of the guests' pending orders,
+// which the "Xem" action of a banner and the ringing bell call.
+#include "providers/session_services.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DesktopNotifications;
+
+struct NoticeOptions
+{
+    QString body;
+    // None: 5 s for an error, 6 s with the view action, 3 s otherwise.
+    std::optional<std::chrono::milliseconds> duration;
+    bool inApp = true;
+    bool isError = false;
+    bool osNotify = true;
+    // Offers "Xem" (the guests' pending orders) when an opener is set at that moment.
+    bool showViewAction = false;
+};
+
+// A banner as the message area shows it.
+struct InAppBanner
+{
+    QString title;
+    QString body;
+    bool isError = false;
+    QColor background;
+    bool viewAction = false;
+    // Stays after its duration until "Xem", a swipe or a newer banner.
+    bool persistent = false;
+    std::chrono::milliseconds duration{3000};
+};
+
+// The root's message area, where banners appear.
+class BannerArea
+{
+public:
+    virtual ~BannerArea() = default;
+    // Removes every banner shown or queued, then shows this one.
+    virtual void replaceBanner(const InAppBanner &banner) = 0;
+};
+
+class AppNotifier : public QObject, public Notifier
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the root scope")
+    Q_PROPERTY(bool selfOrderScreenOpen READ selfOrderScreenOpen WRITE setSelfOrderScreenOpen NOTIFY
+                   selfOrderScreenOpenChanged)
+    Q_PROPERTY(bool hasPendingConfirmOpener READ hasPendingConfirmOpener NOTIFY pendingConfirmOpenerChanged)
+public:
+    using Opener = std::function<void()>;
+
+    static inline const QColor kErrorColor = QColor::fromRgba(0xFFFF6B6B);
+    static inline const QColor kNeutralColor = QColor::fromRgba(0xFF1A2230);
+
+    explicit AppNotifier(std::shared_ptr<DesktopNotifications> desktop, QObject *parent = nullptr);
+    ~AppNotifier() override;
+
+    // Never fails; does nothing at all while the self-order page is open.
+    void show(const QString &title, const NoticeOptions &options = {});
+    // The short form every screen uses: a banner always, a desktop notice only for errors.
+    Q_INVOKABLE void appToast(const QString &message, bool isError = false);
+
+    // Notifier
+    void toast(const QString &message, bool isError) override { appToast(message, isError); }
+    void notice(const SocketNotice &notice) override;
+
+    // The root attaches its message area; none (or one that is gone) shows no banners.
+    void setBannerArea(BannerArea *area) { m_area = area; }
+    BannerArea *bannerArea() const { return m_area; }
+
+    bool selfOrderScreenOpen() const { return m_selfOrderOpen; }
+    void setSelfOrderScreenOpen(bool open);
+
+    // The table-service screen installs its opener while it is open; the handle takes it back, but only
+    // while it is still the one installed.
+    quint64 setPendingConfirmOpener(Opener opener);
+    void releasePendingConfirmOpener(quint64 handle);
+    bool hasPendingConfirmOpener() const { return bool(m_opener); }
+    // "Xem" and the bell: the opener as it is now; nothing when none is set.
+    Q_INVOKABLE void openPendingConfirm();
+
+    // The banner that show() would build, for the message area and tests.
+    InAppBanner bannerFor(const QString &title, const NoticeOptions &options) const;
+
+signals:
+    void selfOrderScreenOpenChanged();
+    void pendingConfirmOpenerChanged();
+
+private:
+    std::shared_ptr<DesktopNotifications> m_desktop;
+    BannerArea *m_area = nullptr;
+    bool m_selfOrderOpen = false;
+    Opener m_opener;
+    quint64 m_openerHandle = 0;
+};
