@@ -184,14 +184,17 @@ QCoro::Task<> AppUpdater::persistManifest(ReleaseScope scope, Json manifest)
         const Json &rawBuild = at(manifest, "buildNumber");
         const qint64 build = rawBuild.is_number() ? qint64(std::trunc(rawBuild.get<double>())) : 0;
         const bool mandatory = at(manifest, "mandatory").is_boolean() && at(manifest, "mandatory").get<bool>();
-        co_await prefs.setString(scope.storageKey(QStringLiteral("latest_build")), QString::number(build));
-        co_await prefs.setString(scope.storageKey(QStringLiteral("mandatory")),
-                                 mandatory ? QStringLiteral("true") : QStringLiteral("false"));
-        co_await prefs.setString(scope.storageKey(QStringLiteral("version")), manifestText(manifest, "version"));
-        co_await prefs.setString(scope.storageKey(QStringLiteral("notes")), manifestText(manifest, "notes"));
-        co_await prefs.setString(scope.storageKey(QStringLiteral("download_url")), manifestText(manifest, "url"));
-        co_await prefs.setString(scope.storageKey(QStringLiteral("checked_at_utc")),
-                                 SystemLog::now().toUTC().toString(Qt::ISODateWithMs));
+        QList<std::pair<QString, QString>> entries;
+        entries.append({QStringLiteral("latest_build"), QString::number(build)});
+        entries.append({QStringLiteral("mandatory"), mandatory ? QStringLiteral("true") : QStringLiteral("false")});
+        entries.append({QStringLiteral("version"), manifestText(manifest, "version")});
+        entries.append({QStringLiteral("notes"), manifestText(manifest, "notes")});
+        entries.append({QStringLiteral("download_url"), manifestText(manifest, "url")});
+        entries.append({QStringLiteral("checked_at_utc"), SystemLog::now().toUTC().toString(Qt::ISODateWithMs)});
+        for (const auto &[name, value] : entries) {
+            const QString key = scope.storageKey(name);
+            co_await prefs.setString(key, value);
+        }
     } catch (...) {
     }
 }
@@ -322,10 +325,12 @@ QCoro::Task<> AppUpdater::prepareForServerOriginChange(QString oldUrl, QString n
     QPointer<AppUpdater> self(this);
     const QString prefixA = before.storagePrefix();
     const QString prefixB = after.storagePrefix();
+    // Built apart from the co_await: g++ 12 destroys a capturing lambda in the operand twice.
+    std::function<bool(const QString &)> ofEitherScope = [prefixA, prefixB](const QString &key) {
+        return key.startsWith(prefixA) || key.startsWith(prefixB);
+    };
     try {
-        co_await store().removeWhere([prefixA, prefixB](const QString &key) {
-            return key.startsWith(prefixA) || key.startsWith(prefixB);
-        });
+        co_await store().removeWhere(std::move(ofEitherScope));
     } catch (...) {
     }
     if (!self)

@@ -55,7 +55,8 @@ QCoro::Task<> PendingUpdate::mark(int targetBuild, int currentBuild, QString ver
         const std::string key = std::to_string(currentBuild) + "_" + std::to_string(targetBuild) + "_"
                                 + std::to_string(SystemLog::now().toMSecsSinceEpoch());
         const Json marker = markerFor(currentBuild, targetBuild, version, key);
-        co_await prefsOf(store).setString(kMarkerKey, qstr(marker.dump()));
+        const QString text = qstr(marker.dump());
+        co_await prefsOf(store).setString(kMarkerKey, text);
     } catch (...) {
     }
 }
@@ -71,7 +72,8 @@ QCoro::Task<> PendingUpdate::recordBaselineUpgrade(int currentBuild, int oldBuil
             co_return;
         const std::string key = "boot_" + std::to_string(oldBuild) + "_" + std::to_string(currentBuild);
         const Json marker = markerFor(oldBuild, currentBuild, version, key);
-        co_await prefs.setString(kMarkerKey, qstr(marker.dump()));
+        const QString text = qstr(marker.dump());
+        co_await prefs.setString(kMarkerKey, text);
     } catch (...) {
     }
 }
