@@ -1,5 +1,7 @@
 #include "host_window.h"
 
+#include "first_show.h"
+
 #include "platform/color_scheme.h"
 #include "platform/single_instance.h"
 
@@ -30,14 +32,6 @@ void HostWindow::showView(const QUrl &source)
             qWarning().noquote() << e.toString();
     }
     m_hasView = true;
-    if (!isVisible()) {
-        // Hidden until the first frame is drawn, then shown maximised. The frame is rendered while the
-        // window is shown, so it is shown at once and maximised at the first frame.
-        show();
-        auto conn = std::make_shared<QMetaObject::Connection>();
-        *conn = connect(this, &QQuickWindow::frameSwapped, this, [this, conn] {
-            disconnect(*conn);
-            showMaximized();
-        });
-    }
+    if (!isVisible())
+        showFirstTime(this);
 }

@@ -5,9 +5,17 @@
 class TilloraDefaults
 {
 public:
-    // The compiled (or overridden) address, normalised; the production server when it is empty.
+    // The compiled (or, in a development build, overridden) address, normalised; the production
+    // server when it is empty.
     static QString baseUrl();
-    // The environment variable TILLORA_DEFAULT_SERVER replaces the build setting at run time
-    // (local runs and screenshots against the sandbox).
+    // The build setting, or in a development build the environment variable TILLORA_DEFAULT_SERVER
+    // when it is set (local runs, tests and screenshots against the sandbox).
     static QString compiledBaseUrl();
+
+    // Whether this build lets the environment replace the server. Off in release builds: whoever can
+    // set a variable in the till's environment must not be able to send the staff's PINs elsewhere.
+    static bool environmentOverrides();
+    // The choice itself: the environment's address (trimmed) when overrides are allowed and it is not
+    // blank, else the build setting (trimmed).
+    static QString chooseBaseUrl(const QString &compiled, const QString &fromEnvironment, bool overrides);
 };

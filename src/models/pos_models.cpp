@@ -23,40 +23,29 @@ QString strictText(const Json &json, Keys keys, const QString &fallback = {})
     return qstr(v.get_ref<const std::string &>());
 }
 
-std::optional<QString> strictTextOrNone(const Json &json, Keys keys)
+QString textOf(const Json &json, Keys keys, const QString &fallback = {})
+{
+    const Json &v = firstPresent(json, keys);
+    return v.is_null() ? fallback : retailS(v);
+}
+
+std::optional<QString> textOrNone(const Json &json, Keys keys)
 {
     const Json &v = firstPresent(json, keys);
     if (v.is_null())
         return std::nullopt;
-    if (!v.is_string())
-        typeError(keys, "text", v);
-    return qstr(v.get_ref<const std::string &>());
+    return retailS(v);
 }
 
-bool strictFlag(const Json &json, Keys keys, bool fallback)
+bool flagOf(const Json &json, Keys keys, bool fallback)
 {
     const Json &v = firstPresent(json, keys);
-    if (v.is_null())
-        return fallback;
-    if (!v.is_boolean())
-        typeError(keys, "flag", v);
-    return v.get<bool>();
-}
-
-QString textOf(const Json &json, Keys keys, const QString &fallback = {})
-{
-    const Json &v = firstPresent(json, keys);
-    return v.is_null() ? fallback : jsonText(v);
+    return v.is_null() ? fallback : retailB(v);
 }
 
 double doubleValue(const Json &json, Keys keys)
 {
-    const Json &v = firstPresent(json, keys);
-    if (const auto n = JsonNumber::fromJson(v))
-        return n->toDouble();
-    if (v.is_null())
-        return 0;
-    return parseNumberText(jsonText(v)).value_or(JsonNumber(0)).toDouble();
+    return _doubleValue(firstPresent(json, keys));
 }
 
 void requireObject(const Json &json)
@@ -66,6 +55,15 @@ void requireObject(const Json &json)
 }
 
 } // namespace
+
+double _doubleValue(const Json &value)
+{
+    if (const auto n = JsonNumber::fromJson(value))
+        return n->toDouble();
+    if (value.is_null())
+        return 0;
+    return parseNumberText(jsonText(value)).value_or(JsonNumber(0)).toDouble();
+}
 
 Branch Branch::fromJson(const Json &json)
 {
@@ -100,21 +98,22 @@ User User::fromJson(const Json &json)
 Shift Shift::fromJson(const Json &json)
 {
     requireObject(json);
-    strictText(json, {"id"});
-    strictText(json, {"cashier", "user_name"});
-    doubleValue(json, {"opening_cash", "opening_balance"});
-    strictText(json, {"opened_at"});
-    strictTextOrNone(json, {"closed_at"});
-    doubleValue(json, {"closing_cash", "closing_balance"});
-    doubleValue(json, {"expected_cash", "expected_balance"});
-    return {};
+    Shift sh;
+    sh.id = textOf(json, {"id"});
+    sh.cashier = textOf(json, {"cashier", "user_name"});
+    sh.openingCash = doubleValue(json, {"opening_cash", "opening_balance"});
+    sh.openedAt = textOf(json, {"opened_at"});
+    sh.closedAt = textOrNone(json, {"closed_at"});
+    sh.closingCash = doubleValue(json, {"closing_cash", "closing_balance"});
+    sh.expectedCash = doubleValue(json, {"expected_cash", "expected_balance"});
+    return sh;
 }
 
 Modifier Modifier::fromJson(const Json &json)
 {
     requireObject(json);
     Modifier m;
-    m.name = strictText(json, {"name", "label"});
+    m.name = textOf(json, {"name", "label"});
     m.price = doubleValue(json, {"sale_price", "price", "unit_price"});
     return m;
 }
@@ -128,28 +127,27 @@ MenuItem MenuItem::fromJson(const Json &json)
 {
     requireObject(json);
     MenuItem m;
-    m.id = strictText(json, {"id"});
-    m.code = strictText(json, {"code", "sku"});
-    m.name = strictText(json, {"name"});
+    m.id = textOf(json, {"id"});
+    m.code = textOf(json, {"code", "sku"});
+    m.name = textOf(json, {"name"});
     m.price = doubleValue(json, {"sale_price", "price", "unit_price"});
     m.vatRate = doubleValue(json, {"vat_rate"});
-    m.categoryId = strictText(json, {"category_id", "category"});
-    m.imageUrl = strictText(json, {"image_url", "image"});
+    m.categoryId = textOf(json, {"category_id", "category"});
+    m.imageUrl = textOf(json, {"image_url", "image"});
     const Json &mods = firstPresent(json, {"modifiers", "toppings"});
     if (mods.is_array()) {
         for (const Json &e : mods) {
             if (!e.is_object())
                 continue;
             // Add-ons travel in the same list but are sold as their own lines.
-            const auto group = e.find("group");
-            if (group != e.end() && group->is_string() && group->get_ref<const std::string &>() == "__addon__")
+            if (retailS(at(e, "group")) == u"__addon__")
                 continue;
             m.modifiers.append(Modifier::fromJson(e));
         }
     }
-    m.isRetail = strictFlag(json, {"is_retail"}, false);
-    m.available = strictFlag(json, {"available"}, true);
-    m.availabilityReason = strictTextOrNone(json, {"availability_reason"});
+    m.isRetail = flagOf(json, {"is_retail"}, false);
+    m.available = flagOf(json, {"available"}, true);
+    m.availabilityReason = textOrNone(json, {"availability_reason"});
     return m;
 }
 
@@ -157,8 +155,8 @@ Category Category::fromJson(const Json &json)
 {
     requireObject(json);
     Category c;
-    c.id = strictText(json, {"id"});
-    c.name = strictText(json, {"name"});
+    c.id = textOf(json, {"id"});
+    c.name = textOf(json, {"name"});
     return c;
 }
 
@@ -184,19 +182,22 @@ TableModel TableModel::fromJson(const Json &json)
 {
     requireObject(json);
     TableModel t;
-    t.id = strictText(json, {"id"});
-    t.code = strictText(json, {"code"});
-    t.name = strictText(json, {"name"});
-    t.zoneId = strictText(json, {"zone_id", "zone"});
+    t.id = textOf(json, {"id"});
+    t.code = textOf(json, {"code"});
+    t.name = textOf(json, {"name"});
+    t.zoneId = textOf(json, {"zone_id", "zone"});
     t.zone = textOf(json, {"zone", "zone_id"});
     t.posX = money(firstPresent(json, {"pos_x"})).value_or(-1);
     t.posY = money(firstPresent(json, {"pos_y"})).value_or(-1);
-    t.status = strictText(json, {"status"}, QStringLiteral("empty"));
-    t.activeOrderId = strictTextOrNone(json, {"active_order_id", "current_order_id", "order_id"});
-    if (t.activeOrderId) {
+    t.status = textOf(json, {"status"}, QStringLiteral("empty"));
+    // A blank id names no order: loading it would ask for the order list's path.
+    const auto orderId = textOrNone(json, {"active_order_id", "current_order_id", "order_id"});
+    if (orderId && !orderId->trimmed().isEmpty())
+        t.orderId = orderId;
+    if (t.orderId) {
         const auto total = money(firstPresent(json, {"active_order_total", "current_total", "amount"}));
         if (total && *total > 0)
-            t.activeOrderTotal = total;
+            t.orderTotal = total;
     }
     t.call = textOf(json, {"call"});
     t.itemsCount = count(firstPresent(json, {"items_count"}));
@@ -227,7 +228,7 @@ QList<Zone> Zone::fromTables(const Json &tables)
 
 double CartItem::listedUnitPrice() const
 {
-    double p = item.price;
+    double p = menuItem.price;
     for (const Modifier &m : mods)
         p += m.price;
     return p;
@@ -235,12 +236,12 @@ double CartItem::listedUnitPrice() const
 
 double CartItem::unitPrice() const
 {
-    return priceOverride ? *priceOverride : listedUnitPrice();
+    return price ? *price : listedUnitPrice();
 }
 
 bool CartItem::hasPriceOverride() const
 {
-    return priceOverride && *priceOverride != listedUnitPrice();
+    return price && *price != listedUnitPrice();
 }
 
 Json CartItem::toJson() const
@@ -248,12 +249,12 @@ Json CartItem::toJson() const
     Json modsJson = Json::array();
     for (const Modifier &m : mods)
         modsJson.push_back(m.toJson());
-    return Json{{"id", sstr(item.id)},
-                {"sku", sstr(item.code)},
-                {"name", sstr(item.name)},
+    return Json{{"id", sstr(menuItem.id)},
+                {"sku", sstr(menuItem.code)},
+                {"name", sstr(menuItem.name)},
                 {"qty", std::int64_t(qty)},
-                {"unit_price", item.price},
+                {"unit_price", menuItem.price},
                 {"line_total", unitPrice() * double(qty)},
-                {"notes", sstr(notes)},
+                {"notes", sstr(note)},
                 {"mods", modsJson}};
 }

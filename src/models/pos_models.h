@@ -1,9 +1,11 @@
 #pragma once
 // Table-service and sign-in models read from server JSON.
 //
-// These readers are strict: a key that holds a value of the wrong JSON type (a number where a text is
-// expected, a number where a flag is expected) makes fromJson throw ModelParseError and no model is
-// produced. Missing or null keys never fail, they take the field's default; number readers never fail.
+// The sign-in readers (Branch, User) are strict: a key that holds a value of the wrong JSON type makes
+// fromJson throw ModelParseError. The floor, menu and shift readers are tolerant the way the retail
+// readers are (a number where a text is expected reads as its text, a flag as 1/true/yes/on): one odd
+// row must not blank a whole floor or menu. They fail only when handed something that is not an object.
+// Missing or null keys never fail, they take the field's default; number readers never fail.
 #include "utils/json.h"
 
 #include <QList>
@@ -41,12 +43,23 @@ struct User
     static User fromJson(const Json &json);
 };
 
-// The branch's open cash shift. Only whether one is held matters, so it keeps no value; reading still
-// checks the shift object's keys.
+// The branch's open cash shift. Table service and the retail counter only test whether one is held.
 struct Shift
 {
+    QString id;
+    QString cashier;
+    double openingCash = 0;
+    QString openedAt;
+    std::optional<QString> closedAt;
+    double closingCash = 0;
+    double expectedCash = 0;
+
     static Shift fromJson(const Json &json);
 };
+
+// Any JSON value as a number: a number as it is, null as 0, anything else parsed from its text as a
+// decimal number (0 when it does not parse).
+double _doubleValue(const Json &value);
 
 struct Modifier
 {
@@ -92,14 +105,15 @@ struct TableModel
     double posX = -1;  // -1: no stored place on the floor plan
     double posY = -1;
     QString status = QStringLiteral("empty");
-    std::optional<QString> activeOrderId;
-    std::optional<double> activeOrderTotal;  // set only with an order and above 0
+    std::optional<QString> orderId;     // the open order; none when absent or blank
+    std::optional<double> orderTotal;   // set only with an order and above 0
     QString call;                            // a pending guest call, "" when none
     qint64 itemsCount = 0;
     qint64 itemsDone = 0;
     bool prebillPrinted = false;
 
     static TableModel fromJson(const Json &json);
+    bool operator==(const TableModel &) const = default;
 
     // Absent or null gives none; a number as a real; any other value's text parsed as a real, none
     // when it does not parse.
@@ -117,17 +131,18 @@ struct Zone
     static QList<Zone> fromTables(const Json &tables);
 };
 
+// One line of the table-service cart.
 struct CartItem
 {
-    MenuItem item;
-    qint64 qty = 1;
+    MenuItem menuItem;
+    int qty = 1;
     QList<Modifier> mods;
-    QString notes;
+    QString note;
     QString id;      // the line's id on the server order, "" until saved
-    QString status;  // kitchen status, "" until sent
-    std::optional<double> priceOverride;
-    std::optional<QString> comboId;
-    std::optional<QString> comboName;
+    QString status;  // the server's line status, "" until saved
+    std::optional<double> price;  // a set unit price that replaces the listed one
+    std::optional<QString> comboKey;    // voucher id + "#" + number, on lines of one applied combo
+    std::optional<QString> comboLabel;
 
     double listedUnitPrice() const;
     double unitPrice() const;

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <cmath>
 
@@ -156,9 +157,12 @@ QString cleanExportFileName(const QString &name)
 
 bool isOpenableExport(const QString &fileName)
 {
+    // Documents (the e-invoice XML, office files and zipped bundles of the back office) and images;
+    // never programs, scripts, shortcuts or macro-enabled documents.
     static const QStringList allowed{
-        QStringLiteral("pdf"), QStringLiteral("xlsx"), QStringLiteral("xls"),  QStringLiteral("csv"),
-        QStringLiteral("html"), QStringLiteral("txt"), QStringLiteral("png"),  QStringLiteral("jpg"),
+        QStringLiteral("pdf"),  QStringLiteral("xlsx"), QStringLiteral("xls"),  QStringLiteral("csv"),
+        QStringLiteral("html"), QStringLiteral("txt"),  QStringLiteral("xml"),  QStringLiteral("doc"),
+        QStringLiteral("docx"), QStringLiteral("zip"),  QStringLiteral("png"),  QStringLiteral("jpg"),
         QStringLiteral("jpeg"), QStringLiteral("webp"), QStringLiteral("gif")};
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 && allowed.contains(fileName.mid(dot + 1).toLower());
@@ -197,14 +201,44 @@ QCoro::Task<QString> openBytes(QByteArray bytes, QString fileName)
     co_return path;
 }
 
+namespace {
+
+// Web addresses with a host; mail and phone addresses with a recipient. A mail address may carry only
+// the usual header fields: some mail programs attach a local file named in the address.
+bool isOpenableLink(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    if (scheme == QLatin1String("tel")) {
+        static const QRegularExpression number(QStringLiteral(R"(^\+?[0-9 ().-]*[0-9][0-9 ().-]*$)"));
+        return url.host().isEmpty() && !url.hasQuery() && number.match(url.path()).hasMatch();
+    }
+    if (scheme == QLatin1String("mailto")) {
+        if (!url.host().isEmpty() || url.path().trimmed().isEmpty())
+            return false;
+        static const QStringList fields{QStringLiteral("subject"), QStringLiteral("body"), QStringLiteral("cc"),
+                                        QStringLiteral("bcc"), QStringLiteral("to")};
+        const QUrlQuery query(url);
+        for (const auto &item : query.queryItems()) {
+            if (!fields.contains(item.first.toLower()))
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QCoro::Task<bool> openExternalUrl(QString url)
 {
     if (url.isEmpty())
         co_return false;
     const QUrl parsed(url, QUrl::StrictMode);
-    const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || parsed.host().isEmpty()) {
+    if (!isOpenableLink(parsed)) {
         qDebug().noquote() << "openExternalUrl refused:" << url;
         co_return false;
     }

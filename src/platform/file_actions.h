@@ -24,7 +24,8 @@ QString mediaTypeFor(const QString &fileName, DataUrlKind kind);
 
 // The name an export is saved under: no folder parts, no characters Windows refuses, no leading dots.
 QString cleanExportFileName(const QString &name);
-// Whether a saved export of this name may be handed to the default handler (documents and images only).
+// Whether a saved export of this name may be handed to the default handler (documents, zip bundles and
+// images only).
 bool isOpenableExport(const QString &fileName);
 
 // Saves the bytes in a new "tillora_" folder of the temporary folder and opens the file with the
@@ -32,7 +33,8 @@ bool isOpenableExport(const QString &fileName);
 // file was saved but not opened; failures to save reach the caller unchanged.
 QCoro::Task<QString> openBytes(QByteArray bytes, QString fileName);
 
-// Only http and https addresses are handed to the system; anything else gives false.
+// Only web (http, https), mail (mailto:) and phone (tel:) addresses are handed to the system; anything
+// else gives false.
 QCoro::Task<bool> openExternalUrl(QString url);
 
 // "" when the name is not a plain sound name.

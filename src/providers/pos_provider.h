@@ -1,11 +1,51 @@
 #pragma once
-// The table-service state, shared from the root for the whole run. Empty at construction; no server
-// call is made until a screen asks.
+// The table-service order state, one object for the whole run: the floor, the menu, the active
+// vouchers and the operations configuration; the selected table with the lines of its open order (the
+// cart), its discount, vouchers, combos and customer; the bill totals; and the serial queue that saves
+// the cart, with the order operations around it.
+//
+// Every change ends in changed() and, before it, the signals of exactly what changed, so list models
+// can follow: the cart reports single rows (inserted, removed, changed) or a reset, everything else
+// one signal per area. Cart lines are shared objects identified by identity: the bill pane and the
+// dialogs hold the line itself and hand it back to the operations.
+#include "models/pos_models.h"
+#include "models/retail_models.h"
+#include "providers/pos_completer.h"
+#include "utils/json.h"
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 class ApiService;
+
+// A line of the cart as its readers hold it.
+using CartItemPtr = std::shared_ptr<const CartItem>;
+
+// The provider was disposed.
+class PosStateError : public std::logic_error
+{
+public:
+    using std::logic_error::logic_error;
+};
+
+// An operation with the same key is still running; the message is meant for the user.
+class PosBusyError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class PosProvider : public QObject
 {
@@ -14,11 +54,253 @@ class PosProvider : public QObject
     QML_UNCREATABLE("made by the root")
 public:
     explicit PosProvider(ApiService *api, QObject *parent = nullptr);
+    ~PosProvider() override;
+
     ApiService *api() const;
+
+    // ---- Floor, menu, vouchers, configuration (loads never throw; failures keep what was loaded)
+
+    const QList<Zone> &zones() const { return m_zones; }
+    const QList<TableModel> &tables() const { return m_tables; }
+    const QList<Category> &categories() const { return m_categories; }
+    const QList<MenuItem> &menuItems() const { return m_menuItems; }
+    const QList<RetailVoucher> &activeVouchers() const { return m_activeVouchers; }
+    const std::optional<Json> &operationsConfig() const { return m_operationsConfig; }
+    QString selectedZone() const { return m_selectedZone; } // "all" for every zone
+    bool isLoadingFloor() const { return m_isLoadingFloor; }
+
+    QCoro::Task<> loadFloor();
+    QCoro::Task<> loadMenu();
+    QCoro::Task<> loadOperationsConfig();
+    QCoro::Task<> loadActiveVouchers();
+    void selectZone(const QString &zone);
+
+    // ---- The open bill
+
+    const std::optional<TableModel> &selectedTable() const { return m_selectedTable; }
+    const std::optional<QString> &activeOrderId() const { return m_activeOrderId; }
+    const std::optional<QString> &activeBillNo() const { return m_activeBillNo; }
+    double discount() const { return m_discount; }
+    const std::optional<QString> &priceOverridePin() const { return m_priceOverridePin; }
+    const std::optional<Json> &customer() const { return m_customer; }
+    const std::optional<QString> &orderVoucherId() const { return m_orderVoucherId; }
+    const Json &lineVouchers() const { return m_lineVouchers; } // saved line id -> voucher id, in order set
+    const std::optional<Json> &discountPreview() const { return m_discountPreview; }
+    bool isPreviewingDiscount() const { return m_isPreviewingDiscount; }
+    int comboSeq() const { return m_comboSeq; }
+
+    // Opens a table's bill (none closes it): the order state is reset and the table's open order, if
+    // any, is loaded. A reply that arrives after another table was selected is dropped.
+    QCoro::Task<> selectTable(std::optional<TableModel> table);
+    // Makes an order object the open bill: its id, bill number, discount, customer and lines. Lines not
+    // saved yet stay after the order's lines: they are still to be sent.
+    void _applyOrderDetails(const Json &order);
+
+    // ---- Cart lines (no server call; the callers save with submitOrder)
+
+    QList<CartItemPtr> cart() const;
+    int cartCount() const { return int(m_cart.size()); }
+    CartItemPtr cartLine(int row) const;
+    int rowOf(const CartItemPtr &line) const; // -1 when the line is not in the cart
+
+    // Adds one of the dish, or one more to an equal line that is neither saved nor being sent.
+    CartItemPtr addToCart(const MenuItem &item, const QList<Modifier> &mods = {}, const QString &note = {});
+    void updateQty(const CartItemPtr &line, int qty); // 0 or less removes the line
+    void setLineNote(const CartItemPtr &line, const QString &note);
+    void setLinePrice(const CartItemPtr &line, std::optional<double> price, std::optional<QString> pin = std::nullopt);
+    void removeFromCart(const CartItemPtr &line);
+
+    // ---- Vouchers, discount, customer (each starts a discount preview)
+
+    void setLineVoucher(const CartItemPtr &line, std::optional<QString> voucherId);
+    QList<RetailVoucher> lineVoucherOptionsFor(const CartItemPtr &line) const;
+    void setOrderVoucher(std::optional<QString> voucherId);
+    QList<RetailVoucher> orderVoucherOptions() const;
+    void setDiscount(double amount);
+    void setCustomer(std::optional<Json> customer);
+
+    // ---- Combos
+
+    QList<RetailVoucher> comboVouchers() const;
+    // `picks`: each chosen product with its quantity per combo, in the picker's order.
+    void applyCombo(const RetailVoucher &voucher, const QList<std::pair<Sku, int>> &picks, int count);
+    // Combo key -> its lines in cart order, keys in order of first appearance.
+    QList<std::pair<QString, QList<CartItemPtr>>> comboItemGroups() const;
+    QStringList selectedComboIds() const;
+    QCoro::Task<> removeCombo(QString comboKey, std::optional<QString> managerPin, QString reason);
+    bool _hasActivePromoSelection() const;
+
+    // ---- Totals, in đồng, computed on each read
+
+    double cartSubtotal() const;
+    double cartTotal() const;
+    double cartVat() const;
+    double displayTotal() const;
+    double displayDiscount() const;
+
+    // ---- Saving and order operations
+
+    bool isSubmitting() const { return m_isSubmitting; }
+    // Completes when the cart has been saved; joins the running drain when there is one. Fails with
+    // the failure of the pass it waited for.
+    QCoro::Task<> submitOrder();
+    QCoro::Task<> refreshDiscountPreview();
+    QCoro::Task<> reloadActiveOrder();
+    QCoro::Task<> confirmActiveOrder();
+    QCoro::Task<> cancelCartItem(CartItemPtr line, std::optional<QString> managerPin = std::nullopt,
+                                 QString reason = QStringLiteral("Nhân viên hủy"));
+    QCoro::Task<> cancelCartItems(QList<CartItemPtr> lines, std::optional<QString> managerPin, QString reason);
+    QCoro::Task<> splitActiveOrder(QStringList lineIds);
+    QCoro::Task<> mergeSelectedTable(QString targetTableId);
+    QCoro::Task<> moveSelectedTable(QString targetTableId);
+
+    // Runs `body` (a callable giving a QCoro::Task) unless an operation with the same key is running,
+    // in which case it fails at once with PosBusyError; after dispose with PosStateError.
+    template<typename Body>
+    auto singleFlight(QString key, Body body) -> QCoro::Task<typename std::invoke_result_t<Body &>::value_type>;
+    bool isInFlight(const QString &key) const { return m_inFlightKeys.contains(key); }
+
+    // Ends the provider: no more notifications, singleFlight refuses work. A running save goes on.
+    void dispose();
+    bool isDisposed() const { return m_disposed; }
 
 signals:
     void changed();
 
+    void floorChanged();        // tables and zones
+    void floorLoadingChanged();
+    void selectedZoneChanged();
+    void menuChanged();         // categories and menu items
+    void vouchersChanged();
+    void operationsConfigChanged();
+    void selectedTableChanged();
+    void orderChanged();        // order id, bill number, discount, customer, voucher choices
+    void cartReset();
+    void cartLineInserted(int row);
+    void cartLineRemoved(int row);
+    void cartLineChanged(int row);
+    void totalsChanged();
+    void submittingChanged();
+    void discountPreviewChanged();
+    void previewingDiscountChanged();
+
+    // Lines the server refused to save were dropped from the cart; shown as an error notice.
+    void linesNotSaved(const QString &title, const QString &body);
+
 private:
+    enum Change : quint32 {
+        FloorChange = 1u << 0,
+        FloorLoadingChange = 1u << 1,
+        ZoneChange = 1u << 2,
+        MenuChange = 1u << 3,
+        VouchersChange = 1u << 4,
+        ConfigChange = 1u << 5,
+        TableChange = 1u << 6,
+        OrderChange = 1u << 7,
+        CartResetChange = 1u << 8,
+        TotalsChange = 1u << 9,
+        SubmittingChange = 1u << 10,
+        PreviewChange = 1u << 11,
+        PreviewingChange = 1u << 12,
+    };
+    void mark(quint32 changes) { m_pending |= changes; }
+    // Emits the signals of what changed since the last call, then changed().
+    void notify();
+    void emitRow(void (PosProvider::*signal)(int), int row);
+
+    using LinePtr = std::shared_ptr<CartItem>;
+    int indexOf(const CartItem *line) const;
+    void removeAt(int row);
+    void clearPinWithoutOverride();
+    void startDiscountPreview();
+
+    // _applyOrderDetails, dropping the unsaved lines in `drop` (sent already, known to be on the order).
+    void applyOrder(const Json &order, const QSet<const CartItem *> &drop);
+
+    QCoro::Task<> _drainSubmitQueue();
+    QCoro::Task<> _submitOrderOnce();
+    // Applies a save reply to the lines that were sent (`sentItems` as they were sent). True when the
+    // reply holds lines that could not be told apart, so the order must be reloaded; `unpaired` then
+    // lists the sent lines the reply gave no id to.
+    bool _mergeSubmittedItems(const Json &reply, const QList<LinePtr> &sent, const QList<Json> &sentItems,
+                              QSet<const CartItem *> &unpaired);
+    QCoro::Task<> reloadAfterSave(QSet<const CartItem *> unpaired);
+    QCoro::Task<> moveOrMerge(QString targetTableId, bool merge);
+
     QPointer<ApiService> m_api;
+
+    QList<Zone> m_zones;
+    QList<TableModel> m_tables;
+    QList<Category> m_categories;
+    QList<MenuItem> m_menuItems;
+    std::optional<Json> m_operationsConfig;
+    QList<RetailVoucher> m_activeVouchers;
+    QString m_selectedZone = QStringLiteral("all");
+    bool m_isLoadingFloor = false;
+
+    std::optional<TableModel> m_selectedTable;
+    QList<LinePtr> m_cart;
+    std::optional<QString> m_activeOrderId;
+    std::optional<QString> m_activeBillNo;
+    double m_discount = 0;
+    std::optional<QString> m_priceOverridePin;
+    std::optional<Json> m_customer;
+    std::optional<QString> m_orderVoucherId;
+    Json m_lineVouchers = Json::object();
+    std::optional<Json> m_discountPreview;
+    bool m_isPreviewingDiscount = false;
+    int m_comboSeq = 0;
+
+    bool m_isSubmitting = false;
+    bool m_submitRunning = false;
+    bool m_submitAgain = false;
+    QList<Completer> m_submitWaiters;
+    QSet<const CartItem *> m_sending; // lines of the running pass
+    QSet<QString> m_inFlightKeys;
+    bool m_disposed = false;
+
+    // Grows with every table selection: replies for an earlier selection are not applied.
+    quint64 m_tableGen = 0;
+    // Open while the selected table's order is loading; a save pass waits for it, or it would open a
+    // second order for the table.
+    std::optional<Completer> m_orderLoad;
+    // Grows with every preview and table selection: only the newest preview reply is applied.
+    quint64 m_previewSeq = 0;
+    // Floor loads may overlap: an older reply never replaces a newer floor.
+    quint64 m_floorSeq = 0;
+    quint64 m_floorApplied = 0;
+    int m_floorLoads = 0;
+
+    quint32 m_pending = 0;
 };
+
+QString posBusyText();
+
+template<typename Body>
+auto PosProvider::singleFlight(QString key, Body body)
+    -> QCoro::Task<typename std::invoke_result_t<Body &>::value_type>
+{
+    using T = typename std::invoke_result_t<Body &>::value_type;
+    if (m_disposed)
+        throw PosStateError("Provider đã dispose.");
+    if (m_inFlightKeys.contains(key))
+        throw PosBusyError(posBusyText().toStdString());
+    m_inFlightKeys.insert(key);
+    const QPointer<PosProvider> self(this);
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await body();
+            if (self)
+                m_inFlightKeys.remove(key);
+        } else {
+            T result = co_await body();
+            if (self)
+                m_inFlightKeys.remove(key);
+            co_return result;
+        }
+    } catch (...) {
+        if (self)
+            m_inFlightKeys.remove(key);
+        throw;
+    }
+}

@@ -23,7 +23,7 @@
 namespace {
 
 struct State {
-    QDateTime windowStart = QDateTime::fromMSecsSinceEpoch(0);
+    std::optional<qint64> windowStart; // steady ms; none: the first report opens a window
     int windowCount = 0;
     QSet<QString> sentThisRun;
     std::terminate_handler previousTerminate = nullptr;
@@ -124,8 +124,8 @@ void ClientLog::report(const QString &errorText, const QString &exceptionType, s
     try {
         const QString text = SystemLog::redactDiagnostic(errorText, 4000);
         const QString stackText = SystemLog::redactDiagnostic(stack ? *stack : _currentStack(), 6000);
-        const QDateTime now = SystemLog::now();
-        if (s.windowStart.msecsTo(now) / 1000 > 60) {
+        const qint64 now = SystemLog::steadyNow();
+        if (!s.windowStart || (now - *s.windowStart) / 1000 > 60) {
             s.windowStart = now;
             s.windowCount = 0;
         }
@@ -205,7 +205,7 @@ void ClientLog::installQmlHooks(QQmlEngine *engine)
 void ClientLog::_reset()
 {
     auto &s = st();
-    s.windowStart = QDateTime::fromMSecsSinceEpoch(0);
+    s.windowStart.reset();
     s.windowCount = 0;
     s.sentThisRun.clear();
     s.inReport = false;

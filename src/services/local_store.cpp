@@ -9,6 +9,13 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // std::filesystem::rename replaces an existing target atomically (QFile::rename refuses to).
@@ -26,6 +33,36 @@ LocalStore::RenameFn &renameFn()
     return fn;
 }
 
+bool defaultSync(QFile &file)
+{
+#ifdef Q_OS_WIN
+    return ::_commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+LocalStore::SyncFn &syncFn()
+{
+    static LocalStore::SyncFn fn = defaultSync;
+    return fn;
+}
+
+// Makes a finished move survive a power cut too (the folder's entry). Best effort: where a folder
+// cannot be opened this way the file itself is already on disk.
+void syncFolder([[maybe_unused]] const QString &folder)
+{
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#endif
+}
+
+// Writes the whole file and flushes it to the disk, so that what is moved into place is never a file
+// whose content still sits in the cache when the power goes.
 void writeWhole(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -33,6 +70,8 @@ void writeWhole(const QString &path, const QByteArray &bytes)
         throw LocalStoreError(QStringLiteral("cannot open %1: %2").arg(path, f.errorString()).toStdString());
     if (f.write(bytes) != bytes.size() || !f.flush())
         throw LocalStoreError(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()).toStdString());
+    if (!syncFn()(f))
+        throw LocalStoreError(QStringLiteral("cannot flush %1 to disk").arg(path).toStdString());
     f.close();
 }
 
@@ -75,6 +114,11 @@ QString LocalStore::file()
 void LocalStore::setRenameForTests(RenameFn fn)
 {
     renameFn() = fn ? std::move(fn) : RenameFn(defaultRename);
+}
+
+void LocalStore::setSyncForTests(SyncFn fn)
+{
+    syncFn() = fn ? std::move(fn) : SyncFn(defaultSync);
 }
 
 const Json &LocalStore::read()
@@ -122,11 +166,18 @@ void LocalStore::write(Json map)
 
     const QByteArray text = QByteArray::fromStdString(m_cache.dump());
     const QString tmp = path + QStringLiteral(".tmp");
-    writeWhole(tmp, text);
+    try {
+        writeWhole(tmp, text);
+    } catch (const LocalStoreError &) {
+        // The file in place stays as it was; a half-written temporary file is of no use.
+        QFile::remove(tmp);
+        throw;
+    }
     if (!renameFn()(tmp, path)) {
         writeWhole(path, text);
         QFile::remove(tmp);
     }
+    syncFolder(info.absolutePath());
 }
 
 QCoro::Task<std::optional<QString>> LocalStore::getString(QString key)

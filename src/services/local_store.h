@@ -1,6 +1,6 @@
 #pragma once
 // The application's one preferences file: a JSON object of text values, read once and cached,
-// rewritten whole on every change (temporary file, then moved into place).
+// rewritten whole on every change (temporary file flushed to disk, then moved into place).
 #include "utils/json.h"
 
 #include <QObject>
@@ -17,6 +17,8 @@ class LocalStoreError : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+
+class QFile;
 
 class LocalStore : public QObject
 {
@@ -49,6 +51,9 @@ public:
     // Moves a file onto another one; replaceable so tests can make the move fail.
     using RenameFn = std::function<bool(const QString &from, const QString &to)>;
     static void setRenameForTests(RenameFn fn);
+    // Flushes a written file to the disk (fsync); replaceable so tests can watch or fail it.
+    using SyncFn = std::function<bool(QFile &file)>;
+    static void setSyncForTests(SyncFn fn);
 
 private:
     const Json &read();

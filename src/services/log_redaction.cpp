@@ -65,11 +65,8 @@ bool keyLooksSecret(const QString &key)
     return re.match(key).hasMatch();
 }
 
-} // namespace
-
-namespace LogRedaction {
-
-QString sanitize(const QString &text, int maxLength)
+// The three basic rules, without the cut.
+QString basicRules(const QString &text)
 {
     QString out;
     try {
@@ -86,12 +83,23 @@ QString sanitize(const QString &text, int maxLength)
     } catch (...) {
         out = text;
     }
-    return cut(out, maxLength);
+    return out;
+}
+
+} // namespace
+
+namespace LogRedaction {
+
+QString sanitize(const QString &text, int maxLength)
+{
+    return cut(basicRules(text), maxLength);
 }
 
 QString secureSanitize(const QString &text, int maxLength)
 {
-    QString out = sanitize(text, maxLength);
+    // Every rule sees the whole text and the cut comes last: cutting first would leave a key block
+    // without its END marker, and the block rule would let it through.
+    QString out = basicRules(text);
     try {
         const QRegularExpression pem(
             QStringLiteral(R"(-----BEGIN (?:[A-Z0-9]+ )?PRIVATE KEY-----[\s\S]*?-----END (?:[A-Z0-9]+ )?PRIVATE KEY-----)"),

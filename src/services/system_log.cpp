@@ -32,7 +32,7 @@ struct State {
     bool uploading = false;
     int failures = 0;
     int skip = 0;
-    QDateTime windowStart = QDateTime::fromMSecsSinceEpoch(0);
+    std::optional<qint64> windowStart; // steady ms; none: the first entry opens a window
     int windowCount = 0;
     int dropped = 0;
     std::deque<Queued> queue;
@@ -92,6 +92,14 @@ DiagnosticsInfo DiagnosticsInfo::current()
 }
 
 QDateTime SystemLog::now() { return clock ? clock() : QDateTime::currentDateTime(); }
+
+qint64 SystemLog::steadyNow()
+{
+    if (steadyClock)
+        return steadyClock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 QString SystemLog::_newEventId()
 {
@@ -173,8 +181,8 @@ void SystemLog::log(const QString &eventType, const QString &level, const QStrin
 {
     try {
         auto &s = st();
-        const QDateTime t = now();
-        if (s.windowStart.msecsTo(t) / 1000 > 60) {
+        const qint64 t = steadyNow();
+        if (!s.windowStart || (t - *s.windowStart) / 1000 > 60) {
             if (s.dropped > 0) {
                 LogFields summary;
                 _enqueue(_entry(QStringLiteral("log_dropped"), QStringLiteral("warn"), kAppSource,
@@ -391,7 +399,7 @@ void SystemLog::_reset()
     s.uploading = false;
     s.failures = 0;
     s.skip = 0;
-    s.windowStart = QDateTime::fromMSecsSinceEpoch(0);
+    s.windowStart.reset();
     s.windowCount = 0;
     s.dropped = 0;
     s.queue.clear();

@@ -95,9 +95,13 @@ public:
 
     // Where preferences are read from; null is the process-wide store.
     static inline LocalStore *store = nullptr;
-    // The clock of every diagnostic (rate windows, time stamps); replaceable by tests.
+    // The wall clock of every diagnostic's time stamp; replaceable by tests.
     static inline std::function<QDateTime()> clock;
     static QDateTime now();
+    // The monotonic clock (milliseconds from an arbitrary start) of rate windows and intervals: setting
+    // the wall clock back or forth neither silences entries nor lets a burst through. Replaceable by tests.
+    static inline std::function<qint64()> steadyClock;
+    static qint64 steadyNow();
 
     // Timings of the periodic upload and of the debounced queue file write.
     static inline std::chrono::milliseconds flushInterval{15000};

@@ -69,10 +69,23 @@ std::optional<QDateTime> BusinessDateTime::parseIso(QStringView text)
 
     const bool hasZone = m.capturedLength(8) > 0;
     if (!hasZone) {
-        const QDateTime local = QDateTime(date, QTime(0, 0), Qt::LocalTime).addMSecs(msOfDay);
-        if (!local.isValid())
+        // The wall clock's own fields: on a 23- or 25-hour day, local midnight plus the time of day
+        // would be an hour off.
+        const QDate day = hour == 24 ? date.addDays(1) : date;
+        const QTime time = hour == 24 ? QTime(0, 0) : QTime(hour, minute, second, millis);
+        const QDateTime local(day, time, Qt::LocalTime);
+        if (local.isValid())
+            return local;
+        // A time inside a spring-forward gap is not on the wall clock: read it with the offset in
+        // force before the gap, which puts it past the gap by the gap's length (02:30 reads 03:30).
+        const QDateTime fields(day, time, Qt::UTC);
+        if (!fields.isValid())
             return std::nullopt;
-        return local;
+        const int offsetBefore = fields.addDays(-1).toLocalTime().offsetFromUtc();
+        const QDateTime moved = fields.addSecs(-offsetBefore).toLocalTime();
+        if (!moved.isValid())
+            return std::nullopt;
+        return moved;
     }
     qint64 offsetSecs = 0;
     if (m.capturedLength(9)) {

@@ -1,5 +1,7 @@
 #include "aspect_safe_image.h"
 
+#include "platform/image_cache.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -34,7 +36,7 @@ void AspectSafeImage::setSource(const QUrl &source)
         return;
     const bool wasReady = ready();
     m_source = source;
-    m_image = source.isEmpty() ? QImage() : QImage(assetPath(source));
+    m_image = source.isEmpty() ? QImage() : ImageCache::instance().image(assetPath(source));
     emit sourceChanged();
     if (wasReady != ready())
         emit readyChanged();

@@ -1,11 +1,14 @@
 // One main window per user session: a second ordinary start asks the first to come forward and ends
-// with code 0; "--customer-display" takes no part in it. Also the host window's size rule.
+// with code 0; "--customer-display" takes no part in it. Also the host window's size rule and first show.
+#include "host/first_show.h"
 #include "platform/single_instance.h"
 #include "providers/second_screen.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -108,6 +111,34 @@ private Q_SLOTS:
         raiseWindow(&window);
         QVERIFY(!(window.windowStates() & Qt::WindowMinimized));
         QVERIFY(window.isVisible());
+    }
+
+    // The window is maximised from the moment it is visible: its first frame is drawn at the size of the
+    // work area, never at the restored size followed by a jump.
+    void firstFrameIsDrawnMaximised()
+    {
+        QQuickWindow window;
+        window.setFlags(window.flags() | Qt::FramelessWindowHint | Qt::Window); // as the host's
+        window.setGeometry(initialWindowRect(QSize(1920, 1040)));
+        Qt::WindowStates whenVisible;
+        std::optional<QSize> firstFrameSize;
+        Qt::WindowStates firstFrameStates;
+        connect(&window, &QWindow::visibleChanged, this, [&](bool visible) {
+            if (visible)
+                whenVisible = window.windowStates();
+        });
+        connect(&window, &QQuickWindow::frameSwapped, this, [&] {
+            if (!firstFrameSize) {
+                firstFrameSize = window.size();
+                firstFrameStates = window.windowStates();
+            }
+        });
+        showFirstTime(&window);
+        QVERIFY(window.isVisible());
+        QVERIFY(whenVisible & Qt::WindowMaximized);
+        QTRY_VERIFY(firstFrameSize.has_value());
+        QVERIFY(firstFrameStates & Qt::WindowMaximized);
+        QCOMPARE(*firstFrameSize, window.screen()->availableGeometry().size());
     }
 
     void windowSize_data()

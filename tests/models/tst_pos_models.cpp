@@ -9,7 +9,7 @@ class TestPosModels : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // A value of the wrong JSON type under a strict key fails the whole read.
+    // The sign-in readers stay strict: a value of the wrong JSON type fails the whole read.
     void strictReadersFail_data()
     {
         QTest::addColumn<QByteArray>("model");
@@ -17,19 +17,9 @@ private Q_SLOTS:
         QTest::newRow("branch name number") << QByteArray("branch") << QByteArray(R"({"id":"b1","name":5})");
         QTest::newRow("user username number") << QByteArray("user") << QByteArray(R"({"username":12})");
         QTest::newRow("user branch_id number") << QByteArray("user") << QByteArray(R"({"username":"a","branch_id":3})");
-        QTest::newRow("menu available 1") << QByteArray("menu") << QByteArray(R"({"id":"m","available":1})");
-        QTest::newRow("menu is_retail text") << QByteArray("menu") << QByteArray(R"({"id":"m","is_retail":"true"})");
-        QTest::newRow("menu code falls to bad sku") << QByteArray("menu") << QByteArray(R"({"code":null,"sku":9})");
-        QTest::newRow("menu bad modifier") << QByteArray("menu") << QByteArray(R"({"id":"m","modifiers":[{"name":1}]})");
-        QTest::newRow("menu reason number") << QByteArray("menu") << QByteArray(R"({"availability_reason":0})");
-        QTest::newRow("category id number") << QByteArray("category") << QByteArray(R"({"id":1})");
-        QTest::newRow("table zone_id number") << QByteArray("table") << QByteArray(R"({"id":"t","zone_id":4})");
-        QTest::newRow("table zone number, no zone_id") << QByteArray("table") << QByteArray(R"({"id":"t","zone":7})");
-        QTest::newRow("table order id number") << QByteArray("table") << QByteArray(R"({"id":"t","order_id":17})");
-        QTest::newRow("table status flag") << QByteArray("table") << QByteArray(R"({"id":"t","status":true})");
-        QTest::newRow("shift closed_at number") << QByteArray("shift") << QByteArray(R"({"id":"s","closed_at":0})");
-        QTest::newRow("shift user_name number") << QByteArray("shift") << QByteArray(R"({"id":"s","user_name":1})");
-        QTest::newRow("not an object") << QByteArray("table") << QByteArray(R"("t1")");
+        QTest::newRow("table not an object") << QByteArray("table") << QByteArray(R"("t1")");
+        QTest::newRow("menu not an object") << QByteArray("menu") << QByteArray("[]");
+        QTest::newRow("shift not an object") << QByteArray("shift") << QByteArray("12");
     }
     void strictReadersFail()
     {
@@ -43,10 +33,87 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ModelParseError, readers.at(model)());
     }
 
-    void shiftToleratesNumbersAndAbsence()
+    // One odd field in a floor, menu or shift row reads the way the retail readers read it, instead of
+    // failing the row (and with it the whole floor or menu page).
+    void oddFieldsReadTolerantly_data()
     {
-        Shift::fromJson(parseJson(R"({"id":"s1","cashier":null,"user_name":"An","opening_cash":"abc",
-                                       "closing_balance":true,"closed_at":null})"));
+        QTest::addColumn<QByteArray>("model");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("table zone number") << QByteArray("table") << QByteArray(R"({"id":"t","zone":7})")
+                                           << "zoneId" << "7";
+        QTest::newRow("table zone_id number") << QByteArray("table") << QByteArray(R"({"id":"t","zone_id":4})")
+                                              << "zoneId" << "4";
+        QTest::newRow("table order id number") << QByteArray("table") << QByteArray(R"({"id":"t","order_id":17})")
+                                               << "orderId" << "17";
+        QTest::newRow("table blank order id") << QByteArray("table") << QByteArray(R"({"id":"t","order_id":" "})")
+                                              << "orderId" << "<none>";
+        QTest::newRow("table id number") << QByteArray("table") << QByteArray(R"({"id":12,"code":5})")
+                                         << "id" << "12";
+        QTest::newRow("table status flag") << QByteArray("table") << QByteArray(R"({"id":"t","status":true})")
+                                           << "status" << "true";
+        QTest::newRow("menu price text") << QByteArray("menu") << QByteArray(R"({"id":"m","price":"35000"})")
+                                         << "price" << "35000";
+        QTest::newRow("menu available 1") << QByteArray("menu") << QByteArray(R"({"id":"m","available":0})")
+                                          << "available" << "false";
+        QTest::newRow("menu is_retail text") << QByteArray("menu") << QByteArray(R"({"id":"m","is_retail":"true"})")
+                                             << "isRetail" << "true";
+        QTest::newRow("menu code falls to sku number") << QByteArray("menu") << QByteArray(R"({"code":null,"sku":9})")
+                                                       << "code" << "9";
+        QTest::newRow("menu modifier name number") << QByteArray("menu")
+                                                   << QByteArray(R"({"id":"m","modifiers":[{"name":1,"price":"500"}]})")
+                                                   << "modifier" << "1=500";
+        QTest::newRow("category id number") << QByteArray("category") << QByteArray(R"({"id":1})") << "id" << "1";
+        QTest::newRow("shift id number") << QByteArray("shift") << QByteArray(R"({"id":5,"user_name":1})")
+                                         << "id" << "5";
+        QTest::newRow("shift closed_at number") << QByteArray("shift") << QByteArray(R"({"id":"s","closed_at":0})")
+                                                << "closedAt" << "0";
+    }
+    void oddFieldsReadTolerantly()
+    {
+        QFETCH(QByteArray, model);
+        QFETCH(QByteArray, json);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        const Json j = parseJson(json);
+        QString got;
+        if (model == "table") {
+            const TableModel t = TableModel::fromJson(j);
+            const QHash<QString, QString> f{{"zoneId", t.zoneId}, {"orderId", t.orderId.value_or("<none>")},
+                                            {"id", t.id}, {"status", t.status}};
+            got = f.value(field);
+        } else if (model == "menu") {
+            const MenuItem m = MenuItem::fromJson(j);
+            const QString mod = m.modifiers.isEmpty()
+                ? QString()
+                : m.modifiers[0].name + "=" + QString::number(m.modifiers[0].price);
+            const QHash<QString, QString> f{{"price", QString::number(m.price)},
+                                            {"available", m.available ? "true" : "false"},
+                                            {"isRetail", m.isRetail ? "true" : "false"},
+                                            {"code", m.code},
+                                            {"modifier", mod}};
+            got = f.value(field);
+        } else if (model == "category") {
+            got = Category::fromJson(j).id;
+        } else {
+            const Shift s = Shift::fromJson(j);
+            got = field == "id" ? s.id : s.closedAt.value_or("<none>");
+        }
+        QCOMPARE(got, value);
+    }
+
+    void shiftReadsFallbackKeys()
+    {
+        const Shift s = Shift::fromJson(parseJson(R"({"id":"s1","cashier":null,"user_name":"An","opening_cash":"abc",
+                                       "opening_balance":9,"closing_balance":true,"expected_balance":"1200.5",
+                                       "opened_at":"2024-05-01T08:00:00Z","closed_at":null})"));
+        QCOMPARE(s.cashier, QStringLiteral("An"));
+        QCOMPARE(s.openingCash, 0.0); // "opening_cash" is present, so its fallback is not read
+        QCOMPARE(s.closingCash, 0.0);
+        QCOMPARE(s.expectedCash, 1200.5);
+        QCOMPARE(s.openedAt, QStringLiteral("2024-05-01T08:00:00Z"));
+        QVERIFY(!s.closedAt);
         Shift::fromJson(Json::object());
     }
 
@@ -102,24 +169,12 @@ private Q_SLOTS:
         QCOMPARE(t.posX, posX);
         QCOMPARE(t.posY, posY);
         QCOMPARE(t.status, status);
-        QCOMPARE(t.activeOrderId.value_or(QString()), orderId);
-        QCOMPARE(t.activeOrderId.has_value(), !orderId.isEmpty());
-        QCOMPARE(t.activeOrderTotal.value_or(-1.0), total);
+        QCOMPARE(t.orderId.value_or(QString()), orderId);
+        QCOMPARE(t.orderId.has_value(), !orderId.isEmpty());
+        QCOMPARE(t.orderTotal.value_or(-1.0), total);
         QCOMPARE(t.itemsCount, itemsCount);
         QCOMPARE(t.itemsDone, itemsDone);
         QCOMPARE(t.prebillPrinted, prebill);
-    }
-
-    void oneBadTableFailsTheFloor()
-    {
-        Json tables = loadFixture("pos_tables.json")["tables"];
-        for (const Json &t : tables)
-            TableModel::fromJson(t);
-        tables.push_back(parseJson(R"({"id":"bad","code":12})"));
-        QVERIFY_THROWS_EXCEPTION(ModelParseError, [&] {
-            for (const Json &t : tables)
-                TableModel::fromJson(t);
-        }());
     }
 
     void tableReaders_data()
@@ -239,7 +294,7 @@ private Q_SLOTS:
     void cartLinePrices()
     {
         CartItem line;
-        line.item = MenuItem::fromJson(parseJson(R"({"id":"m1","code":"TS","name":"Trà","price":30000})"));
+        line.menuItem = MenuItem::fromJson(parseJson(R"({"id":"m1","code":"TS","name":"Trà","price":30000})"));
         line.qty = 2;
         line.mods = {Modifier{"Trân châu", 5000}, Modifier{"Thạch", 3000}};
         QCOMPARE(line.listedUnitPrice(), 38000.0);
@@ -253,9 +308,9 @@ private Q_SLOTS:
                                 R"("line_total":76000.0,"notes":"","mods":[{"name":"Trân châu","price":5000.0},)"
                                 R"({"name":"Thạch","price":3000.0}]})"));
 
-        line.priceOverride = 38000;
+        line.price = 38000;
         QVERIFY(!line.hasPriceOverride());
-        line.priceOverride = 35000;
+        line.price = 35000;
         QVERIFY(line.hasPriceOverride());
         QCOMPARE(line.toJson()["line_total"].get<double>(), 70000.0);
         QCOMPARE(line.toJson()["unit_price"].get<double>(), 30000.0);

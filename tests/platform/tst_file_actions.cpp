@@ -139,14 +139,33 @@ private slots:
         QVERIFY(QFileInfo(second).absolutePath() != info.absolutePath());
     }
 
+    // What the back office exports opens with the system's handler: documents, zip bundles, images.
+    void openBytesOpensExportTypes_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"hoa-don.xml", "HOA-DON.XML", "bao-cao.doc", "bao-cao.docx", "xuat.zip",
+                                 "bang-ke.xlsx", "bang-ke.xls", "in.pdf", "anh.png"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void openBytesOpensExportTypes()
+    {
+        QFETCH(QString, name);
+        const QString path = QCoro::waitFor(openBytes(QByteArray("<x/>"), name));
+        QCOMPARE(QFileInfo(path).fileName(), name);
+        QCOMPARE(m_handler->opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())});
+        QVERIFY(m_logged.isEmpty());
+    }
+
     // A name from the server must never make the system run something: only documents and images open.
     void openBytesRefusesRunnableTypes_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char *ext : {"exe", "bat", "cmd", "ps1", "vbs", "js", "msi", "lnk", "scr", "hta", "EXE", "sh"})
+        for (const char *ext : {"exe", "bat", "cmd", "ps1", "vbs", "js", "msi", "lnk", "scr", "hta", "EXE", "sh",
+                                "jar", "docm", "xlsm", "xsl"})
             QTest::newRow(ext) << QStringLiteral("report.") + QLatin1String(ext);
         QTest::newRow("no extension") << "report";
         QTest::newRow("double extension") << "invoice.pdf.exe";
+        QTest::newRow("zip then script") << "bundle.zip.vbs";
     }
     void openBytesRefusesRunnableTypes()
     {
@@ -187,6 +206,17 @@ private slots:
         QTest::newRow("custom scheme") << "ms-settings:privacy" << false;
         QTest::newRow("no scheme") << "shop.example" << false;
         QTest::newRow("smb share") << "smb://host/share" << false;
+        QTest::newRow("mailto") << "mailto:ketoan@shop.example" << true;
+        QTest::newRow("mailto with subject and body") << "mailto:ketoan@shop.example?subject=H%C3%B3a%20%C4%91%C6%A1n&body=x"
+                                                      << true;
+        QTest::newRow("mailto upper-case scheme") << "MAILTO:ketoan@shop.example" << true;
+        QTest::newRow("mailto asking to attach a file") << "mailto:a@shop.example?attach=C:/Users/pos/prefs.json" << false;
+        QTest::newRow("mailto without recipient") << "mailto:" << false;
+        QTest::newRow("tel") << "tel:+84901234567" << true;
+        QTest::newRow("tel with separators") << "tel:(028)%203822-1234" << true;
+        QTest::newRow("tel without number") << "tel:" << false;
+        QTest::newRow("tel with letters") << "tel:call-me" << false;
+        QTest::newRow("sms") << "sms:+84901234567" << false;
     }
     void openExternalUrl()
     {

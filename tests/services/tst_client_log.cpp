@@ -64,6 +64,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ApiService> m_api;
     QDateTime m_now;
+    qint64 m_steady = 0;
 };
 
 void TestClientLog::init()
@@ -75,6 +76,8 @@ void TestClientLog::init()
     ClientLog::_reset();
     m_now = QDateTime(QDate(2026, 3, 4), QTime(9, 0, 0));
     SystemLog::clock = [this] { return m_now; };
+    m_steady = 5000;
+    SystemLog::steadyClock = [this] { return m_steady; };
     sandbox::reset();
     sandbox::clearRequests();
     m_api = std::make_unique<ApiService>(sandbox::baseUrl(), std::nullopt, std::nullopt);
@@ -86,6 +89,7 @@ void TestClientLog::cleanup()
     ClientLog::_reset();
     SystemLog::_reset();
     SystemLog::clock = nullptr;
+    SystemLog::steadyClock = nullptr;
     BlackBox::_reset();
     m_api.reset();
 }
@@ -142,11 +146,13 @@ void TestClientLog::twentyAMinute()
     QTRY_COMPARE(clientLogs().size(), 20u);
     QCOMPARE(errorLines(), 20);
 
-    // Within the same window (60.9 s) the five stay dropped; after it they are reported once.
-    m_now = m_now.addMSecs(60900);
+    // Within the same window (60.9 s) the five stay dropped; after it they are reported once. The window
+    // runs on the monotonic clock: the wall clock set back two hours meanwhile changes nothing.
+    m_steady += 60900;
+    m_now = m_now.addSecs(-7200);
     for (int i = 21; i <= 25; ++i)
         ClientLog::report(QString("lỗi %1").arg(i), "E", QString(), "zone");
-    m_now = m_now.addSecs(2);
+    m_steady += 2000;
     for (int i = 1; i <= 25; ++i)
         ClientLog::report(QString("lỗi %1").arg(i), "E", QString(), "zone");
     QTRY_COMPARE(clientLogs().size(), 25u);

@@ -1,3 +1,4 @@
+#include "app_defaults.h"
 #include "services/local_store.h"
 
 #include <QDir>
@@ -6,6 +7,7 @@
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -58,6 +60,12 @@ private slots:
         m_file = QDir(m_dir.path()).filePath(QStringLiteral("case/preferences.json"));
         QDir(QFileInfo(m_file).absolutePath()).removeRecursively();
         LocalStore::setRenameForTests({});
+        LocalStore::setSyncForTests({});
+    }
+    void cleanupTestCase()
+    {
+        LocalStore::setRenameForTests({});
+        LocalStore::setSyncForTests({});
     }
 
     void resolveFolderFollowsTheEnvironment_data()
@@ -199,6 +207,51 @@ private slots:
         QDir(m_file + QStringLiteral(".tmp")).removeRecursively();
     }
 
+    // What is moved into place was flushed to the disk first, with its whole new content: a power cut
+    // right after the move cannot leave an empty or partial preferences file behind.
+    void temporaryFileIsOnDiskBeforeTheMove()
+    {
+        writeAll(m_file, R"({"device_id":"dev_1"})");
+        QStringList events;
+        LocalStore::setSyncForTests([&events](QFile &file) {
+            QFile again(file.fileName());
+            events << QStringLiteral("sync %1 %2").arg(QFileInfo(file.fileName()).fileName(),
+                                                       QString::fromUtf8(again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray()));
+            return true;
+        });
+        LocalStore::setRenameForTests([&events](const QString &from, const QString &to) {
+            events << QStringLiteral("move %1").arg(QFileInfo(from).fileName());
+            std::error_code ec;
+            std::filesystem::rename(from.toStdString(), to.toStdString(), ec);
+            return !ec;
+        });
+        LocalStore store(m_file);
+        QCoro::waitFor(store.setString(QStringLiteral("base_url"), QStringLiteral("https://a.example")));
+        const QByteArray content = "{\"device_id\":\"dev_1\",\"base_url\":\"https://a.example\"}";
+        const QStringList expected{QStringLiteral("sync preferences.json.tmp ") + QString::fromUtf8(content),
+                                   QStringLiteral("move preferences.json.tmp")};
+        QCOMPARE(events, expected);
+        QCOMPARE(readAll(m_file), content);
+    }
+
+    // A disk that refuses the flush leaves the old file in place: nothing unflushed replaces it.
+    void failedFlushKeepsTheOldFile()
+    {
+        writeAll(m_file, R"({"device_id":"dev_1"})");
+        int moves = 0;
+        LocalStore::setSyncForTests([](QFile &) { return false; });
+        LocalStore::setRenameForTests([&moves](const QString &, const QString &) {
+            ++moves;
+            return false;
+        });
+        LocalStore store(m_file);
+        QVERIFY(QCoro::waitFor(endsInStoreError(store.setString(QStringLiteral("device_id"), QStringLiteral("dev_2")))));
+        QCOMPARE(moves, 0);
+        QCOMPARE(get(store, QStringLiteral("device_id")), QStringLiteral("dev_2"));
+        QCOMPARE(readAll(m_file), QByteArray(R"({"device_id":"dev_1"})"));
+        QVERIFY(!QFile::exists(m_file + QStringLiteral(".tmp")));
+    }
+
     // The file is read once: a change made by another process during the run is not seen, and the next
     // change replaces it.
     void fileIsReadOnce()
@@ -210,6 +263,46 @@ private slots:
         QCOMPARE(get(store, QStringLiteral("a")), QStringLiteral("1"));
         QCoro::waitFor(store.setString(QStringLiteral("b"), QStringLiteral("2")));
         QCOMPARE(readAll(m_file), QByteArray(R"({"a":"1","b":"2"})"));
+    }
+
+    // The environment replaces the build's server only where the build allows it (development builds).
+    void defaultServerOverride_data()
+    {
+        QTest::addColumn<QString>("compiled");
+        QTest::addColumn<QString>("environment");
+        QTest::addColumn<bool>("overrides");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("release ignores the environment")
+            << "https://pos.example" << "http://attacker.example" << false << "https://pos.example";
+        QTest::newRow("development build takes it")
+            << "https://pos.example" << " http://127.0.0.1:5000 " << true << "http://127.0.0.1:5000";
+        QTest::newRow("blank environment") << " https://pos.example " << "  " << true << "https://pos.example";
+        QTest::newRow("nothing set") << "" << "" << true << "";
+    }
+    void defaultServerOverride()
+    {
+        QFETCH(QString, compiled);
+        QFETCH(QString, environment);
+        QFETCH(bool, overrides);
+        QFETCH(QString, expected);
+        QCOMPARE(TilloraDefaults::chooseBaseUrl(compiled, environment, overrides), expected);
+    }
+
+    // This build's own answer follows its setting (the tests run a development build).
+    void defaultServerOfThisBuild()
+    {
+        const QByteArray saved = qgetenv("TILLORA_DEFAULT_SERVER");
+        qputenv("TILLORA_DEFAULT_SERVER", "http://127.0.0.1:4999");
+        const QString url = TilloraDefaults::baseUrl();
+        qunsetenv("TILLORA_DEFAULT_SERVER");
+        const QString without = TilloraDefaults::baseUrl();
+        if (!saved.isNull())
+            qputenv("TILLORA_DEFAULT_SERVER", saved);
+        QVERIFY(!without.contains(QStringLiteral("4999")));
+        if (TilloraDefaults::environmentOverrides())
+            QVERIFY2(url.startsWith(QStringLiteral("http://127.0.0.1:4999")), qPrintable(url));
+        else
+            QCOMPARE(url, without);
     }
 
     void textIsUtf8WithoutIndentation()

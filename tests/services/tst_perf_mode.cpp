@@ -1,4 +1,4 @@
-// Low-end verdict and freeze reports from injected frame timings.
+// Low-end verdict and freeze reports from injected frame timings, and a real stall of the UI thread.
 #include "services/black_box.h"
 #include "services/local_store.h"
 #include "services/perf_mode.h"
@@ -20,6 +20,8 @@ private slots:
     void verdictFromFrames_data();
     void verdictFromFrames();
     void freezesAreThrottled();
+    void oneStallSeenTwiceCountsOnce();
+    void blockedUiThreadIsAFrozenFrame();
 
 private:
     QList<Json> entriesOfType(const QString &type) const;
@@ -28,6 +30,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<LocalStore> m_store;
     QDateTime m_now;
+    qint64 m_steady = 0;
 };
 
 void TestPerfMode::init()
@@ -41,6 +44,8 @@ void TestPerfMode::init()
     PerfMode::store = m_store.get();
     m_now = QDateTime(QDate(2026, 3, 4), QTime(9, 0, 0));
     SystemLog::clock = [this] { return m_now; };
+    m_steady = 100000;
+    SystemLog::steadyClock = [this] { return m_steady; };
 }
 
 void TestPerfMode::cleanup()
@@ -48,6 +53,7 @@ void TestPerfMode::cleanup()
     PerfMode::_reset();
     SystemLog::_reset();
     SystemLog::clock = nullptr;
+    SystemLog::steadyClock = nullptr;
     BlackBox::_reset();
 }
 
@@ -160,9 +166,10 @@ void TestPerfMode::freezesAreThrottled()
     QCoro::waitFor(m_store->setString("perf_low_end", "0"));
     QCoro::waitFor(PerfMode::init());
     BlackBox::currentScreen = "pos";
-    const QDateTime start = m_now;
+    const qint64 start = m_steady;
     for (int i = 0; i < 5; ++i) {
-        m_now = start.addMSecs(i * 2500);
+        m_steady = start + i * 2500;
+        m_now = m_now.addMSecs(2500);
         PerfMode::_onTimings({FrameTiming{500, 300, 800 + i}});
     }
     QCOMPARE(freezeLines().size(), 5);
@@ -174,15 +181,58 @@ void TestPerfMode::freezesAreThrottled()
     QCOMPARE(entries[0]["durationMs"].get<int>(), 800);
     QCOMPARE(qstr(entries[0]["level"]), QString("warn"));
 
-    m_now = start.addSecs(29).addMSecs(900); // 29.9 s: still within the 30 s
+    // The gap runs on the monotonic clock: the wall clock set back two hours changes nothing.
+    m_now = m_now.addSecs(-7200);
+    m_steady = start + 29900; // 29.9 s: still within the 30 s
     PerfMode::_onTimings({FrameTiming{600, 200, 900}});
     QCOMPARE(entriesOfType("ui_freeze").size(), 1);
 
-    m_now = start.addSecs(30);
+    m_steady = start + 30000;
     PerfMode::_onTimings({FrameTiming{600, 250, 950}});
     entries = entriesOfType("ui_freeze");
     QCOMPARE(entries.size(), 2);
     QCOMPARE(qstr(entries[1]["message"]), QString("build 600ms · raster 250ms · +5 lần khựng khác trong 30s trước"));
+}
+
+// A stall inside a frame is reported by the frame timing and by the watcher of the UI thread; the
+// later report of the same span is dropped, a later stall is not.
+void TestPerfMode::oneStallSeenTwiceCountsOnce()
+{
+    QCoro::waitFor(PerfMode::init());
+    PerfMode::_onStall(10000, 11200);                           // the watcher: 1200 ms
+    PerfMode::_onTimings({FrameTiming{1150, 60, 1230, 11190}}); // the frame around it
+    QCOMPARE(freezeLines().size(), 1);
+    QVERIFY(freezeLines().first().contains("freeze: 1200ms"));
+    PerfMode::_onTimings({FrameTiming{700, 100, 800, 12500}}); // starts after the first ended
+    QCOMPARE(freezeLines().size(), 2);
+}
+
+// A UI thread kept busy for 1.2 s draws no frame at all; the watcher notices it: it is logged and
+// counts as a slow frame (here the 60th, which decides for low-end mode).
+void TestPerfMode::blockedUiThreadIsAFrozenFrame()
+{
+    QCoro::waitFor(PerfMode::init());
+    PerfMode::_onTimings(QList<FrameTiming>(59, FrameTiming{40, 40, 80}));
+    QVERIFY(!PerfMode::lowEnd());
+    SystemLog::steadyClock = nullptr; // the real monotonic clock, as the watcher uses
+    PerfMode::watchUiThread();
+    QTRY_VERIFY(PerfMode::_heartbeatAnswers() > 0);
+
+    QElapsedTimer busy; // the stall itself
+    busy.start();
+    while (busy.elapsed() < 1200) {
+    }
+
+    QTRY_COMPARE(entriesOfType("ui_freeze").size(), 1);
+    const Json entry = entriesOfType("ui_freeze").first();
+    const qint64 ms = entry["durationMs"].get<qint64>();
+    QVERIFY2(ms >= 1200 - PerfMode::kHeartbeatMs - 20 && ms < 3000, qPrintable(QString::number(ms)));
+    QCOMPARE(qstr(entry["title"]), QStringLiteral("Đứng hình %1ms").arg(ms));
+    QCOMPARE(freezeLines().size(), 1);
+    QVERIFY(PerfMode::lowEnd());
+    const auto decided = entriesOfType("perf_mode");
+    QCOMPARE(decided.size(), 1);
+    QVERIFY(qstr(decided[0]["message"]).startsWith("60/60 frame chậm"));
 }
 
 QTEST_GUILESS_MAIN(TestPerfMode)

@@ -13,6 +13,8 @@ private slots:
     void strict();
     void cut_data();
     void cut();
+    void longKeyIsRedactedBeforeTheCut_data();
+    void longKeyIsRedactedBeforeTheCut();
     void extra_data();
     void extra();
 };
@@ -115,6 +117,46 @@ void TestRedaction::cut()
         QCOMPARE(out.size(), resultLength);
         QCOMPARE(out.endsWith(QChar(0x2026)), ellipsis);
         QVERIFY(out.startsWith(text.left(qMin(length, limit))));
+    }
+}
+
+// A key block longer than the limit (or running past it) is redacted whole before the text is cut.
+void TestRedaction::longKeyIsRedactedBeforeTheCut_data()
+{
+    QTest::addColumn<int>("before");   // characters in front of the block
+    QTest::addColumn<int>("keyLines"); // 64-character lines of key material
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("expected"); // "" when the result is the first `limit` characters + "…"
+
+    QTest::newRow("3 KB key, limit 4000") << 6 << 48 << 4000 << "error [REDACTED_PRIVATE_KEY] end";
+    QTest::newRow("key longer than a 300 limit") << 6 << 48 << 300 << "error [REDACTED_PRIVATE_KEY] end";
+    QTest::newRow("key starts just before the limit") << 3990 << 48 << 4000 << "";
+    QTest::newRow("key in a stack limit") << 5990 << 200 << 6000 << "";
+}
+
+void TestRedaction::longKeyIsRedactedBeforeTheCut()
+{
+    QFETCH(int, before);
+    QFETCH(int, keyLines);
+    QFETCH(int, limit);
+    QFETCH(QString, expected);
+    const QString line = QStringLiteral("MIIEvQIBADANBgkqhkiG9w0BAQEFAASCBKcwggSjAgEAAoIBAQC7VJTUt9Us8cKB\n");
+    QString key = QStringLiteral("-----BEGIN RSA PRIVATE KEY-----\n");
+    for (int i = 0; i < keyLines; ++i)
+        key += line;
+    key += QStringLiteral("-----END RSA PRIVATE KEY-----");
+    const QString prefix = before == 6 ? QStringLiteral("error ") : QString(before, QLatin1Char('x'));
+    const QString text = prefix + key + QStringLiteral(" end");
+
+    const QString out = SystemLog::redactDiagnostic(text, limit);
+    QVERIFY2(!out.contains(QStringLiteral("MIIEvQ")), qPrintable(out.right(80)));
+    QVERIFY(!out.contains(QStringLiteral("BEGIN RSA")));
+    QVERIFY(out.size() <= limit + 1);
+    if (!expected.isEmpty()) {
+        QCOMPARE(out, expected);
+    } else {
+        const QString whole = prefix + QStringLiteral("[REDACTED_PRIVATE_KEY] end");
+        QCOMPARE(out, whole.left(limit) + QChar(0x2026));
     }
 }
 

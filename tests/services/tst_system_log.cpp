@@ -42,6 +42,8 @@ private slots:
 
     void entryCarriesContextAndCleansTexts();
     void rateLimitDropsAndSummarises();
+    void rateWindowIgnoresWallClockChanges_data();
+    void rateWindowIgnoresWallClockChanges();
     void queueKeepsNewest300();
     void burstIsWrittenOnceAfterTheDelay();
     void largeQueueFileIsHalved_data();
@@ -53,9 +55,17 @@ private slots:
     void flowFailurePropagates();
 
 private:
+    // Time passing: both clocks move on.
+    void advance(qint64 ms)
+    {
+        m_now = m_now.addMSecs(ms);
+        m_steady += ms;
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<LocalStore> m_store;
     QDateTime m_now;
+    qint64 m_steady = 0;
 };
 
 void TestSystemLog::init()
@@ -69,6 +79,8 @@ void TestSystemLog::init()
     SystemLog::store = m_store.get();
     m_now = QDateTime(QDate(2026, 3, 4), QTime(9, 0, 0));
     SystemLog::clock = [this] { return m_now; };
+    m_steady = 5000;
+    SystemLog::steadyClock = [this] { return m_steady; };
     SystemLog::persistDelay = 2000ms;
     SystemLog::flushInterval = 3600s;
 }
@@ -77,6 +89,7 @@ void TestSystemLog::cleanup()
 {
     SystemLog::_reset();
     SystemLog::clock = nullptr;
+    SystemLog::steadyClock = nullptr;
     BlackBox::_reset();
     BlackBox::dirOverride.clear();
 }
@@ -130,18 +143,17 @@ void TestSystemLog::entryCarriesContextAndCleansTexts()
 
 void TestSystemLog::rateLimitDropsAndSummarises()
 {
-    const QDateTime start = m_now;
     for (int i = 1; i <= 61; ++i)
         SystemLog::log("e", "info", SystemLog::kAppSource, QString("n%1").arg(i));
     QCOMPARE(SystemLog::_queued().size(), 60);
     QCOMPARE(titles(SystemLog::_queued()).last(), QString("n60"));
 
     // 60.9 s later is still the same window: dropped too.
-    m_now = start.addMSecs(60900);
+    advance(60900);
     SystemLog::log("e", "info", SystemLog::kAppSource, "still dropped");
     QCOMPARE(SystemLog::_queued().size(), 60);
 
-    m_now = start.addSecs(62);
+    advance(1100);
     SystemLog::log("e", "info", SystemLog::kAppSource, "next window");
     const auto entries = SystemLog::_queued();
     QCOMPARE(entries.size(), 62);
@@ -159,10 +171,41 @@ void TestSystemLog::rateLimitDropsAndSummarises()
     QCOMPARE(SystemLog::_queued().size(), 121);
 }
 
+// The window is measured on the monotonic clock; entries keep the wall clock's time. Setting the
+// machine's clock back must not silence the log, nor setting it forward let a burst through.
+void TestSystemLog::rateWindowIgnoresWallClockChanges_data()
+{
+    QTest::addColumn<qint64>("wallJumpSecs");
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<int>("queuedOf10");
+    QTest::newRow("clock set back 2 h, a minute passes") << qint64(-7200) << qint64(61000) << 10;
+    QTest::newRow("clock set forward 2 h, a second passes") << qint64(7200) << qint64(1000) << 0;
+    QTest::newRow("clock untouched, a minute passes") << qint64(0) << qint64(61000) << 10;
+}
+
+void TestSystemLog::rateWindowIgnoresWallClockChanges()
+{
+    QFETCH(qint64, wallJumpSecs);
+    QFETCH(qint64, elapsedMs);
+    QFETCH(int, queuedOf10);
+    for (int i = 0; i < 60; ++i)
+        SystemLog::log("e", "info", SystemLog::kAppSource, "first window");
+    QCOMPARE(SystemLog::_queued().size(), 60);
+
+    advance(elapsedMs);
+    m_now = m_now.addSecs(wallJumpSecs);
+    for (int i = 0; i < 10; ++i)
+        SystemLog::log("e", "info", SystemLog::kAppSource, "after the change");
+    const auto entries = SystemLog::_queued();
+    QCOMPARE(int(entries.size()), 60 + queuedOf10);
+    if (queuedOf10 > 0)
+        QCOMPARE(qstr(entries.last()["timestamp"]), m_now.toUTC().toString(Qt::ISODateWithMs));
+}
+
 void TestSystemLog::queueKeepsNewest300()
 {
     for (int i = 1; i <= 301; ++i) {
-        m_now = m_now.addSecs(i % 60 == 0 ? 61 : 0);
+        advance(i % 60 == 0 ? 61000 : 0);
         SystemLog::log("e", "info", SystemLog::kAppSource, QString("n%1").arg(i));
     }
     const auto entries = SystemLog::_queued();

@@ -1,6 +1,8 @@
 // Store time (UTC+7) from server instants, whatever the machine's zone: every case runs under UTC,
 // the store's own zone and a zone west of UTC.
 #include "l10n.h"
+#include "models/kds_models.h"
+#include "models/management_models.h"
 #include "utils/business_date_time.h"
 
 #include <QtTest/QTest>
@@ -81,6 +83,22 @@ private Q_SLOTS:
         QTest::newRow("no zone, Los Angeles (PDT)") << QByteArray("America/Los_Angeles")
                                                     << QVariant("2024-07-05T10:00") << business(2024, 7, 6, 0, 0);
         QTest::newRow("bare date, UTC") << QByteArray("UTC") << QVariant("2024-03-05") << business(2024, 3, 5, 7, 0);
+        // Daylight-saving change days (Los Angeles: 23 hours on 10 March 2024, 25 on 3 November): the
+        // wall-clock fields count, not the time elapsed since midnight.
+        QTest::newRow("no zone, LA, fall back day 10:00") << QByteArray("America/Los_Angeles")
+                                                          << QVariant("2024-11-03T10:00:00") << business(2024, 11, 4, 1, 0);
+        QTest::newRow("no zone, LA, fall back day 00:30") << QByteArray("America/Los_Angeles")
+                                                          << QVariant("2024-11-03T00:30:00") << business(2024, 11, 3, 14, 30);
+        QTest::newRow("no zone, LA, fall back day 23:59:59") << QByteArray("America/Los_Angeles")
+                                                             << QVariant("2024-11-03 23:59:59") << business(2024, 11, 4, 14, 59, 59);
+        QTest::newRow("no zone, LA, spring forward day 10:00") << QByteArray("America/Los_Angeles")
+                                                               << QVariant("2024-03-10T10:00:00") << business(2024, 3, 11, 0, 0);
+        QTest::newRow("no zone, LA, spring forward day 23:59:59") << QByteArray("America/Los_Angeles")
+                                                                  << QVariant("2024-03-10 23:59:59") << business(2024, 3, 11, 13, 59, 59);
+        QTest::newRow("no zone, LA, inside the spring gap") << QByteArray("America/Los_Angeles")
+                                                            << QVariant("2024-03-10T02:30:00") << business(2024, 3, 10, 17, 30);
+        QTest::newRow("no zone, LA, 24:00 ends the day") << QByteArray("America/Los_Angeles")
+                                                         << QVariant("2024-11-03T24:00:00") << business(2024, 11, 4, 15, 0);
     }
     void parseApi()
     {
@@ -96,6 +114,48 @@ private Q_SLOTS:
         QVERIFY(got.has_value());
         QCOMPARE(got->timeSpec(), Qt::UTC);
         QCOMPARE(*got, expected);
+    }
+
+    // The readers that want the machine's local time (kitchen tickets, the dashboard window) read the
+    // same wall-clock fields the server sent, on the daylight-saving change days too.
+    void localReadersOnChangeDays_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::newRow("spring forward (23 h)") << QDate(2024, 3, 10);
+        QTest::newRow("fall back (25 h)") << QDate(2024, 11, 3);
+    }
+    void localReadersOnChangeDays()
+    {
+        QFETCH(QDate, day);
+        useZone("America/Los_Angeles");
+        const QString d = day.toString(Qt::ISODate);
+
+        const std::optional<QDateTime> read = BusinessDateTime::parseIso(d + QStringLiteral("T10:00:00"));
+        QVERIFY(read.has_value());
+        QCOMPARE(read->date(), day);
+        QCOMPARE(read->time(), QTime(10, 0));
+
+        Json json = Json::object();
+        json["id"] = "t1";
+        json["status"] = "new";
+        json["sla_minutes"] = 10;
+        json["created_at"] = sstr(d + QStringLiteral("T10:00:00"));
+        const KdsTicket ticket = KdsTicket::fromJson(json);
+        QVERIFY(ticket.createdAt.has_value());
+        QCOMPARE(ticket.createdAt->time(), QTime(10, 0));
+        QVERIFY(!ticket.isLate(QDateTime(day, QTime(10, 10), Qt::LocalTime)));
+        QVERIFY(ticket.isLate(QDateTime(day, QTime(10, 10, 1), Qt::LocalTime)));
+        QCOMPARE(ticket.elapsedMinutes(QDateTime(day, QTime(10, 5), Qt::LocalTime)), 5.0);
+
+        Json window = Json::object();
+        window["start"] = sstr(d + QStringLiteral("T00:00:00"));
+        window["end"] = sstr(d + QStringLiteral("T23:59:59"));
+        const DashboardWindow w = DashboardWindow::fromJson(window);
+        QVERIFY(w.start && w.end);
+        QCOMPARE(w.start->date(), day);
+        QCOMPARE(w.start->time(), QTime(0, 0));
+        QCOMPARE(w.end->date(), day);
+        QCOMPARE(w.end->time(), QTime(23, 59, 59));
     }
 
     void texts_data()

@@ -1,0 +1,460 @@
+// Saving the cart through one serial queue, and the order operations: discount previews, reload,
+// kitchen confirmation, cancellation, split, merge and move.
+#include "providers/pos_provider.h"
+
+#include "l10n.h"
+#include "providers/pos_order_lines.h"
+#include "services/api_service.h"
+#include "services/system_log.h"
+#include "utils/json_read.h"
+
+namespace {
+
+ApiService &apiOf(const QPointer<ApiService> &api)
+{
+    if (!api)
+        throw std::runtime_error("no server client");
+    return *api;
+}
+
+} // namespace
+
+// ---- The queue
+
+QCoro::Task<> PosProvider::submitOrder()
+{
+    if (!m_selectedTable)
+        co_return;
+    if (m_submitRunning) {
+        // The running drain sends whatever is unsaved when its next pass starts.
+        m_submitAgain = true;
+        const Completer waiter;
+        m_submitWaiters.append(waiter);
+        auto wait = waiter.wait();
+        co_await wait;
+        co_return;
+    }
+    const QPointer<PosProvider> self(this);
+    m_submitRunning = true;
+    m_isSubmitting = true;
+    mark(SubmittingChange);
+    notify();
+    std::exception_ptr failure;
+    try {
+        co_await _drainSubmitQueue();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        m_submitRunning = false;
+        m_isSubmitting = false;
+        mark(SubmittingChange);
+        notify();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> PosProvider::_drainSubmitQueue()
+{
+    const QPointer<PosProvider> self(this);
+    do {
+        m_submitAgain = false;
+        const QList<Completer> batch = std::exchange(m_submitWaiters, {});
+        std::exception_ptr failure;
+        try {
+            co_await _submitOrderOnce();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        for (Completer w : batch)
+            w.complete(failure);
+        if (!self)
+            co_return;
+        if (failure) {
+            // Callers that joined while this pass failed learn it now; their lines stay unsaved for
+            // the next save instead of waiting for a drain nobody starts.
+            for (Completer w : std::exchange(m_submitWaiters, {}))
+                w.complete(failure);
+            m_submitAgain = false;
+            std::rethrow_exception(failure);
+        }
+    } while (m_submitAgain || !m_submitWaiters.isEmpty());
+}
+
+QCoro::Task<> PosProvider::_submitOrderOnce()
+{
+    const QPointer<PosProvider> self(this);
+    // A save before the table's order is known would open a second order for the table.
+    while (m_orderLoad && !m_orderLoad->isCompleted()) {
+        auto wait = m_orderLoad->wait();
+        co_await wait;
+        if (!self)
+            co_return;
+    }
+    if (!m_selectedTable)
+        co_return;
+    ApiService &api = apiOf(m_api);
+    const quint64 gen = m_tableGen;
+
+    QList<LinePtr> sent;
+    QList<Json> sentItems;
+    bool overrideSent = false;
+    Json items = Json::array();
+    for (const LinePtr &line : std::as_const(m_cart)) {
+        if (line->persisted())
+            continue;
+        sent.append(line);
+        Json item = submissionItem(*line);
+        items.push_back(item);
+        sentItems.append(item);
+        overrideSent = overrideSent || line->hasPriceOverride();
+    }
+    if (sent.isEmpty())
+        co_return;
+
+    Json body = Json::object();
+    if (m_activeOrderId)
+        body["id"] = sstr(*m_activeOrderId);
+    body["table_id"] = sstr(m_selectedTable->id);
+    body["source"] = "cashier";
+    body["items"] = items;
+    if (overrideSent && m_priceOverridePin)
+        body["security_pin"] = sstr(*m_priceOverridePin);
+
+    for (const LinePtr &line : std::as_const(sent))
+        m_sending.insert(line.get());
+    Json reply;
+    try {
+        reply = co_await api.pos().createOrUpdateOrder(body);
+    } catch (...) {
+        if (self)
+            m_sending.clear();
+        throw;
+    }
+    if (!self)
+        co_return;
+    m_sending.clear();
+
+    // A reply for a bill that was closed meanwhile is not this bill's: the floor still shows it.
+    bool reload = false;
+    QSet<const CartItem *> unpaired;
+    if (gen == m_tableGen) {
+        reload = _mergeSubmittedItems(reply, sent, sentItems, unpaired);
+        notify();
+    }
+    if (reload) {
+        co_await reloadAfterSave(unpaired);
+    } else {
+        co_await loadFloor();
+    }
+    if (!self)
+        co_return;
+    if (_hasActivePromoSelection())
+        startDiscountPreview();
+}
+
+bool PosProvider::_mergeSubmittedItems(const Json &reply, const QList<LinePtr> &sent,
+                                       const QList<Json> &sentItems, QSet<const CartItem *> &unpaired)
+{
+    m_activeOrderId = idOrNone(at(reply, "id"));
+    m_activeBillNo = textOrNone(at(reply, "bill_no"));
+    m_discount = _doubleValue(at(reply, "discount"));
+    if (auto customer = _readCustomer(reply))
+        m_customer = std::move(customer);
+    mark(OrderChange | TotalsChange);
+
+    // Lines the server refused: dropped and named in one notice.
+    const int sentCount = int(sent.size());
+    QSet<int> skipped;
+    QStringList texts;
+    const Json &skippedItems = at(reply, "skipped_items");
+    if (skippedItems.is_array()) {
+        for (const Json &entry : skippedItems) {
+            if (!entry.is_object())
+                continue;
+            const auto index = skippedIndex(entry, sentCount);
+            if (!index)
+                continue;
+            skipped.insert(*index);
+            const LinePtr &line = sent[*index];
+            const int row = indexOf(line.get());
+            if (row >= 0)
+                removeAt(row);
+            const QString reason = retailS(at(entry, "reason"));
+            texts.append(reason.isEmpty() ? line->menuItem.name : reason);
+        }
+    }
+    if (!texts.isEmpty() && !m_disposed)
+        emit linesNotSaved(t(QStringLiteral("Không lưu được một số món")), texts.join(QStringLiteral("; ")));
+
+    // The kept lines still in the cart; a line removed while its save ran gets its id from the reload.
+    QList<LinePtr> kept;
+    QList<Json> keptItems;
+    for (int i = 0; i < sentCount; ++i) {
+        if (skipped.contains(i) || indexOf(sent[i].get()) < 0)
+            continue;
+        kept.append(sent[i]);
+        keptItems.append(sentItems[i]);
+    }
+
+    QSet<QString> known;
+    for (const LinePtr &line : std::as_const(m_cart)) {
+        if (!line->id.isEmpty())
+            known.insert(line->id);
+    }
+    QList<Json> fresh;
+    const Json &replyItems = at(reply, "items");
+    if (replyItems.is_array()) {
+        for (const Json &item : replyItems) {
+            if (!item.is_object() || retailS(at(item, "status")) == u"cancelled")
+                continue;
+            const QString id = retailS(at(item, "id"));
+            if (id.isEmpty() || known.contains(id))
+                continue;
+            fresh.append(item);
+        }
+    }
+
+    const LinePairing pairing = pairByContent(keptItems, fresh);
+    for (int k = 0; k < kept.size(); ++k) {
+        const int r = pairing.replyIndexOf[k];
+        if (r < 0) {
+            unpaired.insert(kept[k].get());
+            continue;
+        }
+        kept[k]->id = retailS(at(fresh[r], "id"));
+        kept[k]->status = retailS(at(fresh[r], "status"));
+        emitRow(&PosProvider::cartLineChanged, indexOf(kept[k].get()));
+    }
+    // A reply line nobody could claim (another device's, or one of ours the server changed), or a
+    // sent line the reply gave no id to: only the order itself tells what the bill now holds. Sending
+    // the unclaimed line again would put it on the bill twice.
+    return !pairing.unmatchedReply.isEmpty() || !unpaired.isEmpty();
+}
+
+QCoro::Task<> PosProvider::reloadAfterSave(QSet<const CartItem *> unpaired)
+{
+    const QPointer<PosProvider> self(this);
+    const quint64 gen = m_tableGen;
+    if (!m_activeOrderId || !m_api) {
+        co_await loadFloor();
+        co_return;
+    }
+    Json order;
+    try {
+        order = co_await m_api->pos().getOrder(*m_activeOrderId);
+    } catch (...) {
+        // The sent lines are on the order even though this copy of the bill could not be refreshed;
+        // keeping them unsaved would send them a second time.
+        if (self && gen == m_tableGen) {
+            for (int row = int(m_cart.size()) - 1; row >= 0; --row) {
+                if (unpaired.contains(m_cart[row].get()))
+                    removeAt(row);
+            }
+            notify();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    if (gen == m_tableGen) {
+        applyOrder(order, unpaired);
+        notify();
+    }
+    co_await loadFloor();
+}
+
+// ---- Preview and reload
+
+QCoro::Task<> PosProvider::refreshDiscountPreview()
+{
+    const QPointer<PosProvider> self(this);
+    const quint64 seq = ++m_previewSeq;
+    if (!m_activeOrderId || !m_api) {
+        if (m_discountPreview) {
+            m_discountPreview.reset();
+            mark(PreviewChange | TotalsChange);
+        }
+        if (m_isPreviewingDiscount) {
+            m_isPreviewingDiscount = false;
+            mark(PreviewingChange);
+        }
+        notify();
+        co_return;
+    }
+    if (!m_isPreviewingDiscount) {
+        m_isPreviewingDiscount = true;
+        mark(PreviewingChange);
+    }
+    notify();
+    std::optional<Json> preview;
+    try {
+        auto call = m_api->pos().orderDiscountPreview(*m_activeOrderId, m_customer, m_lineVouchers,
+                                                      selectedComboIds(), m_orderVoucherId, m_discount);
+        preview = co_await std::move(call);
+    } catch (...) {
+        // The totals fall back to the local values.
+    }
+    // Only the newest request's reply counts, whatever order the replies arrive in.
+    if (!self || seq != m_previewSeq)
+        co_return;
+    m_discountPreview = preview;
+    m_isPreviewingDiscount = false;
+    mark(PreviewChange | PreviewingChange | TotalsChange);
+    notify();
+}
+
+QCoro::Task<> PosProvider::reloadActiveOrder()
+{
+    if (!m_activeOrderId)
+        co_return;
+    const QPointer<PosProvider> self(this);
+    const quint64 gen = m_tableGen;
+    ApiService &api = apiOf(m_api);
+    const Json order = co_await api.pos().getOrder(*m_activeOrderId);
+    if (!self || gen != m_tableGen)
+        co_return;
+    _applyOrderDetails(order);
+    co_await loadFloor();
+    if (!self)
+        co_return;
+    notify();
+    if (_hasActivePromoSelection())
+        startDiscountPreview();
+}
+
+// ---- Kitchen
+
+QCoro::Task<> PosProvider::confirmActiveOrder()
+{
+    const QPointer<PosProvider> self(this);
+    co_await submitOrder();
+    if (!self || !m_activeOrderId)
+        co_return;
+    const bool pending = std::any_of(m_cart.cbegin(), m_cart.cend(),
+                                     [](const LinePtr &l) { return l->status == u"pending_confirm"; });
+    if (!pending)
+        co_return;
+    ApiService &api = apiOf(m_api);
+    const QString orderId = *m_activeOrderId;
+    const quint64 gen = m_tableGen;
+    auto body = [this, self, &api, orderId, gen]() -> FlowTask<> {
+        const Json order = co_await api.pos().confirmOrderItems(orderId);
+        if (!self || gen != m_tableGen)
+            co_return;
+        _applyOrderDetails(order);
+        co_await loadFloor();
+        if (self)
+            notify();
+    };
+    co_await SystemLog::runFlow(QStringLiteral("send_kitchen"), body);
+}
+
+// ---- Cancellation
+
+QCoro::Task<> PosProvider::cancelCartItem(CartItemPtr line, std::optional<QString> managerPin, QString reason)
+{
+    if (!line)
+        co_return;
+    if (!line->persisted()) {
+        const int row = indexOf(line.get());
+        if (row >= 0)
+            removeAt(row);
+        notify();
+        co_return;
+    }
+    const QPointer<PosProvider> self(this);
+    ApiService &api = apiOf(m_api);
+    co_await api.pos().cancelItem(line->id, reason, managerPin);
+    if (!self)
+        co_return;
+    co_await reloadActiveOrder();
+}
+
+QCoro::Task<> PosProvider::cancelCartItems(QList<CartItemPtr> lines, std::optional<QString> managerPin, QString reason)
+{
+    if (lines.isEmpty())
+        co_return;
+    QStringList ids;
+    for (const CartItemPtr &line : std::as_const(lines)) {
+        if (!line)
+            continue;
+        if (line->persisted()) {
+            ids.append(line->id);
+            continue;
+        }
+        const int row = indexOf(line.get());
+        if (row >= 0)
+            removeAt(row);
+    }
+    if (ids.isEmpty() || !m_activeOrderId) {
+        notify();
+        co_return;
+    }
+    const QPointer<PosProvider> self(this);
+    ApiService &api = apiOf(m_api);
+    co_await api.pos().cancelItemsBatch(*m_activeOrderId, ids, reason, managerPin);
+    if (!self)
+        co_return;
+    co_await reloadActiveOrder();
+}
+
+// ---- Table operations
+
+QCoro::Task<> PosProvider::splitActiveOrder(QStringList lineIds)
+{
+    if (!m_activeOrderId)
+        co_return;
+    const QPointer<PosProvider> self(this);
+    const quint64 gen = m_tableGen;
+    ApiService &api = apiOf(m_api);
+    const Json reply = co_await api.pos().splitOrder(*m_activeOrderId, lineIds);
+    if (!self)
+        co_return;
+    // The split-off order becomes the open bill; the table stays selected.
+    const Json &split = at(reply, "split");
+    if (gen == m_tableGen && split.is_object())
+        _applyOrderDetails(split);
+    co_await loadFloor();
+    if (self)
+        notify();
+}
+
+QCoro::Task<> PosProvider::mergeSelectedTable(QString targetTableId)
+{
+    co_await moveOrMerge(targetTableId, true);
+}
+
+QCoro::Task<> PosProvider::moveSelectedTable(QString targetTableId)
+{
+    co_await moveOrMerge(targetTableId, false);
+}
+
+QCoro::Task<> PosProvider::moveOrMerge(QString targetTableId, bool merge)
+{
+    if (!m_selectedTable)
+        co_return;
+    const QPointer<PosProvider> self(this);
+    const TableModel previous = *m_selectedTable;
+    const quint64 gen = m_tableGen;
+    ApiService &api = apiOf(m_api);
+    Json reply;
+    if (merge)
+        reply = co_await api.pos().mergeTable(previous.id, targetTableId);
+    else
+        reply = co_await api.pos().moveTable(previous.id, targetTableId);
+    if (!self)
+        co_return;
+    co_await loadFloor();
+    // Somebody opened another table meanwhile: that choice stands.
+    if (!self || gen != m_tableGen)
+        co_return;
+    const QString holder = idOrNone(at(reply, "table_id")).value_or(targetTableId);
+    const auto found =
+        std::find_if(m_tables.cbegin(), m_tables.cend(), [&](const TableModel &t) { return t.id == holder; });
+    std::optional<TableModel> next = previous;
+    if (found != m_tables.cend())
+        next = *found;
+    co_await selectTable(next);
+}

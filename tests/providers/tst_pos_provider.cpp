@@ -1,0 +1,760 @@
+// ctest-label: integration
+// The table-service order state against the sandbox: the serial save queue, the save request and the
+// merge of its reply, late replies, discount previews, the kitchen flow, cancellation and the table
+// operations. Request bodies are read back from the sandbox's request log; replies that a test depends
+// on are scripted through its control API.
+#include "providers/pos_provider.h"
+#include "services/api_service.h"
+#include "services/system_log.h"
+#include "support/run_task.h"
+#include "support/sandbox.h"
+
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+namespace {
+
+Json js(const char *text) { return Json::parse(text); }
+
+QString text(const Json &v) { return v.is_string() ? qstr(v.get<std::string>()) : qstr(v.dump()); }
+
+QStringList keysOf(const Json &obj)
+{
+    QStringList out;
+    for (auto it = obj.begin(); it != obj.end(); ++it)
+        out << qstr(it.key());
+    return out;
+}
+
+void scriptReply(const char *method, const QString &path, const Json &body, int delayMs = 0, int status = 200)
+{
+    Json entry = Json::object();
+    entry["method"] = method;
+    entry["path"] = sstr(path);
+    entry["status"] = status;
+    entry["body"] = body;
+    if (delayMs > 0)
+        entry["delay_ms"] = delayMs;
+    sandbox::script(entry);
+}
+
+// The logged requests with this method and path, oldest first.
+QList<Json> logged(const char *method, const QString &path)
+{
+    QList<Json> out;
+    for (const Json &r : sandbox::requests()) {
+        if (text(r["method"]) == QLatin1String(method) && text(r["path"]) == path)
+            out.append(r);
+    }
+    return out;
+}
+
+// "METHOD path" of every logged request but the floor reads, oldest first.
+QStringList writesAndOrderReads()
+{
+    QStringList out;
+    for (const Json &r : sandbox::requests()) {
+        const QString line = text(r["method"]) + QLatin1Char(' ') + text(r["path"]);
+        if (line != QLatin1String("GET /api/tables"))
+            out << line;
+    }
+    return out;
+}
+
+MenuItem dish(const QString &id, const QString &name, double price = 30000)
+{
+    MenuItem m;
+    m.id = id;
+    m.name = name;
+    m.price = price;
+    return m;
+}
+
+TableModel table(const QString &id, const QString &orderId = {})
+{
+    TableModel t;
+    t.id = id;
+    t.code = id;
+    if (!orderId.isEmpty())
+        t.orderId = orderId;
+    return t;
+}
+
+QStringList idsOf(const PosProvider &pos)
+{
+    QStringList ids;
+    for (const CartItemPtr &line : pos.cart())
+        ids << line->id;
+    return ids;
+}
+
+// Where a task ended: still running, done, or failed with a message.
+struct Outcome {
+    bool done = false;
+    QString failure;
+};
+
+// Follows a task without blocking, so a caller that never completes shows as a failed QTRY_ rather
+// than a hung test.
+QCoro::Task<> follow(QCoro::Task<> task, std::shared_ptr<Outcome> outcome)
+{
+    try {
+        co_await std::move(task);
+    } catch (const ApiException &e) {
+        outcome->failure = e.message;
+    }
+    outcome->done = true;
+}
+
+QString failureOf(QCoro::Task<> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const ApiException &e) {
+        return e.message;
+    }
+    return QStringLiteral("<no failure>");
+}
+
+} // namespace
+
+class TestPosProvider : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ApiService> m_api;
+    std::unique_ptr<PosProvider> m_pos;
+    const MenuItem m_tea = dish(QStringLiteral("tea"), QStringLiteral("Trà đào"));
+    const MenuItem m_coffee = dish(QStringLiteral("cf"), QStringLiteral("Cà phê"), 25000);
+    const MenuItem m_bread = dish(QStringLiteral("bm"), QStringLiteral("Bánh mì"), 20000);
+
+    PosProvider &pos() { return *m_pos; }
+
+    // Opens a table without an order and forgets what reached the server so far.
+    void openTable(const QString &id = QStringLiteral("T1"))
+    {
+        runTask(pos().selectTable(table(id)));
+        sandbox::clearRequests();
+    }
+
+    bool arrived(const char *method, const QString &path, int count = 1)
+    {
+        return logged(method, path).size() >= count;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Requests made inside a flow carry its correlation id, as start-up wires it.
+        ApiHooks::correlationId = [] { return SystemLog::currentCorrelationId(); };
+    }
+
+    void init()
+    {
+        sandbox::reset();
+        const Json login = {{"username", "thungan.lan"}, {"pin", "1357"}, {"branch_id", "sala"}};
+        const sandbox::Reply signedIn = sandbox::request("POST", QStringLiteral("/api/login"), login);
+        QCOMPARE(signedIn.status, 200);
+        m_api = std::make_unique<ApiService>(sandbox::baseUrl(), QStringLiteral("sala"),
+                                             qstr(signedIn.json["token"].get<std::string>()));
+        m_pos = std::make_unique<PosProvider>(m_api.get());
+        sandbox::clearRequests();
+    }
+
+    void cleanup()
+    {
+        m_pos.reset();
+        m_api.reset();
+    }
+
+    // ---- The queue
+
+    // Three quick additions while a save runs: the first save, then exactly one more pass with the
+    // lines added meanwhile; every caller completes. A line in the running save never grows.
+    void threeQuickAdditionsMakeTwoPasses()
+    {
+        openTable();
+        scriptReply("POST", "/api/orders", js(R"({"id":"O1","bill_no":"B001","items":[
+            {"id":"L1","menu_item_id":"tea","qty":1,"note":"","mods":[],"status":"pending_confirm"}]})"), 300);
+        scriptReply("POST", "/api/orders", js(R"({"id":"O1","bill_no":"B001","items":[
+            {"id":"L1","menu_item_id":"tea","qty":1,"status":"pending_confirm"},
+            {"id":"L2","menu_item_id":"tea","qty":2,"note":"","mods":[],"status":"pending_confirm"}]})"));
+        QSignalSpy submitting(&pos(), &PosProvider::submittingChanged);
+
+        const auto first = pos().addToCart(m_tea);
+        auto s1 = pos().submitOrder();
+        QVERIFY(pos().isSubmitting());
+        const auto second = pos().addToCart(m_tea);
+        QVERIFY(second != first); // the first line is being sent
+        auto s2 = pos().submitOrder();
+        QCOMPARE(pos().addToCart(m_tea), second);
+        auto s3 = pos().submitOrder();
+        runTask(std::move(s3));
+        runTask(std::move(s2));
+        runTask(std::move(s1));
+
+        const QList<Json> posts = logged("POST", "/api/orders");
+        QCOMPARE(posts.size(), 2);
+        QCOMPARE(keysOf(posts[0]["json"]), (QStringList{"table_id", "source", "items"}));
+        QCOMPARE(text(posts[0]["json"]["table_id"]), QStringLiteral("T1"));
+        QCOMPARE(text(posts[0]["json"]["source"]), QStringLiteral("cashier"));
+        QCOMPARE(text(posts[0]["json"]["items"]),
+                 QStringLiteral(R"([{"menu_item_id":"tea","qty":1,"note":"","mods":[]}])"));
+        QCOMPARE(keysOf(posts[1]["json"]), (QStringList{"id", "table_id", "source", "items"}));
+        QCOMPARE(text(posts[1]["json"]["id"]), QStringLiteral("O1"));
+        QCOMPARE(text(posts[1]["json"]["items"]),
+                 QStringLiteral(R"([{"menu_item_id":"tea","qty":2,"note":"","mods":[]}])"));
+
+        QCOMPARE(idsOf(pos()), (QStringList{"L1", "L2"}));
+        QCOMPARE(pos().cartLine(0)->status, QStringLiteral("pending_confirm"));
+        QCOMPARE(pos().activeBillNo().value_or(QString()), QStringLiteral("B001"));
+        QVERIFY(!pos().isSubmitting());
+        QCOMPARE(submitting.count(), 2);
+    }
+
+    // A failed pass fails its first caller and everyone who joined it; nothing hangs, and the lines
+    // stay unsaved for the next save.
+    void failureReachesJoiners()
+    {
+        openTable();
+        scriptReply("POST", "/api/orders", js(R"({"error":"Máy chủ đang bận"})"), 300, 503);
+        pos().addToCart(m_tea);
+        auto s1 = pos().submitOrder();
+        pos().addToCart(m_coffee);
+        auto s2 = pos().submitOrder();
+        auto s3 = pos().submitOrder();
+        QList<std::shared_ptr<Outcome>> outcomes;
+        std::vector<QCoro::Task<>> followers;
+        for (QCoro::Task<> *task : {&s1, &s2, &s3}) {
+            outcomes.append(std::make_shared<Outcome>());
+            followers.push_back(follow(std::move(*task), outcomes.last()));
+        }
+        for (const auto &outcome : std::as_const(outcomes)) {
+            QTRY_VERIFY(outcome->done);
+            QCOMPARE(outcome->failure, QStringLiteral("Máy chủ đang bận"));
+        }
+        QCOMPARE(logged("POST", "/api/orders").size(), 1);
+        QVERIFY(!pos().isSubmitting());
+        QCOMPARE(idsOf(pos()), (QStringList{"", ""}));
+
+        scriptReply("POST", "/api/orders", js(R"({"id":"O1","items":[
+            {"id":"L1","menu_item_id":"tea","qty":1,"note":""},{"id":"L2","menu_item_id":"cf","qty":1,"note":""}]})"));
+        runTask(pos().submitOrder());
+        const QList<Json> posts = logged("POST", "/api/orders");
+        QCOMPARE(posts.size(), 2);
+        QCOMPARE(int(posts[1]["json"]["items"].size()), 2);
+        QCOMPARE(idsOf(pos()), (QStringList{"L1", "L2"}));
+    }
+
+    void skippedItems_data()
+    {
+        QTest::addColumn<QByteArray>("skipped");
+        QTest::addColumn<QByteArray>("items");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("notice"); // "" for none
+        const QByteArray n1 = R"({"id":"n1","menu_item_id":"cf","qty":1,"note":""})";
+        const QByteArray n2 = R"({"id":"n2","menu_item_id":"bm","qty":1,"note":""})";
+        const QByteArray n3 = R"({"id":"n3","menu_item_id":"tea","qty":1,"note":""})";
+        QTest::newRow("second refused with a reason")
+            << QByteArray(R"([{"index":1,"reason":"Hết bánh"}])") << "[" + n1 + "," + n3 + "]"
+            << QStringList{"n1", "n3"} << "Hết bánh";
+        QTest::newRow("no reason names the dish")
+            << QByteArray(R"([{"index":"1"}])") << "[" + n1 + "," + n3 + "]" << QStringList{"n1", "n3"} << "Bánh mì";
+        QTest::newRow("two refused") << QByteArray(R"([{"index":0,"reason":"Hết cà phê"},{"index":2}])")
+                                     << "[" + n2 + "]" << QStringList{"n2"} << "Hết cà phê; Trà đào";
+        QTest::newRow("unreadable entries ignored")
+            << QByteArray(R"([{"index":3},{"index":"x"},"junk",{"reason":"?"}])") << "[" + n1 + "," + n2 + "," + n3 + "]"
+            << QStringList{"n1", "n2", "n3"} << "";
+    }
+    void skippedItems()
+    {
+        QFETCH(QByteArray, skipped);
+        QFETCH(QByteArray, items);
+        QFETCH(QStringList, ids);
+        QFETCH(QString, notice);
+        openTable();
+        Json reply = Json::object();
+        reply["id"] = "O1";
+        reply["skipped_items"] = parseJson(skipped);
+        reply["items"] = parseJson(items);
+        scriptReply("POST", "/api/orders", reply);
+        QSignalSpy notices(&pos(), &PosProvider::linesNotSaved);
+        pos().addToCart(m_coffee);
+        pos().addToCart(m_bread);
+        pos().addToCart(m_tea);
+        runTask(pos().submitOrder());
+        QCOMPARE(idsOf(pos()), ids);
+        QCOMPARE(notices.count(), notice.isEmpty() ? 0 : 1);
+        if (!notice.isEmpty()) {
+            QCOMPARE(notices[0][0].toString(), QStringLiteral("Không lưu được một số món"));
+            QCOMPARE(notices[0][1].toString(), notice);
+        }
+        // Everything the server kept was claimed: no reload of the order.
+        QCOMPARE(logged("GET", "/api/orders/O1").size(), 0);
+    }
+
+    void replyWithoutIdClearsTheOrder()
+    {
+        openTable();
+        pos()._applyOrderDetails(js(R"({"id":"O1","bill_no":"B7","items":[]})"));
+        scriptReply("POST", "/api/orders", js(R"({"items":[{"id":"L1","menu_item_id":"tea","qty":1,"note":""}]})"));
+        pos().addToCart(m_tea);
+        runTask(pos().submitOrder());
+        QCOMPARE(text(logged("POST", "/api/orders")[0]["json"]["id"]), QStringLiteral("O1"));
+        QVERIFY(!pos().activeOrderId());
+        QVERIFY(!pos().activeBillNo());
+        QCOMPARE(idsOf(pos()), QStringList{"L1"});
+    }
+
+    // Nothing unsaved: no request, not even the floor; no table: nothing at all.
+    void nothingToSaveSendsNothing()
+    {
+        runTask(pos().submitOrder());
+        pos().addToCart(m_tea);
+        runTask(pos().submitOrder()); // no table selected
+        openTable();
+        pos()._applyOrderDetails(js(R"({"id":"O1","items":[{"id":"L1","menu_item_id":"tea","qty":1}]})"));
+        QSignalSpy submitting(&pos(), &PosProvider::submittingChanged);
+        runTask(pos().submitOrder());
+        QCOMPARE(submitting.count(), 2);
+        QCOMPARE(int(sandbox::requests().size()), 0);
+    }
+
+    // ---- Replies that arrive late
+
+    // Table A's order arrives after table B was opened: B's bill stays B's, and B's next save does not
+    // edit A's order.
+    void lateOrderReplyIsDropped()
+    {
+        scriptReply("GET", "/api/orders/OA", js(R"({"id":"OA","bill_no":"A1","discount":5000,
+            "items":[{"id":"LA","menu_item_id":"tea","qty":3,"unit_price":30000}]})"), 400);
+        auto openA = pos().selectTable(table(QStringLiteral("TA"), QStringLiteral("OA")));
+        QTRY_VERIFY(arrived("GET", "/api/orders/OA"));
+        runTask(pos().selectTable(table(QStringLiteral("TB"))));
+        runTask(std::move(openA));
+        QCOMPARE(pos().selectedTable()->id, QStringLiteral("TB"));
+        QCOMPARE(pos().cartCount(), 0);
+        QVERIFY(!pos().activeOrderId());
+        QCOMPARE(pos().discount(), 0.0);
+
+        scriptReply("POST", "/api/orders", js(R"({"id":"OB","items":[{"id":"LB","menu_item_id":"cf","qty":1}]})"));
+        pos().addToCart(m_coffee);
+        runTask(pos().submitOrder());
+        const Json body = logged("POST", "/api/orders")[0]["json"];
+        QVERIFY(!body.contains("id"));
+        QCOMPARE(text(body["table_id"]), QStringLiteral("TB"));
+    }
+
+    // A dish tapped while the table's order loads is saved onto that order, not onto a second one,
+    // and stays in the bill when the order arrives.
+    void saveWaitsForTheTablesOrder()
+    {
+        scriptReply("GET", "/api/orders/OA", js(R"({"id":"OA","items":[
+            {"id":"LA","menu_item_id":"tea","qty":1,"unit_price":30000,"status":"sent"}]})"), 300);
+        scriptReply("POST", "/api/orders", js(R"({"id":"OA","items":[
+            {"id":"LA","menu_item_id":"tea","qty":1,"status":"sent"},
+            {"id":"LC","menu_item_id":"cf","qty":1,"note":"","status":"pending_confirm"}]})"));
+        auto open = pos().selectTable(table(QStringLiteral("TA"), QStringLiteral("OA")));
+        pos().addToCart(m_coffee);
+        runTask(pos().submitOrder());
+        runTask(std::move(open));
+        QCOMPARE(text(logged("POST", "/api/orders")[0]["json"]["id"]), QStringLiteral("OA"));
+        QCOMPARE(idsOf(pos()), (QStringList{"LA", "LC"}));
+    }
+
+    // ---- Pairing the reply's new lines with the sent ones
+
+    void pairsNewLinesByContent_data()
+    {
+        QTest::addColumn<QByteArray>("items");
+        QTest::addColumn<QByteArray>("reloaded"); // the order read again; empty when none is expected
+        QTest::addColumn<QStringList>("claimed"); // cart row = id, as the reply was merged
+        QTest::addColumn<QStringList>("ids");     // the bill in the end
+        QTest::newRow("reply in another order")
+            << QByteArray(R"([{"id":"n3","menu_item_id":"tea","qty":1,"mods":[{"name":"Nóng","price":0}]},
+                            {"id":"n2","sku_id":"sku-nuoc","qty":2,"note":""},
+                            {"id":"n1","menu_item_id":"tea","qty":1,"note":"ít đá"}])")
+            << QByteArray() << QStringList{"0=n1", "1=n2", "2=n3"} << QStringList{"n1", "n2", "n3"};
+        // By position, the other device's line would have given its id to our first line.
+        QTest::newRow("another device's line in between")
+            << QByteArray(R"([{"id":"d1","menu_item_id":"tea","qty":1,"note":"không đường"},
+                            {"id":"n1","menu_item_id":"tea","qty":1,"note":"ít đá"},
+                            {"id":"n2","sku_id":"sku-nuoc","qty":2},
+                            {"id":"n3","menu_item_id":"tea","qty":1,"mods":[{"name":"Nóng"}]}])")
+            << QByteArray(R"({"id":"O1","items":[
+                            {"id":"d1","menu_item_id":"tea","qty":1,"note":"không đường","unit_price":30000},
+                            {"id":"n1","menu_item_id":"tea","qty":1,"note":"ít đá","unit_price":30000},
+                            {"id":"n2","sku_id":"sku-nuoc","name":"Nước suối","qty":2,"unit_price":10000},
+                            {"id":"n3","menu_item_id":"tea","qty":1,"unit_price":35000,
+                             "mods":[{"name":"Nóng","price":5000}]}]})")
+            << QStringList{"0=n1", "1=n2", "2=n3"} << QStringList{"d1", "n1", "n2", "n3"};
+        // The server folded our third line into a line it already had: sending it again would put it
+        // on the bill twice, so the order itself is read.
+        QTest::newRow("a sent line without a partner")
+            << QByteArray(R"([{"id":"n1","menu_item_id":"tea","qty":1,"note":"ít đá"},
+                            {"id":"n2","sku_id":"sku-nuoc","qty":2}])")
+            << QByteArray(R"({"id":"O1","items":[
+                            {"id":"n0","menu_item_id":"tea","qty":2,"unit_price":35000,
+                             "mods":[{"name":"Nóng","price":5000}]},
+                            {"id":"n1","menu_item_id":"tea","qty":1,"note":"ít đá","unit_price":30000},
+                            {"id":"n2","sku_id":"sku-nuoc","name":"Nước suối","qty":2,"unit_price":10000}]})")
+            << QStringList{"0=n1", "1=n2"} << QStringList{"n0", "n1", "n2"};
+    }
+    void pairsNewLinesByContent()
+    {
+        QFETCH(QByteArray, items);
+        QFETCH(QByteArray, reloaded);
+        QFETCH(QStringList, claimed);
+        QFETCH(QStringList, ids);
+        openTable();
+        Json reply = Json::object();
+        reply["id"] = "O1";
+        reply["items"] = parseJson(items);
+        scriptReply("POST", "/api/orders", reply);
+        if (!reloaded.isEmpty())
+            scriptReply("GET", "/api/orders/O1", parseJson(reloaded));
+
+        pos().addToCart(m_tea, {}, QStringLiteral("ít đá"));
+        MenuItem water = dish(QStringLiteral("sku-nuoc"), QStringLiteral("Nước suối"), 10000);
+        water.isRetail = true;
+        pos().updateQty(pos().addToCart(water), 2);
+        pos().addToCart(m_tea, {Modifier{QStringLiteral("Nóng"), 5000}});
+        QStringList seen;
+        connect(&pos(), &PosProvider::cartLineChanged, this,
+                [&](int row) { seen << QString::number(row) + QLatin1Char('=') + pos().cartLine(row)->id; });
+        runTask(pos().submitOrder());
+
+        QCOMPARE(seen, claimed);
+        QCOMPARE(logged("GET", "/api/orders/O1").size(), reloaded.isEmpty() ? 0 : 1);
+        QCOMPARE(idsOf(pos()), ids);
+    }
+
+    // A save whose reply cannot be told apart reloads the order, and the line tapped meanwhile survives
+    // the reload and goes out with the next pass.
+    void reloadAfterSaveKeepsLinesAddedMeanwhile()
+    {
+        openTable();
+        scriptReply("POST", "/api/orders", js(R"({"id":"O1","items":[
+            {"id":"d1","menu_item_id":"bm","qty":1,"note":""},{"id":"n1","menu_item_id":"tea","qty":1,"note":""}]})"), 300);
+        scriptReply("GET", "/api/orders/O1", js(R"({"id":"O1","items":[
+            {"id":"d1","menu_item_id":"bm","qty":1,"unit_price":20000},{"id":"n1","menu_item_id":"tea","qty":1,"unit_price":30000}]})"));
+        scriptReply("POST", "/api/orders", js(R"({"id":"O1","items":[
+            {"id":"d1","menu_item_id":"bm","qty":1},{"id":"n1","menu_item_id":"tea","qty":1},
+            {"id":"n2","menu_item_id":"cf","qty":1,"note":""}]})"));
+        pos().addToCart(m_tea);
+        auto s1 = pos().submitOrder();
+        pos().addToCart(m_coffee);
+        auto s2 = pos().submitOrder();
+        runTask(std::move(s2));
+        runTask(std::move(s1));
+        QCOMPARE(writesAndOrderReads(), (QStringList{"POST /api/orders", "GET /api/orders/O1", "POST /api/orders"}));
+        QCOMPARE(text(logged("POST", "/api/orders")[1]["json"]["items"]),
+                 QStringLiteral(R"([{"menu_item_id":"cf","qty":1,"note":"","mods":[]}])"));
+        QCOMPARE(idsOf(pos()), (QStringList{"d1", "n1", "n2"}));
+    }
+
+    // ---- Discount previews
+
+    // Overlapping previews: the newest request's reply wins even when an older one arrives last.
+    void stalePreviewIsDropped()
+    {
+        pos()._applyOrderDetails(js(R"({"id":"O1","items":[{"id":"L1","menu_item_id":"tea","qty":1,"unit_price":30000}]})"));
+        scriptReply("POST", "/api/orders/O1/discount-preview", js(R"({"total":111,"discount":1})"), 400);
+        scriptReply("POST", "/api/orders/O1/discount-preview", js(R"({"total":222,"discount":2})"));
+        auto older = pos().refreshDiscountPreview();
+        QVERIFY(pos().isPreviewingDiscount());
+        QTRY_VERIFY(arrived("POST", "/api/orders/O1/discount-preview"));
+        runTask(pos().refreshDiscountPreview());
+        QCOMPARE(pos().displayTotal(), 222.0);
+        QVERIFY(!pos().isPreviewingDiscount());
+        runTask(std::move(older));
+        QCOMPARE(pos().displayTotal(), 222.0);
+        QCOMPARE(pos().displayDiscount(), 2.0);
+    }
+
+    void previewReply_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<double>("displayTotal");
+        QTest::addColumn<double>("displayDiscount");
+        QTest::addColumn<bool>("held");
+        // The local figures: 60 000 less 5 000.
+        QTest::newRow("numbers") << 200 << QByteArray(R"({"total":47000,"discount":13000})") << 47000.0 << 13000.0 << true;
+        QTest::newRow("total as text") << 200 << QByteArray(R"({"total":"47000","discount":null})") << 55000.0 << 5000.0
+                                       << true;
+        QTest::newRow("failure") << 500 << QByteArray(R"({"error":"Lỗi"})") << 55000.0 << 5000.0 << false;
+    }
+    void previewReply()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(double, displayTotal);
+        QFETCH(double, displayDiscount);
+        QFETCH(bool, held);
+        pos()._applyOrderDetails(js(R"({"id":"O1","discount":5000,"customer":{"name":"Lan"},
+            "items":[{"id":"L1","menu_item_id":"tea","qty":2,"unit_price":30000}]})"));
+        scriptReply("POST", "/api/orders/O1/discount-preview", parseJson(reply), 0, status);
+        runTask(pos().refreshDiscountPreview());
+        QCOMPARE(pos().cartTotal(), 55000.0);
+        QCOMPARE(pos().displayTotal(), displayTotal);
+        QCOMPARE(pos().displayDiscount(), displayDiscount);
+        QCOMPARE(pos().discountPreview().has_value(), held);
+        // As written on the wire: the discount stays a real number.
+        const Json sent = logged("POST", "/api/orders/O1/discount-preview")[0];
+        QCOMPARE(text(sent["body"]), QStringLiteral(R"({"manual_discount":5000.0,"customer":{"name":"Lan"},"selected_combos":[]})"));
+    }
+
+    // ---- Kitchen
+
+    void confirmToKitchen_data()
+    {
+        QTest::addColumn<QByteArray>("order");
+        QTest::addColumn<bool>("unsavedLine");
+        QTest::addColumn<QStringList>("requests");
+        QTest::newRow("a line waits for confirmation")
+            << QByteArray(R"({"id":"O1","items":[{"id":"L1","menu_item_id":"tea","qty":1,"status":"pending_confirm"}]})")
+            << false << QStringList{"POST /api/orders/O1/confirm"};
+        QTest::newRow("nothing pending sends nothing")
+            << QByteArray(R"({"id":"O1","items":[{"id":"L1","menu_item_id":"tea","qty":1,"status":"sent"}]})") << false
+            << QStringList{};
+        QTest::newRow("the unsaved line is saved first")
+            << QByteArray(R"({"id":"O1","items":[{"id":"L1","menu_item_id":"tea","qty":1,"status":"sent"}]})") << true
+            << QStringList{"POST /api/orders", "POST /api/orders/O1/confirm"};
+    }
+    void confirmToKitchen()
+    {
+        QFETCH(QByteArray, order);
+        QFETCH(bool, unsavedLine);
+        QFETCH(QStringList, requests);
+        openTable();
+        pos()._applyOrderDetails(parseJson(order));
+        if (unsavedLine)
+            pos().addToCart(m_coffee);
+        scriptReply("POST", "/api/orders", js(R"({"id":"O1","items":[
+            {"id":"L1","menu_item_id":"tea","qty":1,"status":"sent"},
+            {"id":"L2","menu_item_id":"cf","qty":1,"note":"","status":"pending_confirm"}]})"));
+        scriptReply("POST", "/api/orders/O1/confirm", js(R"({"id":"O1","items":[
+            {"id":"L1","menu_item_id":"tea","qty":1,"status":"sent"},{"id":"L2","menu_item_id":"cf","qty":1,"status":"sent"}]})"));
+        runTask(pos().confirmActiveOrder());
+        QCOMPARE(writesAndOrderReads(), requests);
+        if (requests.contains(QStringLiteral("POST /api/orders/O1/confirm"))) {
+            const Json confirm = logged("POST", "/api/orders/O1/confirm")[0];
+            QCOMPARE(text(confirm["json"]), QStringLiteral(R"({"item_ids":[]})"));
+            QVERIFY(text(confirm["headers"]["x-correlation-id"]).startsWith(QStringLiteral("co_send_kitchen_")));
+            for (const CartItemPtr &line : pos().cart())
+                QCOMPARE(line->status, QStringLiteral("sent"));
+            // The floor read after the confirmation belongs to the same flow.
+            const Json floorAfter = logged("GET", "/api/tables").last();
+            QCOMPARE(text(floorAfter["headers"]["x-correlation-id"]), text(confirm["headers"]["x-correlation-id"]));
+        }
+    }
+
+    // ---- Cancellation
+
+    void cancelLines()
+    {
+        openTable();
+        pos()._applyOrderDetails(js(R"({"id":"O1","items":[
+            {"id":"L1","menu_item_id":"tea","qty":1,"unit_price":30000},
+            {"id":"L2","menu_item_id":"cf","qty":1,"unit_price":25000},
+            {"id":"L3","menu_item_id":"bm","qty":1,"unit_price":20000}]})"));
+        const auto keep = pos().addToCart(m_tea, {}, QStringLiteral("mang về"));
+        const auto drop = pos().addToCart(m_coffee);
+
+        // Only unsaved lines: removed here, nothing sent.
+        runTask(pos().cancelCartItems({drop}, std::nullopt, QStringLiteral("Khách đổi ý")));
+        QCOMPARE(pos().cartCount(), 4);
+        QCOMPARE(int(sandbox::requests().size()), 0);
+
+        // Saved lines: one request with their ids, then the order is read again. The line not saved
+        // yet stays in the bill.
+        scriptReply("POST", "/api/orders/O1/items/cancel-batch", js(R"({"ok":true})"));
+        scriptReply("GET", "/api/orders/O1", js(R"({"id":"O1","items":[
+            {"id":"L1","status":"cancelled","menu_item_id":"tea","qty":1},
+            {"id":"L2","status":"cancelled","menu_item_id":"cf","qty":1},
+            {"id":"L3","menu_item_id":"bm","qty":1,"unit_price":20000}]})"));
+        runTask(pos().cancelCartItems({pos().cartLine(0), pos().cartLine(1)}, QStringLiteral("9999"),
+                                      QStringLiteral("Khách đổi ý")));
+        QCOMPARE(text(logged("POST", "/api/orders/O1/items/cancel-batch")[0]["json"]),
+                 QStringLiteral(R"({"item_ids":["L1","L2"],"reason":"Khách đổi ý","pin":"9999"})"));
+        QCOMPARE(logged("GET", "/api/orders/O1").size(), 1);
+        QCOMPARE(idsOf(pos()), (QStringList{"L3", ""}));
+        QCOMPARE(pos().cartLine(1), keep);
+
+        // One saved line with the default reason; a refusal leaves the bill as it was.
+        scriptReply("POST", "/api/orders/items/L3/cancel", js(R"({"error":"Cần mã PIN quản lý"})"), 0, 403);
+        QCOMPARE(failureOf(pos().cancelCartItem(pos().cartLine(0))), QStringLiteral("Cần mã PIN quản lý"));
+        QCOMPARE(idsOf(pos()), (QStringList{"L3", ""}));
+        QCOMPARE(text(logged("POST", "/api/orders/items/L3/cancel")[0]["json"]),
+                 QStringLiteral(R"({"reason":"Nhân viên hủy"})"));
+    }
+
+    // ---- Table operations
+
+    void splitKeepsTheTable()
+    {
+        openTable();
+        pos()._applyOrderDetails(js(R"({"id":"O1","items":[
+            {"id":"L1","menu_item_id":"tea","qty":1,"unit_price":30000},
+            {"id":"L2","menu_item_id":"cf","qty":1,"unit_price":25000}]})"));
+        scriptReply("POST", "/api/orders/O1/split", js(R"({"split":{"id":"O2","bill_no":"B2","items":[
+            {"id":"L2","menu_item_id":"cf","qty":1,"unit_price":25000}]}})"));
+        runTask(pos().splitActiveOrder({QStringLiteral("L2")}));
+        QCOMPARE(text(logged("POST", "/api/orders/O1/split")[0]["json"]), QStringLiteral(R"({"item_ids":["L2"]})"));
+        QCOMPARE(pos().activeOrderId().value_or(QString()), QStringLiteral("O2"));
+        QCOMPARE(idsOf(pos()), QStringList{"L2"});
+        QCOMPARE(pos().selectedTable()->id, QStringLiteral("T1"));
+    }
+
+    void mergeAndMove_data()
+    {
+        QTest::addColumn<bool>("merge");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("orderId");
+        QTest::newRow("merge into the table the reply names")
+            << true << QByteArray(R"({"table_id":"T2"})") << "T3" << "T2" << "O9";
+        QTest::newRow("move to the target") << false << QByteArray("{}") << "T2" << "T2" << "O9";
+        QTest::newRow("target not on the floor") << false << QByteArray(R"({"table_id":null})") << "T8" << "T1" << "";
+    }
+    void mergeAndMove()
+    {
+        QFETCH(bool, merge);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, target);
+        QFETCH(QString, selected);
+        QFETCH(QString, orderId);
+        openTable();
+        const QString path = QStringLiteral("/api/tables/T1/") + (merge ? "merge" : "move");
+        scriptReply("POST", path, parseJson(reply));
+        scriptReply("GET", "/api/tables", js(R"([{"id":"T1","zone":"A"},{"id":"T2","zone":"A","order_id":"O9"},
+                                                 {"id":"T3","zone":"B"}])"));
+        scriptReply("GET", "/api/orders/O9", js(R"({"id":"O9","items":[{"id":"L9","menu_item_id":"tea","qty":1}]})"));
+        if (merge)
+            runTask(pos().mergeSelectedTable(target));
+        else
+            runTask(pos().moveSelectedTable(target));
+        const Json body = logged("POST", path)[0]["json"];
+        QCOMPARE(text(body[merge ? "target_table_id" : "to_table_id"]), target);
+        QCOMPARE(pos().selectedTable()->id, selected);
+        QCOMPARE(pos().activeOrderId().value_or(QString()), orderId);
+    }
+
+    // ---- One table through the sandbox's own order routes (nothing scripted but a delay)
+
+    void aTableServedByTheServer()
+    {
+        runTask(pos().loadMenu());
+        runTask(pos().loadFloor());
+        const auto menuItem = [&](const char *id) {
+            for (const MenuItem &m : pos().menuItems()) {
+                if (m.id == QLatin1String(id))
+                    return m;
+            }
+            qFatal("seeded dish %s missing", id);
+            return MenuItem();
+        };
+        const auto a1 = std::find_if(pos().tables().cbegin(), pos().tables().cend(),
+                                     [](const TableModel &t) { return t.id == u"t-a1"; });
+        QVERIFY(a1 != pos().tables().cend());
+        runTask(pos().selectTable(*a1));
+
+        // A sold-out dish comes back refused; the others get their ids.
+        QSignalSpy notices(&pos(), &PosProvider::linesNotSaved);
+        pos().addToCart(menuItem("m-cf-den"));
+        pos().addToCart(menuItem("m-bun-cha"));
+        pos().addToCart(menuItem("m-cf-sua"), {Modifier{QStringLiteral("Size L"), 5000}}, QStringLiteral("ít đá "));
+        runTask(pos().submitOrder());
+        QCOMPARE(notices.count(), 1);
+        QVERIFY(notices[0][1].toString().contains(QStringLiteral("Bún chả")));
+        QCOMPARE(pos().cartCount(), 2);
+        QVERIFY(pos().activeOrderId());
+        for (const CartItemPtr &line : pos().cart()) {
+            QVERIFY(line->persisted());
+            QCOMPARE(line->status, QStringLiteral("pending_confirm"));
+        }
+
+        // Two quick additions while the next save is on its way: one more pass carries the second.
+        sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"delay_ms", 300}});
+        pos().addToCart(menuItem("m-cf-den")); // the first one is saved: a line of its own
+        auto s1 = pos().submitOrder();
+        pos().addToCart(menuItem("m-latte"));
+        auto s2 = pos().submitOrder();
+        runTask(std::move(s2));
+        runTask(std::move(s1));
+        QCOMPARE(logged("POST", "/api/orders").size(), 3);
+        QCOMPARE(pos().cartCount(), 4);
+        QVERIFY(!idsOf(pos()).contains(QString()));
+        QCOMPARE(pos().cartLine(3)->menuItem.id, QStringLiteral("m-latte"));
+
+        // To the kitchen, then the order read back gives the same bill.
+        runTask(pos().confirmActiveOrder());
+        QCOMPARE(text(logged("POST", QStringLiteral("/api/orders/") + *pos().activeOrderId() + "/confirm")[0]["json"]),
+                 QStringLiteral(R"({"item_ids":[]})"));
+        for (const CartItemPtr &line : pos().cart())
+            QVERIFY(line->status != u"pending_confirm");
+        const QStringList ids = idsOf(pos());
+        runTask(pos().reloadActiveOrder());
+        QCOMPARE(idsOf(pos()), ids);
+        QCOMPARE(pos().cartSubtotal(), 25000.0 + 34000 + 25000 + 45000);
+        QCOMPARE(pos().selectedTable()->orderId, pos().activeOrderId());
+    }
+
+    // ---- Loads
+
+    // One odd row (a zone that is a number, an id that is a number, a price as text) does not blank
+    // the floor or the menu; a failed load keeps what was there.
+    void loadsReadOddRows()
+    {
+        runTask(pos().selectTable(table(QStringLiteral("T2"))));
+        scriptReply("GET", "/api/tables", js(R"([{"id":"T1","zone":"Sân"},{"id":"T2","zone":7,"order_id":17},"junk",
+                                                 {"id":3,"zone":"Sân","status":true}])"));
+        QSignalSpy floor(&pos(), &PosProvider::floorChanged);
+        QSignalSpy loading(&pos(), &PosProvider::floorLoadingChanged);
+        runTask(pos().loadFloor());
+        QCOMPARE(pos().tables().size(), 3);
+        QCOMPARE(pos().zones().size(), 2);
+        QCOMPARE(pos().zones()[1].name, QStringLiteral("7"));
+        QCOMPARE(pos().tables()[2].id, QStringLiteral("3"));
+        QCOMPARE(pos().selectedTable()->orderId.value_or(QString()), QStringLiteral("17"));
+        QCOMPARE(floor.count(), 1);
+        QCOMPARE(loading.count(), 2);
+        QVERIFY(!pos().isLoadingFloor());
+
+        scriptReply("GET", "/api/tables", js(R"({"error":"Lỗi"})"), 0, 500);
+        runTask(pos().loadFloor());
+        QCOMPARE(pos().tables().size(), 3);
+        QVERIFY(!pos().isLoadingFloor());
+
+        scriptReply("GET", "/api/categories", js(R"([{"id":1,"name":"Đồ uống"},"x"])"));
+        scriptReply("GET", "/api/menu", js(R"({"items":[{"id":"m1","name":"Trà","price":"35000","available":0},
+                                                         {"id":2,"name":"Bánh","sale_price":20000,"is_retail":"true"}]})"));
+        runTask(pos().loadMenu());
+        QCOMPARE(pos().categories().size(), 1);
+        QCOMPARE(pos().categories()[0].id, QStringLiteral("1"));
+        QCOMPARE(pos().menuItems().size(), 2);
+        QCOMPARE(pos().menuItems()[0].price, 35000.0);
+        QVERIFY(!pos().menuItems()[0].available);
+        QVERIFY(pos().menuItems()[1].isRetail);
+
+        scriptReply("GET", "/api/vouchers/active", js(R"([{"id":"V1","name":"Giảm 10%","scope":"order"},
+            {"id":"V2","name":"Combo","scope":"combo","scope_config":{"qty":2}},
+            {"id":"V3","name":"Nước","scope":"sku","sku_id":"2"},"x"])"));
+        scriptReply("GET", "/api/operations/config", js(R"({"payment":{"methods":[]}})"));
+        runTask(pos().loadActiveVouchers());
+        runTask(pos().loadOperationsConfig());
+        QCOMPARE(pos().activeVouchers().size(), 3);
+        QCOMPARE(pos().orderVoucherOptions().size(), 1);
+        QCOMPARE(pos().comboVouchers().size(), 1);
+        QVERIFY(pos().operationsConfig() && pos().operationsConfig()->contains("payment"));
+        pos()._applyOrderDetails(js(R"({"id":"O1","items":[{"id":"L1","menu_item_id":"2","qty":1,"unit_price":20000}]})"));
+        const auto options = pos().lineVoucherOptionsFor(pos().cartLine(0));
+        QCOMPARE(options.size(), 1);
+        QCOMPARE(options[0].id, QStringLiteral("V3"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPosProvider)
+#include "tst_pos_provider.moc"
