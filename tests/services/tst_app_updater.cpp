@@ -15,6 +15,7 @@
 #include "services/pending_update.h"
 #include "services/system_log.h"
 #include "services/tenant_scope.h"
+#include "services/update_offer.h"
 #include "support/recording_notices.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
@@ -594,6 +595,72 @@ private Q_SLOTS:
         runTask(PendingUpdate::mark(197, 196, QStringLiteral("1.9.7"), m_store.get()));
         runTask(PendingUpdate::recordBaselineUpgrade(197, 196, QStringLiteral("1.9.7"), m_store.get()));
         QVERIFY(parseJson(pref(PendingUpdate::kMarkerKey)->toUtf8())["key"].get<std::string>().starts_with("196_197_"));
+    }
+
+    // The banner's state: only the latest of two checks counts.
+    void offerDropsAnOlderCheck()
+    {
+        UpdateOffer offer(*m_api, *m_updater);
+        QSignalSpy changes(&offer, &UpdateOffer::updateChanged);
+        scriptReply("GET", QStringLiteral("/api/app/version"), 200,
+                    Json::parse(R"({"buildNumber":197,"available":true,"version":"1.9.7","url":"/downloads/tillora-update-197.exe"})"),
+                    400);
+        offer.check();
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("/api/app/version")), 1, 5000);
+        publish(198, true, true, QStringLiteral("1.9.8"), QStringLiteral("Bắt buộc"));
+        offer.check();
+        QTRY_VERIFY_WITH_TIMEOUT(offer.offered(), 5000);
+        QCOMPARE(offer.update()->buildNumber, 198);
+        QCOMPARE(offer.title(), QStringLiteral("Có bản cập nhật mới 1.9.8"));
+        QCOMPARE(offer.notes(), QStringLiteral("Bắt buộc"));
+        QVERIFY(!offer.canPostpone());
+        // The older reply lands afterwards (it records its manifest) and changes nothing on screen.
+        QTRY_COMPARE_WITH_TIMEOUT(cached(QStringLiteral("latest_build")), QStringLiteral("197"), 5000);
+        QCOMPARE(offer.update()->buildNumber, 198);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(offer.checksStarted(), 2);
+    }
+
+    // A change of server clears the banner at once; the new server's offer shows when its check ends.
+    void offerFollowsServerChange()
+    {
+        publish(197, true, false, QStringLiteral("1.9.7"), QString());
+        UpdateOffer offer(*m_api, *m_updater);
+        offer.check();
+        QTRY_VERIFY_WITH_TIMEOUT(offer.offered(), 5000);
+        QVERIFY(offer.canPostpone());
+        const QString next = otherOriginOfSandbox();
+        runTask(m_updater->prepareForServerOriginChange(m_api->baseUrl(), next));
+        QVERIFY(!offer.offered());
+        // As the session does it: the scopes cleared, the switch, then the context raised again.
+        m_api->setBaseUrl(next);
+        m_updater->notifyServerOriginChanged();
+        QTRY_VERIFY_WITH_TIMEOUT(offer.offered(), 5000);
+        QCOMPARE(offer.update()->serverOrigin, ReleaseScope::normalizedServerOrigin(next));
+        offer.postpone();
+        QVERIFY(!offer.offered());
+    }
+
+    // A failed installation leaves the banner with its buttons and reports the text.
+    void offerInstallFailure()
+    {
+        publish(197, true, false, QStringLiteral("1.9.7"), QString());
+        UpdateOffer offer(*m_api, *m_updater);
+        offer.check();
+        QTRY_VERIFY_WITH_TIMEOUT(offer.offered(), 5000);
+        scriptReply("GET", QStringLiteral("/downloads/tillora-update-197.exe"), 500, Json::parse(R"({"error":"Hỏng"})"));
+        QSignalSpy failed(&offer, &UpdateOffer::installFailed);
+        QSignalSpy downloading(&offer, &UpdateOffer::downloadingChanged);
+        offer.install();
+        QVERIFY(offer.downloading());
+        offer.install(); // a second press while downloading does nothing
+        offer.postpone(); // nor can it be put off meanwhile
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5000);
+        QCOMPARE(failed[0][0].toString(), QStringLiteral("Tải bản cập nhật thất bại"));
+        QVERIFY(!offer.downloading());
+        QVERIFY(offer.offered());
+        QCOMPARE(downloading.count(), 2);
+        QCOMPARE(requestsTo(QStringLiteral("/downloads/tillora-update-197.exe")), 1);
     }
 
     // After sign-in (running build 196): report and delete, keep, or drop the marker.
