@@ -20,8 +20,6 @@ class QJSEngine;
 class RingController : public QObject, public Ringing
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(int ringCount READ ringCount NOTIFY ringCountChanged)
     Q_PROPERTY(int kdsFlash READ kdsFlash NOTIFY kdsFlashChanged)
     Q_PROPERTY(bool closeConfirm READ closeConfirm WRITE setCloseConfirm NOTIFY closeConfirmChanged)

@@ -15,8 +15,6 @@ class QJSEngine;
 class ConnectivityStatus : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool serverReachable READ serverReachable NOTIFY serverReachableChanged)
     Q_PROPERTY(bool serverHealthy READ serverHealthy NOTIFY serverHealthyChanged)
     Q_PROPERTY(bool socketConnected READ socketConnected NOTIFY socketConnectedChanged)
@@ -69,7 +67,7 @@ private:
 
     bool m_serverReachable = true;
     bool m_serverHealthy = true;
-    bool m_socketConnected = true;
+    bool m_socketConnected = false; // until the socket service reports a connection
     bool m_sessionValid = true;
     std::optional<QString> m_lastProblem;
     int m_noResponseCount = 0;

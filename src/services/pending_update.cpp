@@ -2,6 +2,7 @@
 
 #include "app_flavor.h"
 #include "services/api_service.h"
+#include "services/client_log.h"
 #include "services/local_store.h"
 #include "services/system_log.h"
 #include "utils/json.h"
@@ -58,6 +59,7 @@ QCoro::Task<> PendingUpdate::mark(int targetBuild, int currentBuild, QString ver
         const QString text = qstr(marker.dump());
         co_await prefsOf(store).setString(kMarkerKey, text);
     } catch (...) {
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("update marker"));
     }
 }
 
@@ -75,6 +77,7 @@ QCoro::Task<> PendingUpdate::recordBaselineUpgrade(int currentBuild, int oldBuil
         const QString text = qstr(marker.dump());
         co_await prefs.setString(kMarkerKey, text);
     } catch (...) {
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("update marker"));
     }
 }
 
@@ -121,5 +124,6 @@ QCoro::Task<> PendingUpdate::flushAfterAuth(ApiService &api, LocalStore *store)
             co_await prefs.remove(kMarkerKey);
     } catch (...) {
         // Kept for the next sign-in.
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("update report"));
     }
 }

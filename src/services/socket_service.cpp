@@ -4,6 +4,8 @@
 #include "services/black_box.h"
 #include "services/connectivity_status.h"
 #include "services/system_log.h"
+#include "services/client_log.h"
+#include "utils/log_categories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -147,6 +149,7 @@ void SocketService::setRole(const QString &role)
 
 void SocketService::setConnected(bool connected)
 {
+    ConnectivityStatus::instance().setSocketConnected(connected);
     if (m_connected == connected)
         return;
     m_connected = connected;
@@ -160,11 +163,13 @@ void SocketService::connect(const QString &serverUrl, const QString &branchId, c
         return;
     if (!same)
         m_client.resetResumeCursor();
+    // A live connection is replaced below, silently: down until the new one is accepted.
+    setConnected(false);
     m_serverUrl = serverUrl;
     m_branchId = branchId;
     m_token = token;
     startReload();
-    qDebug().noquote() << QStringLiteral("Connecting Socket.IO to %1 for branch %2...").arg(serverUrl, branchId);
+    qCDebug(lcRealtime).noquote() << QStringLiteral("Connecting Socket.IO to %1 for branch %2...").arg(serverUrl, branchId);
 
     // The first connection of this call is not a reconnection.
     auto previous = std::make_shared<bool>(true);
@@ -186,7 +191,6 @@ void SocketService::onConnection(bool connected, bool &previous)
 {
     BlackBox::add(kSource, connected ? QStringLiteral("connected") : QStringLiteral("DISCONNECTED"));
     setConnected(connected);
-    ConnectivityStatus::instance().setSocketConnected(connected);
     _logTransition(connected);
     const bool wasConnected = previous;
     previous = connected;
@@ -209,22 +213,22 @@ void SocketService::onEvent(const QString &event, const Json &payload)
     if (event == QLatin1String("realtime:resume_complete"))
         return;
 
-    qDebug().noquote() << "Realtime event received:" << event;
+    qCDebug(lcRealtime).noquote() << "Realtime event received:" << event;
     BlackBox::add(kSource, event);
     // A failing side effect must not keep the event from its listeners.
     try {
         if (hooks.reconcilePrint)
             hooks.reconcilePrint(event, payload);
-    } catch (const std::exception &e) {
-        qDebug() << "reconcileRealtime error:" << e.what();
+    } catch (...) {
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("print reconciliation of ") + event);
     }
     if (event == QLatin1String("settings:updated"))
         startReload();
     try {
         _handleSoundNotification(event, payload);
         _updateRingResolution(event, payload);
-    } catch (const std::exception &e) {
-        qDebug() << "sound notification error:" << e.what();
+    } catch (...) {
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("sound notification of ") + event);
     }
     _notifyBusiness(event, payload);
     _dispatch(event, payload);
@@ -249,10 +253,9 @@ void SocketService::_dispatch(const QString &event, const Json &payload)
     for (const auto &[handle, entry] : listeners) {
         try {
             entry.listener(event, payload);
-        } catch (const std::exception &e) {
-            qDebug() << "Error in SocketService listener: " << e.what();
         } catch (...) {
-            qDebug() << "Error in SocketService listener: unknown";
+            // One failing listener does not keep the event from the others.
+            ClientLog::reportIgnored(std::current_exception(), QStringLiteral("socket listener of ") + event);
         }
     }
 }
@@ -277,7 +280,7 @@ void SocketService::logoutDisconnect()
         else
             ++it;
     }
-    setConnected(true);
+    setConnected(false);
 }
 
 // --- sounds, rings and notices ---
@@ -455,7 +458,7 @@ void SocketService::_notifyBusiness(const QString &event, const Json &payload)
         if (hooks.notify)
             hooks.notify(*notice);
     } catch (const std::exception &e) {
-        qDebug() << "notifyBusiness error: " << e.what();
+        qCWarning(lcRealtime) << "notifyBusiness error: " << e.what();
     }
 }
 
@@ -505,7 +508,7 @@ void SocketService::_logTransition(bool connected)
 void SocketService::startReload()
 {
     reloadSoundConfig().then([] {}, [](const std::exception &e) {
-        qDebug() << "Failed to fetch sound config in SocketService: " << e.what();
+        qCWarning(lcRealtime) << "Failed to fetch sound config in SocketService: " << e.what();
     });
 }
 
@@ -513,8 +516,11 @@ QCoro::Task<> SocketService::reloadSoundConfig()
 {
     if (!m_serverUrl || m_serverUrl->isEmpty() || !m_token || m_token->isEmpty())
         co_return;
-    if (!m_nam)
+    if (!m_nam) {
         m_nam = new QNetworkAccessManager(this);
+        // The token must not follow a redirect to another host; a redirect is just not a 200.
+        m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
     QString base = *m_serverUrl;
     if (base.endsWith(u'/'))
         base.chop(1);
@@ -550,6 +556,6 @@ QCoro::Task<> SocketService::reloadSoundConfig()
             m_routingConfig = routing;
         }
     } catch (const std::exception &e) {
-        qDebug() << "Failed to fetch sound config in SocketService: " << e.what();
+        qCWarning(lcRealtime) << "Failed to fetch sound config in SocketService: " << e.what();
     }
 }
