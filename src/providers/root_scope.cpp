@@ -16,6 +16,7 @@
 #include "services/local_store.h"
 #include "services/receipt_print_tracker.h"
 #include "services/socket_service.h"
+#include "ui/app_shell.h"
 
 RootScope::RootScope(ApiService *api, LocalStore *store, QObject *parent)
     : QObject(parent), m_api(api), m_store(store ? store : &LocalStore::instance()),
@@ -50,6 +51,12 @@ HardwareAgentLauncher &RootScope::agentLauncher()
     if (!m_agent)
         m_agent = std::make_unique<HardwareAgentLauncher>(std::make_shared<QtAgentProcess>());
     return *m_agent;
+}
+
+void RootScope::attachShell(AppShell &shell)
+{
+    m_shell = &shell;
+    m_notifier->setMessenger(&shell.messenger());
 }
 
 void RootScope::installServiceHooks(SocketService &socket)
@@ -102,3 +109,5 @@ void RootScope::replacePos(PosProvider *pos)
 }
 
 ApiService *RootScope::api() const { return m_api; }
+
+AppShell *RootScope::shell() const { return m_shell; }

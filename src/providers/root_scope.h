@@ -18,6 +18,7 @@ class ReceiptPrintTracker;
 class RingController;
 class AppNotifier;
 class AppUpdater;
+class AppShell;
 
 class RootScope : public QObject
 {
@@ -42,6 +43,10 @@ public:
     ReceiptPrintTracker &printTracker() const { return *m_printTracking; }
     AppUpdater &updater() const { return *m_updates; }
     RingController &ringer() const { return *m_ringing; }
+    // The main window's shell, attached when it is made: code without a view context reaches the
+    // navigator and the messenger through it, and notices appear in its message area.
+    void attachShell(AppShell &shell);
+    AppShell *shell() const;
 
     // Installs the application's toast and the real-time connection's ringer, print-tracker and notice
     // hooks, forwarding to this scope's services. Once, by the start-up.
@@ -64,4 +69,5 @@ private:
     std::shared_ptr<AppNotifier> m_notifier;
     std::shared_ptr<AppUpdater> m_updates;
     std::unique_ptr<HardwareAgentLauncher> m_agent;
+    QPointer<AppShell> m_shell;
 };

@@ -1,5 +1,6 @@
 #include "services/app_notifier.h"
 
+#include "l10n.h"
 #include "platform/desktop_notifications.h"
 #include "services/socket_service.h"
 
@@ -12,23 +13,23 @@ AppNotifier::AppNotifier(std::shared_ptr<DesktopNotifications> desktop, QObject 
 
 AppNotifier::~AppNotifier() = default;
 
-InAppBanner AppNotifier::bannerFor(const QString &title, const NoticeOptions &options) const
+AppBanner AppNotifier::bannerFor(const QString &title, const NoticeOptions &options)
 {
-    InAppBanner banner;
+    AppBanner banner;
     banner.title = title;
     banner.body = options.body;
     banner.isError = options.isError;
-    banner.background = options.isError ? kErrorColor : kNeutralColor;
-    banner.viewAction = options.showViewAction && bool(m_opener);
-    banner.persistent = banner.viewAction;
     if (options.duration)
-        banner.duration = *options.duration;
-    else if (options.isError)
-        banner.duration = 5s;
-    else if (banner.viewAction)
-        banner.duration = 6s;
-    else
-        banner.duration = 3s;
+        banner.durationMs = int(options.duration->count());
+    // Offered only while an opener is set; pressed, it calls the opener of that moment.
+    if (options.showViewAction && m_opener) {
+        banner.actionLabel = t(QStringLiteral("Xem"));
+        QPointer<AppNotifier> self(this);
+        banner.action = [self] {
+            if (self)
+                self->openPendingConfirm();
+        };
+    }
     return banner;
 }
 
@@ -42,9 +43,9 @@ void AppNotifier::show(const QString &title, const NoticeOptions &options)
         } catch (...) {
         }
     }
-    if (options.inApp && m_area) {
+    if (options.inApp && m_messenger) {
         try {
-            m_area->replaceBanner(bannerFor(title, options));
+            m_messenger->show(bannerFor(title, options));
         } catch (...) {
         }
     }

@@ -5,7 +5,8 @@
 // which the "Xem" action of a banner and the ringing bell call.
 #include "providers/session_services.h"
 
-#include <QColor>
+#include "ui/app_messenger.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -30,28 +31,6 @@ struct NoticeOptions
     bool showViewAction = false;
 };
 
-// A banner as the message area shows it.
-struct InAppBanner
-{
-    QString title;
-    QString body;
-    bool isError = false;
-    QColor background;
-    bool viewAction = false;
-    // Stays after its duration until "Xem", a swipe or a newer banner.
-    bool persistent = false;
-    std::chrono::milliseconds duration{3000};
-};
-
-// The root's message area, where banners appear.
-class BannerArea
-{
-public:
-    virtual ~BannerArea() = default;
-    // Removes every banner shown or queued, then shows this one.
-    virtual void replaceBanner(const InAppBanner &banner) = 0;
-};
-
 class AppNotifier : public QObject, public Notifier
 {
     Q_OBJECT
@@ -62,9 +41,6 @@ class AppNotifier : public QObject, public Notifier
     Q_PROPERTY(bool hasPendingConfirmOpener READ hasPendingConfirmOpener NOTIFY pendingConfirmOpenerChanged)
 public:
     using Opener = std::function<void()>;
-
-    static inline const QColor kErrorColor = QColor::fromRgba(0xFFFF6B6B);
-    static inline const QColor kNeutralColor = QColor::fromRgba(0xFF1A2230);
 
     explicit AppNotifier(std::shared_ptr<DesktopNotifications> desktop, QObject *parent = nullptr);
     ~AppNotifier() override;
@@ -78,9 +54,9 @@ public:
     void toast(const QString &message, bool isError) override { appToast(message, isError); }
     void notice(const SocketNotice &notice) override;
 
-    // The root attaches its message area; none (or one that is gone) shows no banners.
-    void setBannerArea(BannerArea *area) { m_area = area; }
-    BannerArea *bannerArea() const { return m_area; }
+    // The main window's message area, attached with its shell; none (or one that is gone) shows no banners.
+    void setMessenger(AppMessenger *messenger) { m_messenger = messenger; }
+    AppMessenger *messenger() const { return m_messenger; }
 
     bool selfOrderScreenOpen() const { return m_selfOrderOpen; }
     void setSelfOrderScreenOpen(bool open);
@@ -93,8 +69,8 @@ public:
     // "Xem" and the bell: the opener as it is now; nothing when none is set.
     Q_INVOKABLE void openPendingConfirm();
 
-    // The banner that show() would build, for the message area and tests.
-    InAppBanner bannerFor(const QString &title, const NoticeOptions &options) const;
+    // The banner that show() hands to the message area.
+    AppBanner bannerFor(const QString &title, const NoticeOptions &options);
 
 signals:
     void selfOrderScreenOpenChanged();
@@ -102,7 +78,7 @@ signals:
 
 private:
     std::shared_ptr<DesktopNotifications> m_desktop;
-    BannerArea *m_area = nullptr;
+    QPointer<AppMessenger> m_messenger;
     bool m_selfOrderOpen = false;
     Opener m_opener;
     quint64 m_openerHandle = 0;

@@ -24,9 +24,10 @@ namespace {
 struct Rig
 {
     std::shared_ptr<RecordingDesktopNotifications> desktop = std::make_shared<RecordingDesktopNotifications>();
-    RecordingBannerArea area;
+    AppMessenger messenger;
+    BannerLog area{messenger};
     AppNotifier notifier{desktop};
-    Rig() { notifier.setBannerArea(&area); }
+    Rig() { notifier.setMessenger(&messenger); }
 };
 
 } // namespace
@@ -56,28 +57,25 @@ private Q_SLOTS:
     void appToast_data()
     {
         QTest::addColumn<bool>("isError");
-        QTest::addColumn<quint32>("colour");
         QTest::addColumn<int>("ms");
         QTest::addColumn<bool>("desktop");
-        QTest::newRow("error") << true << quint32(0xFFFF6B6B) << 5000 << true;
-        QTest::newRow("normal") << false << quint32(0xFF1A2230) << 3000 << false;
+        QTest::newRow("error") << true << 5000 << true;
+        QTest::newRow("normal") << false << 3000 << false;
     }
     void appToast()
     {
         QFETCH(bool, isError);
-        QFETCH(quint32, colour);
         QFETCH(int, ms);
         QFETCH(bool, desktop);
         Rig rig;
         rig.notifier.appToast(QStringLiteral("Đã lưu"), isError);
         QCOMPARE(rig.area.banners.size(), 1);
-        const InAppBanner &b = rig.area.banners[0];
+        const ShownBanner &b = rig.area.banners[0];
         QCOMPARE(b.title, QStringLiteral("Đã lưu"));
         QCOMPARE(b.body, QString());
-        QCOMPARE(b.isError, isError);
-        QCOMPARE(b.background.rgba(), colour);
-        QCOMPARE(b.duration, std::chrono::milliseconds(ms));
-        QVERIFY(!b.viewAction && !b.persistent);
+        QCOMPARE(b.isError, isError); // the view paints it red, else dark slate
+        QCOMPARE(rig.messenger.durationMs(), ms);
+        QCOMPARE(b.actionLabel, QString());
         // The desktop notice repeats the message as its text.
         QCOMPARE(rig.desktop->posts.size(), desktop ? 1 : 0);
         if (desktop)
@@ -90,13 +88,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("viewAction");
         QTest::addColumn<bool>("isError");
         QTest::addColumn<int>("givenMs"); // 0: none
-        QTest::addColumn<int>("ms");
+        QTest::addColumn<int>("ms"); // 0: stays until pressed, closed or replaced
         QTest::addColumn<bool>("shownXem");
-        QTest::newRow("view action with an opener") << true << true << false << 0 << 6000 << true;
+        QTest::newRow("view action with an opener") << true << true << false << 0 << 0 << true;
         QTest::newRow("view action without an opener") << false << true << false << 0 << 3000 << false;
-        QTest::newRow("error with view action") << true << true << true << 0 << 5000 << true;
+        QTest::newRow("error with view action") << true << true << true << 0 << 0 << true;
         QTest::newRow("opener but no view action") << true << false << false << 0 << 3000 << false;
-        QTest::newRow("given duration") << true << true << true << 600000 << 600000 << true;
+        QTest::newRow("error") << true << false << true << 0 << 5000 << false;
+        QTest::newRow("given duration") << false << false << false << 600000 << 600000 << false;
+        QTest::newRow("given duration, error") << false << false << true << 1500 << 1500 << false;
     }
     void show()
     {
@@ -117,9 +117,8 @@ private Q_SLOTS:
             options.duration = std::chrono::milliseconds(givenMs);
         rig.notifier.show(QStringLiteral("Khách gọi món"), options);
         QCOMPARE(rig.area.banners.size(), 1);
-        QCOMPARE(rig.area.banners[0].viewAction, shownXem);
-        QCOMPARE(rig.area.banners[0].persistent, shownXem);
-        QCOMPARE(rig.area.banners[0].duration, std::chrono::milliseconds(ms));
+        QCOMPARE(rig.area.banners[0].actionLabel, shownXem ? QStringLiteral("Xem") : QString());
+        QCOMPARE(rig.messenger.durationMs(), ms);
         QCOMPARE(rig.desktop->posts, (QList<QPair<QString, QString>>{{"Khách gọi món", "Bàn A3 gọi món"}}));
     }
 
@@ -165,7 +164,7 @@ private Q_SLOTS:
     void withoutMessageAreaOnlyTheDesktop()
     {
         Rig rig;
-        rig.notifier.setBannerArea(nullptr);
+        rig.notifier.setMessenger(nullptr);
         rig.notifier.appToast(QStringLiteral("Lỗi"), true);
         QCOMPARE(rig.desktop->posts.size(), 1);
     }
@@ -183,8 +182,44 @@ private Q_SLOTS:
         rig.notifier.notice(notice);
         QCOMPARE(rig.area.banners.size(), 1);
         QCOMPARE(rig.area.banners[0].body, QStringLiteral("Bàn S2"));
-        QVERIFY(rig.area.banners[0].viewAction);
+        QCOMPARE(rig.area.banners[0].actionLabel, QStringLiteral("Xem"));
         QVERIFY(rig.desktop->posts.isEmpty());
+    }
+
+    // "Xem" runs the opener set when it is pressed; a cleared opener makes it do nothing.
+    void viewActionCallsTheCurrentOpener()
+    {
+        Rig rig;
+        int first = 0, second = 0;
+        const quint64 handle = rig.notifier.setPendingConfirmOpener([&first] { ++first; });
+        NoticeOptions options;
+        options.showViewAction = true;
+        rig.notifier.show(QStringLiteral("Khách gọi món"), options);
+        rig.notifier.setPendingConfirmOpener([&second] { ++second; });
+        rig.messenger.triggerAction();
+        QCOMPARE(first, 0);
+        QCOMPARE(second, 1);
+        QVERIFY(!rig.messenger.shown());
+
+        rig.notifier.show(QStringLiteral("Khách gọi món"), options);
+        rig.notifier.releasePendingConfirmOpener(handle + 1);
+        rig.messenger.triggerAction();
+        QCOMPARE(second, 1);
+    }
+
+    // Two notices in quick succession: the second replaces the first at once.
+    void newerBannerReplacesOlder()
+    {
+        Rig rig;
+        rig.notifier.setPendingConfirmOpener([] {});
+        NoticeOptions persistent;
+        persistent.showViewAction = true;
+        rig.notifier.show(QStringLiteral("Khách gọi món"), persistent);
+        rig.notifier.appToast(QStringLiteral("Đã lưu"));
+        QVERIFY(rig.messenger.shown());
+        QCOMPARE(rig.messenger.title(), QStringLiteral("Đã lưu"));
+        QCOMPARE(rig.messenger.actionLabel(), QString());
+        QCOMPARE(rig.messenger.durationMs(), 3000);
     }
 
     // The table-service screen takes back only its own opener; "Xem" calls the opener of the moment.

@@ -128,6 +128,7 @@ class TestAppUpdater : public QObject
     std::unique_ptr<LocalStore> m_store;
     std::unique_ptr<ApiService> m_api;
     std::shared_ptr<RecordingDesktopNotifications> m_desktop;
+    std::unique_ptr<AppMessenger> m_messenger;
     std::unique_ptr<AppNotifier> m_notifier;
     std::shared_ptr<FakeLauncher> m_launcher;
     std::shared_ptr<InstallerVerifier> m_verifier;
@@ -195,6 +196,8 @@ private Q_SLOTS:
         m_api = std::make_unique<ApiService>(sandbox::baseUrl(), QStringLiteral("sala"), std::nullopt);
         m_desktop = std::make_shared<RecordingDesktopNotifications>();
         m_notifier = std::make_unique<AppNotifier>(m_desktop);
+        m_messenger = std::make_unique<AppMessenger>();
+        m_notifier->setMessenger(m_messenger.get());
         m_launcher = std::make_shared<FakeLauncher>();
         m_verifier = std::make_shared<DetachedSignatureVerifier>(m_publisher.publicKeyBase64());
         m_waits.clear();
@@ -399,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(cached(QStringLiteral("notified_build")), QStringLiteral("<none>"));
         runTask(m_updater->checkForUpdate(*m_api));
         QTRY_COMPARE(m_desktop->posts.size(), 3);
-        QVERIFY(m_notifier->bannerArea() == nullptr); // desktop only: no banner was asked for
+        QCOMPARE(m_messenger->serial(), 0); // desktop only: no banner
     }
 
     void noticeText_data()

@@ -241,8 +241,9 @@ private Q_SLOTS:
         QFETCH(bool, tracking);
         auto desktop = std::make_shared<RecordingDesktopNotifications>();
         AppNotifier notifier(desktop);
-        RecordingBannerArea area;
-        notifier.setBannerArea(&area);
+        AppMessenger messenger;
+        BannerLog area(messenger);
+        notifier.setMessenger(&messenger);
         FakeTime time;
         ReceiptPrintTracker tracker(time.clock(), [](auto, auto wake) { return untilWoken(wake); });
 
@@ -256,7 +257,7 @@ private Q_SLOTS:
             QCOMPARE(area.banners[0].title, title);
             QCOMPARE(area.banners[0].body, body);
             QCOMPARE(area.banners[0].isError, isError);
-            QCOMPARE(area.banners[0].duration, std::chrono::milliseconds(std::chrono::seconds(seconds)));
+            QCOMPARE(messenger.durationMs(), seconds * 1000);
         }
         QCOMPARE(tracker.active(), tracking);
         if (tracking) {
@@ -314,8 +315,9 @@ private Q_SLOTS:
         socket.hooks.playSound = nullptr;
         auto desktop = std::make_shared<RecordingDesktopNotifications>();
         AppNotifier notifier(desktop);
-        RecordingBannerArea area;
-        notifier.setBannerArea(&area);
+        AppMessenger messenger;
+        BannerLog area(messenger);
+        notifier.setMessenger(&messenger);
         ReceiptPrintTracker tracker(FakeTime().clock(), [](auto, auto wake) { return untilWoken(wake); });
         socket.hooks.reconcilePrint = [&tracker](const QString &event, const Json &payload) {
             tracker.reconcileRealtime(event, payload);

@@ -1,20 +1,36 @@
 #pragma once
-// Records what the notifier shows: the banners handed to the message area and the desktop notices.
+// Records what the notifier shows: the banners the messenger put up and the desktop notices.
 #include "platform/desktop_notifications.h"
-#include "services/app_notifier.h"
+#include "ui/app_messenger.h"
 
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
-struct RecordingBannerArea : BannerArea
+struct ShownBanner
 {
-    QList<InAppBanner> banners;
-    void replaceBanner(const InAppBanner &banner) override { banners.append(banner); }
+    QString title;
+    QString body;
+    bool isError = false;
+    QString actionLabel;
+};
+
+// Every banner the messenger shows, in order (its duration is the messenger's own durationMs()).
+struct BannerLog
+{
+    QList<ShownBanner> banners;
+    explicit BannerLog(AppMessenger &messenger)
+    {
+        QObject::connect(&messenger, &AppMessenger::serialChanged, &messenger, [this, &messenger] {
+            banners.append({messenger.title(), messenger.body(), messenger.isError(), messenger.actionLabel()});
+        });
+    }
     QStringList titles() const
     {
         QStringList out;
-        for (const InAppBanner &b : banners)
+        for (const ShownBanner &b : banners)
             out << b.title;
         return out;
     }
