@@ -82,6 +82,18 @@ void RingController::acknowledge()
     stop();
 }
 
+void RingController::tapBell()
+{
+    acknowledge();
+    if (!m_bellAction)
+        return;
+    const std::function<void()> action = m_bellAction;
+    try {
+        action();
+    } catch (...) {
+    }
+}
+
 int RingController::bumpKdsFlash()
 {
     ++m_kdsFlash;

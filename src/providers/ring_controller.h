@@ -46,8 +46,12 @@ public:
     void clear(const QString &key) override;
     void flashKds() override { bumpKdsFlash(); }
 
-    // Every key goes and the sound stops (the bell was tapped).
+    // Every key goes and the sound stops.
     Q_INVOKABLE void acknowledge();
+    // The bell was tapped: acknowledge, then the bell's action (the guests' pending orders).
+    void tapBell();
+    // Installed by the root scope.
+    void setBellAction(std::function<void()> action) { m_bellAction = std::move(action); }
     int bumpKdsFlash();
 
     int ringCount() const { return int(m_keys.size()); }
@@ -84,4 +88,5 @@ private:
     QStringList m_keys; // insertion order, no duplicates
     int m_kdsFlash = 0;
     bool m_closeConfirm = false;
+    std::function<void()> m_bellAction;
 };

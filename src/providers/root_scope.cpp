@@ -29,6 +29,12 @@ RootScope::RootScope(ApiService *api, LocalStore *store, QObject *parent)
     deps.store = m_store;
     deps.notifier = m_notifier.get();
     m_updates = std::make_shared<AppUpdater>(std::move(deps));
+    // The ringing bell opens the guests' pending orders through the notifier's opener.
+    const std::weak_ptr<AppNotifier> notifier = m_notifier;
+    m_ringing->setBellAction([notifier] {
+        if (const std::shared_ptr<AppNotifier> n = notifier.lock())
+            n->openPendingConfirm();
+    });
 }
 
 RootScope::~RootScope()

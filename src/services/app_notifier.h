@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
@@ -34,8 +33,6 @@ struct NoticeOptions
 class AppNotifier : public QObject, public Notifier
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made by the root scope")
     Q_PROPERTY(bool selfOrderScreenOpen READ selfOrderScreenOpen WRITE setSelfOrderScreenOpen NOTIFY
                    selfOrderScreenOpenChanged)
     Q_PROPERTY(bool hasPendingConfirmOpener READ hasPendingConfirmOpener NOTIFY pendingConfirmOpenerChanged)

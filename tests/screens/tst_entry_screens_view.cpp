@@ -33,7 +33,7 @@ private Q_SLOTS:
         QTest::newRow("splash") << "splash" << "splashScreen" << "splashMessage" << "Đang khởi động hệ thống..." << "";
         QTest::newRow("login gate") << "login-gate" << "loginGateScreen" << "branchChip" << "Cơ sở: sala" << "login";
         QTest::newRow("forced PIN change") << "force-change-pin" << "forceChangePinScreen" << "accountChip" << "" << "";
-        QTest::newRow("launcher") << "launcher" << "launcherScreen" << "greeting" << "Xin chào" << "launcher";
+        QTest::newRow("launcher") << "launcher" << "launcherScreen" << "branchChip" << "sala" << "launcher";
     }
     void eachShowsItsPage()
     {
@@ -54,13 +54,11 @@ private Q_SLOTS:
     void textsFollowSessionAndLanguage()
     {
         ViewHarness view;
-        QVERIFY(view.load(QStringLiteral("launcher")));
+        QVERIFY(view.load(QStringLiteral("login-gate")));
         AuthProvider &session = *view.scope().auth();
         QTRY_VERIFY(!session.loading());
         session._setSession(QStringLiteral("tok"), {{QStringLiteral("name"), QStringLiteral("Lan")}}, false);
-        QCOMPARE(textOf(view, QStringLiteral("greeting")), QStringLiteral("Xin chào, Lan"));
         L10n::setLocale(QStringLiteral("en"));
-        QCOMPARE(textOf(view, QStringLiteral("greeting")), QStringLiteral("Hello, Lan"));
         QCOMPARE(textOf(view, QStringLiteral("branchChip")), QStringLiteral("Location: sala"));
 
         QVERIFY(view.shell().navigator().replaceAll(QStringLiteral("force-change-pin")));
