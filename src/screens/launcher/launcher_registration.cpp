@@ -1,3 +1,5 @@
+#include "app_flavor.h"
+#include "l10n.h"
 #include "launcher_screen_state.h"
 #include "native_module_placeholder_screen_state.h"
 #include "providers/auth_provider.h"
@@ -14,6 +16,11 @@ namespace {
 // a payment, "ringing" with two guests' orders waiting.
 QCoro::Task<> prepareLauncherShot(ShotContext &shot)
 {
+    // The desktop build's flavour, as the application runs it (its build decides what is offered).
+    if (AppFlavor::current().buildNumber == 0)
+        AppFlavor::setCurrent(AppFlavor::desktop());
+    // The shot's language wins over the one the session restores and the account brings with it.
+    const QString language = L10n::locale();
     const QString variant = shot.variant;
     const bool kitchen = variant == QLatin1String("kitchen");
     if (variant == QLatin1String("update")) {
@@ -23,17 +30,19 @@ QCoro::Task<> prepareLauncherShot(ShotContext &shot)
                               R"("notes":"Sửa lỗi in hóa đơn và tăng tốc màn hình bếp","url":"/downloads/tillora-update-99999.exe"})"));
         co_await scripted;
     }
-    if (variant == QLatin1String("error")) {
-        auto scripted = shot.scriptReply(QStringLiteral("GET"), QStringLiteral("/api/modules"), 503,
-                                         QByteArrayLiteral(R"({"error":"Máy chủ đang bảo trì"})"));
-        co_await scripted;
-    }
     AuthProvider &session = shot.screen().session();
     co_await session.loaded();
     const QString user = kitchen ? QStringLiteral("bep.tuan") : QStringLiteral("thungan.lan");
     const QString pin = kitchen ? QStringLiteral("3690") : QStringLiteral("1357");
     auto signIn = session.login(user, pin, QStringLiteral("sala"));
     co_await signIn;
+    L10n::setLocale(language);
+    // After the sign-in, which reads the catalogue too.
+    if (variant == QLatin1String("error")) {
+        auto scripted = shot.scriptReply(QStringLiteral("GET"), QStringLiteral("/api/modules"), 503,
+                                         QByteArrayLiteral(R"({"error":"Máy chủ đang bảo trì"})"));
+        co_await scripted;
+    }
 
     if (variant == QLatin1String("print-waiting") || variant == QLatin1String("print-done")) {
         Json result = Json::object();
@@ -67,7 +76,7 @@ const ScreenRegistration placeholderRegistration({
     .key = QString(LauncherScreenState::kPlaceholderKey),
     .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Launcher/NativeModulePlaceholderScreen.qml")),
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
-        return new NativeModulePlaceholderScreenState(args.value(QStringLiteral("label"), QStringLiteral("Tồn kho")).toString(),
+        return new NativeModulePlaceholderScreenState(args.value(QStringLiteral("label"), t(QStringLiteral("Tồn kho"))).toString(),
                                                       args.value(QStringLiteral("icon"), QStringLiteral("🏷️")).toString(),
                                                       context.shell());
     },
