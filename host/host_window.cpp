@@ -4,6 +4,7 @@
 
 #include "platform/color_scheme.h"
 #include "platform/single_instance.h"
+#include "utils/log_categories.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -24,12 +25,13 @@ HostWindow::HostWindow(const QString &title, QWindow *parent)
 
 HostWindow::~HostWindow() = default;
 
-void HostWindow::showView(const QUrl &source)
+void HostWindow::showView(const QUrl &source, const QVariantMap &properties)
 {
+    setInitialProperties(properties);
     setSource(source);
     if (status() == QQuickView::Error) {
         for (const auto &e : errors())
-            qWarning().noquote() << e.toString();
+            qCWarning(lcPlatform).noquote() << e.toString();
     }
     m_hasView = true;
     if (!isVisible())

@@ -14,7 +14,7 @@ public:
     ~HostWindow() override;
 
     QQmlEngine *engine() override { return QQuickView::engine(); }
-    void showView(const QUrl &source) override;
+    void showView(const QUrl &source, const QVariantMap &properties = {}) override;
     QQuickWindow *window() override { return this; }
 
     bool hasView() const { return m_hasView; }

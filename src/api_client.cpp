@@ -1,6 +1,8 @@
 #include "api_client.h"
 
 #include "l10n.h"
+#include "services/client_log.h"
+#include "utils/log_categories.h"
 
 #include <QElapsedTimer>
 #include <QHostInfo>
@@ -89,6 +91,8 @@ void reportTrace(const ApiTrace &trace)
     try {
         ApiHooks::apiTrace(trace);
     } catch (...) {
+        // A failing hook is ignored by its caller.
+        qCWarning(lcApi) << "API-trace hook failed:" << ClientLog::_errorText(std::current_exception());
     }
 }
 
@@ -357,6 +361,7 @@ QList<std::pair<QString, QString>> TilloraApiClient::headers(const QHash<QString
         try {
             provided = ApiHooks::extraHeaders();
         } catch (...) {
+            qCWarning(lcApi) << "extra-header hook failed:" << ClientLog::_errorText(std::current_exception());
             provided.clear();
         }
         // Sorted so that the header order does not depend on hashing.
@@ -506,6 +511,7 @@ QCoro::Task<Json> TilloraApiClient::decodeResponseAsync(Response response, std::
                 job->result = tryJsonDecode(job->body);
                 job->ok = true;
             } catch (...) {
+                // Decoded again on this thread, where the failure is thrown as the call's own.
             }
         }));
         worker->start();
@@ -518,6 +524,7 @@ QCoro::Task<Json> TilloraApiClient::decodeResponseAsync(Response response, std::
             ApiHooks::traceSink(response.method + QLatin1Char(' ') + response.url.path() + QStringLiteral(" → ")
                                 + QString::number(response.status));
         } catch (...) {
+            qCWarning(lcApi) << "trace-sink hook failed:" << ClientLog::_errorText(std::current_exception());
         }
     }
     if (response.status >= 200 && response.status < 300)
@@ -560,6 +567,7 @@ std::optional<QString> TilloraApiClient::currentCorrelationId()
 
 QCoro::Task<Json> TilloraApiClient::getJson(QString path, QString errorMessage, Ms timeout)
 {
+    const QPointer<TilloraApiClient> self(this);
     const std::optional<QString> correlation = currentCorrelationId();
     for (int attempt = 1;; ++attempt) {
         try {
@@ -577,6 +585,9 @@ QCoro::Task<Json> TilloraApiClient::getJson(QString path, QString errorMessage, 
         wait.setTimerType(Qt::PreciseTimer);
         wait.start(Ms(250 * attempt));
         co_await &wait;
+        // A client that went away during the wait sends nothing more: the read fails as unanswered.
+        if (!self)
+            throw ApiException(errorMessage, 0, {}, true);
     }
 }
 

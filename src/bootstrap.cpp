@@ -8,6 +8,7 @@
 #include "providers/root_scope.h"
 #include "providers/second_screen.h"
 #include "realtime_client.h"
+#include "root/tillora_pos_app_state.h"
 #include "services/api_service.h"
 #include "services/black_box.h"
 #include "services/client_log.h"
@@ -18,12 +19,14 @@
 #include "services/socket_service.h"
 #include "services/system_log.h"
 #include "theme/tillora_theme.h"
+#include "ui/app_shell.h"
+#include "ui/launch.h"
+#include "ui/screen_registry.h"
 #include "utils/debouncer.h"
+#include "utils/log_categories.h"
 
-#include <QDebug>
 #include <QHash>
 #include <QLocale>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QUrl>
@@ -127,6 +130,8 @@ QCoro::Task<> _logUpdateSuccessIfJustUpdated(LocalStore *store)
                        QStringLiteral("Cập nhật thành công: build %1 -> %2 (%3)").arg(*stored).arg(current).arg(version),
                        fields);
     } catch (...) {
+        // The stored build stays as it was.
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("update record"));
     }
 }
 
@@ -135,7 +140,6 @@ QCoro::Task<> _logUpdateSuccessIfJustUpdated(LocalStore *store)
 namespace {
 
 const QUrl kRootView(QStringLiteral("qrc:/Tillora/Root/TilloraPosApp.qml"));
-const QUrl kDisplayView(QStringLiteral("qrc:/Tillora/Screens/CustomerDisplay/CustomerDisplayWindowApp.qml"));
 
 QCoro::Task<> runCustomerDisplay(AppHost *host)
 {
@@ -144,7 +148,8 @@ QCoro::Task<> runCustomerDisplay(AppHost *host)
     if (!co_await startCustomerDisplayProcessBridge())
         co_return;
     BlackBox::init(QStringLiteral("display"));
-    host->showView(kDisplayView);
+    if (const ScreenEntry *display = ScreenRegistry::find(QStringLiteral("customer-display")))
+        host->showView(display->view);
 }
 
 QCoro::Task<> runMain(AppHost *host)
@@ -171,9 +176,10 @@ QCoro::Task<> runMain(AppHost *host)
     };
     Debouncer::setUncaughtErrorHandler(
         [](std::exception_ptr error) { ClientLog::report(error, std::nullopt, QStringLiteral("async")); });
+    Launch::onFailure = [](std::exception_ptr error) { ClientLog::reportAsync(error); };
 
-    ClientLog::watch(_logUpdateSuccessIfJustUpdated());
-    ClientLog::watch(PerfMode::init());
+    launch(_logUpdateSuccessIfJustUpdated());
+    launch(PerfMode::init());
 
     BlackBox::init(QStringLiteral("main"), service);
 
@@ -184,16 +190,21 @@ QCoro::Task<> runMain(AppHost *host)
     // User texts are translated by L10n, not by the toolkit.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
+    // The shared objects, the shell of the pages and the root's state live as long as the service.
     auto *scope = new RootScope(service, nullptr, service);
     scope->installServiceHooks(SocketService::instance());
     TilloraTheme::loadFonts();
-    if (QQmlEngine *engine = host->engine()) {
+    QQmlEngine *engine = host->engine();
+    if (engine) {
         ClientLog::installQmlHooks(engine);
         Machine::setFileDialogs(std::make_shared<QuickFileDialogs>(engine, host->window()));
-        engine->rootContext()->setContextProperty(QStringLiteral("rootScope"), scope);
-        engine->rootContext()->setContextProperty(QStringLiteral("api"), service);
     }
-    host->showView(kRootView);
+    auto *shell = new AppShell(engine, scope, service);
+    auto *root = new TilloraPosAppState(*scope, *shell, shell);
+    root->setWindow(host->window());
+    QVariantMap rootProperties; // not a braced list: this runs inside a coroutine
+    rootProperties.insert(QStringLiteral("state"), QVariant::fromValue(root));
+    host->showView(kRootView, rootProperties);
 }
 
 } // namespace
@@ -202,7 +213,7 @@ QCoro::Task<> _mainImpl(QStringList args)
 {
     AppHost *host = AppHost::current();
     if (!host) {
-        qWarning() << "start-up: no host";
+        qCWarning(lcStartup) << "start-up: no host";
         co_return;
     }
     if (processRoleFor(args) == ProcessRole::CustomerDisplay)

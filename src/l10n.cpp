@@ -1,6 +1,7 @@
 #include "l10n.h"
 
 #include "utils/json.h"
+#include "utils/log_categories.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,12 +130,12 @@ QHash<QString, QString> loadExact(const QString &lang)
     for (const QString &name : files) {
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly)) {
-            qWarning("L10n: cannot read %s", qPrintable(file.fileName()));
+            qCWarning(lcI18n, "L10n: cannot read %s", qPrintable(file.fileName()));
             continue;
         }
         const Json doc = parseJson(file.readAll());
         if (!doc.is_object()) {
-            qWarning("L10n: %s is not a JSON object", qPrintable(file.fileName()));
+            qCWarning(lcI18n, "L10n: %s is not a JSON object", qPrintable(file.fileName()));
             continue;
         }
         table.reserve(table.size() + int(doc.size()));

@@ -1,4 +1,5 @@
 #include "realtime_client.h"
+#include "utils/log_categories.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -143,6 +144,7 @@ void TilloraRealtimeClient::connect(const QString &branchId, const QString &devi
         try {
             deviceId = deviceIdReader();
         } catch (...) {
+            qCWarning(lcRealtime) << "device-id reader failed";
             deviceId.clear();
         }
     }

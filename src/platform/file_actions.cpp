@@ -2,6 +2,7 @@
 
 #include "l10n.h"
 #include "platform/log_hook.h"
+#include "utils/log_categories.h"
 
 #include <QDebug>
 #include <QDir>
@@ -239,11 +240,11 @@ QCoro::Task<bool> openExternalUrl(QString url)
         co_return false;
     const QUrl parsed(url, QUrl::StrictMode);
     if (!isOpenableLink(parsed)) {
-        qDebug().noquote() << "openExternalUrl refused:" << url;
+        qCInfo(lcPlatform).noquote() << "openExternalUrl refused:" << url;
         co_return false;
     }
     if (!Machine::defaultHandler().open(parsed)) {
-        qDebug().noquote() << "openExternalUrl failed: no handler accepted" << url;
+        qCWarning(lcPlatform).noquote() << "openExternalUrl failed: no handler accepted" << url;
         co_return false;
     }
     co_return true;
@@ -290,6 +291,6 @@ QCoro::Task<> playNotificationSound(QString baseUrl, QString name, double volume
     try {
         player.play(address, soundVolumePercent(volume));
     } catch (const std::exception &e) {
-        qWarning().noquote() << "notification sound failed:" << e.what();
+        qCWarning(lcPlatform).noquote() << "notification sound failed:" << e.what();
     }
 }

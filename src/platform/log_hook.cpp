@@ -1,4 +1,5 @@
 #include "platform/log_hook.h"
+#include "utils/log_categories.h"
 
 #include <QDebug>
 
@@ -8,12 +9,14 @@ std::function<void(const LogHookEntry &)> sink;
 void write(const LogHookEntry &entry)
 {
     if (!sink) {
-        qDebug().noquote() << entry.level << entry.eventType << entry.title << entry.message;
+        qCInfo(lcPlatform).noquote() << entry.level << entry.eventType << entry.title << entry.message;
         return;
     }
     try {
         sink(entry);
     } catch (...) {
+        // Not reported: the report would go through this same log.
+        qCWarning(lcDiag).noquote() << "log sink failed for" << entry.eventType;
     }
 }
 } // namespace LogHook

@@ -1,4 +1,5 @@
 #include "platform/single_instance.h"
+#include "utils/log_categories.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -56,7 +57,7 @@ bool SingleInstanceGuard::acquire()
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstanceGuard::onConnection);
     if (!m_server->listen(m_key))
-        qWarning() << "single instance: cannot listen:" << m_server->errorString();
+        qCWarning(lcPlatform) << "single instance: cannot listen:" << m_server->errorString();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "providers/pos_provider.h"
 #include "services/api_service.h"
 #include "utils/json.h"
+#include "services/client_log.h"
 
 CustomerDisplayController::CustomerDisplayController(ApiService *api, QObject *parent)
     : QObject(parent), m_api(api)
@@ -50,5 +51,7 @@ QCoro::Task<> CustomerDisplayController::loadConfig()
         m_secondsPerImage = seconds;
         emit changed();
     } catch (...) {
+        // The playlist stays as it was; loading it never fails the caller.
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("customer display settings"));
     }
 }

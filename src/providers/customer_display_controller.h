@@ -13,8 +13,6 @@ class ApiService;
 class CustomerDisplayController : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made by the root")
     Q_PROPERTY(QStringList adImages READ adImages NOTIFY changed)
     Q_PROPERTY(int secondsPerImage READ secondsPerImage NOTIFY changed)
 public:

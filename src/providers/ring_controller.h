@@ -10,8 +10,6 @@ class QJSEngine;
 class RingController : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool closeConfirm READ closeConfirm WRITE setCloseConfirm NOTIFY closeConfirmChanged)
 public:
     static RingController &instance();

@@ -90,9 +90,4 @@ void RootScope::replacePos(PosProvider *pos)
         old->deleteLater();
 }
 
-void RootScope::markScreen(const QString &tag)
-{
-    BlackBox::currentScreen = tag;
-}
-
 ApiService *RootScope::api() const { return m_api; }

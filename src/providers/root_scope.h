@@ -3,7 +3,6 @@
 // table-service and customer-display state, each made on first use. They live as long as the root.
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -23,11 +22,6 @@ class AppUpdates;
 class RootScope : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made by the start-up")
-    Q_PROPERTY(AuthProvider *auth READ auth CONSTANT)
-    Q_PROPERTY(PosProvider *pos READ pos NOTIFY posChanged)
-    Q_PROPERTY(CustomerDisplayController *customerDisplay READ customerDisplay CONSTANT)
 public:
     // `store` null: the process-wide preferences.
     explicit RootScope(ApiService *api, LocalStore *store = nullptr, QObject *parent = nullptr);
@@ -48,8 +42,6 @@ public:
     // hooks, forwarding to this scope's services. Once, by the start-up.
     void installServiceHooks(SocketService &socket);
 
-    // Screens say which one is open (black-box tag).
-    Q_INVOKABLE void markScreen(const QString &tag);
 
 signals:
     void posChanged();

@@ -1,6 +1,7 @@
 #include "providers/second_screen.h"
 
 #include "providers/customer_display_controller.h"
+#include "services/client_log.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -71,6 +72,7 @@ QCoro::Task<> SecondScreen::close()
         }
         m_process.reset();
     } catch (...) {
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("closing the customer display"));
     }
 }
 

@@ -2,11 +2,15 @@
 
 #include "providers/auth_provider.h"
 #include "providers/customer_display_controller.h"
+#include "providers/root_scope.h"
 #include "providers/second_screen.h"
 #include "services/black_box.h"
+#include "services/client_log.h"
 #include "services/local_store.h"
 #include "services/perf_mode.h"
 #include "theme/tillora_theme.h"
+#include "ui/app_shell.h"
+#include "ui/launch.h"
 
 #include <QCoreApplication>
 #include <QPointerEvent>
@@ -14,12 +18,14 @@
 
 #include <cmath>
 
-TilloraPosAppState::TilloraPosAppState(QObject *parent)
+TilloraPosAppState::TilloraPosAppState(RootScope &scope, AppShell &shell, QObject *parent)
     : QObject(parent),
       previousRunUnclean([] { return BlackBox::previousRunUnclean(); }),
       secondMonitor([] { return hasSecondMonitor(); }),
       openDisplay([](CustomerDisplayController *c) { return SecondScreen::instance().open(c); }),
-      closeDisplay([] { SecondScreen::instance().close(); })
+      closeDisplay([] { SecondScreen::instance().close(); }),
+      m_scope(scope),
+      m_shell(shell)
 {
     // The application's lifecycle: when it is about to go, the run ended cleanly.
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -27,6 +33,8 @@ TilloraPosAppState::TilloraPosAppState(QObject *parent)
     TilloraTheme::light().setLowEnd(PerfMode::lowEnd());
     connect(&PerfMode::instance(), &PerfMode::lowEndChanged, this,
             [] { TilloraTheme::light().setLowEnd(PerfMode::lowEnd()); });
+    connect(scope.auth(), &AuthProvider::changed, this, &TilloraPosAppState::onSessionChanged);
+    onSessionChanged();
 }
 
 TilloraPosAppState::~TilloraPosAppState()
@@ -44,18 +52,6 @@ void TilloraPosAppState::markExit()
         closeDisplay();
 }
 
-void TilloraPosAppState::setScope(RootScope *scope)
-{
-    if (m_scope == scope)
-        return;
-    disconnect(m_authConnection);
-    m_scope = scope;
-    if (scope)
-        m_authConnection = connect(scope->auth(), &AuthProvider::changed, this, &TilloraPosAppState::onSessionChanged);
-    emit scopeChanged();
-    onSessionChanged();
-}
-
 void TilloraPosAppState::setWindow(QQuickWindow *window)
 {
     if (m_window == window)
@@ -67,50 +63,29 @@ void TilloraPosAppState::setWindow(QQuickWindow *window)
         window->installEventFilter(this);
         PerfMode::watchWindow(window);
     }
-    emit windowChanged();
 }
 
-TilloraPosAppState::HomeScreen TilloraPosAppState::homeFor(const AuthProvider &auth)
+QString TilloraPosAppState::homeKeyFor(const AuthProvider &auth)
 {
     if (auth.loading())
-        return HomeScreen::Splash;
+        return kSplash;
     if (!auth.hasToken() || !auth.hasUser())
-        return auth.keepBranch() ? HomeScreen::LoginGate : HomeScreen::BranchSelect;
+        return auth.keepBranch() ? kLoginGate : kBranchSelect;
     if (auth.mustChangePin())
-        return HomeScreen::ForceChangePin;
-    return HomeScreen::Launcher;
+        return kForceChangePin;
+    return kLauncher;
 }
-
-QUrl TilloraPosAppState::sourceOf(HomeScreen screen)
-{
-    switch (screen) {
-    case HomeScreen::Splash:
-        return QUrl(QStringLiteral("qrc:/Tillora/Screens/Splash/SplashScreen.qml"));
-    case HomeScreen::BranchSelect:
-        return QUrl(QStringLiteral("qrc:/Tillora/Screens/BranchSelect/BranchSelectScreen.qml"));
-    case HomeScreen::LoginGate:
-        return QUrl(QStringLiteral("qrc:/Tillora/Screens/LoginGate/LoginGateScreen.qml"));
-    case HomeScreen::ForceChangePin:
-        return QUrl(QStringLiteral("qrc:/Tillora/Screens/ForceChangePin/ForceChangePinScreen.qml"));
-    case HomeScreen::Launcher:
-        return QUrl(QStringLiteral("qrc:/Tillora/Screens/Launcher/LauncherScreen.qml"));
-    }
-    return {};
-}
-
-QUrl TilloraPosAppState::homeSource() const { return sourceOf(m_home); }
 
 void TilloraPosAppState::onSessionChanged()
 {
-    if (!m_scope)
-        return;
-    AuthProvider &auth = *m_scope->auth();
+    AuthProvider &auth = *m_scope.auth();
     if (!auth.loading())
         queueDisplayCheck(auth.branchId());
-    const HomeScreen home = homeFor(auth);
-    if (home != m_home) {
-        m_home = home;
-        emit homeChanged();
+    const QString home = homeKeyFor(auth);
+    if (home != m_homeKey) {
+        m_homeKey = home;
+        m_shell.navigator().replaceAll(home);
+        emit homeKeyChanged();
     }
 }
 
@@ -122,7 +97,7 @@ void TilloraPosAppState::queueDisplayCheck(const QString &branchId)
     QPointer<TilloraPosAppState> self(this);
     auto run = [self, branchId] {
         if (self)
-            self->runDisplayCheck(branchId);
+            launch(self->runDisplayCheck(branchId));
     };
     if (m_window && m_window->isExposed()) {
         auto once = std::make_shared<QMetaObject::Connection>();
@@ -138,21 +113,17 @@ void TilloraPosAppState::queueDisplayCheck(const QString &branchId)
 
 QCoro::Task<> TilloraPosAppState::runDisplayCheck(QString branchId)
 {
-    QPointer<TilloraPosAppState> self(this);
+    const auto ticket = m_displaySlot.begin(this);
     try {
-        if (!m_scope) {
-            m_displayPending = false;
-            co_return;
-        }
-        CustomerDisplayController *controller = m_scope->customerDisplay();
-        LocalStore *store = m_scope->store();
+        CustomerDisplayController *controller = m_scope.customerDisplay();
+        LocalStore *store = m_scope.store();
         co_await controller->loadConfig();
-        if (!self)
+        if (!ticket)
             co_return;
         m_displayPending = false;
         m_lastHandledBranch = branchId;
         const auto enabled = co_await store->getString(QStringLiteral("customer_display_enabled"));
-        if (!self)
+        if (!ticket)
             co_return;
         if (enabled != QStringLiteral("true")) {
             emit displayCheckDone();
@@ -165,15 +136,18 @@ QCoro::Task<> TilloraPosAppState::runDisplayCheck(QString branchId)
             co_return;
         }
         if (secondMonitor && secondMonitor() && openDisplay) {
+            // A failed open leaves the display closed; saving its settings opens it again.
             try {
                 co_await openDisplay(controller);
             } catch (...) {
+                ClientLog::reportIgnored(std::current_exception(), QStringLiteral("opening the customer display"));
             }
         }
-        if (self)
+        if (ticket)
             emit displayCheckDone();
     } catch (...) {
-        if (self) {
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("customer display check"));
+        if (ticket) {
             m_displayPending = false;
             emit displayCheckDone();
         }

@@ -1,46 +1,48 @@
 #pragma once
-// The state of the main window's root: which entry screen the session state asks for, the queued
-// opening of the saved customer display, the "tap" lines of the black box and the clean exit.
+// The state of the main window's root: the home page that the session state asks for (opened through
+// the navigator by registry key), the queued opening of the saved customer display, the "tap" lines
+// of the black box and the clean exit.
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
+
+#include "ui/request_slot.h"
 
 #include <functional>
 #include <optional>
 
-#include "providers/root_scope.h"
-
+class AppShell;
+Q_MOC_INCLUDE("ui/app_shell.h")
 class AuthProvider;
 class CustomerDisplayController;
+class RootScope;
 
 class TilloraPosAppState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(RootScope *scope READ scope WRITE setScope NOTIFY scopeChanged)
-    Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
-    Q_PROPERTY(HomeScreen home READ home NOTIFY homeChanged)
-    Q_PROPERTY(QUrl homeSource READ homeSource NOTIFY homeChanged)
+    QML_UNCREATABLE("made by the start-up")
+    Q_PROPERTY(AppShell *shell READ shellObject CONSTANT)
+    Q_PROPERTY(QString homeKey READ homeKey NOTIFY homeKeyChanged)
 public:
-    enum class HomeScreen { Splash, BranchSelect, LoginGate, ForceChangePin, Launcher };
-    Q_ENUM(HomeScreen)
+    // The registry keys of the entry pages.
+    static constexpr QLatin1String kSplash{"splash"};
+    static constexpr QLatin1String kBranchSelect{"branch-select"};
+    static constexpr QLatin1String kLoginGate{"login-gate"};
+    static constexpr QLatin1String kForceChangePin{"force-change-pin"};
+    static constexpr QLatin1String kLauncher{"launcher"};
 
-    explicit TilloraPosAppState(QObject *parent = nullptr);
+    TilloraPosAppState(RootScope &scope, AppShell &shell, QObject *parent = nullptr);
     ~TilloraPosAppState() override;
 
-    RootScope *scope() const { return m_scope; }
-    void setScope(RootScope *scope);
-    QQuickWindow *window() const { return m_window; }
+    // The window whose presses are written to the black box (and whose frames the display check waits for).
     void setWindow(QQuickWindow *window);
+    QQuickWindow *window() const { return m_window; }
 
-    HomeScreen home() const { return m_home; }
-    QUrl homeSource() const;
-
-    static HomeScreen homeFor(const AuthProvider &auth);
-    static QUrl sourceOf(HomeScreen screen);
+    QString homeKey() const { return m_homeKey; }
+    static QString homeKeyFor(const AuthProvider &auth);
 
     bool displayCheckPending() const { return m_displayPending; }
     std::optional<QString> lastHandledBranch() const { return m_lastHandledBranch; }
@@ -53,9 +55,7 @@ public:
     std::function<void()> closeDisplay;
 
 signals:
-    void scopeChanged();
-    void windowChanged();
-    void homeChanged();
+    void homeKeyChanged();
     // One customer-display check has finished (tests).
     void displayCheckDone();
 
@@ -63,16 +63,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    AppShell *shellObject() const { return &m_shell; }
     void onSessionChanged();
     void queueDisplayCheck(const QString &branchId);
     QCoro::Task<> runDisplayCheck(QString branchId);
     void markExit();
 
-    QPointer<RootScope> m_scope;
+    RootScope &m_scope;
+    AppShell &m_shell;
     QPointer<QQuickWindow> m_window;
-    QMetaObject::Connection m_authConnection;
     QMetaObject::Connection m_quitConnection;
-    HomeScreen m_home = HomeScreen::Splash;
+    QString m_homeKey;
+    RequestSlot m_displaySlot;
     bool m_displayPending = false;
     std::optional<QString> m_lastHandledBranch;
 };

@@ -3,6 +3,7 @@
 #include "services/api_service.h"
 #include "services/client_log.h"
 #include "services/system_log.h"
+#include "utils/log_categories.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -112,7 +113,7 @@ void BlackBox::init(const QString &role, ApiService *api)
             _reportPreviousCrash(tail, modified);
     } catch (const std::exception &e) {
         s.file.reset();
-        qDebug() << "BlackBox init failed (non-fatal): " << e.what();
+        qCWarning(lcDiag) << "BlackBox init failed (non-fatal): " << e.what();
     }
 }
 
@@ -142,6 +143,8 @@ void BlackBox::add(const QString &tag, const QString &text)
             recent.removeFirst();
         _writeLine(line);
     } catch (...) {
+        // Not reported: a report writes to the black box itself.
+        qCWarning(lcDiag) << "black box line not written:" << ClientLog::_errorText(std::current_exception());
     }
 }
 
@@ -151,6 +154,7 @@ void BlackBox::markCleanExit()
         _writeLine(QStringLiteral("## CLEAN-EXIT"));
         st().file.reset();
     } catch (...) {
+        qCWarning(lcDiag) << "clean exit not marked:" << ClientLog::_errorText(std::current_exception());
     }
 }
 
@@ -180,6 +184,7 @@ QString BlackBox::_findCrashDumps(const QDateTime &crashedAt)
             names.append(dumps.at(i).absoluteFilePath());
         return names.join(QStringLiteral(", "));
     } catch (...) {
+        qCWarning(lcDiag) << "crash dumps not listed:" << ClientLog::_errorText(std::current_exception());
         return {};
     }
 }
@@ -218,6 +223,8 @@ QCoro::Task<> BlackBox::_reportPreviousCrash(QString tail, QDateTime modified)
             s.finished = true;
             co_return;
         } catch (...) {
+            // Sent again later; reporting the failure would go through the same server.
+            qCInfo(lcDiag) << "crash report not sent:" << ClientLog::_errorText(std::current_exception());
         }
         if (generation != st().generation)
             co_return;

@@ -3,6 +3,7 @@
 #include "services/api_service.h"
 #include "services/black_box.h"
 #include "services/system_log.h"
+#include "utils/log_categories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -105,13 +106,32 @@ void ClientLog::report(std::exception_ptr error, std::optional<QString> stack, c
     try {
         report(_errorText(error), _typeName(error), std::move(stack), origin);
     } catch (...) {
+        qCWarning(lcDiag) << "client error report failed";
     }
 }
 
 void ClientLog::reportAsync(std::exception_ptr error)
 {
-    qDebug().noquote() << QStringLiteral("Uncaught async error: ") + _errorText(error);
+    qCWarning(lcDiag).noquote() << QStringLiteral("Uncaught async error: ") + _errorText(error);
     report(error, std::nullopt, QStringLiteral("async"));
+}
+
+void ClientLog::reportIgnored(std::exception_ptr error, const QString &where)
+{
+    try {
+        bool serverFailure = false;
+        try {
+            std::rethrow_exception(error);
+        } catch (const ApiException &) {
+            serverFailure = true;
+        } catch (...) {
+        }
+        qCInfo(lcDiag).noquote() << where << "failed (ignored):" << _errorText(error);
+        if (!serverFailure)
+            report(error, std::nullopt, where);
+    } catch (...) {
+        // Reporting must never throw into the code it reports for.
+    }
 }
 
 void ClientLog::report(const QString &errorText, const QString &exceptionType, std::optional<QString> stack,
@@ -158,6 +178,8 @@ void ClientLog::report(const QString &errorText, const QString &exceptionType, s
         body["breadcrumbs"] = sstr(SystemLog::redactDiagnostic(BlackBox::recentTrace(), 6000));
         _post(*api, std::move(body)).then([] {}, [](const std::exception &) {});
     } catch (...) {
+        // A failure while reporting must not report itself.
+        qCWarning(lcDiag) << "client error report failed";
     }
     s.inReport = false;
 }

@@ -49,6 +49,10 @@ public:
         task.then([](auto &&...) {}, [](const std::exception &) { reportAsync(std::current_exception()); });
     }
     static void reportAsync(std::exception_ptr error);
+    // A failure that the rules say to ignore (the user sees nothing): written to the log, and reported
+    // like an unhandled one unless it is a server or connection failure (ApiException), which the
+    // connectivity state already covers. `where` names what failed. Never throws.
+    static void reportIgnored(std::exception_ptr error, const QString &where);
 
     // POST /api/client-log, 5 s, one attempt.
     static QCoro::Task<> _post(ApiService &api, Json body);

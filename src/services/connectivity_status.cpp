@@ -2,6 +2,7 @@
 
 #include "api_client.h"
 #include "platform/log_hook.h"
+#include "services/client_log.h"
 
 #include <QDateTime>
 #include <QJSEngine>
@@ -54,6 +55,7 @@ void ConnectivityStatus::onApiTrace(const ApiTrace &trace)
     try {
         update(trace);
     } catch (...) {
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("connectivity update"));
     }
 }
 

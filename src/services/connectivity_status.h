@@ -15,8 +15,6 @@ class QJSEngine;
 class ConnectivityStatus : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool serverReachable READ serverReachable NOTIFY serverReachableChanged)
     Q_PROPERTY(bool serverHealthy READ serverHealthy NOTIFY serverHealthyChanged)
     Q_PROPERTY(bool socketConnected READ socketConnected NOTIFY socketConnectedChanged)

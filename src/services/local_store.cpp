@@ -1,4 +1,5 @@
 #include "services/local_store.h"
+#include "utils/log_categories.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -146,9 +147,9 @@ const Json &LocalStore::read()
         const QString aside = path + QStringLiteral(".corrupt-")
             + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
         if (!QFile::copy(path, aside))
-            qWarning("Preferences file %s is unreadable and could not be kept aside", qPrintable(path));
+            qCWarning(lcStore, "Preferences file %s is unreadable and could not be kept aside", qPrintable(path));
         else
-            qWarning("Preferences file %s is unreadable; kept as %s", qPrintable(path), qPrintable(aside));
+            qCWarning(lcStore, "Preferences file %s is unreadable; kept as %s", qPrintable(path), qPrintable(aside));
     }
     return m_cache;
 }

@@ -1,4 +1,5 @@
 #include "services/log_redaction.h"
+#include "utils/log_categories.h"
 
 #include <QRegularExpression>
 
@@ -81,6 +82,8 @@ QString basicRules(const QString &text)
             return digits.left(2) + QStringLiteral("***********") + digits.right(4);
         });
     } catch (...) {
+        // The text itself is not logged: it is what redaction failed on.
+        qCWarning(lcDiag) << "redaction of a log field failed";
         out = text;
     }
     return out;
@@ -112,6 +115,7 @@ QString secureSanitize(const QString &text, int maxLength)
             kCi);
         out.replace(named, QStringLiteral("\\1[REDACTED]"));
     } catch (...) {
+        qCWarning(lcDiag) << "redaction of a diagnostic failed";
     }
     return cut(out, maxLength);
 }

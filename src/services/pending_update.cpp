@@ -4,6 +4,7 @@
 #include "services/local_store.h"
 #include "services/system_log.h"
 #include "utils/json.h"
+#include "services/client_log.h"
 
 QCoro::Task<> PendingUpdate::recordBaselineUpgrade(int currentBuild, int oldBuild, QString version, LocalStore *store)
 {
@@ -23,5 +24,6 @@ QCoro::Task<> PendingUpdate::recordBaselineUpgrade(int currentBuild, int oldBuil
         marker["key"] = "boot_" + std::to_string(oldBuild) + "_" + std::to_string(currentBuild);
         co_await prefs.setString(kMarkerKey, qstr(marker.dump()));
     } catch (...) {
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("update marker"));
     }
 }

@@ -4,6 +4,7 @@
 #include "services/black_box.h"
 #include "services/local_store.h"
 #include "services/system_log.h"
+#include "services/client_log.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -106,6 +107,7 @@ QCoro::Task<> PerfMode::init()
         }
         self.m_listening = true;
     } catch (...) {
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("low-end preference"));
     }
 }
 
@@ -136,6 +138,7 @@ void PerfMode::_onTimings(const QList<FrameTiming> &timings)
                 _decide(double(self.m_slow) / double(self.m_frames) >= kSlowShare);
         }
     } catch (...) {
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("frame timings"));
     }
 }
 

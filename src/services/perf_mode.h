@@ -29,8 +29,6 @@ struct FrameTiming {
 class PerfMode : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool lowEnd READ lowEnd NOTIFY lowEndChanged)
 public:
     static constexpr qint64 kSlowFrameMs = 64;

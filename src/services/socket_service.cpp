@@ -4,6 +4,8 @@
 #include "services/black_box.h"
 #include "services/connectivity_status.h"
 #include "services/system_log.h"
+#include "services/client_log.h"
+#include "utils/log_categories.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -164,7 +166,7 @@ void SocketService::connect(const QString &serverUrl, const QString &branchId, c
     m_branchId = branchId;
     m_token = token;
     startReload();
-    qDebug().noquote() << QStringLiteral("Connecting Socket.IO to %1 for branch %2...").arg(serverUrl, branchId);
+    qCDebug(lcRealtime).noquote() << QStringLiteral("Connecting Socket.IO to %1 for branch %2...").arg(serverUrl, branchId);
 
     // The first connection of this call is not a reconnection.
     auto previous = std::make_shared<bool>(true);
@@ -209,22 +211,22 @@ void SocketService::onEvent(const QString &event, const Json &payload)
     if (event == QLatin1String("realtime:resume_complete"))
         return;
 
-    qDebug().noquote() << "Realtime event received:" << event;
+    qCDebug(lcRealtime).noquote() << "Realtime event received:" << event;
     BlackBox::add(kSource, event);
     // A failing side effect must not keep the event from its listeners.
     try {
         if (hooks.reconcilePrint)
             hooks.reconcilePrint(event, payload);
-    } catch (const std::exception &e) {
-        qDebug() << "reconcileRealtime error:" << e.what();
+    } catch (...) {
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("print reconciliation of ") + event);
     }
     if (event == QLatin1String("settings:updated"))
         startReload();
     try {
         _handleSoundNotification(event, payload);
         _updateRingResolution(event, payload);
-    } catch (const std::exception &e) {
-        qDebug() << "sound notification error:" << e.what();
+    } catch (...) {
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("sound notification of ") + event);
     }
     _notifyBusiness(event, payload);
     _dispatch(event, payload);
@@ -249,10 +251,9 @@ void SocketService::_dispatch(const QString &event, const Json &payload)
     for (const auto &[handle, entry] : listeners) {
         try {
             entry.listener(event, payload);
-        } catch (const std::exception &e) {
-            qDebug() << "Error in SocketService listener: " << e.what();
         } catch (...) {
-            qDebug() << "Error in SocketService listener: unknown";
+            // One failing listener does not keep the event from the others.
+            ClientLog::reportIgnored(std::current_exception(), QStringLiteral("socket listener of ") + event);
         }
     }
 }
@@ -455,7 +456,7 @@ void SocketService::_notifyBusiness(const QString &event, const Json &payload)
         if (hooks.notify)
             hooks.notify(*notice);
     } catch (const std::exception &e) {
-        qDebug() << "notifyBusiness error: " << e.what();
+        qCWarning(lcRealtime) << "notifyBusiness error: " << e.what();
     }
 }
 
@@ -505,7 +506,7 @@ void SocketService::_logTransition(bool connected)
 void SocketService::startReload()
 {
     reloadSoundConfig().then([] {}, [](const std::exception &e) {
-        qDebug() << "Failed to fetch sound config in SocketService: " << e.what();
+        qCWarning(lcRealtime) << "Failed to fetch sound config in SocketService: " << e.what();
     });
 }
 
@@ -550,6 +551,6 @@ QCoro::Task<> SocketService::reloadSoundConfig()
             m_routingConfig = routing;
         }
     } catch (const std::exception &e) {
-        qDebug() << "Failed to fetch sound config in SocketService: " << e.what();
+        qCWarning(lcRealtime) << "Failed to fetch sound config in SocketService: " << e.what();
     }
 }

@@ -46,8 +46,6 @@ struct SocketServiceHooks
 class SocketService : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
     Q_PROPERTY(QString role READ role WRITE setRole NOTIFY roleChanged)
 public:

@@ -4,6 +4,8 @@
 #include "services/api_service.h"
 #include "services/black_box.h"
 #include "services/local_store.h"
+#include "services/client_log.h"
+#include "utils/log_categories.h"
 
 #include <QDebug>
 #include <QDir>
@@ -75,7 +77,7 @@ template<typename Fn>
 void startDetached(Fn fn)
 {
     // Upload failures are handled inside; this only keeps stray failures off the event loop.
-    fn().then([] {}, [](const std::exception &e) { qDebug() << "SystemLog task failed:" << e.what(); });
+    fn().then([] {}, [](const std::exception &e) { qCWarning(lcDiag) << "SystemLog task failed:" << e.what(); });
 }
 
 } // namespace
@@ -204,9 +206,9 @@ void SystemLog::log(const QString &eventType, const QString &level, const QStrin
         if (level == QLatin1String("error") || level == QLatin1String("fatal"))
             startDetached(&SystemLog::_flush);
     } catch (const std::exception &e) {
-        qDebug() << "SystemLog.log swallowed: " << e.what();
+        qCWarning(lcDiag) << "SystemLog.log swallowed: " << e.what();
     } catch (...) {
-        qDebug() << "SystemLog.log swallowed: unknown error";
+        qCWarning(lcDiag) << "SystemLog.log swallowed: unknown error";
     }
 }
 
@@ -254,6 +256,7 @@ void SystemLog::_persistNow()
         file.write(QByteArray::fromStdString(text));
         file.commit();
     } catch (...) {
+        qCWarning(lcDiag) << "system log queue not kept:" << ClientLog::_errorText(std::current_exception());
     }
 }
 
@@ -294,6 +297,7 @@ void SystemLog::_restoreQueueFromDisk()
         }
         s.queue.insert(s.queue.begin(), restored.begin(), restored.end());
     } catch (...) {
+        qCWarning(lcDiag) << "system log queue not restored:" << ClientLog::_errorText(std::current_exception());
     }
 }
 
@@ -367,7 +371,7 @@ QCoro::Task<> SystemLog::_flush()
     } catch (const std::exception &e) {
         s.failures += 1;
         s.skip = std::clamp(s.failures, 1, 8);
-        qDebug().noquote() << QStringLiteral("SystemLog flush failed (%1 dòng chờ): ").arg(s.queue.size()) << e.what();
+        qCWarning(lcDiag).noquote() << QStringLiteral("SystemLog flush failed (%1 dòng chờ): ").arg(s.queue.size()) << e.what();
     } catch (...) {
         s.failures += 1;
         s.skip = std::clamp(s.failures, 1, 8);

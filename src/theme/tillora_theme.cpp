@@ -5,7 +5,11 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 
+#include "utils/log_categories.h"
+
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 TilloraTheme::TilloraTheme(QObject *parent) : QObject(parent) {}
 
@@ -38,6 +42,26 @@ double TilloraTheme::dialogWidth(double windowWidth, double preferred)
     return std::min(preferred, cap);
 }
 
+QFont TilloraTheme::font(TextStyle style) const
+{
+    const int sizes[] = {m_displayLarge,  m_displayMedium,  m_displaySmall, m_headlineLarge, m_headlineMedium,
+                         m_headlineSmall, m_titleLarge,     m_titleMedium,  m_titleSmall,    m_bodyLarge,
+                         m_bodyMedium,    m_bodySmall,      m_labelLarge,   m_labelMedium,   m_labelSmall};
+    const int index = std::clamp(int(style), 0, int(std::size(sizes)) - 1);
+    QFont font(m_fontFamily);
+    font.setPixelSize(sizes[index]);
+    const bool strong = (style >= TitleLarge && style <= TitleSmall) || style >= LabelLarge;
+    font.setWeight(strong ? QFont::DemiBold : QFont::Normal);
+    return font;
+}
+
+QFont TilloraTheme::monoFont(int pixelSize) const
+{
+    QFont font(m_monoFontFamily);
+    font.setPixelSize(std::max(1, pixelSize));
+    return font;
+}
+
 bool TilloraTheme::loadFonts()
 {
     static const char *const files[] = {
@@ -49,7 +73,7 @@ bool TilloraTheme::loadFonts()
     bool all = true;
     for (const char *file : files) {
         if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
-            qWarning("Could not load the font %s", file);
+            qCWarning(lcUi, "Could not load the font %s", file);
             all = false;
         }
     }

@@ -2,6 +2,7 @@
 // The application's one light theme: brand colour, font, card, button and field styles, and the
 // low-end switch that removes page-transition animations and ink splashes on slow machines.
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -35,6 +36,36 @@ inline constexpr int fieldRadius = 8;
 inline constexpr int fieldBorderWidth = 1;
 inline constexpr int pageTransitionMs = 250;
 inline constexpr int dialogWindowMargin = 32;
+
+// The UI kit's own colours and sizes (controls in src/widgets read nothing else).
+inline constexpr QRgb textMuted = 0x677084;
+inline constexpr QRgb errorBright = 0xFF6B6B;
+inline constexpr QRgb toastBackground = 0x1A2230;
+inline constexpr QRgb toastBodyText = 0xD0D6E0;
+inline constexpr QRgb primaryContainer = 0xE3F4F8;
+inline constexpr QRgb windowMinimize = 0xD97706;
+inline constexpr QRgb windowMinimizeHover = 0xFFBD2E;
+inline constexpr QRgb windowMaximize = 0x16A34A;
+inline constexpr QRgb windowMaximizeHover = 0x27C93F;
+inline constexpr QRgb windowClose = 0xE81123;
+inline constexpr QRgb scrim = 0x661A2230;       // ARGB: the page dimmed behind a dialog
+inline constexpr QRgb hoverTint = 0x140891B2;   // ARGB: primary at 8 %
+inline constexpr QRgb pressedTint = 0x290891B2; // ARGB: primary at 16 %
+inline constexpr int spacingXs = 4;
+inline constexpr int spacingS = 8;
+inline constexpr int spacingM = 12;
+inline constexpr int spacingL = 16;
+inline constexpr int spacingXl = 24;
+inline constexpr int spacingXxl = 32;
+inline constexpr int iconSize = 20;
+inline constexpr int iconButtonSize = 40;
+inline constexpr int chipHeight = 28;
+inline constexpr int dialogRadius = 16;
+inline constexpr int toastRadius = 12;
+inline constexpr int toastMaxWidth = 560;
+inline constexpr int chromeStripHeight = 62;
+inline constexpr int windowButtonsWidth = 146;
+inline constexpr double disabledOpacity = 0.45;
 
 inline constexpr auto fontFamily = "Be Vietnam Pro";
 inline constexpr auto monoFontFamily = "JetBrains Mono";
@@ -77,6 +108,36 @@ class TilloraTheme : public QObject
     Q_PROPERTY(int fieldRadius MEMBER m_fieldRadius CONSTANT)
     Q_PROPERTY(int fieldBorderWidth MEMBER m_fieldBorderWidth CONSTANT)
 
+    Q_PROPERTY(QColor textMuted MEMBER m_textMuted CONSTANT)
+    Q_PROPERTY(QColor errorBright MEMBER m_errorBright CONSTANT)
+    Q_PROPERTY(QColor toastBackground MEMBER m_toastBackground CONSTANT)
+    Q_PROPERTY(QColor toastBodyText MEMBER m_toastBodyText CONSTANT)
+    Q_PROPERTY(QColor primaryContainer MEMBER m_primaryContainer CONSTANT)
+    Q_PROPERTY(QColor windowMinimize MEMBER m_windowMinimize CONSTANT)
+    Q_PROPERTY(QColor windowMinimizeHover MEMBER m_windowMinimizeHover CONSTANT)
+    Q_PROPERTY(QColor windowMaximize MEMBER m_windowMaximize CONSTANT)
+    Q_PROPERTY(QColor windowMaximizeHover MEMBER m_windowMaximizeHover CONSTANT)
+    Q_PROPERTY(QColor windowClose MEMBER m_windowClose CONSTANT)
+    Q_PROPERTY(QColor scrim MEMBER m_scrim CONSTANT)
+    Q_PROPERTY(QColor hoverTint MEMBER m_hoverTint CONSTANT)
+    Q_PROPERTY(QColor pressedTint MEMBER m_pressedTint CONSTANT)
+    Q_PROPERTY(int spacingXs MEMBER m_spacingXs CONSTANT)
+    Q_PROPERTY(int spacingS MEMBER m_spacingS CONSTANT)
+    Q_PROPERTY(int spacingM MEMBER m_spacingM CONSTANT)
+    Q_PROPERTY(int spacingL MEMBER m_spacingL CONSTANT)
+    Q_PROPERTY(int spacingXl MEMBER m_spacingXl CONSTANT)
+    Q_PROPERTY(int spacingXxl MEMBER m_spacingXxl CONSTANT)
+    Q_PROPERTY(int iconSize MEMBER m_iconSize CONSTANT)
+    Q_PROPERTY(int iconButtonSize MEMBER m_iconButtonSize CONSTANT)
+    Q_PROPERTY(int chipHeight MEMBER m_chipHeight CONSTANT)
+    Q_PROPERTY(int dialogRadius MEMBER m_dialogRadius CONSTANT)
+    Q_PROPERTY(int toastRadius MEMBER m_toastRadius CONSTANT)
+    Q_PROPERTY(int toastMaxWidth MEMBER m_toastMaxWidth CONSTANT)
+    // The top strip that moves the window, and the corner of it that the window buttons take.
+    Q_PROPERTY(int chromeStripHeight MEMBER m_chromeStripHeight CONSTANT)
+    Q_PROPERTY(int windowButtonsWidth MEMBER m_windowButtonsWidth CONSTANT)
+    Q_PROPERTY(double disabledOpacity MEMBER m_disabledOpacity CONSTANT)
+
     Q_PROPERTY(QString fontFamily MEMBER m_fontFamily CONSTANT)
     Q_PROPERTY(QString monoFontFamily MEMBER m_monoFontFamily CONSTANT)
     // Pixel sizes of the text styles, largest first.
@@ -97,6 +158,16 @@ class TilloraTheme : public QObject
     Q_PROPERTY(int labelSmall MEMBER m_labelSmall CONSTANT)
 
 public:
+    // The text styles, largest first: `font: TilloraTheme.font(TilloraTheme.TitleLarge)`.
+    enum TextStyle {
+        DisplayLarge, DisplayMedium, DisplaySmall,
+        HeadlineLarge, HeadlineMedium, HeadlineSmall,
+        TitleLarge, TitleMedium, TitleSmall,
+        BodyLarge, BodyMedium, BodySmall,
+        LabelLarge, LabelMedium, LabelSmall,
+    };
+    Q_ENUM(TextStyle)
+
     // No default: QML must take the process-wide instance from create(), not make its own.
     explicit TilloraTheme(QObject *parent);
     // The main window's theme (it follows the low-end flag); the customer display keeps the default.
@@ -110,6 +181,11 @@ public:
     // The preferred width, capped at the window's width less 32; the preferred width itself when that
     // cap is not positive or not a number.
     Q_INVOKABLE static double dialogWidth(double windowWidth, double preferred);
+
+    // The UI font at the style's size and weight (titles and labels semi-bold, the rest regular).
+    Q_INVOKABLE QFont font(TextStyle style) const;
+    // The monospaced font (clocks, PIN keys) at a pixel size.
+    Q_INVOKABLE QFont monoFont(int pixelSize) const;
 
     bool lowEnd() const { return m_lowEnd; }
     void setLowEnd(bool lowEnd);
@@ -145,6 +221,35 @@ private:
     int m_fieldPaddingV = ThemeConst::fieldPaddingV;
     int m_fieldRadius = ThemeConst::fieldRadius;
     int m_fieldBorderWidth = ThemeConst::fieldBorderWidth;
+
+    QColor m_textMuted{ThemeConst::textMuted};
+    QColor m_errorBright{ThemeConst::errorBright};
+    QColor m_toastBackground{ThemeConst::toastBackground};
+    QColor m_toastBodyText{ThemeConst::toastBodyText};
+    QColor m_primaryContainer{ThemeConst::primaryContainer};
+    QColor m_windowMinimize{ThemeConst::windowMinimize};
+    QColor m_windowMinimizeHover{ThemeConst::windowMinimizeHover};
+    QColor m_windowMaximize{ThemeConst::windowMaximize};
+    QColor m_windowMaximizeHover{ThemeConst::windowMaximizeHover};
+    QColor m_windowClose{ThemeConst::windowClose};
+    QColor m_scrim{QColor::fromRgba(ThemeConst::scrim)};
+    QColor m_hoverTint{QColor::fromRgba(ThemeConst::hoverTint)};
+    QColor m_pressedTint{QColor::fromRgba(ThemeConst::pressedTint)};
+    int m_spacingXs = ThemeConst::spacingXs;
+    int m_spacingS = ThemeConst::spacingS;
+    int m_spacingM = ThemeConst::spacingM;
+    int m_spacingL = ThemeConst::spacingL;
+    int m_spacingXl = ThemeConst::spacingXl;
+    int m_spacingXxl = ThemeConst::spacingXxl;
+    int m_iconSize = ThemeConst::iconSize;
+    int m_iconButtonSize = ThemeConst::iconButtonSize;
+    int m_chipHeight = ThemeConst::chipHeight;
+    int m_dialogRadius = ThemeConst::dialogRadius;
+    int m_toastRadius = ThemeConst::toastRadius;
+    int m_toastMaxWidth = ThemeConst::toastMaxWidth;
+    int m_chromeStripHeight = ThemeConst::chromeStripHeight;
+    int m_windowButtonsWidth = ThemeConst::windowButtonsWidth;
+    double m_disabledOpacity = ThemeConst::disabledOpacity;
 
     QString m_fontFamily = QString::fromLatin1(ThemeConst::fontFamily);
     QString m_monoFontFamily = QString::fromLatin1(ThemeConst::monoFontFamily);

@@ -1,4 +1,5 @@
 #include "debouncer.h"
+#include "utils/log_categories.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -49,15 +50,16 @@ void reportUncaught(std::exception_ptr error)
             handler(error);
         } catch (...) {
             // A failing hook is ignored by its caller.
+            qCWarning(lcUi) << "the uncaught-error hook failed itself";
         }
         return;
     }
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        qWarning().noquote() << "Uncaught async error:" << e.what();
+        qCWarning(lcUi).noquote() << "Uncaught async error:" << e.what();
     } catch (...) {
-        qWarning().noquote() << "Uncaught async error: unknown error";
+        qCWarning(lcUi).noquote() << "Uncaught async error: unknown error";
     }
 }
 

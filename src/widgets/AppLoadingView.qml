@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
 import Tillora.Widgets
@@ -40,9 +41,10 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
             text: view.message
+            font.family: TilloraTheme.fontFamily
             font.pixelSize: 13
             font.weight: Font.DemiBold
-            color: loading.slow ? "#FF6B6B" : "#677084"
+            color: loading.slow ? TilloraTheme.errorBright : TilloraTheme.textMuted
         }
     }
 }

@@ -1,11 +1,13 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
+import Tillora.Core
 
 // An indeterminate circular spinner in the brand colour.
 Item {
     id: spinner
     property real size: 26
-    property color color: "#0891B2"
+    property color color: TilloraTheme.primary
     width: size
     height: size
 

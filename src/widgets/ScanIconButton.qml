@@ -1,11 +1,13 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
+import Tillora.Core
 
 // The QR/barcode scanner glyph of search boxes; not interactive.
 Item {
     id: root
     property real size: 20
-    property color color: "#1A2230"
+    property color color: TilloraTheme.text
     // Handed over by the screens; not used.
     property var scanCallback
     property string label

@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Tillora.Core
 import Tillora.Widgets
 
 // Minimise, maximise or restore, and close (twice within 3 seconds): the right-most 146 pixels of the
@@ -53,33 +55,35 @@ Item {
 
         WindowButton {
             objectName: "minimizeButton"
-            iconColor: "#D97706"
-            hoverColor: "#FFBD2E"
+            id: minimizeButton
+            iconColor: TilloraTheme.windowMinimize
+            hoverColor: TilloraTheme.windowMinimizeHover
             onPressed: state.minimize()
             Rectangle {
                 anchors.centerIn: parent
                 width: 14; height: 2; radius: 1
-                color: parent.parent.iconColor
+                color: minimizeButton.iconColor
             }
         }
         WindowButton {
             objectName: "maximizeButton"
-            iconColor: "#16A34A"
-            hoverColor: "#27C93F"
+            id: maximizeButton
+            iconColor: TilloraTheme.windowMaximize
+            hoverColor: TilloraTheme.windowMaximizeHover
             onPressed: state.maximizeOrRestore()
             Rectangle {
                 anchors.centerIn: parent
                 width: 13; height: 13; radius: 2
                 color: "transparent"
                 border.width: 1.6
-                border.color: parent.parent.iconColor
+                border.color: maximizeButton.iconColor
             }
         }
         WindowButton {
             id: closeButton
             objectName: "closeButton"
-            iconColor: hovered ? "white" : "#E81123"
-            hoverColor: "#E81123"
+            iconColor: hovered ? TilloraTheme.onPrimary : TilloraTheme.windowClose
+            hoverColor: TilloraTheme.windowClose
             filledHover: true
             onPressed: state.pressClose()
             Repeater {

@@ -2,6 +2,7 @@
 
 #include "platform/window_channel.h"
 #include "services/black_box.h"
+#include "utils/log_categories.h"
 
 #include <QQmlEngine>
 
@@ -23,6 +24,8 @@ void WindowControls::send(const QString &method, const QVariant &argument)
         if (WindowChannel *channel = WindowChannel::current())
             channel->invokeMethod(method, argument);
     } catch (...) {
+        // Window operations never fail visibly.
+        qCWarning(lcPlatform) << "window channel:" << method << "failed";
     }
 }
 

@@ -1,5 +1,6 @@
 // ctest-env: TILLORA_DEFAULT_SERVER=http://127.0.0.1:9
-// The root's routing by session state, the opening of the saved customer display, the clean exit.
+// The root's routing by session state (through the navigator, by registry key), the opening of the
+// saved customer display, the clean exit.
 #include "providers/auth_provider.h"
 #include "providers/customer_display_controller.h"
 #include "providers/root_scope.h"
@@ -7,13 +8,13 @@
 #include "services/black_box.h"
 #include "services/local_store.h"
 #include "tillora_pos_app_state.h"
+#include "ui/screen_registry.h"
+#include "ui/app_shell.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
-
-using Home = TilloraPosAppState::HomeScreen;
 
 class TestRootState : public QObject
 {
@@ -24,6 +25,7 @@ class TestRootState : public QObject
         std::unique_ptr<LocalStore> store;
         std::unique_ptr<ApiService> api;
         std::unique_ptr<RootScope> scope;
+        std::unique_ptr<AppShell> shell;
         std::unique_ptr<TilloraPosAppState> state;
         int opens = 0;
         int closes = 0;
@@ -38,7 +40,8 @@ class TestRootState : public QObject
                                            enabled ? QStringLiteral("true") : QStringLiteral("false")));
         f->api = std::make_unique<ApiService>(QStringLiteral("http://127.0.0.1:9"), std::nullopt, std::nullopt);
         f->scope = std::make_unique<RootScope>(f->api.get(), f->store.get());
-        f->state = std::make_unique<TilloraPosAppState>();
+        f->shell = std::make_unique<AppShell>(nullptr, f->scope.get());
+        f->state = std::make_unique<TilloraPosAppState>(*f->scope, *f->shell);
         auto *raw = f.get();
         f->state->previousRunUnclean = [unclean] { return unclean; };
         f->state->secondMonitor = [secondMonitor] { return secondMonitor; };
@@ -47,7 +50,6 @@ class TestRootState : public QObject
             co_return;
         };
         f->state->closeDisplay = [raw] { ++raw->closes; };
-        f->state->setScope(f->scope.get());
         return f;
     }
 
@@ -67,13 +69,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("user");
         QTest::addColumn<bool>("keepBranch");
         QTest::addColumn<bool>("mustChangePin");
-        QTest::addColumn<Home>("home");
-        QTest::newRow("loading") << true << true << true << true << false << Home::Splash;
-        QTest::newRow("no session, branch not kept") << false << false << false << false << false << Home::BranchSelect;
-        QTest::newRow("no session, branch kept") << false << false << false << true << false << Home::LoginGate;
-        QTest::newRow("token without user") << false << true << false << true << false << Home::LoginGate;
-        QTest::newRow("default PIN") << false << true << true << true << true << Home::ForceChangePin;
-        QTest::newRow("signed in") << false << true << true << true << false << Home::Launcher;
+        QTest::addColumn<QString>("home");
+        QTest::newRow("loading") << true << true << true << true << false << "splash";
+        QTest::newRow("no session, branch not kept") << false << false << false << false << false << "branch-select";
+        QTest::newRow("no session, branch kept") << false << false << false << true << false << "login-gate";
+        QTest::newRow("token without user") << false << true << false << true << false << "login-gate";
+        QTest::newRow("default PIN") << false << true << true << true << true << "force-change-pin";
+        QTest::newRow("signed in") << false << true << true << true << false << "launcher";
     }
     void homeFollowsSession()
     {
@@ -82,7 +84,7 @@ private Q_SLOTS:
         QFETCH(bool, user);
         QFETCH(bool, keepBranch);
         QFETCH(bool, mustChangePin);
-        QFETCH(Home, home);
+        QFETCH(QString, home);
         auto f = make(false, false, false);
         AuthProvider *auth = f->scope->auth();
         QTRY_VERIFY(!auth->loading());
@@ -90,9 +92,10 @@ private Q_SLOTS:
         auth->_setSession(token ? std::optional<QString>(QStringLiteral("tok")) : std::nullopt,
                           user ? QVariantMap{{QStringLiteral("id"), 7}} : QVariantMap{}, mustChangePin);
         auth->_setLoading(loading);
-        QCOMPARE(f->state->home(), home);
-        QVERIFY(f->state->homeSource().toString().endsWith(QMetaEnum::fromType<Home>().valueToKey(int(home))
-                                                           + QStringLiteral("Screen.qml")));
+        QCOMPARE(f->state->homeKey(), home);
+        // The home page is the navigator's only page, and a registered one.
+        QCOMPARE(f->shell->navigator().keys(), QStringList{home});
+        QVERIFY(ScreenRegistry::find(home));
     }
 
     void homeWalksThroughTheEntryStates()
@@ -100,20 +103,25 @@ private Q_SLOTS:
         auto f = make(false, false, false);
         AuthProvider *auth = f->scope->auth();
         QTRY_VERIFY(!auth->loading());
-        QSignalSpy changed(f->state.get(), &TilloraPosAppState::homeChanged);
+        QSignalSpy changed(f->state.get(), &TilloraPosAppState::homeKeyChanged);
+        QSignalSpy top(&f->shell->navigator(), &AppNavigator::currentKeyChanged);
         auth->_setLoading(true);
-        QCOMPARE(f->state->home(), Home::Splash);
+        QCOMPARE(f->state->homeKey(), QStringLiteral("splash"));
         auth->_setLoading(false);
-        QCOMPARE(f->state->home(), Home::BranchSelect);
+        QCOMPARE(f->state->homeKey(), QStringLiteral("branch-select"));
         auth->_setBranch(QStringLiteral("b1"), true);
-        QCOMPARE(f->state->home(), Home::LoginGate);
+        QCOMPARE(f->state->homeKey(), QStringLiteral("login-gate"));
         auth->_setSession(QStringLiteral("tok"), {{QStringLiteral("id"), 1}}, true);
-        QCOMPARE(f->state->home(), Home::ForceChangePin);
+        QCOMPARE(f->state->homeKey(), QStringLiteral("force-change-pin"));
         auth->_setSession(QStringLiteral("tok"), {{QStringLiteral("id"), 1}}, false);
-        QCOMPARE(f->state->home(), Home::Launcher);
+        QCOMPARE(f->state->homeKey(), QStringLiteral("launcher"));
+        // A module opened from the launcher goes with the sign-out.
+        QVERIFY(f->shell->navigator().open(QStringLiteral("splash")));
         auth->_setSession(std::nullopt, {}, false); // sign-out
-        QCOMPARE(f->state->home(), Home::LoginGate);
+        QCOMPARE(f->state->homeKey(), QStringLiteral("login-gate"));
+        QCOMPARE(f->shell->navigator().keys(), QStringList{QStringLiteral("login-gate")});
         QCOMPARE(changed.count(), 6);
+        QCOMPARE(top.count(), 7);
     }
 
     void displayOpensAfterLoadAndOnBranchChange()

@@ -1,5 +1,6 @@
 // ctest-label: view
-// The ordinary start shows the root view with its home page; the display role its own view.
+// The ordinary start shows the root view with its home page in the page stack; the display role its
+// own view.
 #include "bootstrap.h"
 #include "platform/app_host.h"
 #include "providers/second_screen.h"
@@ -17,11 +18,33 @@ namespace {
 class TestHost : public QQuickView, public AppHost
 {
 public:
-    TestHost() { QQuickView::engine()->addImportPath(QStringLiteral("qrc:/")); }
+    TestHost()
+    {
+        QQuickView::engine()->addImportPath(QStringLiteral("qrc:/"));
+        setResizeMode(QQuickView::SizeRootObjectToView);
+    }
     QQmlEngine *engine() override { return QQuickView::engine(); }
-    void showView(const QUrl &source) override { setSource(source); }
+    void showView(const QUrl &source, const QVariantMap &properties = {}) override
+    {
+        setInitialProperties(properties);
+        setSource(source);
+    }
     QQuickWindow *window() override { return this; }
 };
+
+// Pages belong to the navigator, not to the view: search the item tree.
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
 } // namespace
 
 class TestRootView : public QObject
@@ -50,7 +73,12 @@ private Q_SLOTS:
         auto task = tillora::main({QStringLiteral("tillora_desktop")});
         QTRY_VERIFY(host.rootObject() != nullptr);
         QCOMPARE(host.rootObject()->objectName(), QStringLiteral("tilloraPosApp"));
-        QVERIFY(host.rootObject()->findChild<QQuickItem *>(QStringLiteral("homePage")));
+        QVERIFY(host.errors().isEmpty());
+        // The splash while the preferences load, then a registered entry page, inside the page stack.
+        auto *pages = host.rootObject()->findChild<QQuickItem *>(QStringLiteral("pages"));
+        QVERIFY(pages);
+        QTRY_VERIFY(findItem(pages, QStringLiteral("branchSelectScreen"))
+                    || findItem(pages, QStringLiteral("loginGateScreen")));
         AppHost::setCurrent(nullptr);
     }
 

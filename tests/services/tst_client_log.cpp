@@ -59,6 +59,8 @@ private slots:
     void nothingWithoutApi();
     void toolkitOrigins();
     void escapingCoroutineFailure();
+    void ignoredFailures_data();
+    void ignoredFailures();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -206,6 +208,36 @@ void TestClientLog::escapingCoroutineFailure()
     QTRY_COMPARE(clientLogs().size(), 1u);
     QCOMPARE(qstr(clientLogs()[0]["screen"]), QString("boot|async"));
     QCOMPARE(qstr(clientLogs()[0]["message"]), QString("không ai chờ"));
+}
+
+// Failures the rules ignore: server and connection failures stay in the log; anything else (a fault of
+// the client) is reported like an unhandled error, under the name of what failed.
+void TestClientLog::ignoredFailures_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("reports");
+    QTest::newRow("server failure") << 0 << 0;
+    QTest::newRow("client fault") << 1 << 1;
+    QTest::newRow("not a std exception") << 2 << 1;
+}
+
+void TestClientLog::ignoredFailures()
+{
+    QFETCH(int, kind);
+    QFETCH(int, reports);
+    std::exception_ptr error;
+    if (kind == 0)
+        error = std::make_exception_ptr(ApiException(QStringLiteral("Không kết nối được máy chủ"), 0, {}, true));
+    else if (kind == 1)
+        error = std::make_exception_ptr(std::logic_error("bad index"));
+    else
+        error = std::make_exception_ptr(7);
+    ClientLog::reportIgnored(error, QStringLiteral("customer display settings"));
+    QCOMPARE(uncaughtEntries(), reports);
+    if (reports) {
+        QTRY_COMPARE(clientLogs().size(), 1u);
+        QCOMPARE(qstr(clientLogs()[0]["screen"]).section('|', 1), QString("customer display settings"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestClientLog)

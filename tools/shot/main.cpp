@@ -1,15 +1,35 @@
-// tillora_shot SCREEN OUT.png: renders one screen offscreen and writes a PNG.
-// "root" runs the ordinary start-up; "customer-display" the display role; other names are views.
+// tillora_shot KEY[:VARIANT] OUT.png [WIDTHxHEIGHT] [--lang vi|en|zh]: renders one view offscreen and
+// writes a PNG. KEY is any key of the screen registry (pages in the window frame, dialogs over an
+// empty frame, components on their own); "root" runs the ordinary start-up. `--list` prints the keys.
+// Runs against the server named by TILLORA_DEFAULT_SERVER (scripts/shot starts a sandbox).
+#include "app_defaults.h"
 #include "bootstrap.h"
+#include "l10n.h"
 #include "platform/app_host.h"
+#include "providers/root_scope.h"
+#include "services/api_service.h"
+#include "theme/tillora_theme.h"
+#include "ui/app_shell.h"
+#include "ui/launch.h"
+#include "ui/screen_registry.h"
+#include "ui/view_factory.h"
 
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorotimer.h>
 
+#include <chrono>
 #include <cstdio>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -22,8 +42,9 @@ public:
         setResizeMode(QQuickView::SizeRootObjectToView);
     }
     QQmlEngine *engine() override { return QQuickView::engine(); }
-    void showView(const QUrl &source) override
+    void showView(const QUrl &source, const QVariantMap &properties = {}) override
     {
+        setInitialProperties(properties);
         setSource(source);
         for (const auto &e : errors())
             std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
@@ -32,70 +53,195 @@ public:
     QQuickWindow *window() override { return this; }
 };
 
-// Screens that can be rendered on their own, by module key or view name.
-QUrl viewFor(const QString &screen)
+class ToolShotContext : public ShotContext
 {
-    static const QHash<QString, QString> views = {
-        {QStringLiteral("customer-display"),
-         QStringLiteral("qrc:/Tillora/Screens/CustomerDisplay/CustomerDisplayWindowApp.qml")},
-    };
-    const auto it = views.find(screen);
-    return it == views.end() ? QUrl() : QUrl(*it);
+public:
+    ToolShotContext(const ScreenContext &screen, QString server) : m_screen(screen), m_server(std::move(server)) {}
+    const ScreenContext &screen() const override { return m_screen; }
+
+    QCoro::Task<> scriptReply(QString method, QString path, int status, QByteArray body, int delayMs) override
+    {
+        QJsonObject spec{{QStringLiteral("method"), method}, {QStringLiteral("path"), path}};
+        if (status > 0) {
+            spec.insert(QStringLiteral("status"), status);
+            spec.insert(QStringLiteral("body"), QJsonDocument::fromJson(body).object());
+        }
+        if (delayMs > 0)
+            spec.insert(QStringLiteral("delay_ms"), delayMs);
+        QNetworkRequest request(QUrl(m_server + QStringLiteral("/__sandbox/script")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        const QByteArray payload = QJsonDocument(spec).toJson(QJsonDocument::Compact);
+        std::unique_ptr<QNetworkReply> reply(m_network.post(request, payload));
+        co_await reply.get();
+        if (reply->error() != QNetworkReply::NoError)
+            std::fprintf(stderr, "could not script the sandbox: %s\n", qPrintable(reply->errorString()));
+    }
+
+private:
+    const ScreenContext &m_screen;
+    QString m_server;
+    QNetworkAccessManager m_network;
+};
+
+QSize sizeFrom(const QString &text, QSize fallback)
+{
+    const auto parts = text.split(QLatin1Char('x'));
+    if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0)
+        return QSize(parts[0].toInt(), parts[1].toInt());
+    return fallback;
+}
+
+// Waits until the state says it is no longer loading (states with a `status`), at most 10 s.
+QCoro::Task<> settle(QObject *state)
+{
+    for (int waited = 0; state && waited < 10000; waited += 50) {
+        const QVariant status = state->property("status");
+        if (!status.isValid() || status.toInt() != 1 /* LoadStatus::Loading */)
+            break;
+        co_await QCoro::sleepFor(50ms);
+    }
+    const int settleMs = qEnvironmentVariableIntValue("TILLORA_SHOT_SETTLE_MS");
+    co_await QCoro::sleepFor(std::chrono::milliseconds(settleMs > 0 ? settleMs : 700));
+}
+
+struct ShotRun {
+    QString key;
+    QString variant;
+    QString out;
+    QSize size;
+    bool sizeGiven = false;
+};
+
+QCoro::Task<int> renderEntry(ShotHost &host, const ShotRun &run)
+{
+    const ScreenEntry *entry = ScreenRegistry::find(run.key);
+    if (!entry) {
+        std::fprintf(stderr, "unknown key: %s (--list shows the keys)\n", qPrintable(run.key));
+        co_return 2;
+    }
+    if (!run.variant.isEmpty() && !entry->shotVariants.contains(run.variant)) {
+        std::fprintf(stderr, "%s has no variant %s\n", qPrintable(run.key), qPrintable(run.variant));
+        co_return 2;
+    }
+    host.resize(run.sizeGiven ? run.size : entry->shotSize);
+
+    const QString server = TilloraDefaults::baseUrl();
+    auto *service = new ApiService(server, std::nullopt, std::nullopt, &host);
+    auto *scope = new RootScope(service, nullptr, service);
+    auto *shell = new AppShell(host.engine(), scope, service);
+
+    ToolShotContext shot(shell->context(), server);
+    shot.variant = run.variant;
+    if (entry->prepareShot) {
+        auto prepared = entry->prepareShot(shot); // its own statement: g++ 12 and co_await operands
+        co_await prepared;
+    }
+
+    QObject *state = nullptr;
+    if (entry->kind == ViewKind::Component) {
+        state = entry->makeState ? entry->makeState(shell->context(), shot.args) : nullptr;
+        QQuickItem *item = createViewItem(*host.engine(), entry->view, state);
+        if (!item)
+            co_return 1;
+        if (state)
+            state->setParent(item);
+        host.setContent(entry->view, nullptr, item);
+        host.show();
+    } else {
+        QVariantMap frameProperties;
+        frameProperties.insert(QStringLiteral("shell"), QVariant::fromValue(shell));
+        host.showView(QUrl(QStringLiteral("qrc:/Tillora/Root/AppFrame.qml")), frameProperties);
+        if (entry->kind == ViewKind::Page) {
+            if (!shell->navigator().replaceAll(run.key, shot.args))
+                co_return 1;
+            state = shell->navigator().currentState();
+        } else {
+            const QVariantMap args = shot.args;
+            DialogRequest<QVariant> request;
+            request.key = run.key;
+            request.makeState = [entry, shell, args]() -> DialogState * {
+                return qobject_cast<DialogState *>(entry->makeState ? entry->makeState(shell->context(), args) : nullptr);
+            };
+            launch(shell->dialogs().ask(std::move(request)));
+        }
+    }
+    co_await settle(state);
+
+    const QImage image = host.grabWindow();
+    if (image.isNull() || !image.save(run.out)) {
+        std::fprintf(stderr, "could not render %s\n", qPrintable(run.key));
+        co_return 1;
+    }
+    std::printf("%s\n", qPrintable(run.out));
+    co_return 0;
+}
+
+QCoro::Task<int> renderRoot(ShotHost &host, const ShotRun &run, QStringList args)
+{
+    host.resize(run.sizeGiven ? run.size : QSize(1440, 900));
+    auto start = tillora::main(std::move(args));
+    co_await settle(nullptr);
+    co_await QCoro::sleepFor(1800ms); // the start-up and the first server replies
+    const QImage image = host.grabWindow();
+    if (image.isNull() || !image.save(run.out))
+        co_return 1;
+    std::printf("%s\n", qPrintable(run.out));
+    co_return 0;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 3) {
-        std::fprintf(stderr, "usage: tillora_shot SCREEN OUT.png [WIDTHxHEIGHT]\n");
+    QStringList args = app.arguments();
+    args.removeFirst();
+
+    if (args.contains(QStringLiteral("--list"))) {
+        for (const QString &key : ScreenRegistry::keys()) {
+            const ScreenEntry *entry = ScreenRegistry::find(key);
+            std::printf("%s", qPrintable(key));
+            for (const QString &variant : entry->shotVariants)
+                std::printf(" %s:%s", qPrintable(key), qPrintable(variant));
+            std::printf("\n");
+        }
+        return 0;
+    }
+    QString lang = QStringLiteral("vi");
+    if (const qsizetype at = args.indexOf(QStringLiteral("--lang")); at >= 0 && at + 1 < args.size()) {
+        lang = args.at(at + 1);
+        args.remove(at, 2);
+    }
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: tillora_shot KEY[:VARIANT] OUT.png [WIDTHxHEIGHT] [--lang vi|en|zh] | --list\n");
         return 2;
     }
-    const QString screen = args.at(1);
-    const QString out = args.at(2);
-    QSize size(1440, 900);
-    if (args.size() > 3) {
-        const auto parts = args.at(3).split(QLatin1Char('x'));
-        if (parts.size() == 2)
-            size = QSize(parts[0].toInt(), parts[1].toInt());
-    }
+    ShotRun run;
+    run.key = args.at(0).section(QLatin1Char(':'), 0, 0);
+    run.variant = args.at(0).section(QLatin1Char(':'), 1);
+    run.out = args.at(1);
+    run.sizeGiven = args.size() > 2;
+    run.size = sizeFrom(args.size() > 2 ? args.at(2) : QString(), QSize(1440, 900));
+
+    TilloraTheme::loadFonts();
+    L10n::setLocale(lang);
 
     ShotHost host;
-    host.resize(size);
     AppHost::setCurrent(&host);
-
-    QCoro::Task<> start;
-    if (screen == QLatin1String("root")) {
-        start = tillora::main({});
-    } else if (screen == QLatin1String("customer-display")) {
-        start = tillora::main({QStringLiteral("--customer-display")});
-    } else {
-        const QUrl url = viewFor(screen);
-        if (url.isEmpty()) {
-            std::fprintf(stderr, "unknown screen: %s\n", qPrintable(screen));
-            return 2;
-        }
-        host.showView(url);
-    }
-
-    // Give the start-up and the first server replies time to land, then grab.
-    const int settleMs = qEnvironmentVariableIntValue("TILLORA_SHOT_SETTLE_MS") > 0
-                             ? qEnvironmentVariableIntValue("TILLORA_SHOT_SETTLE_MS")
-                             : 2500;
     int code = 1;
-    QTimer::singleShot(settleMs, &app, [&] {
-        const QImage image = host.grabWindow();
-        if (!image.isNull() && image.save(out)) {
-            std::printf("%s\n", qPrintable(out));
-            code = 0;
-        } else {
-            std::fprintf(stderr, "could not render %s\n", qPrintable(screen));
+    auto body = [&]() -> QCoro::Task<> {
+        try {
+            auto rendering = run.key == QLatin1String("root") ? renderRoot(host, run, QStringList())
+                                                              : renderEntry(host, run);
+            code = co_await rendering;
+        } catch (...) {
+            Launch::report(std::current_exception());
         }
-        app.quit();
-    });
+        app.exit(code);
+    };
+    auto running = body();
     app.exec();
     AppHost::setCurrent(nullptr);
     return code;

@@ -1,33 +1,47 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
 import Tillora.Widgets
+import Tillora.Screens.Launcher
 
-// Entry screen; its content comes with the sign-in flow.
-Item {
-    objectName: "LauncherScreen"
+// The launcher: the greeting, the branch and the title of the module choice.
+ScreenFrame {
+    id: screen
+    objectName: "launcherScreen"
+    required property LauncherScreenState state
+    contentWidth: 880
 
-    Component.onCompleted: rootScope.markScreen("launcher")
-
-    DragToMoveArea {
-        anchors.left: parent.left
-        anchors.top: parent.top
-        width: parent.width - 146
-        height: 62
-
-        Image {
-            x: 24
-            anchors.verticalCenter: parent.verticalCenter
-            source: "qrc:/assets/brand/TilloraLogo.png"
-            height: 30
-            fillMode: Image.PreserveAspectFit
-        }
+    AppText {
+        objectName: "greeting"
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        text: screen.state.greeting
+        textStyle: TilloraTheme.HeadlineSmall
     }
-
-    Text {
-        anchors.centerIn: parent
-        text: L10n.revision >= 0 ? L10n.t("Chọn phân hệ") : ""
-        font.pixelSize: 24
-        font.weight: Font.DemiBold
-        color: TilloraTheme.text
+    AppChip {
+        objectName: "branchChip"
+        anchors.horizontalCenter: parent.horizontalCenter
+        iconName: "store"
+        tone: AppChip.Accent
+        text: screen.state.branchText
+    }
+    AppCard {
+        width: parent.width
+        height: 180
+        Column {
+            anchors.centerIn: parent
+            spacing: TilloraTheme.spacingS
+            AppIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "grid"
+                size: 36
+                color: TilloraTheme.primary
+            }
+            AppText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: L10n.t("Chọn phân hệ")
+                textStyle: TilloraTheme.TitleLarge
+            }
+        }
     }
 }

@@ -1,33 +1,43 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
 import Tillora.Widgets
+import Tillora.Screens.LoginGate
 
-// Entry screen; its content comes with the sign-in flow.
-Item {
-    objectName: "LoginGateScreen"
+// Staff sign-in: a card with the logo, the title and the branch.
+ScreenFrame {
+    id: screen
+    objectName: "loginGateScreen"
+    required property LoginGateScreenState state
+    contentWidth: 560
 
-    Component.onCompleted: rootScope.markScreen("login")
-
-    DragToMoveArea {
-        anchors.left: parent.left
-        anchors.top: parent.top
-        width: parent.width - 146
-        height: 62
-
-        Image {
-            x: 24
-            anchors.verticalCenter: parent.verticalCenter
-            source: "qrc:/assets/brand/TilloraLogo.png"
-            height: 30
-            fillMode: Image.PreserveAspectFit
+    AppCard {
+        width: parent.width
+        height: column.implicitHeight + 2 * padding
+        padding: TilloraTheme.spacingXl
+        Column {
+            id: column
+            width: parent.width
+            spacing: TilloraTheme.spacingL
+            Image {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 78
+                source: "qrc:/assets/brand/TilloraLogo.png"
+                sourceSize.width: 156
+                fillMode: Image.PreserveAspectFit
+            }
+            AppText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: L10n.t("Đăng nhập nhân viên")
+                textStyle: TilloraTheme.HeadlineSmall
+            }
+            AppChip {
+                objectName: "branchChip"
+                anchors.horizontalCenter: parent.horizontalCenter
+                iconName: "store"
+                tone: AppChip.Accent
+                text: screen.state.branchText
+            }
         }
-    }
-
-    Text {
-        anchors.centerIn: parent
-        text: L10n.revision >= 0 ? L10n.t("Đăng nhập nhân viên") : ""
-        font.pixelSize: 24
-        font.weight: Font.DemiBold
-        color: TilloraTheme.text
     }
 }

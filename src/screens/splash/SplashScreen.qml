@@ -1,20 +1,63 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
 import Tillora.Widgets
+import Tillora.Screens.Splash
 
-// Shown while the session reads its preferences.
-Item {
-    objectName: "SplashScreen"
+// Shown while the session reads its preferences: the logo, a running bar, the product name and a line.
+ScreenFrame {
+    id: screen
+    objectName: "splashScreen"
+    required property SplashScreenState state
+    showLogo: false
+    contentWidth: 420
 
-    DragToMoveArea {
-        anchors.left: parent.left
-        anchors.top: parent.top
-        width: parent.width - 146
-        height: 62
+    Image {
+        objectName: "splashLogo"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 240
+        height: 240
+        source: "qrc:/assets/brand/TilloraLogo.png"
+        sourceSize.width: 480
+        fillMode: Image.PreserveAspectFit
     }
 
-    AppLoadingView {
-        anchors.fill: parent
-        message: L10n.revision >= 0 ? L10n.t("Đang khởi động...") : ""
+    // An indeterminate bar: a segment runs across the track.
+    Rectangle {
+        id: track
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 120
+        height: 4
+        radius: 2
+        color: TilloraTheme.primaryContainer
+        clip: true
+        Rectangle {
+            width: track.width * 0.4
+            height: track.height
+            radius: 2
+            color: TilloraTheme.primary
+            NumberAnimation on x {
+                from: -track.width * 0.4
+                to: track.width
+                duration: 1200
+                loops: Animation.Infinite
+                running: screen.visible
+            }
+        }
+    }
+
+    AppText {
+        anchors.horizontalCenter: parent.horizontalCenter
+        // The product name is not translated.
+        text: "Tillora POS"
+        textStyle: TilloraTheme.HeadlineMedium
+        font.weight: Font.ExtraBold
+    }
+
+    AppText {
+        objectName: "splashMessage"
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: screen.state.message
+        muted: true
     }
 }

@@ -1,6 +1,7 @@
 #include "services/api/catalogue_api.h"
 
 #include "services/api_service.h"
+#include "services/client_log.h"
 
 #include <stdexcept>
 
@@ -64,6 +65,7 @@ QCoro::Task<bool> ApiServiceCatalogueApi::catalogueExit(QString pin)
         co_await m_api.postJson(QStringLiteral("/api/catalogue/exit"), body, QStringLiteral("Mật khẩu không đúng"));
     } catch (...) {
         // A wrong PIN, a time-out or a lost connection all keep the kiosk locked.
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("catalogue exit"));
         co_return false;
     }
     co_return true;

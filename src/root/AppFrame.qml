@@ -1,0 +1,90 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls as Controls
+import Tillora.Core
+import Tillora.Ui
+import Tillora.Widgets
+
+// What every page of the main window sits in, from the outside in: the window chrome, a safe area,
+// the ring overlay, then the shell: the page stack (mirroring the navigator), the dialog layer above
+// it and the messenger's banner above all. Page transitions take the theme's duration (none in
+// low-end mode).
+Item {
+    id: frame
+    objectName: "appFrame"
+    required property AppShell shell
+
+    Rectangle {
+        anchors.fill: parent
+        color: TilloraTheme.pageBackground
+        Behavior on color { ColorAnimation { duration: 200 } }
+    }
+
+    WindowChrome {
+        anchors.fill: parent
+
+        // Pads every side but the top (no insets on a desktop window).
+        Item {
+            id: safeArea
+            anchors.fill: parent
+
+            RingOverlay {
+                anchors.fill: parent
+
+                Controls.StackView {
+                    id: pages
+                    objectName: "pages"
+                    anchors.fill: parent
+
+                    readonly property int duration: TilloraTheme.pageTransitionDuration
+
+                    pushEnter: Transition {
+                        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: pages.duration }
+                        NumberAnimation { property: "x"; from: 24; to: 0; duration: pages.duration; easing.type: Easing.OutCubic }
+                    }
+                    pushExit: Transition {
+                        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: pages.duration }
+                    }
+                    popEnter: Transition {
+                        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: pages.duration }
+                    }
+                    popExit: Transition {
+                        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: pages.duration }
+                        NumberAnimation { property: "x"; from: 0; to: 24; duration: pages.duration; easing.type: Easing.InCubic }
+                    }
+                    replaceEnter: Transition {
+                        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: pages.duration }
+                    }
+                    replaceExit: Transition {
+                        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: pages.duration }
+                    }
+
+                    Connections {
+                        target: frame.shell.navigator
+                        function onPushed(item: Item) { pages.push(item) }
+                        function onPopped() { pages.pop() }
+                        function onReplaced(item: Item) { pages.replace(null, item) }
+                    }
+
+                    Component.onCompleted: {
+                        const items = frame.shell.navigator.items()
+                        if (items.length > 0)
+                            pages.push(items, Controls.StackView.Immediate)
+                    }
+                }
+
+                Item {
+                    id: dialogLayer
+                    objectName: "dialogLayer"
+                    anchors.fill: parent
+                    Component.onCompleted: frame.shell.attachDialogLayer(dialogLayer)
+                }
+
+                AppToastHost {
+                    anchors.fill: parent
+                    messenger: frame.shell.messenger
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The message area of the main window: one banner at a time floating above the bottom edge; a new
+// one replaces the one shown at once. States show their success and error messages through it
+// (`shell.messenger().toast(text, true)`); the application's notifier builds on show().
+#include <QObject>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+struct AppBanner {
+    QString title;                 // display-ready
+    QString body;                  // smaller line under the title; "" for none
+    bool isError = false;          // the error colour instead of the dark one
+    std::optional<int> durationMs; // none: 5 s for an error, 6 s with an action, 3 s otherwise
+    QString actionLabel;           // a button on the banner; "" for none
+    std::function<void()> action;  // run when the button is pressed
+    // A banner with an action stays after its duration until it is pressed, closed or replaced.
+    bool hasAction() const { return !actionLabel.isEmpty() && action; }
+};
+
+class AppMessenger : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the shell")
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(QString body READ body NOTIFY bodyChanged)
+    Q_PROPERTY(bool isError READ isError NOTIFY isErrorChanged)
+    Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY actionLabelChanged)
+    // Counts banners shown; the view restarts its entrance when it changes.
+    Q_PROPERTY(int serial READ serial NOTIFY serialChanged)
+public:
+    static constexpr int kErrorMs = 5000;
+    static constexpr int kActionMs = 6000;
+    static constexpr int kPlainMs = 3000;
+
+    explicit AppMessenger(QObject *parent = nullptr);
+
+    void show(AppBanner banner);
+    // The short form for a state's own message: the text as title, nothing else.
+    void toast(const QString &text, bool isError = false);
+
+    bool shown() const { return m_shown; }
+    QString title() const { return m_banner.title; }
+    QString body() const { return m_banner.body; }
+    bool isError() const { return m_banner.isError; }
+    QString actionLabel() const { return m_banner.actionLabel; }
+    int serial() const { return m_serial; }
+    // How long the banner on screen stays (0: until pressed, closed or replaced).
+    int durationMs() const { return m_timer.isActive() ? m_timer.interval() : 0; }
+
+    // The banner's close gesture.
+    Q_INVOKABLE void dismiss();
+    // The banner's button: runs the action, then closes the banner.
+    Q_INVOKABLE void triggerAction();
+
+signals:
+    void shownChanged();
+    void titleChanged();
+    void bodyChanged();
+    void isErrorChanged();
+    void actionLabelChanged();
+    void serialChanged();
+
+private:
+    void setBanner(AppBanner banner, bool shown);
+
+    AppBanner m_banner;
+    bool m_shown = false;
+    int m_serial = 0;
+    QTimer m_timer;
+};

@@ -1,0 +1,48 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Shapes
+import Tillora.Core
+
+// A line icon by name, drawn in one colour on a 24-unit grid and scaled to `size`.
+Item {
+    id: icon
+    property string name
+    property real size: TilloraTheme.iconSize
+    property color color: TilloraTheme.text
+
+    readonly property var paths: ({
+        "back": "M15 5 L8 12 L15 19",
+        "close": "M6 6 L18 18 M18 6 L6 18",
+        "check": "M5 12.5 L10 17 L19 7",
+        "refresh": "M19 12 A7 7 0 1 1 16.9 7 M17.5 3.5 L17.5 7.5 L13.5 7.5",
+        "search": "M10.5 4 A6.5 6.5 0 1 0 10.5 17 A6.5 6.5 0 1 0 10.5 4 M15.3 15.3 L20 20",
+        "store": "M4 9 L5.5 4 L18.5 4 L20 9 Z M5 9 L5 20 L19 20 L19 9 M10 20 L10 14 L14 14 L14 20",
+        "person": "M12 4 A4 4 0 1 0 12 12 A4 4 0 1 0 12 4 M4.5 20 C5.5 16.5 8.5 14.5 12 14.5 C15.5 14.5 18.5 16.5 19.5 20",
+        "shield": "M12 3 L19 6 L19 11 C19 15.5 16 19 12 21 C8 19 5 15.5 5 11 L5 6 Z M9 12 L11 14 L15 10",
+        "logout": "M10 4 L5 4 L5 20 L10 20 M14 8 L18 12 L14 16 M18 12 L9 12",
+        "settings": "M12 8.5 A3.5 3.5 0 1 0 12 15.5 A3.5 3.5 0 1 0 12 8.5 M12 2.5 L12 5.5 M12 18.5 L12 21.5 M2.5 12 L5.5 12 M18.5 12 L21.5 12 M5.3 5.3 L7.4 7.4 M16.6 16.6 L18.7 18.7 M5.3 18.7 L7.4 16.6 M16.6 7.4 L18.7 5.3",
+        "info": "M12 3 A9 9 0 1 0 12 21 A9 9 0 1 0 12 3 M12 11 L12 16.5 M12 7.5 L12 8",
+        "alert": "M12 3.5 L21.5 20 L2.5 20 Z M12 10 L12 14 M12 17 L12 17.5",
+        "grid": "M4 4 L10 4 L10 10 L4 10 Z M14 4 L20 4 L20 10 L14 10 Z M4 14 L10 14 L10 20 L4 20 Z M14 14 L20 14 L20 20 L14 20 Z",
+        "key": "M8 10 A4 4 0 1 0 8 18 A4 4 0 1 0 8 10 M11 12 L20 12 L20 15 M17 12 L17 14"
+    })
+
+    implicitWidth: size
+    implicitHeight: size
+
+    Shape {
+        anchors.centerIn: parent
+        width: 24
+        height: 24
+        scale: icon.size / 24
+        antialiasing: true
+        ShapePath {
+            strokeColor: icon.color
+            strokeWidth: 1.9
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            joinStyle: ShapePath.RoundJoin
+            PathSvg { path: icon.paths[icon.name] ?? "" }
+        }
+    }
+}

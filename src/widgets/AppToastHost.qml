@@ -1,0 +1,31 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tillora.Core
+import Tillora.Ui
+import Tillora.Widgets
+
+// Where the messenger's banner floats: above the bottom edge, centred, over everything. A press on
+// the banner closes it; its button runs the banner's action.
+Item {
+    id: host
+    required property AppMessenger messenger
+
+    AppToast {
+        id: toast
+        objectName: "appToast"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: host.height - height - TilloraTheme.spacingXl + (host.messenger.shown ? 0 : TilloraTheme.spacingL)
+        width: Math.min(implicitWidth, host.width - 2 * TilloraTheme.spacingL)
+        opacity: host.messenger.shown ? 1 : 0
+        visible: opacity > 0
+        title: host.messenger.title
+        body: host.messenger.body
+        isError: host.messenger.isError
+        actionLabel: host.messenger.actionLabel
+        onActionTriggered: host.messenger.triggerAction()
+        onTapped: host.messenger.dismiss()
+
+        Behavior on opacity { NumberAnimation { duration: TilloraTheme.pageTransitionDuration / 2 } }
+        Behavior on y { NumberAnimation { duration: TilloraTheme.pageTransitionDuration / 2; easing.type: Easing.OutCubic } }
+    }
+}

@@ -1,0 +1,95 @@
+// ctest-label: unit
+// The states of the entry placeholders: display-ready texts that follow the session and the language.
+#include "force_change_pin_screen_state.h"
+#include "l10n.h"
+#include "launcher_screen_state.h"
+#include "login_gate_screen_state.h"
+#include "providers/auth_provider.h"
+#include "services/api_service.h"
+#include "services/local_store.h"
+#include "splash_screen_state.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+class TestEntryScreensState : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+    std::unique_ptr<LocalStore> m_store;
+    std::unique_ptr<ApiService> m_api;
+    std::unique_ptr<AuthProvider> m_session;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store = std::make_unique<LocalStore>(m_home.filePath(QStringLiteral("preferences.json")));
+        m_api = std::make_unique<ApiService>(QStringLiteral("http://127.0.0.1:9"), std::nullopt, std::nullopt);
+        m_session = std::make_unique<AuthProvider>(m_api.get(), m_store.get());
+        QTRY_VERIFY(!m_session->loading());
+    }
+    void cleanup()
+    {
+        L10n::setLocale(QStringLiteral("vi"));
+        m_session.reset();
+        m_api.reset();
+        m_store.reset();
+    }
+
+    void splashMessageFollowsTheLanguage()
+    {
+        SplashScreenState state;
+        QSignalSpy changed(&state, &SplashScreenState::messageChanged);
+        QCOMPARE(state.message(), QStringLiteral("Đang khởi động hệ thống..."));
+        L10n::setLocale(QStringLiteral("en"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(state.message(), QStringLiteral("Starting the system..."));
+    }
+
+    void branchLineFollowsSessionAndLanguage()
+    {
+        LoginGateScreenState login(*m_session);
+        LauncherScreenState launcher(*m_session);
+        QSignalSpy loginChanged(&login, &LoginGateScreenState::branchTextChanged);
+        QSignalSpy launcherChanged(&launcher, &LauncherScreenState::branchTextChanged);
+        QCOMPARE(login.branchText(), QStringLiteral("Cơ sở: sala"));
+        m_session->_setBranch(QStringLiteral("q1"), true);
+        QCOMPARE(login.branchText(), QStringLiteral("Cơ sở: q1"));
+        L10n::setLocale(QStringLiteral("en"));
+        QCOMPARE(login.branchText(), QStringLiteral("Location: q1"));
+        QCOMPARE(launcher.branchText(), QStringLiteral("Location: q1"));
+        QCOMPARE(loginChanged.count(), 2);
+        QCOMPARE(launcherChanged.count(), 2);
+    }
+
+    void whoIsSignedIn_data()
+    {
+        QTest::addColumn<QVariantMap>("user");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("greeting");
+        QTest::newRow("name") << QVariantMap{{"name", "Lan"}, {"username", "lan01"}} << "Lan" << "Xin chào, Lan";
+        QTest::newRow("blank name: the user name") << QVariantMap{{"name", "  "}, {"username", "admin"}} << "admin"
+                                                   << "Xin chào, admin";
+        QTest::newRow("nobody") << QVariantMap{} << "" << "Xin chào";
+    }
+    void whoIsSignedIn()
+    {
+        QFETCH(QVariantMap, user);
+        QFETCH(QString, account);
+        QFETCH(QString, greeting);
+        ForceChangePinScreenState pin(*m_session);
+        LauncherScreenState launcher(*m_session);
+        QSignalSpy pinChanged(&pin, &ForceChangePinScreenState::accountNameChanged);
+        QSignalSpy greetingChanged(&launcher, &LauncherScreenState::greetingChanged);
+        m_session->_setSession(user.isEmpty() ? std::nullopt : std::optional<QString>(QStringLiteral("tok")), user,
+                               true);
+        QCOMPARE(pin.accountName(), account);
+        QCOMPARE(launcher.greeting(), greeting);
+        QCOMPARE(pinChanged.count(), 1);
+        QCOMPARE(greetingChanged.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEntryScreensState)
+#include "tst_entry_screens_state.moc"

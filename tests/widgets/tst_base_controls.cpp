@@ -1,0 +1,102 @@
+// ctest-label: view
+// The themed base controls: what presses, keys and typing do to them.
+#include "support/view_harness.h"
+
+#include <QtTest/QTest>
+
+namespace {
+const QByteArray kControls = R"(
+import QtQuick
+import Tillora.Core
+import Tillora.Widgets
+Item {
+    width: 900; height: 600
+    property int clicks: 0
+    property int cardClicks: 0
+    property int accepted: 0
+    property int dismissed: 0
+    property bool busy: false
+    Column {
+        spacing: 8
+        AppButton { objectName: "button"; text: "Lưu"; busy: parent.parent.busy; onClicked: parent.parent.clicks += 1 }
+        AppTextField { objectName: "field"; width: 300; label: "Địa chỉ Server"; onAccepted: parent.parent.accepted += 1 }
+        AppCard { objectName: "card"; width: 200; height: 80; interactive: true; onClicked: parent.parent.cardClicks += 1 }
+        AppIcon { objectName: "unknownIcon"; name: "no-such-icon" }
+    }
+    Item {
+        objectName: "dialogHolder"
+        anchors.fill: parent
+        visible: false
+        DialogFrame {
+            objectName: "frame"
+            title: "Xác nhận"
+            dismissOnScrim: true
+            onDismissed: parent.parent.dismissed += 1
+            AppText { objectName: "frameBody"; text: "Nội dung" }
+        }
+    }
+}
+)";
+} // namespace
+
+class TestBaseControls : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void buttonTakesNoPressWhileBusy()
+    {
+        ViewHarness view;
+        QVERIFY2(view.loadQml(kControls), qPrintable(view.lastError()));
+        QVERIFY(view.click(QStringLiteral("button")));
+        QCOMPARE(view.item()->property("clicks").toInt(), 1);
+        view.item()->setProperty("busy", true);
+        QVERIFY(!view.click(QStringLiteral("button"))); // disabled while busy
+        QTest::mouseClick(view.window(), Qt::LeftButton, {},
+                          view.find(QStringLiteral("button"))->mapToScene(QPointF(10, 10)).toPoint());
+        QCOMPARE(view.item()->property("clicks").toInt(), 1);
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    void fieldTakesTypingAndEnter()
+    {
+        ViewHarness view;
+        QVERIFY(view.loadQml(kControls));
+        QVERIFY(view.type(QStringLiteral("field"), QStringLiteral("http://192.168.1.10:3000")));
+        QQuickItem *field = view.find(QStringLiteral("field"));
+        QVERIFY(ViewHarness::waitFor(field, "text", QStringLiteral("http://192.168.1.10:3000")));
+        QVERIFY(view.type(QStringLiteral("field"), QStringLiteral("đổi"))); // replaces what it held
+        QCOMPARE(field->property("text").toString(), QStringLiteral("đổi"));
+        QTest::keyClick(view.window(), Qt::Key_Return);
+        QCOMPARE(view.item()->property("accepted").toInt(), 1);
+    }
+
+    void interactiveCardClicksAndKeys()
+    {
+        ViewHarness view;
+        QVERIFY(view.loadQml(kControls));
+        QVERIFY(view.click(QStringLiteral("card")));
+        view.find(QStringLiteral("card"))->forceActiveFocus();
+        QTest::keyClick(view.window(), Qt::Key_Space);
+        QTest::keyClick(view.window(), Qt::Key_Return);
+        QCOMPARE(view.item()->property("cardClicks").toInt(), 3);
+        QCOMPARE(view.takeWarnings(), QStringList()); // the unknown icon draws nothing, quietly
+    }
+
+    void dialogFrameDismissesOnlyOutsideItsCard()
+    {
+        ViewHarness view;
+        QVERIFY(view.loadQml(kControls));
+        view.find(QStringLiteral("dialogHolder"))->setVisible(true);
+        QVERIFY(view.click(QStringLiteral("frameBody")));
+        QCOMPARE(view.item()->property("dismissed").toInt(), 0);
+        QTest::mouseClick(view.window(), Qt::LeftButton, {}, QPoint(5, 590));
+        QCOMPARE(view.item()->property("dismissed").toInt(), 1);
+        view.find(QStringLiteral("frame"))->forceActiveFocus();
+        QTest::keyClick(view.window(), Qt::Key_Escape);
+        QCOMPARE(view.item()->property("dismissed").toInt(), 2);
+    }
+};
+
+QTEST_MAIN(TestBaseControls)
+#include "tst_base_controls.moc"
