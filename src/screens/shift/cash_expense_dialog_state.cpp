@@ -1,6 +1,7 @@
 #include "cash_expense_dialog_state.h"
 
 #include "api_client.h"
+#include "dialog_ticket.h"
 #include "date_time_pick_dialog_state.h"
 #include "l10n.h"
 #include "platform/file_actions.h"
@@ -75,7 +76,7 @@ QCoro::Task<> CashExpenseDialogState::chooseTime()
     const auto ticket = m_timeSlot.begin(this);
     auto asked = m_shell.dialogs().ask(DateTimePickDialogState::request(m_occurredAt));
     const std::optional<QDateTime> chosen = co_await asked;
-    if (!stillOpen(ticket) || !chosen)
+    if (!stillOpen(ticket, *this) || !chosen)
         co_return;
     m_occurredAt = *chosen;
     emit occurredTextChanged();
@@ -87,7 +88,7 @@ QCoro::Task<> CashExpenseDialogState::chooseReceipt()
 {
     const auto ticket = m_receiptSlot.begin(this);
     const std::optional<QString> picked = co_await pickReceiptAsDataUrl();
-    if (!stillOpen(ticket) || !picked)
+    if (!stillOpen(ticket, *this) || !picked)
         co_return;
     setAttachment(*picked);
 }
@@ -149,7 +150,7 @@ QCoro::Task<> CashExpenseDialogState::submit()
     } catch (const ApiException &e) {
         failure = e.message;
     }
-    if (!stillOpen(ticket))
+    if (!stillOpen(ticket, *this))
         co_return;
     if (failure) {
         setSaving(false);

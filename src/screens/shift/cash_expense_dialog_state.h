@@ -81,7 +81,6 @@ private:
     QCoro::Task<> chooseReceipt();
     void setAttachment(const QString &dataUrl);
     void setSaving(bool saving);
-    bool stillOpen(const RequestSlot::Ticket &ticket) const { return ticket && !done(); }
 
     PosProvider &m_pos;
     AppShell &m_shell;

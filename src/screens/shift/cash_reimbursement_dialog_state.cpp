@@ -1,6 +1,7 @@
 #include "cash_reimbursement_dialog_state.h"
 
 #include "api_client.h"
+#include "dialog_ticket.h"
 #include "date_time_pick_dialog_state.h"
 #include "l10n.h"
 #include "providers/pos_provider.h"
@@ -41,7 +42,7 @@ QCoro::Task<> CashReimbursementDialogState::load()
     m_counts->setDenominations(m_pos.shiftDenominations());
     try {
         const Json drawer = co_await m_pos.getCashDrawer();
-        if (!stillOpen(ticket))
+        if (!stillOpen(ticket, *this))
             co_return;
         QList<Json> payouts;
         const Json &list = at(drawer, "reimbursable_expenses");
@@ -57,7 +58,7 @@ QCoro::Task<> CashReimbursementDialogState::load()
     } catch (const ApiException &) {
         // Still usable: no payouts to choose, nothing in the drawer before.
     }
-    if (!stillOpen(ticket))
+    if (!stillOpen(ticket, *this))
         co_return;
     updateFigures();
     setLoading(false);
@@ -121,7 +122,7 @@ QCoro::Task<> CashReimbursementDialogState::chooseTime()
     const auto ticket = m_timeSlot.begin(this);
     auto asked = m_shell.dialogs().ask(DateTimePickDialogState::request(m_occurredAt));
     const std::optional<QDateTime> chosen = co_await asked;
-    if (!stillOpen(ticket) || !chosen)
+    if (!stillOpen(ticket, *this) || !chosen)
         co_return;
     m_occurredAt = *chosen;
     emit occurredTextChanged();
@@ -173,7 +174,7 @@ QCoro::Task<> CashReimbursementDialogState::submit()
     } catch (const ApiException &e) {
         failure = e.message;
     }
-    if (!stillOpen(ticket))
+    if (!stillOpen(ticket, *this))
         co_return;
     if (failure) {
         setSaving(false);

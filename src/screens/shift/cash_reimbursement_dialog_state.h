@@ -91,7 +91,6 @@ private:
     void updateFigures();
     void setLoading(bool loading);
     void setSaving(bool saving);
-    bool stillOpen(const RequestSlot::Ticket &ticket) const { return ticket && !done(); }
 
     PosProvider &m_pos;
     AppShell &m_shell;

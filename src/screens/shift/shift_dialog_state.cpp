@@ -1,6 +1,7 @@
 #include "shift_dialog_state.h"
 
 #include "api_client.h"
+#include "dialog_ticket.h"
 #include "cash_expense_dialog_state.h"
 #include "cash_reimbursement_dialog_state.h"
 #include "compliance_pin_dialog_state.h"
@@ -285,7 +286,7 @@ QCoro::Task<> ShiftDialogState::start()
     const auto ticket = m_startSlot.begin(this);
     if (!m_pos.shiftState()) {
         co_await m_pos.loadShift();
-        if (!stillOpen(ticket))
+        if (!stillOpen(ticket, *this))
             co_return;
     }
     syncShiftKey();
@@ -302,7 +303,7 @@ QCoro::Task<> ShiftDialogState::reloadEntries()
     }
     try {
         const Json drawer = co_await m_pos.getCashDrawer();
-        if (!stillOpen(ticket))
+        if (!stillOpen(ticket, *this))
             co_return;
         QList<Json> rows;
         const Json &entries = at(drawer, "entries");
@@ -330,7 +331,7 @@ QCoro::Task<> ShiftDialogState::submitOpen()
     const auto open = [&] { return pos.openShiftCounts(count.counts, count.total, key, manual); };
     auto opening = failureOf(open);
     const std::optional<QString> failure = co_await opening;
-    if (!stillOpen(ticket))
+    if (!stillOpen(ticket, *this))
         co_return;
     if (failure) {
         setBusy(false);
@@ -350,7 +351,7 @@ QCoro::Task<> ShiftDialogState::submitClose()
                                                t(QStringLiteral("Đồng ý")), t(QStringLiteral("Hủy")));
     auto asked = m_shell.dialogs().ask(std::move(confirm));
     const std::optional<bool> sure = co_await asked;
-    if (!stillOpen(ticket))
+    if (!stillOpen(ticket, *this))
         co_return;
     setConfirming(false);
     if (!sure || !*sure)
@@ -363,7 +364,7 @@ QCoro::Task<> ShiftDialogState::submitClose()
     const auto close = [&] { return pos.closeShiftCounts(count.counts, count.total, key); };
     auto closing = failureOf(close);
     std::optional<QString> failure = co_await closing;
-    if (!stillOpen(ticket))
+    if (!stillOpen(ticket, *this))
         co_return;
     if (!failure) {
         co_await endAfterClose(t(QStringLiteral("Đã kết ca")));
@@ -379,7 +380,7 @@ QCoro::Task<> ShiftDialogState::submitClose()
     // Failed or unsent e-invoices: a manager may queue them for later and close anyway.
     auto askPin = m_shell.dialogs().ask(CompliancePinDialogState::request(refusal));
     const std::optional<QString> pin = co_await askPin;
-    if (!stillOpen(ticket) || !pin || pin->trimmed().isEmpty())
+    if (!stillOpen(ticket, *this) || !pin || pin->trimmed().isEmpty())
         co_return;
     setBusy(true);
     count = m_counts->cashCount();
@@ -387,7 +388,7 @@ QCoro::Task<> ShiftDialogState::submitClose()
     const auto overrideClose = [&] { return pos.closeShiftCounts(count.counts, count.total, key, overridePin); };
     auto overriding = failureOf(overrideClose);
     failure = co_await overriding;
-    if (!stillOpen(ticket))
+    if (!stillOpen(ticket, *this))
         co_return;
     if (!failure) {
         co_await endAfterClose(t(QStringLiteral("Đã kết ca (ghi nhận quản lý bỏ qua)")));
@@ -418,7 +419,7 @@ QCoro::Task<> ShiftDialogState::recordDrawerEntry(bool payout)
         auto asked = m_shell.dialogs().ask(CashReimbursementDialogState::request(m_pos, m_shell));
         recorded = co_await asked;
     }
-    if (!stillOpen(ticket) || !recorded || !*recorded)
+    if (!stillOpen(ticket, *this) || !recorded || !*recorded)
         co_return;
     co_await reloadEntries();
 }

@@ -99,7 +99,6 @@ private:
     void updateTotal();
     void setBusy(bool busy);
     void setConfirming(bool confirming);
-    bool stillOpen(const RequestSlot::Ticket &ticket) const { return ticket && !done(); }
 
     PosProvider &m_pos;
     AuthProvider &m_session;
