@@ -5,6 +5,7 @@
 // the reimbursement dialog, closing with its confirmation (which signs out keeping the branch), the
 // compliance prompt's masked field, and the texts in English. No QML warning along the way.
 #include "l10n.h"
+#include "platform/machine_interfaces.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/root_scope.h"
@@ -13,7 +14,9 @@
 #include "support/view_harness.h"
 #include "ui/app_shell.h"
 
+#include <QImage>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 namespace {
@@ -26,6 +29,11 @@ void openShift(PosProvider &pos)
     counts["500000"] = 2;
     runTask(pos.openShiftCounts(counts, 1000000, QStringLiteral("morning"), true));
 }
+
+struct PickedFile : FileDialogs {
+    std::optional<QString> path;
+    QCoro::Task<std::optional<QString>> pickOne(QString, QList<FileFilter>) override { co_return path; }
+};
 
 } // namespace
 
@@ -162,6 +170,31 @@ private Q_SLOTS:
         QObject::connect(view.stateAs<DialogState>(), &DialogState::finished, [&result](const QVariant &v) { result = v; });
         QVERIFY(view.click(QStringLiteral("overrideCloseButton")));
         QCOMPARE(result, QVariant(QStringLiteral("8642")));
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    // A picked receipt image shows as a thumbnail; removing it brings the button back.
+    void receiptThumbnail()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bien-lai.png"));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(path));
+        auto picker = std::make_shared<PickedFile>();
+        picker->path = path;
+        Machine::setFileDialogs(picker);
+
+        ViewHarness view(sandbox::baseUrl());
+        QVERIFY(view.load(QStringLiteral("shift/cash-expense")));
+        QVERIFY(view.click(QStringLiteral("attachReceipt")));
+        QTRY_VERIFY(view.find(QStringLiteral("attachmentRow"))->isVisible());
+        QQuickItem *thumbnail = view.find(QStringLiteral("attachmentThumbnail"));
+        QTRY_COMPARE(thumbnail->property("status").toInt(), 1); // Image.Ready
+        QVERIFY(thumbnail->isVisible());
+        QVERIFY(view.click(QStringLiteral("removeAttachment")));
+        QTRY_VERIFY(view.find(QStringLiteral("attachReceipt"))->isVisible());
+        Machine::setFileDialogs(nullptr);
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 
