@@ -60,28 +60,93 @@ QString jsonText(const Json &value)
     return qstr(value.dump());
 }
 
-// UTF-16 length of UTF-8 bytes without building the string (the worker decides on characters).
-qsizetype utf16Length(const QByteArray &utf8)
+// A body of nothing but blanks. Bytes decide unless only non-ASCII ones are left, which may be
+// Unicode spaces: then the text decides.
+bool isBlank(const QByteArray &body)
 {
-    qsizetype n = 0;
-    for (const char ch : utf8) {
+    for (const char ch : body) {
         const auto b = static_cast<unsigned char>(ch);
-        if ((b & 0xC0) != 0x80)
-            n += b >= 0xF0 ? 2 : 1;
+        if (b == ' ' || (b >= '\t' && b <= '\r'))
+            continue;
+        if (b < 0x80)
+            return false;
+        return QString::fromUtf8(body).trimmed().isEmpty();
     }
-    return n;
+    return true;
 }
 
-Json tryJsonDecode(const QByteArray &body)
+// A reply body as the caller gets it: none when blank, the JSON value, or the text itself when it
+// is not JSON. A body nested deeper than the client takes has no value.
+struct DecodedBody {
+    Json value;
+    bool tooDeep = false;
+};
+
+DecodedBody tryJsonDecode(const QByteArray &body)
 {
     g_lastDecodeThread.store(QThread::currentThreadId());
-    const QString text = QString::fromUtf8(body);
-    if (text.trimmed().isEmpty())
-        return nullptr;
-    Json value = Json::parse(body.begin(), body.end(), nullptr, false);
-    if (value.is_discarded())
-        return Json(sstr(text));
-    return value;
+    DecodedBody out;
+    if (isBlank(body))
+        return out;
+    if (jsonNestsDeeperThan(body)) {
+        out.tooDeep = true;
+        return out;
+    }
+    out.value = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (out.value.is_discarded())
+        out.value = sstr(QString::fromUtf8(body));
+    return out;
+}
+
+// What a failed call's reply says of itself: its message and code, when it is an object.
+struct ErrorFields {
+    std::optional<QString> message;
+    QString code;
+};
+
+ErrorFields errorFieldsOf(const Json &decoded)
+{
+    ErrorFields out;
+    if (!decoded.is_object())
+        return out;
+    const auto entry = [&decoded](const char *key) -> const Json * {
+        const auto it = decoded.find(key);
+        return it == decoded.end() || it->is_null() ? nullptr : &*it;
+    };
+    if (const Json *e = entry("error"))
+        out.message = jsonText(*e);
+    else if (const Json *m = entry("message"))
+        out.message = jsonText(*m);
+    if (const Json *c = entry("code")) {
+        out.code = jsonText(*c);
+    } else if (const Json *e = entry("error"); e && e->is_object()) {
+        const auto it = e->find("code");
+        if (it != e->end() && !it->is_null())
+            out.code = jsonText(*it);
+    }
+    return out;
+}
+
+bool isSuccess(int status) { return status >= 200 && status < 300; }
+
+// The decoded body where the caller wants it (a success), else only what the error needs: the
+// value of a failed call dies on the thread that decoded it.
+struct JudgedBody {
+    Json value;
+    bool tooDeep = false;
+    ErrorFields error;
+};
+
+JudgedBody judgeBody(const QByteArray &body, int status)
+{
+    DecodedBody decoded = tryJsonDecode(body);
+    JudgedBody out;
+    out.tooDeep = decoded.tooDeep;
+    if (isSuccess(status))
+        out.value = std::move(decoded.value);
+    else
+        out.error = errorFieldsOf(decoded.value);
+    return out;
 }
 
 void reportTrace(const ApiTrace &trace)
@@ -134,6 +199,94 @@ QString failureType(QNetworkReply::NetworkError error)
     }
 }
 
+// The head of the reply came but its body did not arrive whole: the connection broke inside it
+// (short of its length, chunks cut) or the body could not be unpacked. The errors Qt derives from
+// the HTTP status itself are not of this kind.
+bool bodyBroken(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code > 0 && code < 100) || (code > 100 && code < 105) || error == QNetworkReply::ProtocolUnknownError
+        || error == QNetworkReply::ProtocolFailure;
+}
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
+// Qt ends a reply without an error when the connection closes inside its body (it takes the close
+// for the end of a body without a length), so what came is held against what was announced. A
+// body packed for transfer or sent in chunks has no length to hold it against; a JSON one is then
+// judged by its shape.
+enum class BodyCheck { Whole, Cut, Shape };
+
+BodyCheck checkAnnounced(QNetworkReply *reply, int status, const QByteArray &body)
+{
+    if (status == 204 || status == 304)
+        return BodyCheck::Whole; // never a body, whatever the head says
+    const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const bool packed = !coding.isEmpty() && coding != "identity";
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!packed && length.isValid())
+        return body.size() < length.toLongLong() ? BodyCheck::Cut : BodyCheck::Whole;
+    const bool chunked = reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+    if (!chunked && !packed)
+        return BodyCheck::Whole; // ended by the close, as announced
+    const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray().toLower();
+    return type.contains("json") ? BodyCheck::Shape : BodyCheck::Whole;
+}
+
+QCoro::Task<bool> looksWholeOffThread(QByteArray body)
+{
+    auto whole = std::make_shared<bool>(true);
+    std::unique_ptr<QThread> worker(QThread::create([body, whole] { *whole = jsonTextLooksWhole(body); }));
+    worker->start();
+    co_await qCoro(worker.get()).waitForFinished();
+    const bool result = *whole;
+    co_return result;
+}
+
+// A reply body as it arrived.
+struct Pieces {
+    QByteArrayList list;
+    qsizetype size = 0;
+
+    void add(QByteArray piece)
+    {
+        size += piece.size();
+        if (!piece.isEmpty())
+            list.append(std::move(piece));
+    }
+    QByteArray join()
+    {
+        QByteArray whole = list.size() == 1 ? list.first() : list.join();
+        list.clear();
+        return whole;
+    }
+};
+
+// Joins (and frees) a large body's pieces off this thread: one copy of the whole body here would
+// hold up the screen.
+QCoro::Task<QByteArray> joinOffThread(std::shared_ptr<Pieces> pieces)
+{
+    auto whole = std::make_shared<QByteArray>();
+    std::unique_ptr<QThread> worker(QThread::create([pieces, whole] { *whole = pieces->join(); }));
+    worker->start();
+    co_await qCoro(worker.get()).waitForFinished();
+    QByteArray result = std::move(*whole);
+    co_return result;
+}
+
+// Redirects a read follows within its own origin before it gives up.
+constexpr int kMaxRedirects = 5;
+
 bool isWrite(const QString &method)
 {
     return method == QLatin1String("POST") || method == QLatin1String("DELETE") || method == QLatin1String("PATCH")
@@ -182,6 +335,7 @@ struct DeleteLater {
 // The pending result of a shared read; every caller waits on the same one.
 struct SharedRead {
     bool done = false;
+    int consumers = 0; // callers still to take the result; the last one takes it without a copy
     Json value;
     std::exception_ptr error;
     std::vector<std::coroutine_handle<>> waiters;
@@ -234,6 +388,8 @@ TilloraApiClient::TilloraApiClient(const QString &baseUrl, std::optional<QString
     : QObject(parent), d(std::make_unique<Private>())
 {
     d->nam = new QNetworkAccessManager(this);
+    // Redirects are judged by send(): the session headers must never follow one to another origin.
+    d->nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     d->baseUrl = normalizeBaseUrl(baseUrl);
     d->branchId = std::move(branchId);
     d->token = std::move(token);
@@ -422,136 +578,202 @@ QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, Q
     QHash<QString, QString> extra;
     if (correlationId)
         extra.insert(QStringLiteral("x-correlation-id"), *correlationId);
-
-    QNetworkRequest request(uri(path));
-    for (const auto &[name, value] : headers(extra))
-        request.setRawHeader(name.toUtf8(), value.toUtf8());
+    const QList<std::pair<QString, QString>> requestHeaders = headers(extra);
 
     const bool write = isWrite(method);
     const QString verb = write ? method : QStringLiteral("GET");
     const QByteArray data = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
-    QNetworkReply *sentReply = nullptr;
-    if (write) {
-        request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
-        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        auto *device = new OneShotBody(data, nullptr);
-        sentReply = d->nam->sendCustomRequest(request, verb.toLatin1(), device);
-        device->setParent(sentReply);
-    } else {
-        sentReply = d->nam->get(request);
-    }
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(sentReply);
 
-    // The transfer time-out of Qt only measures silence; the call's bound is the whole exchange.
-    auto timedOut = std::make_shared<bool>(false);
+    // The transfer time-out of Qt only measures silence; the call's bound is the whole exchange,
+    // redirects included.
+    bool timedOut = false;
+    // Shared with the replies' handlers, which may outlive this frame until the replies are deleted.
     auto sent = std::make_shared<bool>(false);
-    QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), [sent] { *sent = true; });
-    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(), [sent](qint64 bytes, qint64) {
-        if (bytes > 0)
-            *sent = true;
-    });
+    QPointer<QNetworkReply> current;
     QTimer timer;
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
-    QNetworkReply *raw = reply.get();
-    QObject::connect(&timer, &QTimer::timeout, raw, [timedOut, raw] {
-        *timedOut = true;
-        raw->abort();
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&timedOut, &current] {
+        timedOut = true;
+        if (current)
+            current->abort();
     });
     timer.start(timeout);
-    if (!raw->isFinished())
-        co_await raw;
-    timer.stop();
 
     ApiTrace trace;
     trace.method = verb;
     trace.path = path;
     trace.correlationId = correlationId;
-    const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
 
-    if (*timedOut) {
+    QUrl url = uri(path);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    std::optional<QString> cutOff; // why a reply that came is no reply
+    for (int hop = 0;; ++hop) {
+        QNetworkRequest request(url);
+        for (const auto &[name, value] : requestHeaders)
+            request.setRawHeader(name.toUtf8(), value.toUtf8());
+        QNetworkReply *sentReply = nullptr;
+        if (write) {
+            request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
+            request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+            auto *device = new OneShotBody(data, nullptr);
+            sentReply = d->nam->sendCustomRequest(request, verb.toLatin1(), device);
+            device->setParent(sentReply);
+        } else {
+            sentReply = d->nam->get(request);
+        }
+        reply.reset(sentReply);
+        current = sentReply;
+        // Taken as it arrives, piece by piece without copying; a large body is joined on a worker.
+        auto received = std::make_shared<Pieces>();
+        QObject::connect(sentReply, &QNetworkReply::readyRead, sentReply,
+                         [sentReply, received] { received->add(sentReply->readAll()); });
+        QObject::connect(sentReply, &QNetworkReply::requestSent, sentReply, [sent] { *sent = true; });
+        QObject::connect(sentReply, &QNetworkReply::uploadProgress, sentReply, [sent](qint64 bytes, qint64) {
+            if (bytes > 0)
+                *sent = true;
+        });
+        if (!sentReply->isFinished())
+            co_await sentReply;
+        if (timedOut)
+            break;
+        const QVariant statusAttr = sentReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!statusAttr.isValid())
+            break;
+        const int status = statusAttr.toInt();
+        if (bodyBroken(sentReply->error())) {
+            cutOff = sentReply->errorString() + QStringLiteral(" (reply cut off after HTTP %1)").arg(status);
+            break;
+        }
+        // Only a read follows, and only within its origin: the session headers go where they go.
+        if (!write && isRedirect(status) && hop < kMaxRedirects) {
+            const QUrl target = sentReply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+            const QUrl next = sentReply->url().resolved(target);
+            if (target.isValid() && !target.isEmpty() && sameOrigin(next, sentReply->url())) {
+                url = next;
+                continue;
+            }
+        }
+        received->add(sentReply->readAll());
+        QByteArray bytes;
+        if (received->size < kWorkerDecodeThreshold)
+            bytes = received->join();
+        else
+            bytes = co_await joinOffThread(received);
+        if (timedOut)
+            break;
+        const BodyCheck check = checkAnnounced(sentReply, status, bytes);
+        if (check == BodyCheck::Cut) {
+            cutOff = QStringLiteral("reply cut off after HTTP %1: %2 of %3 bytes")
+                         .arg(status)
+                         .arg(bytes.size())
+                         .arg(sentReply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+            break;
+        }
+        if (check == BodyCheck::Shape) {
+            // g++ 12 mishandles co_await inside a conditional expression: plain statements.
+            bool whole = true;
+            if (bytes.size() < kWorkerDecodeThreshold)
+                whole = jsonTextLooksWhole(bytes);
+            else
+                whole = co_await looksWholeOffThread(bytes);
+            if (timedOut)
+                break;
+            if (!whole) {
+                cutOff = QStringLiteral("reply cut off after HTTP %1: its JSON body ends inside a value").arg(status);
+                break;
+            }
+        }
+        timer.stop();
+        Response response{verb, sentReply->url(), status, std::move(bytes)};
+        trace.status = status;
         trace.durationMs = stopwatch.elapsed();
+        if (status >= 400)
+            trace.error = QStringLiteral("HTTP %1").arg(status);
+        reportTrace(trace);
+        co_return response;
+    }
+    timer.stop();
+    QNetworkReply *raw = reply.get();
+    trace.durationMs = stopwatch.elapsed();
+
+    if (timedOut) {
         trace.error = QStringLiteral("timeout sau %1s").arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
         trace.exceptionType = QStringLiteral("TimeoutException");
         reportTrace(trace);
         throw ApiException(timeoutMessage(errorMessage, timeout, write && *sent), 0, {}, false, true);
     }
-    if (statusAttr.isValid()) {
-        Response response{verb, raw->url(), statusAttr.toInt(), raw->readAll()};
-        trace.status = response.status;
-        trace.durationMs = stopwatch.elapsed();
-        if (response.status >= 400)
-            trace.error = QStringLiteral("HTTP %1").arg(response.status);
-        reportTrace(trace);
-        co_return response;
-    }
-    trace.durationMs = stopwatch.elapsed();
-    trace.error = raw->errorString();
-    trace.exceptionType = failureType(raw->error());
+    // No reply, or one cut off inside its body: no answer either way (a fragment is not a reply),
+    // and a write that got this far may have been carried out.
+    trace.error = cutOff ? *cutOff : raw->errorString();
+    trace.exceptionType = cutOff ? QStringLiteral("ClientException") : failureType(raw->error());
     reportTrace(trace);
-    const bool unknown = write && !(failedBeforeSending(raw->error()) && !*sent);
+    const bool unknown = write && (cutOff || !(failedBeforeSending(raw->error()) && !*sent));
     throw ApiException(offlineMessage(errorMessage, unknown), 0, {}, true, false);
+}
+
+// A reply nested deeper than the client takes: a decoding failure of its own.
+static QString tooDeepMessage(const std::optional<QString> &errorMessage)
+{
+    return operationName(errorMessage) + QStringLiteral(": ")
+        + t(QStringLiteral("phản hồi của máy chủ lồng nhau quá sâu, không đọc được")) + QLatin1Char('.');
 }
 
 QCoro::Task<Json> TilloraApiClient::decodeResponseAsync(Response response, std::optional<QString> errorMessage)
 {
-    Json decoded;
-    if (utf16Length(response.body) < kWorkerDecodeThreshold) {
-        decoded = tryJsonDecode(response.body);
+    const int status = response.status;
+    JudgedBody judged;
+    // Bytes decide: a body of 65,536 characters has at least as many bytes, and counting characters
+    // would itself walk the whole body on this thread.
+    if (response.body.size() < kWorkerDecodeThreshold) {
+        judged = judgeBody(response.body, status);
     } else {
         struct Job {
             QByteArray body;
-            Json result;
+            int status = 0;
+            JudgedBody result;
             bool ok = false;
         };
         auto job = std::make_shared<Job>();
-        job->body = response.body;
+        // Handed over, not shared: the worker frees the body, so this thread never does.
+        job->body = std::move(response.body);
+        job->status = status;
         std::unique_ptr<QThread> worker(QThread::create([job] {
             try {
-                job->result = tryJsonDecode(job->body);
+                job->result = judgeBody(job->body, job->status);
                 job->ok = true;
+                job->body = QByteArray();
             } catch (...) {
                 // Decoded again on this thread, where the failure is thrown as the call's own.
             }
         }));
         worker->start();
         co_await qCoro(worker.get()).waitForFinished();
-        decoded = job->ok ? std::move(job->result) : tryJsonDecode(response.body);
+        if (job->ok)
+            judged = std::move(job->result);
+        else
+            judged = judgeBody(job->body, status);
     }
 
     if (ApiHooks::traceSink) {
         try {
             ApiHooks::traceSink(response.method + QLatin1Char(' ') + response.url.path() + QStringLiteral(" → ")
-                                + QString::number(response.status));
+                                + QString::number(status));
         } catch (...) {
             qCWarning(lcApi) << "trace-sink hook failed:" << ClientLog::_errorText(std::current_exception());
         }
     }
-    if (response.status >= 200 && response.status < 300)
-        co_return decoded;
-
-    std::optional<QString> message;
-    QString code;
-    if (decoded.is_object()) {
-        const auto entry = [&decoded](const char *key) -> const Json * {
-            const auto it = decoded.find(key);
-            return it == decoded.end() || it->is_null() ? nullptr : &*it;
-        };
-        if (const Json *e = entry("error"))
-            message = jsonText(*e);
-        else if (const Json *m = entry("message"))
-            message = jsonText(*m);
-        if (const Json *c = entry("code")) {
-            code = jsonText(*c);
-        } else if (const Json *e = entry("error"); e && e->is_object()) {
-            const auto it = e->find("code");
-            if (it != e->end() && !it->is_null())
-                code = jsonText(*it);
-        }
+    if (isSuccess(status)) {
+        if (judged.tooDeep)
+            throw ApiException(tooDeepMessage(errorMessage), status);
+        Json value = std::move(judged.value);
+        co_return value;
     }
+
+    std::optional<QString> message = judged.error.message;
     if (!message)
-        message = errorMessage ? *errorMessage : QStringLiteral("Request failed (HTTP %1)").arg(response.status);
-    throw ApiException(*message, response.status, code);
+        message = errorMessage ? *errorMessage : QStringLiteral("Request failed (HTTP %1)").arg(status);
+    throw ApiException(*message, status, judged.error.code);
 }
 
 std::optional<QString> TilloraApiClient::currentCorrelationId()
@@ -662,12 +884,15 @@ QCoro::Task<Json> TilloraApiClient::coalesceGet(QString path, std::function<QCor
         };
         runSharedRead(read, std::move(fetch), std::move(release));
     }
+    ++read->consumers;
     SharedReadAwaiter awaiter{read.get()};
     co_await awaiter;
+    --read->consumers;
     if (read->error)
         std::rethrow_exception(read->error);
-    // A copy: QCoro moves from any non-local lvalue handed to co_return, and other callers share it.
-    Json value = read->value;
+    // The last caller takes the value; the others copy it (a large reply is copied no more often
+    // than it has extra callers). QCoro moves from any non-local lvalue handed to co_return.
+    Json value = read->consumers == 0 ? std::move(read->value) : read->value;
     co_return value;
 }
 
@@ -729,7 +954,17 @@ Json TilloraApiClient::mapFrom(const Json &value)
     return value.is_object() ? value : Json::object();
 }
 
+Json TilloraApiClient::mapFrom(Json &&value)
+{
+    return value.is_object() ? std::move(value) : Json::object();
+}
+
 Json TilloraApiClient::listFrom(const Json &value)
 {
     return value.is_array() ? value : Json::array();
+}
+
+Json TilloraApiClient::listFrom(Json &&value)
+{
+    return value.is_array() ? std::move(value) : Json::array();
 }

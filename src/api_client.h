@@ -94,6 +94,9 @@ public:
 
     static Json mapFrom(const Json &value);
     static Json listFrom(const Json &value);
+    // A reply handed over is moved, not copied: a large list costs nothing to shape.
+    static Json mapFrom(Json &&value);
+    static Json listFrom(Json &&value);
 
     // A finished HTTP exchange: what the status check and the trace sink need.
     struct Response {
@@ -114,12 +117,13 @@ public:
                                Json body = nullptr,
                                std::optional<std::optional<QString>> correlation = std::nullopt);
     static std::optional<QString> currentCorrelationId();
-    // Decodes the body (large ones on a worker thread) and turns a non-2xx status into ApiException.
+    // Decodes the body (large ones on a worker thread) and turns a non-2xx status into ApiException;
+    // a body nested deeper than kMaxJsonDepth is a decoding failure.
     static QCoro::Task<Json> decodeResponseAsync(Response response, std::optional<QString> errorMessage);
     // Request headers in the order they are built; a later entry replaces an earlier one of its name.
     QList<std::pair<QString, QString>> headers(const QHash<QString, QString> &extra = {}) const;
 
-    // Bodies of at least this many characters are decoded on a worker thread.
+    // Bodies of at least this many bytes are decoded on a worker thread, which also frees them.
     static constexpr int kWorkerDecodeThreshold = 65536;
     // The thread that decoded the most recent reply body (for tests of the worker hand-off).
     static Qt::HANDLE lastDecodeThread();

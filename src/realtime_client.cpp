@@ -1,6 +1,7 @@
 #include "realtime_client.h"
 #include "utils/log_categories.h"
 
+#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -265,8 +266,11 @@ void TilloraRealtimeClient::openPolling(int gen)
 {
     m_transport = Transport::Polling;
     m_sid.clear();
-    if (!m_nam)
+    if (!m_nam) {
         m_nam = new QNetworkAccessManager(this);
+        // A redirected poll is a failed one: the query carries the session token.
+        m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
     poll(gen);
 }
 
@@ -386,7 +390,8 @@ void TilloraRealtimeClient::onSocketIoPacket(int gen, const QString &packet)
     }
     while (i < packet.size() && packet.at(i).isDigit())
         ++i; // acknowledgement id: the server asks for none we would answer
-    const Json data = i < packet.size() ? parseJson(packet.mid(i).toUtf8()) : Json();
+    QString decodeError;
+    const Json data = i < packet.size() ? parseJson(packet.mid(i).toUtf8(), &decodeError) : Json();
 
     if (type == u'0') {
         m_connectTimer.stop();
@@ -399,24 +404,38 @@ void TilloraRealtimeClient::onSocketIoPacket(int gen, const QString &packet)
         if (const auto cursor = m_guard.lastEventId())
             emitEvent(QStringLiteral("realtime:resume"), Json{{"after", sstr(*cursor)}});
     } else if (type == u'2') {
+        if (!decodeError.isEmpty()) {
+            qWarning().noquote() << "Realtime event dropped:" << decodeError;
+            return;
+        }
         if (!data.is_array() || data.empty() || !data[0].is_string())
             return;
         onEvent(qstr(data[0].get<std::string>()), data.size() > 1 ? data[1] : Json());
     } else if (type == u'1') {
-        // The server ended this socket on purpose: like the reference client, no reconnection.
+        // The server ended this socket: a loss like any other, retried with the back-off.
         const bool was = m_connected;
         closeEngine(false);
         m_connectTimer.stop();
         m_connected = false;
+        const int after = m_gen;
         if (was && m_onConnection)
             m_onConnection(false);
+        if (after != m_gen || !m_active)
+            return;
+        scheduleReconnect();
     } else if (type == u'4') {
-        // Refused by the server (for instance the token): reported, and not retried on our own.
+        // Refused by the server (for instance the token): reported once for this attempt, and tried
+        // again with the back-off, as any failed attempt.
         closeEngine(false);
         m_connectTimer.stop();
         m_connected = false;
+        const int after = m_gen;
         if (m_onEvent)
-            m_onEvent(QStringLiteral("connect_error"), data);
+            m_onEvent(QStringLiteral("connect_error"),
+                      decodeError.isEmpty() ? data : Json{{"message", sstr(decodeError)}});
+        if (after != m_gen || !m_active)
+            return;
+        scheduleReconnect();
     }
 }
 
@@ -501,8 +520,9 @@ void TilloraRealtimeClient::closeEngine(bool polite)
         ws->deleteLater();
     }
     if (m_pollGet) {
-        m_pollGet->abort();
+        QNetworkReply *get = m_pollGet;
         m_pollGet = nullptr;
+        get->abort();
     }
     if (m_transport == Transport::Polling && m_nam && m_engineOpen && polite && !m_sid.isEmpty()) {
         // Tells the server now instead of letting it wait for the ping time-out. What was still
@@ -514,9 +534,14 @@ void TilloraRealtimeClient::closeEngine(bool polite)
         QObject::connect(bye, &QNetworkReply::finished, bye, &QObject::deleteLater);
     }
     if (m_pollPost) {
-        m_pollPost->disconnect(this);
-        QObject::connect(m_pollPost.data(), &QNetworkReply::finished, m_pollPost.data(), &QObject::deleteLater);
+        // A polite close lets queued writes finish; otherwise (a ping time-out, a failed request)
+        // nothing is left waiting on a peer that may never answer.
+        QNetworkReply *post = m_pollPost;
         m_pollPost = nullptr;
+        post->disconnect(this);
+        QObject::connect(post, &QNetworkReply::finished, post, &QObject::deleteLater);
+        if (!polite)
+            post->abort();
     }
     m_pendingWrites.clear();
     m_transport = Transport::None;

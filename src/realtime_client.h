@@ -79,7 +79,8 @@ public:
 
     // Opens a connection (closing any previous one first) and returns at once; connection changes,
     // subscribed events, "realtime:resync_required", "realtime:resume_complete" and "connect_error"
-    // arrive through the callbacks. Reconnects by itself after a loss.
+    // arrive through the callbacks. Retries without end, with the back-off: after a loss, a failed
+    // attempt, a refusal by the server and the server ending the socket alike.
     void connect(const QString &branchId, const QString &device, const QStringList &events,
                  ConnectionCallback onConnection, EventCallback onEvent, const QString &token,
                  const QString &serverUrl);

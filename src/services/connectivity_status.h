@@ -67,7 +67,7 @@ private:
 
     bool m_serverReachable = true;
     bool m_serverHealthy = true;
-    bool m_socketConnected = true;
+    bool m_socketConnected = false; // until the socket service reports a connection
     bool m_sessionValid = true;
     std::optional<QString> m_lastProblem;
     int m_noResponseCount = 0;

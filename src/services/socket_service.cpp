@@ -149,6 +149,7 @@ void SocketService::setRole(const QString &role)
 
 void SocketService::setConnected(bool connected)
 {
+    ConnectivityStatus::instance().setSocketConnected(connected);
     if (m_connected == connected)
         return;
     m_connected = connected;
@@ -162,6 +163,8 @@ void SocketService::connect(const QString &serverUrl, const QString &branchId, c
         return;
     if (!same)
         m_client.resetResumeCursor();
+    // A live connection is replaced below, silently: down until the new one is accepted.
+    setConnected(false);
     m_serverUrl = serverUrl;
     m_branchId = branchId;
     m_token = token;
@@ -188,7 +191,6 @@ void SocketService::onConnection(bool connected, bool &previous)
 {
     BlackBox::add(kSource, connected ? QStringLiteral("connected") : QStringLiteral("DISCONNECTED"));
     setConnected(connected);
-    ConnectivityStatus::instance().setSocketConnected(connected);
     _logTransition(connected);
     const bool wasConnected = previous;
     previous = connected;
@@ -278,7 +280,7 @@ void SocketService::logoutDisconnect()
         else
             ++it;
     }
-    setConnected(true);
+    setConnected(false);
 }
 
 // --- sounds, rings and notices ---
@@ -514,8 +516,11 @@ QCoro::Task<> SocketService::reloadSoundConfig()
 {
     if (!m_serverUrl || m_serverUrl->isEmpty() || !m_token || m_token->isEmpty())
         co_return;
-    if (!m_nam)
+    if (!m_nam) {
         m_nam = new QNetworkAccessManager(this);
+        // The token must not follow a redirect to another host; a redirect is just not a 200.
+        m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
     QString base = *m_serverUrl;
     if (base.endsWith(u'/'))
         base.chop(1);

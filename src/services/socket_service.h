@@ -76,7 +76,7 @@ public:
     // Re-reads the sound and routing configurations from the app settings.
     QCoro::Task<> reloadSoundConfig();
     // Sign-out or change of server: closes the connection, forgets server, branch, token,
-    // configurations and role, and removes the screens' listeners.
+    // configurations and role, and removes the screens' listeners. Not connected afterwards.
     Q_INVOKABLE void logoutDisconnect();
 
     SocketServiceHooks hooks;
@@ -122,7 +122,7 @@ private:
 
     TilloraRealtimeClient m_client;
     QNetworkAccessManager *m_nam = nullptr;
-    bool m_connected = true;
+    bool m_connected = false; // true only while the connection is up: the live badge
     QString m_role;
     std::optional<QString> m_serverUrl;
     std::optional<QString> m_branchId;

@@ -108,7 +108,85 @@ Json fromVariant(const QVariant &value)
     return value.toString().toStdString();
 }
 
-Json parseJson(const QByteArray &text)
+namespace {
+
+// One pass over a JSON text's structure: nesting outside strings, and where the text ends.
+struct JsonShape {
+    int deepest = 0;
+    int openAtEnd = 0;      // arrays and objects still open at the end
+    bool inStringAtEnd = false;
+    bool anyValue = false;  // something besides blanks
+};
+
+// Stops early once `limit` is passed (deepest is then limit + 1).
+JsonShape scanJson(const char *begin, const char *end, int limit)
 {
-    return Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    JsonShape shape;
+    int depth = 0;
+    bool inString = false;
+    for (const char *p = begin; p != end; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\') {
+                if (++p == end)
+                    break;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        switch (c) {
+        case ' ': case '\t': case '\n': case '\r':
+            continue;
+        case '"':
+            inString = true;
+            break;
+        case '[': case '{':
+            if (++depth > shape.deepest) {
+                shape.deepest = depth;
+                if (depth > limit) {
+                    shape.openAtEnd = depth;
+                    shape.anyValue = true;
+                    return shape;
+                }
+            }
+            break;
+        case ']': case '}':
+            if (depth > 0)
+                --depth;
+            break;
+        default:
+            break;
+        }
+        shape.anyValue = true;
+    }
+    shape.openAtEnd = depth;
+    shape.inStringAtEnd = inString;
+    return shape;
+}
+
+} // namespace
+
+bool jsonNestsDeeperThan(const char *begin, const char *end, int limit)
+{
+    return scanJson(begin, end, limit).deepest > limit;
+}
+
+bool jsonTextLooksWhole(const char *begin, const char *end)
+{
+    const JsonShape shape = scanJson(begin, end, std::numeric_limits<int>::max());
+    return shape.anyValue && shape.openAtEnd == 0 && !shape.inStringAtEnd;
+}
+
+Json parseJson(const QByteArray &text, QString *error)
+{
+    if (jsonNestsDeeperThan(text)) {
+        if (error)
+            *error = QStringLiteral("JSON nested deeper than %1 levels").arg(kMaxJsonDepth);
+        return Json(Json::value_t::discarded);
+    }
+    Json value = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    if (error)
+        *error = value.is_discarded() ? QStringLiteral("not valid JSON") : QString();
+    return value;
 }

@@ -14,8 +14,29 @@ QVariant toVariant(const Json &value);
 // QVariant from QML or Qt -> JSON; integral variants stay whole numbers.
 Json fromVariant(const QVariant &value);
 
-// Parses text without exceptions; a parse failure is a discarded value (is_discarded()).
-Json parseJson(const QByteArray &text);
+// Deepest nesting of arrays and objects accepted from outside. Copying, converting and writing a
+// value recurse once per level, so a deeper text from a peer could exhaust the UI thread's stack.
+inline constexpr int kMaxJsonDepth = 256;
+
+// True when the text nests arrays and objects deeper than `limit`; brackets inside strings do not
+// count. One linear pass, no allocation; the text need not be valid JSON.
+bool jsonNestsDeeperThan(const char *begin, const char *end, int limit = kMaxJsonDepth);
+inline bool jsonNestsDeeperThan(const QByteArray &text, int limit = kMaxJsonDepth)
+{
+    return jsonNestsDeeperThan(text.constBegin(), text.constEnd(), limit);
+}
+
+// False when a JSON text cannot be whole: nothing but blanks, or an array, object or string still
+// open at its end (a body cut off on its way). A cut inside a lone top-level number goes unseen.
+bool jsonTextLooksWhole(const char *begin, const char *end);
+inline bool jsonTextLooksWhole(const QByteArray &text)
+{
+    return jsonTextLooksWhole(text.constBegin(), text.constEnd());
+}
+
+// Parses text without exceptions; a parse failure, or a text nested deeper than kMaxJsonDepth, is
+// a discarded value (is_discarded()). `error`, when given, says which ("" on success).
+Json parseJson(const QByteArray &text, QString *error = nullptr);
 
 inline QString qstr(const std::string &s) { return QString::fromStdString(s); }
 inline std::string sstr(const QString &s) { return s.toStdString(); }

@@ -5,6 +5,7 @@
 #include "launcher_screen_state.h"
 #include "login_gate_screen_state.h"
 #include "providers/auth_provider.h"
+#include "providers/root_scope.h"
 #include "services/api_service.h"
 #include "services/local_store.h"
 #include "splash_screen_state.h"
@@ -19,20 +20,23 @@ class TestEntryScreensState : public QObject
     QTemporaryDir m_home;
     std::unique_ptr<LocalStore> m_store;
     std::unique_ptr<ApiService> m_api;
-    std::unique_ptr<AuthProvider> m_session;
+    std::unique_ptr<RootScope> m_scope;
+    AuthProvider *m_session = nullptr;
 
 private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<LocalStore>(m_home.filePath(QStringLiteral("preferences.json")));
         m_api = std::make_unique<ApiService>(QStringLiteral("http://127.0.0.1:9"), std::nullopt, std::nullopt);
-        m_session = std::make_unique<AuthProvider>(m_api.get(), m_store.get());
+        m_scope = std::make_unique<RootScope>(m_api.get(), m_store.get());
+        m_session = m_scope->auth();
         QTRY_VERIFY(!m_session->loading());
     }
     void cleanup()
     {
         L10n::setLocale(QStringLiteral("vi"));
-        m_session.reset();
+        m_session = nullptr;
+        m_scope.reset();
         m_api.reset();
         m_store.reset();
     }

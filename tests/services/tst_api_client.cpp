@@ -176,6 +176,19 @@ private Q_SLOTS:
         QVERIFY(TilloraApiClient::listFrom("text").empty());
     }
 
+    // Endpoint groups shape replies as `mapFrom(co_await ...)`: a large reply must not be copied.
+    void shapes_takeAHandedOverReplyWithoutCopying()
+    {
+        Json list = Json::array({1, 2, 3});
+        const Json *first = &list[0];
+        const Json shapedList = TilloraApiClient::listFrom(std::move(list));
+        QCOMPARE(&shapedList[0], first);
+        Json map = {{"rows", Json::array({1})}};
+        const Json *rows = &map["rows"];
+        const Json shapedMap = TilloraApiClient::mapFrom(std::move(map));
+        QCOMPARE(&shapedMap["rows"], rows);
+    }
+
     void normalizedGetKey_data()
     {
         QTest::addColumn<QString>("a");

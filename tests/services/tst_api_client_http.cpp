@@ -2,10 +2,12 @@
 // The HTTP client over real HTTP against the sandbox: retries, time-outs, error mapping, decoding,
 // shared reads and the probe.
 #include "api_client.h"
+#include "services/connectivity_status.h"
 #include "support/sandbox.h"
 
 #include <QDateTime>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 #include <QtTest/QTest>
 #include "support/run_task.h"
@@ -58,6 +60,70 @@ std::optional<ApiException> failureOf(QCoro::Task<T> task)
         return e;
     }
     return std::nullopt;
+}
+
+// A bare HTTP peer for replies no careful server sends: each request is answered with the next
+// scripted bytes (the last one repeats), then the connection is closed.
+class RawPeer : public QObject
+{
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray target;
+        QHash<QByteArray, QByteArray> headers; // names lower-cased
+    };
+
+    explicit RawPeer(QList<QByteArray> replies = {}) : replies(std::move(replies))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+    }
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+    QList<QByteArray> replies;
+    QList<Request> requests;
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            QByteArray &buffer = m_buffers[socket];
+            buffer += socket->readAll();
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            Request request;
+            const QList<QByteArray> lines = buffer.left(end).split('\n');
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            request.method = first.value(0);
+            request.target = first.value(1);
+            for (const QByteArray &line : lines.mid(1)) {
+                const qsizetype colon = line.indexOf(':');
+                if (colon > 0)
+                    request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+            }
+            if (buffer.size() < end + 4 + request.headers.value("content-length").toLongLong())
+                return;
+            m_buffers.remove(socket);
+            requests.append(request);
+            const QByteArray reply = replies.value(qMin(requests.size(), replies.size()) - 1);
+            socket->write(reply);
+            socket->disconnectFromHost();
+        });
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+QByteArray httpReply(int status, const QByteArray &body, const QByteArray &extraHeaders = {})
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n" + extraHeaders + "Connection: close\r\n\r\n" + body;
 }
 
 } // namespace
@@ -336,9 +402,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("onWorker");
         QTest::newRow("65535 characters") << "a" << 65535 << false;
         QTest::newRow("65536 characters") << "a" << 65536 << true;
-        // Characters, not bytes: three UTF-8 bytes each.
-        QTest::newRow("65535 multi-byte characters") << "ệ" << 65535 << false;
+        // Decided by bytes, which are never fewer than characters: three UTF-8 bytes each.
         QTest::newRow("65536 multi-byte characters") << "ệ" << 65536 << true;
+        QTest::newRow("21847 multi-byte characters, 65537 bytes") << "ệ" << 21847 << true;
+        QTest::newRow("21846 multi-byte characters, 65534 bytes") << "ệ" << 21846 << false;
     }
     void decoding_largeRepliesOnAWorker()
     {
@@ -353,6 +420,185 @@ private Q_SLOTS:
         const Json v = runTask(client->getJson(path, QStringLiteral("x")));
         QCOMPARE(int(qstr(v.get<std::string>()).size()), chars - 2);
         QCOMPARE(TilloraApiClient::lastDecodeThread() != QThread::currentThreadId(), onWorker);
+    }
+
+    // A reply that breaks off inside its body is no answer: a read retries, a write cannot know
+    // whether it went through, and the connectivity state sees no healthy reply.
+    void cutReply_isAFailure_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("rows"); // in a whole reply
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        const QByteArray shortOfLength = head + "Content-Length: 100\r\nConnection: close\r\n\r\n{\"rows\":[1,2";
+        const QByteArray chunkedCut = head + "Transfer-Encoding: chunked\r\n\r\nc\r\n{\"rows\":[1,2\r\n";
+        const QByteArray chunkedWhole = head + "Transfer-Encoding: chunked\r\n\r\nc\r\n{\"rows\":[1,2\r\n2\r\n]}\r\n0\r\n\r\n";
+        const QByteArray untilClose = head + "Connection: close\r\n\r\n{\"rows\":[1,2]}";
+        // Packed for transfer: the announced length is the packed one.
+        const QByteArray packed = qCompress(QByteArray("{\"rows\":[1,2]}")).mid(4);
+        const QByteArray packedHead = head + "Content-Encoding: deflate\r\nContent-Length: "
+            + QByteArray::number(packed.size()) + "\r\nConnection: close\r\n\r\n";
+        // Large enough to be judged on a worker.
+        const QByteArray large = "{\"rows\":[" + QByteArray("0,").repeated(40000) + "0]}";
+        const auto chunk = [](const QByteArray &bytes) {
+            return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+        };
+        const QByteArray largeHead = head + "Transfer-Encoding: chunked\r\n\r\n";
+        QTest::newRow("read short of its length") << "GET" << shortOfLength << true << 0;
+        QTest::newRow("read with its chunks cut") << "GET" << chunkedCut << true << 0;
+        QTest::newRow("large read with its chunks cut") << "GET" << largeHead + chunk(large.left(70000)) << true << 0;
+        QTest::newRow("write short of its length") << "POST" << shortOfLength << true << 0;
+        QTest::newRow("write with its chunks cut") << "POST" << chunkedCut << true << 0;
+        QTest::newRow("whole chunked read") << "GET" << chunkedWhole << false << 2;
+        QTest::newRow("whole large chunked read")
+            << "GET" << largeHead + chunk(large.left(70000)) + chunk(large.mid(70000)) + "0\r\n\r\n" << false << 40001;
+        QTest::newRow("read ended by close, no length") << "GET" << untilClose << false << 2;
+        QTest::newRow("whole packed read") << "GET" << packedHead + packed << false << 2;
+        QTest::newRow("packed read cut") << "GET" << packedHead + packed.left(packed.size() / 2) << true << 0;
+    }
+    void cutReply_isAFailure()
+    {
+        QFETCH(QString, method);
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, fails);
+        QFETCH(int, rows);
+        RawPeer peer({reply});
+        client->setBaseUrl(peer.origin());
+        ConnectivityStatus connectivity(nullptr);
+        ApiHooks::apiTrace = [&connectivity](const ApiTrace &t) {
+            g_traces.append(t);
+            connectivity.onApiTrace(t);
+        };
+        const QString msg = QStringLiteral("Không tải được");
+        const QString path = QStringLiteral("/api/rows");
+        if (!fails) {
+            const Json v = runTask(client->getJson(path, msg));
+            QCOMPARE(int(v["rows"].size()), rows);
+            QCOMPARE(g_traces.size(), 1);
+            QCOMPARE(g_traces[0].status, 200);
+            return;
+        }
+        const bool read = method == "GET";
+        const auto e = read ? failureOf(client->getJson(path, msg))
+                            : failureOf(client->postJson(path, Json{{"amount", 1}}, msg));
+        QVERIFY(e);
+        QVERIFY(e->offline);
+        QCOMPARE(e->statusCode, 0);
+        if (read) {
+            QCOMPARE(e->message, msg + QStringLiteral(": không kết nối được máy chủ. Kiểm tra mạng/WiFi rồi thử lại"
+                                                      " — thao tác CHƯA được ghi nhận."));
+        } else {
+            QVERIFY2(e->message.contains(QStringLiteral("Kết quả thao tác CHƯA rõ")), qPrintable(e->message));
+        }
+        // Qt may send a read again by itself; a write goes out once.
+        QVERIFY(read ? peer.requests.size() >= 3 : peer.requests.size() == 1);
+        QCOMPARE(g_traces.size(), read ? 3 : 1);
+        for (const ApiTrace &t : g_traces) {
+            QCOMPARE(t.status, 0);
+            QVERIFY(t.error);
+        }
+        // Three cut reads in a row: the server counts as out of reach.
+        QCOMPARE(connectivity.serverReachable(), !read);
+    }
+
+    // Redirects are followed only for reads and only within the server's own origin, so the
+    // session headers never reach another host; a write answered by a redirect fails.
+    void redirects_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("location"); // "{a}" this server's origin, "{b}" another one's
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("read, same origin, relative") << "GET" << 302 << "/api/next" << true;
+        QTest::newRow("read, same origin, absolute") << "GET" << 301 << "{a}/api/next" << true;
+        QTest::newRow("read, 307 same origin") << "GET" << 307 << "/api/next?x=1" << true;
+        QTest::newRow("read, other port") << "GET" << 302 << "{b}/api/next" << false;
+        QTest::newRow("read, other host name") << "GET" << 302 << "{a-by-name}/api/next" << false;
+        QTest::newRow("write, same origin") << "POST" << 302 << "/api/next" << false;
+        QTest::newRow("write, 307 same origin") << "POST" << 307 << "/api/next" << false;
+        QTest::newRow("write, other port") << "POST" << 303 << "{b}/api/next" << false;
+    }
+    void redirects()
+    {
+        QFETCH(QString, method);
+        QFETCH(int, status);
+        QFETCH(QString, location);
+        QFETCH(bool, followed);
+        RawPeer a;
+        RawPeer b({httpReply(200, R"({"from":"b"})")});
+        location.replace(QStringLiteral("{a-by-name}"), QString(a.origin()).replace("127.0.0.1", "localhost"));
+        location.replace(QStringLiteral("{a}"), a.origin()).replace(QStringLiteral("{b}"), b.origin());
+        a.replies = {httpReply(status, R"({"moved":true})", "Location: " + location.toUtf8() + "\r\n"),
+                     httpReply(200, R"({"from":"a"})")};
+        client->setBaseUrl(a.origin());
+        client->setToken(QStringLiteral("secret-token"));
+        client->setBranchId(QStringLiteral("sala"));
+        const QString msg = QStringLiteral("Không tải được");
+        const QString path = QStringLiteral("/api/start");
+        if (followed) {
+            const Json v = runTask(client->getJson(path, msg));
+            QCOMPARE(jtext(v["from"]), QStringLiteral("a"));
+            QCOMPARE(int(a.requests.size()), 2);
+            QCOMPARE(a.requests[1].target, QUrl(location).toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).toUtf8());
+            QCOMPARE(a.requests[1].headers.value("x-auth-token"), QByteArray("secret-token"));
+            QCOMPARE(g_traces.size(), 1);
+            QCOMPARE(g_traces[0].status, 200);
+        } else {
+            const auto e = method == "GET" ? failureOf(client->getJson(path, msg))
+                                           : failureOf(client->postJson(path, Json{{"amount", 1}}, msg));
+            QVERIFY(e);
+            QCOMPARE(e->statusCode, status);
+            QCOMPARE(e->message, msg);
+            QCOMPARE(int(a.requests.size()), 1);
+        }
+        QCOMPARE(a.requests[0].method, method.toUtf8());
+        QVERIFY(b.requests.isEmpty());
+    }
+
+    void redirects_endlessLoopEnds()
+    {
+        RawPeer a;
+        a.replies = {httpReply(302, "", "Location: /api/again\r\n")};
+        client->setBaseUrl(a.origin());
+        const auto e = failureOf(client->getJson(QStringLiteral("/api/again"), QStringLiteral("x")));
+        QVERIFY(e);
+        QCOMPARE(e->statusCode, 302);
+        QVERIFY2(a.requests.size() > 1 && a.requests.size() <= 10, qPrintable(QString::number(a.requests.size())));
+        QCOMPARE(g_traces.size(), 1);
+    }
+
+    // A reply nested deeper than the client takes is a decoding failure with its own text, never
+    // a value that would exhaust the stack of whoever copies or converts it.
+    void deeplyNestedReply_isRefused_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<QString>("message");
+        const QString refused = QStringLiteral("Không tải được: phản hồi của máy chủ lồng nhau quá sâu, không đọc được.");
+        QTest::newRow("20,000 levels, small") << 200 << 20000 << refused;
+        QTest::newRow("40,000 levels, on the worker") << 200 << 40000 << refused;
+        QTest::newRow("error status keeps the caller's text") << 500 << 20000 << QStringLiteral("Không tải được");
+        QTest::newRow("at the limit is read") << 200 << kMaxJsonDepth << QString();
+    }
+    void deeplyNestedReply_isRefused()
+    {
+        QFETCH(int, status);
+        QFETCH(int, levels);
+        QFETCH(QString, message);
+        const QByteArray body = QByteArray("[").repeated(levels) + QByteArray("]").repeated(levels);
+        const QString path = QStringLiteral("/api/deep");
+        scriptReply("GET", path, {{"status", status}, {"body", body.toStdString()}, {"content_type", "application/json"}});
+        const auto e = failureOf(client->getJson(path, QStringLiteral("Không tải được")));
+        QCOMPARE(int(requestsTo(path).size()), 1);
+        if (message.isEmpty()) {
+            QVERIFY(!e);
+            return;
+        }
+        QVERIFY(e);
+        QCOMPARE(e->message, message);
+        QCOMPARE(e->statusCode, status);
+        QVERIFY(!e->offline && !e->timeout);
     }
 
     void getBytes_returnsTheBodyOrTheCallersMessage()

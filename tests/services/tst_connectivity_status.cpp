@@ -150,16 +150,20 @@ private slots:
         QCOMPARE(m_logged[0].message, QStringLiteral("Sau 2 request liên tiếp không chạm được server (?)"));
     }
 
+    // Not connected until the socket service reports a connection; never a reason to block writes.
     void socketStateNeverBlocksWrites()
     {
         ConnectivityStatus status(nullptr);
+        QVERIFY(!status.socketConnected());
         QSignalSpy spy(&status, &ConnectivityStatus::socketConnectedChanged);
+        status.setSocketConnected(true);
+        QVERIFY(status.socketConnected());
         status.setSocketConnected(false);
         QVERIFY(!status.socketConnected());
         QVERIFY(status.canMutate());
         QVERIFY(!status.writeBlockReason().has_value());
         status.setSocketConnected(false);
-        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.count(), 2);
     }
 
     void aFailingLogSinkIsIgnored()

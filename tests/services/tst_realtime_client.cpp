@@ -76,12 +76,15 @@ private slots:
 
     void handshakeSendsQueryAndAuth_data();
     void handshakeSendsQueryAndAuth();
-    void rejectedByServerIsReportedAndNotRetried();
+    void rejectedByServerIsReportedOnceAndRetried();
     void eventsPassTheGuard();
-    void serverEndedSocketIsNotReconnected();
+    void deeplyNestedEventIsDropped();
+    void serverEndedSocketIsReconnectedAndResumes();
     void connectAgainKeepsOneSocketAndResumes();
     void connectionTimeoutThenRetry();
     void pingsAnsweredAndSilentServerDetected();
+    void frozenPeerNoticedOnEitherTransport_data();
+    void frozenPeerNoticedOnEitherTransport();
     void serverRestartReconnectsWithBackoffAndResyncs();
     void pollingWhenWebSocketRefused();
 };
@@ -145,20 +148,33 @@ void TestRealtimeClient::handshakeSendsQueryAndAuth()
     QCOMPARE(rec.count("realtime:resync_required") + rec.count("realtime:resume_complete"), 0);
 }
 
-void TestRealtimeClient::rejectedByServerIsReportedAndNotRetried()
+// A refusal (the server's middleware says no) is one failed attempt: reported once, then tried
+// again with the back-off until the server accepts.
+void TestRealtimeClient::rejectedByServerIsReportedOnceAndRetried()
 {
     sandbox::request("POST", "/__sandbox/socket-config", Json{{"reject", "invalid token"}});
     TilloraRealtimeClient client;
-    client.options.reconnectionDelay = std::chrono::milliseconds(50);
+    client.options.random = [] { return 0.0; }; // delays exactly 100, 200, 400, 400 ms
+    client.options.reconnectionDelay = std::chrono::milliseconds(100);
+    client.options.reconnectionDelayMax = std::chrono::milliseconds(400);
     Recorder rec;
     open(client, rec, sandbox::baseUrl());
-    QTRY_COMPARE_WITH_TIMEOUT(rec.count("connect_error"), 1, 5000);
-    QCOMPARE(str(rec.payloads("connect_error").first(), "message"), QStringLiteral("invalid token"));
-    QTest::qWait(600);
-    QCOMPARE(rec.count("connect_error"), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(rec.count("connect_error") >= 4, 5000);
+    for (const Json &error : rec.payloads("connect_error"))
+        QCOMPARE(str(error, "message"), QStringLiteral("invalid token"));
+    const QList<qint64> expected{100, 200, 400};
+    for (int i = 0; i < expected.size(); ++i) {
+        const qint64 gap = rec.errorTimes[i + 1] - rec.errorTimes[i];
+        QVERIFY2(gap >= expected[i] - 10 && gap < expected[i] + 300, qPrintable(QString::number(gap)));
+    }
     QVERIFY(rec.connections.isEmpty());
     QVERIFY(!client.connected());
-    QCOMPARE(sandbox::request("GET", "/__sandbox/sockets").json.size(), size_t(0));
+    QVERIFY(client.hasSocket());
+
+    sandbox::request("POST", "/__sandbox/socket-config", Json{{"reject", nullptr}});
+    QTRY_COMPARE_WITH_TIMEOUT(rec.connections, QList<bool>{true}, 3000);
+    QVERIFY(client.connected());
+    QCOMPARE(sandbox::request("GET", "/__sandbox/sockets").json.size(), size_t(1));
 }
 
 void TestRealtimeClient::eventsPassTheGuard()
@@ -191,18 +207,44 @@ void TestRealtimeClient::eventsPassTheGuard()
     QCOMPARE(client.guard().lastEventId(), QStringLiteral("e6"));
 }
 
-void TestRealtimeClient::serverEndedSocketIsNotReconnected()
+// Payloads nested deeper than the client takes are dropped before they become values; the
+// connection and the next events go on.
+void TestRealtimeClient::deeplyNestedEventIsDropped()
 {
     TilloraRealtimeClient client;
+    Recorder rec;
+    open(client, rec, sandbox::baseUrl());
+    QTRY_VERIFY_WITH_TIMEOUT(client.connected(), 5000);
+    Json deep = Json::array();
+    for (int i = 0; i < 1000; ++i)
+        deep = Json::array({deep});
+    QTest::ignoreMessage(QtWarningMsg, "Realtime event dropped: JSON nested deeper than 256 levels");
+    sandbox::emitEvent({{"event", "order:new"}, {"payload", {{"deep", deep}}}, {"rt", false}});
+    sandbox::emitEvent({{"event", "order:new"}, {"payload", {{"n", 2}}}, {"rt", false}});
+    QTRY_COMPARE_WITH_TIMEOUT(rec.count("order:new"), 1, 5000);
+    JCOMPARE(rec.payloads("order:new").first(), (Json{{"n", 2}}));
+    QCOMPARE(rec.connections, QList<bool>{true});
+}
+
+// The server ending the socket is a loss like any other: reported, then reconnected with the
+// back-off, resuming after the last accepted event.
+void TestRealtimeClient::serverEndedSocketIsReconnectedAndResumes()
+{
+    TilloraRealtimeClient client;
+    client.options.random = [] { return 0.0; };
     client.options.reconnectionDelay = std::chrono::milliseconds(50);
     Recorder rec;
     open(client, rec, sandbox::baseUrl());
     QTRY_VERIFY_WITH_TIMEOUT(client.connected(), 5000);
+    const QString id = js(sandbox::emitEvent({{"event", "order:new"}, {"payload", {{"n", 1}}}})["event_id"]);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.count("order:new"), 1, 5000);
+
     sandbox::request("POST", "/__sandbox/sockets/disconnect", Json::object());
-    QTRY_COMPARE_WITH_TIMEOUT(rec.connections, (QList<bool>{true, false}), 5000);
-    QTest::qWait(500);
-    QCOMPARE(rec.connections, (QList<bool>{true, false}));
-    QCOMPARE(sandbox::request("GET", "/__sandbox/sockets").json.size(), size_t(0));
+    QTRY_COMPARE_WITH_TIMEOUT(rec.connections, (QList<bool>{true, false, true}), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.count("realtime:resume_complete"), 1, 5000);
+    QCOMPARE(str(rec.payloads("realtime:resume_complete").first(), "after"), id);
+    QCOMPARE(rec.count("connect_error"), 0);
+    QCOMPARE(sandbox::request("GET", "/__sandbox/sockets").json.size(), size_t(1));
 }
 
 void TestRealtimeClient::connectAgainKeepsOneSocketAndResumes()
@@ -215,8 +257,8 @@ void TestRealtimeClient::connectAgainKeepsOneSocketAndResumes()
     QTRY_COMPARE_WITH_TIMEOUT(rec.count("order:new"), 1, 5000);
 
     // Missed while away: only on the resume.
-    sandbox::request("POST", "/__sandbox/sockets/disconnect", Json::object());
-    QTRY_COMPARE_WITH_TIMEOUT(rec.connections.size(), 2, 5000);
+    client.disconnect();
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox::request("GET", "/__sandbox/sockets").json.size(), size_t(0), 5000);
     sandbox::emitEvent({{"event", "order:new"}, {"payload", {{"n", 2}}}});
     sandbox::emitEvent({{"event", "kds:alert"}, {"payload", {{"n", 3}}}});
 
@@ -239,14 +281,14 @@ void TestRealtimeClient::connectAgainKeepsOneSocketAndResumes()
     // Without a cursor the next connection does not resume.
     client.resetResumeCursor();
     open(client, rec, sandbox::baseUrl());
-    QTRY_COMPARE_WITH_TIMEOUT(rec.connections.size(), 5, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.connections.size(), 4, 5000);
     QTest::qWait(300);
     QCOMPARE(rec.count("realtime:resume_complete"), 2);
 
     client.disconnect();
     QVERIFY(!client.connected());
     QTRY_COMPARE_WITH_TIMEOUT(sandbox::request("GET", "/__sandbox/sockets").json.size(), size_t(0), 5000);
-    QCOMPARE(rec.connections, (QList<bool>{true, false, true, true, true})); // asked-for ends are not reported
+    QCOMPARE(rec.connections, (QList<bool>{true, true, true, true})); // asked-for ends are not reported
 }
 
 void TestRealtimeClient::connectionTimeoutThenRetry()
@@ -290,6 +332,37 @@ void TestRealtimeClient::pingsAnsweredAndSilentServerDetected()
     QTRY_COMPARE_WITH_TIMEOUT(rec.connections, (QList<bool>{true, false}), 3000);
     QVERIFY2(silent.elapsed() >= 300, qPrintable(QString::number(silent.elapsed())));
     server.thaw();
+    QTRY_COMPARE_WITH_TIMEOUT(rec.connections, (QList<bool>{true, false, true}), 5000);
+}
+
+void TestRealtimeClient::frozenPeerNoticedOnEitherTransport_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("websocket") << "websocket";
+    QTest::newRow("polling") << "polling";
+}
+
+// A peer that stops without closing is noticed after ping interval + ping timeout on either
+// transport; over polling the requests left waiting on it are dropped with it.
+void TestRealtimeClient::frozenPeerNoticedOnEitherTransport()
+{
+    QFETCH(QString, transport);
+    OwnSandbox server;
+    QVERIFY(server.start({"--transports", transport, "--ping-interval", "200", "--ping-timeout", "300"}));
+    TilloraRealtimeClient client;
+    client.options.reconnectionDelay = std::chrono::milliseconds(100);
+    Recorder rec;
+    open(client, rec, server.baseUrl());
+    QTRY_VERIFY_WITH_TIMEOUT(client.connected(), 5000);
+    QCOMPARE(client.transportName(), transport);
+    QElapsedTimer silent;
+    silent.start();
+    server.freeze();
+    QTRY_COMPARE_WITH_TIMEOUT(rec.connections, (QList<bool>{true, false}), 10000);
+    const qint64 noticed = silent.elapsed();
+    server.thaw();
+    // At most interval + timeout after the last ping, which came at most one interval before.
+    QVERIFY2(noticed >= 300 && noticed < 1200, qPrintable(QString::number(noticed)));
     QTRY_COMPARE_WITH_TIMEOUT(rec.connections, (QList<bool>{true, false, true}), 5000);
 }
 

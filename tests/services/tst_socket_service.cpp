@@ -97,6 +97,7 @@ private slots:
     void sameValuesKeepOneConnectionBranchSwitchReconnects();
     void outageLoggedOnceAndReconnectDispatchedOnce();
     void failedFirstAttemptsGiveOneWarning();
+    void refusedUntilAcceptedThenLive();
     void signOutKeepsLongLivedListeners();
 
 private:
@@ -112,6 +113,7 @@ void TestSocketService::initTestCase()
 
 void TestSocketService::init()
 {
+    sandbox::request("POST", "/__sandbox/socket-config", Json{{"reject", nullptr}, {"silent", false}});
     sandbox::reset();
     sandbox::request("POST", "/__sandbox/sockets/disconnect", Json::object());
     SystemLog::_reset();
@@ -306,6 +308,7 @@ void TestSocketService::outageLoggedOnceAndReconnectDispatchedOnce()
     Heard heard;
     service.addListener(heard.listener());
     QSignalSpy changes(&service, &SocketService::connectedChanged);
+    QVERIFY(!service.connected()); // nothing is up yet
     service.connect(server.baseUrl(), "b1", "tok");
     QTRY_VERIFY_WITH_TIMEOUT(service.client().connected(), 5000);
     // Without the envelope: no cursor, so the restarted server is not asked to resume.
@@ -324,7 +327,7 @@ void TestSocketService::outageLoggedOnceAndReconnectDispatchedOnce()
     QTRY_COMPARE_WITH_TIMEOUT(heard.count(SocketService::kReconnected), 1, 5000);
     QTest::qWait(300);
     QCOMPARE(heard.count(SocketService::kReconnected), 1);
-    QCOMPARE(changes.count(), 2);
+    QCOMPARE(changes.count(), 3); // up, lost, up again
     QVERIFY(ConnectivityStatus::instance().socketConnected());
     QCOMPARE(logged("socket_disconnect").size(), 1);
     QCOMPARE(logged("socket_error").size(), 0);
@@ -355,7 +358,43 @@ void TestSocketService::failedFirstAttemptsGiveOneWarning()
     QCOMPARE(logged("socket_error").size(), 1);
     QCOMPARE(js(logged("socket_error")[0]["title"]), QStringLiteral("Socket.IO connect_error"));
     QVERIFY(logged("socket_disconnect").isEmpty());
-    QVERIFY(service.connected()); // never connected yet: still the initial state
+    // Never up: the live badge says so.
+    QVERIFY(!service.connected());
+    QVERIFY(!ConnectivityStatus::instance().socketConnected());
+}
+
+// A refusing server is tried again without end; the badge is off until it accepts, then on.
+void TestSocketService::refusedUntilAcceptedThenLive()
+{
+    sandbox::request("POST", "/__sandbox/socket-config", Json{{"reject", "invalid token"}});
+    SocketService service;
+    Effects fx;
+    fx.install(service);
+    Heard heard;
+    service.addListener(heard.listener());
+    service.client().options.reconnectionDelay = std::chrono::milliseconds(20);
+    service.client().options.reconnectionDelayMax = std::chrono::milliseconds(40);
+    QSignalSpy changes(&service, &SocketService::connectedChanged);
+    service.connect(sandbox::baseUrl(), "b1", "tok");
+    QTRY_COMPARE_WITH_TIMEOUT(logged("socket_error").size(), 1, 3000);
+    QTest::qWait(200); // several more refused attempts, 20 to 40 ms apart
+    QVERIFY(!service.connected());
+    QVERIFY(!ConnectivityStatus::instance().socketConnected());
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(logged("socket_error").size(), 1);
+    QCOMPARE(js(logged("socket_error")[0]["message"]), QStringLiteral("invalid token"));
+
+    sandbox::request("POST", "/__sandbox/socket-config", Json{{"reject", nullptr}});
+    QTRY_VERIFY_WITH_TIMEOUT(service.connected(), 3000);
+    QVERIFY(ConnectivityStatus::instance().socketConnected());
+    QCOMPARE(changes.count(), 1);
+    sandbox::emitEvent({{"event", "table:updated"}, {"payload", {{"id", 1}}}});
+    QTRY_COMPARE_WITH_TIMEOUT(heard.count("table:updated"), 1, 5000);
+    QCOMPARE(heard.count(SocketService::kReconnected), 0); // the first connection of this call
+
+    service.logoutDisconnect();
+    QVERIFY(!service.connected());
+    QVERIFY(!ConnectivityStatus::instance().socketConnected());
 }
 
 void TestSocketService::signOutKeepsLongLivedListeners()
@@ -377,7 +416,7 @@ void TestSocketService::signOutKeepsLongLivedListeners()
     QTRY_COMPARE_WITH_TIMEOUT(display.count("payment:done") + screen.count("payment:done"), 2, 5000);
 
     service.logoutDisconnect();
-    QVERIFY(service.connected());
+    QVERIFY(!service.connected());
     QCOMPARE(service.role(), QString());
     QCOMPARE(service.listenerCount(), 1);
     QVERIFY(!service.soundConfig());

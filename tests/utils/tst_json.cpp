@@ -60,8 +60,68 @@ private Q_SLOTS:
 
     void parseJson_failureIsDiscardedNotThrown()
     {
-        QVERIFY(parseJson("{not json").is_discarded());
+        QString error;
+        QVERIFY(parseJson("{not json", &error).is_discarded());
+        QCOMPARE(error, QStringLiteral("not valid JSON"));
         QVERIFY(parseJson("").is_discarded());
+        QVERIFY(!parseJson("[1]", &error).is_discarded());
+        QCOMPARE(error, QString());
+    }
+
+    // Copying, converting and writing a value recurse per level: a peer's deeply nested text is
+    // refused before it becomes a value.
+    void parseJson_refusesDeepNesting_data()
+    {
+        const auto nest = [](int levels, const char *open, const char *inner, const char *close) {
+            return QByteArray(open).repeated(levels) + inner + QByteArray(close).repeated(levels);
+        };
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("arrays at the limit") << nest(kMaxJsonDepth, "[", "1", "]") << false;
+        QTest::newRow("arrays one past the limit") << nest(kMaxJsonDepth + 1, "[", "1", "]") << true;
+        QTest::newRow("objects one past the limit") << nest(kMaxJsonDepth + 1, "{\"a\":", "1", "}") << true;
+        QTest::newRow("20,000 arrays") << nest(20000, "[", "", "]") << true;
+        QTest::newRow("unclosed, still refused") << QByteArray("[").repeated(kMaxJsonDepth + 1) << true;
+        QTest::newRow("brackets in a string do not count")
+            << "[\"" + QByteArray("[{").repeated(1000) + "\"]" << false;
+        QTest::newRow("escaped quote keeps the string open")
+            << "[\"\\\"" + QByteArray("[").repeated(1000) + "\\\\\"]" << false;
+        QTest::newRow("siblings do not add up") << "[" + QByteArray("[[]],").repeated(1000) + "1]" << false;
+    }
+    void parseJson_refusesDeepNesting()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, refused);
+        QString error;
+        const Json value = parseJson(text, &error);
+        QCOMPARE(value.is_discarded(), refused);
+        QCOMPARE(jsonNestsDeeperThan(text), refused);
+        if (refused)
+            QCOMPARE(error, QStringLiteral("JSON nested deeper than 256 levels"));
+        else
+            QCOMPARE(error, QString());
+    }
+
+    // Replies whose transport cannot say whether they arrived whole are judged by their shape.
+    void jsonTextLooksWhole_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("object") << QByteArray("{\"rows\":[1,2],\"s\":\"a]\\\"}\"}") << true;
+        QTest::newRow("blank around") << QByteArray(" \n[1]\r\n") << true;
+        QTest::newRow("lone text") << QByteArray("\"xin chào\"") << true;
+        QTest::newRow("lone number") << QByteArray("42") << true;
+        QTest::newRow("cut inside a list") << QByteArray("{\"rows\":[1,2") << false;
+        QTest::newRow("cut inside a text") << QByteArray("{\"name\":\"Cà ph") << false;
+        QTest::newRow("cut after an escape") << QByteArray("[\"a\\") << false;
+        QTest::newRow("nothing") << QByteArray("") << false;
+        QTest::newRow("only blanks") << QByteArray(" \r\n") << false;
+    }
+    void jsonTextLooksWhole()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, whole);
+        QCOMPARE(::jsonTextLooksWhole(text), whole);
     }
 };
 

@@ -4,6 +4,7 @@
 // shape shown as a failure and reported.
 #include "branch_select_screen_state.h"
 #include "providers/auth_provider.h"
+#include "providers/root_scope.h"
 #include "services/api_service.h"
 #include "services/local_store.h"
 #include "support/sandbox.h"
@@ -19,7 +20,8 @@ class TestBranchSelectScreenState : public QObject
     QTemporaryDir m_home;
     std::unique_ptr<LocalStore> m_store;
     std::unique_ptr<ApiService> m_api;
-    std::unique_ptr<AuthProvider> m_session;
+    std::unique_ptr<RootScope> m_scope;
+    AuthProvider *m_session = nullptr;
 
     std::unique_ptr<BranchSelectScreenState> makeState()
     {
@@ -47,13 +49,15 @@ private Q_SLOTS:
         qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
         m_store = std::make_unique<LocalStore>(m_home.filePath(QStringLiteral("preferences.json")));
         m_api = std::make_unique<ApiService>(sandbox::baseUrl(), std::nullopt, std::nullopt);
-        m_session = std::make_unique<AuthProvider>(m_api.get(), m_store.get());
+        m_scope = std::make_unique<RootScope>(m_api.get(), m_store.get());
+        m_session = m_scope->auth();
         QTRY_VERIFY(!m_session->loading());
     }
     void cleanup()
     {
         Launch::onFailure = nullptr;
-        m_session.reset();
+        m_session = nullptr;
+        m_scope.reset();
         m_api.reset();
         m_store.reset();
     }
