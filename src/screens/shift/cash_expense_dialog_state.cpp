@@ -8,6 +8,7 @@
 #include "providers/pos_provider.h"
 #include "shift_rules.h"
 #include "ui/app_shell.h"
+#include "ui/language.h"
 #include "ui/launch.h"
 
 CashExpenseDialogState::CashExpenseDialogState(PosProvider &pos, AppShell &shell, Clock now, QObject *parent)
@@ -17,6 +18,8 @@ CashExpenseDialogState::CashExpenseDialogState(PosProvider &pos, AppShell &shell
       m_idempotencyKey(ShiftRules::idempotencyKey(QStringLiteral("ce_"))),
       m_occurredAt(now ? now() : QDateTime::currentDateTime())
 {
+    // Chinese writes the date its own way.
+    onLanguageChanged(this, [this] { emit occurredTextChanged(); });
 }
 
 DialogRequest<bool> CashExpenseDialogState::request(PosProvider &pos, AppShell &shell)

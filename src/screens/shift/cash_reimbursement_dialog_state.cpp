@@ -7,6 +7,7 @@
 #include "providers/pos_provider.h"
 #include "shift_rules.h"
 #include "ui/app_shell.h"
+#include "ui/language.h"
 #include "ui/launch.h"
 #include "utils/json_read.h"
 
@@ -22,6 +23,8 @@ CashReimbursementDialogState::CashReimbursementDialogState(PosProvider &pos, App
       m_occurredAt(now ? now() : QDateTime::currentDateTime())
 {
     connect(m_counts, &CashCountListModel::totalsChanged, this, &CashReimbursementDialogState::updateFigures);
+    // Chinese writes the date its own way.
+    onLanguageChanged(this, [this] { emit occurredTextChanged(); });
     updateFigures();
     launch(load());
 }

@@ -11,6 +11,7 @@
 #include "providers/pos_provider.h"
 #include "shift_rules.h"
 #include "ui/app_shell.h"
+#include "ui/language.h"
 #include "ui/launch.h"
 #include "utils/json_read.h"
 #include "widgets/confirm_dialog_state.h"
@@ -67,7 +68,7 @@ ShiftDialogState::ShiftDialogState(PosProvider &pos, AuthProvider &session, AppS
       m_entries(new DrawerEntryListModel(this))
 {
     connect(&m_pos, &PosProvider::changed, this, &ShiftDialogState::rebuild);
-    connect(L10n::instance(), &L10n::localeChanged, this, &ShiftDialogState::rebuild);
+    onLanguageChanged(this, [this] { rebuild(); });
     connect(m_counts, &CashCountListModel::countEdited, this, [this](qint64 denomination) {
         m_manualDenominations.insert(denomination);
     });
