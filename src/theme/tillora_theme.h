@@ -43,6 +43,8 @@ inline constexpr QRgb errorBright = 0xFF6B6B;
 inline constexpr QRgb toastBackground = 0x1A2230;
 inline constexpr QRgb toastBodyText = 0xD0D6E0;
 inline constexpr QRgb primaryContainer = 0xE3F4F8;
+inline constexpr QRgb success = 0x15803D; // money coming in
+inline constexpr QRgb info = 0x1D4ED8;    // a counted amount
 inline constexpr QRgb windowMinimize = 0xD97706;
 inline constexpr QRgb windowMinimizeHover = 0xFFBD2E;
 inline constexpr QRgb windowMaximize = 0x16A34A;
@@ -113,6 +115,8 @@ class TilloraTheme : public QObject
     Q_PROPERTY(QColor toastBackground MEMBER m_toastBackground CONSTANT)
     Q_PROPERTY(QColor toastBodyText MEMBER m_toastBodyText CONSTANT)
     Q_PROPERTY(QColor primaryContainer MEMBER m_primaryContainer CONSTANT)
+    Q_PROPERTY(QColor success MEMBER m_success CONSTANT)
+    Q_PROPERTY(QColor info MEMBER m_info CONSTANT)
     Q_PROPERTY(QColor windowMinimize MEMBER m_windowMinimize CONSTANT)
     Q_PROPERTY(QColor windowMinimizeHover MEMBER m_windowMinimizeHover CONSTANT)
     Q_PROPERTY(QColor windowMaximize MEMBER m_windowMaximize CONSTANT)
@@ -227,6 +231,8 @@ private:
     QColor m_toastBackground{ThemeConst::toastBackground};
     QColor m_toastBodyText{ThemeConst::toastBodyText};
     QColor m_primaryContainer{ThemeConst::primaryContainer};
+    QColor m_success{ThemeConst::success};
+    QColor m_info{ThemeConst::info};
     QColor m_windowMinimize{ThemeConst::windowMinimize};
     QColor m_windowMinimizeHover{ThemeConst::windowMinimizeHover};
     QColor m_windowMaximize{ThemeConst::windowMaximize};

@@ -28,7 +28,9 @@ private Q_SLOTS:
 
     void reloadAfterAFailure()
     {
-        sandbox::script({{"method", "GET"}, {"path", "/api/branches"}, {"status", 503}, {"body", {{"error", "Máy chủ đang bảo trì"}}}});
+        // The session loads the branches at start too, so the failure stands until the reload.
+        sandbox::script({{"method", "GET"}, {"path", "/api/branches"}, {"status", 503}, {"times", 10},
+                         {"body", {{"error", "Máy chủ đang bảo trì"}}}});
         ViewHarness view(sandbox::baseUrl());
         QVERIFY(view.load(QStringLiteral("branch-select")));
         QTRY_VERIFY(view.find(QStringLiteral("branchesError"))->isVisible());
@@ -36,6 +38,7 @@ private Q_SLOTS:
                  QStringLiteral("Máy chủ đang bảo trì"));
         QVERIFY(!view.find(QStringLiteral("branchTiles"))->isVisible());
 
+        sandbox::reset();
         QVERIFY(view.click(QStringLiteral("reloadButton")));
         QTRY_VERIFY(view.find(QStringLiteral("branchTile_1")));
         QTRY_VERIFY(view.find(QStringLiteral("branchTiles"))->isVisible());
