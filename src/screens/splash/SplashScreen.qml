@@ -12,14 +12,26 @@ ScreenFrame {
     showLogo: false
     contentWidth: 420
 
-    Image {
-        objectName: "splashLogo"
+    Item {
         anchors.horizontalCenter: parent.horizontalCenter
         width: 240
         height: 240
-        source: "qrc:/assets/brand/TilloraLogo.png"
-        sourceSize.width: 480
-        fillMode: Image.PreserveAspectFit
+        Image {
+            id: logo
+            objectName: "splashLogo"
+            anchors.fill: parent
+            source: "qrc:/assets/brand/TilloraLogo.png"
+            sourceSize.width: 480
+            fillMode: Image.PreserveAspectFit
+        }
+        // Without the picture, the shop icon in its place.
+        AppIcon {
+            anchors.centerIn: parent
+            visible: logo.status === Image.Error
+            name: "store"
+            size: 240
+            color: TilloraTheme.primary
+        }
     }
 
     // An indeterminate bar: a segment runs across the track.
