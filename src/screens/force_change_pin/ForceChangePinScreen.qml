@@ -57,13 +57,19 @@ ScreenFrame {
             }
 
             PinField {
+                id: currentPin
                 objectName: "currentPinField"
                 width: parent.width
                 label: L10n.t("Mã PIN hiện tại")
                 text: screen.state.currentPin
                 onTextChanged: screen.state.currentPin = text
                 onAccepted: screen.state.submit()
-                Component.onCompleted: forceInputFocus()
+                // Typing starts here once the page is on screen (it is placed after it is made).
+                Timer {
+                    interval: 0
+                    running: true
+                    onTriggered: currentPin.forceInputFocus()
+                }
             }
             PinField {
                 objectName: "newPinField"

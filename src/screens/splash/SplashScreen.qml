@@ -12,10 +12,11 @@ ScreenFrame {
     showLogo: false
     contentWidth: 420
 
+    // The logo in a 240 x 240 box, scaled to fit; the box keeps only the height the picture takes.
     Item {
         anchors.horizontalCenter: parent.horizontalCenter
         width: 240
-        height: 240
+        height: logo.status === Image.Ready ? Math.min(240, 240 * logo.implicitHeight / Math.max(1, logo.implicitWidth)) : 240
         Image {
             id: logo
             objectName: "splashLogo"
