@@ -17,13 +17,6 @@ FocusScope {
     anchors.fill: parent
     focus: true
     Keys.onEscapePressed: dialog.state.cancel()
-    Keys.onPressed: (event) => { event.accepted = dialog.state.keyPressed(event.key, event.text) }
-    // The keyboard's digits reach the pad once the dialog is on screen (it is placed after it is made).
-    Timer {
-        interval: 0
-        running: true
-        onTriggered: dialog.forceActiveFocus()
-    }
 
     Rectangle {
         anchors.fill: parent
@@ -114,10 +107,18 @@ FocusScope {
                     length: dialog.state.pinLength
                     filled: dialog.state.digitCount
                 }
-                PinPad {
-                    objectName: "pinPad"
+                // The keyboard feeds the pad: digits, the erase keys and Enter (which the state ignores).
+                PinKeyCapture {
+                    objectName: "pinKeyCapture"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    onKeyPressed: (key) => dialog.state.press(key)
+                    width: pad.width
+                    height: pad.height
+                    onKey: (token) => dialog.state.press(token)
+                    PinPad {
+                        id: pad
+                        objectName: "pinPad"
+                        onKeyPressed: (key) => dialog.state.press(key)
+                    }
                 }
             }
         }

@@ -40,12 +40,3 @@ void PinDialogState::press(const QString &key)
         finish(result);
     });
 }
-
-bool PinDialogState::keyPressed(int key, const QString &text)
-{
-    const QString padKey = pinKeyOf(key, text);
-    if (padKey.isEmpty())
-        return false;
-    press(padKey);
-    return true;
-}

@@ -33,11 +33,8 @@ public:
     static int pinLength() { return PinEntry::kLength; }
     const User &user() const { return m_user; }
 
-    // A key of the pad: "0" to "9" or "back"; "enter" is ignored.
+    // A key of the pad or the keyboard: "0" to "9" or "back"; "enter" is ignored.
     Q_INVOKABLE void press(const QString &key);
-    // A key of the physical keyboard; true when it is one the pad takes (digits, Backspace, Delete,
-    // Enter), so the view marks it handled.
-    Q_INVOKABLE bool keyPressed(int key, const QString &text);
     // A pad has no confirm key: the fourth digit submits.
     void confirm() override {}
 

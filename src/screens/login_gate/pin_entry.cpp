@@ -28,19 +28,3 @@ bool PinEntry::press(const QString &key)
     return true;
 }
 
-QString pinKeyOf(int key, const QString &text)
-{
-    switch (key) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-        return QStringLiteral("back");
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return QStringLiteral("enter");
-    default:
-        break;
-    }
-    if (text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9'))
-        return text;
-    return {};
-}

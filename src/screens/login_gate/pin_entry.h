@@ -34,6 +34,3 @@ private:
     QString m_digits;
 };
 
-// A key of the keyboard as a pad key: a single digit, "back" for Backspace and Delete, "enter" for
-// Enter and the number pad's Enter, "" for any other key (ignored).
-QString pinKeyOf(int key, const QString &text);

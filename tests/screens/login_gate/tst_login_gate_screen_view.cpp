@@ -126,7 +126,7 @@ private Q_SLOTS:
         QQuickItem *card = view.find(QStringLiteral("pinDialogCard"));
         QCOMPARE(card->width() == view.window()->width(), fullScreen);
         QCOMPARE(shown(view, QStringLiteral("pinDialogLogo")), fullScreen);
-        QTRY_VERIFY(view.find(QStringLiteral("pinDialog"))->hasActiveFocus());
+        QTRY_VERIFY(view.find(QStringLiteral("pinKeyCapture"))->hasActiveFocus());
 
         typeKeys(view, QStringLiteral("13"));
         QTest::keyClick(view.window(), Qt::Key_A);
@@ -181,7 +181,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(view, QStringLiteral("staffTile_%1").arg(row)));
         QVERIFY(view.click(QStringLiteral("staffTile_%1").arg(row)));
         QTRY_VERIFY(shown(view, QStringLiteral("pinDialog")));
-        QTRY_VERIFY(view.find(QStringLiteral("pinDialog"))->hasActiveFocus());
+        QTRY_VERIFY(view.find(QStringLiteral("pinKeyCapture"))->hasActiveFocus());
         typeKeys(view, QStringLiteral("1357"));
 
         QTRY_VERIFY(shown(view, QStringLiteral("launcherScreen")));

@@ -1,11 +1,10 @@
 // ctest-label: unit
 // The PIN pads of the sign-in: the 90 ms submit after the fourth digit (timers injected and fired by
-// the test), the fifth digit and Enter ignored, keyboard keys as pad keys, the administrator dialog's
-// checks, and how people are shown (role labels, the avatar's letter, who the grid hides).
+// the test), the fifth digit and Enter ignored, the administrator dialog's checks, and how people are
+// shown (role labels, the avatar's letter, who the grid hides).
 #include "admin_login_dialog_state.h"
 #include "l10n.h"
 #include "pin_dialog_state.h"
-#include "pin_entry.h"
 #include "role_labels.h"
 #include "staff_list_model.h"
 #include "ui/app_messenger.h"
@@ -114,46 +113,6 @@ private Q_SLOTS:
         pressAll(state, {"back", "4", "2", "back", "enter"});
         QCOMPARE(state.digitCount(), 1);
         pressAll(state, {"1", "9", "8"});
-        QVERIFY(timers.fireLast());
-        QCOMPARE(state.done(), true);
-    }
-
-    void keyboardKeys_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("padKey");
-        QTest::newRow("digit") << int(Qt::Key_7) << "7" << "7";
-        QTest::newRow("number pad digit") << int(Qt::Key_0) << "0" << "0";
-        QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b" << "back";
-        QTest::newRow("delete") << int(Qt::Key_Delete) << "" << "back";
-        QTest::newRow("enter") << int(Qt::Key_Return) << "\r" << "enter";
-        QTest::newRow("number pad enter") << int(Qt::Key_Enter) << "\r" << "enter";
-        QTest::newRow("letter") << int(Qt::Key_A) << "a" << "";
-        QTest::newRow("shifted digit key") << int(Qt::Key_Exclam) << "!" << "";
-        QTest::newRow("space") << int(Qt::Key_Space) << " " << "";
-        QTest::newRow("escape") << int(Qt::Key_Escape) << "\x1b" << "";
-    }
-    void keyboardKeys()
-    {
-        QFETCH(int, key);
-        QFETCH(QString, text);
-        QFETCH(QString, padKey);
-        QCOMPARE(pinKeyOf(key, text), padKey);
-    }
-
-    void pinDialog_keyboardTypesDigits()
-    {
-        ManualTimers timers;
-        PinDialogState state(User(), timers.factory());
-        QVERIFY(state.keyPressed(Qt::Key_2, QStringLiteral("2")));
-        QVERIFY(state.keyPressed(Qt::Key_5, QStringLiteral("5")));
-        QVERIFY(!state.keyPressed(Qt::Key_B, QStringLiteral("b")));
-        QVERIFY(state.keyPressed(Qt::Key_Backspace, QString()));
-        QVERIFY(state.keyPressed(Qt::Key_Return, QStringLiteral("\r"))); // taken, and ignored
-        QCOMPARE(state.digitCount(), 1);
-        for (const char *digit : {"8", "0", "3"})
-            state.keyPressed(Qt::Key_0, QString::fromLatin1(digit));
         QVERIFY(timers.fireLast());
         QCOMPARE(state.done(), true);
     }
