@@ -68,6 +68,9 @@ inline constexpr int toastMaxWidth = 560;
 inline constexpr int chromeStripHeight = 62;
 inline constexpr int windowButtonsWidth = 146;
 inline constexpr double disabledOpacity = 0.45;
+// The entry screens: the light red of inline error boxes, the digits of the PIN pad.
+inline constexpr QRgb errorContainer = 0xFDECEC;
+inline constexpr int pinKeyTextSize = 25;
 
 inline constexpr auto fontFamily = "Be Vietnam Pro";
 inline constexpr auto monoFontFamily = "JetBrains Mono";
@@ -141,6 +144,8 @@ class TilloraTheme : public QObject
     Q_PROPERTY(int chromeStripHeight MEMBER m_chromeStripHeight CONSTANT)
     Q_PROPERTY(int windowButtonsWidth MEMBER m_windowButtonsWidth CONSTANT)
     Q_PROPERTY(double disabledOpacity MEMBER m_disabledOpacity CONSTANT)
+    Q_PROPERTY(QColor errorContainer MEMBER m_errorContainer CONSTANT)
+    Q_PROPERTY(int pinKeyTextSize MEMBER m_pinKeyTextSize CONSTANT)
 
     Q_PROPERTY(QString fontFamily MEMBER m_fontFamily CONSTANT)
     Q_PROPERTY(QString monoFontFamily MEMBER m_monoFontFamily CONSTANT)
@@ -256,6 +261,8 @@ private:
     int m_chromeStripHeight = ThemeConst::chromeStripHeight;
     int m_windowButtonsWidth = ThemeConst::windowButtonsWidth;
     double m_disabledOpacity = ThemeConst::disabledOpacity;
+    QColor m_errorContainer{ThemeConst::errorContainer};
+    int m_pinKeyTextSize = ThemeConst::pinKeyTextSize;
 
     QString m_fontFamily = QString::fromLatin1(ThemeConst::fontFamily);
     QString m_monoFontFamily = QString::fromLatin1(ThemeConst::monoFontFamily);

@@ -31,8 +31,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tag"); // black-box screen after opening; "" leaves it
         QTest::newRow("splash") << "splash" << "splashScreen" << "splashMessage" << "Đang khởi động hệ thống..." << "";
-        QTest::newRow("login gate") << "login-gate" << "loginGateScreen" << "branchChip" << "Cơ sở: sala" << "login";
-        QTest::newRow("forced PIN change") << "force-change-pin" << "forceChangePinScreen" << "accountChip" << "" << "";
+        QTest::newRow("login gate") << "login-gate" << "loginGateScreen" << "loginGateTitle" << "Đăng nhập nhân viên"
+                                    << "login";
+        QTest::newRow("forced PIN change") << "force-change-pin" << "forceChangePinScreen" << "forceChangePinTitle"
+                                           << "Đổi mã PIN mặc định" << "";
         QTest::newRow("launcher") << "launcher" << "launcherScreen" << "branchChip" << "sala" << "launcher";
     }
     void eachShowsItsPage()
@@ -48,22 +50,6 @@ private Q_SLOTS:
         QTRY_VERIFY(view.find(page) && view.find(page)->isVisible());
         QCOMPARE(textOf(view, textItem), text);
         QCOMPARE(BlackBox::currentScreen, tag.isEmpty() ? QStringLiteral("boot") : tag);
-        QCOMPARE(view.takeWarnings(), QStringList());
-    }
-
-    void textsFollowSessionAndLanguage()
-    {
-        ViewHarness view;
-        QVERIFY(view.load(QStringLiteral("login-gate")));
-        AuthProvider &session = *view.scope().auth();
-        QTRY_VERIFY(!session.loading());
-        session._setSession(QStringLiteral("tok"), {{QStringLiteral("name"), QStringLiteral("Lan")}}, false);
-        L10n::setLocale(QStringLiteral("en"));
-        QCOMPARE(textOf(view, QStringLiteral("branchChip")), QStringLiteral("Location: sala"));
-
-        QVERIFY(view.shell().navigator().replaceAll(QStringLiteral("force-change-pin")));
-        QTRY_VERIFY(view.find(QStringLiteral("accountChip")));
-        QCOMPARE(textOf(view, QStringLiteral("accountChip")), QStringLiteral("Lan"));
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 };

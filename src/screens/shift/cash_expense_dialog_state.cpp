@@ -2,7 +2,6 @@
 
 #include "api_client.h"
 #include "dialog_ticket.h"
-#include "date_time_pick_dialog_state.h"
 #include "l10n.h"
 #include "platform/file_actions.h"
 #include "providers/pos_provider.h"
@@ -10,6 +9,7 @@
 #include "ui/app_shell.h"
 #include "ui/language.h"
 #include "ui/launch.h"
+#include "widgets/dialogs/tillora_date_time_dialog_state.h"
 
 CashExpenseDialogState::CashExpenseDialogState(PosProvider &pos, AppShell &shell, Clock now, QObject *parent)
     : DialogState(parent),
@@ -77,7 +77,7 @@ void CashExpenseDialogState::pickOccurredAt() { launch(chooseTime()); }
 QCoro::Task<> CashExpenseDialogState::chooseTime()
 {
     const auto ticket = m_timeSlot.begin(this);
-    auto asked = m_shell.dialogs().ask(DateTimePickDialogState::request(m_occurredAt));
+    auto asked = m_shell.dialogs().ask(TilloraDateTimeDialogState::request(m_occurredAt));
     const std::optional<QDateTime> chosen = co_await asked;
     if (!stillOpen(ticket, *this) || !chosen)
         co_return;

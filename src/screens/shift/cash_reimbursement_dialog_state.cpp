@@ -2,13 +2,13 @@
 
 #include "api_client.h"
 #include "dialog_ticket.h"
-#include "date_time_pick_dialog_state.h"
 #include "l10n.h"
 #include "providers/pos_provider.h"
 #include "shift_rules.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
 #include "ui/launch.h"
+#include "widgets/dialogs/tillora_date_time_dialog_state.h"
 #include "utils/json_read.h"
 
 CashReimbursementDialogState::CashReimbursementDialogState(PosProvider &pos, AppShell &shell, bool dismissible,
@@ -123,7 +123,7 @@ void CashReimbursementDialogState::pickOccurredAt() { launch(chooseTime()); }
 QCoro::Task<> CashReimbursementDialogState::chooseTime()
 {
     const auto ticket = m_timeSlot.begin(this);
-    auto asked = m_shell.dialogs().ask(DateTimePickDialogState::request(m_occurredAt));
+    auto asked = m_shell.dialogs().ask(TilloraDateTimeDialogState::request(m_occurredAt));
     const std::optional<QDateTime> chosen = co_await asked;
     if (!stillOpen(ticket, *this) || !chosen)
         co_return;

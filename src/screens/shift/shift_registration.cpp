@@ -4,7 +4,6 @@
 #include "cash_expense_dialog_state.h"
 #include "cash_reimbursement_dialog_state.h"
 #include "compliance_pin_dialog_state.h"
-#include "date_time_pick_dialog_state.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
@@ -147,13 +146,5 @@ const ScreenRegistration compliancePinRegistration({
     },
 });
 
-const ScreenRegistration dateTimePickRegistration({
-    .key = DateTimePickDialogState::kKey,
-    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Shift/DateTimePickDialog.qml")),
-    .kind = ViewKind::Dialog,
-    .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * {
-        return new DateTimePickDialogState(QDateTime::currentDateTime());
-    },
-});
 
 } // namespace

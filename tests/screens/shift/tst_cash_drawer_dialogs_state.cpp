@@ -6,7 +6,7 @@
 // figures on the cards, and a failed drawer read that leaves the dialog usable.
 #include "cash_expense_dialog_state.h"
 #include "cash_reimbursement_dialog_state.h"
-#include "date_time_pick_dialog_state.h"
+#include "widgets/dialogs/tillora_date_time_dialog_state.h"
 #include "platform/machine_interfaces.h"
 #include "providers/pos_provider.h"
 #include "services/api_service.h"
@@ -251,7 +251,7 @@ private Q_SLOTS:
         state->attachReceipt(); // cancelled
         QCOMPARE(state->attachment(), dataUrl);
 
-        m_dialogs->answer(DateTimePickDialogState::kKey, QDateTime(QDate(2026, 3, 1), QTime(21, 30)));
+        m_dialogs->answer(TilloraDateTimeDialogState::kKey, QDateTime(QDate(2026, 3, 1), QTime(21, 30)));
         state->pickOccurredAt();
         QTRY_COMPARE(state->occurredText(), QStringLiteral("01/03/2026 21:30"));
 
@@ -389,22 +389,6 @@ private Q_SLOTS:
         QCOMPARE(reimbursementResult->value_or(QVariant()), QVariant(false));
     }
 
-    // The stand-in picker: a readable date and time, or a message.
-    void dateTimeForm()
-    {
-        DateTimePickDialogState state(QDateTime(QDate(2026, 3, 2), QTime(10, 4, 59)));
-        QCOMPARE(state.dateText(), QStringLiteral("02/03/2026"));
-        QCOMPARE(state.timeText(), QStringLiteral("10:04"));
-        const auto result = resultOf(state);
-        state.setDateText(QStringLiteral("31/02/2026"));
-        state.confirm();
-        QCOMPARE(state.errorText(), QStringLiteral("Ngày giờ không hợp lệ"));
-        QVERIFY(!result->has_value());
-        state.setDateText(QStringLiteral("1/3/2026"));
-        state.setTimeText(QStringLiteral("7:05"));
-        state.confirm();
-        QCOMPARE(result->value_or(QVariant()).toDateTime(), QDateTime(QDate(2026, 3, 1), QTime(7, 5)));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestCashDrawerDialogsState)
