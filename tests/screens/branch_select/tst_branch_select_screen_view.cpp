@@ -2,6 +2,8 @@
 // Branch selection on screen against the sandbox: the tiles with the session's marked, a failure with
 // "Tải lại" that brings the tiles back, the texts in English.
 #include "l10n.h"
+#include "providers/auth_provider.h"
+#include "providers/root_scope.h"
 #include "support/sandbox.h"
 #include "support/view_harness.h"
 
@@ -28,8 +30,10 @@ private Q_SLOTS:
 
     void reloadAfterAFailure()
     {
-        sandbox::script({{"method", "GET"}, {"path", "/api/branches"}, {"status", 503}, {"body", {{"error", "Máy chủ đang bảo trì"}}}});
         ViewHarness view(sandbox::baseUrl());
+        // The session's own start-up read of the branches first, so the scripted reply is the screen's.
+        QTRY_VERIFY(!view.scope().auth()->loading());
+        sandbox::script({{"method", "GET"}, {"path", "/api/branches"}, {"status", 503}, {"body", {{"error", "Máy chủ đang bảo trì"}}}});
         QVERIFY(view.load(QStringLiteral("branch-select")));
         QTRY_VERIFY(view.find(QStringLiteral("branchesError"))->isVisible());
         QCOMPARE(view.find(QStringLiteral("branchesErrorText"))->property("text").toString(),
