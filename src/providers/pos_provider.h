@@ -154,6 +154,29 @@ public:
     QCoro::Task<> mergeSelectedTable(QString targetTableId);
     QCoro::Task<> moveSelectedTable(QString targetTableId);
 
+    // ---- Cash shift and drawer (pos_shift.cpp)
+
+    // The last shift state reply (none before the first successful load) and the open shift in it.
+    const std::optional<Json> &shiftState() const { return m_shiftState; }
+    const std::optional<Shift> &currentShift() const { return m_currentShift; }
+    // Views of the stored reply, computed on each read.
+    std::optional<Json> rawShift() const;
+    Json shiftReport() const;
+    Json dayReport() const;
+    qint64 openingSuggestion() const;
+    QList<qint64> shiftDenominations() const;
+    Json shiftLabels() const; // objects with "key" and "label", at least one
+
+    // Never fails; emits shiftChanged and changed once at its end, also after a failure.
+    QCoro::Task<> loadShift();
+    QCoro::Task<Json> getCashDrawer();
+    // `counts`: denomination text -> notes counted. One open and one close at a time (PosBusyError).
+    QCoro::Task<> openShiftCounts(Json counts, qint64 openingCash, QString shiftKey, bool cashManual);
+    QCoro::Task<> closeShiftCounts(Json counts, qint64 closingCash, QString shiftKey,
+                                   std::optional<QString> managerOverridePin = std::nullopt);
+    QCoro::Task<Json> createCashExpense(Json body);
+    QCoro::Task<Json> createCashReimbursement(Json body);
+
     // Runs `body` (a callable giving a QCoro::Task) unless an operation with the same key is running,
     // in which case it fails at once with PosBusyError; after dispose with PosStateError.
     template<typename Body>
@@ -186,6 +209,7 @@ signals:
 
     // Lines the server refused to save were dropped from the cart; shown as an error notice.
     void linesNotSaved(const QString &title, const QString &body);
+    void shiftChanged();
 
 private:
     enum Change : quint32 {
@@ -272,6 +296,12 @@ private:
     int m_floorLoads = 0;
 
     quint32 m_pending = 0;
+
+    std::optional<Json> m_shiftState;
+    std::optional<Shift> m_currentShift;
+    QCoro::Task<> sendShiftCounts(bool open, Json counts, qint64 cash, QString shiftKey, bool cashManual,
+                                  std::optional<QString> managerOverridePin);
+    QCoro::Task<Json> recordDrawerEntry(bool expense, Json body);
 };
 
 QString posBusyText();

@@ -1,10 +1,15 @@
 #include "providers/ring_controller.h"
 
+#include "l10n.h"
+#include "platform/machine_interfaces.h"
+#include "platform/mpv_player.h"
+
 #include <QQmlEngine>
+#include <QRegularExpression>
 
 RingController &RingController::instance()
 {
-    static auto *ring = new RingController;
+    static auto *ring = new RingController(loopingMpvPlayers());
     return *ring;
 }
 
@@ -14,10 +19,138 @@ RingController *RingController::create(QQmlEngine *, QJSEngine *)
     return &instance();
 }
 
+RingController::PlayerFactory RingController::loopingMpvPlayers()
+{
+    return [] {
+        QList<QPair<QByteArray, QByteArray>> options{{QByteArrayLiteral("loop-playlist"), QByteArrayLiteral("inf")}};
+        return std::unique_ptr<AudioPlayer>(new MpvPlayer(std::move(options)));
+    };
+}
+
+RingController::RingController(PlayerFactory players, QObject *parent) : QObject(parent), m_players(std::move(players))
+{
+    connect(this, &RingController::ringCountChanged, this, &RingController::bellTextChanged);
+}
+
+RingController::~RingController() { stop(); }
+
+void RingController::configure(const QString &baseUrl, const QString &sound)
+{
+    m_baseUrl = baseUrl.endsWith(u'/') ? baseUrl.chopped(1) : baseUrl;
+    const QString name = sound.trimmed();
+    if (!name.isEmpty())
+        m_sound = name;
+}
+
+void RingController::setKeys(QStringList keys)
+{
+    const bool changed = keys.size() != m_keys.size();
+    m_keys = std::move(keys);
+    if (changed)
+        emit ringCountChanged();
+}
+
+void RingController::ring(const QString &key)
+{
+    QString k = key.trimmed();
+    if (k.isEmpty())
+        k = QStringLiteral("_anon:") + QString::number(m_anonymous++);
+    if (!m_keys.contains(k)) {
+        QStringList keys = m_keys;
+        keys.append(k);
+        setKeys(std::move(keys));
+    }
+    // Also for a key already ringing: a sound that failed to start earlier gets another chance.
+    startLoop();
+}
+
+void RingController::clear(const QString &key)
+{
+    const QString k = key.trimmed();
+    if (k.isEmpty() || !m_keys.contains(k))
+        return;
+    QStringList keys = m_keys;
+    keys.removeAll(k);
+    setKeys(std::move(keys));
+    if (m_keys.isEmpty())
+        stop();
+}
+
+void RingController::acknowledge()
+{
+    setKeys({});
+    stop();
+}
+
+void RingController::tapBell()
+{
+    acknowledge();
+    if (!m_bellAction)
+        return;
+    const std::function<void()> action = m_bellAction;
+    try {
+        action();
+    } catch (...) {
+    }
+}
+
+int RingController::bumpKdsFlash()
+{
+    ++m_kdsFlash;
+    emit kdsFlashChanged();
+    return m_kdsFlash;
+}
+
 void RingController::setCloseConfirm(bool on)
 {
     if (m_closeConfirm == on)
         return;
     m_closeConfirm = on;
     emit closeConfirmChanged();
+}
+
+bool RingController::soundNameAllowed(const QString &sound)
+{
+    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9 _-]+$"));
+    return allowed.match(sound).hasMatch();
+}
+
+QString RingController::soundUrl() const
+{
+    return m_baseUrl + QStringLiteral("/assets/sounds/notifications/") + m_sound + QStringLiteral(".ogg");
+}
+
+QString RingController::bellTextFor(int count)
+{
+    if (count <= 1)
+        return t(QStringLiteral("Món mới — bấm để xem"));
+    return QString::number(count) + t(QStringLiteral(" món mới — bấm để xem"));
+}
+
+QString RingController::bellText() const { return bellTextFor(ringCount()); }
+
+void RingController::startLoop()
+{
+    if (m_player || m_baseUrl.isEmpty() || !m_players)
+        return;
+    // The name becomes part of an address on the server: a name with a point or a slash never does.
+    if (!soundNameAllowed(m_sound))
+        return;
+    try {
+        m_player = m_players();
+        if (!m_player)
+            return;
+        m_player->play(soundUrl(), 100);
+    } catch (...) {
+        stop();
+    }
+}
+
+void RingController::stop()
+{
+    std::unique_ptr<AudioPlayer> player = std::move(m_player);
+    try {
+        player.reset();
+    } catch (...) {
+    }
 }

@@ -3,20 +3,38 @@
 #include "providers/auth_provider.h"
 #include "providers/customer_display_controller.h"
 #include "providers/pos_provider.h"
+#include "providers/ring_controller.h"
 #include "providers/session_services.h"
 #include "platform/agent_process.h"
+#include "platform/desktop_notifications.h"
 #include "platform/machine_interfaces.h"
 #include "services/black_box.h"
 #include "services/api_service.h"
+#include "services/app_notifier.h"
+#include "services/app_updater.h"
 #include "services/hardware_agent_launcher.h"
 #include "services/local_store.h"
+#include "services/receipt_print_tracker.h"
 #include "services/socket_service.h"
+#include "ui/app_shell.h"
 
 RootScope::RootScope(ApiService *api, LocalStore *store, QObject *parent)
     : QObject(parent), m_api(api), m_store(store ? store : &LocalStore::instance()),
-      m_printTracking(std::make_shared<ReceiptPrintTracking>()), m_ringing(std::make_shared<Ringing>()),
-      m_notifier(std::make_shared<Notifier>()), m_updates(std::make_shared<AppUpdates>())
+      m_printTracking(std::make_shared<ReceiptPrintTracker>()),
+      // The process's one ringer: the window buttons and the overlay use it as a QML singleton.
+      m_ringing(&RingController::instance(), [](RingController *) {}),
+      m_notifier(std::make_shared<AppNotifier>(DesktopNotifications::createDefault()))
 {
+    AppUpdater::Deps deps;
+    deps.store = m_store;
+    deps.notifier = m_notifier.get();
+    m_updates = std::make_shared<AppUpdater>(std::move(deps));
+    // The ringing bell opens the guests' pending orders through the notifier's opener.
+    const std::weak_ptr<AppNotifier> notifier = m_notifier;
+    m_ringing->setBellAction([notifier] {
+        if (const std::shared_ptr<AppNotifier> n = notifier.lock())
+            n->openPendingConfirm();
+    });
 }
 
 RootScope::~RootScope()
@@ -41,12 +59,18 @@ HardwareAgentLauncher &RootScope::agentLauncher()
     return *m_agent;
 }
 
+void RootScope::attachShell(AppShell &shell)
+{
+    m_shell = &shell;
+    m_notifier->setMessenger(&shell.messenger());
+}
+
 void RootScope::installServiceHooks(SocketService &socket)
 {
     // The hooks hold the services themselves, so they stay valid whatever outlives whom.
-    const std::shared_ptr<Notifier> notifier = m_notifier;
-    const std::shared_ptr<Ringing> ringing = m_ringing;
-    const std::shared_ptr<ReceiptPrintTracking> printTracking = m_printTracking;
+    const std::shared_ptr<AppNotifier> notifier = m_notifier;
+    const std::shared_ptr<RingController> ringing = m_ringing;
+    const std::shared_ptr<ReceiptPrintTracker> printTracking = m_printTracking;
     Machine::toast = [notifier](const QString &message, bool isError) { notifier->toast(message, isError); };
     socket.hooks.notify = [notifier](const SocketNotice &notice) { notifier->notice(notice); };
     socket.hooks.configureRing = [ringing](const QString &serverUrl, const QString &sound) {
@@ -91,3 +115,5 @@ void RootScope::replacePos(PosProvider *pos)
 }
 
 ApiService *RootScope::api() const { return m_api; }
+
+AppShell *RootScope::shell() const { return m_shell; }

@@ -14,10 +14,11 @@ class LocalStore;
 class SocketService;
 class HardwareAgentLauncher;
 class AgentProcess;
-class ReceiptPrintTracking;
-class Ringing;
-class Notifier;
-class AppUpdates;
+class ReceiptPrintTracker;
+class RingController;
+class AppNotifier;
+class AppUpdater;
+class AppShell;
 
 class RootScope : public QObject
 {
@@ -37,6 +38,15 @@ public:
     void replacePos(PosProvider *pos);
 
     HardwareAgentLauncher &agentLauncher();
+    // The app services of the whole run.
+    AppNotifier &notifier() const { return *m_notifier; }
+    ReceiptPrintTracker &printTracker() const { return *m_printTracking; }
+    AppUpdater &updater() const { return *m_updates; }
+    RingController &ringer() const { return *m_ringing; }
+    // The main window's shell, attached when it is made: code without a view context reaches the
+    // navigator and the messenger through it, and notices appear in its message area.
+    void attachShell(AppShell &shell);
+    AppShell *shell() const;
 
     // Installs the application's toast and the real-time connection's ringer, print-tracker and notice
     // hooks, forwarding to this scope's services. Once, by the start-up.
@@ -52,11 +62,12 @@ private:
     AuthProvider *m_auth = nullptr;
     PosProvider *m_pos = nullptr;
     CustomerDisplayController *m_display = nullptr;
-    // The app services that sign-in, sign-out and the real-time connection drive; each stays a plain
-    // do-nothing one until its own object replaces it.
-    std::shared_ptr<ReceiptPrintTracking> m_printTracking;
-    std::shared_ptr<Ringing> m_ringing;
-    std::shared_ptr<Notifier> m_notifier;
-    std::shared_ptr<AppUpdates> m_updates;
+    // The app services that sign-in, sign-out and the real-time connection drive. Shared, so the
+    // connection's hooks keep them alive whatever outlives whom.
+    std::shared_ptr<ReceiptPrintTracker> m_printTracking;
+    std::shared_ptr<RingController> m_ringing;
+    std::shared_ptr<AppNotifier> m_notifier;
+    std::shared_ptr<AppUpdater> m_updates;
     std::unique_ptr<HardwareAgentLauncher> m_agent;
+    QPointer<AppShell> m_shell;
 };

@@ -43,6 +43,8 @@ inline constexpr QRgb errorBright = 0xFF6B6B;
 inline constexpr QRgb toastBackground = 0x1A2230;
 inline constexpr QRgb toastBodyText = 0xD0D6E0;
 inline constexpr QRgb primaryContainer = 0xE3F4F8;
+inline constexpr QRgb success = 0x15803D; // money coming in
+inline constexpr QRgb info = 0x1D4ED8;    // a counted amount
 inline constexpr QRgb windowMinimize = 0xD97706;
 inline constexpr QRgb windowMinimizeHover = 0xFFBD2E;
 inline constexpr QRgb windowMaximize = 0x16A34A;
@@ -66,6 +68,9 @@ inline constexpr int toastMaxWidth = 560;
 inline constexpr int chromeStripHeight = 62;
 inline constexpr int windowButtonsWidth = 146;
 inline constexpr double disabledOpacity = 0.45;
+// The entry screens: the light red of inline error boxes, the digits of the PIN pad.
+inline constexpr QRgb errorContainer = 0xFDECEC;
+inline constexpr int pinKeyTextSize = 25;
 
 // The screen frame kit: module top bar, side sheet, management panels and charts.
 inline constexpr QRgb liveGreen = 0x3FE08F;       // the live badge, the active top-bar button's tint
@@ -128,6 +133,8 @@ class TilloraTheme : public QObject
     Q_PROPERTY(QColor toastBackground MEMBER m_toastBackground CONSTANT)
     Q_PROPERTY(QColor toastBodyText MEMBER m_toastBodyText CONSTANT)
     Q_PROPERTY(QColor primaryContainer MEMBER m_primaryContainer CONSTANT)
+    Q_PROPERTY(QColor success MEMBER m_success CONSTANT)
+    Q_PROPERTY(QColor info MEMBER m_info CONSTANT)
     Q_PROPERTY(QColor windowMinimize MEMBER m_windowMinimize CONSTANT)
     Q_PROPERTY(QColor windowMinimizeHover MEMBER m_windowMinimizeHover CONSTANT)
     Q_PROPERTY(QColor windowMaximize MEMBER m_windowMaximize CONSTANT)
@@ -152,6 +159,8 @@ class TilloraTheme : public QObject
     Q_PROPERTY(int chromeStripHeight MEMBER m_chromeStripHeight CONSTANT)
     Q_PROPERTY(int windowButtonsWidth MEMBER m_windowButtonsWidth CONSTANT)
     Q_PROPERTY(double disabledOpacity MEMBER m_disabledOpacity CONSTANT)
+    Q_PROPERTY(QColor errorContainer MEMBER m_errorContainer CONSTANT)
+    Q_PROPERTY(int pinKeyTextSize MEMBER m_pinKeyTextSize CONSTANT)
 
     // The screen frame kit.
     Q_PROPERTY(QColor liveGreen MEMBER m_liveGreen CONSTANT)
@@ -253,6 +262,8 @@ private:
     QColor m_toastBackground{ThemeConst::toastBackground};
     QColor m_toastBodyText{ThemeConst::toastBodyText};
     QColor m_primaryContainer{ThemeConst::primaryContainer};
+    QColor m_success{ThemeConst::success};
+    QColor m_info{ThemeConst::info};
     QColor m_windowMinimize{ThemeConst::windowMinimize};
     QColor m_windowMinimizeHover{ThemeConst::windowMinimizeHover};
     QColor m_windowMaximize{ThemeConst::windowMaximize};
@@ -276,6 +287,8 @@ private:
     int m_chromeStripHeight = ThemeConst::chromeStripHeight;
     int m_windowButtonsWidth = ThemeConst::windowButtonsWidth;
     double m_disabledOpacity = ThemeConst::disabledOpacity;
+    QColor m_errorContainer{ThemeConst::errorContainer};
+    int m_pinKeyTextSize = ThemeConst::pinKeyTextSize;
 
     QColor m_liveGreen{ThemeConst::liveGreen};
     QColor m_activeGreenText{ThemeConst::activeGreenText};

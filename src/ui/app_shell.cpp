@@ -1,5 +1,6 @@
 #include "ui/app_shell.h"
 
+#include "providers/root_scope.h"
 #include "ui/quick_dialog_host.h"
 
 #include <QQmlEngine>
@@ -14,6 +15,8 @@ AppShell::AppShell(QQmlEngine *engine, RootScope *scope, QObject *parent)
     auto quick = std::make_unique<QuickDialogHost>(engine);
     m_quickDialogs = quick.get();
     m_dialogs = std::move(quick);
+    if (scope)
+        scope->attachShell(*this);
 }
 
 AppShell::~AppShell()

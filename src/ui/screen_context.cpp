@@ -33,3 +33,21 @@ LocalStore &ScreenContext::store() const
     Q_ASSERT(m_scope);
     return *m_scope->store();
 }
+
+AppNotifier &ScreenContext::notifier() const
+{
+    Q_ASSERT(m_scope);
+    return m_scope->notifier();
+}
+
+AppUpdater &ScreenContext::updater() const
+{
+    Q_ASSERT(m_scope);
+    return m_scope->updater();
+}
+
+ReceiptPrintTracker &ScreenContext::printTracker() const
+{
+    Q_ASSERT(m_scope);
+    return m_scope->printTracker();
+}

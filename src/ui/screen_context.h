@@ -2,11 +2,14 @@
 // What a state factory may take a state's dependencies from. A factory passes on only what its state
 // needs (an endpoint group, a provider, the shell), never the context itself.
 class ApiService;
+class AppNotifier;
 class AppShell;
+class AppUpdater;
 class AuthProvider;
 class CustomerDisplayController;
 class LocalStore;
 class PosProvider;
+class ReceiptPrintTracker;
 class RootScope;
 
 class ScreenContext
@@ -22,6 +25,10 @@ public:
     PosProvider &pos() const;
     CustomerDisplayController &customerDisplay() const;
     LocalStore &store() const;
+    // The app services of the run: notices, the updater, receipt print tracking.
+    AppNotifier &notifier() const;
+    AppUpdater &updater() const;
+    ReceiptPrintTracker &printTracker() const;
     AppShell &shell() const { return m_shell; }
 
 private:

@@ -5,7 +5,8 @@ import Tillora.Core
 import Tillora.Widgets
 
 // The theme's button: filled (primary), outlined or text-only; `busy` shows a spinner instead of the
-// label and takes no presses; `danger` uses the error colour; `inverse` draws it white for dark grounds.
+// label and takes no presses; `danger` uses the error colour, `success` the green one; `inverse`
+// draws it white for dark grounds.
 T.Button {
     id: control
 
@@ -14,9 +15,10 @@ T.Button {
     property string iconName
     property bool busy: false
     property bool danger: false
+    property bool success: false
     property bool inverse: false
 
-    readonly property color accent: danger ? TilloraTheme.error : TilloraTheme.primary
+    readonly property color accent: danger ? TilloraTheme.error : success ? TilloraTheme.success : TilloraTheme.primary
     readonly property color foreground: kind === AppButton.Filled || inverse ? TilloraTheme.onPrimary
                                         : kind === AppButton.Plain ? accent
                                         : (danger ? TilloraTheme.error : TilloraTheme.text)

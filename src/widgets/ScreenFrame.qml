@@ -56,11 +56,13 @@ Item {
             fillMode: Image.PreserveAspectFit
             sourceSize.height: 60
         }
-        Row {
-            id: actionRow
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: TilloraTheme.spacingS
-        }
+    }
+    // Above the drag strip, whose handlers would take the presses of the controls.
+    Row {
+        id: actionRow
+        anchors.right: parent.right
+        anchors.rightMargin: TilloraTheme.windowButtonsWidth
+        y: (TilloraTheme.chromeStripHeight - height) / 2
+        spacing: TilloraTheme.spacingS
     }
 }

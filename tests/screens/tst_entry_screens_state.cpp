@@ -1,9 +1,6 @@
 // ctest-label: unit
-// The states of the entry placeholders: display-ready texts that follow the session and the language.
-#include "force_change_pin_screen_state.h"
+// The splash's state: its text follows the language.
 #include "l10n.h"
-#include "launcher_screen_state.h"
-#include "login_gate_screen_state.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "services/api_service.h"
@@ -49,49 +46,6 @@ private Q_SLOTS:
         L10n::setLocale(QStringLiteral("en"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(state.message(), QStringLiteral("Starting the system..."));
-    }
-
-    void branchLineFollowsSessionAndLanguage()
-    {
-        LoginGateScreenState login(*m_session);
-        LauncherScreenState launcher(*m_session);
-        QSignalSpy loginChanged(&login, &LoginGateScreenState::branchTextChanged);
-        QSignalSpy launcherChanged(&launcher, &LauncherScreenState::branchTextChanged);
-        QCOMPARE(login.branchText(), QStringLiteral("Cơ sở: sala"));
-        m_session->_setBranch(QStringLiteral("q1"), true);
-        QCOMPARE(login.branchText(), QStringLiteral("Cơ sở: q1"));
-        L10n::setLocale(QStringLiteral("en"));
-        QCOMPARE(login.branchText(), QStringLiteral("Location: q1"));
-        QCOMPARE(launcher.branchText(), QStringLiteral("Location: q1"));
-        QCOMPARE(loginChanged.count(), 2);
-        QCOMPARE(launcherChanged.count(), 2);
-    }
-
-    void whoIsSignedIn_data()
-    {
-        QTest::addColumn<QVariantMap>("user");
-        QTest::addColumn<QString>("account");
-        QTest::addColumn<QString>("greeting");
-        QTest::newRow("name") << QVariantMap{{"name", "Lan"}, {"username", "lan01"}} << "Lan" << "Xin chào, Lan";
-        QTest::newRow("blank name: the user name") << QVariantMap{{"name", "  "}, {"username", "admin"}} << "admin"
-                                                   << "Xin chào, admin";
-        QTest::newRow("nobody") << QVariantMap{} << "" << "Xin chào";
-    }
-    void whoIsSignedIn()
-    {
-        QFETCH(QVariantMap, user);
-        QFETCH(QString, account);
-        QFETCH(QString, greeting);
-        ForceChangePinScreenState pin(*m_session);
-        LauncherScreenState launcher(*m_session);
-        QSignalSpy pinChanged(&pin, &ForceChangePinScreenState::accountNameChanged);
-        QSignalSpy greetingChanged(&launcher, &LauncherScreenState::greetingChanged);
-        m_session->_setSession(user.isEmpty() ? std::nullopt : std::optional<QString>(QStringLiteral("tok")), user,
-                               true);
-        QCOMPARE(pin.accountName(), account);
-        QCOMPARE(launcher.greeting(), greeting);
-        QCOMPARE(pinChanged.count(), 1);
-        QCOMPARE(greetingChanged.count(), 1);
     }
 };
 

@@ -31,9 +31,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tag"); // black-box screen after opening; "" leaves it
         QTest::newRow("splash") << "splash" << "splashScreen" << "splashMessage" << "Đang khởi động hệ thống..." << "";
-        QTest::newRow("login gate") << "login-gate" << "loginGateScreen" << "branchChip" << "Cơ sở: sala" << "login";
-        QTest::newRow("forced PIN change") << "force-change-pin" << "forceChangePinScreen" << "accountChip" << "" << "";
-        QTest::newRow("launcher") << "launcher" << "launcherScreen" << "greeting" << "Xin chào" << "launcher";
+        QTest::newRow("login gate") << "login-gate" << "loginGateScreen" << "loginGateTitle" << "Đăng nhập nhân viên"
+                                    << "login";
+        QTest::newRow("forced PIN change") << "force-change-pin" << "forceChangePinScreen" << "forceChangePinTitle"
+                                           << "Đổi mã PIN mặc định" << "";
+        QTest::newRow("launcher") << "launcher" << "launcherScreen" << "branchChip" << "sala" << "launcher";
     }
     void eachShowsItsPage()
     {
@@ -48,24 +50,6 @@ private Q_SLOTS:
         QTRY_VERIFY(view.find(page) && view.find(page)->isVisible());
         QCOMPARE(textOf(view, textItem), text);
         QCOMPARE(BlackBox::currentScreen, tag.isEmpty() ? QStringLiteral("boot") : tag);
-        QCOMPARE(view.takeWarnings(), QStringList());
-    }
-
-    void textsFollowSessionAndLanguage()
-    {
-        ViewHarness view;
-        QVERIFY(view.load(QStringLiteral("launcher")));
-        AuthProvider &session = *view.scope().auth();
-        QTRY_VERIFY(!session.loading());
-        session._setSession(QStringLiteral("tok"), {{QStringLiteral("name"), QStringLiteral("Lan")}}, false);
-        QCOMPARE(textOf(view, QStringLiteral("greeting")), QStringLiteral("Xin chào, Lan"));
-        L10n::setLocale(QStringLiteral("en"));
-        QCOMPARE(textOf(view, QStringLiteral("greeting")), QStringLiteral("Hello, Lan"));
-        QCOMPARE(textOf(view, QStringLiteral("branchChip")), QStringLiteral("Location: sala"));
-
-        QVERIFY(view.shell().navigator().replaceAll(QStringLiteral("force-change-pin")));
-        QTRY_VERIFY(view.find(QStringLiteral("accountChip")));
-        QCOMPARE(textOf(view, QStringLiteral("accountChip")), QStringLiteral("Lan"));
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 };

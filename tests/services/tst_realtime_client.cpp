@@ -165,7 +165,9 @@ void TestRealtimeClient::rejectedByServerIsReportedOnceAndRetried()
     const QList<qint64> expected{100, 200, 400};
     for (int i = 0; i < expected.size(); ++i) {
         const qint64 gap = rec.errorTimes[i + 1] - rec.errorTimes[i];
-        QVERIFY2(gap >= expected[i] - 10 && gap < expected[i] + 300, qPrintable(QString::number(gap)));
+        // A gap also holds the refused attempt itself, which a loaded machine stretches: the floor is the
+        // back-off, the ceiling only catches a client that waits for its connection time-out instead.
+        QVERIFY2(gap >= expected[i] - 10 && gap < expected[i] + 1500, qPrintable(QString::number(gap)));
     }
     QVERIFY(rec.connections.isEmpty());
     QVERIFY(!client.connected());

@@ -122,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(!toast->isVisible());
         RingController::instance().setCloseConfirm(true);
         QVERIFY(toast->isVisible());
-        QCOMPARE(toast->y() + toast->height() / 2, 600 * 0.18);
+        QCOMPARE(toast->y(), 600 * 0.18); // its top at 18 % of the height
         RingController::instance().setCloseConfirm(false);
     }
 

@@ -1,136 +1,99 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
-import Tillora.Ui
 import Tillora.Widgets
 import Tillora.Screens.BranchSelect
 
-// Branch selection: the title, then a spinner, the reason of a failed load with "Tải lại", or the
-// branches as tiles with the session's branch marked.
+// Branch selection: the logo, the title and, as the state says, grey tiles while loading, the reason
+// of a failed load, the branches as tiles (the saved one marked) or the note that there are none.
+// The settings button at the top right opens the server dialog.
 ScreenFrame {
     id: screen
     objectName: "branchSelectScreen"
     required property BranchSelectScreenState state
     contentWidth: 720
+    showLogo: false
 
-    AppText {
-        objectName: "branchSelectTitle"
-        width: parent.width
-        horizontalAlignment: Text.AlignHCenter
-        text: L10n.t("Chọn cơ sở")
-        textStyle: TilloraTheme.HeadlineSmall
+    stripActions: AppIconButton {
+        objectName: "serverSettingsButton"
+        iconName: "settings"
+        iconColor: TilloraTheme.textMuted
+        toolTip: L10n.t("Cấu hình Server")
+        onClicked: screen.state.configureServer()
     }
-    AppText {
+
+    Image {
+        objectName: "branchSelectLogo"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(300, parent.width)
+        height: width * 136 / 440
+        source: "qrc:/assets/brand/TilloraLogo.png"
+        sourceSize.width: 600
+        fillMode: Image.PreserveAspectFit
+    }
+
+    Column {
         width: parent.width
-        horizontalAlignment: Text.AlignHCenter
-        text: L10n.t("Chọn cơ sở / chi nhánh để bắt đầu ca làm")
-        muted: true
+        spacing: TilloraTheme.spacingXs
+        AppText {
+            objectName: "branchSelectTitle"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: L10n.t("Chọn cơ sở")
+            textStyle: TilloraTheme.HeadlineSmall
+            font.weight: Font.Bold
+            wrapMode: Text.Wrap
+        }
+        AppText {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: L10n.t("Chọn cơ sở / chi nhánh để bắt đầu ca làm")
+            muted: true
+            wrapMode: Text.Wrap
+        }
     }
 
     Item {
-        width: parent.width
-        height: 132
-        visible: screen.state.status === LoadStatus.Loading && screen.state.branches.count === 0
-        AppSpinner {
-            objectName: "branchesSpinner"
-            anchors.centerIn: parent
-        }
+        width: 1
+        height: TilloraTheme.spacingS
     }
 
-    AppCard {
+    BranchSkeleton {
+        objectName: "branchSkeleton"
+        readonly property int perRow: Math.max(1, Math.min(3, Math.floor((parent.width + spacing) / (tileWidth + spacing))))
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width, perRow * (tileWidth + spacing) - spacing)
+        visible: screen.state.body === BranchSelectScreenState.Skeleton
+    }
+
+    InlineError {
         objectName: "branchesError"
         width: parent.width
-        height: errorColumn.implicitHeight + 2 * padding
-        visible: screen.state.status === LoadStatus.Failed
-        Column {
-            id: errorColumn
-            width: parent.width
-            spacing: TilloraTheme.spacingM
-            AppIcon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                name: "alert"
-                size: 28
-                color: TilloraTheme.error
-            }
-            AppText {
-                objectName: "branchesErrorText"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: screen.state.errorText
-                color: TilloraTheme.error
-                wrapMode: Text.Wrap
-            }
-            AppButton {
-                objectName: "reloadButton"
-                anchors.horizontalCenter: parent.horizontalCenter
-                kind: AppButton.Outlined
-                iconName: "refresh"
-                text: L10n.t("Tải lại")
-                onClicked: screen.state.reload()
-            }
-        }
+        visible: screen.state.body === BranchSelectScreenState.Error
+                 || screen.state.body === BranchSelectScreenState.Empty
+        text: screen.state.body === BranchSelectScreenState.Error ? screen.state.errorText
+                                                                  : L10n.t("Chưa tải được danh sách cơ sở.")
+        offerReload: screen.state.body === BranchSelectScreenState.Error
+        onReloadClicked: screen.state.reload()
+        onChangeServerClicked: screen.state.configureServer()
     }
 
-    AppText {
-        objectName: "branchesEmpty"
-        width: parent.width
-        horizontalAlignment: Text.AlignHCenter
-        visible: screen.state.status === LoadStatus.Ready && screen.state.branches.count === 0
-        text: L10n.t("Chưa tải được danh sách cơ sở.")
-        muted: true
-    }
-
+    // Centred as a block: as many whole tiles as fit in a row.
     TilloraTileGrid {
         objectName: "branchTiles"
-        width: parent.width
-        visible: screen.state.status !== LoadStatus.Failed
+        readonly property int perRow: Math.max(1, Math.min(count, Math.floor((parent.width + spacing) / (tileWidth + spacing))))
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width, perRow * (tileWidth + spacing) - spacing)
+        visible: screen.state.body === BranchSelectScreenState.Tiles
         tileWidth: 260
         tileHeight: 132
         spacing: 14
         model: screen.state.branches
-        delegate: AppCard {
-            id: tile
-            required property string name
-            required property string detail
-            required property bool current
-            objectName: "branchTile_" + index
+        delegate: BranchCard {
+            required property string branchId
             required property int index
-            selected: current
-            Row {
-                width: parent.width
-                spacing: TilloraTheme.spacingS
-                AppIcon {
-                    name: "store"
-                    size: 26
-                    color: TilloraTheme.primary
-                }
-                AppIcon {
-                    visible: tile.current
-                    name: "check"
-                    size: 18
-                    color: TilloraTheme.primary
-                }
-            }
-            Column {
-                y: 40
-                width: parent.width
-                spacing: TilloraTheme.spacingXs
-                AppText {
-                    width: parent.width
-                    text: tile.name
-                    textStyle: TilloraTheme.TitleMedium
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
-                AppText {
-                    width: parent.width
-                    text: tile.detail
-                    textStyle: TilloraTheme.BodySmall
-                    muted: true
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
-            }
+            objectName: "branchTile_" + index
+            onClicked: screen.state.choose(branchId)
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "branch_list_model.h"
 
+#include <algorithm>
+
 int BranchListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 QVariant BranchListModel::data(const QModelIndex &index, int role) const
@@ -26,11 +28,22 @@ QHash<int, QByteArray> BranchListModel::roleNames() const
     return {{IdRole, "branchId"}, {NameRole, "name"}, {DetailRole, "detail"}, {SelectedRole, "current"}};
 }
 
-void BranchListModel::replaceAll(QList<Branch> rows)
+namespace {
+bool sameBranches(const QList<Branch> &a, const QList<Branch> &b)
 {
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const Branch &x, const Branch &y) {
+        return x.id == y.id && x.name == y.name && x.code == y.code && x.address == y.address;
+    });
+}
+} // namespace
+
+void BranchListModel::replaceAll(const QList<Branch> &rows)
+{
+    if (sameBranches(m_rows, rows))
+        return;
     const int before = count();
     beginResetModel();
-    m_rows = std::move(rows);
+    m_rows = rows;
     endResetModel();
     if (before != count())
         emit countChanged();

@@ -23,7 +23,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     int count() const { return int(m_rows.size()); }
 
-    void replaceAll(QList<Branch> rows);
+    // Resets the model only when the rows differ from those shown (the session notifies often).
+    void replaceAll(const QList<Branch> &rows);
     // Marks the tile of `branchId` (none when no branch has that id).
     void setSelectedId(const QString &branchId);
     const Branch &at(int row) const { return m_rows.at(row); }

@@ -3,15 +3,36 @@
 #include "api_client.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
-#include "services/api/auth_api.h"
+#include "server_config_dialog_state.h"
+#include "services/client_log.h"
+#include "ui/app_shell.h"
 #include "ui/launch.h"
 
-BranchSelectScreenState::BranchSelectScreenState(ApiServiceAuthApi &api, AuthProvider &session, QObject *parent)
-    : QObject(parent), m_api(api), m_session(session), m_branches(this)
+BranchSelectScreenState::BranchSelectScreenState(AuthProvider &session, AppShell &shell, QObject *parent)
+    : QObject(parent), m_session(session), m_shell(shell), m_branches(this)
 {
-    m_branches.setSelectedId(session.branchId());
-    connect(&session, &AuthProvider::changed, this, [this] { m_branches.setSelectedId(m_session.branchId()); });
+    connect(&session, &AuthProvider::changed, this, &BranchSelectScreenState::followSession);
+    followSession();
     reload();
+}
+
+BranchSelectScreenState::Body BranchSelectScreenState::body() const { return m_body; }
+
+void BranchSelectScreenState::followSession()
+{
+    m_branches.replaceAll(m_session.branches());
+    m_branches.setSelectedId(m_session.branchId());
+    Body next = Empty;
+    if (m_status == LoadStatus::Loading && m_branches.count() == 0)
+        next = Skeleton;
+    else if (!m_errorText.isEmpty())
+        next = Error;
+    else if (m_branches.count() > 0)
+        next = Tiles;
+    if (next != m_body) {
+        m_body = next;
+        emit bodyChanged();
+    }
 }
 
 void BranchSelectScreenState::reload() { launch(load()); }
@@ -19,17 +40,16 @@ void BranchSelectScreenState::reload() { launch(load()); }
 QCoro::Task<> BranchSelectScreenState::load()
 {
     const auto ticket = m_loadSlot.begin(this);
-    setStatus(LoadStatus::Loading);
     setErrorText({});
+    setStatus(LoadStatus::Loading);
     try {
-        const Json reply = co_await m_api.getBranches();
+        // At start the session loads the branches itself; this load follows it.
+        co_await m_session.loaded();
         if (!ticket)
             co_return;
-        const Json list = TilloraApiClient::listFrom(reply);
-        QList<Branch> rows;
-        for (const Json &item : list)
-            rows.append(Branch::fromJson(item));
-        m_branches.replaceAll(std::move(rows));
+        co_await m_session.loadBranches();
+        if (!ticket)
+            co_return;
         setStatus(LoadStatus::Ready);
     } catch (const ApiException &e) {
         if (!ticket)
@@ -46,18 +66,49 @@ QCoro::Task<> BranchSelectScreenState::load()
     }
 }
 
+void BranchSelectScreenState::choose(const QString &branchId) { launch(chooseBranch(branchId)); }
+
+QCoro::Task<> BranchSelectScreenState::chooseBranch(QString branchId)
+{
+    const auto ticket = m_chooseSlot.begin(this);
+    try {
+        co_await m_session.selectBranch(branchId);
+    } catch (const ApiException &) {
+        // The staff list failed to load: the sign-in screen loads it again.
+    } catch (...) {
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("selecting a branch"));
+    }
+    if (!ticket)
+        co_return;
+    m_session.confirmBranch();
+}
+
+void BranchSelectScreenState::configureServer() { launch(askServer()); }
+
+QCoro::Task<> BranchSelectScreenState::askServer()
+{
+    const auto ticket = m_serverSlot.begin(this);
+    auto request = ServerConfigDialogState::request(m_session, m_shell.messenger());
+    const auto saved = co_await m_shell.dialogs().ask(std::move(request));
+    if (!ticket || !saved)
+        co_return;
+    reload();
+}
+
 void BranchSelectScreenState::setStatus(LoadStatus::Value status)
 {
-    if (m_status == status)
-        return;
-    m_status = status;
-    emit statusChanged();
+    if (m_status != status) {
+        m_status = status;
+        emit statusChanged();
+    }
+    followSession();
 }
 
 void BranchSelectScreenState::setErrorText(const QString &text)
 {
-    if (m_errorText == text)
-        return;
-    m_errorText = text;
-    emit errorTextChanged();
+    if (m_errorText != text) {
+        m_errorText = text;
+        emit errorTextChanged();
+    }
+    followSession();
 }

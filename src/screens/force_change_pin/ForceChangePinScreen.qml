@@ -4,32 +4,48 @@ import Tillora.Core
 import Tillora.Widgets
 import Tillora.Screens.ForceChangePin
 
-// The forced PIN change: a card with the shield, the title, why, and the account.
+// The forced PIN change: a card with the shield, the title, why, the three PIN fields, the refusal in
+// red, "Đổi PIN & tiếp tục" and "Đăng xuất". Enter in a field submits. The system's back request is
+// refused: this page is left by changing the PIN or signing out.
 ScreenFrame {
     id: screen
     objectName: "forceChangePinScreen"
     required property ForceChangePinScreenState state
     contentWidth: 420
+    focus: true
+
+    Keys.onBackPressed: (event) => { event.accepted = true }
 
     AppCard {
         width: parent.width
         height: column.implicitHeight + 2 * padding
         padding: TilloraTheme.spacingXl
+
         Column {
             id: column
             width: parent.width
             spacing: TilloraTheme.spacingL
-            AppIcon {
+
+            Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
-                name: "shield"
-                size: 44
-                color: TilloraTheme.primary
+                width: 64
+                height: 64
+                radius: 32
+                color: TilloraTheme.primaryContainer
+                AppIcon {
+                    anchors.centerIn: parent
+                    name: "shield"
+                    size: 36
+                    color: TilloraTheme.primary
+                }
             }
             AppText {
+                objectName: "forceChangePinTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: L10n.t("Đổi mã PIN mặc định")
                 textStyle: TilloraTheme.HeadlineSmall
+                font.weight: Font.Bold
                 wrapMode: Text.Wrap
             }
             AppText {
@@ -39,12 +55,63 @@ ScreenFrame {
                 muted: true
                 wrapMode: Text.Wrap
             }
-            AppChip {
-                objectName: "accountChip"
+
+            PinField {
+                id: currentPin
+                objectName: "currentPinField"
+                width: parent.width
+                label: L10n.t("Mã PIN hiện tại")
+                text: screen.state.currentPin
+                onTextChanged: screen.state.currentPin = text
+                onAccepted: screen.state.submit()
+                // Typing starts here once the page is on screen (it is placed after it is made).
+                Timer {
+                    interval: 0
+                    running: true
+                    onTriggered: currentPin.forceInputFocus()
+                }
+            }
+            PinField {
+                objectName: "newPinField"
+                width: parent.width
+                label: L10n.t("Mã PIN mới (4–6 số)")
+                text: screen.state.newPin
+                onTextChanged: screen.state.newPin = text
+                onAccepted: screen.state.submit()
+            }
+            PinField {
+                objectName: "repeatPinField"
+                width: parent.width
+                label: L10n.t("Nhập lại mã PIN mới")
+                text: screen.state.repeatPin
+                onTextChanged: screen.state.repeatPin = text
+                onAccepted: screen.state.submit()
+            }
+
+            AppText {
+                objectName: "pinChangeError"
+                width: parent.width
+                visible: screen.state.errorText !== ""
+                text: screen.state.errorText
+                color: TilloraTheme.error
+                wrapMode: Text.Wrap
+            }
+
+            AppButton {
+                objectName: "changePinButton"
+                width: parent.width
+                text: L10n.t("Đổi PIN & tiếp tục")
+                busy: screen.state.busy
+                onClicked: screen.state.submit()
+            }
+            AppButton {
+                objectName: "logoutButton"
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: screen.state.accountName !== ""
-                iconName: "person"
-                text: screen.state.accountName
+                kind: AppButton.Plain
+                iconName: "logout"
+                text: L10n.t("Đăng xuất")
+                enabled: !screen.state.busy
+                onClicked: screen.state.logout()
             }
         }
     }

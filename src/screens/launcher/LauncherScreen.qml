@@ -1,46 +1,156 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
+import Tillora.Ui
 import Tillora.Widgets
 import Tillora.Screens.Launcher
 
-// The launcher: the greeting, the branch and the title of the module choice.
-ScreenFrame {
+// The launcher: the update banner across the top while an update is offered; then the logo, the branch
+// with "Đăng xuất", and the modules as tiles under their group titles (blank tiles while the first
+// catalogue loads, the reason with "Tải lại" when a load failed).
+Item {
     id: screen
     objectName: "launcherScreen"
     required property LauncherScreenState state
-    contentWidth: 880
 
-    AppText {
-        objectName: "greeting"
-        width: parent.width
-        horizontalAlignment: Text.AlignHCenter
-        text: screen.state.greeting
-        textStyle: TilloraTheme.HeadlineSmall
+    readonly property bool showSkeleton: state.status === LoadStatus.Loading && !state.hasCatalogue
+    readonly property bool showError: !showSkeleton && state.errorText !== ""
+    readonly property bool showGroups: !showSkeleton && !showError && state.hasCatalogue
+
+    UpdateBanner {
+        id: banner
+        objectName: "updateBanner"
+        z: 1
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: visible ? implicitHeight : 0
+        visible: offer.offered
+        offer: screen.state.update
     }
-    AppChip {
-        objectName: "branchChip"
-        anchors.horizontalCenter: parent.horizontalCenter
-        iconName: "store"
-        tone: AppChip.Accent
-        text: screen.state.branchText
-    }
-    AppCard {
-        width: parent.width
-        height: 180
-        Column {
-            anchors.centerIn: parent
-            spacing: TilloraTheme.spacingS
-            AppIcon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                name: "grid"
-                size: 36
-                color: TilloraTheme.primary
-            }
+
+    ScreenFrame {
+        anchors.top: banner.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: 1160
+        showLogo: false
+
+        Image {
+            objectName: "launcherLogo"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(390, parent.width)
+            source: "qrc:/assets/brand/TilloraLogo.png"
+            fillMode: Image.PreserveAspectFit
+            sourceSize.width: 780
+        }
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: TilloraTheme.spacingM
             AppText {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: L10n.t("Chọn phân hệ")
-                textStyle: TilloraTheme.TitleLarge
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.t("CHI NHÁNH")
+                textStyle: TilloraTheme.LabelLarge
+                muted: true
+            }
+            AppChip {
+                objectName: "branchChip"
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "store"
+                tone: AppChip.Accent
+                text: screen.state.branchName
+            }
+            AppButton {
+                objectName: "signOutButton"
+                anchors.verticalCenter: parent.verticalCenter
+                kind: AppButton.Outlined
+                iconName: "logout"
+                busy: screen.state.signingOut
+                text: L10n.t("Đăng xuất")
+                onClicked: screen.state.signOut()
+            }
+        }
+
+        Item {
+            width: parent.width
+            height: TilloraTheme.spacingS
+        }
+
+        TilloraTileGrid {
+            objectName: "skeletonTiles"
+            width: parent.width
+            visible: screen.showSkeleton
+            tileWidth: 260
+            tileHeight: 240
+            spacing: 16
+            model: screen.showSkeleton ? 8 : 0
+            delegate: AppCard {}
+        }
+
+        AppCard {
+            objectName: "catalogueError"
+            width: parent.width
+            height: errorColumn.implicitHeight + 2 * padding
+            visible: screen.showError
+            Column {
+                id: errorColumn
+                width: parent.width
+                spacing: TilloraTheme.spacingM
+                AppText {
+                    objectName: "catalogueErrorText"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: screen.state.errorText
+                    color: TilloraTheme.errorBright
+                    wrapMode: Text.Wrap
+                }
+                AppButton {
+                    objectName: "reloadButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    kind: AppButton.Outlined
+                    iconName: "refresh"
+                    text: L10n.t("Tải lại")
+                    onClicked: screen.state.reload()
+                }
+            }
+        }
+
+        Repeater {
+            model: screen.showGroups ? screen.state.groups : null
+            delegate: Column {
+                id: group
+                required property string key
+                required property string title
+                required property var tiles
+                objectName: "group_" + key
+                width: parent ? parent.width : 0
+                spacing: TilloraTheme.spacingM
+                topPadding: TilloraTheme.spacingS
+
+                AppText {
+                    objectName: "groupTitle_" + group.key
+                    text: group.title
+                    textStyle: TilloraTheme.TitleSmall
+                    font.weight: Font.Bold
+                    font.letterSpacing: 1
+                    muted: true
+                }
+                TilloraTileGrid {
+                    width: parent.width
+                    tileWidth: 260
+                    tileHeight: 240
+                    spacing: 16
+                    model: group.tiles
+                    delegate: ModuleTile {
+                        required property var modelData
+                        objectName: "tile_" + modelData.key
+                        icon: modelData.icon
+                        label: modelData.label
+                        onClicked: screen.state.openModule(modelData.key)
+                    }
+                }
             }
         }
     }

@@ -1,9 +1,17 @@
 #pragma once
-// The staff sign-in at a confirmed branch. For now it names the branch; the staff grid and the PIN pad
-// come with the sign-in flow.
+// Staff sign-in at the confirmed branch: the branch with "Đổi cơ sở", the searchable grid of the
+// branch's staff (the owner and "admin" accounts never shown), the PIN dialog of the person tapped,
+// and the administrator dialog (user name and PIN). A sign-in that succeeds makes the root move on; a
+// failed one says why in a red banner.
+#include "pin_entry.h"
+#include "staff_list_model.h"
+#include "ui/request_slot.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
 
+class AppShell;
 class AuthProvider;
 
 class LoginGateScreenState : public QObject
@@ -11,15 +19,69 @@ class LoginGateScreenState : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the screen registry")
-    // "Cơ sở: <branch>", in the current language.
-    Q_PROPERTY(QString branchText READ branchText NOTIFY branchTextChanged)
+    // The branch's name (its id when the name is empty).
+    Q_PROPERTY(QString branchName READ branchName NOTIFY branchNameChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    // Why the staff could not be loaded; "" when none.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    // The people shown: the branch's staff that the grid may show and the search matches.
+    Q_PROPERTY(StaffListModel *staff READ staff CONSTANT)
+    // What the staff area shows.
+    Q_PROPERTY(Area area READ area NOTIFY areaChanged)
+    // The search field is offered (not with an error, nor while the first list loads).
+    Q_PROPERTY(bool searchVisible READ searchVisible NOTIFY areaChanged)
 public:
-    explicit LoginGateScreenState(AuthProvider &session, QObject *parent = nullptr);
-    QString branchText() const;
+    enum Area {
+        Error,    // the reason, in red
+        Skeleton, // the first list is loading
+        NoStaff,  // nobody the grid may show: use the administrator sign-in
+        Grid,     // the tiles
+        NoMatch,  // the search matches nobody
+    };
+    Q_ENUM(Area)
+
+    // Loads the staff when the session holds none yet.
+    LoginGateScreenState(AuthProvider &session, AppShell &shell, PinTimerFactory timers = qtPinTimers(),
+                         QObject *parent = nullptr);
+
+    QString branchName() const;
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    QString errorText() const { return m_errorText; }
+    StaffListModel *staff() { return &m_staff; }
+    Area area() const { return m_area; }
+    bool searchVisible() const;
+
+    // A tap on the tile of `row` of the staff model: the PIN dialog, then the sign-in.
+    Q_INVOKABLE void openPin(int row);
+    // "Đăng nhập quản trị viên".
+    Q_INVOKABLE void openAdminLogin();
+    // "Đổi cơ sở": back to branch selection.
+    Q_INVOKABLE void changeBranch();
 
 signals:
-    void branchTextChanged();
+    void branchNameChanged();
+    void searchTextChanged();
+    void errorTextChanged();
+    void areaChanged();
 
 private:
+    QCoro::Task<> loadStaff();
+    QCoro::Task<> signInWithPin(User user);
+    QCoro::Task<> signInAsAdmin();
+    QCoro::Task<> signIn(QString name, QString pin);
+    void refresh();
+    void setErrorText(const QString &text);
+
     AuthProvider &m_session;
+    AppShell &m_shell;
+    PinTimerFactory m_timers;
+    StaffListModel m_staff;
+    QString m_searchText;
+    QString m_errorText;
+    Area m_area = Skeleton;
+    bool m_searchVisible = false;
+    RequestSlot m_loadSlot;
+    RequestSlot m_dialogSlot;
+    RequestSlot m_signInSlot;
 };

@@ -12,14 +12,27 @@ ScreenFrame {
     showLogo: false
     contentWidth: 420
 
-    Image {
-        objectName: "splashLogo"
+    // The logo in a 240 x 240 box, scaled to fit; the box keeps only the height the picture takes.
+    Item {
         anchors.horizontalCenter: parent.horizontalCenter
         width: 240
-        height: 240
-        source: "qrc:/assets/brand/TilloraLogo.png"
-        sourceSize.width: 480
-        fillMode: Image.PreserveAspectFit
+        height: logo.status === Image.Ready ? Math.min(240, 240 * logo.implicitHeight / Math.max(1, logo.implicitWidth)) : 240
+        Image {
+            id: logo
+            objectName: "splashLogo"
+            anchors.fill: parent
+            source: "qrc:/assets/brand/TilloraLogo.png"
+            sourceSize.width: 480
+            fillMode: Image.PreserveAspectFit
+        }
+        // Without the picture, the shop icon in its place.
+        AppIcon {
+            anchors.centerIn: parent
+            visible: logo.status === Image.Error
+            name: "store"
+            size: 240
+            color: TilloraTheme.primary
+        }
     }
 
     // An indeterminate bar: a segment runs across the track.

@@ -1,13 +1,17 @@
 // ctest-label: integration
-// Branch selection's state against the sandbox: the branches in the server's order with the session's
-// marked, a failure's reason (the tiles kept), only the newest reply applied, a reply of the wrong
-// shape shown as a failure and reported.
+// Branch selection's state against the sandbox: what the body shows (grey tiles, the reason of a
+// failure, the tiles with the session's branch marked, the note that there are none), choosing a
+// branch (confirmed even when its staff fail to load), and the server dialog: a blank address does
+// nothing, a refused one keeps the dialog with its reason, a saved one loads the branches again.
 #include "branch_select_screen_state.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
+#include "server_config_dialog_state.h"
 #include "services/api_service.h"
 #include "services/local_store.h"
 #include "support/sandbox.h"
+#include "support/scripted_dialog_host.h"
+#include "ui/app_shell.h"
 #include "ui/launch.h"
 
 #include <QSignalSpy>
@@ -21,11 +25,20 @@ class TestBranchSelectScreenState : public QObject
     std::unique_ptr<LocalStore> m_store;
     std::unique_ptr<ApiService> m_api;
     std::unique_ptr<RootScope> m_scope;
+    std::unique_ptr<AppShell> m_shell;
+    ScriptedDialogHost *m_dialogs = nullptr;
     AuthProvider *m_session = nullptr;
 
+    // The session reads its preferences and loads the branches (taking a scripted reply, if any).
+    void startSession()
+    {
+        m_scope = std::make_unique<RootScope>(m_api.get(), m_store.get());
+        m_session = m_scope->auth();
+        QTRY_VERIFY(!m_session->loading());
+    }
     std::unique_ptr<BranchSelectScreenState> makeState()
     {
-        return std::make_unique<BranchSelectScreenState>(m_api->auth(), *m_session);
+        return std::make_unique<BranchSelectScreenState>(*m_session, *m_shell);
     }
     static QStringList column(BranchListModel &model, int role)
     {
@@ -41,6 +54,13 @@ class TestBranchSelectScreenState : public QObject
             spec["delay_ms"] = delayMs;
         sandbox::script(spec);
     }
+    static int requestsTo(const std::string &method, const std::string &path)
+    {
+        int n = 0;
+        for (const Json &r : sandbox::requests())
+            n += r["method"] == method && r["path"] == path;
+        return n;
+    }
 
 private Q_SLOTS:
     void init()
@@ -49,30 +69,34 @@ private Q_SLOTS:
         qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
         m_store = std::make_unique<LocalStore>(m_home.filePath(QStringLiteral("preferences.json")));
         m_api = std::make_unique<ApiService>(sandbox::baseUrl(), std::nullopt, std::nullopt);
-        m_scope = std::make_unique<RootScope>(m_api.get(), m_store.get());
-        m_session = m_scope->auth();
-        QTRY_VERIFY(!m_session->loading());
+        m_shell = std::make_unique<AppShell>();
+        auto dialogs = std::make_unique<ScriptedDialogHost>();
+        m_dialogs = dialogs.get();
+        m_shell->setDialogHost(std::move(dialogs));
     }
     void cleanup()
     {
         Launch::onFailure = nullptr;
         m_session = nullptr;
+        m_dialogs = nullptr;
+        m_shell.reset();
         m_scope.reset();
         m_api.reset();
         m_store.reset();
+        QFile::remove(m_home.filePath(QStringLiteral("preferences.json")));
     }
 
-    void loadsTheBranchesWithTheSessionsMarked()
+    void showsTheBranchesWithTheSavedOneMarked()
     {
+        startSession();
         auto state = makeState();
-        QCOMPARE(state->status(), LoadStatus::Loading);
+        QCOMPARE(state->body(), BranchSelectScreenState::Tiles); // known from the start, kept while loading
         QTRY_COMPARE(state->status(), LoadStatus::Ready);
         BranchListModel &rows = *state->branches();
         QCOMPARE(column(rows, BranchListModel::IdRole), (QStringList{"sala", "q1"}));
         QCOMPARE(column(rows, BranchListModel::NameRole), (QStringList{"Tillora Sala Thủ Đức", "Tillora Quận 1"}));
         QVERIFY(column(rows, BranchListModel::DetailRole).at(1).startsWith(QStringLiteral("45 Lê Thánh Tôn")));
         QCOMPARE(column(rows, BranchListModel::SelectedRole), (QStringList{"true", "false"}));
-        QCOMPARE(state->errorText(), QString());
 
         // The mark follows the session.
         QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
@@ -99,43 +123,67 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(QString, shownName);
         QFETCH(QString, shownDetail);
-        scriptBranches(200, Json::array({{{"id", "b9"}, {"name", sstr(name)}, {"code", sstr(code)}, {"address", sstr(address)}}}));
+        const Json list = Json::array({{{"id", "b9"}, {"name", sstr(name)}, {"code", sstr(code)}, {"address", sstr(address)}}});
+        scriptBranches(200, list);
+        scriptBranches(200, list);
+        startSession();
         auto state = makeState();
         QTRY_COMPARE(state->status(), LoadStatus::Ready);
         QCOMPARE(column(*state->branches(), BranchListModel::NameRole), QStringList{shownName});
         QCOMPARE(column(*state->branches(), BranchListModel::DetailRole), QStringList{shownDetail});
+        // The saved branch is not listed: the session takes the first, which is marked.
+        QCOMPARE(column(*state->branches(), BranchListModel::SelectedRole), QStringList{"true"});
     }
 
-    void aFailureSaysWhyAndReloadRecovers()
+    void firstStartWithoutServer_greyTilesThenTheReason()
     {
+        scriptBranches(503, {{"error", "Máy chủ đang bảo trì"}});
+        startSession();
+        QVERIFY(m_session->branches().isEmpty());
+        scriptBranches(503, {{"error", "Máy chủ đang bảo trì"}}, 300);
+        auto state = makeState();
+        QCOMPARE(state->body(), BranchSelectScreenState::Skeleton);
+        QTRY_COMPARE(state->body(), BranchSelectScreenState::Error);
+        QCOMPARE(state->status(), LoadStatus::Failed);
+        QCOMPARE(state->errorText(), QStringLiteral("Máy chủ đang bảo trì"));
+
+        // "Tải lại": grey tiles again, then the branches.
+        state->reload();
+        QCOMPARE(state->body(), BranchSelectScreenState::Skeleton);
+        QCOMPARE(state->errorText(), QString());
+        QTRY_COMPARE(state->body(), BranchSelectScreenState::Tiles);
+        QCOMPARE(state->branches()->count(), 2);
+    }
+
+    void aFailureReplacesTheTilesUntilAReloadWorks()
+    {
+        startSession();
         auto state = makeState();
         QTRY_COMPARE(state->status(), LoadStatus::Ready);
-
         scriptBranches(503, {{"error", "Máy chủ đang bảo trì"}});
         state->reload();
-        QTRY_COMPARE(state->status(), LoadStatus::Failed);
-        QCOMPARE(state->errorText(), QStringLiteral("Máy chủ đang bảo trì"));
-        QCOMPARE(state->branches()->count(), 2); // the branches known before are kept
-
+        QTRY_COMPARE(state->body(), BranchSelectScreenState::Error);
+        QCOMPARE(m_session->branches().size(), 2); // still known to the session
         state->reload();
-        QCOMPARE(state->errorText(), QString());
+        QCOMPARE(state->body(), BranchSelectScreenState::Tiles); // the known tiles, while it loads
         QTRY_COMPARE(state->status(), LoadStatus::Ready);
+        QCOMPARE(state->body(), BranchSelectScreenState::Tiles);
     }
 
-    void onlyTheNewestReplyIsApplied()
+    void anEmptyListSaysSo()
     {
-        // The first request's reply is slow and different; the second request overtakes it.
-        scriptBranches(200, Json::array({{{"id", "old"}, {"name", "Cũ"}, {"code", ""}, {"address", ""}}}), 400);
+        scriptBranches(200, Json::array());
+        scriptBranches(200, Json::array());
+        startSession();
         auto state = makeState();
-        state->reload();
         QTRY_COMPARE(state->status(), LoadStatus::Ready);
-        QTest::qWait(600);
-        QCOMPARE(column(*state->branches(), BranchListModel::IdRole), (QStringList{"sala", "q1"}));
-        QCOMPARE(state->status(), LoadStatus::Ready);
+        QCOMPARE(state->body(), BranchSelectScreenState::Empty);
+        QCOMPARE(m_session->branchId(), QStringLiteral("sala")); // an empty list changes no branch
     }
 
     void aReplyOfTheWrongShapeFailsAndIsReported()
     {
+        startSession();
         int reported = 0;
         Launch::onFailure = [&](std::exception_ptr) { ++reported; };
         scriptBranches(200, Json::array({{{"id", 5}, {"name", "Sai kiểu"}}}));
@@ -147,10 +195,106 @@ private Q_SLOTS:
 
     void aStateGoneBeforeItsReplyIsLeftAlone()
     {
+        startSession();
         scriptBranches(200, Json::array(), 300);
         auto state = makeState();
+        QTRY_VERIFY(m_session->isLoading());
         state.reset();
-        QTest::qWait(500); // the reply lands on nothing; reaching here is the test
+        QTRY_VERIFY(!m_session->isLoading()); // the reply reached the session, and nothing else
+    }
+
+    void choosingABranchSelectsAndConfirmsIt()
+    {
+        startSession();
+        auto state = makeState();
+        QTRY_COMPARE(state->status(), LoadStatus::Ready);
+        state->choose(QStringLiteral("q1"));
+        QTRY_VERIFY(m_session->keepBranch());
+        QCOMPARE(m_session->branchId(), QStringLiteral("q1"));
+        QVERIFY(!m_session->loginUsers().isEmpty()); // the staff of q1, loaded before the confirmation
+        for (const User &u : m_session->loginUsers())
+            QVERIFY2(u.username != QLatin1String("thungan.lan"), "a cashier of sala in the list of q1");
+    }
+
+    void aBranchWhoseStaffFailToLoadIsStillConfirmed()
+    {
+        startSession();
+        auto state = makeState();
+        QTRY_COMPARE(state->status(), LoadStatus::Ready);
+        sandbox::script({{"method", "GET"}, {"path", "/api/users"}, {"status", 503}, {"body", {{"error", "Lỗi"}}}});
+        state->choose(QStringLiteral("q1"));
+        QTRY_VERIFY(m_session->keepBranch());
+        QCOMPARE(m_session->branchId(), QStringLiteral("q1"));
+        QVERIFY(m_session->loginUsers().isEmpty());
+    }
+
+    void aSavedServerAddressLoadsAgain_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<int>("loads"); // branch loads after the dialog
+        QTest::newRow("saved") << true << 1;
+        QTest::newRow("dismissed") << false << 0;
+    }
+    void aSavedServerAddressLoadsAgain()
+    {
+        QFETCH(bool, saved);
+        QFETCH(int, loads);
+        startSession();
+        auto state = makeState();
+        QTRY_COMPARE(state->status(), LoadStatus::Ready);
+        sandbox::clearRequests();
+        if (saved)
+            m_dialogs->answer(ServerConfigDialogState::kKey, true);
+        else
+            m_dialogs->dismiss(ServerConfigDialogState::kKey);
+        state->configureServer();
+        QTRY_COMPARE(m_dialogs->asked.size(), 1);
+        // The dialog starts with the address in use.
+        QCOMPARE(m_dialogs->asked.first().state.value(QStringLiteral("address")).toString(), m_session->serverUrl());
+        if (saved)
+            QTRY_COMPARE(requestsTo("GET", "/api/branches"), loads);
+        QTRY_COMPARE(state->status(), LoadStatus::Ready);
+        QCOMPARE(requestsTo("GET", "/api/branches"), loads);
+    }
+
+    void serverDialog_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("banner"); // the refusal shown; "" for none
+        const QString origin = sandbox::baseUrl();
+        const QString byName = QString(origin).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+        QTest::newRow("blank: nothing happens") << "   " << false << "";
+        QTest::newRow("no web scheme") << "ftp://192.168.1.10" << false << "Địa chỉ máy chủ không hợp lệ";
+        QTest::newRow("not an address") << "http://quay thu ngan" << false << "Địa chỉ máy chủ không hợp lệ";
+        QTest::newRow("same server, another path") << " " + origin + "/pos " << true << "";
+        QTest::newRow("another origin") << byName << true << "";
+    }
+    void serverDialog()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, closes);
+        QFETCH(QString, banner);
+        startSession();
+        const QString before = m_session->serverUrl();
+        ServerConfigDialogState dialog(*m_session, m_shell->messenger());
+        QSignalSpy finished(&dialog, &DialogState::finished);
+        dialog.setAddress(typed);
+        dialog.confirm();
+        if (closes) {
+            QTRY_COMPARE(finished.count(), 1);
+            QCOMPARE(finished.first().first(), QVariant(true));
+            QVERIFY(m_session->serverUrl() != before);
+            QVERIFY(!m_shell->messenger().shown());
+        } else {
+            QTRY_COMPARE(m_shell->messenger().shown(), !banner.isEmpty());
+            QCOMPARE(m_shell->messenger().title(), banner);
+            QCOMPARE(m_shell->messenger().isError(), !banner.isEmpty());
+            QVERIFY(!dialog.saving());
+            QVERIFY(!dialog.done());
+            QCOMPARE(dialog.address(), typed); // the text stays for correcting
+            QCOMPARE(m_session->serverUrl(), before);
+        }
     }
 };
 

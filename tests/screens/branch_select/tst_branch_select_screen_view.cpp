@@ -1,17 +1,29 @@
 // ctest-label: integration
 // Branch selection on screen against the sandbox: the tiles with the session's marked, a failure with
-// "Tải lại" that brings the tiles back, the texts in English.
+// both buttons whose "Tải lại" brings the tiles back, the server dialog (a blank address leaves it
+// open, a refused one keeps it open under a red banner, "Hủy" closes it), the texts in English.
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "support/sandbox.h"
 #include "support/view_harness.h"
+#include "ui/app_shell.h"
 
 #include <QtTest/QTest>
 
 class TestBranchSelectScreenView : public QObject
 {
     Q_OBJECT
+
+    static bool shown(ViewHarness &view, const QString &name)
+    {
+        QQuickItem *item = view.find(name);
+        return item && item->isVisible();
+    }
+    static void scriptFailure()
+    {
+        sandbox::script({{"method", "GET"}, {"path", "/api/branches"}, {"status", 503}, {"body", {{"error", "Máy chủ đang bảo trì"}}}});
+    }
 
 private Q_SLOTS:
     void init() { sandbox::reset(); }
@@ -21,29 +33,76 @@ private Q_SLOTS:
     {
         ViewHarness view(sandbox::baseUrl());
         QVERIFY2(view.load(QStringLiteral("branch-select")), qPrintable(view.lastError()));
-        QTRY_VERIFY(view.find(QStringLiteral("branchTile_1")));
+        QTRY_VERIFY(shown(view, QStringLiteral("branchTile_1")));
         QVERIFY(view.find(QStringLiteral("branchTile_0"))->property("selected").toBool());
         QVERIFY(!view.find(QStringLiteral("branchTile_1"))->property("selected").toBool());
-        QVERIFY(!view.find(QStringLiteral("branchesError"))->isVisible());
+        QVERIFY(!shown(view, QStringLiteral("branchesError")));
+        QVERIFY(!shown(view, QStringLiteral("branchSkeleton")));
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 
     void reloadAfterAFailure()
     {
+        scriptFailure(); // the session's own load at start
+        scriptFailure(); // the screen's
         ViewHarness view(sandbox::baseUrl());
-        // The session's own start-up read of the branches first, so the scripted reply is the screen's.
-        QTRY_VERIFY(!view.scope().auth()->loading());
-        sandbox::script({{"method", "GET"}, {"path", "/api/branches"}, {"status", 503}, {"body", {{"error", "Máy chủ đang bảo trì"}}}});
         QVERIFY(view.load(QStringLiteral("branch-select")));
-        QTRY_VERIFY(view.find(QStringLiteral("branchesError"))->isVisible());
-        QCOMPARE(view.find(QStringLiteral("branchesErrorText"))->property("text").toString(),
+        QTRY_VERIFY(shown(view, QStringLiteral("branchesError")));
+        QCOMPARE(view.find(QStringLiteral("inlineErrorText"))->property("text").toString(),
                  QStringLiteral("Máy chủ đang bảo trì"));
-        QVERIFY(!view.find(QStringLiteral("branchTiles"))->isVisible());
+        QVERIFY(shown(view, QStringLiteral("changeServerButton")));
+        QVERIFY(!shown(view, QStringLiteral("branchTiles")));
 
         QVERIFY(view.click(QStringLiteral("reloadButton")));
-        QTRY_VERIFY(view.find(QStringLiteral("branchTile_1")));
-        QTRY_VERIFY(view.find(QStringLiteral("branchTiles"))->isVisible());
-        QVERIFY(!view.find(QStringLiteral("branchesError"))->isVisible());
+        QTRY_VERIFY(shown(view, QStringLiteral("branchTile_1")));
+        QVERIFY(!shown(view, QStringLiteral("branchesError")));
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    void noBranches_onlyTheServerButton()
+    {
+        for (int i = 0; i < 2; ++i)
+            sandbox::script({{"method", "GET"}, {"path", "/api/branches"}, {"status", 200}, {"body", Json::array()}});
+        ViewHarness view(sandbox::baseUrl());
+        QVERIFY(view.load(QStringLiteral("branch-select")));
+        QTRY_VERIFY(shown(view, QStringLiteral("branchesError")));
+        QCOMPARE(view.find(QStringLiteral("inlineErrorText"))->property("text").toString(),
+                 QStringLiteral("Chưa tải được danh sách cơ sở."));
+        QVERIFY(shown(view, QStringLiteral("changeServerButton")));
+        QVERIFY(!shown(view, QStringLiteral("reloadButton")));
+    }
+
+    void theServerDialog()
+    {
+        ViewHarness view(sandbox::baseUrl());
+        QVERIFY(view.load(QStringLiteral("branch-select")));
+        QTRY_VERIFY(shown(view, QStringLiteral("branchTile_1")));
+        AuthProvider &session = *view.scope().auth();
+        const QString before = session.serverUrl();
+
+        QVERIFY(view.click(QStringLiteral("serverSettingsButton")));
+        QTRY_VERIFY(shown(view, QStringLiteral("serverConfigDialog")));
+        QQuickItem *field = view.find(QStringLiteral("serverAddressField"));
+        QCOMPARE(field->property("text").toString(), before);
+
+        // Blanks: nothing happens.
+        QVERIFY(view.type(QStringLiteral("serverAddressField"), QStringLiteral("   ")));
+        QVERIFY(view.click(QStringLiteral("saveButton")));
+        QVERIFY(shown(view, QStringLiteral("serverConfigDialog")));
+        QVERIFY(!view.shell().messenger().shown());
+
+        // Refused: the reason in a red banner, the dialog and the text stay.
+        QVERIFY(view.type(QStringLiteral("serverAddressField"), QStringLiteral("ftp://quay")));
+        QTest::keyClick(view.window(), Qt::Key_Return);
+        QTRY_VERIFY(view.shell().messenger().shown());
+        QCOMPARE(view.shell().messenger().title(), QStringLiteral("Địa chỉ máy chủ không hợp lệ"));
+        QVERIFY(view.shell().messenger().isError());
+        QVERIFY(shown(view, QStringLiteral("serverConfigDialog")));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("ftp://quay"));
+        QCOMPARE(session.serverUrl(), before);
+
+        QVERIFY(view.click(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!view.find(QStringLiteral("serverConfigDialog")));
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 

@@ -1,0 +1,116 @@
+#include "platform/installer_verifier.h"
+
+#include "l10n.h"
+
+#include <QFile>
+#include <QThread>
+#include <qcoro/qcorothread.h>
+
+#include <memory>
+
+#ifdef TILLORA_HAVE_OPENSSL
+#include <openssl/evp.h>
+#endif
+
+#ifndef TILLORA_UPDATE_PUBLISHER_KEY
+#define TILLORA_UPDATE_PUBLISHER_KEY ""
+#endif
+
+std::shared_ptr<InstallerVerifier> InstallerVerifier::createDefault()
+{
+    return std::make_shared<DetachedSignatureVerifier>(QByteArrayLiteral(TILLORA_UPDATE_PUBLISHER_KEY));
+}
+
+DetachedSignatureVerifier::DetachedSignatureVerifier(QByteArray publisherKeyBase64)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(publisherKeyBase64.trimmed(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded && decoded.decoded.size() == 32)
+        m_publicKey = decoded.decoded;
+}
+
+bool DetachedSignatureVerifier::verify(const QByteArray &publicKey, const QByteArray &data, const QByteArray &signature)
+{
+#ifdef TILLORA_HAVE_OPENSSL
+    if (publicKey.size() != 32 || signature.size() != 64)
+        return false;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                    reinterpret_cast<const unsigned char *>(publicKey.constData()),
+                                    size_t(publicKey.size())),
+        &EVP_PKEY_free);
+    if (!key)
+        return false;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return false;
+    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+                            size_t(signature.size()), reinterpret_cast<const unsigned char *>(data.constData()),
+                            size_t(data.size()))
+           == 1;
+#else
+    Q_UNUSED(publicKey);
+    Q_UNUSED(data);
+    Q_UNUSED(signature);
+    return false;
+#endif
+}
+
+namespace {
+
+// 64 raw bytes, or their base64 (a text file with a line end is fine).
+QByteArray signatureBytes(const QByteArray &published)
+{
+    if (published.size() == 64)
+        return published;
+    const auto decoded = QByteArray::fromBase64Encoding(published.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? decoded.decoded : QByteArray();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> DetachedSignatureVerifier::refusal(QString file, SignatureFetch fetchSignature)
+{
+#ifndef TILLORA_HAVE_OPENSSL
+    co_return t(QStringLiteral("Máy này không kiểm tra được chữ ký của bản cập nhật nên không cài đặt."));
+#else
+    if (m_publicKey.isEmpty())
+        co_return t(QStringLiteral("Bản dựng này chưa cấu hình nhà phát hành nên không cài bản cập nhật."));
+    QByteArray published;
+    try {
+        published = co_await fetchSignature();
+    } catch (...) {
+        co_return t(QStringLiteral("Không tải được chữ ký của bản cập nhật nên không cài đặt."));
+    }
+    const QByteArray signature = signatureBytes(published);
+    if (signature.size() != 64)
+        co_return t(QStringLiteral("Chữ ký của bản cập nhật không hợp lệ nên không cài đặt."));
+
+    struct Job {
+        QString file;
+        QByteArray key;
+        QByteArray signature;
+        bool readable = false;
+        bool valid = false;
+    };
+    auto job = std::make_shared<Job>();
+    job->file = file;
+    job->key = m_publicKey;
+    job->signature = signature;
+    std::unique_ptr<QThread> worker(QThread::create([job] {
+        QFile in(job->file);
+        if (!in.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray data = in.readAll();
+        job->readable = true;
+        job->valid = verify(job->key, data, job->signature);
+    }));
+    worker->start();
+    co_await qCoro(worker.get()).waitForFinished();
+    if (!job->readable)
+        co_return t(QStringLiteral("Không đọc được bản cập nhật đã tải"));
+    if (!job->valid)
+        co_return t(QStringLiteral("Chữ ký của bản cập nhật không hợp lệ nên không cài đặt."));
+    co_return std::nullopt;
+#endif
+}

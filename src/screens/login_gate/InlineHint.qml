@@ -1,0 +1,41 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tillora.Core
+import Tillora.Widgets
+
+// A grey box with a message (and an optional second line), or a red one for a failure.
+Rectangle {
+    id: box
+    property string text
+    property string secondLine
+    property bool isError: false
+
+    implicitHeight: column.implicitHeight + 2 * TilloraTheme.spacingL
+    radius: TilloraTheme.cardRadius
+    color: isError ? TilloraTheme.errorContainer : TilloraTheme.fieldFill
+
+    Column {
+        id: column
+        x: TilloraTheme.spacingL
+        y: TilloraTheme.spacingL
+        width: box.width - 2 * TilloraTheme.spacingL
+        spacing: TilloraTheme.spacingXs
+        AppText {
+            objectName: "hintText"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: box.text
+            color: box.isError ? TilloraTheme.error : TilloraTheme.text
+            wrapMode: Text.Wrap
+        }
+        AppText {
+            width: parent.width
+            visible: box.secondLine !== ""
+            horizontalAlignment: Text.AlignHCenter
+            text: box.secondLine
+            textStyle: TilloraTheme.BodySmall
+            muted: true
+            wrapMode: Text.Wrap
+        }
+    }
+}

@@ -1,0 +1,220 @@
+// ctest-label: integration
+// The launcher on screen against the sandbox: blank tiles while the catalogue loads, the groups and
+// tiles in order, a tile opening the placeholder and back, a failure with "Tải lại", the update banner
+// and "Để sau", English texts; the ring overlay's bell and flash, and notices in the banner with "Xem".
+#include "app_flavor.h"
+#include "l10n.h"
+#include "providers/auth_provider.h"
+#include "providers/ring_controller.h"
+#include "providers/root_scope.h"
+#include "services/app_notifier.h"
+#include "support/run_task.h"
+#include "support/sandbox.h"
+#include "support/view_harness.h"
+#include "ui/app_shell.h"
+
+#include <QtTest/QTest>
+
+class TestLauncherScreenView : public QObject
+{
+    Q_OBJECT
+
+    static QString textOf(ViewHarness &view, const QString &name)
+    {
+        QQuickItem *item = view.find(name);
+        return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
+    }
+    static bool shown(ViewHarness &view, const QString &name)
+    {
+        QQuickItem *item = view.find(name);
+        return item && item->isVisible();
+    }
+    static void signIn(ViewHarness &view, const QString &user = QStringLiteral("thungan.lan"),
+                       const QString &pin = QStringLiteral("1357"))
+    {
+        AuthProvider &session = *view.scope().auth();
+        runTask(session.loaded());
+        runTask(session.login(user, pin, QStringLiteral("sala")));
+    }
+    // Tiles of a group, left to right, by their objectName.
+    static QStringList tilesIn(ViewHarness &view, const QString &group)
+    {
+        QQuickItem *column = view.find(QStringLiteral("group_") + group);
+        QList<QQuickItem *> tiles;
+        QList<QQuickItem *> pending{column};
+        while (column && !pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (item->objectName().startsWith(QLatin1String("tile_")))
+                tiles << item;
+            pending << item->childItems();
+        }
+        std::sort(tiles.begin(), tiles.end(), [](QQuickItem *a, QQuickItem *b) { return a->x() < b->x(); });
+        QStringList out;
+        for (QQuickItem *tile : tiles)
+            out << tile->objectName().mid(5);
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        sandbox::reset();
+        AppFlavor::setCurrent(AppFlavor::desktop());
+        RingController::instance().acknowledge();
+    }
+    void cleanup() { L10n::setLocale(QStringLiteral("vi")); }
+
+    void tilesInOrderAndTheirPlaceholder()
+    {
+        ViewHarness view(sandbox::baseUrl());
+        signIn(view, QStringLiteral("bep.tuan"), QStringLiteral("3690"));
+        sandbox::script({{"method", "GET"}, {"path", "/api/modules"}, {"delay_ms", 400}});
+        QVERIFY2(view.load(QStringLiteral("launcher")), qPrintable(view.lastError()));
+        // Eight blank tiles until the first catalogue is there.
+        QTRY_VERIFY(shown(view, QStringLiteral("skeletonTiles")));
+        QCOMPARE(view.find(QStringLiteral("skeletonTiles"))->property("count").toInt(), 8);
+        QTRY_VERIFY(shown(view, QStringLiteral("group_sales")));
+        QVERIFY(!shown(view, QStringLiteral("skeletonTiles")));
+        QCOMPARE(textOf(view, QStringLiteral("groupTitle_sales")), QStringLiteral("BÁN HÀNG"));
+        QCOMPARE(tilesIn(view, QStringLiteral("sales")), (QStringList{"kds", "pos", "retail"}));
+        QCOMPARE(textOf(view, QStringLiteral("branchChip")), QStringLiteral("Tillora Sala Thủ Đức"));
+        QVERIFY(!shown(view, QStringLiteral("updateBanner")));
+
+        QVERIFY(view.click(QStringLiteral("tile_retail")));
+        QTRY_VERIFY(shown(view, QStringLiteral("modulePlaceholderScreen")));
+        QCOMPARE(textOf(view, QStringLiteral("placeholderTitle")), QStringLiteral("Bán lẻ"));
+        QTRY_VERIFY(!view.find(QStringLiteral("pages"))->property("busy").toBool()); // the push has settled
+        QVERIFY(view.click(QStringLiteral("placeholderBack")));
+        QTRY_COMPARE(view.shell().navigator().currentKey(), QStringLiteral("launcher"));
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    void failureAndReload()
+    {
+        ViewHarness view(sandbox::baseUrl());
+        signIn(view);
+        sandbox::script({{"method", "GET"}, {"path", "/api/modules"}, {"status", 503}, {"body", {{"error", "Máy chủ đang bảo trì"}}}});
+        QVERIFY(view.load(QStringLiteral("launcher")));
+        QTRY_VERIFY(shown(view, QStringLiteral("catalogueError")));
+        QCOMPARE(textOf(view, QStringLiteral("catalogueErrorText")), QStringLiteral("Máy chủ đang bảo trì"));
+        QVERIFY(!shown(view, QStringLiteral("skeletonTiles")));
+        QVERIFY(view.click(QStringLiteral("reloadButton")));
+        QTRY_VERIFY(shown(view, QStringLiteral("group_essentials")));
+        QVERIFY(!shown(view, QStringLiteral("catalogueError")));
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    void updateBanner_data()
+    {
+        QTest::addColumn<bool>("mandatory");
+        QTest::newRow("may wait") << false;
+        QTest::newRow("mandatory") << true;
+    }
+    void updateBanner()
+    {
+        QFETCH(bool, mandatory);
+        Json version = {{"buildNumber", 197}, {"available", true}, {"mandatory", mandatory}, {"version", "1.9.7"},
+                        {"notes", "Sửa lỗi in hóa đơn"}};
+        QCOMPARE(sandbox::request("POST", "/__sandbox/app-version", version).status, 200);
+        ViewHarness view(sandbox::baseUrl());
+        signIn(view);
+        QVERIFY(view.load(QStringLiteral("launcher")));
+        QTRY_VERIFY(shown(view, QStringLiteral("updateBanner")));
+        QCOMPARE(textOf(view, QStringLiteral("updateTitle")), QStringLiteral("Có bản cập nhật mới 1.9.7"));
+        QCOMPARE(textOf(view, QStringLiteral("updateNotes")), QStringLiteral("Sửa lỗi in hóa đơn"));
+        QVERIFY(shown(view, QStringLiteral("updateNowButton")));
+        QCOMPARE(shown(view, QStringLiteral("updateLaterButton")), !mandatory);
+        if (!mandatory) {
+            QVERIFY(view.click(QStringLiteral("updateLaterButton")));
+            QTRY_VERIFY(!shown(view, QStringLiteral("updateBanner")));
+        }
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    void englishTexts()
+    {
+        ViewHarness view(sandbox::baseUrl());
+        signIn(view);
+        L10n::setLocale(QStringLiteral("en"));
+        QVERIFY(view.load(QStringLiteral("launcher")));
+        QTRY_VERIFY(shown(view, QStringLiteral("group_sales")));
+        QCOMPARE(textOf(view, QStringLiteral("groupTitle_sales")), QStringLiteral("SALES"));
+        QCOMPARE(textOf(view, QStringLiteral("signOutButton")), QStringLiteral("Sign out"));
+        QQuickItem *pos = view.find(QStringLiteral("tile_pos"));
+        QVERIFY(pos);
+        QCOMPARE(pos->property("label").toString(), QStringLiteral("F&B POS"));
+        L10n::setLocale(QStringLiteral("vi"));
+        QCOMPARE(view.find(QStringLiteral("tile_pos"))->property("label").toString(), QStringLiteral("POS FnB"));
+    }
+
+    // The bell over every page: two waiting orders, a tap stops them and opens the pending orders.
+    void ringingBell()
+    {
+        ViewHarness view(sandbox::baseUrl());
+        signIn(view);
+        QVERIFY(view.load(QStringLiteral("launcher")));
+        QVERIFY(!shown(view, QStringLiteral("ringingBell")));
+        int opened = 0;
+        view.scope().notifier().setPendingConfirmOpener([&opened] { ++opened; });
+        RingController::instance().ring(QStringLiteral("o1"));
+        RingController::instance().ring(QStringLiteral("o2"));
+        QTRY_VERIFY(shown(view, QStringLiteral("ringingBell")));
+        QCOMPARE(textOf(view, QStringLiteral("bellText")), QStringLiteral("2 món mới — bấm để xem"));
+        RingController::instance().clear(QStringLiteral("o2"));
+        QCOMPARE(textOf(view, QStringLiteral("bellText")), QStringLiteral("Món mới — bấm để xem"));
+        QVERIFY(view.click(QStringLiteral("ringingBell")));
+        QTRY_VERIFY(!shown(view, QStringLiteral("ringingBell")));
+        QCOMPARE(RingController::instance().ringCount(), 0);
+        QCOMPARE(opened, 1);
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    // The kitchen's flash: a fading blink over the window that takes no input; again from the start.
+    void kitchenFlash()
+    {
+        ViewHarness view(sandbox::baseUrl());
+        QVERIFY(view.load(QStringLiteral("launcher")));
+        QQuickItem *flash = view.find(QStringLiteral("kdsFlash"));
+        QVERIFY(flash);
+        QVERIFY(!flash->isVisible());
+        RingController::instance().flashKds();
+        QVERIFY(flash->property("progress").toDouble() < 0.2);
+        QVERIFY(flash->isVisible());
+        QVERIFY(flash->opacity() > 0.3 && flash->opacity() <= 0.38);
+        QVERIFY(!flash->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(flash->property("progress").toDouble() > 0.5, 3000);
+        RingController::instance().flashKds();
+        QVERIFY(flash->property("progress").toDouble() < 0.2);
+        QTRY_VERIFY_WITH_TIMEOUT(!flash->isVisible(), 3000);
+    }
+
+    // Notices in the banner: an error with its text, "Xem" only with an opener, and its press.
+    void noticesInTheBanner()
+    {
+        ViewHarness view(sandbox::baseUrl());
+        QVERIFY(view.load(QStringLiteral("launcher")));
+        AppNotifier &notifier = view.scope().notifier();
+        notifier.appToast(QStringLiteral("Không lưu được"), true);
+        QTRY_VERIFY(shown(view, QStringLiteral("appToast")));
+        QCOMPARE(textOf(view, QStringLiteral("toastTitle")), QStringLiteral("Không lưu được"));
+        QVERIFY(!shown(view, QStringLiteral("toastAction")));
+
+        int opened = 0;
+        const quint64 handle = notifier.setPendingConfirmOpener([&opened] { ++opened; });
+        NoticeOptions options;
+        options.body = QStringLiteral("Bàn A3");
+        options.showViewAction = true;
+        options.osNotify = false;
+        notifier.show(QStringLiteral("Khách gọi món"), options);
+        QTRY_COMPARE(textOf(view, QStringLiteral("toastTitle")), QStringLiteral("Khách gọi món"));
+        QTRY_VERIFY(shown(view, QStringLiteral("toastAction")));
+        QCOMPARE(textOf(view, QStringLiteral("toastAction")), QStringLiteral("Xem"));
+        QVERIFY(view.click(QStringLiteral("toastAction")));
+        QCOMPARE(opened, 1);
+        notifier.releasePendingConfirmOpener(handle);
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestLauncherScreenView)
+#include "tst_launcher_screen_view.moc"
