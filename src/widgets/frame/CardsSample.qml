@@ -18,6 +18,7 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
+            Layout.fillHeight: false
             spacing: TilloraTheme.spacingL
             KpiCard { Layout.fillWidth: true; Layout.fillHeight: true; label: "Doanh thu hôm nay"; value: "12.650.000đ" }
             KpiCard { Layout.fillWidth: true; Layout.fillHeight: true; label: "Số hóa đơn"; value: "86" }

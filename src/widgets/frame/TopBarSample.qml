@@ -49,11 +49,6 @@ Rectangle {
                 }
             },
             TilloraTopBarButton {
-                objectName: "sampleHistory"
-                text: "Lịch sử"
-                iconName: "refresh"
-            },
-            TilloraTopBarButton {
                 objectName: "sampleShift"
                 text: "Ca làm"
                 active: true

@@ -47,6 +47,7 @@ const ScreenRegistration topBarRegistration({
     .view = QUrl(QStringLiteral("qrc:/Tillora/Widgets/Frame/TopBarSample.qml")),
     .kind = ViewKind::Component,
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
+        // Without the gallery's offer, the application's updater asks the server.
         const QString offer = args.value(QStringLiteral("update")).toString();
         auto *state = TilloraModuleTopBarState::forScreen(context, offer.isEmpty() ? nullptr : &galleryUpdates());
         if (offer == QLatin1String("installing")) {

@@ -1,5 +1,6 @@
 #include "frame_rules.h"
 
+#include "l10n.h"
 #include "theme/tillora_theme.h"
 
 #include <QVariantMap>
@@ -14,6 +15,21 @@ bool compact(double barWidth) { return barWidth < kCompactBelow; }
 int sideMargin(double barWidth) { return compact(barWidth) ? 12 : 18; }
 int brandColumnWidth(double barWidth) { return compact(barWidth) ? 132 : 190; }
 bool showsLabel(double windowWidth, bool hasIcon) { return !hasIcon || windowWidth >= kIconOnlyBelow; }
+
+QString roleLabel(const QString &roleKey)
+{
+    if (roleKey == QLatin1String("owner") || roleKey == QLatin1String("admin"))
+        return QStringLiteral("Admin");
+    if (roleKey == QLatin1String("manager"))
+        return t(QStringLiteral("Quản lý"));
+    if (roleKey == QLatin1String("cashier"))
+        return t(QStringLiteral("Thu ngân"));
+    if (roleKey == QLatin1String("kitchen"))
+        return t(QStringLiteral("Bếp"));
+    if (roleKey == QLatin1String("warehouse"))
+        return QStringLiteral("Kho");
+    return roleKey;
+}
 
 } // namespace TopBarRules
 

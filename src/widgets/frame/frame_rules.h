@@ -45,6 +45,10 @@ int brandColumnWidth(double barWidth);
 // Whether a top-bar button shows its label: always without an icon, else in a window at least
 // kIconOnlyBelow wide.
 bool showsLabel(double windowWidth, bool hasIcon);
+// The display label of a user's role key as module screens show it: "owner" and "admin" give "Admin",
+// "manager", "cashier" and "kitchen" their translated names, "warehouse" "Kho"; any other key
+// (compared exactly) comes back as it is.
+QString roleLabel(const QString &roleKey);
 } // namespace TopBarRules
 
 namespace SideSheetRules {

@@ -1,6 +1,7 @@
 #include "tillora_module_top_bar_state.h"
 
 #include "api_client.h"
+#include "app_updater_top_bar_source.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "services/socket_service.h"
@@ -13,21 +14,6 @@
 #include "utils/fmt.h"
 
 #include <QPointer>
-
-QString roleLabel(const QString &roleKey)
-{
-    if (roleKey == QLatin1String("owner") || roleKey == QLatin1String("admin"))
-        return QStringLiteral("Admin");
-    if (roleKey == QLatin1String("manager"))
-        return t(QStringLiteral("Quản lý"));
-    if (roleKey == QLatin1String("cashier"))
-        return t(QStringLiteral("Thu ngân"));
-    if (roleKey == QLatin1String("kitchen"))
-        return t(QStringLiteral("Bếp"));
-    if (roleKey == QLatin1String("warehouse"))
-        return QStringLiteral("Kho");
-    return roleKey;
-}
 
 namespace {
 QString withoutExceptionPrefix(QString text)
@@ -70,13 +56,20 @@ TilloraModuleTopBarState *TilloraModuleTopBarState::forScreen(const ScreenContex
                                                               TopBarUpdateSource *updates, QObject *parent)
 {
     QPointer<AppNavigator> navigator(&context.shell().navigator());
-    return new TilloraModuleTopBarState(
+    std::unique_ptr<TopBarUpdateSource> owned;
+    if (!updates) {
+        owned = std::make_unique<AppUpdaterTopBarSource>(context.api(), context.updater());
+        updates = owned.get();
+    }
+    auto *bar = new TilloraModuleTopBarState(
         context.session(), SocketService::instance(), context.shell().messenger(), updates,
         [navigator] {
             if (navigator)
                 navigator->back();
         },
         {}, parent);
+    bar->m_ownedUpdates = std::move(owned);
+    return bar;
 }
 
 QString TilloraModuleTopBarState::branchLabel() const { return m_session.selectedBranchName(); }

@@ -20,16 +20,13 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppMessenger;
 class AuthProvider;
 class ScreenContext;
 class SocketService;
-
-// The display label of a user's role key: "owner" and "admin" give "Admin", "manager", "cashier" and
-// "kitchen" their translated names, "warehouse" "Kho"; any other key (compared exactly) comes back as is.
-QString roleLabel(const QString &roleKey);
 
 class TilloraModuleTopBarState : public QObject
 {
@@ -62,8 +59,9 @@ public:
     TilloraModuleTopBarState(AuthProvider &session, SocketService &socket, AppMessenger &messenger,
                              TopBarUpdateSource *updates, std::function<void()> onBrand, Clock clock = {},
                              QObject *parent = nullptr);
-    // The bar of a module screen: the session, the shared real-time connection, the shell's messenger;
-    // the brand goes back (to the launcher). `updates`: the application's updater, when it offers one.
+    // The bar of a module screen: the session, the shared real-time connection, the shell's messenger
+    // and the application's updater; the brand goes back (to the launcher). `updates` replaces the
+    // updater (the component gallery's sample offer).
     static TilloraModuleTopBarState *forScreen(const ScreenContext &context, TopBarUpdateSource *updates = nullptr,
                                                QObject *parent = nullptr);
 
@@ -112,6 +110,7 @@ private:
     SocketService &m_socket;
     AppMessenger &m_messenger;
     TopBarUpdateSource *m_updates;
+    std::unique_ptr<TopBarUpdateSource> m_ownedUpdates; // forScreen's adapter over the updater
     std::function<void()> m_onBrand;
     Clock m_clock;
     QTimer m_clockTimer;

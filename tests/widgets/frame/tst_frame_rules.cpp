@@ -4,7 +4,6 @@
 #include "frame_rules.h"
 #include "l10n.h"
 #include "theme/tillora_theme.h"
-#include "tillora_module_top_bar_state.h"
 
 #include <QtTest/QTest>
 
@@ -245,7 +244,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, label);
         L10n::setLocale(lang);
-        QCOMPARE(roleLabel(key), label);
+        QCOMPARE(TopBarRules::roleLabel(key), label);
     }
 };
 

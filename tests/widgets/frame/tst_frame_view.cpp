@@ -63,10 +63,10 @@ private Q_SLOTS:
         QCOMPARE(bar->width(), double(width));
         QCOMPARE(bar->height(), 62.0);
         QCOMPARE(view.find(QStringLiteral("topBarBrandColumn"))->width(), double(brandColumn));
-        QQuickItem *history = view.find(QStringLiteral("sampleHistory")); // with an icon
-        QCOMPARE(history->property("showsLabel").toBool(), iconButtonLabel);
+        QQuickItem *logout = view.find(QStringLiteral("sampleLogout")); // with an icon
+        QCOMPARE(logout->property("showsLabel").toBool(), iconButtonLabel);
         if (!iconButtonLabel)
-            QCOMPARE(history->width(), 36.0);
+            QCOMPARE(logout->width(), 36.0);
         QVERIFY(view.find(QStringLiteral("sampleShift"))->property("showsLabel").toBool()); // no icon
         // Nothing reaches into the window buttons' corner.
         QQuickItem *clock = view.find(QStringLiteral("topBarClock"));

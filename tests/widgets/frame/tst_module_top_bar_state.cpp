@@ -7,6 +7,7 @@
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "services/api_service.h"
+#include "services/app_updater.h"
 #include "services/local_store.h"
 #include "services/socket_service.h"
 #include "support/run_task.h"
@@ -302,6 +303,23 @@ private Q_SLOTS:
         m_updates->answerInstall(1, QStringLiteral("Tải bản cập nhật thất bại"));
         QCOMPARE(m_shell->messenger().title(), QStringLiteral("Tải bản cập nhật thất bại"));
         m_updates->answerCheck(2, std::nullopt);
+    }
+
+    // A module screen's bar on the application's updater: the sandbox's build is offered; a change of
+    // server hides it at once and asks again.
+    void screenBarOnTheApplicationsUpdater()
+    {
+        sandbox::request("POST", "/__sandbox/app-version",
+                         Json{{"buildNumber", 999999}, {"version", "9.9.9"}, {"available", true}});
+        std::unique_ptr<TilloraModuleTopBarState> bar(TilloraModuleTopBarState::forScreen(m_shell->context()));
+        bar->checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->updateOffered(), 5000);
+        QCOMPARE(bar->updateToolTip(), QStringLiteral("Cập nhật 9.9.9 build 999999"));
+        sandbox::clearRequests();
+        m_scope->updater().notifyServerOriginChanged();
+        QVERIFY(!bar->updateOffered());
+        QTRY_VERIFY_WITH_TIMEOUT(bar->updateOffered(), 5000);
+        QCOMPARE(countRequests("GET", "/api/app/version"), 1);
     }
 
     void withoutAnUpdaterThereIsNoChip()
