@@ -19,6 +19,9 @@ FocusScope {
     focus: true
     Keys.onEscapePressed: frame.dismissed()
     Component.onCompleted: forceActiveFocus()
+    // The dialog host places the frame in its layer after making it: take the keyboard there too, or
+    // the page below keeps it (and its Escape).
+    onParentChanged: if (parent) forceActiveFocus()
 
     Rectangle {
         anchors.fill: parent

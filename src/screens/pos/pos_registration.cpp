@@ -5,8 +5,8 @@
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
 #include "services/api/pos_api.h"
-#include "pos_shift_source.h"
 #include "providers/session_services.h"
+#include "services/app_notifier.h"
 #include "services/api_service.h"
 #include "services/socket_service.h"
 #include "text_prompt_dialog_state.h"
@@ -17,31 +17,20 @@
 
 namespace {
 
-// The application-wide slot of the guests' pending-order opener, until the notifier holds it.
-class OpenerSlot final : public PendingConfirmOpeners
+// The application's notifier holds the opener of the guests' pending orders for the open screen.
+class NotifierOpeners final : public QObject, public PendingConfirmOpeners
 {
 public:
+    NotifierOpeners(AppNotifier &notifier, QObject *parent) : QObject(parent), m_notifier(notifier) {}
     quint64 setPendingConfirmOpener(Opener opener) override
     {
-        m_opener = std::move(opener);
-        return ++m_handle;
+        return m_notifier.setPendingConfirmOpener(std::move(opener));
     }
-    void releasePendingConfirmOpener(quint64 handle) override
-    {
-        if (handle == m_handle)
-            m_opener = nullptr;
-    }
+    void releasePendingConfirmOpener(quint64 handle) override { m_notifier.releasePendingConfirmOpener(handle); }
 
 private:
-    Opener m_opener;
-    quint64 m_handle = 0;
+    AppNotifier &m_notifier;
 };
-
-PendingConfirmOpeners &openers()
-{
-    static OpenerSlot slot;
-    return slot;
-}
 
 // ---- The screenshot floor: a signed-in cashier at Sala with an open shift and tables in every state.
 
@@ -190,11 +179,12 @@ const ScreenRegistration posRegistration({
     .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Pos/PosScreen.qml")),
     .blackBoxTag = QStringLiteral("pos"),
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
-        auto *shift = new ServerShiftSource(context.api().pos());
         auto *topBar = TilloraModuleTopBarState::forScreen(context);
+        auto *openers = new NotifierOpeners(context.notifier(), nullptr);
         auto *state = new PosScreenState(context.pos(), context.session(), context.api(), context.shell(),
-                                         SocketService::instance(), openers(), *shift, {}, topBar);
-        shift->setParent(state);
+                                         SocketService::instance(), *openers, {}, topBar);
+        // The adapter goes after the screen, which gives the opener back as it closes.
+        openers->setParent(state);
         // Screenshots: multi-cancel mode with these rows picked.
         const QVariantList rows = args.value(QStringLiteral("multiCancelRows")).toList();
         if (!rows.isEmpty()) {

@@ -11,6 +11,7 @@
 #include "ui/app_shell.h"
 #include "ui/language.h"
 #include "ui/launch.h"
+#include "screens/shift/shift_dialog_state.h"
 #include "widgets/frame/tillora_module_top_bar_state.h"
 
 #include <QSet>
@@ -35,8 +36,8 @@ const QSet<QString> &reloadEvents()
 } // namespace
 
 PosScreenState::PosScreenState(PosProvider &pos, AuthProvider &session, ApiService &api, AppShell &shell,
-                               SocketService &socket, PendingConfirmOpeners &openers, PosShiftSource &shift,
-                               PosScreenTiming timing, TilloraModuleTopBarState *topBar, QObject *parent)
+                               SocketService &socket, PendingConfirmOpeners &openers, PosScreenTiming timing,
+                               TilloraModuleTopBarState *topBar, QObject *parent)
     : QObject(parent),
       m_pos(pos),
       m_session(session),
@@ -44,7 +45,6 @@ PosScreenState::PosScreenState(PosProvider &pos, AuthProvider &session, ApiServi
       m_shell(shell),
       m_socket(socket),
       m_openers(openers),
-      m_shift(shift),
       m_topBar(topBar),
       m_debouncer(std::chrono::milliseconds(350), std::chrono::milliseconds(2000), std::move(timing.clock),
                   std::move(timing.timers)),
@@ -56,9 +56,15 @@ PosScreenState::PosScreenState(PosProvider &pos, AuthProvider &session, ApiServi
     m_openerHandle = m_openers.setPendingConfirmOpener([this] { openPendingConfirm(); });
 
     connect(&session, &AuthProvider::changed, this, &PosScreenState::branchNameChanged);
-    connect(&shift, &PosShiftSource::changed, this, &PosScreenState::shiftChanged);
+    connect(&pos, &PosProvider::shiftChanged, this, [this] {
+        if (m_pos.currentShift().has_value() == m_shiftOpen)
+            return;
+        m_shiftOpen = !m_shiftOpen;
+        emit shiftChanged();
+    });
     // The body changes its layout only when a bill opens or closes, not with every refresh of it.
     m_tableSelected = pos.selectedTable().has_value();
+    m_shiftOpen = pos.currentShift().has_value();
     connect(&pos, &PosProvider::selectedTableChanged, this, [this] {
         if (m_pos.selectedTable().has_value() == m_tableSelected)
             return;
@@ -73,6 +79,14 @@ PosScreenState::PosScreenState(PosProvider &pos, AuthProvider &session, ApiServi
             m_openCount = open;
             emit openTablesTextChanged();
         }
+    });
+    // Lines the server refused to save left the cart: the error notice says which.
+    connect(&pos, &PosProvider::linesNotSaved, this, [this](const QString &title, const QString &body) {
+        AppBanner banner;
+        banner.title = title;
+        banner.body = body;
+        banner.isError = true;
+        m_shell.messenger().show(banner);
     });
     connect(&m_floor, &FloorMapState::emptyFloorTapped, this, &PosScreenState::closeBill);
     connect(&m_floor, &FloorMapState::tableHeld, this, &PosScreenState::resetTableRequested);
@@ -94,7 +108,7 @@ void PosScreenState::start()
     // None awaited: each load keeps what it had when it fails.
     launch(m_pos.loadFloor());
     launch(m_pos.loadMenu());
-    launch(m_shift.loadShift());
+    launch(m_pos.loadShift());
     launch(m_pos.loadOperationsConfig());
     launch(m_pos.loadActiveVouchers());
     m_socket.connect(m_session.serverUrl(), m_session.branchId(), m_session.token().value_or(QString()));
@@ -144,7 +158,7 @@ void PosScreenState::runReload()
         return;
     QStringList loads{QStringLiteral("floor"), QStringLiteral("shift")};
     launch(m_pos.loadFloor());
-    launch(m_shift.loadShift());
+    launch(m_pos.loadShift());
     if (m_menuStale) {
         loads << QStringLiteral("menu");
         launch(m_pos.loadMenu());
@@ -209,7 +223,13 @@ void PosScreenState::openPendingConfirm()
         emit pendingConfirmRequested();
 }
 
-void PosScreenState::openShiftDialog() { emit shiftDialogRequested(); }
+void PosScreenState::openShiftDialog()
+{
+    // One shift dialog at a time, also across the selling screens.
+    launch(ShiftDialogState::show(m_shell, m_pos, m_session));
+}
+
+bool PosScreenState::shiftOpen() const { return m_shiftOpen; }
 
 void PosScreenState::openOrderHistory() { emit orderHistoryRequested(); }
 

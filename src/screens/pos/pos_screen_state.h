@@ -16,7 +16,6 @@
 // pending orders is read again. The open bill is not reloaded by events.
 #include "bill_pane_state.h"
 #include "floor_map_state.h"
-#include "pos_shift_source.h"
 #include "table_hold.h"
 #include "ui/request_slot.h"
 #include "utils/debouncer.h"
@@ -78,14 +77,14 @@ public:
     static constexpr double kNarrowBillHeight = 520;
 
     PosScreenState(PosProvider &pos, AuthProvider &session, ApiService &api, AppShell &shell, SocketService &socket,
-                   PendingConfirmOpeners &openers, PosShiftSource &shift, PosScreenTiming timing = {},
+                   PendingConfirmOpeners &openers, PosScreenTiming timing = {},
                    TilloraModuleTopBarState *topBar = nullptr, QObject *parent = nullptr);
     ~PosScreenState() override;
 
     QString branchName() const;
     QString title() const;
     int pendingCount() const { return m_pendingCount; }
-    bool shiftOpen() const { return m_shift.hasOpenShift(); }
+    bool shiftOpen() const;
     QString shiftLabel() const;
     int shiftMinWidth() const { return m_compact ? 0 : 132; }
     QString openTablesText() const;
@@ -132,9 +131,8 @@ signals:
     void tableSelectedChanged();
     void menuPickerOpenChanged();
     // Where the dialogs of the other parts of the screen attach: the guests' pending orders, the
-    // shift dialog, the sales history, and clearing a held table.
+    // sales history, and clearing a held table.
     void pendingConfirmRequested();
-    void shiftDialogRequested();
     void orderHistoryRequested();
     void resetTableRequested(const QString &tableId);
     // One debounced reload ran: what it loaded ("floor", "shift", "menu", "config", "vouchers",
@@ -150,7 +148,6 @@ private:
     AppShell &m_shell;
     SocketService &m_socket;
     PendingConfirmOpeners &m_openers;
-    PosShiftSource &m_shift;
     TilloraModuleTopBarState *m_topBar;
     Debouncer m_debouncer;
     FloorMapState m_floor;
@@ -170,5 +167,6 @@ private:
     bool m_compact = false;
     int m_openCount = 0;
     bool m_tableSelected = false;
+    bool m_shiftOpen = false; // the shift button is rebuilt only when this changes
     RequestSlot m_pendingSlot;
 };

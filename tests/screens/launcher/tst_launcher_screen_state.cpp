@@ -175,7 +175,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("opened"); // "" nothing
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("icon");
-        QTest::newRow("pos") << "pos" << "module-placeholder" << "POS FnB" << "💳";
+        QTest::newRow("pos: its own screen") << "pos" << "pos" << "" << "";
+        QTest::newRow("retail") << "retail" << "module-placeholder" << "Bán lẻ" << "🛒";
         QTest::newRow("invisible but active") << "database" << "module-placeholder" << "Cơ sở dữ liệu" << "🛢️";
         QTest::newRow("planned") << "online" << "" << "" << "";
         QTest::newRow("not in the catalogue") << "inventory" << "" << "" << "";

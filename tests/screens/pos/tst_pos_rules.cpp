@@ -104,14 +104,6 @@ public:
     int releases = 0;
 };
 
-class NoShift : public PosShiftSource
-{
-public:
-    bool hasOpenShift() const override { return open; }
-    QCoro::Task<> loadShift() override { co_return; }
-    bool open = false;
-};
-
 TableModel table(const QString &status, std::optional<QString> order = std::nullopt, qint64 done = 0,
                  qint64 count = 0, const QString &call = {}, bool prebill = false)
 {
@@ -149,7 +141,6 @@ class TestPosRules : public QObject
     std::unique_ptr<AppShell> m_shell;
     std::unique_ptr<SocketService> m_socket;
     RecordingOpeners m_openers;
-    NoShift m_shift;
     FakeTime m_time;
 
     // The session and the order state on an address that refuses at once; made once, by the first
@@ -173,7 +164,7 @@ class TestPosRules : public QObject
         timing.clock = m_time.clock();
         timing.timers = m_time.timers();
         return std::make_unique<PosScreenState>(*m_scope->pos(), *m_scope->auth(), *m_api, *m_shell, *m_socket,
-                                                m_openers, m_shift, timing);
+                                                m_openers, timing);
     }
 
 private Q_SLOTS:
@@ -390,6 +381,30 @@ private Q_SLOTS:
         hold.press(QStringLiteral("t2"));
         QCOMPARE(hold.progress(), 0.0);
         QCOMPARE(hold.tableId(), QStringLiteral("t2"));
+    }
+
+    // A card held for the whole 3 seconds asks the screen to clear its table.
+    void aHeldCardAsksToClearItsTable()
+    {
+        qint64 now = 0;
+        makeSession();
+        PosScreenTiming timing;
+        timing.clock = m_time.clock();
+        timing.timers = m_time.timers();
+        timing.holdClock = [&now] { return now; };
+        PosScreenState screen(*m_scope->pos(), *m_scope->auth(), *m_api, *m_shell, *m_socket, m_openers, timing);
+        QSignalSpy reset(&screen, &PosScreenState::resetTableRequested);
+        screen.floor()->pressTable(QStringLiteral("t-a1"));
+        now = 2000;
+        screen.floor()->releaseTable();
+        now = 9000;
+        screen.floor()->hold()->tick();
+        QVERIFY(reset.isEmpty());
+        screen.floor()->pressTable(QStringLiteral("t-a1"));
+        now = 12000;
+        screen.floor()->hold()->tick();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(reset.first().first().toString(), QStringLiteral("t-a1"));
     }
 
     // ---- Typed prices and error texts

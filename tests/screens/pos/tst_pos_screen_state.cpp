@@ -90,7 +90,6 @@ class TestPosScreenState : public QObject
     std::unique_ptr<AppShell> m_shell;
     ScriptedDialogHost *m_dialogs = nullptr;
     std::unique_ptr<SocketService> m_socket;
-    std::unique_ptr<ServerShiftSource> m_shift;
     Openers m_openers;
     std::unique_ptr<PosScreenState> m_screen;
 
@@ -104,7 +103,6 @@ class TestPosScreenState : public QObject
     void signIn(const QString &user, const QString &pin)
     {
         m_screen.reset();
-        m_shift.reset();
         m_socket.reset();
         m_shell.reset();
         m_scope.reset();
@@ -120,9 +118,7 @@ class TestPosScreenState : public QObject
         m_dialogs = dialogs.get();
         m_shell->setDialogHost(std::move(dialogs));
         m_socket = std::make_unique<SocketService>();
-        m_shift = std::make_unique<ServerShiftSource>(m_api->pos());
-        m_screen = std::make_unique<PosScreenState>(pos(), session(), *m_api, *m_shell, *m_socket, m_openers,
-                                                    *m_shift);
+        m_screen = std::make_unique<PosScreenState>(pos(), session(), *m_api, *m_shell, *m_socket, m_openers);
         m_screen->setWidth(1280);
         m_screen->floor()->setWidth(840);
     }
@@ -198,7 +194,6 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_screen.reset();
-        m_shift.reset();
         m_socket.reset();
         m_shell.reset();
         m_scope.reset();

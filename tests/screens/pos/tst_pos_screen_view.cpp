@@ -191,24 +191,30 @@ private Q_SLOTS:
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 
-    void topBarActionsReachTheirSeams()
+    void topBarActions()
     {
         auto view = open();
         auto *state = view->stateAs<PosScreenState>();
         QVERIFY(state);
-        QSignalSpy shift(state, &PosScreenState::shiftDialogRequested);
         QSignalSpy history(state, &PosScreenState::orderHistoryRequested);
         QSignalSpy pending(state, &PosScreenState::pendingConfirmRequested);
         QTRY_COMPARE(text(view->find(QStringLiteral("shiftButton"))), QStringLiteral("Ca: chưa mở"));
-        QVERIFY(view->click(QStringLiteral("shiftButton")));
         QVERIFY(view->click(QStringLiteral("historyButton")));
         QVERIFY(view->click(QStringLiteral("pendingBell")));
-        QCOMPARE(shift.count(), 1);
         QCOMPARE(history.count(), 1);
         QCOMPARE(pending.count(), 1);
         QVERIFY(!view->find(QStringLiteral("pendingBadge"))->isVisible());
         sandbox::request("POST", QStringLiteral("/__sandbox/self-order"), {{"branch", "sala"}, {"table_code", "L3"}});
         QTRY_VERIFY_WITH_TIMEOUT(view->find(QStringLiteral("pendingBadge"))->isVisible(), 8000);
+
+        // The shift button opens the shift dialog; an opened shift turns the button green.
+        QVERIFY(view->click(QStringLiteral("shiftButton")));
+        QTRY_VERIFY(view->find(QStringLiteral("shiftDialog")));
+        QTest::keyClick(view->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!view->find(QStringLiteral("shiftDialog")));
+        runTask(view->api().pos().openShiftCounts(false, Json::object(), 500000, QStringLiteral("morning")));
+        QTRY_COMPARE_WITH_TIMEOUT(text(view->find(QStringLiteral("shiftButton"))), QStringLiteral("Ca: đang mở"), 8000);
+        QVERIFY(view->find(QStringLiteral("shiftButton"))->property("active").toBool());
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 };
