@@ -32,6 +32,18 @@ void orderOn(ViewHarness &view, const QString &tableId)
     runTask(view.api().pos().confirmOrderItems(qstr(order["id"].get<std::string>())));
 }
 
+// A real-time connection with this token stands at the sandbox.
+bool connectedWith(const std::string &token)
+{
+    const Json sockets = sandbox::request("GET", QStringLiteral("/__sandbox/sockets")).json;
+    for (const Json &socket : sockets) {
+        if (socket.value("auth", Json::object()).dump().find(token) != std::string::npos
+            || socket.value("query", Json::object()).dump().find(token) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestPosScreenView : public QObject
@@ -204,6 +216,9 @@ private Q_SLOTS:
         QCOMPARE(history.count(), 1);
         QCOMPARE(pending.count(), 1);
         QVERIFY(!view->find(QStringLiteral("pendingBadge"))->isVisible());
+        // The screen's connection (with this session's token) stands before the guests order.
+        const std::string token = view->scope().auth()->token().value_or(QString()).toStdString();
+        QTRY_VERIFY_WITH_TIMEOUT(connectedWith(token), 8000);
         sandbox::request("POST", QStringLiteral("/__sandbox/self-order"), {{"branch", "sala"}, {"table_code", "L3"}});
         QTRY_VERIFY_WITH_TIMEOUT(view->find(QStringLiteral("pendingBadge"))->isVisible(), 8000);
 
