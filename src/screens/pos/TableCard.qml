@@ -69,7 +69,6 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: card.statusLabel
             textStyle: TilloraTheme.LabelSmall
-            font.pixelSize: card.compact ? 10 : TilloraTheme.labelSmall
             font.weight: Font.DemiBold
             color: card.statusColor
             // Two lines on a tile ("Chưa đủ món 2/6" is wider than the narrowest tile), one on a small cell.
@@ -84,7 +83,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: card.amountText
             font.family: TilloraTheme.monoFontFamily
-            font.pixelSize: card.compact ? 10 : TilloraTheme.labelMedium
+            font.pixelSize: card.compact ? TilloraTheme.labelSmall : TilloraTheme.labelMedium
             color: TilloraTheme.stateTeal
             elide: Text.ElideRight
             textFormat: Text.PlainText

@@ -73,8 +73,6 @@ class PosScreenState : public QObject
 public:
     static constexpr double kNarrowBelow = 980;
     static constexpr double kCompactTopBarBelow = 1100;
-    static constexpr double kNarrowMenuHeight = 560;
-    static constexpr double kNarrowBillHeight = 520;
 
     PosScreenState(PosProvider &pos, AuthProvider &session, ApiService &api, AppShell &shell, SocketService &socket,
                    PendingConfirmOpeners &openers, PosScreenTiming timing = {},

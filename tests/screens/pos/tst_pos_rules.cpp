@@ -14,6 +14,7 @@
 #include "services/local_store.h"
 #include "services/socket_service.h"
 #include "table_hold.h"
+#include "support/run_task.h"
 #include "theme/tillora_theme.h"
 #include "ui/app_shell.h"
 
@@ -405,6 +406,41 @@ private Q_SLOTS:
         screen.floor()->hold()->tick();
         QCOMPARE(reset.count(), 1);
         QCOMPARE(reset.first().first().toString(), QStringLiteral("t-a1"));
+    }
+
+    // ---- The bill pane's texts (the order state filled without a server)
+
+    void billPaneTexts()
+    {
+        auto screen = makeScreen();
+        PosProvider &pos = *m_scope->pos();
+        BillPaneState &bill = *screen->bill();
+        TableModel calling = table(QStringLiteral("calling"));
+        runTask(pos.selectTable(calling));
+        QVERIFY(bill.calling());
+        QCOMPARE(bill.callText(), QStringLiteral("Bàn đang gọi nhân viên"));
+        QCOMPARE(bill.stateLabel(), QStringLiteral("Đang gọi"));
+
+        // A saved retail line whose promotion is no longer running; lines without VAT or discount.
+        pos._applyOrderDetails(Json::parse(R"({"id":"o1","bill_no":"B7","discount":0,"items":[
+            {"id":"L1","sku_id":"sku-coca","name":"Coca-Cola","qty":2,"unit_price":15000,"vat_rate":0,"status":"new"},
+            {"id":"L2","menu_item_id":"m-x","name":"Món lạ","qty":1,"unit_price":20000,"vat_rate":0,"status":"on_hold"}]})"));
+        pos.setLineVoucher(pos.cartLine(0), QStringLiteral("v-gone"));
+        BillLineListModel *lines = bill.lines();
+        QCOMPARE(lines->count(), 2);
+        QVERIFY(lines->data(lines->index(0), BillLineListModel::VoucherChipRole).toBool());
+        QCOMPARE(lines->data(lines->index(0), BillLineListModel::VoucherTextRole).toString(), QStringLiteral("CTKM"));
+        QVERIFY(!lines->data(lines->index(0), BillLineListModel::HasVoucherRole).toBool());
+        QVERIFY(!lines->data(lines->index(1), BillLineListModel::VoucherChipRole).toBool()); // not a retail item
+        QCOMPARE(lines->data(lines->index(1), BillLineListModel::StatusLabelRole).toString(), QStringLiteral("Mới"));
+        QCOMPARE(bill.billNoText(), QStringLiteral("#B7"));
+        QVERIFY(!bill.discountVisible());
+        QVERIFY(!bill.vatVisible());
+        QCOMPARE(bill.totalText(), QStringLiteral("50.000đ"));
+        QCOMPARE(bill.payText(), QStringLiteral("Thanh toán · 50.000đ"));
+        QVERIFY(!bill.payDanger());
+        QVERIFY(bill.hasSavedLines());
+        runTask(pos.selectTable(std::nullopt));
     }
 
     // ---- Typed prices and error texts
