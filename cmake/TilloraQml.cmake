@@ -17,5 +17,7 @@ function(tillora_qml_module target uri)
     ${ARGN})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC tillora_deps)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${TILLORA_UNITY_BUILD}
+                        UNITY_BUILD_BATCH_SIZE ${TILLORA_UNITY_BATCH_SIZE})
   set_property(GLOBAL APPEND PROPERTY TILLORA_QML_MODULES ${target})
 endfunction()

@@ -1,6 +1,7 @@
 #include "api_client.h"
 
 #include "l10n.h"
+#include "utils/json_read.h"
 
 #include <QElapsedTimer>
 #include <QHostInfo>
@@ -48,14 +49,6 @@ const QString &deviceName()
         return host.trimmed();
     }();
     return name;
-}
-
-// A JSON value as message text: strings as they are, anything else written out.
-QString jsonText(const Json &value)
-{
-    if (value.is_string())
-        return qstr(value.get<std::string>());
-    return qstr(value.dump());
 }
 
 // UTF-16 length of UTF-8 bytes without building the string (the worker decides on characters).

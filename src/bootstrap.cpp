@@ -83,7 +83,7 @@ void ApiTraceLog::_reset()
 
 // ---- Update record -----------------------------------------------------------------------------
 
-QCoro::Task<> _logUpdateSuccessIfJustUpdated(LocalStore *store)
+QCoro::Task<> logUpdateSuccessIfJustUpdated(LocalStore *store)
 {
     try {
         LocalStore &prefs = store ? *store : LocalStore::instance();
@@ -171,7 +171,7 @@ QCoro::Task<> runMain(AppHost *host)
     Debouncer::setUncaughtErrorHandler(
         [](std::exception_ptr error) { ClientLog::report(error, std::nullopt, QStringLiteral("async")); });
 
-    ClientLog::watch(_logUpdateSuccessIfJustUpdated());
+    ClientLog::watch(logUpdateSuccessIfJustUpdated());
     ClientLog::watch(PerfMode::init());
 
     BlackBox::init(QStringLiteral("main"), service);
@@ -196,7 +196,7 @@ QCoro::Task<> runMain(AppHost *host)
 
 } // namespace
 
-QCoro::Task<> _mainImpl(QStringList args)
+QCoro::Task<> mainImpl(QStringList args)
 {
     AppHost *host = AppHost::current();
     if (!host) {
@@ -213,7 +213,7 @@ QCoro::Task<> runTilloraApp(QStringList args)
 {
     AppFlavor::setCurrent(AppFlavor::desktop());
     try {
-        co_await _mainImpl(std::move(args));
+        co_await mainImpl(std::move(args));
     } catch (...) {
         ClientLog::report(std::current_exception(), std::nullopt, QStringLiteral("zone"));
     }

@@ -43,12 +43,6 @@ bool strictFlag(const Json &json, Keys keys, bool fallback)
     return v.get<bool>();
 }
 
-QString textOf(const Json &json, Keys keys, const QString &fallback = {})
-{
-    const Json &v = firstPresent(json, keys);
-    return v.is_null() ? fallback : jsonText(v);
-}
-
 double doubleValue(const Json &json, Keys keys)
 {
     const Json &v = firstPresent(json, keys);

@@ -20,16 +20,15 @@ QString encodeQueryComponent(const QString &text)
         .replace(QLatin1Char(' '), QLatin1Char('+'));
 }
 
-QString jsonValueText(const Json &value)
+Json textArray(const QStringList &items)
 {
-    if (value.is_null())
-        return {};
-    if (value.is_string())
-        return qstr(value.get<std::string>());
-    return qstr(value.dump());
+    Json out = Json::array();
+    for (const QString &s : items)
+        out.push_back(sstr(s));
+    return out;
 }
 
-QString _qs(const Json &params)
+QString queryString(const Json &params)
 {
     QStringList pairs;
     if (params.is_object()) {

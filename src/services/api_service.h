@@ -2,6 +2,7 @@
 // The application's one server client: the HTTP client plus the endpoint groups, reached as
 // api.pos(), api.settings() ... Groups hold no state; they live as long as the service.
 #include "api_client.h"
+#include "utils/json_read.h"
 
 #include <stdexcept>
 
@@ -73,7 +74,7 @@ private:
 
 // Query string from a map of values in the map's order: absent and empty values skipped, keys and
 // values written with the query-component encoding (space as "+"); "" when no pair is left.
-QString _qs(const Json &params);
+QString queryString(const Json &params);
 // Standard query parameters: every pair written, same encoding, "?" prefix; "" for an empty list.
 // A pair with an empty value is written as the key alone.
 QString standardQuery(const QList<std::pair<QString, QString>> &params);
@@ -102,8 +103,6 @@ QCoro::Task<QString> textFromKey(QCoro::Task<Json> call, std::string key);
 QCoro::Task<Json> objectOnly(QCoro::Task<Json> call);
 // nothing: completes once the call succeeded; the reply is dropped.
 QCoro::Task<> nothing(QCoro::Task<Json> call);
-// A JSON value as text: strings unchanged, null as "", anything else written out as JSON.
-QString jsonValueText(const Json &value);
 
 // A path segment from an id: URI component encoding, so an id never reaches another endpoint.
 inline QString seg(const QString &id) { return encodeComponent(id); }
@@ -114,3 +113,7 @@ inline Json field(const char *key, Json value)
     body[key] = std::move(value);
     return body;
 }
+// The body of a delete that a manager confirms with the security PIN.
+inline Json pinBody(const QString &pin) { return field("security_pin", sstr(pin)); }
+// Texts as a JSON array of strings, in order.
+Json textArray(const QStringList &items);

@@ -22,7 +22,7 @@
 
 namespace {
 
-struct State {
+struct ClientLogState {
     QDateTime windowStart = QDateTime::fromMSecsSinceEpoch(0);
     int windowCount = 0;
     QSet<QString> sentThisRun;
@@ -30,9 +30,9 @@ struct State {
     bool inReport = false;
 };
 
-State &st()
+ClientLogState &clientLogState()
 {
-    static State s;
+    static ClientLogState s;
     return s;
 }
 
@@ -51,7 +51,7 @@ void onTerminate()
         ClientLog::report(error, std::nullopt, QStringLiteral("zone"));
     // The process ends now: keep the queued entries for the next start.
     SystemLog::_persistNow();
-    if (auto previous = st().previousTerminate)
+    if (auto previous = clientLogState().previousTerminate)
         previous();
     std::abort();
 }
@@ -117,7 +117,7 @@ void ClientLog::reportAsync(std::exception_ptr error)
 void ClientLog::report(const QString &errorText, const QString &exceptionType, std::optional<QString> stack,
                        const QString &origin)
 {
-    auto &s = st();
+    auto &s = clientLogState();
     if (!api || s.inReport)
         return;
     s.inReport = true; // a failure while reporting must not report itself
@@ -186,7 +186,7 @@ bool ClientLog::guardedNotify(const std::function<bool()> &deliver, QObject *rec
 
 void ClientLog::installGlobalHooks()
 {
-    auto &s = st();
+    auto &s = clientLogState();
     const auto previous = std::set_terminate(onTerminate);
     if (previous != onTerminate)
         s.previousTerminate = previous;
@@ -204,7 +204,7 @@ void ClientLog::installQmlHooks(QQmlEngine *engine)
 
 void ClientLog::_reset()
 {
-    auto &s = st();
+    auto &s = clientLogState();
     s.windowStart = QDateTime::fromMSecsSinceEpoch(0);
     s.windowCount = 0;
     s.sentThisRun.clear();
