@@ -3,6 +3,7 @@
 #include "providers/auth_provider.h"
 #include "providers/customer_display_controller.h"
 #include "providers/second_screen.h"
+#include "services/api/auth_api.h"
 #include "services/black_box.h"
 #include "services/local_store.h"
 #include "services/perf_mode.h"

@@ -1,29 +1,33 @@
 #pragma once
 // The application's one server client: the HTTP client plus the endpoint groups, reached as
-// api.pos(), api.settings() ... Groups hold no state; they live as long as the service.
+// api.pos(), api.settings() ... Groups hold no state; they live as long as the service. A file that
+// calls a group includes that group's header (services/api/pos_api.h ...); this one declares them only.
 #include "api_client.h"
 #include "utils/json_read.h"
 
+#include <QStringList>
+
+#include <memory>
 #include <stdexcept>
 
-#include "services/api/auth_api.h"
-#include "services/api/pos_api.h"
-#include "services/api/self_order_api.h"
-#include "services/api/retail_api.h"
-#include "services/api/catalogue_api.h"
-#include "services/api/printing_api.h"
-#include "services/api/money_api.h"
-#include "services/api/expenses_api.h"
-#include "services/api/invoice_api.h"
-#include "services/api/settings_api.h"
-#include "services/api/warehouse_api.h"
-#include "services/api/purchase_api.h"
-#include "services/api/online_api.h"
-#include "services/api/omni_api.h"
-#include "services/api/management_api.h"
-#include "services/api/database_api.h"
-#include "services/api/documents_api.h"
-#include "services/api/contacts_api.h"
+class ApiServiceAuthApi;
+class ApiServicePosApi;
+class ApiServiceSelfOrderApi;
+class ApiServiceRetailApi;
+class ApiServiceCatalogueApi;
+class ApiServicePrintingApi;
+class ApiServiceMoneyApi;
+class ApiServiceExpensesApi;
+class ApiServiceInvoiceApi;
+class ApiServiceSettingsApi;
+class ApiServiceWarehouseApi;
+class ApiServicePurchaseApi;
+class ApiServiceOnlineApi;
+class ApiServiceOmniApi;
+class ApiServiceManagementApi;
+class ApiServiceDatabaseApi;
+class ApiServiceDocumentsApi;
+class ApiServiceContactsApi;
 
 class ApiService : public TilloraApiClient
 {
@@ -31,45 +35,30 @@ class ApiService : public TilloraApiClient
 public:
     ApiService(const QString &baseUrl, std::optional<QString> branchId, std::optional<QString> token,
                QObject *parent = nullptr);
+    ~ApiService() override;
 
-    ApiServiceAuthApi &auth() { return m_auth; }
-    ApiServicePosApi &pos() { return m_pos; }
-    ApiServiceSelfOrderApi &selfOrder() { return m_selfOrder; }
-    ApiServiceRetailApi &retail() { return m_retail; }
-    ApiServiceCatalogueApi &catalogue() { return m_catalogue; }
-    ApiServicePrintingApi &printing() { return m_printing; }
-    ApiServiceMoneyApi &money() { return m_money; }
-    ApiServiceExpensesApi &expenses() { return m_expenses; }
-    ApiServiceInvoiceApi &invoice() { return m_invoice; }
-    ApiServiceSettingsApi &settings() { return m_settings; }
-    ApiServiceWarehouseApi &warehouse() { return m_warehouse; }
-    ApiServicePurchaseApi &purchase() { return m_purchase; }
-    ApiServiceOnlineApi &online() { return m_online; }
-    ApiServiceOmniApi &omni() { return m_omni; }
-    ApiServiceManagementApi &management() { return m_management; }
-    ApiServiceDatabaseApi &database() { return m_database; }
-    ApiServiceDocumentsApi &documents() { return m_documents; }
-    ApiServiceContactsApi &contacts() { return m_contacts; }
+    ApiServiceAuthApi &auth();
+    ApiServicePosApi &pos();
+    ApiServiceSelfOrderApi &selfOrder();
+    ApiServiceRetailApi &retail();
+    ApiServiceCatalogueApi &catalogue();
+    ApiServicePrintingApi &printing();
+    ApiServiceMoneyApi &money();
+    ApiServiceExpensesApi &expenses();
+    ApiServiceInvoiceApi &invoice();
+    ApiServiceSettingsApi &settings();
+    ApiServiceWarehouseApi &warehouse();
+    ApiServicePurchaseApi &purchase();
+    ApiServiceOnlineApi &online();
+    ApiServiceOmniApi &omni();
+    ApiServiceManagementApi &management();
+    ApiServiceDatabaseApi &database();
+    ApiServiceDocumentsApi &documents();
+    ApiServiceContactsApi &contacts();
 
 private:
-    ApiServiceAuthApi m_auth{*this};
-    ApiServicePosApi m_pos{*this};
-    ApiServiceSelfOrderApi m_selfOrder{*this};
-    ApiServiceRetailApi m_retail{*this};
-    ApiServiceCatalogueApi m_catalogue{*this};
-    ApiServicePrintingApi m_printing{*this};
-    ApiServiceMoneyApi m_money{*this};
-    ApiServiceExpensesApi m_expenses{*this};
-    ApiServiceInvoiceApi m_invoice{*this};
-    ApiServiceSettingsApi m_settings{*this};
-    ApiServiceWarehouseApi m_warehouse{*this};
-    ApiServicePurchaseApi m_purchase{*this};
-    ApiServiceOnlineApi m_online{*this};
-    ApiServiceOmniApi m_omni{*this};
-    ApiServiceManagementApi m_management{*this};
-    ApiServiceDatabaseApi m_database{*this};
-    ApiServiceDocumentsApi m_documents{*this};
-    ApiServiceContactsApi m_contacts{*this};
+    struct Groups;
+    std::unique_ptr<Groups> m_groups;
 };
 
 // Query string from a map of values in the map's order: absent and empty values skipped, keys and

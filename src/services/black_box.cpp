@@ -1,5 +1,6 @@
 #include "services/black_box.h"
 
+#include "services/api/pos_api.h"
 #include "services/api_service.h"
 #include "services/client_log.h"
 #include "services/system_log.h"

@@ -1,5 +1,6 @@
 #include "services/client_log.h"
 
+#include "services/api/database_api.h"
 #include "services/api_service.h"
 #include "services/black_box.h"
 #include "services/system_log.h"

@@ -3,6 +3,9 @@
 // QTEST_MAIN / QTEST_GUILESS_MAIN / QTEST_APPLESS_MAIN register the class instead of defining main();
 // support/test_runner.cpp runs the one named on its command line (ctest names it after the file).
 #include <QtTest/qtest.h>
+// QCOMPARE on two JSON values weighs every qCompare overload, qfloat16's among them, and the JSON
+// conversion templates need that type complete.
+#include <QtCore/qfloat16.h>
 
 namespace tillora::test {
 
