@@ -4,6 +4,7 @@
 #include "services/api_service.h"
 #include "services/black_box.h"
 #include "services/system_log.h"
+#include "utils/json.h"
 
 #include <QDateTime>
 #include <QDebug>

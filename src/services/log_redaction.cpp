@@ -1,5 +1,7 @@
 #include "services/log_redaction.h"
 
+#include "utils/json.h"
+
 #include <QRegularExpression>
 
 #include <functional>
