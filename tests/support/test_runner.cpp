@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
