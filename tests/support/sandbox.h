@@ -1,12 +1,15 @@
 #pragma once
-// Tests talk to the shared sandbox server through its control API (/__sandbox/).
+// Tests talk to a sandbox server of their own process through its control API (/__sandbox/). The first
+// call starts it on a free port; it stops when the test ends. TILLORA_SANDBOX_URL points the tests at
+// one that already runs instead (e.g. a server under a debugger).
 #include "utils/json.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace sandbox {
 
-// http://127.0.0.1:<port> of the server the ctest fixture started; fails the test when none runs.
+// http://127.0.0.1:<port> of this process's sandbox; fails the test when it cannot start.
 QString baseUrl();
 
 struct Reply {
