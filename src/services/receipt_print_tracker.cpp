@@ -1,6 +1,7 @@
 #include "services/receipt_print_tracker.h"
 
 #include "l10n.h"
+#include "services/api/printing_api.h"
 #include "services/api_service.h"
 #include "services/app_notifier.h"
 #include "utils/json_read.h"
