@@ -72,6 +72,21 @@ inline constexpr double disabledOpacity = 0.45;
 inline constexpr QRgb errorContainer = 0xFDECEC;
 inline constexpr int pinKeyTextSize = 25;
 
+// The screen frame kit: module top bar, side sheet, management panels and charts.
+inline constexpr QRgb liveGreen = 0x3FE08F;       // the live badge, the active top-bar button's tint
+inline constexpr QRgb activeGreenText = 0x047857; // text of the active top-bar button
+inline constexpr QRgb topBarButtonText = 0x1A2230;
+inline constexpr QRgb textFaint = 0xA0A8B6;       // chart labels and empty texts
+inline constexpr QRgb chartStub = 0xDCE1E7;       // the stub of a bar with no value
+inline constexpr QRgb trackFill = 0xEEF1F4;       // bar tracks, the segmented switch's ground
+inline constexpr QRgb cardShadow = 0x141A2230;    // ARGB: the soft shadow of cards and panels
+inline constexpr QRgb sheetBarrier = 0x6B000000;  // ARGB: black at 42 % behind a side sheet
+inline constexpr QRgb sheetShadow = 0x33000000;   // ARGB: the side sheet's shadow at its edge
+inline constexpr QRgb rankGold = 0xFFC24D;
+inline constexpr QRgb rankSilver = 0xB8C2D0;
+inline constexpr QRgb rankBronze = 0xE0A878;
+inline constexpr QRgb rankOther = 0xE8EBEF;
+
 inline constexpr auto fontFamily = "Be Vietnam Pro";
 inline constexpr auto monoFontFamily = "JetBrains Mono";
 inline constexpr auto emojiFontFamily = "Noto Color Emoji";
@@ -146,6 +161,17 @@ class TilloraTheme : public QObject
     Q_PROPERTY(double disabledOpacity MEMBER m_disabledOpacity CONSTANT)
     Q_PROPERTY(QColor errorContainer MEMBER m_errorContainer CONSTANT)
     Q_PROPERTY(int pinKeyTextSize MEMBER m_pinKeyTextSize CONSTANT)
+
+    // The screen frame kit.
+    Q_PROPERTY(QColor liveGreen MEMBER m_liveGreen CONSTANT)
+    Q_PROPERTY(QColor activeGreenText MEMBER m_activeGreenText CONSTANT)
+    Q_PROPERTY(QColor topBarButtonText MEMBER m_topBarButtonText CONSTANT)
+    Q_PROPERTY(QColor textFaint MEMBER m_textFaint CONSTANT)
+    Q_PROPERTY(QColor chartStub MEMBER m_chartStub CONSTANT)
+    Q_PROPERTY(QColor trackFill MEMBER m_trackFill CONSTANT)
+    Q_PROPERTY(QColor cardShadow MEMBER m_cardShadow CONSTANT)
+    Q_PROPERTY(QColor sheetBarrier MEMBER m_sheetBarrier CONSTANT)
+    Q_PROPERTY(QColor sheetShadow MEMBER m_sheetShadow CONSTANT)
 
     Q_PROPERTY(QString fontFamily MEMBER m_fontFamily CONSTANT)
     Q_PROPERTY(QString monoFontFamily MEMBER m_monoFontFamily CONSTANT)
@@ -263,6 +289,16 @@ private:
     double m_disabledOpacity = ThemeConst::disabledOpacity;
     QColor m_errorContainer{ThemeConst::errorContainer};
     int m_pinKeyTextSize = ThemeConst::pinKeyTextSize;
+
+    QColor m_liveGreen{ThemeConst::liveGreen};
+    QColor m_activeGreenText{ThemeConst::activeGreenText};
+    QColor m_topBarButtonText{ThemeConst::topBarButtonText};
+    QColor m_textFaint{ThemeConst::textFaint};
+    QColor m_chartStub{ThemeConst::chartStub};
+    QColor m_trackFill{ThemeConst::trackFill};
+    QColor m_cardShadow{QColor::fromRgba(ThemeConst::cardShadow)};
+    QColor m_sheetBarrier{QColor::fromRgba(ThemeConst::sheetBarrier)};
+    QColor m_sheetShadow{QColor::fromRgba(ThemeConst::sheetShadow)};
 
     QString m_fontFamily = QString::fromLatin1(ThemeConst::fontFamily);
     QString m_monoFontFamily = QString::fromLatin1(ThemeConst::monoFontFamily);

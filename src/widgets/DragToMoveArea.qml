@@ -1,20 +1,15 @@
 import QtQuick
 import Tillora.Widgets
 
-// Dragging moves the window, a double tap maximises or restores it. The handlers watch from above the
-// child, so the strip works over any header content.
+// Dragging moves the window, a double tap maximises or restores it: anywhere on the strip that is not
+// a control of its own (texts and pictures included). The handlers lie beneath the content, so the
+// strip's buttons and menus still take their presses.
 Item {
     id: area
     default property alias content: holder.data
 
     Item {
-        id: holder
         anchors.fill: parent
-    }
-
-    Item {
-        anchors.fill: parent
-        z: 1
         TapHandler {
             gesturePolicy: TapHandler.DragThreshold
             onDoubleTapped: WindowControls.maximizeOrRestore()
@@ -23,5 +18,10 @@ Item {
             target: null
             onActiveChanged: if (active) WindowControls.startDrag()
         }
+    }
+
+    Item {
+        id: holder
+        anchors.fill: parent
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/app_host.h"
 #include "providers/root_scope.h"
 #include "services/api_service.h"
+#include "services/local_store.h"
 #include "theme/tillora_theme.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
@@ -124,6 +125,10 @@ QCoro::Task<int> renderEntry(ShotHost &host, const ShotRun &run)
         co_return 2;
     }
     host.resize(run.sizeGiven ? run.size : entry->shotSize);
+
+    // The session sets the language it finds in the preferences: it finds the shot's.
+    auto storing = LocalStore::instance().setString(QStringLiteral("app_lang"), L10n::locale());
+    co_await storing;
 
     const QString server = TilloraDefaults::baseUrl();
     auto *service = new ApiService(server, std::nullopt, std::nullopt, &host);

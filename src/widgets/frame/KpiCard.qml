@@ -1,0 +1,50 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tillora.Core
+import Tillora.Widgets.Frame
+
+// A key figure: its label small, grey and in capitals (at most two lines), the value large in
+// `accent` (light grey for no data, red or green for bad or good, the text colour otherwise).
+FrameCard {
+    id: card
+    property string label
+    property string value
+    property color accent: TilloraTheme.text
+
+    implicitWidth: 200
+    implicitHeight: column.implicitHeight + 2 * TilloraTheme.spacingL
+
+    Column {
+        id: column
+        x: TilloraTheme.spacingL
+        y: TilloraTheme.spacingL
+        width: card.width - 2 * TilloraTheme.spacingL
+        spacing: 6
+        Text {
+            objectName: "kpiLabel"
+            width: parent.width
+            text: card.label
+            font.family: TilloraTheme.fontFamily
+            font.pixelSize: 11
+            font.weight: Font.Bold
+            font.capitalization: Font.AllUppercase
+            color: TilloraTheme.textMuted
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+        }
+        Text {
+            objectName: "kpiValue"
+            width: parent.width
+            text: card.value
+            font.family: TilloraTheme.fontFamily
+            font.pixelSize: 26
+            font.weight: Font.ExtraBold
+            color: card.accent
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+        }
+    }
+}
