@@ -10,6 +10,7 @@
 #include "services/api/self_order_api.h"
 #include "services/api_service.h"
 #include "support/run_task.h"
+#include "support/json_test_util.h"
 #include "support/sandbox.h"
 
 #include <QtTest/QTest>
@@ -19,7 +20,7 @@
 
 namespace {
 
-Json js(const char *text) { return Json::parse(text); }
+using testjson::js;
 
 QString dumpOf(const Json &j) { return qstr(j.dump()); }
 

@@ -1,5 +1,7 @@
 #include "support/sandbox.h"
 
+#include "support/json_test_util.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -133,5 +135,42 @@ void script(const Json &spec) { checked("POST", QStringLiteral("/__sandbox/scrip
 Json requests() { return checked("GET", QStringLiteral("/__sandbox/requests")).json; }
 void clearRequests() { checked("DELETE", QStringLiteral("/__sandbox/requests")); }
 Json emitEvent(const Json &spec) { return checked("POST", QStringLiteral("/__sandbox/emit"), spec).json; }
+
+void scriptReply(const char *method, const QString &path, const Json &body, int delayMs, int status)
+{
+    Json entry = Json::object();
+    entry["method"] = method;
+    entry["path"] = sstr(path);
+    entry["status"] = status;
+    entry["body"] = body;
+    if (delayMs > 0)
+        entry["delay_ms"] = delayMs;
+    script(entry);
+}
+
+void delayRoute(const char *method, const QString &path, int delayMs)
+{
+    script(Json{{"method", method}, {"path", sstr(path)}, {"delay_ms", delayMs}});
+}
+
+QStringList requestLines()
+{
+    QStringList out;
+    for (const Json &r : requests())
+        out << testjson::text(r["method"]) + QLatin1Char(' ') + testjson::text(r["path"]);
+    return out;
+}
+
+QList<Json> logged(const char *method, const QString &path)
+{
+    QList<Json> out;
+    for (const Json &r : requests()) {
+        if (testjson::text(r["method"]) == QLatin1String(method) && testjson::text(r["path"]) == path)
+            out.append(r);
+    }
+    return out;
+}
+
+Json bodyOf(const Json &entry) { return parseJson(testjson::text(entry["body"]).toUtf8()); }
 
 } // namespace sandbox

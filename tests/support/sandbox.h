@@ -5,7 +5,9 @@
 #include "utils/json.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace sandbox {
 
@@ -29,5 +31,16 @@ Json requests();
 void clearRequests();
 // Emits a real-time event: {"event","payload","branch","rt"}.
 Json emitEvent(const Json &spec);
+
+// Scripts the next reply of a route with this body and status, after delayMs when above zero.
+void scriptReply(const char *method, const QString &path, const Json &body, int delayMs = 0, int status = 200);
+// The real route answers, but only after a delay.
+void delayRoute(const char *method, const QString &path, int delayMs);
+// "METHOD path" of every logged request, oldest first.
+QStringList requestLines();
+// The logged requests with this method and path, oldest first.
+QList<Json> logged(const char *method, const QString &path);
+// A logged request's body as sent (the log's parsed "json" sorts numeric keys the way JavaScript does).
+Json bodyOf(const Json &entry);
 
 } // namespace sandbox
