@@ -33,5 +33,7 @@ function(tillora_qml_module target uri)
     add_library(tillora_ui_types INTERFACE)
     target_sources(tillora_ui_types INTERFACE ${_types})
   endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${TILLORA_UNITY_BUILD}
+                        UNITY_BUILD_BATCH_SIZE ${TILLORA_UNITY_BATCH_SIZE})
   set_property(GLOBAL APPEND PROPERTY TILLORA_QML_MODULES ${target})
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "l10n.h"
 #include "services/client_log.h"
+#include "utils/json_read.h"
 #include "utils/log_categories.h"
 
 #include <QElapsedTimer>
@@ -50,14 +51,6 @@ const QString &deviceName()
         return host.trimmed();
     }();
     return name;
-}
-
-// A JSON value as message text: strings as they are, anything else written out.
-QString jsonText(const Json &value)
-{
-    if (value.is_string())
-        return qstr(value.get<std::string>());
-    return qstr(value.dump());
 }
 
 // A body of nothing but blanks. Bytes decide unless only non-ASCII ones are left, which may be

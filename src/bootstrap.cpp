@@ -87,7 +87,7 @@ void ApiTraceLog::_reset()
 
 // ---- Update record -----------------------------------------------------------------------------
 
-QCoro::Task<> _logUpdateSuccessIfJustUpdated(LocalStore *store)
+QCoro::Task<> logUpdateSuccessIfJustUpdated(LocalStore *store)
 {
     try {
         LocalStore &prefs = store ? *store : LocalStore::instance();
@@ -178,7 +178,7 @@ QCoro::Task<> runMain(AppHost *host)
         [](std::exception_ptr error) { ClientLog::report(error, std::nullopt, QStringLiteral("async")); });
     Launch::onFailure = [](std::exception_ptr error) { ClientLog::reportAsync(error); };
 
-    launch(_logUpdateSuccessIfJustUpdated());
+    launch(logUpdateSuccessIfJustUpdated());
     launch(PerfMode::init());
 
     BlackBox::init(QStringLiteral("main"), service);
@@ -209,7 +209,7 @@ QCoro::Task<> runMain(AppHost *host)
 
 } // namespace
 
-QCoro::Task<> _mainImpl(QStringList args)
+QCoro::Task<> mainImpl(QStringList args)
 {
     AppHost *host = AppHost::current();
     if (!host) {
@@ -226,7 +226,7 @@ QCoro::Task<> runTilloraApp(QStringList args)
 {
     AppFlavor::setCurrent(AppFlavor::desktop());
     try {
-        co_await _mainImpl(std::move(args));
+        co_await mainImpl(std::move(args));
     } catch (...) {
         ClientLog::report(std::current_exception(), std::nullopt, QStringLiteral("zone"));
     }

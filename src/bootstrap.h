@@ -18,11 +18,11 @@ ProcessRole processRoleFor(const QStringList &args);
 QCoro::Task<> runTilloraApp(QStringList args);
 
 // The start-up proper.
-QCoro::Task<> _mainImpl(QStringList args);
+QCoro::Task<> mainImpl(QStringList args);
 
 // Records a finished update (or a downgrade) against the build that ran last. Never throws.
 // `store` null: the process-wide preferences.
-QCoro::Task<> _logUpdateSuccessIfJustUpdated(LocalStore *store = nullptr);
+QCoro::Task<> logUpdateSuccessIfJustUpdated(LocalStore *store = nullptr);
 
 // The API-trace hook: feeds the connectivity state and logs a failed write (no HTTP response) at most
 // once a minute per kind, method and path.

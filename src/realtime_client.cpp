@@ -1,6 +1,7 @@
 #include "realtime_client.h"
 #include "utils/log_categories.h"
 
+#include "utils/json_read.h"
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,16 +15,6 @@
 #include <cmath>
 
 namespace {
-
-QString textOf(const Json &object, const char *key)
-{
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return qstr(it->get<std::string>());
-    return qstr(it->dump());
-}
 
 // An integer, or a text holding a decimal integer; anything else is no version.
 std::optional<qint64> versionOf(const Json &rt)

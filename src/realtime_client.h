@@ -3,7 +3,7 @@
 // cannot be opened, namespace "/" only and text packets only (the server sends no binary). Every event
 // in the "_rt" envelope passes a RealtimeEventGuard, and every (re)connection resumes after the last
 // accepted event.
-#include "utils/json.h"
+#include "utils/json_fwd.h"
 
 #include <QHash>
 #include <QObject>

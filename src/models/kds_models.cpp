@@ -5,12 +5,6 @@
 
 namespace {
 
-QString textOf(const Json &json, const char *key)
-{
-    const Json &v = firstPresent(json, {key});
-    return v.is_null() ? QString() : jsonText(v);
-}
-
 // A number truncated; a text parsed as a whole number; the fallback otherwise.
 qint64 wholeOf(const Json &json, const char *key, qint64 fallback)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // One line of the kitchen display, read tolerantly from the server's ticket list.
-#include "utils/json.h"
+#include "utils/json_fwd.h"
 
 #include <QDateTime>
 #include <QString>

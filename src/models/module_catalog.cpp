@@ -4,16 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QString textOf(const Json &json, const char *key, const QString &fallback = {})
-{
-    const Json &v = firstPresent(json, {key});
-    return v.is_null() ? fallback : jsonText(v);
-}
-
-} // namespace
-
 AppModuleGroup AppModuleGroup::fromJson(const Json &json)
 {
     AppModuleGroup g;

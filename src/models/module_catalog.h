@@ -1,7 +1,7 @@
 #pragma once
 // The server's catalogue of application modules, which the launcher turns into tiles.
 // Every reader is tolerant: whatever types the keys hold, a catalogue comes back.
-#include "utils/json.h"
+#include "utils/json_fwd.h"
 
 #include <QList>
 #include <QString>

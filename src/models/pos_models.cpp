@@ -23,7 +23,7 @@ QString strictText(const Json &json, Keys keys, const QString &fallback = {})
     return qstr(v.get_ref<const std::string &>());
 }
 
-QString textOf(const Json &json, Keys keys, const QString &fallback = {})
+QString retailTextOf(const Json &json, Keys keys, const QString &fallback = {})
 {
     const Json &v = firstPresent(json, keys);
     return v.is_null() ? fallback : retailS(v);
@@ -80,11 +80,11 @@ User User::fromJson(const Json &json)
 {
     requireObject(json);
     User u;
-    u.id = textOf(json, {"id", "username"});
-    u.name = textOf(json, {"name", "username"});
+    u.id = retailTextOf(json, {"id", "username"});
+    u.name = retailTextOf(json, {"name", "username"});
     u.username = strictText(json, {"username"});
     u.role = strictText(json, {"role"});
-    u.lang = L10n::clean(textOf(json, {"lang"}, QStringLiteral("vi")));
+    u.lang = L10n::clean(retailTextOf(json, {"lang"}, QStringLiteral("vi")));
     const Json &perms = firstPresent(json, {"perms", "permissions"});
     if (perms.is_array()) {
         for (const Json &p : perms)
@@ -99,10 +99,10 @@ Shift Shift::fromJson(const Json &json)
 {
     requireObject(json);
     Shift sh;
-    sh.id = textOf(json, {"id"});
-    sh.cashier = textOf(json, {"cashier", "user_name"});
+    sh.id = retailTextOf(json, {"id"});
+    sh.cashier = retailTextOf(json, {"cashier", "user_name"});
     sh.openingCash = doubleValue(json, {"opening_cash", "opening_balance"});
-    sh.openedAt = textOf(json, {"opened_at"});
+    sh.openedAt = retailTextOf(json, {"opened_at"});
     sh.closedAt = textOrNone(json, {"closed_at"});
     sh.closingCash = doubleValue(json, {"closing_cash", "closing_balance"});
     sh.expectedCash = doubleValue(json, {"expected_cash", "expected_balance"});
@@ -113,7 +113,7 @@ Modifier Modifier::fromJson(const Json &json)
 {
     requireObject(json);
     Modifier m;
-    m.name = textOf(json, {"name", "label"});
+    m.name = retailTextOf(json, {"name", "label"});
     m.price = doubleValue(json, {"sale_price", "price", "unit_price"});
     return m;
 }
@@ -127,13 +127,13 @@ MenuItem MenuItem::fromJson(const Json &json)
 {
     requireObject(json);
     MenuItem m;
-    m.id = textOf(json, {"id"});
-    m.code = textOf(json, {"code", "sku"});
-    m.name = textOf(json, {"name"});
+    m.id = retailTextOf(json, {"id"});
+    m.code = retailTextOf(json, {"code", "sku"});
+    m.name = retailTextOf(json, {"name"});
     m.price = doubleValue(json, {"sale_price", "price", "unit_price"});
     m.vatRate = doubleValue(json, {"vat_rate"});
-    m.categoryId = textOf(json, {"category_id", "category"});
-    m.imageUrl = textOf(json, {"image_url", "image"});
+    m.categoryId = retailTextOf(json, {"category_id", "category"});
+    m.imageUrl = retailTextOf(json, {"image_url", "image"});
     const Json &mods = firstPresent(json, {"modifiers", "toppings"});
     if (mods.is_array()) {
         for (const Json &e : mods) {
@@ -155,8 +155,8 @@ Category Category::fromJson(const Json &json)
 {
     requireObject(json);
     Category c;
-    c.id = textOf(json, {"id"});
-    c.name = textOf(json, {"name"});
+    c.id = retailTextOf(json, {"id"});
+    c.name = retailTextOf(json, {"name"});
     return c;
 }
 
@@ -182,14 +182,14 @@ TableModel TableModel::fromJson(const Json &json)
 {
     requireObject(json);
     TableModel t;
-    t.id = textOf(json, {"id"});
-    t.code = textOf(json, {"code"});
-    t.name = textOf(json, {"name"});
-    t.zoneId = textOf(json, {"zone_id", "zone"});
-    t.zone = textOf(json, {"zone", "zone_id"});
+    t.id = retailTextOf(json, {"id"});
+    t.code = retailTextOf(json, {"code"});
+    t.name = retailTextOf(json, {"name"});
+    t.zoneId = retailTextOf(json, {"zone_id", "zone"});
+    t.zone = retailTextOf(json, {"zone", "zone_id"});
     t.posX = money(firstPresent(json, {"pos_x"})).value_or(-1);
     t.posY = money(firstPresent(json, {"pos_y"})).value_or(-1);
-    t.status = textOf(json, {"status"}, QStringLiteral("empty"));
+    t.status = retailTextOf(json, {"status"}, QStringLiteral("empty"));
     // A blank id names no order: loading it would ask for the order list's path.
     const auto orderId = textOrNone(json, {"active_order_id", "current_order_id", "order_id"});
     if (orderId && !orderId->trimmed().isEmpty())
@@ -199,7 +199,7 @@ TableModel TableModel::fromJson(const Json &json)
         if (total && *total > 0)
             t.orderTotal = total;
     }
-    t.call = textOf(json, {"call"});
+    t.call = retailTextOf(json, {"call"});
     t.itemsCount = count(firstPresent(json, {"items_count"}));
     t.itemsDone = count(firstPresent(json, {"items_done"}));
     const Json &prebill = firstPresent(json, {"prebill_printed"});

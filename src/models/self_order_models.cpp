@@ -1,30 +1,21 @@
 #include "models/self_order_models.h"
 
+#include "utils/json_read.h"
+
 #include <cmath>
 #include <limits>
 
 namespace {
 
-// The value under key, or nullptr when the row is not an object or the value is missing or null.
-const Json *present(const Json &row, const char *key)
-{
-    if (!row.is_object())
-        return nullptr;
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
 QString textAt(const Json &row, const char *key)
 {
-    const Json *v = present(row, key);
+    const Json *v = findPresent(row, key);
     return v ? soText(*v) : QString();
 }
 
 std::optional<QString> optionalTextAt(const Json &row, const char *key)
 {
-    const Json *v = present(row, key);
+    const Json *v = findPresent(row, key);
     if (!v)
         return std::nullopt;
     return soText(*v);
@@ -33,17 +24,17 @@ std::optional<QString> optionalTextAt(const Json &row, const char *key)
 // Only the boolean false hides an option or add-on; the text "false" or the number 0 do not.
 bool availableAt(const Json &row)
 {
-    const Json *v = present(row, "available");
+    const Json *v = findPresent(row, "available");
     return !(v && v->is_boolean() && !v->get<bool>());
 }
 
 // "sale_price" when present (a sale price of 0 counts), else "price".
 qint64 salePriceAt(const Json &row)
 {
-    const Json *sale = present(row, "sale_price");
+    const Json *sale = findPresent(row, "sale_price");
     if (sale)
         return soIntValue(*sale);
-    const Json *price = present(row, "price");
+    const Json *price = findPresent(row, "price");
     return price ? soIntValue(*price) : 0;
 }
 
@@ -121,11 +112,11 @@ SoTableModel SoTableModel::fromJson(const Json &row)
 {
     SoTableModel t;
     t.id = textAt(row, "id");
-    t.name = present(row, "name") ? textAt(row, "name") : textAt(row, "code");
-    t.zone = present(row, "zone_id") ? textAt(row, "zone_id") : textAt(row, "zone");
+    t.name = findPresent(row, "name") ? textAt(row, "name") : textAt(row, "code");
+    t.zone = findPresent(row, "zone_id") ? textAt(row, "zone_id") : textAt(row, "zone");
     t.posX = num(row.is_object() && row.contains("pos_x") ? row["pos_x"] : Json());
     t.posY = num(row.is_object() && row.contains("pos_y") ? row["pos_y"] : Json());
-    if (present(row, "status"))
+    if (findPresent(row, "status"))
         t.status = textAt(row, "status");
     return t;
 }
@@ -146,17 +137,17 @@ SoOptionGroup SoOptionGroup::fromJson(const Json &row)
     SoOptionGroup g;
     g.key = textAt(row, "key");
     g.name = textAt(row, "name");
-    const Json *position = present(row, "position");
+    const Json *position = findPresent(row, "position");
     if (position && position->is_string() && position->get_ref<const std::string &>() == "bottom")
         g.position = QStringLiteral("bottom");
-    const Json *mode = present(row, "mode");
+    const Json *mode = findPresent(row, "mode");
     if (mode && mode->is_string() && mode->get_ref<const std::string &>() == "combo")
         g.mode = QStringLiteral("combo");
-    const Json *min = present(row, "min");
+    const Json *min = findPresent(row, "min");
     g.min = min ? soIntValue(*min) : 0;
-    const Json *max = present(row, "max");
+    const Json *max = findPresent(row, "max");
     g.max = max ? soIntValue(*max) : 0;
-    const Json *options = present(row, "options");
+    const Json *options = findPresent(row, "options");
     if (options && options->is_array()) {
         for (const Json &entry : *options) {
             if (!entry.is_object())
@@ -184,26 +175,26 @@ SoMenuItem SoMenuItem::fromJson(const Json &row, const QHash<QString, QString> &
     SoMenuItem m;
     m.id = textAt(row, "id");
     m.name = textAt(row, "name");
-    const Json *price = present(row, "price");
+    const Json *price = findPresent(row, "price");
     m.price = price ? soMenuIntValue(*price) : 0;
     m.code = optionalTextAt(row, "code");
     m.barcode = optionalTextAt(row, "barcode");
     const QString category = textAt(row, "category");
     if (!category.isEmpty()) {
         m.category = category;
-    } else if (const Json *categoryId = present(row, "category_id")) {
+    } else if (const Json *categoryId = findPresent(row, "category_id")) {
         const QString id = soText(*categoryId);
         m.category = categoryNames.value(id, id);
     }
     m.image = optionalTextAt(row, "image");
     m.emoji = optionalTextAt(row, "emoji");
-    const Json *sla = present(row, "sla_minutes");
+    const Json *sla = findPresent(row, "sla_minutes");
     m.slaMinutes = sla ? soMenuIntValue(*sla) : 0;
-    if (const Json *v = present(row, "ingredients"); v && v->is_array())
+    if (const Json *v = findPresent(row, "ingredients"); v && v->is_array())
         m.ingredients = *v;
-    if (const Json *v = present(row, "allergens"); v && v->is_array())
+    if (const Json *v = findPresent(row, "allergens"); v && v->is_array())
         m.allergens = *v;
-    if (const Json *v = present(row, "addons"); v && v->is_array()) {
+    if (const Json *v = findPresent(row, "addons"); v && v->is_array()) {
         for (const Json &entry : *v) {
             if (!entry.is_object())
                 continue;
@@ -212,7 +203,7 @@ SoMenuItem SoMenuItem::fromJson(const Json &row, const QHash<QString, QString> &
                 m.addons.append(std::move(a));
         }
     }
-    if (const Json *v = present(row, "option_groups"); v && v->is_array()) {
+    if (const Json *v = findPresent(row, "option_groups"); v && v->is_array()) {
         for (const Json &entry : *v) {
             if (!entry.is_object())
                 continue;

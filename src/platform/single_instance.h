@@ -1,8 +1,6 @@
 #pragma once
 // One main-role process per user session. The first start holds a lock file and listens on a local
 // socket; a later start finds the lock taken, asks the first one to bring its window forward and ends.
-#include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QRect>
 #include <QSize>
@@ -10,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class QLocalServer;
+class QLockFile;
 class QWindow;
 
 class SingleInstanceGuard : public QObject

@@ -3,6 +3,8 @@
 #include "app_defaults.h"
 #include "l10n.h"
 #include "providers/session_services.h"
+#include "models/module_catalog.h"
+#include "services/api/auth_api.h"
 #include "services/api_service.h"
 #include "services/client_log.h"
 #include "services/hardware_agent_launcher.h"

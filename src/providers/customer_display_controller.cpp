@@ -1,6 +1,7 @@
 #include "providers/customer_display_controller.h"
 
 #include "providers/pos_provider.h"
+#include "services/api/settings_api.h"
 #include "services/api_service.h"
 #include "utils/json.h"
 #include "services/client_log.h"

@@ -5,6 +5,8 @@
 #include "l10n.h"
 #include "providers/pos_order_lines.h"
 #include "providers/pos_totals.h"
+#include "services/api/pos_api.h"
+#include "services/api/retail_api.h"
 #include "services/api_service.h"
 #include "utils/json_read.h"
 

@@ -2,6 +2,8 @@
 // closing with a cash count, and the cash drawer's payouts and reimbursements.
 #include "providers/pos_provider.h"
 
+#include "services/api/pos_api.h"
+#include "services/api/retail_api.h"
 #include "services/api_service.h"
 #include "utils/json_read.h"
 

@@ -4,6 +4,8 @@
 
 #include "l10n.h"
 #include "providers/pos_order_lines.h"
+#include "services/api/pos_api.h"
+#include "services/api/retail_api.h"
 #include "services/api_service.h"
 #include "services/system_log.h"
 #include "utils/json_read.h"

@@ -4,6 +4,7 @@
 #include "providers/customer_display_controller.h"
 #include "providers/root_scope.h"
 #include "providers/second_screen.h"
+#include "services/api/auth_api.h"
 #include "services/black_box.h"
 #include "services/client_log.h"
 #include "services/local_store.h"

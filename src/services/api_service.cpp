@@ -1,12 +1,80 @@
 #include "services/api_service.h"
 
+#include "services/api/auth_api.h"
+#include "services/api/catalogue_api.h"
+#include "services/api/contacts_api.h"
+#include "services/api/database_api.h"
+#include "services/api/documents_api.h"
+#include "services/api/expenses_api.h"
+#include "services/api/invoice_api.h"
+#include "services/api/management_api.h"
+#include "services/api/money_api.h"
+#include "services/api/omni_api.h"
+#include "services/api/online_api.h"
+#include "services/api/pos_api.h"
+#include "services/api/printing_api.h"
+#include "services/api/purchase_api.h"
+#include "services/api/retail_api.h"
+#include "services/api/self_order_api.h"
+#include "services/api/settings_api.h"
+#include "services/api/warehouse_api.h"
+
 #include <QUrl>
+
+struct ApiService::Groups {
+    explicit Groups(ApiService &api)
+        : auth(api), pos(api), selfOrder(api), retail(api), catalogue(api), printing(api), money(api),
+          expenses(api), invoice(api), settings(api), warehouse(api), purchase(api), online(api), omni(api),
+          management(api), database(api), documents(api), contacts(api)
+    {
+    }
+    ApiServiceAuthApi auth;
+    ApiServicePosApi pos;
+    ApiServiceSelfOrderApi selfOrder;
+    ApiServiceRetailApi retail;
+    ApiServiceCatalogueApi catalogue;
+    ApiServicePrintingApi printing;
+    ApiServiceMoneyApi money;
+    ApiServiceExpensesApi expenses;
+    ApiServiceInvoiceApi invoice;
+    ApiServiceSettingsApi settings;
+    ApiServiceWarehouseApi warehouse;
+    ApiServicePurchaseApi purchase;
+    ApiServiceOnlineApi online;
+    ApiServiceOmniApi omni;
+    ApiServiceManagementApi management;
+    ApiServiceDatabaseApi database;
+    ApiServiceDocumentsApi documents;
+    ApiServiceContactsApi contacts;
+};
 
 ApiService::ApiService(const QString &baseUrl, std::optional<QString> branchId, std::optional<QString> token,
                        QObject *parent)
-    : TilloraApiClient(baseUrl, std::move(branchId), std::move(token), parent)
+    : TilloraApiClient(baseUrl, std::move(branchId), std::move(token), parent),
+      m_groups(std::make_unique<Groups>(*this))
 {
 }
+
+ApiService::~ApiService() = default;
+
+ApiServiceAuthApi &ApiService::auth() { return m_groups->auth; }
+ApiServicePosApi &ApiService::pos() { return m_groups->pos; }
+ApiServiceSelfOrderApi &ApiService::selfOrder() { return m_groups->selfOrder; }
+ApiServiceRetailApi &ApiService::retail() { return m_groups->retail; }
+ApiServiceCatalogueApi &ApiService::catalogue() { return m_groups->catalogue; }
+ApiServicePrintingApi &ApiService::printing() { return m_groups->printing; }
+ApiServiceMoneyApi &ApiService::money() { return m_groups->money; }
+ApiServiceExpensesApi &ApiService::expenses() { return m_groups->expenses; }
+ApiServiceInvoiceApi &ApiService::invoice() { return m_groups->invoice; }
+ApiServiceSettingsApi &ApiService::settings() { return m_groups->settings; }
+ApiServiceWarehouseApi &ApiService::warehouse() { return m_groups->warehouse; }
+ApiServicePurchaseApi &ApiService::purchase() { return m_groups->purchase; }
+ApiServiceOnlineApi &ApiService::online() { return m_groups->online; }
+ApiServiceOmniApi &ApiService::omni() { return m_groups->omni; }
+ApiServiceManagementApi &ApiService::management() { return m_groups->management; }
+ApiServiceDatabaseApi &ApiService::database() { return m_groups->database; }
+ApiServiceDocumentsApi &ApiService::documents() { return m_groups->documents; }
+ApiServiceContactsApi &ApiService::contacts() { return m_groups->contacts; }
 
 QString encodeComponent(const QString &text)
 {
@@ -20,16 +88,15 @@ QString encodeQueryComponent(const QString &text)
         .replace(QLatin1Char(' '), QLatin1Char('+'));
 }
 
-QString jsonValueText(const Json &value)
+Json textArray(const QStringList &items)
 {
-    if (value.is_null())
-        return {};
-    if (value.is_string())
-        return qstr(value.get<std::string>());
-    return qstr(value.dump());
+    Json out = Json::array();
+    for (const QString &s : items)
+        out.push_back(sstr(s));
+    return out;
 }
 
-QString _qs(const Json &params)
+QString queryString(const Json &params)
 {
     QStringList pairs;
     if (params.is_object()) {

@@ -1,28 +1,33 @@
 #pragma once
 // The application's one server client: the HTTP client plus the endpoint groups, reached as
-// api.pos(), api.settings() ... Groups hold no state; they live as long as the service.
+// api.pos(), api.settings() ... Groups hold no state; they live as long as the service. A file that
+// calls a group includes that group's header (services/api/pos_api.h ...); this one declares them only.
 #include "api_client.h"
+#include "utils/json_read.h"
 
+#include <QStringList>
+
+#include <memory>
 #include <stdexcept>
 
-#include "services/api/auth_api.h"
-#include "services/api/pos_api.h"
-#include "services/api/self_order_api.h"
-#include "services/api/retail_api.h"
-#include "services/api/catalogue_api.h"
-#include "services/api/printing_api.h"
-#include "services/api/money_api.h"
-#include "services/api/expenses_api.h"
-#include "services/api/invoice_api.h"
-#include "services/api/settings_api.h"
-#include "services/api/warehouse_api.h"
-#include "services/api/purchase_api.h"
-#include "services/api/online_api.h"
-#include "services/api/omni_api.h"
-#include "services/api/management_api.h"
-#include "services/api/database_api.h"
-#include "services/api/documents_api.h"
-#include "services/api/contacts_api.h"
+class ApiServiceAuthApi;
+class ApiServicePosApi;
+class ApiServiceSelfOrderApi;
+class ApiServiceRetailApi;
+class ApiServiceCatalogueApi;
+class ApiServicePrintingApi;
+class ApiServiceMoneyApi;
+class ApiServiceExpensesApi;
+class ApiServiceInvoiceApi;
+class ApiServiceSettingsApi;
+class ApiServiceWarehouseApi;
+class ApiServicePurchaseApi;
+class ApiServiceOnlineApi;
+class ApiServiceOmniApi;
+class ApiServiceManagementApi;
+class ApiServiceDatabaseApi;
+class ApiServiceDocumentsApi;
+class ApiServiceContactsApi;
 
 class ApiService : public TilloraApiClient
 {
@@ -30,50 +35,35 @@ class ApiService : public TilloraApiClient
 public:
     ApiService(const QString &baseUrl, std::optional<QString> branchId, std::optional<QString> token,
                QObject *parent = nullptr);
+    ~ApiService() override;
 
-    ApiServiceAuthApi &auth() { return m_auth; }
-    ApiServicePosApi &pos() { return m_pos; }
-    ApiServiceSelfOrderApi &selfOrder() { return m_selfOrder; }
-    ApiServiceRetailApi &retail() { return m_retail; }
-    ApiServiceCatalogueApi &catalogue() { return m_catalogue; }
-    ApiServicePrintingApi &printing() { return m_printing; }
-    ApiServiceMoneyApi &money() { return m_money; }
-    ApiServiceExpensesApi &expenses() { return m_expenses; }
-    ApiServiceInvoiceApi &invoice() { return m_invoice; }
-    ApiServiceSettingsApi &settings() { return m_settings; }
-    ApiServiceWarehouseApi &warehouse() { return m_warehouse; }
-    ApiServicePurchaseApi &purchase() { return m_purchase; }
-    ApiServiceOnlineApi &online() { return m_online; }
-    ApiServiceOmniApi &omni() { return m_omni; }
-    ApiServiceManagementApi &management() { return m_management; }
-    ApiServiceDatabaseApi &database() { return m_database; }
-    ApiServiceDocumentsApi &documents() { return m_documents; }
-    ApiServiceContactsApi &contacts() { return m_contacts; }
+    ApiServiceAuthApi &auth();
+    ApiServicePosApi &pos();
+    ApiServiceSelfOrderApi &selfOrder();
+    ApiServiceRetailApi &retail();
+    ApiServiceCatalogueApi &catalogue();
+    ApiServicePrintingApi &printing();
+    ApiServiceMoneyApi &money();
+    ApiServiceExpensesApi &expenses();
+    ApiServiceInvoiceApi &invoice();
+    ApiServiceSettingsApi &settings();
+    ApiServiceWarehouseApi &warehouse();
+    ApiServicePurchaseApi &purchase();
+    ApiServiceOnlineApi &online();
+    ApiServiceOmniApi &omni();
+    ApiServiceManagementApi &management();
+    ApiServiceDatabaseApi &database();
+    ApiServiceDocumentsApi &documents();
+    ApiServiceContactsApi &contacts();
 
 private:
-    ApiServiceAuthApi m_auth{*this};
-    ApiServicePosApi m_pos{*this};
-    ApiServiceSelfOrderApi m_selfOrder{*this};
-    ApiServiceRetailApi m_retail{*this};
-    ApiServiceCatalogueApi m_catalogue{*this};
-    ApiServicePrintingApi m_printing{*this};
-    ApiServiceMoneyApi m_money{*this};
-    ApiServiceExpensesApi m_expenses{*this};
-    ApiServiceInvoiceApi m_invoice{*this};
-    ApiServiceSettingsApi m_settings{*this};
-    ApiServiceWarehouseApi m_warehouse{*this};
-    ApiServicePurchaseApi m_purchase{*this};
-    ApiServiceOnlineApi m_online{*this};
-    ApiServiceOmniApi m_omni{*this};
-    ApiServiceManagementApi m_management{*this};
-    ApiServiceDatabaseApi m_database{*this};
-    ApiServiceDocumentsApi m_documents{*this};
-    ApiServiceContactsApi m_contacts{*this};
+    struct Groups;
+    std::unique_ptr<Groups> m_groups;
 };
 
 // Query string from a map of values in the map's order: absent and empty values skipped, keys and
 // values written with the query-component encoding (space as "+"); "" when no pair is left.
-QString _qs(const Json &params);
+QString queryString(const Json &params);
 // Standard query parameters: every pair written, same encoding, "?" prefix; "" for an empty list.
 // A pair with an empty value is written as the key alone.
 QString standardQuery(const QList<std::pair<QString, QString>> &params);
@@ -102,8 +92,6 @@ QCoro::Task<QString> textFromKey(QCoro::Task<Json> call, std::string key);
 QCoro::Task<Json> objectOnly(QCoro::Task<Json> call);
 // nothing: completes once the call succeeded; the reply is dropped.
 QCoro::Task<> nothing(QCoro::Task<Json> call);
-// A JSON value as text: strings unchanged, null as "", anything else written out as JSON.
-QString jsonValueText(const Json &value);
 
 // A path segment from an id: URI component encoding, so an id never reaches another endpoint.
 inline QString seg(const QString &id) { return encodeComponent(id); }
@@ -114,3 +102,7 @@ inline Json field(const char *key, Json value)
     body[key] = std::move(value);
     return body;
 }
+// The body of a delete that a manager confirms with the security PIN.
+inline Json pinBody(const QString &pin) { return field("security_pin", sstr(pin)); }
+// Texts as a JSON array of strings, in order.
+Json textArray(const QStringList &items);

@@ -1,5 +1,6 @@
 #include "services/black_box.h"
 
+#include "services/api/pos_api.h"
 #include "services/api_service.h"
 #include "services/client_log.h"
 #include "services/system_log.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-struct State {
+struct BlackBoxState {
     QString role;
     std::unique_ptr<QFile> file;
     bool previousRunUnclean = false;
@@ -31,9 +32,9 @@ struct State {
     int generation = 0; // a reset abandons a report still waiting
 };
 
-State &st()
+BlackBoxState &blackBoxState()
 {
-    static State s;
+    static BlackBoxState s;
     return s;
 }
 
@@ -50,10 +51,10 @@ QString BlackBox::_dir()
 
 QString BlackBox::_currentPath()
 {
-    return _dir() + QStringLiteral("/bb_") + st().role + QStringLiteral("_current.log");
+    return _dir() + QStringLiteral("/bb_") + blackBoxState().role + QStringLiteral("_current.log");
 }
 
-bool BlackBox::previousRunUnclean() { return st().previousRunUnclean; }
+bool BlackBox::previousRunUnclean() { return blackBoxState().previousRunUnclean; }
 
 QString BlackBox::_safeReadTail(const QString &path)
 {
@@ -66,7 +67,7 @@ QString BlackBox::_safeReadTail(const QString &path)
 
 void BlackBox::_pruneOldCrashFiles()
 {
-    const QString marker = QStringLiteral("bb_") + st().role + QStringLiteral("_crash_");
+    const QString marker = QStringLiteral("bb_") + blackBoxState().role + QStringLiteral("_crash_");
     QStringList copies;
     const auto entries = QDir(_dir()).entryInfoList(QDir::Files | QDir::Hidden);
     for (const auto &info : entries) {
@@ -80,7 +81,7 @@ void BlackBox::_pruneOldCrashFiles()
 
 void BlackBox::init(const QString &role, ApiService *api)
 {
-    auto &s = st();
+    auto &s = blackBoxState();
     try {
         s.role = role;
         s.previousRunUnclean = false;
@@ -119,7 +120,7 @@ void BlackBox::init(const QString &role, ApiService *api)
 
 void BlackBox::_writeLine(const QString &line)
 {
-    QFile *file = st().file.get();
+    QFile *file = blackBoxState().file.get();
     if (!file)
         return;
     if (file->pos() > 2097152) {
@@ -137,7 +138,7 @@ void BlackBox::add(const QString &tag, const QString &text)
                        + QStringLiteral(": ") + text;
         if (line.size() > 300)
             line.truncate(300);
-        auto &recent = st().recent;
+        auto &recent = blackBoxState().recent;
         recent.append(line);
         while (recent.size() > 40)
             recent.removeFirst();
@@ -152,13 +153,13 @@ void BlackBox::markCleanExit()
 {
     try {
         _writeLine(QStringLiteral("## CLEAN-EXIT"));
-        st().file.reset();
+        blackBoxState().file.reset();
     } catch (...) {
         qCWarning(lcDiag) << "clean exit not marked:" << ClientLog::_errorText(std::current_exception());
     }
 }
 
-QString BlackBox::recentTrace() { return st().recent.join(QLatin1Char('\n')); }
+QString BlackBox::recentTrace() { return blackBoxState().recent.join(QLatin1Char('\n')); }
 
 QString BlackBox::_findCrashDumps(const QDateTime &crashedAt)
 {
@@ -191,13 +192,13 @@ QString BlackBox::_findCrashDumps(const QDateTime &crashedAt)
 
 QCoro::Task<> BlackBox::_reportPreviousCrash(QString tail, QDateTime modified)
 {
-    auto &s = st();
+    auto &s = blackBoxState();
     const int generation = s.generation;
     s.attempts = 0;
     s.delivered = false;
     s.finished = false;
     co_await QCoro::sleepFor(reportDelay);
-    while (generation == st().generation) {
+    while (generation == blackBoxState().generation) {
         s.attempts += 1;
         try {
             if (!s.api)
@@ -217,7 +218,7 @@ QCoro::Task<> BlackBox::_reportPreviousCrash(QString tail, QDateTime modified)
             // every other diagnostic.
             body["stack"] = sstr(SystemLog::redactDiagnostic(tail, 16000));
             co_await ClientLog::_post(*s.api, std::move(body));
-            if (generation != st().generation)
+            if (generation != blackBoxState().generation)
                 co_return;
             s.delivered = true;
             s.finished = true;
@@ -226,7 +227,7 @@ QCoro::Task<> BlackBox::_reportPreviousCrash(QString tail, QDateTime modified)
             // Sent again later; reporting the failure would go through the same server.
             qCInfo(lcDiag) << "crash report not sent:" << ClientLog::_errorText(std::current_exception());
         }
-        if (generation != st().generation)
+        if (generation != blackBoxState().generation)
             co_return;
         if (s.attempts >= kMaxReportAttempts) {
             s.finished = true;
@@ -236,13 +237,13 @@ QCoro::Task<> BlackBox::_reportPreviousCrash(QString tail, QDateTime modified)
     }
 }
 
-int BlackBox::_reportAttempts() { return st().attempts; }
-bool BlackBox::_reportDelivered() { return st().delivered; }
-bool BlackBox::_reportFinished() { return st().finished; }
+int BlackBox::_reportAttempts() { return blackBoxState().attempts; }
+bool BlackBox::_reportDelivered() { return blackBoxState().delivered; }
+bool BlackBox::_reportFinished() { return blackBoxState().finished; }
 
 void BlackBox::_reset()
 {
-    auto &s = st();
+    auto &s = blackBoxState();
     s.file.reset();
     s.role.clear();
     s.previousRunUnclean = false;

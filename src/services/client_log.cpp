@@ -1,8 +1,10 @@
 #include "services/client_log.h"
 
+#include "services/api/database_api.h"
 #include "services/api_service.h"
 #include "services/black_box.h"
 #include "services/system_log.h"
+#include "utils/json.h"
 #include "utils/log_categories.h"
 
 #include <QDateTime>
@@ -23,7 +25,7 @@
 
 namespace {
 
-struct State {
+struct ClientLogState {
     std::optional<qint64> windowStart; // steady ms; none: the first report opens a window
     int windowCount = 0;
     QSet<QString> sentThisRun;
@@ -31,9 +33,9 @@ struct State {
     bool inReport = false;
 };
 
-State &st()
+ClientLogState &clientLogState()
 {
-    static State s;
+    static ClientLogState s;
     return s;
 }
 
@@ -52,7 +54,7 @@ void onTerminate()
         ClientLog::report(error, std::nullopt, QStringLiteral("zone"));
     // The process ends now: keep the queued entries for the next start.
     SystemLog::_persistNow();
-    if (auto previous = st().previousTerminate)
+    if (auto previous = clientLogState().previousTerminate)
         previous();
     std::abort();
 }
@@ -137,7 +139,7 @@ void ClientLog::reportIgnored(std::exception_ptr error, const QString &where)
 void ClientLog::report(const QString &errorText, const QString &exceptionType, std::optional<QString> stack,
                        const QString &origin)
 {
-    auto &s = st();
+    auto &s = clientLogState();
     if (!api || s.inReport)
         return;
     s.inReport = true; // a failure while reporting must not report itself
@@ -208,7 +210,7 @@ bool ClientLog::guardedNotify(const std::function<bool()> &deliver, QObject *rec
 
 void ClientLog::installGlobalHooks()
 {
-    auto &s = st();
+    auto &s = clientLogState();
     const auto previous = std::set_terminate(onTerminate);
     if (previous != onTerminate)
         s.previousTerminate = previous;
@@ -226,7 +228,7 @@ void ClientLog::installQmlHooks(QQmlEngine *engine)
 
 void ClientLog::_reset()
 {
-    auto &s = st();
+    auto &s = clientLogState();
     s.windowStart.reset();
     s.windowCount = 0;
     s.sentThisRun.clear();

@@ -1,7 +1,7 @@
 #pragma once
 // Reports of errors that no code handled: rate-limited (20 a minute), each distinct error once a run,
 // written to the black box and the system log and posted to /api/client-log. Static.
-#include "utils/json.h"
+#include "utils/json_fwd.h"
 
 #include <QPointer>
 #include <QString>

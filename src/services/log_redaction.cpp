@@ -1,6 +1,8 @@
 #include "services/log_redaction.h"
 #include "utils/log_categories.h"
 
+#include "utils/json.h"
+
 #include <QRegularExpression>
 
 #include <functional>

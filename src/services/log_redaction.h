@@ -1,7 +1,7 @@
 #pragma once
 // Cleaning of secrets from everything that leaves the process as a diagnostic. Stateless; never throws.
 // SystemLog exposes these as sanitize, redactDiagnostic, _secureSanitize and _sanitizeExtra.
-#include "utils/json.h"
+#include "utils/json_fwd.h"
 
 #include <QString>
 

@@ -19,7 +19,7 @@
 namespace {
 
 // Stamps shared between threads (the render thread, the watcher): always the real monotonic clock.
-qint64 steadyMs()
+qint64 watcherSteadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -59,11 +59,11 @@ private:
         bool idle = false;
         if (!m_waiting->compare_exchange_strong(idle, true))
             return;
-        const qint64 askedAt = steadyMs();
+        const qint64 askedAt = watcherSteadyMs();
         QMetaObject::invokeMethod(
             m_receiver,
             [waiting = m_waiting, askedAt] {
-                const qint64 answeredAt = steadyMs();
+                const qint64 answeredAt = watcherSteadyMs();
                 *waiting = false;
                 answers += 1;
                 if (answeredAt - askedAt >= PerfMode::kFrozenFrameMs)
@@ -231,15 +231,15 @@ void PerfMode::watchWindow(QQuickWindow *window)
     auto stamps = std::make_shared<Stamps>();
     QPointer<QQuickWindow> guard(window);
     QObject::connect(window, &QQuickWindow::afterAnimating, window,
-                     [stamps] { stamps->start = steadyMs(); }, Qt::DirectConnection);
+                     [stamps] { stamps->start = watcherSteadyMs(); }, Qt::DirectConnection);
     QObject::connect(window, &QQuickWindow::afterSynchronizing, window,
-                     [stamps] { stamps->synced = steadyMs(); }, Qt::DirectConnection);
+                     [stamps] { stamps->synced = watcherSteadyMs(); }, Qt::DirectConnection);
     QObject::connect(window, &QQuickWindow::beforeRendering, window,
-                     [stamps] { stamps->renderStart = steadyMs(); }, Qt::DirectConnection);
+                     [stamps] { stamps->renderStart = watcherSteadyMs(); }, Qt::DirectConnection);
     QObject::connect(
         window, &QQuickWindow::afterRendering, window,
         [stamps, guard] {
-            const qint64 end = steadyMs();
+            const qint64 end = watcherSteadyMs();
             const qint64 start = stamps->start.exchange(-1);
             if (start < 0 || !guard)
                 return;

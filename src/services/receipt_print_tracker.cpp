@@ -1,6 +1,7 @@
 #include "services/receipt_print_tracker.h"
 
 #include "l10n.h"
+#include "services/api/printing_api.h"
 #include "services/api_service.h"
 #include "services/app_notifier.h"
 #include "utils/json_read.h"
@@ -130,6 +131,10 @@ QCoro::Task<> ReceiptPrintTracker::start(QStringList jobIds, StateCallback onSta
     while (true) {
         if (!self || !current(generation, paymentId, scopeKey))
             co_return;
+        // The wake-up exists before the read, so an event that lands while the read is out is not
+        // lost: the wait after it then ends at once.
+        auto wake = std::make_shared<PrintWakeUp>();
+        m_wake = wake;
         bool finished = false;
         try {
             const Json reply = co_await readStatus();
@@ -173,8 +178,6 @@ QCoro::Task<> ReceiptPrintTracker::start(QStringList jobIds, StateCallback onSta
         }
         if (!current(generation, paymentId, scopeKey))
             co_return;
-        auto wake = std::make_shared<PrintWakeUp>();
-        m_wake = wake;
         co_await m_wait(kPollInterval, wake);
         if (!self)
             co_return;

@@ -5,6 +5,7 @@
 #include "services/connectivity_status.h"
 #include "services/system_log.h"
 #include "services/client_log.h"
+#include "utils/json_read.h"
 #include "utils/log_categories.h"
 
 #include <QDateTime>
@@ -43,44 +44,20 @@ namespace {
 
 const QString kSource = QStringLiteral("socket");
 
-const Json &member(const Json &object, const char *key)
-{
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
-bool present(const Json &object, const char *key)
-{
-    return object.is_object() && object.contains(key) && !object.at(key).is_null();
-}
-
-// A value as text: texts unchanged, anything else as written in JSON, null as "".
-QString asText(const Json &value)
-{
-    if (value.is_null())
-        return {};
-    if (value.is_string())
-        return qstr(value.get<std::string>());
-    return qstr(value.dump());
-}
-
 bool isTrue(const Json &value) { return value.is_boolean() && value.get<bool>(); }
 
 // Only a real false switches off; a missing or odd value counts as on.
 bool switchedOn(const Json &object, const char *key)
 {
-    const Json &v = member(object, key);
+    const Json &v = at(object, key);
     return !(v.is_boolean() && !v.get<bool>());
 }
 
 // The channel of an order event: "order"."channel" when "order" is an object, else "channel".
 QString channelOf(const Json &payload)
 {
-    const Json &order = member(payload, "order");
-    return asText(order.is_object() ? member(order, "channel") : member(payload, "channel"));
+    const Json &order = at(payload, "order");
+    return jsonValueText(order.is_object() ? at(order, "channel") : at(payload, "channel"));
 }
 
 // "order:new" that waits for the guest's confirmation or belongs to the retail counter.
@@ -88,7 +65,7 @@ bool orderNewIsQuiet(const Json &payload)
 {
     if (channelOf(payload) == QLatin1String("retail"))
         return true;
-    return isTrue(member(payload, "pendingConfirm")) && !isTrue(member(payload, "confirmed"));
+    return isTrue(at(payload, "pendingConfirm")) && !isTrue(at(payload, "confirmed"));
 }
 
 struct SoundKey
@@ -296,17 +273,17 @@ void SocketService::_handleSoundNotification(const QString &event, const Json &p
         return;
     if (!switchedOn(config, "enabled"))
         return;
-    const Json &volumeValue = member(config, "volume");
+    const Json &volumeValue = at(config, "volume");
     const double volume = volumeValue.is_number() ? volumeValue.get<double>() : 1.0;
     const auto key = soundKeyOf(event);
     if (!key)
         return;
     QString sound = QString::fromLatin1(key->defaultSound);
-    const Json &perEvent = member(member(config, "events"), key->key);
+    const Json &perEvent = at(at(config, "events"), key->key);
     if (perEvent.is_object()) {
         if (!switchedOn(perEvent, "enabled"))
             return;
-        const QString chosen = asText(member(perEvent, "sound"));
+        const QString chosen = jsonValueText(at(perEvent, "sound"));
         if (!chosen.isEmpty())
             sound = chosen;
     }
@@ -343,30 +320,30 @@ void SocketService::_updateRingResolution(const QString &event, const Json &payl
 
 QString SocketService::_ringKeyOf(const Json &payload)
 {
-    const Json &order = member(payload, "order");
+    const Json &order = at(payload, "order");
     if (present(order, "id"))
-        return asText(order.at("id"));
+        return jsonValueText(order.at("id"));
     if (present(payload, "order_id"))
-        return asText(payload.at("order_id"));
+        return jsonValueText(payload.at("order_id"));
     if (present(payload, "id"))
-        return asText(payload.at("id"));
+        return jsonValueText(payload.at("id"));
     if (present(order, "table_id"))
-        return asText(order.at("table_id"));
+        return jsonValueText(order.at("table_id"));
     if (present(payload, "table_id"))
-        return asText(payload.at("table_id"));
+        return jsonValueText(payload.at("table_id"));
     return {};
 }
 
 QString SocketService::_staffRingKeyOf(const Json &payload)
 {
     if (present(payload, "table_id"))
-        return QStringLiteral("staff:") + asText(payload.at("table_id"));
+        return QStringLiteral("staff:") + jsonValueText(payload.at("table_id"));
     if (!present(payload, "table"))
         return {};
     const Json &table = payload.at("table");
     if (table.is_object())
-        return present(table, "id") ? QStringLiteral("staff:") + asText(table.at("id")) : QString();
-    return QStringLiteral("staff:") + asText(table);
+        return present(table, "id") ? QStringLiteral("staff:") + jsonValueText(table.at("id")) : QString();
+    return QStringLiteral("staff:") + jsonValueText(table);
 }
 
 QString SocketService::_notificationCategory(const QString &event)
@@ -391,16 +368,16 @@ std::optional<SocketNotice> SocketService::_notificationFor(const QString &event
     notice.showViewAction = event == QLatin1String("order:pending") || event == QLatin1String("staff:call") ||
                             event == QLatin1String("online:new") || event == QLatin1String("online:order");
     if (event == QLatin1String("payment:done")) {
-        const Json &receiptValue = member(payload, "receipt");
+        const Json &receiptValue = at(payload, "receipt");
         const Json receipt = receiptValue.is_object() ? receiptValue : Json::object();
-        QString table = asText(member(receipt, "table_code"));
+        QString table = jsonValueText(at(receipt, "table_code"));
         if (table.isEmpty())
             table = QStringLiteral("Mang về");
         QString body = QStringLiteral("Bàn ") + table;
-        const QString bill = asText(member(receipt, "bill_no"));
+        const QString bill = jsonValueText(at(receipt, "bill_no"));
         if (!bill.isEmpty())
             body += QStringLiteral(" · HĐ ") + bill;
-        body += QStringLiteral(" — ") + asText(member(receipt, "total")) + QStringLiteral("đ");
+        body += QStringLiteral(" — ") + jsonValueText(at(receipt, "total")) + QStringLiteral("đ");
         notice.title = QStringLiteral("Khách đã thanh toán");
         notice.body = body;
     } else if (event == QLatin1String("order:new")) {
@@ -414,18 +391,18 @@ std::optional<SocketNotice> SocketService::_notificationFor(const QString &event
         notice.title = QStringLiteral("Đơn hàng online mới");
     } else if (event == QLatin1String("staff:call")) {
         notice.title = QStringLiteral("Khách gọi nhân viên");
-        const QString code = asText(member(payload, "table_code"));
+        const QString code = jsonValueText(at(payload, "table_code"));
         if (!code.isEmpty())
             notice.body = QStringLiteral("Bàn ") + code;
         else if (present(payload, "table_id"))
-            notice.body = QStringLiteral("Bàn ") + asText(payload.at("table_id"));
+            notice.body = QStringLiteral("Bàn ") + jsonValueText(payload.at("table_id"));
     } else if (event == QLatin1String("invoice:issued")) {
         notice.title = QStringLiteral("Đã xuất hóa đơn điện tử");
-        notice.body = asText(member(payload, "invoice_no"));
+        notice.body = jsonValueText(at(payload, "invoice_no"));
     } else if (event == QLatin1String("inventory:short") || event == QLatin1String("inventory:alert")) {
         notice.title = QStringLiteral("Cảnh báo tồn kho thấp");
-        const QString name = asText(member(payload, "name"));
-        notice.body = name.isEmpty() ? asText(member(payload, "sku_name")) : name;
+        const QString name = jsonValueText(at(payload, "name"));
+        notice.body = name.isEmpty() ? jsonValueText(at(payload, "sku_name")) : name;
     } else {
         return std::nullopt;
     }
@@ -436,14 +413,14 @@ bool SocketService::_roleReceivesCategory(const QString &category) const
 {
     if (m_role.isEmpty() || !m_routingConfig)
         return true;
-    const Json &roles = member(*m_routingConfig, "roles");
+    const Json &roles = at(*m_routingConfig, "roles");
     if (!roles.is_object())
         return true;
-    const Json &list = member(roles, sstr(category).c_str());
+    const Json &list = at(roles, sstr(category).c_str());
     if (!list.is_array())
         return true;
     for (const Json &role : list) {
-        if (asText(role) == m_role)
+        if (jsonValueText(role) == m_role)
             return true;
     }
     return false;
@@ -469,8 +446,8 @@ void SocketService::_logConnectErrorOnce(const Json &error)
     if (m_outageLogged)
         return;
     m_outageLogged = true;
-    const Json &message = member(error, "message");
-    const QString text = message.is_null() ? asText(error) : asText(message);
+    const Json &message = at(error, "message");
+    const QString text = message.is_null() ? jsonValueText(error) : jsonValueText(message);
     LogFields fields;
     fields.message = text;
     SystemLog::log(QStringLiteral("socket_error"), QStringLiteral("warn"), kSource,

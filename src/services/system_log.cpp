@@ -26,7 +26,7 @@ struct Queued {
     Json entry;
 };
 
-struct State {
+struct SystemLogState {
     QPointer<ApiService> api;
     bool attached = false;
     QTimer *flushTimer = nullptr;
@@ -43,9 +43,9 @@ struct State {
     std::optional<QString> queueFile;
 };
 
-State &st()
+SystemLogState &systemLogState()
 {
-    static State s;
+    static SystemLogState s;
     return s;
 }
 
@@ -68,7 +68,7 @@ Json textOrNull(const std::optional<QString> &text) { return text ? Json(sstr(*t
 Json queueAsJson()
 {
     Json list = Json::array();
-    for (const auto &q : st().queue)
+    for (const auto &q : systemLogState().queue)
         list.push_back(q.entry);
     return list;
 }
@@ -182,7 +182,7 @@ void SystemLog::log(const QString &eventType, const QString &level, const QStrin
                     const LogFields &fields)
 {
     try {
-        auto &s = st();
+        auto &s = systemLogState();
         const qint64 t = steadyNow();
         if (!s.windowStart || (t - *s.windowStart) / 1000 > 60) {
             if (s.dropped > 0) {
@@ -214,7 +214,7 @@ void SystemLog::log(const QString &eventType, const QString &level, const QStrin
 
 void SystemLog::_enqueue(Json entry)
 {
-    auto &s = st();
+    auto &s = systemLogState();
     s.queue.push_back(Queued{s.nextSeq++, std::move(entry)});
     while (s.queue.size() > 300)
         s.queue.pop_front();
@@ -223,7 +223,7 @@ void SystemLog::_enqueue(Json entry)
 
 void SystemLog::_persistQueueSoon()
 {
-    auto &s = st();
+    auto &s = systemLogState();
     if (!s.persistTimer) {
         s.persistTimer = new QTimer();
         s.persistTimer->setSingleShot(true);
@@ -235,7 +235,7 @@ void SystemLog::_persistQueueSoon()
 void SystemLog::_persistNow()
 {
     try {
-        auto &s = st();
+        auto &s = systemLogState();
         if (s.persistTimer)
             s.persistTimer->stop();
         // Never write before the previous run's queue was taken in, or its entries would be lost.
@@ -262,7 +262,7 @@ void SystemLog::_persistNow()
 
 QString SystemLog::_resolveQueueFile()
 {
-    auto &s = st();
+    auto &s = systemLogState();
     if (!s.queueFile) {
         QString base = qEnvironmentVariable("APPDATA");
         if (base.isEmpty())
@@ -276,7 +276,7 @@ QString SystemLog::_resolveQueueFile()
 
 void SystemLog::_restoreQueueFromDisk()
 {
-    auto &s = st();
+    auto &s = systemLogState();
     if (s.restored)
         return;
     s.restored = true;
@@ -323,7 +323,7 @@ QCoro::Task<> SystemLog::_initDeviceIdentity()
 
 QCoro::Task<> SystemLog::attach(ApiService *api)
 {
-    auto &s = st();
+    auto &s = systemLogState();
     s.api = api;
     s.attached = true;
     // The previous run's queue goes in front now, before any upload or write can touch the queue.
@@ -340,7 +340,7 @@ QCoro::Task<> SystemLog::attach(ApiService *api)
 
 QCoro::Task<> SystemLog::_flush()
 {
-    auto &s = st();
+    auto &s = systemLogState();
     if (!s.attached || s.uploading || s.queue.empty())
         co_return;
     if (s.skip > 0) {
@@ -382,18 +382,18 @@ QCoro::Task<> SystemLog::_flush()
 QList<Json> SystemLog::_queued()
 {
     QList<Json> out;
-    for (const auto &q : st().queue)
+    for (const auto &q : systemLogState().queue)
         out.append(q.entry);
     return out;
 }
 
-int SystemLog::_skipCount() { return st().skip; }
-int SystemLog::_failureCount() { return st().failures; }
-bool SystemLog::_persistPending() { return st().persistTimer && st().persistTimer->isActive(); }
+int SystemLog::_skipCount() { return systemLogState().skip; }
+int SystemLog::_failureCount() { return systemLogState().failures; }
+bool SystemLog::_persistPending() { return systemLogState().persistTimer && systemLogState().persistTimer->isActive(); }
 
 void SystemLog::_reset()
 {
-    auto &s = st();
+    auto &s = systemLogState();
     if (s.flushTimer)
         s.flushTimer->stop();
     if (s.persistTimer)

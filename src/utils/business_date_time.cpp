@@ -1,6 +1,7 @@
 #include "business_date_time.h"
 
 #include "l10n.h"
+#include "utils/variant_text.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -8,8 +9,6 @@
 namespace {
 
 bool isNothing(const QVariant &value) { return !value.isValid() || value.isNull(); }
-
-QString textOf(const QVariant &value) { return isNothing(value) ? QString() : value.toString(); }
 
 bool chinese() { return L10n::locale() == QLatin1String("zh"); }
 
@@ -131,7 +130,7 @@ QString BusinessDateTime::toApiUtc(const QDateTime &value)
 
 QString BusinessDateTime::date(const QVariant &value, const QString &fallback)
 {
-    const QString text = textOf(value).trimmed();
+    const QString text = variantText(value).trimmed();
     // A bare date is a business date already: rewritten, never shifted.
     static const QRegularExpression bare(QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})$)"));
     const QRegularExpressionMatch m = bare.match(text);
@@ -170,7 +169,7 @@ QString BusinessDateTime::timeSeconds(const QVariant &value, const QString &fall
 
 QString BusinessDateTime::reportValue(const QString &kind, const QVariant &value)
 {
-    const QString text = textOf(value);
+    const QString text = variantText(value);
     if (kind == QLatin1String("date"))
         return date(value, text);
     if (kind == QLatin1String("datetime"))

@@ -1,11 +1,11 @@
 #pragma once
 // Server JSON: ordered keys, whole numbers kept apart from real ones.
+#include "utils/json_fwd.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QString>
 #include <QVariant>
-
-using Json = nlohmann::ordered_json;
 
 // JSON value -> QVariant for QML: objects become QVariantMap, arrays QVariantList (order kept),
 // whole numbers qint64/quint64, real numbers double, null a null QVariant.

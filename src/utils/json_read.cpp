@@ -37,6 +37,11 @@ QString jsonText(const Json &value)
     }
 }
 
+QString jsonValueText(const Json &value)
+{
+    return value.is_null() ? QString() : jsonText(value);
+}
+
 const Json &firstPresent(const Json &object, std::initializer_list<const char *> keys)
 {
     static const Json null;
@@ -48,6 +53,17 @@ const Json &firstPresent(const Json &object, std::initializer_list<const char *>
             return *it;
     }
     return null;
+}
+
+QString textOf(const Json &object, const char *key, const QString &fallback)
+{
+    return textOf(object, {key}, fallback);
+}
+
+QString textOf(const Json &object, std::initializer_list<const char *> keys, const QString &fallback)
+{
+    const Json &v = firstPresent(object, keys);
+    return v.is_null() ? fallback : jsonText(v);
 }
 
 std::optional<qint64> parseWholeText(const QString &text)

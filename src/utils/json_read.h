@@ -39,11 +39,26 @@ private:
 // The value's text form: a text as it is, 12 as "12", 2.5 as "2.5", true as "true", null as "null",
 // objects and arrays as compact JSON.
 QString jsonText(const Json &value);
+// The same, except that null (or absent) gives "".
+QString jsonValueText(const Json &value);
 
 // The value under the first of `keys` that is present and not null; null when none is.
 const Json &firstPresent(const Json &object, std::initializer_list<const char *> keys);
 // The value under one key (null when absent or when `object` is not an object).
 inline const Json &at(const Json &object, const char *key) { return firstPresent(object, {key}); }
+// The value under `key`, or nullptr when `object` is not an object or the value is missing or null.
+inline const Json *findPresent(const Json &object, const char *key)
+{
+    const Json &v = at(object, key);
+    return v.is_null() ? nullptr : &v;
+}
+// True when `object` holds `key` with a value other than null.
+inline bool present(const Json &object, const char *key) { return findPresent(object, key) != nullptr; }
+
+// The text form (jsonText) of the value under `key`, or of the first of `keys` that is present and
+// not null; `fallback` when there is none.
+QString textOf(const Json &object, const char *key, const QString &fallback = {});
+QString textOf(const Json &object, std::initializer_list<const char *> keys, const QString &fallback = {});
 
 // Text parsed as a whole number (optional sign, digits, blanks around allowed); none otherwise.
 std::optional<qint64> parseWholeText(const QString &text);

@@ -1,5 +1,7 @@
 #include "search.h"
 
+#include "utils/variant_text.h"
+
 #include <array>
 
 namespace {
@@ -105,11 +107,6 @@ private:
     bool m_pendingSpace = false;
 };
 
-QString textOf(const QVariant &value)
-{
-    return (!value.isValid() || value.isNull()) ? QString() : value.toString();
-}
-
 QString &scratch(int which)
 {
     thread_local QString buffers[3];
@@ -179,7 +176,7 @@ int scoreAny(const List &fields, const QString &query, TextOf text)
 QString foldSearch(const QVariant &value)
 {
     QString out;
-    Folder(out).append(QStringView(textOf(value)).left(kCut));
+    Folder(out).append(QStringView(variantText(value)).left(kCut));
     return out;
 }
 
@@ -190,7 +187,7 @@ bool searchMatches(const QVariant &text, const QString &query)
     if (q.isEmpty())
         return true;
     QString &t = scratch(0);
-    Folder(t).append(textOf(text));
+    Folder(t).append(variantText(text));
     return matchesFolded(t, q);
 }
 
@@ -212,7 +209,7 @@ bool searchMatchesAny(const QStringList &texts, const QString &query)
 
 int searchScoreAny(const QVariantList &fields, const QString &query)
 {
-    return scoreAny(fields, query, [](const QVariant &v) { return textOf(v); });
+    return scoreAny(fields, query, [](const QVariant &v) { return variantText(v); });
 }
 
 int searchScoreAny(const QStringList &fields, const QString &query)

@@ -7,6 +7,7 @@
 #include "services/api_service.h"
 #include "services/system_log.h"
 #include "support/run_task.h"
+#include "support/json_test_util.h"
 #include "support/sandbox.h"
 
 #include <QSignalSpy>
@@ -14,40 +15,9 @@
 
 namespace {
 
-Json js(const char *text) { return Json::parse(text); }
-
-QString text(const Json &v) { return v.is_string() ? qstr(v.get<std::string>()) : qstr(v.dump()); }
-
-QStringList keysOf(const Json &obj)
-{
-    QStringList out;
-    for (auto it = obj.begin(); it != obj.end(); ++it)
-        out << qstr(it.key());
-    return out;
-}
-
-void scriptReply(const char *method, const QString &path, const Json &body, int delayMs = 0, int status = 200)
-{
-    Json entry = Json::object();
-    entry["method"] = method;
-    entry["path"] = sstr(path);
-    entry["status"] = status;
-    entry["body"] = body;
-    if (delayMs > 0)
-        entry["delay_ms"] = delayMs;
-    sandbox::script(entry);
-}
-
-// The logged requests with this method and path, oldest first.
-QList<Json> logged(const char *method, const QString &path)
-{
-    QList<Json> out;
-    for (const Json &r : sandbox::requests()) {
-        if (text(r["method"]) == QLatin1String(method) && text(r["path"]) == path)
-            out.append(r);
-    }
-    return out;
-}
+using testjson::js;
+using testjson::text;
+using testjson::keysOf;
 
 // "METHOD path" of every logged request but the floor reads, oldest first.
 QStringList writesAndOrderReads()
@@ -139,7 +109,7 @@ class TestPosProvider : public QObject
 
     bool arrived(const char *method, const QString &path, int count = 1)
     {
-        return logged(method, path).size() >= count;
+        return sandbox::logged(method, path).size() >= count;
     }
 
 private Q_SLOTS:
@@ -174,9 +144,9 @@ private Q_SLOTS:
     void threeQuickAdditionsMakeTwoPasses()
     {
         openTable();
-        scriptReply("POST", "/api/orders", js(R"({"id":"O1","bill_no":"B001","items":[
+        sandbox::scriptReply("POST", "/api/orders", js(R"({"id":"O1","bill_no":"B001","items":[
             {"id":"L1","menu_item_id":"tea","qty":1,"note":"","mods":[],"status":"pending_confirm"}]})"), 300);
-        scriptReply("POST", "/api/orders", js(R"({"id":"O1","bill_no":"B001","items":[
+        sandbox::scriptReply("POST", "/api/orders", js(R"({"id":"O1","bill_no":"B001","items":[
             {"id":"L1","menu_item_id":"tea","qty":1,"status":"pending_confirm"},
             {"id":"L2","menu_item_id":"tea","qty":2,"note":"","mods":[],"status":"pending_confirm"}]})"));
         QSignalSpy submitting(&pos(), &PosProvider::submittingChanged);
@@ -193,7 +163,7 @@ private Q_SLOTS:
         runTask(std::move(s2));
         runTask(std::move(s1));
 
-        const QList<Json> posts = logged("POST", "/api/orders");
+        const QList<Json> posts = sandbox::logged("POST", "/api/orders");
         QCOMPARE(posts.size(), 2);
         QCOMPARE(keysOf(posts[0]["json"]), (QStringList{"table_id", "source", "items"}));
         QCOMPARE(text(posts[0]["json"]["table_id"]), QStringLiteral("T1"));
@@ -217,7 +187,7 @@ private Q_SLOTS:
     void failureReachesJoiners()
     {
         openTable();
-        scriptReply("POST", "/api/orders", js(R"({"error":"Máy chủ đang bận"})"), 300, 503);
+        sandbox::scriptReply("POST", "/api/orders", js(R"({"error":"Máy chủ đang bận"})"), 300, 503);
         pos().addToCart(m_tea);
         auto s1 = pos().submitOrder();
         pos().addToCart(m_coffee);
@@ -233,14 +203,14 @@ private Q_SLOTS:
             QTRY_VERIFY(outcome->done);
             QCOMPARE(outcome->failure, QStringLiteral("Máy chủ đang bận"));
         }
-        QCOMPARE(logged("POST", "/api/orders").size(), 1);
+        QCOMPARE(sandbox::logged("POST", "/api/orders").size(), 1);
         QVERIFY(!pos().isSubmitting());
         QCOMPARE(idsOf(pos()), (QStringList{"", ""}));
 
-        scriptReply("POST", "/api/orders", js(R"({"id":"O1","items":[
+        sandbox::scriptReply("POST", "/api/orders", js(R"({"id":"O1","items":[
             {"id":"L1","menu_item_id":"tea","qty":1,"note":""},{"id":"L2","menu_item_id":"cf","qty":1,"note":""}]})"));
         runTask(pos().submitOrder());
-        const QList<Json> posts = logged("POST", "/api/orders");
+        const QList<Json> posts = sandbox::logged("POST", "/api/orders");
         QCOMPARE(posts.size(), 2);
         QCOMPARE(int(posts[1]["json"]["items"].size()), 2);
         QCOMPARE(idsOf(pos()), (QStringList{"L1", "L2"}));
@@ -277,7 +247,7 @@ private Q_SLOTS:
         reply["id"] = "O1";
         reply["skipped_items"] = parseJson(skipped);
         reply["items"] = parseJson(items);
-        scriptReply("POST", "/api/orders", reply);
+        sandbox::scriptReply("POST", "/api/orders", reply);
         QSignalSpy notices(&pos(), &PosProvider::linesNotSaved);
         pos().addToCart(m_coffee);
         pos().addToCart(m_bread);
@@ -290,17 +260,17 @@ private Q_SLOTS:
             QCOMPARE(notices[0][1].toString(), notice);
         }
         // Everything the server kept was claimed: no reload of the order.
-        QCOMPARE(logged("GET", "/api/orders/O1").size(), 0);
+        QCOMPARE(sandbox::logged("GET", "/api/orders/O1").size(), 0);
     }
 
     void replyWithoutIdClearsTheOrder()
     {
         openTable();
         pos()._applyOrderDetails(js(R"({"id":"O1","bill_no":"B7","items":[]})"));
-        scriptReply("POST", "/api/orders", js(R"({"items":[{"id":"L1","menu_item_id":"tea","qty":1,"note":""}]})"));
+        sandbox::scriptReply("POST", "/api/orders", js(R"({"items":[{"id":"L1","menu_item_id":"tea","qty":1,"note":""}]})"));
         pos().addToCart(m_tea);
         runTask(pos().submitOrder());
-        QCOMPARE(text(logged("POST", "/api/orders")[0]["json"]["id"]), QStringLiteral("O1"));
+        QCOMPARE(text(sandbox::logged("POST", "/api/orders")[0]["json"]["id"]), QStringLiteral("O1"));
         QVERIFY(!pos().activeOrderId());
         QVERIFY(!pos().activeBillNo());
         QCOMPARE(idsOf(pos()), QStringList{"L1"});
@@ -326,7 +296,7 @@ private Q_SLOTS:
     // edit A's order.
     void lateOrderReplyIsDropped()
     {
-        scriptReply("GET", "/api/orders/OA", js(R"({"id":"OA","bill_no":"A1","discount":5000,
+        sandbox::scriptReply("GET", "/api/orders/OA", js(R"({"id":"OA","bill_no":"A1","discount":5000,
             "items":[{"id":"LA","menu_item_id":"tea","qty":3,"unit_price":30000}]})"), 400);
         auto openA = pos().selectTable(table(QStringLiteral("TA"), QStringLiteral("OA")));
         QTRY_VERIFY(arrived("GET", "/api/orders/OA"));
@@ -337,10 +307,10 @@ private Q_SLOTS:
         QVERIFY(!pos().activeOrderId());
         QCOMPARE(pos().discount(), 0.0);
 
-        scriptReply("POST", "/api/orders", js(R"({"id":"OB","items":[{"id":"LB","menu_item_id":"cf","qty":1}]})"));
+        sandbox::scriptReply("POST", "/api/orders", js(R"({"id":"OB","items":[{"id":"LB","menu_item_id":"cf","qty":1}]})"));
         pos().addToCart(m_coffee);
         runTask(pos().submitOrder());
-        const Json body = logged("POST", "/api/orders")[0]["json"];
+        const Json body = sandbox::logged("POST", "/api/orders")[0]["json"];
         QVERIFY(!body.contains("id"));
         QCOMPARE(text(body["table_id"]), QStringLiteral("TB"));
     }
@@ -349,16 +319,16 @@ private Q_SLOTS:
     // and stays in the bill when the order arrives.
     void saveWaitsForTheTablesOrder()
     {
-        scriptReply("GET", "/api/orders/OA", js(R"({"id":"OA","items":[
+        sandbox::scriptReply("GET", "/api/orders/OA", js(R"({"id":"OA","items":[
             {"id":"LA","menu_item_id":"tea","qty":1,"unit_price":30000,"status":"sent"}]})"), 300);
-        scriptReply("POST", "/api/orders", js(R"({"id":"OA","items":[
+        sandbox::scriptReply("POST", "/api/orders", js(R"({"id":"OA","items":[
             {"id":"LA","menu_item_id":"tea","qty":1,"status":"sent"},
             {"id":"LC","menu_item_id":"cf","qty":1,"note":"","status":"pending_confirm"}]})"));
         auto open = pos().selectTable(table(QStringLiteral("TA"), QStringLiteral("OA")));
         pos().addToCart(m_coffee);
         runTask(pos().submitOrder());
         runTask(std::move(open));
-        QCOMPARE(text(logged("POST", "/api/orders")[0]["json"]["id"]), QStringLiteral("OA"));
+        QCOMPARE(text(sandbox::logged("POST", "/api/orders")[0]["json"]["id"]), QStringLiteral("OA"));
         QCOMPARE(idsOf(pos()), (QStringList{"LA", "LC"}));
     }
 
@@ -410,9 +380,9 @@ private Q_SLOTS:
         Json reply = Json::object();
         reply["id"] = "O1";
         reply["items"] = parseJson(items);
-        scriptReply("POST", "/api/orders", reply);
+        sandbox::scriptReply("POST", "/api/orders", reply);
         if (!reloaded.isEmpty())
-            scriptReply("GET", "/api/orders/O1", parseJson(reloaded));
+            sandbox::scriptReply("GET", "/api/orders/O1", parseJson(reloaded));
 
         pos().addToCart(m_tea, {}, QStringLiteral("ít đá"));
         MenuItem water = dish(QStringLiteral("sku-nuoc"), QStringLiteral("Nước suối"), 10000);
@@ -425,7 +395,7 @@ private Q_SLOTS:
         runTask(pos().submitOrder());
 
         QCOMPARE(seen, claimed);
-        QCOMPARE(logged("GET", "/api/orders/O1").size(), reloaded.isEmpty() ? 0 : 1);
+        QCOMPARE(sandbox::logged("GET", "/api/orders/O1").size(), reloaded.isEmpty() ? 0 : 1);
         QCOMPARE(idsOf(pos()), ids);
     }
 
@@ -434,11 +404,11 @@ private Q_SLOTS:
     void reloadAfterSaveKeepsLinesAddedMeanwhile()
     {
         openTable();
-        scriptReply("POST", "/api/orders", js(R"({"id":"O1","items":[
+        sandbox::scriptReply("POST", "/api/orders", js(R"({"id":"O1","items":[
             {"id":"d1","menu_item_id":"bm","qty":1,"note":""},{"id":"n1","menu_item_id":"tea","qty":1,"note":""}]})"), 300);
-        scriptReply("GET", "/api/orders/O1", js(R"({"id":"O1","items":[
+        sandbox::scriptReply("GET", "/api/orders/O1", js(R"({"id":"O1","items":[
             {"id":"d1","menu_item_id":"bm","qty":1,"unit_price":20000},{"id":"n1","menu_item_id":"tea","qty":1,"unit_price":30000}]})"));
-        scriptReply("POST", "/api/orders", js(R"({"id":"O1","items":[
+        sandbox::scriptReply("POST", "/api/orders", js(R"({"id":"O1","items":[
             {"id":"d1","menu_item_id":"bm","qty":1},{"id":"n1","menu_item_id":"tea","qty":1},
             {"id":"n2","menu_item_id":"cf","qty":1,"note":""}]})"));
         pos().addToCart(m_tea);
@@ -448,7 +418,7 @@ private Q_SLOTS:
         runTask(std::move(s2));
         runTask(std::move(s1));
         QCOMPARE(writesAndOrderReads(), (QStringList{"POST /api/orders", "GET /api/orders/O1", "POST /api/orders"}));
-        QCOMPARE(text(logged("POST", "/api/orders")[1]["json"]["items"]),
+        QCOMPARE(text(sandbox::logged("POST", "/api/orders")[1]["json"]["items"]),
                  QStringLiteral(R"([{"menu_item_id":"cf","qty":1,"note":"","mods":[]}])"));
         QCOMPARE(idsOf(pos()), (QStringList{"d1", "n1", "n2"}));
     }
@@ -459,8 +429,8 @@ private Q_SLOTS:
     void stalePreviewIsDropped()
     {
         pos()._applyOrderDetails(js(R"({"id":"O1","items":[{"id":"L1","menu_item_id":"tea","qty":1,"unit_price":30000}]})"));
-        scriptReply("POST", "/api/orders/O1/discount-preview", js(R"({"total":111,"discount":1})"), 400);
-        scriptReply("POST", "/api/orders/O1/discount-preview", js(R"({"total":222,"discount":2})"));
+        sandbox::scriptReply("POST", "/api/orders/O1/discount-preview", js(R"({"total":111,"discount":1})"), 400);
+        sandbox::scriptReply("POST", "/api/orders/O1/discount-preview", js(R"({"total":222,"discount":2})"));
         auto older = pos().refreshDiscountPreview();
         QVERIFY(pos().isPreviewingDiscount());
         QTRY_VERIFY(arrived("POST", "/api/orders/O1/discount-preview"));
@@ -494,14 +464,14 @@ private Q_SLOTS:
         QFETCH(bool, held);
         pos()._applyOrderDetails(js(R"({"id":"O1","discount":5000,"customer":{"name":"Lan"},
             "items":[{"id":"L1","menu_item_id":"tea","qty":2,"unit_price":30000}]})"));
-        scriptReply("POST", "/api/orders/O1/discount-preview", parseJson(reply), 0, status);
+        sandbox::scriptReply("POST", "/api/orders/O1/discount-preview", parseJson(reply), 0, status);
         runTask(pos().refreshDiscountPreview());
         QCOMPARE(pos().cartTotal(), 55000.0);
         QCOMPARE(pos().displayTotal(), displayTotal);
         QCOMPARE(pos().displayDiscount(), displayDiscount);
         QCOMPARE(pos().discountPreview().has_value(), held);
         // As written on the wire: the discount stays a real number.
-        const Json sent = logged("POST", "/api/orders/O1/discount-preview")[0];
+        const Json sent = sandbox::logged("POST", "/api/orders/O1/discount-preview")[0];
         QCOMPARE(text(sent["body"]), QStringLiteral(R"({"manual_discount":5000.0,"customer":{"name":"Lan"},"selected_combos":[]})"));
     }
 
@@ -531,21 +501,21 @@ private Q_SLOTS:
         pos()._applyOrderDetails(parseJson(order));
         if (unsavedLine)
             pos().addToCart(m_coffee);
-        scriptReply("POST", "/api/orders", js(R"({"id":"O1","items":[
+        sandbox::scriptReply("POST", "/api/orders", js(R"({"id":"O1","items":[
             {"id":"L1","menu_item_id":"tea","qty":1,"status":"sent"},
             {"id":"L2","menu_item_id":"cf","qty":1,"note":"","status":"pending_confirm"}]})"));
-        scriptReply("POST", "/api/orders/O1/confirm", js(R"({"id":"O1","items":[
+        sandbox::scriptReply("POST", "/api/orders/O1/confirm", js(R"({"id":"O1","items":[
             {"id":"L1","menu_item_id":"tea","qty":1,"status":"sent"},{"id":"L2","menu_item_id":"cf","qty":1,"status":"sent"}]})"));
         runTask(pos().confirmActiveOrder());
         QCOMPARE(writesAndOrderReads(), requests);
         if (requests.contains(QStringLiteral("POST /api/orders/O1/confirm"))) {
-            const Json confirm = logged("POST", "/api/orders/O1/confirm")[0];
+            const Json confirm = sandbox::logged("POST", "/api/orders/O1/confirm")[0];
             QCOMPARE(text(confirm["json"]), QStringLiteral(R"({"item_ids":[]})"));
             QVERIFY(text(confirm["headers"]["x-correlation-id"]).startsWith(QStringLiteral("co_send_kitchen_")));
             for (const CartItemPtr &line : pos().cart())
                 QCOMPARE(line->status, QStringLiteral("sent"));
             // The floor read after the confirmation belongs to the same flow.
-            const Json floorAfter = logged("GET", "/api/tables").last();
+            const Json floorAfter = sandbox::logged("GET", "/api/tables").last();
             QCOMPARE(text(floorAfter["headers"]["x-correlation-id"]), text(confirm["headers"]["x-correlation-id"]));
         }
     }
@@ -569,24 +539,24 @@ private Q_SLOTS:
 
         // Saved lines: one request with their ids, then the order is read again. The line not saved
         // yet stays in the bill.
-        scriptReply("POST", "/api/orders/O1/items/cancel-batch", js(R"({"ok":true})"));
-        scriptReply("GET", "/api/orders/O1", js(R"({"id":"O1","items":[
+        sandbox::scriptReply("POST", "/api/orders/O1/items/cancel-batch", js(R"({"ok":true})"));
+        sandbox::scriptReply("GET", "/api/orders/O1", js(R"({"id":"O1","items":[
             {"id":"L1","status":"cancelled","menu_item_id":"tea","qty":1},
             {"id":"L2","status":"cancelled","menu_item_id":"cf","qty":1},
             {"id":"L3","menu_item_id":"bm","qty":1,"unit_price":20000}]})"));
         runTask(pos().cancelCartItems({pos().cartLine(0), pos().cartLine(1)}, QStringLiteral("9999"),
                                       QStringLiteral("Khách đổi ý")));
-        QCOMPARE(text(logged("POST", "/api/orders/O1/items/cancel-batch")[0]["json"]),
+        QCOMPARE(text(sandbox::logged("POST", "/api/orders/O1/items/cancel-batch")[0]["json"]),
                  QStringLiteral(R"({"item_ids":["L1","L2"],"reason":"Khách đổi ý","pin":"9999"})"));
-        QCOMPARE(logged("GET", "/api/orders/O1").size(), 1);
+        QCOMPARE(sandbox::logged("GET", "/api/orders/O1").size(), 1);
         QCOMPARE(idsOf(pos()), (QStringList{"L3", ""}));
         QCOMPARE(pos().cartLine(1), keep);
 
         // One saved line with the default reason; a refusal leaves the bill as it was.
-        scriptReply("POST", "/api/orders/items/L3/cancel", js(R"({"error":"Cần mã PIN quản lý"})"), 0, 403);
+        sandbox::scriptReply("POST", "/api/orders/items/L3/cancel", js(R"({"error":"Cần mã PIN quản lý"})"), 0, 403);
         QCOMPARE(failureOf(pos().cancelCartItem(pos().cartLine(0))), QStringLiteral("Cần mã PIN quản lý"));
         QCOMPARE(idsOf(pos()), (QStringList{"L3", ""}));
-        QCOMPARE(text(logged("POST", "/api/orders/items/L3/cancel")[0]["json"]),
+        QCOMPARE(text(sandbox::logged("POST", "/api/orders/items/L3/cancel")[0]["json"]),
                  QStringLiteral(R"({"reason":"Nhân viên hủy"})"));
     }
 
@@ -598,10 +568,10 @@ private Q_SLOTS:
         pos()._applyOrderDetails(js(R"({"id":"O1","items":[
             {"id":"L1","menu_item_id":"tea","qty":1,"unit_price":30000},
             {"id":"L2","menu_item_id":"cf","qty":1,"unit_price":25000}]})"));
-        scriptReply("POST", "/api/orders/O1/split", js(R"({"split":{"id":"O2","bill_no":"B2","items":[
+        sandbox::scriptReply("POST", "/api/orders/O1/split", js(R"({"split":{"id":"O2","bill_no":"B2","items":[
             {"id":"L2","menu_item_id":"cf","qty":1,"unit_price":25000}]}})"));
         runTask(pos().splitActiveOrder({QStringLiteral("L2")}));
-        QCOMPARE(text(logged("POST", "/api/orders/O1/split")[0]["json"]), QStringLiteral(R"({"item_ids":["L2"]})"));
+        QCOMPARE(text(sandbox::logged("POST", "/api/orders/O1/split")[0]["json"]), QStringLiteral(R"({"item_ids":["L2"]})"));
         QCOMPARE(pos().activeOrderId().value_or(QString()), QStringLiteral("O2"));
         QCOMPARE(idsOf(pos()), QStringList{"L2"});
         QCOMPARE(pos().selectedTable()->id, QStringLiteral("T1"));
@@ -628,15 +598,15 @@ private Q_SLOTS:
         QFETCH(QString, orderId);
         openTable();
         const QString path = QStringLiteral("/api/tables/T1/") + (merge ? "merge" : "move");
-        scriptReply("POST", path, parseJson(reply));
-        scriptReply("GET", "/api/tables", js(R"([{"id":"T1","zone":"A"},{"id":"T2","zone":"A","order_id":"O9"},
+        sandbox::scriptReply("POST", path, parseJson(reply));
+        sandbox::scriptReply("GET", "/api/tables", js(R"([{"id":"T1","zone":"A"},{"id":"T2","zone":"A","order_id":"O9"},
                                                  {"id":"T3","zone":"B"}])"));
-        scriptReply("GET", "/api/orders/O9", js(R"({"id":"O9","items":[{"id":"L9","menu_item_id":"tea","qty":1}]})"));
+        sandbox::scriptReply("GET", "/api/orders/O9", js(R"({"id":"O9","items":[{"id":"L9","menu_item_id":"tea","qty":1}]})"));
         if (merge)
             runTask(pos().mergeSelectedTable(target));
         else
             runTask(pos().moveSelectedTable(target));
-        const Json body = logged("POST", path)[0]["json"];
+        const Json body = sandbox::logged("POST", path)[0]["json"];
         QCOMPARE(text(body[merge ? "target_table_id" : "to_table_id"]), target);
         QCOMPARE(pos().selectedTable()->id, selected);
         QCOMPARE(pos().activeOrderId().value_or(QString()), orderId);
@@ -684,14 +654,14 @@ private Q_SLOTS:
         auto s2 = pos().submitOrder();
         runTask(std::move(s2));
         runTask(std::move(s1));
-        QCOMPARE(logged("POST", "/api/orders").size(), 3);
+        QCOMPARE(sandbox::logged("POST", "/api/orders").size(), 3);
         QCOMPARE(pos().cartCount(), 4);
         QVERIFY(!idsOf(pos()).contains(QString()));
         QCOMPARE(pos().cartLine(3)->menuItem.id, QStringLiteral("m-latte"));
 
         // To the kitchen, then the order read back gives the same bill.
         runTask(pos().confirmActiveOrder());
-        QCOMPARE(text(logged("POST", QStringLiteral("/api/orders/") + *pos().activeOrderId() + "/confirm")[0]["json"]),
+        QCOMPARE(text(sandbox::logged("POST", QStringLiteral("/api/orders/") + *pos().activeOrderId() + "/confirm")[0]["json"]),
                  QStringLiteral(R"({"item_ids":[]})"));
         for (const CartItemPtr &line : pos().cart())
             QVERIFY(line->status != u"pending_confirm");
@@ -709,7 +679,7 @@ private Q_SLOTS:
     void loadsReadOddRows()
     {
         runTask(pos().selectTable(table(QStringLiteral("T2"))));
-        scriptReply("GET", "/api/tables", js(R"([{"id":"T1","zone":"Sân"},{"id":"T2","zone":7,"order_id":17},"junk",
+        sandbox::scriptReply("GET", "/api/tables", js(R"([{"id":"T1","zone":"Sân"},{"id":"T2","zone":7,"order_id":17},"junk",
                                                  {"id":3,"zone":"Sân","status":true}])"));
         QSignalSpy floor(&pos(), &PosProvider::floorChanged);
         QSignalSpy loading(&pos(), &PosProvider::floorLoadingChanged);
@@ -723,13 +693,13 @@ private Q_SLOTS:
         QCOMPARE(loading.count(), 2);
         QVERIFY(!pos().isLoadingFloor());
 
-        scriptReply("GET", "/api/tables", js(R"({"error":"Lỗi"})"), 0, 500);
+        sandbox::scriptReply("GET", "/api/tables", js(R"({"error":"Lỗi"})"), 0, 500);
         runTask(pos().loadFloor());
         QCOMPARE(pos().tables().size(), 3);
         QVERIFY(!pos().isLoadingFloor());
 
-        scriptReply("GET", "/api/categories", js(R"([{"id":1,"name":"Đồ uống"},"x"])"));
-        scriptReply("GET", "/api/menu", js(R"({"items":[{"id":"m1","name":"Trà","price":"35000","available":0},
+        sandbox::scriptReply("GET", "/api/categories", js(R"([{"id":1,"name":"Đồ uống"},"x"])"));
+        sandbox::scriptReply("GET", "/api/menu", js(R"({"items":[{"id":"m1","name":"Trà","price":"35000","available":0},
                                                          {"id":2,"name":"Bánh","sale_price":20000,"is_retail":"true"}]})"));
         runTask(pos().loadMenu());
         QCOMPARE(pos().categories().size(), 1);
@@ -739,10 +709,10 @@ private Q_SLOTS:
         QVERIFY(!pos().menuItems()[0].available);
         QVERIFY(pos().menuItems()[1].isRetail);
 
-        scriptReply("GET", "/api/vouchers/active", js(R"([{"id":"V1","name":"Giảm 10%","scope":"order"},
+        sandbox::scriptReply("GET", "/api/vouchers/active", js(R"([{"id":"V1","name":"Giảm 10%","scope":"order"},
             {"id":"V2","name":"Combo","scope":"combo","scope_config":{"qty":2}},
             {"id":"V3","name":"Nước","scope":"sku","sku_id":"2"},"x"])"));
-        scriptReply("GET", "/api/operations/config", js(R"({"payment":{"methods":[]}})"));
+        sandbox::scriptReply("GET", "/api/operations/config", js(R"({"payment":{"methods":[]}})"));
         runTask(pos().loadActiveVouchers());
         runTask(pos().loadOperationsConfig());
         QCOMPARE(pos().activeVouchers().size(), 3);

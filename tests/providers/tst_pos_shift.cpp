@@ -6,6 +6,7 @@
 #include "providers/pos_provider.h"
 #include "services/api_service.h"
 #include "support/run_task.h"
+#include "support/json_test_util.h"
 #include "support/sandbox.h"
 
 #include <QSignalSpy>
@@ -13,57 +14,9 @@
 
 namespace {
 
-Json js(const char *text) { return Json::parse(text); }
-
-QString text(const Json &v) { return v.is_string() ? qstr(v.get<std::string>()) : qstr(v.dump()); }
-
-QStringList keysOf(const Json &obj)
-{
-    QStringList out;
-    for (auto it = obj.begin(); it != obj.end(); ++it)
-        out << qstr(it.key());
-    return out;
-}
-
-void scriptReply(const char *method, const QString &path, const Json &body, int delayMs = 0, int status = 200)
-{
-    Json entry = Json::object();
-    entry["method"] = method;
-    entry["path"] = sstr(path);
-    entry["status"] = status;
-    entry["body"] = body;
-    if (delayMs > 0)
-        entry["delay_ms"] = delayMs;
-    sandbox::script(entry);
-}
-
-// The real route answers, but only after a delay.
-void delayRoute(const char *method, const QString &path, int delayMs)
-{
-    sandbox::script(Json{{"method", method}, {"path", sstr(path)}, {"delay_ms", delayMs}});
-}
-
-// "METHOD path" of every logged request, oldest first.
-QStringList lines()
-{
-    QStringList out;
-    for (const Json &r : sandbox::requests())
-        out << text(r["method"]) + QLatin1Char(' ') + text(r["path"]);
-    return out;
-}
-
-QList<Json> logged(const char *method, const QString &path)
-{
-    QList<Json> out;
-    for (const Json &r : sandbox::requests()) {
-        if (text(r["method"]) == QLatin1String(method) && text(r["path"]) == path)
-            out.append(r);
-    }
-    return out;
-}
-
-// A logged request's body as sent (the log's parsed "json" sorts numeric keys the way JavaScript does).
-Json bodyOf(const Json &entry) { return parseJson(text(entry["body"]).toUtf8()); }
+using testjson::js;
+using testjson::text;
+using testjson::keysOf;
 
 // The nine banknotes counted as the store's defaults, all zero but the ones given.
 Json counts(std::initializer_list<std::pair<const char *, int>> some = {})
@@ -118,7 +71,7 @@ class TestPosShift : public QObject
     // Loads the state the server gives for `reply` (scripted once).
     void loadScripted(const Json &reply)
     {
-        scriptReply("GET", "/api/shifts/current", reply);
+        sandbox::scriptReply("GET", "/api/shifts/current", reply);
         runTask(pos().loadShift());
     }
 
@@ -272,12 +225,12 @@ private Q_SLOTS:
     {
         QSignalSpy changed(&pos(), &PosProvider::changed);
         QSignalSpy shiftChanged(&pos(), &PosProvider::shiftChanged);
-        delayRoute("GET", "/api/shifts/current", 200);
+        sandbox::delayRoute("GET", "/api/shifts/current", 200);
         auto a = pos().loadShift();
         auto b = pos().loadShift();
         runTask(std::move(a));
         runTask(std::move(b));
-        QCOMPARE(logged("GET", "/api/shifts/current").size(), 1);
+        QCOMPARE(sandbox::logged("GET", "/api/shifts/current").size(), 1);
         QCOMPARE(changed.count(), 2);
         QCOMPARE(shiftChanged.count(), 2);
         QVERIFY(pos().shiftState());
@@ -290,7 +243,7 @@ private Q_SLOTS:
     {
         loadScripted(js(R"({"shift":{"id":"sh-1","user_name":"Lan"},"opening_suggestion":5})"));
         QSignalSpy changed(&pos(), &PosProvider::changed);
-        scriptReply("GET", "/api/shifts/current", js(R"({"error":"Hỏng"})"), 0, 500);
+        sandbox::scriptReply("GET", "/api/shifts/current", js(R"({"error":"Hỏng"})"), 0, 500);
         runTask(pos().loadShift());
         QCOMPARE(changed.count(), 1);
         QCOMPARE(pos().currentShift()->id, QStringLiteral("sh-1"));
@@ -304,8 +257,8 @@ private Q_SLOTS:
         runTask(pos().loadShift());
         sandbox::clearRequests();
         runTask(pos().openShiftCounts(counts(), 0, QStringLiteral("evening"), false));
-        QCOMPARE(lines(), (QStringList{"POST /api/shifts/open", "GET /api/shifts/current"}));
-        const Json body = bodyOf(logged("POST", "/api/shifts/open")[0]);
+        QCOMPARE(sandbox::requestLines(), (QStringList{"POST /api/shifts/open", "GET /api/shifts/current"}));
+        const Json body = sandbox::bodyOf(sandbox::logged("POST", "/api/shifts/open")[0]);
         QCOMPARE(keysOf(body), (QStringList{"shift_key", "counts", "opening_cash", "cash_manual"}));
         QCOMPARE(text(body), QStringLiteral(R"({"shift_key":"evening","counts":{"500000":0,"200000":0,"100000":0,)"
                                             R"("50000":0,"20000":0,"10000":0,"5000":0,"2000":0,"1000":0},)"
@@ -318,15 +271,15 @@ private Q_SLOTS:
     {
         openShiftForReal();
         runTask(pos().closeShiftCounts(counts({{"10000", 3}}), 30000, QStringLiteral("morning")));
-        QCOMPARE(lines(), (QStringList{"POST /api/shifts/close", "GET /api/shifts/current"}));
-        Json body = bodyOf(logged("POST", "/api/shifts/close")[0]);
+        QCOMPARE(sandbox::requestLines(), (QStringList{"POST /api/shifts/close", "GET /api/shifts/current"}));
+        Json body = sandbox::bodyOf(sandbox::logged("POST", "/api/shifts/close")[0]);
         QCOMPARE(keysOf(body), (QStringList{"shift_key", "counts", "closing_cash"}));
         QCOMPARE(text(body["closing_cash"]), QStringLiteral("30000"));
         QVERIFY(!pos().currentShift());
 
         openShiftForReal();
         runTask(pos().closeShiftCounts(counts(), 0, QStringLiteral("morning"), QStringLiteral("8642")));
-        body = bodyOf(logged("POST", "/api/shifts/close")[0]);
+        body = sandbox::bodyOf(sandbox::logged("POST", "/api/shifts/close")[0]);
         QCOMPARE(keysOf(body), (QStringList{"shift_key", "counts", "closing_cash", "manager_override_pin"}));
         QCOMPARE(text(body["manager_override_pin"]), QStringLiteral("8642"));
     }
@@ -335,7 +288,7 @@ private Q_SLOTS:
     // beside an open.
     void overlappingOpensRefused()
     {
-        delayRoute("POST", "/api/shifts/open", 300);
+        sandbox::delayRoute("POST", "/api/shifts/open", 300);
         auto first = std::make_shared<Outcome>();
         auto running = follow(pos().openShiftCounts(counts(), 0, QStringLiteral("morning"), false), first);
         QCOMPARE(failureOf(pos().openShiftCounts(counts(), 0, QStringLiteral("morning"), false)),
@@ -345,8 +298,8 @@ private Q_SLOTS:
         QTRY_VERIFY(first->done);
         QTRY_VERIFY(close->done);
         QCOMPARE(first->failure, QString());
-        QCOMPARE(logged("POST", "/api/shifts/open").size(), 1);
-        QCOMPARE(logged("POST", "/api/shifts/close").size(), 1); // sent, whatever the server made of it
+        QCOMPARE(sandbox::logged("POST", "/api/shifts/open").size(), 1);
+        QCOMPARE(sandbox::logged("POST", "/api/shifts/close").size(), 1); // sent, whatever the server made of it
         QVERIFY(!pos().isInFlight(QStringLiteral("shift:open")));
     }
 
@@ -355,15 +308,15 @@ private Q_SLOTS:
     void scopeChangeDuringCloseSkipsTheReload()
     {
         openShiftForReal();
-        delayRoute("POST", "/api/shifts/close", 300);
+        sandbox::delayRoute("POST", "/api/shifts/close", 300);
         QSignalSpy changed(&pos(), &PosProvider::changed);
         auto outcome = std::make_shared<Outcome>();
         auto closing = follow(pos().closeShiftCounts(counts(), 0, QStringLiteral("morning")), outcome);
-        QTRY_COMPARE(logged("POST", "/api/shifts/close").size(), 1);
+        QTRY_COMPARE(sandbox::logged("POST", "/api/shifts/close").size(), 1);
         m_api->setBranchId(QStringLiteral("q1"));
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->failure, QString());
-        QCOMPARE(lines(), QStringList{"POST /api/shifts/close"});
+        QCOMPARE(sandbox::requestLines(), QStringList{"POST /api/shifts/close"});
         QCOMPARE(changed.count(), 0);
         QVERIFY(pos().currentShift()); // the state of the old scope, untouched
     }
@@ -372,13 +325,13 @@ private Q_SLOTS:
     {
         runTask(pos().loadShift());
         sandbox::clearRequests();
-        delayRoute("POST", "/api/shifts/open", 300);
+        sandbox::delayRoute("POST", "/api/shifts/open", 300);
         auto outcome = std::make_shared<Outcome>();
         auto opening = follow(pos().openShiftCounts(counts(), 0, QStringLiteral("morning"), false), outcome);
-        QTRY_COMPARE(logged("POST", "/api/shifts/open").size(), 1);
+        QTRY_COMPARE(sandbox::logged("POST", "/api/shifts/open").size(), 1);
         pos().dispose();
         QTRY_VERIFY(outcome->done);
-        QCOMPARE(lines(), QStringList{"POST /api/shifts/open"});
+        QCOMPARE(sandbox::requestLines(), QStringList{"POST /api/shifts/open"});
         QCOMPARE(failureOf(pos().closeShiftCounts(counts(), 0, QStringLiteral("morning"))),
                  QStringLiteral("Provider đã dispose."));
     }
@@ -404,7 +357,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, reply);
         QFETCH(int, status);
         QFETCH(QString, message);
-        scriptReply("POST", path, parseJson(reply), 0, status);
+        sandbox::scriptReply("POST", path, parseJson(reply), 0, status);
         QString failure;
         if (path.endsWith(QLatin1String("/open")))
             failure = failureOf(pos().openShiftCounts(counts(), 0, QStringLiteral("morning"), false));
@@ -415,7 +368,7 @@ private Q_SLOTS:
         else
             failure = failureOf(pos().createCashReimbursement(Json::object()));
         QCOMPARE(failure, message);
-        QCOMPARE(lines(), QStringList{"POST " + path});
+        QCOMPARE(sandbox::requestLines(), QStringList{"POST " + path});
         QVERIFY(!pos().shiftState());
     }
 
@@ -429,8 +382,8 @@ private Q_SLOTS:
         const Json payout = js(R"({"amount":50000,"occurred_at":"2026-03-02T03:04:05.678Z","counterparty":"Chợ",)"
                                R"("reason":"Mua đá","product":"","invoice_image":"","note":"","idempotency_key":"ce_1_2"})");
         const Json reply = runTask(pos().createCashExpense(payout));
-        QCOMPARE(lines(), (QStringList{"POST /api/cash-drawer/expense", "GET /api/shifts/current"}));
-        QCOMPARE(text(bodyOf(logged("POST", "/api/cash-drawer/expense")[0])), text(payout));
+        QCOMPARE(sandbox::requestLines(), (QStringList{"POST /api/cash-drawer/expense", "GET /api/shifts/current"}));
+        QCOMPARE(text(sandbox::bodyOf(sandbox::logged("POST", "/api/cash-drawer/expense")[0])), text(payout));
         QCOMPARE(text(reply["entry"]["kind"]), QStringLiteral("expense"));
         QCOMPARE(text(at(pos().shiftReport(), "drawer_expenses")), QStringLiteral("50000"));
 
@@ -439,7 +392,7 @@ private Q_SLOTS:
                        R"("reimburses_entry_ids":[],"idempotency_key":"cr_1_2"})");
         back["reimburses_entry_ids"].push_back(sstr(payoutId));
         runTask(pos().createCashReimbursement(back));
-        QCOMPARE(text(bodyOf(logged("POST", "/api/cash-drawer/reimbursement")[0])), text(back));
+        QCOMPARE(text(sandbox::bodyOf(sandbox::logged("POST", "/api/cash-drawer/reimbursement")[0])), text(back));
 
         const Json drawer = runTask(pos().getCashDrawer());
         QCOMPARE(int(drawer["entries"].size()), 2);
@@ -449,9 +402,9 @@ private Q_SLOTS:
 
     void drawerReadFailureAndOddReply()
     {
-        scriptReply("GET", "/api/cash-drawer/current", js(R"([1,2])"));
+        sandbox::scriptReply("GET", "/api/cash-drawer/current", js(R"([1,2])"));
         QCOMPARE(text(runTask(pos().getCashDrawer())), QStringLiteral("{}"));
-        scriptReply("GET", "/api/cash-drawer/current", Json::object(), 0, 500);
+        sandbox::scriptReply("GET", "/api/cash-drawer/current", Json::object(), 0, 500);
         QCOMPARE(failureOf(pos().getCashDrawer()), QStringLiteral("Không tải được két tiền"));
     }
 };

@@ -5,6 +5,8 @@
 #include "l10n.h"
 #include "platform/machine_interfaces.h"
 #include "providers/ring_controller.h"
+#include "services/api/auth_api.h"
+#include "services/api/printing_api.h"
 #include "services/api_service.h"
 #include "services/socket_service.h"
 #include "support/run_task.h"

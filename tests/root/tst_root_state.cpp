@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "providers/customer_display_controller.h"
 #include "providers/root_scope.h"
+#include "services/api/auth_api.h"
 #include "services/api_service.h"
 #include "services/black_box.h"
 #include "services/local_store.h"

@@ -97,7 +97,7 @@ private Q_SLOTS:
         if (!storedOld.isNull())
             await(store.setString(QStringLiteral("last_run_build"), storedOld));
 
-        await(_logUpdateSuccessIfJustUpdated(&store));
+        await(logUpdateSuccessIfJustUpdated(&store));
 
         QCOMPARE(await(store.getString(key)), std::optional<QString>(expectStored));
         if (expectStored == QLatin1String("196"))

@@ -35,7 +35,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, params);
         QFETCH(QString, expected);
-        QCOMPARE(_qs(parseJson(params.toUtf8())), expected);
+        QCOMPARE(queryString(parseJson(params.toUtf8())), expected);
     }
 
     void standardQuery_data()
@@ -46,7 +46,7 @@ private Q_SLOTS:
         QTest::newRow("none") << P{} << "";
         QTest::newRow("order kept") << P{{"page", "2"}, {"lang", "vi"}} << "?page=2&lang=vi";
         QTest::newRow("empty value written alone") << P{{"q", ""}, {"lang", "en"}} << "?q&lang=en";
-        QTest::newRow("same encoding as _qs") << P{{"q", "a b,c"}} << "?q=a+b%2Cc";
+        QTest::newRow("same encoding as queryString") << P{{"q", "a b,c"}} << "?q=a+b%2Cc";
     }
     void standardQuery()
     {

@@ -27,7 +27,7 @@ private Q_SLOTS:
         QTest::newRow("slash and space in an id") << encodeComponent(QStringLiteral("thu ngân/ca 1"))
                                                   << QStringLiteral("?q=") + encodeComponent(QStringLiteral("a b"))
                                                   << "/api/roles/thu%20ng%C3%A2n%2Fca%201/delete" << "q=a%20b";
-        QTest::newRow("plus and comma from _qs") << QStringLiteral("r1") << _qs(Json{{"q", "a b,c"}, {"page", 2}})
+        QTest::newRow("plus and comma from queryString") << QStringLiteral("r1") << queryString(Json{{"q", "a b,c"}, {"page", 2}})
                                                  << "/api/roles/r1/delete" << "q=a+b%2Cc&page=2";
         QTest::newRow("dot segments stay inside") << encodeComponent(QStringLiteral("../../admin"))
                                                   << QString() << "/api/roles/..%2F..%2Fadmin/delete" << "";

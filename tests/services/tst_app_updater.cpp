@@ -8,6 +8,8 @@
 #include "app_flavor.h"
 #include "platform/installer_launcher.h"
 #include "platform/installer_verifier.h"
+#include "services/api/auth_api.h"
+#include "services/api/printing_api.h"
 #include "services/api_service.h"
 #include "services/app_notifier.h"
 #include "services/app_updater.h"

@@ -1,5 +1,6 @@
 // ctest-label: integration
 // The sign-in group against the sandbox's real sign-in routes.
+#include "services/api/auth_api.h"
 #include "services/api_service.h"
 #include "support/sandbox.h"
 

@@ -3,6 +3,15 @@
 // partial settings save, the language in report and status queries, failures of operations that
 // return nothing or bytes, and the time-outs of the tax-code lookup and the client error report.
 #include "l10n.h"
+#include "services/api/contacts_api.h"
+#include "services/api/database_api.h"
+#include "services/api/documents_api.h"
+#include "services/api/management_api.h"
+#include "services/api/omni_api.h"
+#include "services/api/online_api.h"
+#include "services/api/purchase_api.h"
+#include "services/api/settings_api.h"
+#include "services/api/warehouse_api.h"
 #include "services/api_service.h"
 #include "support/sandbox.h"
 

@@ -3,6 +3,15 @@
 // body keys in order, read back from the sandbox's request log. One row per operation, plus a row per
 // optional part that changes the request; the shaping of replies has its own test.
 #include "l10n.h"
+#include "services/api/contacts_api.h"
+#include "services/api/database_api.h"
+#include "services/api/documents_api.h"
+#include "services/api/management_api.h"
+#include "services/api/omni_api.h"
+#include "services/api/online_api.h"
+#include "services/api/purchase_api.h"
+#include "services/api/settings_api.h"
+#include "services/api/warehouse_api.h"
 #include "services/api_service.h"
 #include "support/sandbox.h"
 #include "support/wire_case.h"

@@ -11,7 +11,7 @@
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest/QtTest>
+#include <QTest>
 #include <qcoro/qcorotimer.h>
 
 using namespace std::chrono_literals;

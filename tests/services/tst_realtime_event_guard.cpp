@@ -1,5 +1,6 @@
 // The event guard's drop rules and the reconnection back-off, without a server.
 #include "realtime_client.h"
+#include "utils/json.h"
 
 #include <QtTest/QTest>
 

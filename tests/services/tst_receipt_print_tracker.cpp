@@ -3,6 +3,8 @@
 // (queued -> printing -> printed, woken by the real print event), the 45 s deadline on an injected
 // clock, final and unknown statuses, the events that count, a newer start; PDF sniffing and the
 // receipt text's control marks.
+#include "services/api/auth_api.h"
+#include "services/api/printing_api.h"
 #include "services/api_service.h"
 #include "services/app_notifier.h"
 #include "services/receipt_print_tracker.h"

@@ -1,7 +1,7 @@
 // Secrets never leave the process: the basic and strict redaction and the cleaning of extra data.
 #include "services/system_log.h"
 
-#include <QtTest/QtTest>
+#include <QTest>
 
 class TestRedaction : public QObject
 {

@@ -2,9 +2,16 @@
 // Replies shaped beyond a plain map or list, and the fixed values some bodies must carry, against the
 // sandbox: the current shift and its shared read, the menu reads, object-only pages, the device list,
 // the catalogue exit, and the receipt check after a payment.
+#include "services/api/catalogue_api.h"
+#include "services/api/money_api.h"
+#include "services/api/pos_api.h"
+#include "services/api/printing_api.h"
+#include "services/api/retail_api.h"
+#include "services/api/self_order_api.h"
 #include "services/api_service.h"
-#include "support/sandbox.h"
 #include "support/run_task.h"
+#include "support/json_test_util.h"
+#include "support/sandbox.h"
 
 #include <QtTest/QTest>
 #include <qcoro/qcorotask.h>
@@ -13,7 +20,7 @@
 
 namespace {
 
-Json js(const char *text) { return Json::parse(text); }
+using testjson::js;
 
 QString dumpOf(const Json &j) { return qstr(j.dump()); }
 

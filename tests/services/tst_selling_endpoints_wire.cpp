@@ -2,10 +2,18 @@
 // What every selling-side operation puts on the wire: verb, path with its encoded segments, query and
 // body keys in order, read back from the sandbox's request log. One row per operation; the shaping of
 // replies has its own cases.
+#include "services/api/catalogue_api.h"
+#include "services/api/expenses_api.h"
+#include "services/api/invoice_api.h"
+#include "services/api/money_api.h"
+#include "services/api/pos_api.h"
+#include "services/api/printing_api.h"
+#include "services/api/retail_api.h"
+#include "services/api/self_order_api.h"
 #include "services/api_service.h"
+#include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/wire_case.h"
-#include "support/run_task.h"
 
 #include <QtTest/QTest>
 #include <qcoro/qcorotask.h>

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest/QtTest>
+#include <QTest>
 #include <qcoro/qcorotimer.h>
 
 using namespace std::chrono_literals;

@@ -1,23 +1,105 @@
 #include "support/sandbox.h"
 
+#include "support/json_test_util.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QTimer>
-#include <QtTest/QTest>
+
+#include <csignal>
+#include <cstdio>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 namespace sandbox {
+namespace {
+
+constexpr int kStartTimeoutMs = 20000;
+
+QProcess *server = nullptr;
+QString url;
+
+void stopServer()
+{
+    if (!server)
+        return;
+    server->kill();
+    server->waitForFinished(5000);
+    delete server;
+    server = nullptr;
+}
+
+// Starts `node sandbox/server.js --port 0` and waits for the port line it prints once it listens.
+QString startServer()
+{
+    const QString source = qEnvironmentVariable("TILLORA_SOURCE_DIR");
+    const QString script = QDir(source).filePath(QStringLiteral("sandbox/server.js"));
+    if (source.isEmpty() || !QFile::exists(script))
+        qFatal("sandbox: no server at %s (TILLORA_SOURCE_DIR)", qPrintable(script));
+    if (!QFileInfo::exists(QDir(source).filePath(QStringLiteral("sandbox/node_modules"))))
+        qFatal("sandbox: run scripts/setup-deps first (npm ci in sandbox/)");
+
+    const bool verbose = qEnvironmentVariableIntValue("TILLORA_SANDBOX_VERBOSE") != 0;
+    QStringList args{script, QStringLiteral("--port"), QStringLiteral("0")};
+    if (!verbose)
+        args << QStringLiteral("--quiet");
+
+    server = new QProcess;
+    server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // The server goes when the test process goes, however it ends.
+    server->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
+    server->start(QStringLiteral("node"), args);
+    if (!server->waitForStarted(kStartTimeoutMs))
+        qFatal("sandbox: cannot start node: %s", qPrintable(server->errorString()));
+
+    QByteArray out;
+    QElapsedTimer timer;
+    timer.start();
+    while (!out.contains('\n') && timer.elapsed() < kStartTimeoutMs) {
+        if (!server->waitForReadyRead(int(kStartTimeoutMs - timer.elapsed())))
+            break;
+        out += server->readAllStandardOutput();
+    }
+    const QByteArray prefix("TILLORA_SANDBOX_PORT=");
+    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+    const int port = line.startsWith(prefix) ? line.mid(prefix.size()).toInt() : 0;
+    if (port <= 0)
+        qFatal("sandbox: the server did not start (it printed \"%s\")", out.constData());
+
+    // Later request lines (verbose) go to stderr; unread output would otherwise pile up.
+    QObject::connect(server, &QProcess::readyReadStandardOutput, [verbose] {
+        const QByteArray more = server->readAllStandardOutput();
+        if (verbose)
+            fprintf(stderr, "%s", more.constData());
+    });
+    if (verbose)
+        fprintf(stderr, "%s", out.mid(out.indexOf('\n') + 1).constData());
+    qAddPostRoutine(stopServer);
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+} // namespace
 
 QString baseUrl()
 {
-    const QString dir = qEnvironmentVariable("TILLORA_SANDBOX_DIR");
-    QFile f(dir + QStringLiteral("/sandbox.port"));
-    if (dir.isEmpty() || !f.open(QIODevice::ReadOnly)) {
-        qFatal("sandbox is not running (TILLORA_SANDBOX_DIR=%s)", qPrintable(dir));
+    if (url.isEmpty()) {
+        url = qEnvironmentVariable("TILLORA_SANDBOX_URL");
+        if (url.isEmpty())
+            url = startServer();
+        while (url.endsWith(QLatin1Char('/')))
+            url.chop(1);
     }
-    const int port = QString::fromUtf8(f.readAll()).trimmed().toInt();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+    return url;
 }
 
 Reply request(const QByteArray &method, const QString &path, const Json &body)
@@ -53,5 +135,42 @@ void script(const Json &spec) { checked("POST", QStringLiteral("/__sandbox/scrip
 Json requests() { return checked("GET", QStringLiteral("/__sandbox/requests")).json; }
 void clearRequests() { checked("DELETE", QStringLiteral("/__sandbox/requests")); }
 Json emitEvent(const Json &spec) { return checked("POST", QStringLiteral("/__sandbox/emit"), spec).json; }
+
+void scriptReply(const char *method, const QString &path, const Json &body, int delayMs, int status)
+{
+    Json entry = Json::object();
+    entry["method"] = method;
+    entry["path"] = sstr(path);
+    entry["status"] = status;
+    entry["body"] = body;
+    if (delayMs > 0)
+        entry["delay_ms"] = delayMs;
+    script(entry);
+}
+
+void delayRoute(const char *method, const QString &path, int delayMs)
+{
+    script(Json{{"method", method}, {"path", sstr(path)}, {"delay_ms", delayMs}});
+}
+
+QStringList requestLines()
+{
+    QStringList out;
+    for (const Json &r : requests())
+        out << testjson::text(r["method"]) + QLatin1Char(' ') + testjson::text(r["path"]);
+    return out;
+}
+
+QList<Json> logged(const char *method, const QString &path)
+{
+    QList<Json> out;
+    for (const Json &r : requests()) {
+        if (testjson::text(r["method"]) == QLatin1String(method) && testjson::text(r["path"]) == path)
+            out.append(r);
+    }
+    return out;
+}
+
+Json bodyOf(const Json &entry) { return parseJson(testjson::text(entry["body"]).toUtf8()); }
 
 } // namespace sandbox

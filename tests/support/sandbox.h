@@ -1,12 +1,17 @@
 #pragma once
-// Tests talk to the shared sandbox server through its control API (/__sandbox/).
+// Tests talk to a sandbox server of their own process through its control API (/__sandbox/). The first
+// call starts it on a free port; it stops when the test ends. TILLORA_SANDBOX_URL points the tests at
+// one that already runs instead (e.g. a server under a debugger).
 #include "utils/json.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace sandbox {
 
-// http://127.0.0.1:<port> of the server the ctest fixture started; fails the test when none runs.
+// http://127.0.0.1:<port> of this process's sandbox; fails the test when it cannot start.
 QString baseUrl();
 
 struct Reply {
@@ -26,5 +31,16 @@ Json requests();
 void clearRequests();
 // Emits a real-time event: {"event","payload","branch","rt"}.
 Json emitEvent(const Json &spec);
+
+// Scripts the next reply of a route with this body and status, after delayMs when above zero.
+void scriptReply(const char *method, const QString &path, const Json &body, int delayMs = 0, int status = 200);
+// The real route answers, but only after a delay.
+void delayRoute(const char *method, const QString &path, int delayMs);
+// "METHOD path" of every logged request, oldest first.
+QStringList requestLines();
+// The logged requests with this method and path, oldest first.
+QList<Json> logged(const char *method, const QString &path);
+// A logged request's body as sent (the log's parsed "json" sorts numeric keys the way JavaScript does).
+Json bodyOf(const Json &entry);
 
 } // namespace sandbox

@@ -2,6 +2,7 @@
 
 #include "app_flavor.h"
 #include "providers/auth_provider.h"
+#include "services/api/auth_api.h"
 #include "services/api_service.h"
 #include "services/app_notifier.h"
 #include "services/module_launcher.h"

@@ -7,6 +7,7 @@
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
+#include "services/api/retail_api.h"
 #include "services/api_service.h"
 #include "shift_dialog_state.h"
 #include "shift_rules.h"

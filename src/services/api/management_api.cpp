@@ -23,7 +23,6 @@ void addReportFilters(Params &params, const QString &period, const QString &from
         params.append({QStringLiteral("branch_ids"), branchIds});
 }
 
-Json pinBody(const QString &pin) { return field("security_pin", sstr(pin)); }
 } // namespace
 
 // Dashboard and reports.

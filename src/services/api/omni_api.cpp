@@ -21,7 +21,7 @@ QCoro::Task<Json> ApiServiceOmniApi::getOmniConversations(QString searchText, bo
     params["limit"] = 60;
     params["offset"] = 0;
     co_return ApiService::mapFrom(
-        co_await m_api.getJson(kConversations + _qs(params), QStringLiteral("Không tải được hội thoại")));
+        co_await m_api.getJson(kConversations + queryString(params), QStringLiteral("Không tải được hội thoại")));
 }
 
 QCoro::Task<Json> ApiServiceOmniApi::getOmniConversation(QString conversationId)

@@ -39,7 +39,7 @@ QCoro::Task<Json> ApiServiceOnlineApi::getOnlineOperations(QString provider, QSt
     params["limit"] = 100;
     params["offset"] = 0;
     co_return ApiService::mapFrom(
-        co_await m_api.getJson(kOrders + _qs(params), QStringLiteral("Không tải được danh sách đơn")));
+        co_await m_api.getJson(kOrders + queryString(params), QStringLiteral("Không tải được danh sách đơn")));
 }
 
 QCoro::Task<Json> ApiServiceOnlineApi::getOnlineOperation(QString orderId)
@@ -123,7 +123,7 @@ QCoro::Task<Json> ApiServiceOnlineApi::getOnlineReconciliationSummary(QString pr
     Json params = Json::object();
     params["provider"] = sstr(provider);
     co_return ApiService::mapFrom(
-        co_await m_api.getJson(QStringLiteral("/api/online/operations/reconciliation/summary") + _qs(params),
+        co_await m_api.getJson(QStringLiteral("/api/online/operations/reconciliation/summary") + queryString(params),
                                QStringLiteral("Không tải được đối soát")));
 }
 
@@ -135,7 +135,7 @@ QCoro::Task<Json> ApiServiceOnlineApi::getOnlineReconciliationOrders(QString pro
     params["limit"] = 100;
     params["offset"] = 0;
     co_return ApiService::mapFrom(
-        co_await m_api.getJson(QStringLiteral("/api/online/operations/reconciliation/orders") + _qs(params),
+        co_await m_api.getJson(QStringLiteral("/api/online/operations/reconciliation/orders") + queryString(params),
                                QStringLiteral("Không tải được đối soát")));
 }
 
@@ -151,7 +151,7 @@ QCoro::Task<Json> ApiServiceOnlineApi::getOnlineProductMappings(QString provider
     params["limit"] = 200;
     params["offset"] = 0;
     co_return ApiService::mapFrom(
-        co_await m_api.getJson(QStringLiteral("/api/online/operations/product-mappings") + _qs(params),
+        co_await m_api.getJson(QStringLiteral("/api/online/operations/product-mappings") + queryString(params),
                                QStringLiteral("Không tải được liên kết hàng hóa")));
 }
 
@@ -205,7 +205,7 @@ QCoro::Task<Json> ApiServiceOnlineApi::getMarketplaceConnections(QString provide
 {
     Json params = Json::object();
     params["provider"] = sstr(provider);
-    co_return ApiService::mapFrom(co_await m_api.getJson(QStringLiteral("/api/marketplace/connections") + _qs(params),
+    co_return ApiService::mapFrom(co_await m_api.getJson(QStringLiteral("/api/marketplace/connections") + queryString(params),
                                                          QStringLiteral("Không tải được kết nối")));
 }
 

@@ -6,27 +6,6 @@
 
 using Ms = TilloraApiClient::Ms;
 
-namespace {
-
-Json textList(const QStringList &items)
-{
-    Json out = Json::array();
-    for (const QString &s : items)
-        out.push_back(sstr(s));
-    return out;
-}
-
-QString textOf(const Json &value)
-{
-    if (value.is_null())
-        return {};
-    if (value.is_string())
-        return qstr(value.get_ref<const std::string &>());
-    return qstr(value.dump());
-}
-
-} // namespace
-
 // ---- Floor and tables
 
 QCoro::Task<Json> ApiServicePosApi::getTables()
@@ -100,7 +79,7 @@ QCoro::Task<Json> ApiServicePosApi::orderDiscountPreview(QString orderId, std::o
     body["manual_discount"] = double(manualDiscount);
     if (customer)
         body["customer"] = std::move(*customer);
-    body["selected_combos"] = textList(selectedCombos);
+    body["selected_combos"] = textArray(selectedCombos);
     co_return TilloraApiClient::mapFrom(
         co_await m_api.postJson(QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/discount-preview"), body,
                                 QStringLiteral("Không tính được giảm giá")));
@@ -116,7 +95,7 @@ QCoro::Task<Json> ApiServicePosApi::confirmOrderItems(QString orderId)
 
 QCoro::Task<Json> ApiServicePosApi::splitOrder(QString orderId, QStringList itemIds)
 {
-    const Json body = {{"item_ids", textList(itemIds)}};
+    const Json body = {{"item_ids", textArray(itemIds)}};
     co_return TilloraApiClient::mapFrom(co_await m_api.postJson(
         QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/split"), body, QStringLiteral("Không tách được bill")));
 }
@@ -135,7 +114,7 @@ QCoro::Task<Json> ApiServicePosApi::cancelItemsBatch(QString orderId, QStringLis
                                                      std::optional<QString> managerPin)
 {
     Json body = Json::object();
-    body["item_ids"] = textList(itemIds);
+    body["item_ids"] = textArray(itemIds);
     body["reason"] = sstr(reason);
     if (managerPin)
         body["pin"] = sstr(*managerPin);
@@ -344,7 +323,7 @@ QCoro::Task<QString> ApiServicePosApi::getOrderReceiptText(QString orderId)
     if (!reply.is_object())
         co_return QString();
     const auto it = reply.find("text");
-    co_return it == reply.end() ? QString() : textOf(*it);
+    co_return it == reply.end() ? QString() : jsonValueText(*it);
 }
 
 QCoro::Task<Json> ApiServicePosApi::printOrderReceipt(QString orderId)

@@ -2,6 +2,7 @@
 
 #include "l10n.h"
 #include "services/api_service.h"
+#include "utils/json_read.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -11,28 +12,6 @@ using Ms = TilloraApiClient::Ms;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString textOf(const Json &value)
-{
-    if (value.is_null())
-        return {};
-    if (value.is_string())
-        return qstr(value.get_ref<const std::string &>());
-    return qstr(value.dump());
-}
-
-// The value under the first present (non-null) key, as text; "" when none is.
-QString firstText(const Json &obj, std::initializer_list<const char *> keys)
-{
-    if (!obj.is_object())
-        return {};
-    for (const char *key : keys) {
-        const auto it = obj.find(key);
-        if (it != obj.end() && !it->is_null())
-            return textOf(*it);
-    }
-    return {};
-}
 
 bool isSettledStatus(const QString &status)
 {
@@ -86,21 +65,21 @@ std::optional<Json> ApiServicePrintingApi::findReceiptJob(const Json &jobs, cons
         return std::nullopt;
     QList<const Json *> receipts;
     for (const Json &job : jobs) {
-        if (job.is_object() && firstText(job, {"type"}) == QLatin1String("receipt"))
+        if (job.is_object() && textOf(job, {"type"}) == QLatin1String("receipt"))
             receipts.append(&job);
     }
     // The payload names its bill exactly: the only safe match.
     for (const Json *job : receipts) {
         const auto p = job->find("payload");
         const Json payload = p != job->end() && p->is_object() ? *p : Json::object();
-        const QString jobBill = firstText(payload, {"bill_no", "number"});
-        const QString jobOrder = firstText(payload, {"order_id", "id"});
+        const QString jobBill = textOf(payload, {"bill_no", "number"});
+        const QString jobOrder = textOf(payload, {"order_id", "id"});
         if ((!billNo.isEmpty() && jobBill == billNo) || (!orderId.isEmpty() && jobOrder == orderId))
             return *job;
     }
     // A title only as a fallback, and only on the whole bill number: bill "12" must not print "120".
     for (const Json *job : receipts) {
-        if (containsToken(firstText(*job, {"title"}), billNo))
+        if (containsToken(textOf(*job, {"title"}), billNo))
             return *job;
     }
     return std::nullopt;
@@ -162,9 +141,9 @@ QCoro::Task<std::optional<QString>> ApiServicePrintingApi::forcePrintReceiptJob(
     const std::optional<Json> job = findReceiptJob(co_await getPrintJobs(), billNo, orderId);
     if (!job)
         co_return t(QStringLiteral("Không thấy lệnh in bill vừa thanh toán"));
-    if (isSettledStatus(firstText(*job, {"status"})))
+    if (isSettledStatus(textOf(*job, {"status"})))
         co_return std::nullopt;
-    const QString jobId = firstText(*job, {"id"});
+    const QString jobId = textOf(*job, {"id"});
     if (jobId.isEmpty())
         co_return t(QStringLiteral("Lệnh in thiếu ID"));
 
@@ -181,11 +160,11 @@ QCoro::Task<std::optional<QString>> ApiServicePrintingApi::forcePrintReceiptJob(
     }
     if (reply.is_null())
         co_return failure;
-    if (isSettledStatus(firstText(reply, {"status"})))
+    if (isSettledStatus(textOf(reply, {"status"})))
         co_return std::nullopt;
     const auto error = reply.find("error");
     if (error != reply.end() && !error->is_null())
-        co_return textOf(*error);
+        co_return jsonValueText(*error);
     co_return t(QStringLiteral("Chưa in được bill"));
 }
 
@@ -195,19 +174,9 @@ QCoro::Task<Json> ApiServicePrintingApi::getPendingConfirmations()
                                                                 QStringLiteral("Không thể tải danh sách món chờ xác nhận")));
 }
 
-namespace {
-Json textList(const QStringList &items)
-{
-    Json out = Json::array();
-    for (const QString &s : items)
-        out.push_back(sstr(s));
-    return out;
-}
-} // namespace
-
 QCoro::Task<void> ApiServicePrintingApi::confirmPendingOrder(QString orderId, QStringList itemIds)
 {
-    const Json body = {{"item_ids", textList(itemIds)}};
+    const Json body = {{"item_ids", textArray(itemIds)}};
     co_await m_api.postJson(QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/confirm"), body,
                             QStringLiteral("Không thể xác nhận món ăn"));
 }
@@ -215,7 +184,7 @@ QCoro::Task<void> ApiServicePrintingApi::confirmPendingOrder(QString orderId, QS
 QCoro::Task<void> ApiServicePrintingApi::rejectPendingOrder(QString orderId, QStringList itemIds, QString reason)
 {
     Json body = Json::object();
-    body["item_ids"] = textList(itemIds);
+    body["item_ids"] = textArray(itemIds);
     body["reason"] = sstr(reason);
     co_await m_api.postJson(QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/reject"), body,
                             QStringLiteral("Không thể từ chối món ăn"));

@@ -15,7 +15,6 @@ Json uploadBody(const QString &data, const QString &mimeType, const QString &fil
     return body;
 }
 
-Json pinBody(const QString &pin) { return field("security_pin", sstr(pin)); }
 } // namespace
 
 // Staff accounts, roles and permissions.

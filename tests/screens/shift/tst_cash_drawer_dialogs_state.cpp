@@ -11,6 +11,7 @@
 #include "providers/pos_provider.h"
 #include "services/api_service.h"
 #include "support/run_task.h"
+#include "support/json_test_util.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialog_host.h"
 #include "ui/app_shell.h"
@@ -22,7 +23,8 @@
 
 namespace {
 
-QString text(const Json &v) { return v.is_string() ? qstr(v.get<std::string>()) : qstr(v.dump()); }
+using testjson::text;
+using testjson::keysOf;
 
 QList<Json> sentBodies(const QString &path)
 {
@@ -42,14 +44,6 @@ void scriptReply(const char *method, const QString &path, int status, const Json
     spec["status"] = status;
     spec["body"] = body;
     sandbox::script(spec);
-}
-
-QStringList keysOf(const Json &obj)
-{
-    QStringList out;
-    for (auto it = obj.begin(); it != obj.end(); ++it)
-        out << qstr(it.key());
-    return out;
 }
 
 // 10:04:05.678 on 2 March 2026 in Hồ Chí Minh City.

@@ -15,6 +15,7 @@
 #include "shift_dialog_state.h"
 #include "shift_rules.h"
 #include "support/run_task.h"
+#include "support/json_test_util.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialog_host.h"
 #include "ui/app_shell.h"
@@ -27,20 +28,7 @@
 
 namespace {
 
-QString text(const Json &v) { return v.is_string() ? qstr(v.get<std::string>()) : qstr(v.dump()); }
-
-QList<Json> logged(const char *method, const QString &path)
-{
-    QList<Json> out;
-    for (const Json &r : sandbox::requests()) {
-        if (text(r["method"]) == QLatin1String(method) && text(r["path"]) == path)
-            out.append(r);
-    }
-    return out;
-}
-
-// A logged body as sent (the log's parsed "json" sorts numeric keys).
-Json bodyOf(const Json &entry) { return parseJson(text(entry["body"]).toUtf8()); }
+using testjson::text;
 
 void scriptReply(const char *method, const QString &path, int status, const Json &body, int delayMs = 0)
 {
@@ -172,9 +160,9 @@ private Q_SLOTS:
         state->openShift(); // ignored while busy
         QTRY_VERIFY(result->has_value());
         QCOMPARE(result->value(), QVariant(true));
-        const QList<Json> opens = logged("POST", QStringLiteral("/api/shifts/open"));
+        const QList<Json> opens = sandbox::logged("POST", QStringLiteral("/api/shifts/open"));
         QCOMPARE(opens.size(), 1);
-        QCOMPARE(text(bodyOf(opens[0])), QStringLiteral(R"({"shift_key":"evening","counts":{"500000":0,"200000":0,)"
+        QCOMPARE(text(sandbox::bodyOf(opens[0])), QStringLiteral(R"({"shift_key":"evening","counts":{"500000":0,"200000":0,)"
                                                         R"("100000":0,"50000":0,"20000":0,"10000":0,"5000":0,"2000":0,)"
                                                         R"("1000":0},"opening_cash":0,"cash_manual":false})"));
         QCOMPARE(m_toasts, (QList<std::pair<QString, bool>>{{QStringLiteral("Đã mở ca"), false}}));
@@ -209,7 +197,7 @@ private Q_SLOTS:
         const auto result = resultOf(*state);
         state->openShift();
         QTRY_VERIFY(result->has_value());
-        const Json body = bodyOf(logged("POST", QStringLiteral("/api/shifts/open")).at(0));
+        const Json body = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/shifts/open")).at(0));
         QCOMPARE(text(body["counts"]), counts);
         QCOMPARE(body["opening_cash"].get<qint64>(), cash);
         QCOMPARE(body["cash_manual"].get<bool>(), true);
@@ -311,7 +299,7 @@ private Q_SLOTS:
     {
         openShiftNow();
         auto state = makeState();
-        QTRY_COMPARE(logged("GET", QStringLiteral("/api/cash-drawer/current")).size(), 1);
+        QTRY_COMPARE(sandbox::logged("GET", QStringLiteral("/api/cash-drawer/current")).size(), 1);
         QCOMPARE(state->entries()->rowCount(), 0);
 
         // The payout itself is recorded by its own dialog (its own test); here it is already there.
@@ -319,7 +307,7 @@ private Q_SLOTS:
         m_dialogs->answer(CashExpenseDialogState::kKey, true);
         state->recordPayout();
         QTRY_COMPARE(state->entries()->rowCount(), 1);
-        QCOMPARE(logged("GET", QStringLiteral("/api/cash-drawer/current")).size(), 2);
+        QCOMPARE(sandbox::logged("GET", QStringLiteral("/api/cash-drawer/current")).size(), 2);
 
         m_dialogs->answer(CashExpenseDialogState::kKey, false);
         state->recordPayout();
@@ -329,7 +317,7 @@ private Q_SLOTS:
         m_dialogs->answer(CashExpenseDialogState::kKey, true);
         state->recordPayout();
         // One read more than before: the cancelled payout read nothing.
-        QTRY_COMPARE(logged("GET", QStringLiteral("/api/cash-drawer/current")).size(), 3);
+        QTRY_COMPARE(sandbox::logged("GET", QStringLiteral("/api/cash-drawer/current")).size(), 3);
         QCOMPARE(m_dialogs->asked.size(), 3);
         QCOMPARE(state->entries()->rowCount(), 1);
         QCOMPARE(m_toasts, (QList<std::pair<QString, bool>>{}));
@@ -350,13 +338,13 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->asked[0].state.value(QStringLiteral("message")).toString(),
                  QStringLiteral("Kết ca hiện tại? Hệ thống sẽ chốt báo cáo ca."));
         QCOMPARE(m_dialogs->asked[0].state.value(QStringLiteral("confirmLabel")).toString(), QStringLiteral("Đồng ý"));
-        QCOMPARE(logged("POST", QStringLiteral("/api/shifts/close")).size(), 0);
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/shifts/close")).size(), 0);
         QVERIFY(!state->done());
 
         m_dialogs->dismiss(ConfirmDialogState::kKey); // a tap outside counts as "Hủy"
         state->closeShift();
         QTRY_VERIFY(!state->confirming());
-        QCOMPARE(logged("POST", QStringLiteral("/api/shifts/close")).size(), 0);
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/shifts/close")).size(), 0);
     }
 
     // A close signs the cashier out, keeping the branch, so the login gate of the same branch follows.
@@ -373,11 +361,11 @@ private Q_SLOTS:
         QCOMPARE(result->value_or(QVariant()), QVariant(true));
         QVERIFY(session().keepBranch());
         QCOMPARE(session().branchId(), QStringLiteral("sala"));
-        const Json body = bodyOf(logged("POST", QStringLiteral("/api/shifts/close")).at(0));
+        const Json body = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/shifts/close")).at(0));
         QCOMPARE(body["closing_cash"].get<qint64>(), qint64(1000000));
         QVERIFY(!body.contains("manager_override_pin"));
         QCOMPARE(m_toasts, (QList<std::pair<QString, bool>>{{QStringLiteral("Đã kết ca"), false}}));
-        QCOMPARE(logged("POST", QStringLiteral("/api/logout")).size(), 1);
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/logout")).size(), 1);
     }
 
     // The close refused for pending e-invoices: the manager's PIN, then one retry with it.
@@ -419,7 +407,7 @@ private Q_SLOTS:
         else
             m_dialogs->dismiss(CompliancePinDialogState::kKey);
         state->closeShift();
-        QTRY_COMPARE(logged("POST", QStringLiteral("/api/shifts/close")).size(), closes);
+        QTRY_COMPARE(sandbox::logged("POST", QStringLiteral("/api/shifts/close")).size(), closes);
         QTRY_COMPARE(m_dialogs->asked.size(), prompts ? 2 : 1);
         if (prompts)
             QCOMPARE(m_dialogs->asked[1].state.value(QStringLiteral("refusal")).toString(), refusal);
@@ -431,11 +419,11 @@ private Q_SLOTS:
             QVERIFY(!state->done());
             QVERIFY(session().hasToken());
         }
-        const QList<Json> sent = logged("POST", QStringLiteral("/api/shifts/close"));
+        const QList<Json> sent = sandbox::logged("POST", QStringLiteral("/api/shifts/close"));
         QCOMPARE(sent.size(), closes);
-        QVERIFY(!bodyOf(sent[0]).contains("manager_override_pin"));
+        QVERIFY(!sandbox::bodyOf(sent[0]).contains("manager_override_pin"));
         if (closes == 2)
-            QCOMPARE(text(bodyOf(sent[1])["manager_override_pin"]), pin.toString().trimmed());
+            QCOMPARE(text(sandbox::bodyOf(sent[1])["manager_override_pin"]), pin.toString().trimmed());
         QList<std::pair<QString, bool>> toasts;
         if (!toast.isEmpty())
             toasts.append({toast, !signedOut});
