@@ -71,6 +71,17 @@ inline constexpr double disabledOpacity = 0.45;
 // The entry screens: the light red of inline error boxes, the digits of the PIN pad.
 inline constexpr QRgb errorContainer = 0xFDECEC;
 inline constexpr int pinKeyTextSize = 25;
+// Dense rows of the module frame: top-bar buttons, chart and stat labels.
+inline constexpr int denseTextSize = 13;
+// Small captions: chart axes, the top bar's second lines.
+inline constexpr int captionTextSize = 10;
+inline constexpr int topBarTitleSize = 17;
+inline constexpr int panelTitleSize = 15;
+inline constexpr int sheetTitleSize = 20;
+inline constexpr int kpiValueSize = 26;
+// Emoji glyphs of launcher tiles and the module placeholder.
+inline constexpr int moduleGlyphSize = 64;
+inline constexpr int placeholderGlyphSize = 56;
 
 // The screen frame kit: module top bar, side sheet, management panels and charts.
 inline constexpr QRgb liveGreen = 0x3FE08F;       // the live badge, the active top-bar button's tint
@@ -174,6 +185,14 @@ class TilloraTheme : public QObject
     Q_PROPERTY(double disabledOpacity MEMBER m_disabledOpacity CONSTANT)
     Q_PROPERTY(QColor errorContainer MEMBER m_errorContainer CONSTANT)
     Q_PROPERTY(int pinKeyTextSize MEMBER m_pinKeyTextSize CONSTANT)
+    Q_PROPERTY(int denseTextSize MEMBER m_denseTextSize CONSTANT)
+    Q_PROPERTY(int captionTextSize MEMBER m_captionTextSize CONSTANT)
+    Q_PROPERTY(int topBarTitleSize MEMBER m_topBarTitleSize CONSTANT)
+    Q_PROPERTY(int panelTitleSize MEMBER m_panelTitleSize CONSTANT)
+    Q_PROPERTY(int sheetTitleSize MEMBER m_sheetTitleSize CONSTANT)
+    Q_PROPERTY(int kpiValueSize MEMBER m_kpiValueSize CONSTANT)
+    Q_PROPERTY(int moduleGlyphSize MEMBER m_moduleGlyphSize CONSTANT)
+    Q_PROPERTY(int placeholderGlyphSize MEMBER m_placeholderGlyphSize CONSTANT)
 
     // The screen frame kit.
     Q_PROPERTY(QColor liveGreen MEMBER m_liveGreen CONSTANT)
@@ -310,6 +329,14 @@ private:
     double m_disabledOpacity = ThemeConst::disabledOpacity;
     QColor m_errorContainer{ThemeConst::errorContainer};
     int m_pinKeyTextSize = ThemeConst::pinKeyTextSize;
+    int m_denseTextSize = ThemeConst::denseTextSize;
+    int m_captionTextSize = ThemeConst::captionTextSize;
+    int m_topBarTitleSize = ThemeConst::topBarTitleSize;
+    int m_panelTitleSize = ThemeConst::panelTitleSize;
+    int m_sheetTitleSize = ThemeConst::sheetTitleSize;
+    int m_kpiValueSize = ThemeConst::kpiValueSize;
+    int m_moduleGlyphSize = ThemeConst::moduleGlyphSize;
+    int m_placeholderGlyphSize = ThemeConst::placeholderGlyphSize;
 
     QColor m_liveGreen{ThemeConst::liveGreen};
     QColor m_activeGreenText{ThemeConst::activeGreenText};

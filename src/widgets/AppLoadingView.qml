@@ -42,7 +42,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             text: view.message
             font.family: TilloraTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: TilloraTheme.denseTextSize
             font.weight: Font.DemiBold
             color: loading.slow ? TilloraTheme.errorBright : TilloraTheme.textMuted
         }

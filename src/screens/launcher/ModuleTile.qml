@@ -19,7 +19,7 @@ AppCard {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: tile.icon
-            font.pixelSize: 64
+            font.pixelSize: TilloraTheme.moduleGlyphSize
         }
         AppText {
             objectName: "tileLabel"

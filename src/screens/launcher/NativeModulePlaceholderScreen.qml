@@ -42,7 +42,7 @@ ScreenFrame {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: screen.state.icon
-                font.pixelSize: 56
+                font.pixelSize: TilloraTheme.placeholderGlyphSize
             }
             AppText {
                 width: parent.width

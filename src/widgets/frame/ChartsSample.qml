@@ -87,14 +87,14 @@ Rectangle {
                             Layout.fillWidth: true
                             text: top.modelData
                             font.family: TilloraTheme.fontFamily
-                            font.pixelSize: 13
+                            font.pixelSize: TilloraTheme.denseTextSize
                             color: TilloraTheme.text
                             elide: Text.ElideRight
                         }
                         Text {
                             text: (48 - top.index * 7) + " ly"
                             font.family: TilloraTheme.fontFamily
-                            font.pixelSize: 13
+                            font.pixelSize: TilloraTheme.denseTextSize
                             color: TilloraTheme.textMuted
                         }
                     }

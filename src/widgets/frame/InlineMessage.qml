@@ -29,7 +29,7 @@ Item {
         y: (message.height - message.implicitHeight) / 2
         text: message.text
         font.family: TilloraTheme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: TilloraTheme.bodyMedium
         color: message.error ? TilloraTheme.errorBright : TilloraTheme.textMuted
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap

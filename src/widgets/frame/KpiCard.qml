@@ -25,7 +25,7 @@ FrameCard {
             width: parent.width
             text: card.label
             font.family: TilloraTheme.fontFamily
-            font.pixelSize: 11
+            font.pixelSize: TilloraTheme.labelSmall
             font.weight: Font.Bold
             font.capitalization: Font.AllUppercase
             color: TilloraTheme.textMuted
@@ -39,7 +39,7 @@ FrameCard {
             width: parent.width
             text: card.value
             font.family: TilloraTheme.fontFamily
-            font.pixelSize: 26
+            font.pixelSize: TilloraTheme.kpiValueSize
             font.weight: Font.ExtraBold
             color: card.accent
             maximumLineCount: 1

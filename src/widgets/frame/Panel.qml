@@ -34,7 +34,7 @@ FrameCard {
                 Layout.fillWidth: true
                 text: panel.title
                 font.family: TilloraTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: TilloraTheme.panelTitleSize
                 font.weight: Font.Bold
                 color: TilloraTheme.text
                 elide: Text.ElideRight

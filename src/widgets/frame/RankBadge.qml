@@ -20,7 +20,7 @@ Rectangle {
         anchors.centerIn: parent
         text: badge.rank
         font.family: TilloraTheme.fontFamily
-        font.pixelSize: 11
+        font.pixelSize: TilloraTheme.labelSmall
         font.weight: Font.ExtraBold
         color: badge.numberColor
     }

@@ -55,7 +55,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: segment.modelData
                     font.family: TilloraTheme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: TilloraTheme.labelMedium
                     font.weight: Font.Bold
                     color: segment.selected ? TilloraTheme.primary : TilloraTheme.textMuted
                     textFormat: Text.PlainText

@@ -37,7 +37,7 @@ Item {
                 Layout.fillWidth: true
                 text: scaffold.title
                 font.family: TilloraTheme.fontFamily
-                font.pixelSize: 20
+                font.pixelSize: TilloraTheme.sheetTitleSize
                 font.weight: Font.ExtraBold
                 color: TilloraTheme.text
                 wrapMode: Text.Wrap

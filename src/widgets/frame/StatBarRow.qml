@@ -30,7 +30,7 @@ Item {
             Layout.preferredWidth: 96
             text: row.label
             font.family: TilloraTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: TilloraTheme.denseTextSize
             color: TilloraTheme.text
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -56,7 +56,7 @@ Item {
             Layout.preferredWidth: 96
             text: row.valueText
             font.family: TilloraTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: TilloraTheme.denseTextSize
             font.weight: Font.DemiBold
             color: row.muted ? TilloraTheme.textFaint : TilloraTheme.text
             horizontalAlignment: Text.AlignRight

@@ -99,7 +99,7 @@ Rectangle {
                             width: parent.width
                             text: bar.state.branchLabel
                             font.family: TilloraTheme.fontFamily
-                            font.pixelSize: 13
+                            font.pixelSize: TilloraTheme.denseTextSize
                             font.weight: Font.Bold
                             color: TilloraTheme.text
                             elide: Text.ElideRight
@@ -116,7 +116,7 @@ Rectangle {
                                 objectName: "topBarLive"
                                 text: bar.state.liveText
                                 font.family: TilloraTheme.fontFamily
-                                font.pixelSize: 10
+                                font.pixelSize: TilloraTheme.captionTextSize
                                 font.weight: Font.Bold
                                 // The darker green: the badge's light green is too faint for text on white.
                                 color: bar.state.live ? TilloraTheme.activeGreenText : TilloraTheme.errorBright
@@ -157,7 +157,7 @@ Rectangle {
                         width: Math.min(implicitWidth, Math.max(0, middle.width - (moduleIcon.visible ? moduleIcon.width + 9 : 0)))
                         text: bar.title
                         font.family: TilloraTheme.fontFamily
-                        font.pixelSize: 17
+                        font.pixelSize: TilloraTheme.topBarTitleSize
                         font.weight: Font.ExtraBold
                         color: TilloraTheme.text
                         elide: Text.ElideRight
@@ -210,7 +210,7 @@ Rectangle {
                 Layout.minimumWidth: implicitWidth
                 text: bar.state.clockText
                 font.family: TilloraTheme.monoFontFamily
-                font.pixelSize: 13
+                font.pixelSize: TilloraTheme.denseTextSize
                 color: TilloraTheme.textMuted
                 textFormat: Text.PlainText
             }
@@ -253,7 +253,7 @@ Rectangle {
         contentItem: Text {
             text: menu.displayText
             font.family: TilloraTheme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: TilloraTheme.denseTextSize
             font.weight: Font.DemiBold
             color: TilloraTheme.text
             verticalAlignment: Text.AlignVCenter
@@ -299,7 +299,7 @@ Rectangle {
                 contentItem: Text {
                     text: choice.text
                     font.family: TilloraTheme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: TilloraTheme.denseTextSize
                     font.weight: choice.index === menu.currentIndex ? Font.Bold : Font.Normal
                     color: choice.index === menu.currentIndex ? TilloraTheme.primary : TilloraTheme.text
                     verticalAlignment: Text.AlignVCenter

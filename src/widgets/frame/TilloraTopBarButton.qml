@@ -53,7 +53,7 @@ T.AbstractButton {
                 visible: control.showsLabel
                 text: control.text
                 font.family: TilloraTheme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: TilloraTheme.denseTextSize
                 font.weight: Font.Bold
                 color: control.foreground
             }

@@ -19,7 +19,7 @@ Rectangle {
         anchors.centerIn: parent
         text: chip.text
         font.family: TilloraTheme.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: TilloraTheme.labelMedium
         font.weight: Font.Bold
         color: TilloraTheme.primary
         textFormat: Text.PlainText

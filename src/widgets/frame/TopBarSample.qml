@@ -42,7 +42,7 @@ Rectangle {
                         anchors.centerIn: parent
                         text: "3"
                         font.family: TilloraTheme.fontFamily
-                        font.pixelSize: 10
+                        font.pixelSize: TilloraTheme.captionTextSize
                         font.weight: Font.Bold
                         color: TilloraTheme.onPrimary
                     }

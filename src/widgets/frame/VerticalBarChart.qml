@@ -24,7 +24,7 @@ Item {
         visible: chart.layout.empty
         text: chart.emptyText
         font.family: TilloraTheme.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: TilloraTheme.denseTextSize
         color: TilloraTheme.textFaint
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -57,7 +57,7 @@ Item {
                     visible: slot.shape.showsValueLabel
                     text: slot.modelData.valueLabel ?? ""
                     font.family: TilloraTheme.fontFamily
-                    font.pixelSize: 10
+                    font.pixelSize: TilloraTheme.captionTextSize
                     font.weight: Font.DemiBold
                     color: slot.highlighted ? TilloraTheme.primary : TilloraTheme.textMuted
                     horizontalAlignment: Text.AlignHCenter
@@ -99,7 +99,7 @@ Item {
                     height: 14
                     text: slot.modelData.label ?? ""
                     font.family: TilloraTheme.fontFamily
-                    font.pixelSize: 10
+                    font.pixelSize: TilloraTheme.captionTextSize
                     color: TilloraTheme.textFaint
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
