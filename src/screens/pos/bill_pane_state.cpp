@@ -470,16 +470,25 @@ QCoro::Task<> BillPaneState::cancelItem(CartItemPtr line)
                 co_return;
         }
     }
+    auto request = m_pos.cancelCartItem(line, pin, reason);
+    auto sent = sendCancel(std::move(request), t(QStringLiteral("Đã hủy món.")), t(QStringLiteral("Không hủy được món: ")));
+    co_await sent;
+}
+
+// Sends a cancellation and says how it went; a refused one leaves the bill as it was.
+QCoro::Task<> BillPaneState::sendCancel(QCoro::Task<> request, QString done, QString failedPrefix)
+{
+    const auto ticket = m_alive;
     try {
-        co_await m_pos.cancelCartItem(line, pin, reason);
+        co_await std::move(request);
         if (ticket)
-            toast(t(QStringLiteral("Đã hủy món.")));
+            toast(done);
     } catch (const ApiException &e) {
         if (ticket)
-            toast(t(QStringLiteral("Không hủy được món: ")) + t(cleanError(e.message)), true);
+            toast(failedPrefix + t(cleanError(e.message)), true);
     } catch (const PosBusyError &e) {
         if (ticket)
-            toast(t(QStringLiteral("Không hủy được món: ")) + QString::fromStdString(e.what()), true);
+            toast(failedPrefix + QString::fromStdString(e.what()), true);
     }
 }
 
@@ -518,17 +527,9 @@ QCoro::Task<> BillPaneState::cancelComboGroup(CartItemPtr line)
         if (!ticket)
             co_return;
     }
-    try {
-        co_await m_pos.removeCombo(comboKey, pin, reason);
-        if (ticket)
-            toast(t(QStringLiteral("Đã hủy combo.")));
-    } catch (const ApiException &e) {
-        if (ticket)
-            toast(t(QStringLiteral("Không hủy được combo: ")) + t(cleanError(e.message)), true);
-    } catch (const PosBusyError &e) {
-        if (ticket)
-            toast(t(QStringLiteral("Không hủy được combo: ")) + QString::fromStdString(e.what()), true);
-    }
+    auto request = m_pos.removeCombo(comboKey, pin, reason);
+    auto sent = sendCancel(std::move(request), t(QStringLiteral("Đã hủy combo.")), t(QStringLiteral("Không hủy được combo: ")));
+    co_await sent;
 }
 
 QCoro::Task<> BillPaneState::runMultiCancel()
@@ -562,17 +563,9 @@ QCoro::Task<> BillPaneState::runMultiCancel()
         if (!ticket)
             co_return;
     }
-    try {
-        co_await m_pos.cancelCartItems(lines, pin, reason);
-        if (ticket)
-            toast(t(QStringLiteral("Đã hủy %1 món.")).arg(n));
-    } catch (const ApiException &e) {
-        if (ticket)
-            toast(t(QStringLiteral("Không hủy được món: ")) + t(cleanError(e.message)), true);
-    } catch (const PosBusyError &e) {
-        if (ticket)
-            toast(t(QStringLiteral("Không hủy được món: ")) + QString::fromStdString(e.what()), true);
-    }
+    auto request = m_pos.cancelCartItems(lines, pin, reason);
+    auto sent = sendCancel(std::move(request), t(QStringLiteral("Đã hủy %1 món.")).arg(n), t(QStringLiteral("Không hủy được món: ")));
+    co_await sent;
     if (ticket)
         endMultiCancel();
 }

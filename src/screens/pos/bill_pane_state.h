@@ -134,6 +134,7 @@ public:
     QCoro::Task<> editCartItem(CartItemPtr line);
     QCoro::Task<> cancelItem(CartItemPtr line);
     QCoro::Task<> cancelComboGroup(CartItemPtr line);
+    QCoro::Task<> sendCancel(QCoro::Task<> request, QString done, QString failedPrefix);
     QCoro::Task<> runMultiCancel();
     QCoro::Task<> resolveStaffCall();
     // A manager's PIN (trimmed): nothing when the prompt is dismissed or another one is open.
