@@ -2,6 +2,8 @@
 // `maxWait` after its first, per key; plus one short run on real Qt timers.
 #include "utils/debouncer.h"
 
+#include "support/fake_debouncer_time.h"
+
 #include <QElapsedTimer>
 #include <QtTest/QTest>
 
@@ -12,68 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A manual event loop: timers fire only when the test moves time on.
-class FakeTime
-{
-public:
-    qint64 now = 0;
-
-    Debouncer::Clock clock()
-    {
-        return [this] { return now; };
-    }
-    Debouncer::TimerFactory timers()
-    {
-        return [this](std::chrono::milliseconds wait, std::function<void()> fire) {
-            auto alive = std::make_shared<bool>(true);
-            m_due.emplace(std::make_pair(now + wait.count(), m_seq++), Entry{alive, std::move(fire)});
-            return std::make_unique<Handle>(alive);
-        };
-    }
-    // Fires, in order, every timer due before `until` (or at it too when `inclusive`), moving the
-    // clock to each one's time; then sets the clock to `until`.
-    void advanceTo(qint64 until, bool inclusive = true)
-    {
-        while (!m_due.empty()) {
-            const auto it = m_due.begin();
-            const qint64 due = it->first.first;
-            if (due > until || (!inclusive && due == until))
-                break;
-            Entry entry = std::move(it->second);
-            m_due.erase(it);
-            if (!*entry.alive)
-                continue;
-            now = due;
-            entry.fire();
-        }
-        now = until;
-    }
-    int pending() const
-    {
-        int n = 0;
-        for (const auto &[key, entry] : m_due)
-            n += *entry.alive ? 1 : 0;
-        return n;
-    }
-
-private:
-    struct Entry
-    {
-        std::shared_ptr<bool> alive;
-        std::function<void()> fire;
-    };
-    class Handle : public Debouncer::Timer
-    {
-    public:
-        explicit Handle(std::shared_ptr<bool> alive) : m_alive(std::move(alive)) {}
-        ~Handle() override { *m_alive = false; }
-
-    private:
-        std::shared_ptr<bool> m_alive;
-    };
-    std::map<std::pair<qint64, int>, Entry> m_due;
-    int m_seq = 0;
-};
 
 struct Run
 {
@@ -115,7 +55,7 @@ private Q_SLOTS:
     {
         QFETCH(QList<qint64>, calls);
         QFETCH(QList<Run>, runs);
-        FakeTime time;
+        FakeDebouncerTime time;
         Debouncer debouncer(350ms, 2s, time.clock(), time.timers());
         QList<Run> got;
         for (int i = 0; i < calls.size(); ++i) {
@@ -129,7 +69,7 @@ private Q_SLOTS:
 
     void callAfterMaxWait_runsOnNextTurn()
     {
-        FakeTime time;
+        FakeDebouncerTime time;
         Debouncer debouncer(350ms, 2s, time.clock(), time.timers());
         QList<int> got;
         debouncer.call([&] { got << 1; });
@@ -145,7 +85,7 @@ private Q_SLOTS:
 
     void keys_runIndependently()
     {
-        FakeTime time;
+        FakeDebouncerTime time;
         Debouncer debouncer(350ms, 2s, time.clock(), time.timers());
         QStringList got;
         debouncer.call([&] { got << QStringLiteral("a1"); }, QStringLiteral("a"));
@@ -160,7 +100,7 @@ private Q_SLOTS:
 
     void blankKey_isAnArgumentError()
     {
-        FakeTime time;
+        FakeDebouncerTime time;
         Debouncer debouncer(350ms, 2s, time.clock(), time.timers());
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, debouncer.call([] {}, QStringLiteral("  ")));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, debouncer.call([] {}, QString()));
@@ -172,7 +112,7 @@ private Q_SLOTS:
 
     void cancelAll_dropsWaitingAndStaysUsable()
     {
-        FakeTime time;
+        FakeDebouncerTime time;
         Debouncer debouncer(350ms, 2s, time.clock(), time.timers());
         int runs = 0;
         debouncer.call([&] { ++runs; }, QStringLiteral("a"));
@@ -190,7 +130,7 @@ private Q_SLOTS:
 
     void dispose_stopsForGood()
     {
-        FakeTime time;
+        FakeDebouncerTime time;
         Debouncer debouncer(350ms, 2s, time.clock(), time.timers());
         int runs = 0;
         debouncer.call([&] { ++runs; });
@@ -204,7 +144,7 @@ private Q_SLOTS:
 
     void failingAction_isReportedAndLaterRunsGoOn()
     {
-        FakeTime time;
+        FakeDebouncerTime time;
         Debouncer debouncer(350ms, 2s, time.clock(), time.timers());
         QStringList errors;
         Debouncer::setUncaughtErrorHandler([&](std::exception_ptr e) {

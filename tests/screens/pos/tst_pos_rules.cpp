@@ -14,6 +14,7 @@
 #include "services/local_store.h"
 #include "services/socket_service.h"
 #include "table_hold.h"
+#include "support/fake_debouncer_time.h"
 #include "support/run_task.h"
 #include "theme/tillora_theme.h"
 #include "ui/app_shell.h"
@@ -26,64 +27,6 @@
 
 namespace {
 
-// Timers that fire only when the test moves time on.
-class FakeTime
-{
-public:
-    qint64 now = 0;
-
-    Debouncer::Clock clock()
-    {
-        return [this] { return now; };
-    }
-    Debouncer::TimerFactory timers()
-    {
-        return [this](std::chrono::milliseconds wait, std::function<void()> fire) {
-            auto alive = std::make_shared<bool>(true);
-            m_due.emplace(std::make_pair(now + wait.count(), m_seq++), Entry{alive, std::move(fire)});
-            return std::make_unique<Handle>(alive);
-        };
-    }
-    void advanceTo(qint64 until)
-    {
-        while (!m_due.empty() && m_due.begin()->first.first <= until) {
-            const auto it = m_due.begin();
-            const qint64 due = it->first.first;
-            Entry entry = std::move(it->second);
-            m_due.erase(it);
-            if (!*entry.alive)
-                continue;
-            now = due;
-            entry.fire();
-        }
-        now = until;
-    }
-    int pending() const
-    {
-        int n = 0;
-        for (const auto &[key, entry] : m_due)
-            n += *entry.alive ? 1 : 0;
-        return n;
-    }
-
-private:
-    struct Entry
-    {
-        std::shared_ptr<bool> alive;
-        std::function<void()> fire;
-    };
-    class Handle : public Debouncer::Timer
-    {
-    public:
-        explicit Handle(std::shared_ptr<bool> alive) : m_alive(std::move(alive)) {}
-        ~Handle() override { *m_alive = false; }
-
-    private:
-        std::shared_ptr<bool> m_alive;
-    };
-    std::map<std::pair<qint64, int>, Entry> m_due;
-    int m_seq = 0;
-};
 
 // Records what the screen does with the application-wide opener.
 class RecordingOpeners : public PendingConfirmOpeners
@@ -142,7 +85,7 @@ class TestPosRules : public QObject
     std::unique_ptr<AppShell> m_shell;
     std::unique_ptr<SocketService> m_socket;
     RecordingOpeners m_openers;
-    FakeTime m_time;
+    FakeDebouncerTime m_time;
 
     // The session and the order state on an address that refuses at once; made once, by the first
     // test of the screen (the pure rules need none).
@@ -172,7 +115,7 @@ private Q_SLOTS:
     void init()
     {
         m_openers = RecordingOpeners();
-        m_time = FakeTime();
+        m_time = FakeDebouncerTime();
     }
     void cleanup() { L10n::setLocale(QStringLiteral("vi")); }
     void cleanupTestCase()
