@@ -838,10 +838,7 @@ QCoro::Task<> CheckoutDialogState::submit()
     if (!failure) {
         const QString paidOrderId = checkoutIdOf(reply);
         const QString billNo = checkoutBillNoOf(reply);
-        const bool replay = at(reply, "idempotent_replay").is_boolean() && at(reply, "idempotent_replay").get<bool>();
-        const Json &settledFlag = at(reply, "fully_settled");
-        const bool partial = settledFlag.is_boolean() && !settledFlag.get<bool>();
-        const bool forcePrint = !replay && !partial;
+        const bool forcePrint = CheckoutRules::wantsForcedPrint(reply);
         const QVariantMap result = toVariant(reply).toMap();
         AppNotifier *notifier = m_services.notifier;
         ReceiptPrintTracker *tracker = m_services.printTracker;
