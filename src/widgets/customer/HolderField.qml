@@ -50,7 +50,8 @@ Column {
             topPadding: field.dense ? TilloraTheme.spacingXs : TilloraTheme.fieldPaddingV
             bottomPadding: field.dense ? TilloraTheme.spacingXs : TilloraTheme.fieldPaddingV
             font: TilloraTheme.font(field.dense ? TilloraTheme.BodyMedium : TilloraTheme.BodyLarge)
-            color: TilloraTheme.text
+            // Locked: muted text on a grey ground without an outline, so it reads as not for typing.
+            color: field.locked ? TilloraTheme.textMuted : TilloraTheme.text
             selectionColor: TilloraTheme.primary
             selectedTextColor: TilloraTheme.onPrimary
             verticalAlignment: TextInput.AlignVCenter
@@ -63,7 +64,7 @@ Column {
             background: Rectangle {
                 radius: TilloraTheme.fieldRadius
                 color: field.locked ? TilloraTheme.pillMutedFill : TilloraTheme.fieldFill
-                border.width: input.activeFocus && !field.locked ? TilloraTheme.fieldBorderWidth + 1 : TilloraTheme.fieldBorderWidth
+                border.width: field.locked ? 0 : input.activeFocus ? TilloraTheme.fieldBorderWidth + 1 : TilloraTheme.fieldBorderWidth
                 border.color: input.activeFocus && !field.locked ? TilloraTheme.fieldBorderFocused : TilloraTheme.fieldBorder
                 AppText {
                     x: input.leftPadding
