@@ -4,6 +4,7 @@ import Tillora.Core
 import Tillora.Ui
 import Tillora.Widgets
 import Tillora.Widgets.Dialogs
+import Tillora.Widgets.Customer
 import Tillora.Screens.Checkout
 
 // The checkout: the customer and the invoice, the bill's amounts and adjustment, the note, the tenders
@@ -198,51 +199,47 @@ FocusScope {
                                 return dialog.wide ? Math.max(140, width - used - gaps * spacing) : width
                             }
 
-                            AppTextField {
+                            MstField {
                                 objectName: "taxCodeField"
                                 width: invoiceInputs.share(230)
+                                controller: dialog.state.taxLookup
                                 label: L10n.t("Mã số thuế")
-                                text: dialog.state.taxCode
-                                onTextChanged: if (text !== dialog.state.taxCode) dialog.state.taxCode = text
+                                onMessage: (text, isError) => dialog.state.showMessage(text, isError)
                             }
-                            AppTextField {
+                            TaxLockedField {
                                 objectName: "companyField"
                                 width: invoiceInputs.rest(230, 1)
+                                holder: dialog.state.company
                                 label: L10n.t("Tên công ty")
-                                text: dialog.state.company
-                                input.readOnly: dialog.state.companyLocked
-                                onTextChanged: if (text !== dialog.state.company) dialog.state.company = text
+                                locked: dialog.state.taxLookup.verified
                             }
-                            AppTextField {
+                            HolderField {
                                 objectName: "buyerNameField"
                                 width: invoiceInputs.share(220)
+                                holder: dialog.state.buyerName
                                 label: L10n.t("Người nhận hóa đơn")
-                                text: dialog.state.buyerName
-                                onTextChanged: if (text !== dialog.state.buyerName) dialog.state.buyerName = text
+                                dense: true
                             }
-                            AppTextField {
+                            HolderField {
                                 objectName: "phoneField"
                                 width: invoiceInputs.share(160)
+                                holder: dialog.state.phone
                                 label: L10n.t("Số điện thoại")
-                                text: dialog.state.phone
-                                inputMethodHints: Qt.ImhDialableCharactersOnly
-                                onTextChanged: if (text !== dialog.state.phone) dialog.state.phone = text
+                                dense: true
+                                input.inputMethodHints: Qt.ImhDialableCharactersOnly
                             }
-                            AppTextField {
+                            HolderField {
                                 objectName: "emailField"
                                 width: invoiceInputs.rest(380, 2)
+                                holder: dialog.state.email
                                 label: L10n.t("Email")
-                                text: dialog.state.email
-                                inputMethodHints: Qt.ImhEmailCharactersOnly
-                                onTextChanged: if (text !== dialog.state.email) dialog.state.email = text
+                                dense: true
+                                input.inputMethodHints: Qt.ImhEmailCharactersOnly
                             }
-                            AppTextField {
-                                objectName: "addressField"
+                            AddressFields {
+                                objectName: "addressFields"
                                 width: invoiceInputs.width
-                                label: L10n.t("Địa chỉ")
-                                text: dialog.state.address
-                                input.readOnly: dialog.state.addressLocked
-                                onTextChanged: if (text !== dialog.state.address) dialog.state.address = text
+                                fields: dialog.state.addressFields
                             }
                         }
                     }
