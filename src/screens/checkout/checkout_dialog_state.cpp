@@ -951,8 +951,14 @@ QCoro::Task<> CheckoutDialogState::afterMethodSelection()
     if (isQr()) {
         const int generation = m_qrGeneration;
         co_await ensureDraftOrder();
-        if (!self || done() || !effectiveOrderId())
+        if (!self || done() || generation != m_qrGeneration)
             co_return;
+        if (!effectiveOrderId()) {
+            // Nothing to make a QR for (an empty cart, or the draft was refused): say so in the panel.
+            m_qrError = t(QStringLiteral("Khong tao duoc don de cap ma chuyen khoan."));
+            emit qrChanged();
+            co_return;
+        }
         co_await loadQr();
         // A later selection has its own QR and poll.
         if (!self || done() || generation != m_qrGeneration || !effectiveOrderId())
