@@ -122,6 +122,13 @@ FocusScope {
             interactive: contentHeight > height
             clip: true
 
+            // Drawn into one opaque layer, so that the line icons are clipped with the rest when scrolled.
+            Rectangle {
+                width: scroller.width
+                height: scroller.contentHeight
+                color: TilloraTheme.surface
+                layer.enabled: true
+
             Column {
                 id: body
                 y: TilloraTheme.spacingL
@@ -204,6 +211,7 @@ FocusScope {
                                 width: invoiceInputs.share(230)
                                 controller: dialog.state.taxLookup
                                 label: L10n.t("Mã số thuế")
+                                dense: false
                                 onMessage: (text, isError) => dialog.state.showMessage(text, isError)
                             }
                             TaxLockedField {
@@ -212,20 +220,21 @@ FocusScope {
                                 holder: dialog.state.company
                                 label: L10n.t("Tên công ty")
                                 locked: dialog.state.taxLookup.verified
+                                isDense: false
                             }
                             HolderField {
                                 objectName: "buyerNameField"
                                 width: invoiceInputs.share(220)
                                 holder: dialog.state.buyerName
                                 label: L10n.t("Người nhận hóa đơn")
-                                dense: true
+                                dense: false
                             }
                             HolderField {
                                 objectName: "phoneField"
                                 width: invoiceInputs.share(160)
                                 holder: dialog.state.phone
                                 label: L10n.t("Số điện thoại")
-                                dense: true
+                                dense: false
                                 input.inputMethodHints: Qt.ImhDialableCharactersOnly
                             }
                             HolderField {
@@ -233,7 +242,7 @@ FocusScope {
                                 width: invoiceInputs.rest(380, 2)
                                 holder: dialog.state.email
                                 label: L10n.t("Email")
-                                dense: true
+                                dense: false
                                 input.inputMethodHints: Qt.ImhEmailCharactersOnly
                             }
                             AddressFields {
@@ -274,6 +283,7 @@ FocusScope {
                             objectName: "adjustmentField"
                             width: parent.width
                             label: L10n.t("Điều chỉnh hóa đơn (đ)")
+                            placeholderText: "0"
                             text: dialog.state.adjustmentText
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
                             onTextChanged: if (text !== dialog.state.adjustmentText) dialog.state.adjustmentText = text
@@ -448,7 +458,7 @@ FocusScope {
                             required property string title
                             required property string amountText
                             objectName: "paymentLine_" + index
-                            width: parent.width
+                            width: body.width
                             height: TilloraTheme.buttonMinHeight + TilloraTheme.spacingS
                             radius: TilloraTheme.cardRadius
                             color: TilloraTheme.fieldFill
@@ -501,10 +511,11 @@ FocusScope {
                         width: parent.width
                         label: dialog.state.hasRemain ? L10n.t("Còn thiếu") : L10n.t("Tiền thối")
                         value: dialog.state.hasRemain ? dialog.state.remainText : dialog.state.changeText
-                        valueColor: dialog.state.hasRemain ? TilloraTheme.stateAmber : TilloraTheme.success
+                        valueColor: dialog.state.hasRemain ? TilloraTheme.amberText : TilloraTheme.success
                         emphasis: true
                     }
                 }
+            }
             }
         }
 
