@@ -1123,7 +1123,9 @@ void CheckoutDialogState::stopPaymentStatusPolling()
 QCoro::Task<> CheckoutDialogState::pollPaymentStatus()
 {
     const std::optional<QString> orderId = effectiveOrderId();
-    if (done() || m_settled || m_pollInFlight || !orderId)
+    // While a submission runs its own reply (or the order read after its failure) decides: a poll that
+    // saw the order paid by that very submission would take the reply's receipt and print away.
+    if (done() || m_settled || m_pollInFlight || m_busy || !orderId)
         co_return;
     QPointer<CheckoutDialogState> self(this);
     m_pollInFlight = true;
@@ -1137,7 +1139,7 @@ QCoro::Task<> CheckoutDialogState::pollPaymentStatus()
     if (!self)
         co_return;
     m_pollInFlight = false;
-    if (!read || done() || m_settled || textOf(order, "status") != u"paid")
+    if (!read || done() || m_settled || m_busy || textOf(order, "status") != u"paid")
         co_return;
     m_settled = true;
     stopPaymentStatusPolling();
