@@ -549,17 +549,21 @@ void CheckoutDialogState::addLineOf(double amount, std::optional<QString> refere
 
 void CheckoutDialogState::addLine()
 {
+    if (m_busy)
+        return;
     addLineOf(amounts().pending);
 }
 
 void CheckoutDialogState::fillRemaining()
 {
+    if (m_busy)
+        return;
     addLineOf(amounts().remain);
 }
 
 void CheckoutDialogState::removeLine(int row)
 {
-    if (row < 0 || row >= m_lines.size())
+    if (m_busy || row < 0 || row >= m_lines.size())
         return;
     m_lines.removeAt(row);
     linesChanged();
@@ -567,7 +571,8 @@ void CheckoutDialogState::removeLine(int row)
 
 void CheckoutDialogState::selectMethod(const QString &key)
 {
-    if (done())
+    // The lines and the transfer's intent on their way to the server stay as they were sent.
+    if (done() || m_busy)
         return;
     m_lines = paymentLinesAfterMethodSelection(m_lines, key, amounts().payable, m_methodKey);
     m_methodKey = key;

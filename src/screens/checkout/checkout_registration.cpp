@@ -123,7 +123,8 @@ const ScreenRegistration checkoutDialogRegistration({
         if (shot.variant == u"qr")
             co_await checkoutSignIn(shot.screen());
     },
-    .shotSize = QSize(1280, 1000),
+    // Tall enough for the whole dialog; on a till's screen its middle scrolls.
+    .shotSize = QSize(1280, 1700),
 });
 
 const ScreenRegistration manualDiscountRegistration({

@@ -556,6 +556,43 @@ private Q_SLOTS:
         QVERIFY(!left->value.isValid());
     }
 
+    // While the payment is on its way only its reply counts: the real-time event and the poll that see
+    // the order paid (by that very payment) are left aside, and the lines and methods stay as sent.
+    void whileSubmittingOnlyTheReplyCounts()
+    {
+        const auto [orderId, total] = openOrder();
+        SocketService socket;
+        socket.connect(sandbox::baseUrl(), QStringLiteral("sala"), session().token().value_or(QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(socket.connected(), 5000);
+        auto state = makeState(tableArgs(orderId, total), &socket);
+        const auto outcome = outcomeOf(*state);
+        state->selectMethod(QStringLiteral("bank"));
+        QTRY_VERIFY(state->paymentIntentId().has_value());
+        QTRY_VERIFY(state->polling());
+        const QString orderPath = QStringLiteral("/api/orders/") + orderId;
+        QTRY_COMPARE(logged("GET", orderPath).size(), 1);
+        state->addLine();
+
+        sandbox::delayRoute("POST", orderPath + QStringLiteral("/pay"), 800);
+        state->confirm();
+        QVERIFY(state->busy());
+        state->selectMethod(QStringLiteral("cash"));
+        state->removeLine(0);
+        QCOMPARE(state->methodKey(), QStringLiteral("bank"));
+        QCOMPARE(state->paymentLines().size(), 1);
+        Json done = Json::object();
+        done["event"] = "payment:done";
+        done["branch"] = "sala";
+        done["payload"] = Json::object();
+        done["payload"]["order_id"] = sstr(orderId);
+        sandbox::emitEvent(done);
+        m_time.advanceTo(m_time.now + 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->ended, 5000);
+        QVERIFY(outcome->value.toMap().contains(QStringLiteral("payment_id")));
+        QCOMPARE(logged("GET", orderPath).size(), 1); // no poll read while paying
+        QVERIFY(logged("POST", orderPath + QStringLiteral("/payment-intent/cancel")).isEmpty());
+    }
+
     // ---- Bank-transfer QR
 
     // A retail cart makes one draft order at its first QR; another QR method reuses it without
