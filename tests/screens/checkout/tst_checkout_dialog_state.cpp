@@ -68,8 +68,7 @@ class TestCheckoutDialogState : public QObject
     Q_OBJECT
 
     QTemporaryDir m_home;
-    std::vector<std::unique_ptr<LocalStore>> m_stores;
-    std::vector<std::unique_ptr<ApiService>> m_parked;
+    std::unique_ptr<LocalStore> m_store;
     ApiService *m_api = nullptr;
     RootScope *m_scope = nullptr;
     std::unique_ptr<AppShell> m_shell;
@@ -155,10 +154,9 @@ private Q_SLOTS:
     {
         sandbox::reset();
         qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
-        m_stores.push_back(std::make_unique<LocalStore>(
-            m_home.filePath(QStringLiteral("preferences%1.json").arg(m_stores.size()))));
+        m_store = std::make_unique<LocalStore>(m_home.filePath(QStringLiteral("preferences.json")));
         m_api = new ApiService(sandbox::baseUrl(), std::nullopt, std::nullopt);
-        m_scope = new RootScope(m_api, m_stores.back().get(), m_api);
+        m_scope = new RootScope(m_api, m_store.get(), m_api);
         m_shell = std::make_unique<AppShell>(nullptr, m_scope);
         auto dialogs = std::make_unique<ScriptedDialogHost>();
         m_dialogs = dialogs.get();
@@ -180,15 +178,9 @@ private Q_SLOTS:
         Launch::onFailure = nullptr;
         L10n::setLocale(QStringLiteral("vi"));
         m_shell.reset();
-        // A paid bill's forced print outlives its dialog (the application's server client lives for the
-        // whole run): the test's client stays until the end.
-        m_parked.emplace_back(m_api);
+        delete m_api;
         m_api = nullptr;
-    }
-    void cleanupTestCase()
-    {
-        m_parked.clear();
-        m_stores.clear();
+        m_store.reset();
     }
 
     // ---- Opening

@@ -79,6 +79,8 @@ private Q_SLOTS:
         QVERIFY(view.type(QStringLiteral("amountField"), QStringLiteral("50000")));
         QVERIFY(view.click(QStringLiteral("addLineButton")));
         QTRY_VERIFY(view.find(QStringLiteral("paymentLine_0")));
+        // The typed field follows the dialog: the rest is due now.
+        QTRY_COMPARE(view.find(QStringLiteral("amountField"))->property("text").toString(), QStringLiteral("108000"));
         QVERIFY(view.click(QStringLiteral("method_visa")));
         QTRY_COMPARE(view.find(QStringLiteral("referenceField"))->property("text").toString(),
                      QStringLiteral("POS-HD000123"));
