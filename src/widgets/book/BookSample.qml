@@ -26,18 +26,16 @@ Rectangle {
         overlay: Component {
             AppButton {
                 property int pageIndex
-                text: "Trang " + (pageIndex + 1)
+                text: "#" + (pageIndex + 1)
             }
         }
     }
 
-    // A turn held part-way, as a finger would hold it, once the page has its size.
-    property bool held: false
+    // A turn held part-way, as a finger would hold it; held again whenever the page box changes size.
     function holdTurn() {
         const width = book.turnState.pageBox.width
-        if (held || state.heldProgress <= 0 || width <= 0)
+        if (state.heldProgress <= 0 || width <= 0)
             return
-        held = true
         book.turnState.startDrag()
         book.turnState.updateDrag(-1, width)
         book.turnState.updateDrag(-(state.heldProgress * width - 1), width)
