@@ -246,7 +246,9 @@ void BookPageViewState::setProgress(double progress)
 
 void BookPageViewState::startDrag()
 {
+    // A turn still landing is abandoned with its target: a later spring-back must not land on it.
     m_ticker->stop();
+    m_target.reset();
     m_locked = false;
     setProgress(0);
 }

@@ -206,6 +206,13 @@ private slots:
         QVERIFY(!f.state.directionLocked());
         QCOMPARE(f.state.progress(), 0.0);
         QCOMPARE(f.state.currentIndex(), 2);
+        QVERIFY(!f.state.target());
+        // ... and that drag springing back stays on the page.
+        f.state.updateDrag(-40, TurnFixture::kBox);
+        f.state.endDrag(0);
+        f.ticker->runOut();
+        QCOMPARE(f.state.currentIndex(), 2);
+        QCOMPARE(f.pageChanges.count(), 0);
     }
 
     void jumps_data()
