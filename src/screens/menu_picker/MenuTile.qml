@@ -4,7 +4,7 @@ import Tillora.Core
 import Tillora.Widgets
 
 // One pickable item: its picture fitted in the upper part (decoded 240 wide), the name on one line
-// and the price. An unavailable item is faded and slightly blurred, takes no taps and shows why.
+// and the price. An unavailable item is faded, its picture blurred; it takes no taps and shows why.
 Rectangle {
     id: tile
     required property int index
@@ -25,10 +25,6 @@ Rectangle {
         id: body
         anchors.fill: parent
         opacity: tile.available ? 1 : 0.45
-        // Drawn at half resolution and scaled back up: a light blur without an effects module.
-        layer.enabled: !tile.available
-        layer.smooth: true
-        layer.textureSize: Qt.size(Math.max(1, width / 2.2), Math.max(1, height / 2.2))
 
         Rectangle {
             id: pictureBox
@@ -43,7 +39,8 @@ Rectangle {
                 anchors.fill: parent
                 visible: status === Image.Ready
                 source: tile.image
-                sourceSize.width: 240
+                // An unavailable item's picture is decoded small and drawn blurred.
+                sourceSize.width: tile.available ? 240 : 40
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
                 smooth: true

@@ -11,8 +11,10 @@ T.AbstractButton {
     property bool selected: false
     property string iconName
 
-    implicitWidth: row.implicitWidth + 2 * TilloraTheme.spacingM
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: TilloraTheme.chipHeight
+    leftPadding: TilloraTheme.spacingM
+    rightPadding: TilloraTheme.spacingM
     hoverEnabled: true
 
     background: Rectangle {
@@ -27,24 +29,20 @@ T.AbstractButton {
         }
     }
 
-    contentItem: Item {
-        Row {
-            id: row
-            anchors.centerIn: parent
-            spacing: TilloraTheme.spacingXs
-            AppIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                visible: chip.iconName !== ""
-                name: chip.iconName
-                size: 16
-                color: chip.selected ? TilloraTheme.onPrimary : TilloraTheme.primary
-            }
-            AppText {
-                anchors.verticalCenter: parent.verticalCenter
-                text: chip.text
-                textStyle: TilloraTheme.LabelLarge
-                color: chip.selected ? TilloraTheme.onPrimary : TilloraTheme.text
-            }
+    contentItem: Row {
+        spacing: TilloraTheme.spacingXs
+        AppIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: chip.iconName !== ""
+            name: chip.iconName
+            size: 16
+            color: chip.selected ? TilloraTheme.onPrimary : TilloraTheme.primary
+        }
+        AppText {
+            anchors.verticalCenter: parent.verticalCenter
+            text: chip.text
+            textStyle: TilloraTheme.LabelLarge
+            color: chip.selected ? TilloraTheme.onPrimary : TilloraTheme.text
         }
     }
 }

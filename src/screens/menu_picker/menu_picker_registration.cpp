@@ -48,14 +48,15 @@ MenuItem menuPickerSampleDish()
     return item;
 }
 
-Sku menuPickerSampleSku(const char *id, const char *barcode, const char *name, qint64 price)
+Sku menuPickerSampleSku(const char *id, const char *barcode, const char *name, qint64 price, bool image)
 {
     Sku sku;
     sku.id = QString::fromUtf8(id);
     sku.barcode = QString::fromUtf8(barcode);
     sku.name = QString::fromUtf8(name);
     sku.price = JsonNumber(price);
-    sku.image = QStringLiteral("/assets/skus/") + sku.id + QStringLiteral(".png");
+    if (image)
+        sku.image = QStringLiteral("/assets/skus/") + sku.id + QStringLiteral(".png");
     return sku;
 }
 
@@ -98,7 +99,9 @@ const ScreenRegistration comboPickerRegistration({
     .key = ComboPickerDialogState::kKey,
     .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/MenuPicker/ComboPickerDialog.qml")),
     .kind = ViewKind::Dialog,
-    .makeState = [](const ScreenContext &context, const QVariantMap &) -> QObject * {
+    .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
+        // Pictures only where the sandbox serves them (the screenshot).
+        const bool images = args.value(QStringLiteral("images")).toBool();
         RetailVoucher voucher;
         voucher.id = QStringLiteral("v-combo-nuoc");
         voucher.name = QStringLiteral("Combo nước mát");
@@ -107,14 +110,18 @@ const ScreenRegistration comboPickerRegistration({
         voucher.value = JsonNumber(5000);
         voucher.comboQty = 3;
         const QList<Sku> skus{
-            menuPickerSampleSku("sku-nuoc-suoi", "8934588012345", "Nước suối Lavie 500ml", 8000),
-            menuPickerSampleSku("sku-coca", "8935049500018", "Coca-Cola lon 330ml", 12000),
-            menuPickerSampleSku("sku-tra-xanh", "8934588123456", "Trà xanh không độ 455ml", 12000),
+            menuPickerSampleSku("sku-nuoc-suoi", "8934588012345", "Nước suối Lavie 500ml", 8000, images),
+            menuPickerSampleSku("sku-coca", "8935049500018", "Coca-Cola lon 330ml", 12000, images),
+            menuPickerSampleSku("sku-tra-xanh", "8934588123456", "Trà xanh không độ 455ml", 12000, images),
         };
         auto *state = new ComboPickerDialogState(voucher, skus, std::nullopt, 2, context.session().serverUrl());
         state->bump(1, 1);
         state->bump(1, 1);
         return state;
+    },
+    .prepareShot = [](ShotContext &shot) -> QCoro::Task<> {
+        shot.args.insert(QStringLiteral("images"), true);
+        co_return;
     },
 });
 
