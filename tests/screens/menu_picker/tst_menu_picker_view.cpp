@@ -80,6 +80,15 @@ private Q_SLOTS:
         QVERIFY(view.click(QStringLiteral("menuPickerBack")));
         QTRY_VERIFY(pickerViewShown(view, "floorMap"));
         QVERIFY(!view.find(QStringLiteral("menuPickerPanel")));
+
+        // Open again: a fresh picker (empty search); Escape closes it with the bill.
+        QVERIFY(view.click(QStringLiteral("addFnb")));
+        QTRY_VERIFY(pickerViewShown(view, "menuPickerPanel"));
+        QCOMPARE(pickerViewText(view.find(QStringLiteral("menuPickerSearch"))), QString());
+        QTest::keyClick(view.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!view.find(QStringLiteral("menuPickerPanel")));
+        QTRY_VERIFY(!pos.selectedTable());
+        QVERIFY(!view.stateAs<PosScreenState>()->menuPickerObject());
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 };
