@@ -122,6 +122,9 @@ private Q_SLOTS:
     void editSheetAndMultiCancel()
     {
         auto view = open();
+        // The order must not fall between the floor's first load and the screen's connection.
+        const std::string token = view->scope().auth()->token().value_or(QString()).toStdString();
+        QTRY_VERIFY_WITH_TIMEOUT(connectedWith(token), 8000);
         orderOn(*view, QStringLiteral("t-a3"));
         QTRY_VERIFY(view->find(QStringLiteral("tableCard_A3")));
         QTRY_COMPARE(text(view->find(QStringLiteral("tableStatus_A3"))), QStringLiteral("Chưa đủ món 0/3"));
@@ -215,6 +218,10 @@ private Q_SLOTS:
         QVERIFY(view->click(QStringLiteral("pendingBell")));
         QCOMPARE(history.count(), 1);
         QCOMPARE(pending.count(), 1);
+        // The bell opens the guests' pending orders; "Đóng" closes them.
+        QTRY_VERIFY(view->find(QStringLiteral("pendingEmpty")) && view->find(QStringLiteral("pendingEmpty"))->isVisible());
+        QVERIFY(view->click(QStringLiteral("pendingClose")));
+        QTRY_VERIFY(!view->find(QStringLiteral("pendingOrdersDialog")));
         QVERIFY(!view->find(QStringLiteral("pendingBadge"))->isVisible());
         // The screen's connection (with this session's token) stands before the guests order.
         const std::string token = view->scope().auth()->token().value_or(QString()).toStdString();
