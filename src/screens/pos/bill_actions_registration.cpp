@@ -3,6 +3,7 @@
 #include "bill_actions_customer_dialog.h"
 #include "bill_actions_new_customer.h"
 #include "bill_actions_voucher_picker.h"
+#include "l10n.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
 #include "table_operations_refund_dialog.h"
@@ -32,7 +33,7 @@ TableModel billActionsSampleTable(const char *code, const char *zone, std::optio
     table.id = QStringLiteral("t-") + QString::fromUtf8(code).toLower();
     table.code = QString::fromUtf8(code);
     table.zone = QString::fromUtf8(zone);
-    table.zoneId = QStringLiteral("z-") + table.zone.left(4).toLower();
+    table.zoneId = table.zone.isEmpty() ? QString() : QStringLiteral("z-") + table.code.left(1).toLower();
     if (total) {
         table.orderId = QStringLiteral("o-") + table.code;
         table.orderTotal = total;
@@ -76,7 +77,7 @@ const ScreenRegistration voucherPickerRegistration({
                     << billActionsSampleVoucher("v-combo", "Mua 2 tặng 1 trà trái cây",
                                                 "Đến hết 31/12 · Áp dụng cho trà đào, trà vải, trà chanh leo");
         }
-        return new PosVoucherPickerDialogState(QStringLiteral("Chọn CTKM cho cả bill"), options,
+        return new PosVoucherPickerDialogState(t(QStringLiteral("Chọn CTKM cho cả bill")), options,
                                                QStringLiteral("v-member"));
     },
     // "empty": no promotion runs.
@@ -127,7 +128,7 @@ const ScreenRegistration tablePickerRegistration({
         if (variant == QLatin1String("merge")) {
             tables << billActionsSampleTable("A9", "Trong nhà", 185000) << billActionsSampleTable("A10", "Trong nhà", 420000)
                    << billActionsSampleTable("S2", "Sân vườn", 96000) << billActionsSampleTable("B1", "Ban công", 1250000);
-            return new TablePickerDialogState(QStringLiteral("Gộp bàn A4 vào"), tables, true);
+            return new TablePickerDialogState(t(QStringLiteral("Gộp bàn %1 vào")).arg(QStringLiteral("A4")), tables, true);
         }
         if (variant != QLatin1String("empty")) {
             tables << billActionsSampleTable("A9", "Trong nhà", std::nullopt)
@@ -137,7 +138,7 @@ const ScreenRegistration tablePickerRegistration({
                    << billActionsSampleTable("L3", "Lầu 1", std::nullopt)
                    << billActionsSampleTable("02", "", std::nullopt);
         }
-        return new TablePickerDialogState(QStringLiteral("Chuyển bàn A4 sang"), tables, false);
+        return new TablePickerDialogState(t(QStringLiteral("Chuyển bàn %1 sang")).arg(QStringLiteral("A4")), tables, false);
     },
     // "merge": tables in use with their totals; "empty": no table fits.
     .shotVariants = {QStringLiteral("merge"), QStringLiteral("empty")},
