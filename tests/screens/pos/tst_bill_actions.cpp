@@ -195,6 +195,53 @@ private Q_SLOTS:
         m_api.reset();
     }
 
+    // ---- The bill pane's buttons reach their flows
+
+    void paneActionsReachTheirFlows_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialog"); // the dialog asked for, "" for none
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("kitchen") << "sendKitchen" << "" << "Đã gửi món vào bếp/bar.";
+        QTest::newRow("pre-bill") << "printPrebill" << "" << "Đã gửi lệnh in tạm tính.";
+        QTest::newRow("discount") << "setDiscount" << QString(TextPromptDialogState::kKey) << "";
+        QTest::newRow("promotion") << "pickOrderVoucher" << QString(PosVoucherPickerDialogState::kKey) << "";
+        QTest::newRow("customer") << "pickCustomer" << QString(PosCustomerDialogState::kKey) << "";
+        QTest::newRow("move") << "moveTable" << "pos/table-picker" << "";
+        QTest::newRow("merge") << "mergeTable" << "pos/table-picker" << "";
+        QTest::newRow("split") << "splitBill" << "pos/split-items" << "";
+    }
+    void paneActionsReachTheirFlows()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, dialog);
+        QFETCH(QString, toast);
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}, {"m-banh-mi", 1}});
+        openTable(QStringLiteral("t-a3"));
+        m_screen->bill()->requestAction(action);
+        if (!dialog.isEmpty()) {
+            QTRY_COMPARE(m_dialogs->asked.size(), 1);
+            QCOMPARE(m_dialogs->asked[0].key, dialog);
+        }
+        if (!toast.isEmpty())
+            QTRY_COMPARE(toasts(), QStringList{toast});
+    }
+
+    void linePromotionPicker()
+    {
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}});
+        openTable(QStringLiteral("t-a3"));
+        const CartItemPtr line = pos().cartLine(0);
+        pos().setLineVoucher(line, QStringLiteral("v-cf-hat"));
+        m_dialogs->answer(PosVoucherPickerDialogState::kKey, QString(QLatin1String("")));
+        runTask(actions().pickLineVoucher(line));
+        QCOMPARE(m_dialogs->asked[0].state.value(QStringLiteral("title")).toString(),
+                 QStringLiteral("CTKM cho \"Cà phê sữa đá\""));
+        // The line's promotion is the current one.
+        QVERIFY(!m_dialogs->asked[0].state.value(QStringLiteral("noneCurrent")).toBool());
+        QVERIFY(!pos().lineVouchers().contains(sstr(line->id)));
+    }
+
     // ---- Kitchen and pre-bill
 
     void sendKitchenConfirmsTheWaitingLines()
