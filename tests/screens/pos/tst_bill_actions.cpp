@@ -29,6 +29,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QtTest/QTest>
 #include <qcoro/qcorotimer.h>
 
@@ -392,7 +393,7 @@ private Q_SLOTS:
         time.advanceTo(200);
         dialog->setQuery(QString());
         time.advanceTo(2000);
-        QTest::qWait(0);
+        QVERIFY(!dialog->searching());
         QCOMPARE(customerReads(), 0);
         QCOMPARE(shownIds(*dialog), (QStringList{"c-a", "c-b"}));
 
@@ -406,6 +407,8 @@ private Q_SLOTS:
         QVERIFY(dialog->searching());
         QTRY_VERIFY(!dialog->searching());
         QCOMPARE(customerReads(), 1);
+        const QUrlQuery sent(billText(sandbox::logged("GET", QStringLiteral("/api/customers"))[0]["query"]));
+        QCOMPARE(sent.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("Minh Quân"));
         QCOMPARE(shownIds(*dialog), QStringList{"c-minh-quan"});
     }
 
@@ -417,15 +420,14 @@ private Q_SLOTS:
         Json late = Json::array();
         late.push_back({{"id", "c-late"}, {"name", "Trễ"}});
         sandbox::scriptReply("GET", QStringLiteral("/api/customers"), late, 400);
-        dialog->setQuery(QStringLiteral("an"));
-        time.advanceTo(300);
-        dialog->setQuery(QStringLiteral("Ngọc Anh"));
-        time.advanceTo(600);
-        QTRY_COMPARE(customerReads(), 2);
-        QTRY_VERIFY(!dialog->searching());
+        auto first = dialog->runSearch(QStringLiteral("an"));
+        QVERIFY(dialog->searching());
+        runTask(dialog->runSearch(QStringLiteral("Ngọc Anh")));
+        QCOMPARE(customerReads(), 2);
+        QVERIFY(!dialog->searching());
         QCOMPARE(shownIds(*dialog), QStringList{"c-ngoc-anh"});
         // The late reply lands afterwards and changes nothing.
-        QTest::qWait(500);
+        runTask(std::move(first));
         QCOMPARE(shownIds(*dialog), QStringList{"c-ngoc-anh"});
 
         // Cleared while a search runs: its reply is dropped too.
@@ -495,10 +497,13 @@ private Q_SLOTS:
 
         // Left without saving: the customer dialog stays open.
         auto still = customerDialog(time, {});
-        m_dialogs->dismiss(PosNewCustomerDialogState::kKey);
+        bool dismissed = false;
+        m_dialogs->script(PosNewCustomerDialogState::kKey, [&dismissed](DialogState &state) {
+            state.cancel();
+            dismissed = true;
+        });
         still->createCustomer();
-        QTRY_COMPARE(m_dialogs->asked.size(), 2);
-        QTest::qWait(10);
+        QTRY_VERIFY(dismissed);
         QVERIFY(!still->done());
     }
 
