@@ -25,6 +25,7 @@
 #include "utils/json_read.h"
 #include "vat_invoice_dialog_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
+#include "widgets/sales/return_dialog_state.h"
 
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -576,6 +577,17 @@ private Q_SLOTS:
             askedPin = pin;
             co_return true;
         };
+        // On the table-service screen the shared return dialog opens.
+        auto plain = opened();
+        selectBill(*plain, id);
+        m_dialogs->answer(ReturnDialogState::kKey, true);
+        runTask(plain->deleteBill(QStringLiteral("Lý do")));
+        QCOMPARE(m_dialogs->asked.size(), 1);
+        QCOMPARE(m_dialogs->asked.first().key, QString(ReturnDialogState::kKey));
+        QCOMPARE(m_changed, 1);
+        QVERIFY(!plain->refunding());
+        m_changed = 0;
+
         auto state = opened(h);
         selectBill(*state, id);
         runTask(state->deleteBill(QStringLiteral("Lý do")));
@@ -607,9 +619,9 @@ private Q_SLOTS:
         QVERIFY(state->canIssueInvoice());
         m_dialogs->script(VatInvoiceDialogState::kKey, [](DialogState &dialog) {
             auto &form = static_cast<VatInvoiceDialogState &>(dialog);
-            form.setName(QStringLiteral("  Công ty An Phát "));
-            form.setTaxCode(QStringLiteral("0312345678"));
-            form.setAddress(QStringLiteral("120 Nguyễn Thị Minh Khai"));
+            form.setField(QStringLiteral("name"), QStringLiteral("  Công ty An Phát "));
+            form.setField(QStringLiteral("tax_code"), QStringLiteral("0312345678"));
+            form.setField(QStringLiteral("address"), QStringLiteral("120 Nguyễn Thị Minh Khai, Quận 3"));
             form.confirm();
         });
         state->issueInvoice();
