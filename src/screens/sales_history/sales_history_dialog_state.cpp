@@ -330,7 +330,9 @@ QCoro::Task<> SalesHistoryDialogState::load(bool append, bool keepSelection)
         m_loading = false;
         m_loadingMore = false;
         emit listStateChanged();
-        setSelected(selection);
+        // A next page leaves the view where the user scrolled to.
+        if (!append)
+            setSelected(selection);
         if (m_selected) {
             auto reading = loadReceipt(selectedId());
             co_await reading;
