@@ -645,6 +645,36 @@ private Q_SLOTS:
         QVERIFY(m_toasts.last().second);
     }
 
+    // The form's tax-code lookup fills the buyer and the address from the register and locks them
+    // (the address only when the register holds one); what it sends is what the fields then hold.
+    void vatInvoiceLookup_data()
+    {
+        QTest::addColumn<QString>("taxCode");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("addressLocked");
+        QTest::newRow("with an address") << "0312345678" << "CÔNG TY TNHH THƯƠNG MẠI AN PHÁT" << true;
+        QTest::newRow("registered without an address") << "0401234567" << "HỘ KINH DOANH CÀ PHÊ BIỂN XANH" << false;
+    }
+    void vatInvoiceLookup()
+    {
+        QFETCH(QString, taxCode);
+        QFETCH(QString, name);
+        QFETCH(bool, addressLocked);
+        VatInvoiceDialogState form(*m_api, {{QStringLiteral("name"), QStringLiteral("Khách lẻ")}});
+        form.setField(QStringLiteral("tax_code"), taxCode);
+        runTask(form.taxLookup()->runAndReport());
+        QVERIFY(form.taxLookup()->verified());
+        QCOMPARE(form.name()->text(), name);
+        QCOMPARE(form.addressFields()->locked(), addressLocked);
+        QVERIFY(!form.message().isEmpty());
+        QVERIFY(!form.messageIsError());
+        QVariant result;
+        connect(&form, &DialogState::finished, this, [&result](const QVariant &value) { result = value; });
+        form.confirm();
+        QCOMPARE(result.toMap().value(QStringLiteral("name")).toString(), name);
+        QCOMPARE(result.toMap().value(QStringLiteral("tax_code")).toString(), taxCode);
+    }
+
     void reprint_data()
     {
         QTest::addColumn<QByteArray>("reply");
