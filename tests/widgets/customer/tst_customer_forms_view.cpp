@@ -153,6 +153,13 @@ private Q_SLOTS:
         QCOMPARE(company->property("locked").toBool(), false);
         QCOMPARE(company->property("input").value<QQuickItem *>()->property("text").toString(), QString());
 
+        // A branch's code comes back with its dash and shows whole.
+        QVERIFY(m_view->type(QStringLiteral("mstField"), QStringLiteral("0312345678001")));
+        QTest::keyClick(m_view->window(), Qt::Key_Return);
+        QTRY_VERIFY(m_view->find(QStringLiteral("mstVerifiedBadge"))->isVisible());
+        QQuickItem *mstInput = m_view->find(QStringLiteral("mstInput"))->property("input").value<QQuickItem *>();
+        QCOMPARE(mstInput->property("text").toString(), QStringLiteral("0312345678-001"));
+
         QVERIFY(m_view->click(QStringLiteral("cancelButton")));
         QTRY_VERIFY(answer->done);
         QVERIFY(!answer->value);
