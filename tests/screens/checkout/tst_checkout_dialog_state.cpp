@@ -741,6 +741,33 @@ private Q_SLOTS:
         QCOMPARE(toastTexts(), QStringList{QStringLiteral("Hoá đơn đã được thanh toán (chuyển khoản tự động hoặc thiết bị khác)")});
     }
 
+    // "Kiểm tra payOS" for a QR with a payOS order code: not paid yet says so; once the bank reported
+    // the transfer, a line of the amount paid with the QR's transfer content.
+    void payosCheck()
+    {
+        const auto [orderId, total] = openOrder();
+        CheckoutArgs args = tableArgs(orderId, total);
+        args.operationsConfig = js(R"({"payment":{"methods":[{"key":"cash","kind":"cash"},{"key":"payos","label":"payOS","kind":"qr"}]}})");
+        auto state = makeState(args);
+        QVERIFY(!state->payosOffered());
+        state->selectMethod(QStringLiteral("payos"));
+        QTRY_VERIFY(state->payosOffered());
+        const QString reference = state->qrReference();
+        state->checkPayos();
+        QTRY_COMPARE(toastTexts(), QStringList{QStringLiteral("payOS: PENDING")});
+
+        Json paid = Json::object();
+        paid["order_id"] = sstr(orderId);
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/payments/mark-paid"), paid).status, 200);
+        state->checkPayos();
+        QTRY_COMPARE(state->paymentLines().size(), 1);
+        QCOMPARE(state->paymentLines()[0].method, QStringLiteral("payos"));
+        QCOMPARE(state->paymentLines()[0].amount, total);
+        QCOMPARE(state->paymentLines()[0].reference, reference);
+        QCOMPARE(toastTexts().last(), QStringLiteral("Khách đã thanh toán qua payOS"));
+        QVERIFY(m_scope->customerDisplay()->paymentPaid());
+    }
+
     // The manual confirmation records a "bank" line whatever QR method is selected, with the chosen
     // transfer and the reason, and its PIN travels with the payment. Cancelled, the poll starts again.
     void manualConfirmation()
