@@ -749,7 +749,6 @@ void CheckoutDialogState::confirm()
 
 QCoro::Task<> CheckoutDialogState::submit()
 {
-    const auto ticket = m_submitSlot.begin(this);
     const ConnectivityStatus &connectivity =
         m_services.connectivity ? *m_services.connectivity : ConnectivityStatus::instance();
     QPointer<CheckoutDialogState> self(this);
@@ -797,7 +796,7 @@ QCoro::Task<> CheckoutDialogState::submit()
     } catch (...) {
         failure = std::current_exception();
     }
-    // Only a dialog that still shows acts on the outcome (the poll or the event may have closed it).
+    // Only a dialog that still shows acts on the outcome (its host may have gone meanwhile).
     if (!self || done())
         co_return;
 
