@@ -168,12 +168,25 @@ FocusScope {
                                 textStyle: TilloraTheme.TitleSmall
                                 elide: Text.ElideRight
                             }
-                            AppChip {
+                            // The customer's perk, a small green pill.
+                            Rectangle {
                                 id: perk
+                                objectName: "customerPerk"
                                 anchors.verticalCenter: parent.verticalCenter
                                 visible: dialog.state.customerPerkLabel !== ""
-                                text: dialog.state.customerPerkLabel
-                                tone: AppChip.Accent
+                                width: perkText.implicitWidth + 2 * TilloraTheme.spacingM
+                                height: TilloraTheme.chipHeight
+                                radius: height / 2
+                                color: TilloraTheme.surface
+                                border.width: 1
+                                border.color: TilloraTheme.success
+                                AppText {
+                                    id: perkText
+                                    anchors.centerIn: parent
+                                    text: dialog.state.customerPerkLabel
+                                    textStyle: TilloraTheme.LabelMedium
+                                    color: TilloraTheme.success
+                                }
                             }
                         }
                         AppText {
