@@ -314,9 +314,9 @@ private Q_SLOTS:
         QCOMPARE(form.parts(), before);
 
         // Locked: the button does nothing.
-        fields->setLocked(true);
         form.detail.setText(QStringLiteral("3 Hàng Khay, Phường Hoàn Kiếm, Thành phố Hà Nội"));
         form.address.setText(QString());
+        fields->setLocked(true);
         fields->splitNow();
         QCOMPARE(form.ward.text(), QStringLiteral("Phường Sài Gòn"));
         // Enter in the detail field splits it all the same.
