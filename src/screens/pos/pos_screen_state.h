@@ -14,9 +14,11 @@
 // A burst gives one reload (350 ms after the last event, at most 2 s after the first). It loads the
 // floor and the shift, and what is marked stale; then the marks clear and the count of guests'
 // pending orders is read again. The open bill is not reloaded by events.
+#include "bill_actions.h"
 #include "bill_pane_state.h"
 #include "floor_map_state.h"
 #include "table_hold.h"
+#include "table_operations.h"
 #include "ui/request_slot.h"
 #include "utils/debouncer.h"
 #include "widgets/frame/tillora_module_top_bar_state.h"
@@ -32,6 +34,7 @@
 class ApiService;
 class AppShell;
 class AuthProvider;
+class MenuPickerState;
 class PendingConfirmOpeners;
 class PosProvider;
 class SocketService;
@@ -66,6 +69,8 @@ class PosScreenState : public QObject
     Q_PROPERTY(bool tableSelected READ tableSelected NOTIFY tableSelectedChanged)
     // The menu picker panel takes the floor map's place.
     Q_PROPERTY(bool menuPickerOpen READ menuPickerOpen NOTIFY menuPickerOpenChanged)
+    // The open picker's state (a MenuPickerState), null while closed; a new one for every opening.
+    Q_PROPERTY(QObject *menuPicker READ menuPickerObject NOTIFY menuPickerChanged)
     // The module top bar (branch, live badge, language, clock); null in tests without one.
     Q_PROPERTY(TilloraModuleTopBarState *topBar READ topBar CONSTANT)
     Q_PROPERTY(FloorMapState *floor READ floor CONSTANT)
@@ -95,6 +100,8 @@ public:
     TilloraModuleTopBarState *topBar() const { return m_topBar; }
     FloorMapState *floor() { return &m_floor; }
     BillPaneState *bill() { return &m_bill; }
+    BillActions *billActions() { return &m_billActions; }
+    TableOperations *tableOperations() { return &m_tableOperations; }
     bool isClosed() const { return m_closed; }
 
     // The bill pane's default width for the body's width: a third of it within 380..632, kept
@@ -113,6 +120,15 @@ public:
     Q_INVOKABLE void openShiftDialog();
     Q_INVOKABLE void openOrderHistory();
     void setMenuPickerOpen(bool open);
+    // Opens the picker in its menu or retail form (a fresh one, also when one is open); the bill
+    // pane's "add" buttons call it.
+    void showMenuPicker(bool retail, const QString &title);
+    void closeMenuPicker() { setMenuPickerOpen(false); }
+    MenuPickerState *menuPicker() const { return m_menuPicker; }
+    QObject *menuPickerObject() const;
+    // The guests' pending orders; when it closes with true or with nothing, the floor and the count
+    // load again.
+    QCoro::Task<> openPendingConfirmDialog();
     void setPendingCount(int count);
 
     // The real-time event handler (the socket's listener calls it).
@@ -128,6 +144,7 @@ signals:
     void layoutChanged();
     void tableSelectedChanged();
     void menuPickerOpenChanged();
+    void menuPickerChanged();
     // Where the dialogs of the other parts of the screen attach: the guests' pending orders, the
     // sales history, and clearing a held table.
     void pendingConfirmRequested();
@@ -150,6 +167,8 @@ private:
     Debouncer m_debouncer;
     FloorMapState m_floor;
     BillPaneState m_bill;
+    BillActions m_billActions;
+    TableOperations m_tableOperations;
 
     std::optional<quint64> m_listener;
     quint64 m_openerHandle = 0;
@@ -167,4 +186,6 @@ private:
     bool m_tableSelected = false;
     bool m_shiftOpen = false; // the shift button is rebuilt only when this changes
     RequestSlot m_pendingSlot;
+    MenuPickerState *m_menuPicker = nullptr;
+    PosScreenTiming m_pickerTiming;
 };

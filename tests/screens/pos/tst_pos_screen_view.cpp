@@ -122,6 +122,9 @@ private Q_SLOTS:
     void editSheetAndMultiCancel()
     {
         auto view = open();
+        // The order must not fall between the floor's first load and the screen's connection.
+        const std::string token = view->scope().auth()->token().value_or(QString()).toStdString();
+        QTRY_VERIFY_WITH_TIMEOUT(connectedWith(token), 8000);
         orderOn(*view, QStringLiteral("t-a3"));
         QTRY_VERIFY(view->find(QStringLiteral("tableCard_A3")));
         QTRY_COMPARE(text(view->find(QStringLiteral("tableStatus_A3"))), QStringLiteral("Chưa đủ món 0/3"));
@@ -212,9 +215,17 @@ private Q_SLOTS:
         QSignalSpy pending(state, &PosScreenState::pendingConfirmRequested);
         QTRY_COMPARE(text(view->find(QStringLiteral("shiftButton"))), QStringLiteral("Ca: chưa mở"));
         QVERIFY(view->click(QStringLiteral("historyButton")));
+        // The sales history opens over the screen; Escape closes it.
+        QTRY_VERIFY(view->find(QStringLiteral("salesHistoryDialog")));
+        QTest::keyClick(view->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!view->find(QStringLiteral("salesHistoryDialog")));
         QVERIFY(view->click(QStringLiteral("pendingBell")));
         QCOMPARE(history.count(), 1);
         QCOMPARE(pending.count(), 1);
+        // The bell opens the guests' pending orders; "Đóng" closes them.
+        QTRY_VERIFY(view->find(QStringLiteral("pendingEmpty")) && view->find(QStringLiteral("pendingEmpty"))->isVisible());
+        QVERIFY(view->click(QStringLiteral("pendingClose")));
+        QTRY_VERIFY(!view->find(QStringLiteral("pendingOrdersDialog")));
         QVERIFY(!view->find(QStringLiteral("pendingBadge"))->isVisible());
         // The screen's connection (with this session's token) stands before the guests order.
         const std::string token = view->scope().auth()->token().value_or(QString()).toStdString();
