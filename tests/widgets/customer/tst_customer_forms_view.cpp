@@ -160,6 +160,7 @@ private Q_SLOTS:
         QQuickItem *mstInput = m_view->find(QStringLiteral("mstInput"))->property("input").value<QQuickItem *>();
         QCOMPARE(mstInput->property("text").toString(), QStringLiteral("0312345678-001"));
 
+        waitForFrame();
         QVERIFY(m_view->click(QStringLiteral("cancelButton")));
         QTRY_VERIFY(answer->done);
         QVERIFY(!answer->value);
