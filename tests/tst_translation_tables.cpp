@@ -363,7 +363,8 @@ private Q_SLOTS:
     }
 
     // A file that is not a flat object of texts would silently drop a whole area at run time.
-    // The same source translated differently in two areas is only reported: the core area wins.
+    // The tables merge into one, so a text translated differently in two areas would show one
+    // area's wording in the other's place: every text has one translation.
     void areaFiles_areFlatTextObjects()
     {
         const QString root = qEnvironmentVariable("TILLORA_SOURCE_DIR");
@@ -373,6 +374,7 @@ private Q_SLOTS:
             const QStringList files = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
             QVERIFY2(files.contains(QStringLiteral("core.json")), qPrintable(dir.path()));
             QHash<QString, QPair<QString, QString>> seen; // source -> (area, translation)
+            QStringList clashes;
             for (const QString &name : files) {
                 QFile file(dir.filePath(name));
                 QVERIFY(file.open(QIODevice::ReadOnly));
@@ -386,11 +388,16 @@ private Q_SLOTS:
                     const auto prior = seen.constFind(key);
                     if (prior != seen.constEnd() && !value.isEmpty() && !prior->second.isEmpty()
                         && prior->second != value)
-                        qWarning().noquote() << QStringLiteral("%1: \"%2\" is \"%3\" in %4 but \"%5\" in %6")
-                                                    .arg(lang, key, prior->second, prior->first, value, name);
-                    seen.insert(key, {name, value});
+                        clashes << QStringLiteral("%1: \"%2\" is \"%3\" in %4 but \"%5\" in %6")
+                                       .arg(lang, key, prior->second, prior->first, value, name);
+                    if (!value.isEmpty())
+                        seen.insert(key, {name, value});
                 }
             }
+            for (const QString &c : std::as_const(clashes))
+                qWarning().noquote() << c;
+            QVERIFY2(clashes.isEmpty(), qPrintable(QStringLiteral("%1 texts translated twice (listed above)")
+                                                       .arg(clashes.size())));
         }
     }
 };
