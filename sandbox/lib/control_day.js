@@ -50,6 +50,36 @@ function addDayControls(r, state, pos) {
     };
   }));
 
+  // {"branch", "count", "zones"?}: a large floor: `count` more tables (T001, T002 ...) spread over
+  // `zones` new zones (4 by default), placed ten to a row. Gone at the next reset.
+  r.post('/tables/add', handle((b) => {
+    const branchId = branchOf(b);
+    const count = Math.trunc(Number(b.count));
+    const zones = b.zones === undefined ? 4 : Math.trunc(Number(b.zones));
+    if (!(count > 0 && count <= 1000)) throw new HttpError(400, '"count" must be 1 to 1000');
+    if (!(zones > 0 && zones <= count)) throw new HttpError(400, '"zones" must be 1 to "count"');
+    const tables = state.data.tables;
+    const start = tables.filter((t) => t.branch_id === branchId && /^T\d+$/.test(t.code)).length;
+    const perZone = Math.ceil(count / zones);
+    const added = [];
+    for (let i = 0; i < count; i++) {
+      const n = start + i + 1;
+      const z = Math.floor(i / perZone);
+      const k = i % perZone;
+      const code = `T${String(n).padStart(3, '0')}`;
+      const t = {
+        id: `t-${branchId}-${code.toLowerCase()}`, code, name: `Bàn ${code}`, zone_id: `z-${branchId}-extra-${z + 1}`, zone: `Khu ${z + 1}`,
+        branch_id: branchId, pos_x: (k % 10) * 2, pos_y: Math.floor(k / 10) * 2, seats: 4,
+      };
+      tables.push(t);
+      added.push(t.id);
+      const zoneList = state.data.zones || (state.data.zones = []);
+      if (!zoneList.some((x) => x.id === t.zone_id)) zoneList.push({ id: t.zone_id, name: t.zone, branch_id: branchId, sort: 100 + z });
+    }
+    pos.emit(branchId, 'table:updated', { reason: 'floor_changed' });
+    return { ok: true, table_ids: added };
+  }));
+
   // {"branch", "table_id"|"table_code", "status"?}: the kitchen brings out every line of the table
   // that was sent to it ("served" unless another kitchen state is given).
   r.post('/tables/serve', handle((b) => {

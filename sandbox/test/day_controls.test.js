@@ -101,3 +101,22 @@ test('the day view, serving a table, another till and a lost pay reply', async (
   assert.equal(day.data.shifts[0].report.expected_cash, 1000000 + due);
   assert.ok(day.data.print_jobs.some((j) => j.type === 'receipt'));
 });
+
+test('a large floor for the benchmarks', async (t) => {
+  const { base, stop } = await start();
+  t.after(stop);
+  const login = await call(base, 'POST', '/api/login', { username: '', pin: '1357', branch_id: 'sala' });
+  let r = await call(base, 'POST', '/__sandbox/tables/add', { count: 200 });
+  assert.equal(r.status, 200);
+  assert.equal(r.data.table_ids.length, 200);
+  r = await call(base, 'GET', '/api/tables', undefined, login.data.token);
+  assert.equal(r.data.length, 20 + 200);
+  const t200 = r.data.find((x) => x.code === 'T200');
+  assert.deepEqual([t200.zone, t200.pos_x, t200.pos_y, t200.status], ['Khu 4', 18, 8, 'empty']);
+  r = await call(base, 'GET', '/api/zones', undefined, login.data.token);
+  assert.equal(r.data.length, 3 + 4);
+  assert.equal((await call(base, 'POST', '/__sandbox/tables/add', { count: 0 })).status, 400);
+  await call(base, 'POST', '/__sandbox/reset', {});
+  r = await call(base, 'GET', '/api/tables', undefined, (await call(base, 'POST', '/api/login', { username: '', pin: '1357', branch_id: 'sala' })).data.token);
+  assert.equal(r.data.length, 20);
+});
