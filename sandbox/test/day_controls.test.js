@@ -120,3 +120,21 @@ test('a large floor for the benchmarks', async (t) => {
   r = await call(base, 'GET', '/api/tables', undefined, (await call(base, 'POST', '/api/login', { username: '', pin: '1357', branch_id: 'sala' })).data.token);
   assert.equal(r.data.length, 20);
 });
+
+test('the bank pays a table\'s QR, found by the table', async (t) => {
+  const { base, stop } = await start();
+  t.after(stop);
+  const token = (await call(base, 'POST', '/api/login', { username: '', pin: '1357', branch_id: 'sala' })).data.token;
+  let r = await call(base, 'POST', '/__sandbox/payments/mark-paid', { table_code: 'A4' });
+  assert.equal(r.status, 404);
+  r = await call(base, 'POST', '/api/orders', { table_id: 't-a4', source: 'cashier', items: [{ menu_item_id: 'm-cf-den', qty: 2, note: '', mods: [] }] }, token);
+  const id = r.data.id;
+  await call(base, 'POST', `/api/orders/${id}/confirm`, { item_ids: [] }, token);
+  r = await call(base, 'POST', `/api/orders/${id}/payment-qr`, { method: 'bank' }, token);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  r = await call(base, 'POST', '/__sandbox/payments/mark-paid', { table_code: 'A4' });
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  assert.equal(r.data.fully_settled, true);
+  const day = await call(base, 'GET', '/__sandbox/day');
+  assert.deepEqual(day.data.payments.map((p) => [p.method, p.source]), [['bank', 'bank']]);
+});
