@@ -1,0 +1,222 @@
+#pragma once
+// The whole application started as the host program starts it (the real root, its session, services
+// and pages) in an offscreen window against this test's sandbox, driven only through what is on
+// screen: items found by objectName, synthesised clicks and keys, waits for what appears. Each step
+// can leave a picture in build/journey/NN-step.png, and the server's side of the day is read from
+// the sandbox's control API.
+#include "bootstrap.h"
+#include "platform/app_host.h"
+#include "support/sandbox.h"
+#include "support/view_harness.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest/QTest>
+
+#include <memory>
+
+namespace journey {
+
+class JourneyHost : public QQuickView, public AppHost
+{
+public:
+    JourneyHost()
+    {
+        QQuickView::engine()->addImportPath(QStringLiteral("qrc:/"));
+        setResizeMode(QQuickView::SizeRootObjectToView);
+    }
+    QQmlEngine *engine() override { return QQuickView::engine(); }
+    void showView(const QUrl &source, const QVariantMap &properties = {}) override
+    {
+        setInitialProperties(properties);
+        setSource(source);
+    }
+    QQuickWindow *window() override { return this; }
+};
+
+class JourneyApp
+{
+public:
+    // `prefix` names the journey's pictures: build/journey/<prefix>NN-<step>.png.
+    explicit JourneyApp(QString prefix = QString(), QSize size = QSize(1280, 800))
+        : m_prefix(std::move(prefix))
+    {
+        // The start-up points the service at its default server, which development builds take from here.
+        qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
+        m_host = std::make_unique<JourneyHost>();
+        m_host->resize(size);
+        QObject::connect(m_host->engine(), &QQmlEngine::warnings, m_host.get(), [this](const QList<QQmlError> &list) {
+            for (const auto &w : list)
+                m_warnings.append(w.toString());
+        });
+        AppHost::setCurrent(m_host.get());
+        m_start = std::make_unique<QCoro::Task<>>(tillora::main({QStringLiteral("tillora_desktop")}));
+        m_dir = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../journey"));
+        m_dir.mkpath(QStringLiteral("."));
+    }
+    ~JourneyApp() { AppHost::setCurrent(nullptr); }
+
+    // The root is on screen and exposed.
+    bool started()
+    {
+        if (!QTest::qWaitFor([this] { return m_host->rootObject() != nullptr; }, 15000))
+            return false;
+        m_host->show();
+        return QTest::qWaitForWindowExposed(m_host.get());
+    }
+
+    QQuickWindow *window() const { return m_host.get(); }
+    QQuickItem *find(const QString &name) const { return ViewHarness::findIn(m_host->contentItem(), name); }
+
+    // On screen and settled: visible all the way up, entrances over.
+    bool shown(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        if (!item)
+            return false;
+        for (QQuickItem *at = item; at; at = at->parentItem()) {
+            if (!at->isVisible() || at->opacity() < 1)
+                return false;
+        }
+        return true;
+    }
+    // Waits until the item is shown and enabled, then taps its centre.
+    bool tap(const QString &name, int timeoutMs = 10000)
+    {
+        QQuickItem *item = nullptr;
+        const bool ready = QTest::qWaitFor([&] {
+            item = find(name);
+            if (!item || !shown(name) || item->width() <= 0 || item->height() <= 0)
+                return false;
+            for (QQuickItem *at = item; at; at = at->parentItem()) {
+                if (!at->isEnabled())
+                    return false;
+            }
+            return true;
+        }, timeoutMs);
+        if (!ready)
+            return false;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_host.get(), Qt::LeftButton, {}, centre.toPoint());
+        return true;
+    }
+    // Focuses the field (or the first text input inside it), selects what it holds and types.
+    bool type(const QString &name, const QString &text)
+    {
+        QQuickItem *target = find(name);
+        if (!target)
+            return false;
+        const auto takesText = [](const QObject *o) {
+            return o->inherits("QQuickTextInput") || o->inherits("QQuickTextEdit");
+        };
+        QQuickItem *input = target;
+        if (!takesText(input)) {
+            const auto children = target->findChildren<QQuickItem *>();
+            const auto it = std::find_if(children.begin(), children.end(), takesText);
+            input = it == children.end() ? target : *it;
+        }
+        input->forceActiveFocus();
+        if (!input->hasActiveFocus())
+            return false;
+        QTest::keyClick(m_host.get(), Qt::Key_A, Qt::ControlModifier);
+        keys(text);
+        return true;
+    }
+    // Key presses on the window, wherever the focus is.
+    void keys(const QString &text)
+    {
+        for (const QChar c : text) {
+            const Qt::Key key = c.unicode() < 128 && c.isLetterOrNumber() ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+            QTest::sendKeyEvent(QTest::Click, m_host.get(), key, QString(c), Qt::NoModifier);
+        }
+    }
+    QString textOf(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
+    }
+    // The first shown item whose objectName starts with `prefix` and whose property `property`
+    // holds `value` (tiles and rows found by what they show).
+    QString findShownBy(const QString &prefix, const char *property, const QVariant &value) const
+    {
+        // Pages belong to the navigator, not to the window's item as objects: walk the item tree.
+        QList<QQuickItem *> todo{m_host->contentItem()};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->objectName().startsWith(prefix) && item->property(property) == value && shown(item->objectName()))
+                return item->objectName();
+            todo.append(item->childItems());
+        }
+        return {};
+    }
+
+    // Saves the window as the step's picture; false when it cannot be grabbed or written.
+    bool shot(const QString &step)
+    {
+        const QImage image = m_host->grabWindow();
+        const QString file = m_dir.filePath(QStringLiteral("%1%2-%3.png").arg(m_prefix).arg(++m_shots, 2, 10, QLatin1Char('0')).arg(step));
+        return !image.isNull() && image.save(file);
+    }
+
+    QStringList takeWarnings() { return std::exchange(m_warnings, {}); }
+
+private:
+    QString m_prefix;
+    std::unique_ptr<JourneyHost> m_host;
+    std::unique_ptr<QCoro::Task<>> m_start;
+    QDir m_dir;
+    int m_shots = 0;
+    QStringList m_warnings;
+};
+
+// The server's side of the day at a branch since the sandbox was reset: its orders (with lines and
+// payments), payment records, shifts with their reports, print jobs.
+struct ServerDay {
+    Json json;
+
+    static ServerDay read(const QString &branch = QStringLiteral("sala"))
+    {
+        return {sandbox::request("GET", QStringLiteral("/__sandbox/day?branch=%1").arg(branch)).json};
+    }
+    const Json &orders() const { return json["orders"]; }
+    const Json &payments() const { return json["payments"]; }
+    const Json &shifts() const { return json["shifts"]; }
+    const Json &printJobs() const { return json["print_jobs"]; }
+    // The newest shift of the day, null when none was opened.
+    Json shift() const { return shifts().empty() ? Json() : shifts().back(); }
+    qint64 expectedCash() const
+    {
+        const Json s = shift();
+        return s.is_null() ? -1 : s["report"].value("expected_cash", qint64(-1));
+    }
+    // "menu_item_id xQTY status" of the order's live lines, in the order's order.
+    static QStringList linesOf(const Json &order)
+    {
+        QStringList out;
+        for (const Json &l : order["items"]) {
+            if (l.value("status", std::string()) == "cancelled")
+                continue;
+            out << QStringLiteral("%1 x%2 %3")
+                       .arg(qstr(l.value("menu_item_id", std::string())))
+                       .arg(l.value("qty", 0))
+                       .arg(qstr(l.value("status", std::string())));
+        }
+        return out;
+    }
+};
+
+// A control call that must succeed; its reply.
+inline Json control(const QString &path, const Json &body = Json::object())
+{
+    const sandbox::Reply reply = sandbox::request("POST", QStringLiteral("/__sandbox/") + path, body);
+    if (reply.status != 200)
+        qWarning("control %s answered %d: %s", qPrintable(path), reply.status, reply.body.constData());
+    return reply.json;
+}
+
+} // namespace journey
