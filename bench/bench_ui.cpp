@@ -99,9 +99,19 @@ void tapAt(QQuickWindow *window, QQuickItem *item)
     }
 }
 
+bool settled(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *item = findItem(window->contentItem(), name);
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (at->opacity() < 1)
+            return false;
+    }
+    return item && onScreen(window, name);
+}
+
 bool tap(QQuickWindow *window, const QString &name)
 {
-    if (!waitUntil([&] { return onScreen(window, name); }))
+    if (!waitUntil([&] { return settled(window, name); }))
         return false;
     tapAt(window, findItem(window->contentItem(), name));
     return true;
@@ -142,23 +152,43 @@ void say(const QString &line)
 // ---- children
 
 // Prints PAGE at the first frame showing the branch screen, TILES at the first with its tiles.
+// Lines "AT <stage> <ms since main()>" tell where the time inside the process went.
 int startupChild(int argc, char *argv[])
 {
+    QElapsedTimer inside;
+    inside.start();
+    const auto at = [&inside](const char *stage) {
+        say(QStringLiteral("AT %1 %2").arg(QLatin1String(stage)).arg(double(inside.nsecsElapsed()) / 1e6, 0, 'f', 1));
+    };
     QGuiApplication app(argc, argv);
+    at("application");
     BenchHost host;
     AppHost::setCurrent(&host);
+    at("window");
     bool page = false;
+    bool first = true;
     QObject::connect(&host, &QQuickWindow::frameSwapped, &app, [&] {
+        if (first) {
+            first = false;
+            at("first-frame");
+        }
         if (!page && onScreen(&host, QStringLiteral("branchSelectScreen"))) {
             page = true;
+            at("branch-page");
             say(QStringLiteral("PAGE"));
         }
         if (page && onScreen(&host, QStringLiteral("branchTile_0"))) {
+            at("branch-tiles");
             say(QStringLiteral("TILES"));
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
         }
     });
     auto start = tillora::main({QStringLiteral("tillora_desktop")});
+    at("main-returned");
+    QObject::connect(&host, &QQuickView::statusChanged, &app, [&](QQuickView::Status status) {
+        if (status == QQuickView::Ready)
+            at("root-view-ready");
+    });
     const int code = app.exec();
     AppHost::setCurrent(nullptr);
     return code;
@@ -171,6 +201,7 @@ int posChild(int argc, char *argv[])
     BenchHost host;
     AppHost::setCurrent(&host);
     QNetworkAccessManager net;
+    g_base = qEnvironmentVariable("TILLORA_DEFAULT_SERVER");
     auto start = tillora::main({QStringLiteral("tillora_desktop")});
     const auto fail = [](const char *what) {
         say(QStringLiteral("ERROR %1").arg(QLatin1String(what)));
@@ -213,7 +244,7 @@ int posChild(int argc, char *argv[])
         const qint64 from = clock.nsecsElapsed();
         const int firstFrame = int(frames.size());
         post(net, QStringLiteral("/__sandbox/tables/other-device"),
-             QStringLiteral("{\"table_code\":\"%1\"}").arg(code).toUtf8());
+             QStringLiteral("{\"table_code\":\"%1\",\"send\":true}").arg(code).toUtf8());
         if (!waitUntil([&] {
                 QQuickItem *l = findItem(host.contentItem(), status);
                 return l && l->property("text").toString() != before;
@@ -222,8 +253,11 @@ int posChild(int argc, char *argv[])
         reloadMs.append((clock.nsecsElapsed() - from) / 1000000);
         const int until = int(frames.size()) + 10;
         waitUntil([&] { return frames.size() > until; });
+        qint64 gapNs = 0;
         for (int f = std::max(1, firstFrame); f < frames.size(); ++f)
-            worstGapNs = std::max(worstGapNs, frames[f] - frames[f - 1]);
+            gapNs = std::max(gapNs, frames[f] - frames[f - 1]);
+        say(QStringLiteral("RELOAD %1 longest_frame_gap_ms=%2").arg(i).arg(double(gapNs) / 1e6, 0, 'f', 1));
+        worstGapNs = std::max(worstGapNs, gapNs);
     }
     std::sort(reloadMs.begin(), reloadMs.end());
     say(QStringLiteral("FLOOR tables=%1 longest_frame_gap_ms=%2 change_to_floor_ms_median=%3 frames=%4")
@@ -346,7 +380,11 @@ int parent(int argc, char *argv[])
     post(net, QStringLiteral("/__sandbox/tables/add"), QByteArrayLiteral("{\"count\":200}"));
     QString out;
     timeRun(self, {QStringLiteral("--pos-child")}, {QStringLiteral("FLOOR")}, &out);
-    std::printf("%s", qPrintable(out));
+    for (const QString &line : out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("FLOOR")) || line.startsWith(QLatin1String("RELOAD")) || line.startsWith(QLatin1String("TAP"))
+            || line.startsWith(QLatin1String("ERROR")))
+            std::printf("%s\n", qPrintable(line));
+    }
     return 0;
 }
 
