@@ -134,6 +134,26 @@ Item {
                 floor: screen.state.floor
                 scrolls: !screen.narrow
             }
+
+            // The menu picker in the floor map's place: a new panel for every picker the state opens.
+            Loader {
+                id: pickerLoader
+                objectName: "menuPickerLoader"
+                anchors.fill: parent
+                visible: screen.state.menuPickerOpen
+
+                function showPicker() {
+                    if (screen.state.menuPicker)
+                        setSource("qrc:/Tillora/Screens/MenuPicker/MenuPickerPanel.qml", { state: screen.state.menuPicker })
+                    else
+                        source = ""
+                }
+                Component.onCompleted: showPicker()
+                Connections {
+                    target: screen.state
+                    function onMenuPickerChanged() { pickerLoader.showPicker() }
+                }
+            }
         }
 
         // The divider between the floor and the bill.

@@ -11,9 +11,12 @@
 #include "ui/app_shell.h"
 #include "ui/language.h"
 #include "ui/launch.h"
+#include "screens/menu_picker/menu_picker_state.h"
 #include "screens/shift/shift_dialog_state.h"
+#include "pending_orders_dialog_state.h"
 #include "widgets/frame/tillora_module_top_bar_state.h"
 
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -46,13 +49,14 @@ PosScreenState::PosScreenState(PosProvider &pos, AuthProvider &session, ApiServi
       m_socket(socket),
       m_openers(openers),
       m_topBar(topBar),
-      m_debouncer(std::chrono::milliseconds(350), std::chrono::milliseconds(2000), std::move(timing.clock),
-                  std::move(timing.timers)),
+      m_debouncer(std::chrono::milliseconds(350), std::chrono::milliseconds(2000), timing.clock, timing.timers),
       m_floor(pos, std::move(timing.holdClock)),
       m_bill(pos, session, api.pos(), shell)
 {
     if (m_topBar)
         m_topBar->setParent(this);
+    m_pickerTiming = timing;
+    connect(&m_bill, &BillPaneState::addItemsRequested, this, &PosScreenState::showMenuPicker);
     m_openerHandle = m_openers.setPendingConfirmOpener([this] { openPendingConfirm(); });
 
     connect(&session, &AuthProvider::changed, this, &PosScreenState::branchNameChanged);
@@ -127,6 +131,8 @@ void PosScreenState::close()
         m_socket.removeListener(*m_listener);
     m_listener.reset();
     m_pendingSlot.cancel();
+    if (m_menuPicker)
+        m_menuPicker->close();
 }
 
 // ---- Live updates
@@ -219,8 +225,24 @@ QString PosScreenState::openTablesText() const { return QString::number(m_openCo
 
 void PosScreenState::openPendingConfirm()
 {
-    if (!m_closed)
-        emit pendingConfirmRequested();
+    if (m_closed)
+        return;
+    emit pendingConfirmRequested();
+    launch(openPendingConfirmDialog());
+}
+
+QCoro::Task<> PosScreenState::openPendingConfirmDialog()
+{
+    const QPointer<PosScreenState> self(this);
+    auto asking = m_shell.dialogs().ask(PendingOrdersDialogState::request(m_api.printing(), m_shell));
+    const std::optional<bool> handled = co_await asking;
+    if (!self || m_closed)
+        co_return;
+    // "Đóng" (false) leaves the reload to the next real-time event.
+    if (!handled || *handled) {
+        launch(m_pos.loadFloor());
+        launch(loadPendingCount());
+    }
 }
 
 void PosScreenState::openShiftDialog()
@@ -265,11 +287,37 @@ bool PosScreenState::tableSelected() const { return m_tableSelected; }
 
 void PosScreenState::setMenuPickerOpen(bool open)
 {
+    if (!open && m_menuPicker) {
+        // The panel lets go of the state first, then the state goes.
+        MenuPickerState *old = m_menuPicker;
+        old->close();
+        m_menuPicker = nullptr;
+        emit menuPickerChanged();
+        old->deleteLater();
+    }
     if (m_menuPickerOpen == open)
         return;
     m_menuPickerOpen = open;
     emit menuPickerOpenChanged();
 }
+
+void PosScreenState::showMenuPicker(bool retail, const QString &title)
+{
+    if (m_closed)
+        return;
+    MenuPickerState *old = m_menuPicker;
+    if (old)
+        old->close();
+    MenuPickerTiming timing{m_pickerTiming.clock, m_pickerTiming.timers};
+    m_menuPicker = new MenuPickerState(m_pos, m_session, m_api, m_shell, retail, title, std::move(timing), this);
+    connect(m_menuPicker, &MenuPickerState::closeRequested, this, &PosScreenState::closeMenuPicker);
+    emit menuPickerChanged();
+    if (old)
+        old->deleteLater();
+    setMenuPickerOpen(true);
+}
+
+QObject *PosScreenState::menuPickerObject() const { return m_menuPicker; }
 
 void PosScreenState::closeBill()
 {

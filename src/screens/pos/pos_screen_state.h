@@ -32,6 +32,7 @@
 class ApiService;
 class AppShell;
 class AuthProvider;
+class MenuPickerState;
 class PendingConfirmOpeners;
 class PosProvider;
 class SocketService;
@@ -66,6 +67,8 @@ class PosScreenState : public QObject
     Q_PROPERTY(bool tableSelected READ tableSelected NOTIFY tableSelectedChanged)
     // The menu picker panel takes the floor map's place.
     Q_PROPERTY(bool menuPickerOpen READ menuPickerOpen NOTIFY menuPickerOpenChanged)
+    // The open picker's state (a MenuPickerState), null while closed; a new one for every opening.
+    Q_PROPERTY(QObject *menuPicker READ menuPickerObject NOTIFY menuPickerChanged)
     // The module top bar (branch, live badge, language, clock); null in tests without one.
     Q_PROPERTY(TilloraModuleTopBarState *topBar READ topBar CONSTANT)
     Q_PROPERTY(FloorMapState *floor READ floor CONSTANT)
@@ -113,6 +116,15 @@ public:
     Q_INVOKABLE void openShiftDialog();
     Q_INVOKABLE void openOrderHistory();
     void setMenuPickerOpen(bool open);
+    // Opens the picker in its menu or retail form (a fresh one, also when one is open); the bill
+    // pane's "add" buttons call it.
+    void showMenuPicker(bool retail, const QString &title);
+    void closeMenuPicker() { setMenuPickerOpen(false); }
+    MenuPickerState *menuPicker() const { return m_menuPicker; }
+    QObject *menuPickerObject() const;
+    // The guests' pending orders; when it closes with true or with nothing, the floor and the count
+    // load again.
+    QCoro::Task<> openPendingConfirmDialog();
     void setPendingCount(int count);
 
     // The real-time event handler (the socket's listener calls it).
@@ -128,6 +140,7 @@ signals:
     void layoutChanged();
     void tableSelectedChanged();
     void menuPickerOpenChanged();
+    void menuPickerChanged();
     // Where the dialogs of the other parts of the screen attach: the guests' pending orders, the
     // sales history, and clearing a held table.
     void pendingConfirmRequested();
@@ -167,4 +180,6 @@ private:
     bool m_tableSelected = false;
     bool m_shiftOpen = false; // the shift button is rebuilt only when this changes
     RequestSlot m_pendingSlot;
+    MenuPickerState *m_menuPicker = nullptr;
+    PosScreenTiming m_pickerTiming;
 };

@@ -215,6 +215,10 @@ private Q_SLOTS:
         QVERIFY(view->click(QStringLiteral("pendingBell")));
         QCOMPARE(history.count(), 1);
         QCOMPARE(pending.count(), 1);
+        // The bell opens the guests' pending orders; "Đóng" closes them.
+        QTRY_VERIFY(view->find(QStringLiteral("pendingEmpty")) && view->find(QStringLiteral("pendingEmpty"))->isVisible());
+        QVERIFY(view->click(QStringLiteral("pendingClose")));
+        QTRY_VERIFY(!view->find(QStringLiteral("pendingOrdersDialog")));
         QVERIFY(!view->find(QStringLiteral("pendingBadge"))->isVisible());
         // The screen's connection (with this session's token) stands before the guests order.
         const std::string token = view->scope().auth()->token().value_or(QString()).toStdString();
