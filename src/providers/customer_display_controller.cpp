@@ -56,3 +56,32 @@ QCoro::Task<> CustomerDisplayController::loadConfig()
         ClientLog::reportIgnored(std::current_exception(), QStringLiteral("customer display settings"));
     }
 }
+
+void CustomerDisplayController::showPayment(const QString &paymentMethod, const QString &qrData,
+                                            const QString &qrImageUrl, double subtotal, double tax, double total)
+{
+    m_paymentShown = true;
+    m_paymentPaid = false;
+    m_payment = QVariantMap{{QStringLiteral("paymentMethod"), paymentMethod}, {QStringLiteral("qrData"), qrData},
+                            {QStringLiteral("qrImageUrl"), qrImageUrl}, {QStringLiteral("subtotal"), subtotal},
+                            {QStringLiteral("tax"), tax}, {QStringLiteral("total"), total}};
+    emit changed();
+}
+
+void CustomerDisplayController::markPaid()
+{
+    const QVariant total = m_payment.value(QStringLiteral("total"), 0.0);
+    m_paymentPaid = true;
+    m_payment = QVariantMap{{QStringLiteral("total"), total}};
+    emit changed();
+}
+
+void CustomerDisplayController::resume()
+{
+    if (!m_paymentShown && !m_paymentPaid)
+        return;
+    m_paymentShown = false;
+    m_paymentPaid = false;
+    m_payment.clear();
+    emit changed();
+}

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
@@ -28,6 +29,19 @@ public:
     QStringList adImages() const { return m_adImages; }
     int secondsPerImage() const { return m_secondsPerImage; }
 
+    // The payment view: the checkout's QR with its amounts, not paid; the sale no longer reaches the
+    // display until resume().
+    void showPayment(const QString &paymentMethod, const QString &qrData, const QString &qrImageUrl, double subtotal,
+                     double tax, double total);
+    // The payment view with only the total shown so far, marked paid.
+    void markPaid();
+    // Back to the sale.
+    void resume();
+    bool paymentShown() const { return m_paymentShown; }
+    bool paymentPaid() const { return m_paymentPaid; }
+    // {paymentMethod, qrData, qrImageUrl, subtotal, tax, total} of the payment view ({} without one).
+    QVariantMap payment() const { return m_payment; }
+
 signals:
     void changed();
 
@@ -37,4 +51,7 @@ private:
     QMetaObject::Connection m_posConnection;
     QStringList m_adImages;
     int m_secondsPerImage = 20;
+    bool m_paymentShown = false;
+    bool m_paymentPaid = false;
+    QVariantMap m_payment;
 };

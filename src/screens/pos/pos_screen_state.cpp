@@ -51,7 +51,9 @@ PosScreenState::PosScreenState(PosProvider &pos, AuthProvider &session, ApiServi
       m_topBar(topBar),
       m_debouncer(std::chrono::milliseconds(350), std::chrono::milliseconds(2000), timing.clock, timing.timers),
       m_floor(pos, std::move(timing.holdClock)),
-      m_bill(pos, session, api.pos(), shell)
+      m_bill(pos, session, api.pos(), shell),
+      m_billActions(*this, pos, api, shell),
+      m_tableOperations(*this, pos, api.pos(), shell, m_billActions)
 {
     if (m_topBar)
         m_topBar->setParent(this);
@@ -95,6 +97,19 @@ PosScreenState::PosScreenState(PosProvider &pos, AuthProvider &session, ApiServi
     connect(&m_floor, &FloorMapState::emptyFloorTapped, this, &PosScreenState::closeBill);
     connect(&m_floor, &FloorMapState::tableHeld, this, &PosScreenState::resetTableRequested);
     connect(&m_bill, &BillPaneState::closeRequested, this, &PosScreenState::closeBill);
+    // The bill's actions and the table operations.
+    connect(&m_bill, &BillPaneState::actionRequested, this, [this](const QString &action) {
+        if (!m_closed && !m_billActions.run(action))
+            m_tableOperations.run(action);
+    });
+    connect(&m_bill, &BillPaneState::lineVoucherRequested, this, [this](CartItemPtr line) {
+        if (!m_closed)
+            launch(m_billActions.pickLineVoucher(std::move(line)));
+    });
+    connect(this, &PosScreenState::resetTableRequested, this, [this](const QString &tableId) {
+        if (!m_closed)
+            m_tableOperations.resetTable(tableId);
+    });
     onLanguageChanged(this, [this] {
         emit titleChanged();
         emit shiftChanged();

@@ -14,9 +14,11 @@
 // A burst gives one reload (350 ms after the last event, at most 2 s after the first). It loads the
 // floor and the shift, and what is marked stale; then the marks clear and the count of guests'
 // pending orders is read again. The open bill is not reloaded by events.
+#include "bill_actions.h"
 #include "bill_pane_state.h"
 #include "floor_map_state.h"
 #include "table_hold.h"
+#include "table_operations.h"
 #include "ui/request_slot.h"
 #include "utils/debouncer.h"
 #include "widgets/frame/tillora_module_top_bar_state.h"
@@ -98,6 +100,8 @@ public:
     TilloraModuleTopBarState *topBar() const { return m_topBar; }
     FloorMapState *floor() { return &m_floor; }
     BillPaneState *bill() { return &m_bill; }
+    BillActions *billActions() { return &m_billActions; }
+    TableOperations *tableOperations() { return &m_tableOperations; }
     bool isClosed() const { return m_closed; }
 
     // The bill pane's default width for the body's width: a third of it within 380..632, kept
@@ -163,6 +167,8 @@ private:
     Debouncer m_debouncer;
     FloorMapState m_floor;
     BillPaneState m_bill;
+    BillActions m_billActions;
+    TableOperations m_tableOperations;
 
     std::optional<quint64> m_listener;
     quint64 m_openerHandle = 0;

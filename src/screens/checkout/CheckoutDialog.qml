@@ -1,0 +1,549 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tillora.Core
+import Tillora.Ui
+import Tillora.Widgets
+import Tillora.Widgets.Dialogs
+import Tillora.Screens.Checkout
+
+// The checkout: the customer and the invoice, the bill's amounts and adjustment, the note, the tenders
+// over the store's payment methods (with the bank-transfer QR) and the confirmation. The header and the
+// footer stay; the middle scrolls. While a submission runs nothing closes the dialog.
+FocusScope {
+    id: dialog
+    objectName: "checkoutDialog"
+    required property CheckoutDialogState state
+
+    readonly property bool wide: body.width > 560
+
+    anchors.fill: parent
+    focus: true
+    Keys.onEscapePressed: dialog.state.leave()
+    Component.onCompleted: forceActiveFocus()
+    onParentChanged: if (parent) forceActiveFocus()
+
+    Rectangle {
+        anchors.fill: parent
+        color: TilloraTheme.scrim
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            onWheel: (wheel) => wheel.accepted = true
+        }
+    }
+
+    Rectangle {
+        id: card
+        objectName: "dialogCard"
+        anchors.centerIn: parent
+        width: TilloraTheme.dialogWidth(dialog.width, 760)
+        height: Math.min(header.height + scroller.contentHeight + footer.height + 2 * TilloraTheme.spacingL,
+                         dialog.height * 0.9)
+        radius: TilloraTheme.dialogRadius
+        color: TilloraTheme.surface
+        border.width: TilloraTheme.cardBorderWidth
+        border.color: TilloraTheme.cardBorder
+        clip: true
+
+        MouseArea { anchors.fill: parent }
+
+        // ---- Header: title, item count, amount due, close
+        Item {
+            id: header
+            x: TilloraTheme.spacingXl
+            width: parent.width - 2 * TilloraTheme.spacingXl
+            height: headerColumn.implicitHeight + 2 * TilloraTheme.spacingL
+
+            Column {
+                id: headerColumn
+                anchors.left: parent.left
+                anchors.right: headerRight.left
+                anchors.rightMargin: TilloraTheme.spacingM
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: TilloraTheme.spacingXs
+                AppText {
+                    objectName: "checkoutTitle"
+                    width: parent.width
+                    text: dialog.state.headerTitle
+                    textStyle: TilloraTheme.HeadlineSmall
+                    font.weight: Font.Bold
+                    elide: Text.ElideRight
+                }
+                AppText {
+                    text: dialog.state.itemCountText
+                    textStyle: TilloraTheme.BodyMedium
+                    muted: true
+                }
+            }
+            Row {
+                id: headerRight
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: TilloraTheme.spacingM
+                AppText {
+                    objectName: "checkoutHeaderPayable"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: dialog.state.payableText
+                    textStyle: TilloraTheme.HeadlineSmall
+                    color: TilloraTheme.primary
+                    font.weight: Font.Bold
+                }
+                AppIconButton {
+                    objectName: "checkoutCloseButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    iconName: "close"
+                    toolTip: L10n.t("Đóng")
+                    enabled: !dialog.state.busy
+                    onClicked: dialog.state.leave()
+                }
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: TilloraTheme.cardBorder
+            }
+        }
+
+        // ---- Middle: scrolls
+        Flickable {
+            id: scroller
+            objectName: "checkoutScroller"
+            anchors.top: header.bottom
+            anchors.bottom: footer.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: TilloraTheme.spacingXl
+            anchors.rightMargin: TilloraTheme.spacingXl
+            contentHeight: body.implicitHeight + 2 * TilloraTheme.spacingL
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentHeight > height
+            clip: true
+
+            Column {
+                id: body
+                y: TilloraTheme.spacingL
+                width: scroller.width
+                spacing: TilloraTheme.spacingL
+
+                // Customer and invoice.
+                Rectangle {
+                    width: parent.width
+                    height: customerColumn.implicitHeight + 2 * TilloraTheme.spacingL
+                    radius: TilloraTheme.cardRadius
+                    color: TilloraTheme.fieldFill
+                    border.width: TilloraTheme.cardBorderWidth
+                    border.color: TilloraTheme.cardBorder
+
+                    Column {
+                        id: customerColumn
+                        x: TilloraTheme.spacingL
+                        y: TilloraTheme.spacingL
+                        width: parent.width - 2 * TilloraTheme.spacingL
+                        spacing: TilloraTheme.spacingS
+
+                        Row {
+                            width: parent.width
+                            spacing: TilloraTheme.spacingS
+                            AppIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "person"
+                                color: TilloraTheme.primary
+                            }
+                            AppText {
+                                objectName: "customerText"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, parent.width - TilloraTheme.iconSize - perk.width
+                                                - 2 * TilloraTheme.spacingS)
+                                text: dialog.state.customerText
+                                textStyle: TilloraTheme.TitleSmall
+                                elide: Text.ElideRight
+                            }
+                            AppChip {
+                                id: perk
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: dialog.state.customerPerkLabel !== ""
+                                text: dialog.state.customerPerkLabel
+                                tone: AppChip.Accent
+                            }
+                        }
+                        AppText {
+                            width: parent.width
+                            visible: dialog.state.customerSubtitle !== ""
+                            text: dialog.state.customerSubtitle
+                            textStyle: TilloraTheme.BodySmall
+                            muted: true
+                            elide: Text.ElideRight
+                        }
+                        CheckoutSwitch {
+                            objectName: "invoiceSwitch"
+                            width: parent.width
+                            text: L10n.t("Xuất hóa đơn công ty")
+                            checked: dialog.state.invoiceRequested
+                            onToggled: dialog.state.invoiceRequested = checked
+                        }
+                        Flow {
+                            id: invoiceInputs
+                            objectName: "invoiceInputs"
+                            width: parent.width
+                            visible: dialog.state.invoiceRequested
+                            spacing: TilloraTheme.spacingM
+
+                            // Widths of one row when wide, else every input on its own row.
+                            function share(fixed, others) {
+                                return dialog.wide ? fixed : width
+                            }
+                            function rest(used, gaps) {
+                                return dialog.wide ? Math.max(140, width - used - gaps * spacing) : width
+                            }
+
+                            AppTextField {
+                                objectName: "taxCodeField"
+                                width: invoiceInputs.share(230)
+                                label: L10n.t("Mã số thuế")
+                                text: dialog.state.taxCode
+                                onTextChanged: if (text !== dialog.state.taxCode) dialog.state.taxCode = text
+                            }
+                            AppTextField {
+                                objectName: "companyField"
+                                width: invoiceInputs.rest(230, 1)
+                                label: L10n.t("Tên công ty")
+                                text: dialog.state.company
+                                input.readOnly: dialog.state.companyLocked
+                                onTextChanged: if (text !== dialog.state.company) dialog.state.company = text
+                            }
+                            AppTextField {
+                                objectName: "buyerNameField"
+                                width: invoiceInputs.share(220)
+                                label: L10n.t("Người nhận hóa đơn")
+                                text: dialog.state.buyerName
+                                onTextChanged: if (text !== dialog.state.buyerName) dialog.state.buyerName = text
+                            }
+                            AppTextField {
+                                objectName: "phoneField"
+                                width: invoiceInputs.share(160)
+                                label: L10n.t("Số điện thoại")
+                                text: dialog.state.phone
+                                inputMethodHints: Qt.ImhDialableCharactersOnly
+                                onTextChanged: if (text !== dialog.state.phone) dialog.state.phone = text
+                            }
+                            AppTextField {
+                                objectName: "emailField"
+                                width: invoiceInputs.rest(380, 2)
+                                label: L10n.t("Email")
+                                text: dialog.state.email
+                                inputMethodHints: Qt.ImhEmailCharactersOnly
+                                onTextChanged: if (text !== dialog.state.email) dialog.state.email = text
+                            }
+                            AppTextField {
+                                objectName: "addressField"
+                                width: invoiceInputs.width
+                                label: L10n.t("Địa chỉ")
+                                text: dialog.state.address
+                                input.readOnly: dialog.state.addressLocked
+                                onTextChanged: if (text !== dialog.state.address) dialog.state.address = text
+                            }
+                        }
+                    }
+                }
+
+                // Amounts and the bill adjustment.
+                Rectangle {
+                    width: parent.width
+                    height: summaryColumn.implicitHeight + 2 * TilloraTheme.spacingL
+                    radius: TilloraTheme.cardRadius
+                    color: TilloraTheme.surface
+                    border.width: TilloraTheme.cardBorderWidth
+                    border.color: TilloraTheme.cardBorder
+
+                    Column {
+                        id: summaryColumn
+                        x: TilloraTheme.spacingL
+                        y: TilloraTheme.spacingL
+                        width: parent.width - 2 * TilloraTheme.spacingL
+                        spacing: TilloraTheme.spacingS
+
+                        Repeater {
+                            model: dialog.state.summaryRows
+                            delegate: CheckoutAmountRow {
+                                required property var modelData
+                                width: summaryColumn.width
+                                label: modelData.label
+                                value: modelData.value
+                            }
+                        }
+                        AppTextField {
+                            objectName: "adjustmentField"
+                            width: parent.width
+                            label: L10n.t("Điều chỉnh hóa đơn (đ)")
+                            text: dialog.state.adjustmentText
+                            inputMethodHints: Qt.ImhFormattedNumbersOnly
+                            onTextChanged: if (text !== dialog.state.adjustmentText) dialog.state.adjustmentText = text
+                        }
+                        Repeater {
+                            model: dialog.state.totalsRows
+                            delegate: CheckoutAmountRow {
+                                required property var modelData
+                                width: summaryColumn.width
+                                label: modelData.label
+                                value: modelData.value
+                            }
+                        }
+                        CheckoutAmountRow {
+                            objectName: "payableRow"
+                            width: parent.width
+                            label: L10n.t("Cần thanh toán")
+                            value: dialog.state.payableText
+                            textStyle: TilloraTheme.TitleLarge
+                            valueColor: TilloraTheme.primary
+                            emphasis: true
+                        }
+                    }
+                }
+
+                // The note.
+                Column {
+                    width: parent.width
+                    spacing: TilloraTheme.spacingXs
+                    AppText {
+                        text: L10n.t("Ghi chú")
+                        textStyle: TilloraTheme.LabelLarge
+                        muted: true
+                    }
+                    NoteTextArea {
+                        objectName: "noteField"
+                        width: parent.width
+                        minLines: 2
+                        maxLines: 2
+                        placeholderText: L10n.t("Nội dung sẽ được in trên bill")
+                        text: dialog.state.noteText
+                        input.wrapMode: TextEdit.Wrap
+                        onEdited: (text) => {
+                            dialog.state.noteText = text
+                            if (dialog.state.noteText !== text)
+                                replaceText(dialog.state.noteText)
+                        }
+                    }
+                }
+
+                // Methods, the next line's amount and reference, and the QR.
+                Column {
+                    width: parent.width
+                    spacing: TilloraTheme.spacingM
+
+                    AppText {
+                        text: L10n.t("Phương thức")
+                        textStyle: TilloraTheme.TitleSmall
+                    }
+                    Flow {
+                        width: parent.width
+                        spacing: TilloraTheme.spacingS
+                        Repeater {
+                            model: dialog.state.methods
+                            delegate: Rectangle {
+                                id: chip
+                                required property var modelData
+                                readonly property bool selected: dialog.state.methodKey === modelData.key
+                                objectName: "method_" + modelData.key
+                                implicitWidth: chipRow.implicitWidth + 2 * TilloraTheme.spacingL
+                                implicitHeight: TilloraTheme.buttonMinHeight
+                                radius: height / 2
+                                color: selected ? TilloraTheme.primaryContainer : TilloraTheme.surface
+                                border.width: selected ? 2 : 1
+                                border.color: selected ? TilloraTheme.primary : TilloraTheme.fieldBorder
+                                Row {
+                                    id: chipRow
+                                    anchors.centerIn: parent
+                                    spacing: TilloraTheme.spacingS
+                                    CheckoutIcon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: chip.modelData.icon
+                                        size: 20
+                                        color: chip.selected ? TilloraTheme.primary : TilloraTheme.text
+                                    }
+                                    AppText {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: chip.modelData.label
+                                        textStyle: TilloraTheme.LabelLarge
+                                        color: chip.selected ? TilloraTheme.primary : TilloraTheme.text
+                                    }
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: dialog.state.selectMethod(chip.modelData.key)
+                                }
+                            }
+                        }
+                    }
+                    Row {
+                        width: parent.width
+                        spacing: TilloraTheme.spacingM
+                        AppTextField {
+                            objectName: "amountField"
+                            width: (parent.width - addLine.width - 2 * parent.spacing) * 0.45
+                            label: L10n.t("Số tiền")
+                            text: dialog.state.amountText
+                            inputMethodHints: Qt.ImhFormattedNumbersOnly
+                            onTextChanged: if (text !== dialog.state.amountText) dialog.state.amountText = text
+                            onAccepted: dialog.state.addLine()
+                        }
+                        AppTextField {
+                            objectName: "referenceField"
+                            width: (parent.width - addLine.width - 2 * parent.spacing) * 0.55
+                            label: L10n.t("Mã tham chiếu / approval")
+                            text: dialog.state.referenceText
+                            onTextChanged: if (text !== dialog.state.referenceText) dialog.state.referenceText = text
+                        }
+                        AppButton {
+                            id: addLine
+                            objectName: "addLineButton"
+                            anchors.bottom: parent.bottom
+                            kind: AppButton.Outlined
+                            iconName: "add"
+                            text: L10n.t("Thêm dòng")
+                            onClicked: dialog.state.addLine()
+                        }
+                    }
+                    QrPanel {
+                        width: parent.width
+                        visible: dialog.state.isQr
+                        state: dialog.state
+                    }
+                }
+
+                // Payment lines.
+                Column {
+                    width: parent.width
+                    spacing: TilloraTheme.spacingS
+
+                    Item {
+                        width: parent.width
+                        height: fill.height
+                        AppText {
+                            anchors.left: parent.left
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: L10n.t("Các dòng thanh toán")
+                            textStyle: TilloraTheme.TitleSmall
+                        }
+                        AppButton {
+                            id: fill
+                            objectName: "fillRemainingButton"
+                            anchors.right: parent.right
+                            kind: AppButton.Plain
+                            text: L10n.t("Đủ tiền")
+                            enabled: dialog.state.hasRemain
+                            onClicked: dialog.state.fillRemaining()
+                        }
+                    }
+                    AppText {
+                        visible: dialog.state.lines.count === 0
+                        text: L10n.t("Chưa có dòng thanh toán")
+                        muted: true
+                    }
+                    Repeater {
+                        model: dialog.state.lines
+                        delegate: Rectangle {
+                            id: lineRow
+                            required property int index
+                            required property string icon
+                            required property string title
+                            required property string amountText
+                            objectName: "paymentLine_" + index
+                            width: parent.width
+                            height: TilloraTheme.buttonMinHeight + TilloraTheme.spacingS
+                            radius: TilloraTheme.cardRadius
+                            color: TilloraTheme.fieldFill
+                            CheckoutIcon {
+                                id: lineIcon
+                                anchors.left: parent.left
+                                anchors.leftMargin: TilloraTheme.spacingM
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: lineRow.icon
+                                size: 20
+                            }
+                            AppText {
+                                anchors.left: lineIcon.right
+                                anchors.leftMargin: TilloraTheme.spacingS
+                                anchors.right: lineAmount.left
+                                anchors.rightMargin: TilloraTheme.spacingM
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: lineRow.title
+                                textStyle: TilloraTheme.BodyLarge
+                                elide: Text.ElideRight
+                            }
+                            AppText {
+                                id: lineAmount
+                                anchors.right: removeLine.left
+                                anchors.rightMargin: TilloraTheme.spacingS
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: lineRow.amountText
+                                textStyle: TilloraTheme.BodyLarge
+                                font.weight: Font.DemiBold
+                            }
+                            AppIconButton {
+                                id: removeLine
+                                objectName: "removeLineButton_" + lineRow.index
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                iconName: "close"
+                                iconColor: TilloraTheme.error
+                                toolTip: L10n.t("Xóa dòng")
+                                onClicked: dialog.state.removeLine(lineRow.index)
+                            }
+                        }
+                    }
+                    CheckoutAmountRow {
+                        width: parent.width
+                        label: L10n.t("Đã nhận")
+                        value: dialog.state.paidText
+                    }
+                    CheckoutAmountRow {
+                        objectName: "balanceRow"
+                        width: parent.width
+                        label: dialog.state.hasRemain ? L10n.t("Còn thiếu") : L10n.t("Tiền thối")
+                        value: dialog.state.hasRemain ? dialog.state.remainText : dialog.state.changeText
+                        valueColor: dialog.state.hasRemain ? TilloraTheme.stateAmber : TilloraTheme.success
+                        emphasis: true
+                    }
+                }
+            }
+        }
+
+        // ---- Footer: cancel and confirm
+        Item {
+            id: footer
+            anchors.bottom: parent.bottom
+            x: TilloraTheme.spacingXl
+            width: parent.width - 2 * TilloraTheme.spacingXl
+            height: footerRow.implicitHeight + 2 * TilloraTheme.spacingL
+            Rectangle {
+                anchors.top: parent.top
+                width: parent.width
+                height: 1
+                color: TilloraTheme.cardBorder
+            }
+            Row {
+                id: footerRow
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: TilloraTheme.spacingS
+                AppButton {
+                    objectName: "checkoutCancelButton"
+                    kind: AppButton.Outlined
+                    text: L10n.t("Hủy")
+                    enabled: !dialog.state.busy
+                    onClicked: dialog.state.leave()
+                }
+                AppButton {
+                    objectName: "checkoutConfirmButton"
+                    iconName: "check"
+                    text: dialog.state.confirmText
+                    busy: dialog.state.busy
+                    onClicked: dialog.state.confirm()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,159 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tillora.Core
+import Tillora.Ui
+import Tillora.Widgets
+import Tillora.Screens.Checkout
+
+// The bank-transfer QR of the bill: the picture, the bank rows, and the ways to confirm the transfer.
+Rectangle {
+    id: panel
+    objectName: "qrPanel"
+    required property CheckoutDialogState state
+
+    implicitHeight: content.implicitHeight + 2 * TilloraTheme.spacingL
+    radius: TilloraTheme.cardRadius
+    color: TilloraTheme.fieldFill
+    border.width: TilloraTheme.cardBorderWidth
+    border.color: TilloraTheme.cardBorder
+
+    Column {
+        id: content
+        x: TilloraTheme.spacingL
+        y: TilloraTheme.spacingL
+        width: parent.width - 2 * TilloraTheme.spacingL
+        spacing: TilloraTheme.spacingM
+
+        Row {
+            width: parent.width
+            spacing: TilloraTheme.spacingL
+
+            Rectangle {
+                id: qrBox
+                width: 154
+                height: 154
+                color: TilloraTheme.surface
+                border.width: 1
+                border.color: TilloraTheme.cardBorder
+                Image {
+                    objectName: "qrImage"
+                    anchors.fill: parent
+                    anchors.margins: TilloraTheme.spacingXs
+                    visible: panel.state.qrImageUrl !== ""
+                    source: panel.state.qrImageUrl
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                }
+                CheckoutIcon {
+                    anchors.centerIn: parent
+                    visible: panel.state.qrImageUrl === ""
+                    name: "qrcode"
+                    size: 96
+                    color: TilloraTheme.textFaint
+                }
+            }
+
+            Column {
+                width: parent.width - qrBox.width - parent.spacing
+                spacing: TilloraTheme.spacingS
+
+                Row {
+                    spacing: TilloraTheme.spacingS
+                    AppText {
+                        objectName: "qrTitle"
+                        text: panel.state.qrTitle
+                        textStyle: TilloraTheme.TitleMedium
+                    }
+                    AppSpinner {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: panel.state.qrLoading
+                        size: 18
+                    }
+                }
+                Repeater {
+                    model: [
+                        { label: L10n.t("Ngân hàng"), value: panel.state.qrBankName },
+                        { label: L10n.t("Số tài khoản"), value: panel.state.qrBankAccount },
+                        { label: L10n.t("Số tiền"), value: panel.state.qrAmountText },
+                        { label: L10n.t("Nội dung CK"), value: panel.state.qrReference }
+                    ]
+                    delegate: Row {
+                        id: bankRow
+                        required property var modelData
+                        spacing: TilloraTheme.spacingS
+                        AppText {
+                            width: 110
+                            text: bankRow.modelData.label
+                            textStyle: TilloraTheme.BodyMedium
+                            muted: true
+                        }
+                        AppText {
+                            text: bankRow.modelData.value !== "" ? bankRow.modelData.value : "—"
+                            textStyle: TilloraTheme.BodyMedium
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                }
+                AppText {
+                    objectName: "qrError"
+                    width: parent.width
+                    visible: panel.state.qrError !== ""
+                    text: panel.state.qrError
+                    color: TilloraTheme.error
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+
+        Flow {
+            width: parent.width
+            spacing: TilloraTheme.spacingS
+            AppButton {
+                objectName: "qrRefreshButton"
+                kind: AppButton.Outlined
+                iconName: "refresh"
+                text: L10n.t("Tạo lại QR")
+                enabled: !panel.state.qrLoading
+                onClicked: panel.state.refreshQr()
+            }
+            AppButton {
+                objectName: "qrTransferredButton"
+                kind: AppButton.Outlined
+                iconName: "check"
+                text: L10n.t("Xác nhận đã chuyển khoản")
+                enabled: !panel.state.busy
+                onClicked: panel.state.confirmTransfer()
+            }
+            AppButton {
+                objectName: "qrPayosButton"
+                visible: panel.state.payosOffered
+                kind: AppButton.Outlined
+                text: L10n.t("Kiểm tra payOS")
+                onClicked: panel.state.checkPayos()
+            }
+            AppButton {
+                objectName: "qrManualConfirmButton"
+                visible: panel.state.manualConfirmOffered
+                kind: AppButton.Outlined
+                text: L10n.t("Khách đã chuyển? Xác nhận thủ công")
+                iconName: "alert"
+                onClicked: panel.state.manualConfirm()
+            }
+        }
+
+        Row {
+            visible: panel.state.autoConfirming
+            spacing: TilloraTheme.spacingS
+            AppSpinner {
+                anchors.verticalCenter: parent.verticalCenter
+                size: 16
+                color: TilloraTheme.stateAmber
+            }
+            AppText {
+                text: L10n.t("Đang tự động xác nhận khi có tiền về...")
+                textStyle: TilloraTheme.BodySmall
+                color: TilloraTheme.stateAmber
+            }
+        }
+    }
+}

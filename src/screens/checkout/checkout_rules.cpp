@@ -1,0 +1,157 @@
+#include "checkout_rules.h"
+
+#include "l10n.h"
+#include "utils/json_read.h"
+
+#include <cmath>
+
+namespace {
+
+const QStringList &checkoutQrKeys()
+{
+    static const QStringList keys{QStringLiteral("bank"), QStringLiteral("internet_banking"), QStringLiteral("qrcode"),
+                                  QStringLiteral("qr"), QStringLiteral("momo"), QStringLiteral("zalopay")};
+    return keys;
+}
+
+CheckoutPayMethod checkoutDefaultMethod(const char *key, const QString &label, const char *kind)
+{
+    CheckoutPayMethod m;
+    m.key = QString::fromLatin1(key);
+    m.label = label;
+    m.kind = QString::fromLatin1(kind);
+    return m;
+}
+
+} // namespace
+
+CheckoutPayMethod CheckoutPayMethod::fromJson(const Json &json)
+{
+    CheckoutPayMethod m;
+    m.key = retailS(at(json, "key"));
+    m.label = retailS(at(json, "label"));
+    if (m.label.isEmpty())
+        m.label = m.key;
+    m.kind = retailS(at(json, "kind"));
+    if (m.kind.isEmpty())
+        m.kind = QStringLiteral("other");
+    m.enabled = json.is_object() && json.contains("enabled") ? retailB(json.at("enabled")) : true;
+    return m;
+}
+
+namespace CheckoutRules {
+
+Json paymentConfig(const Json &operationsConfig)
+{
+    const Json &payment = at(operationsConfig, "payment");
+    return payment.is_object() ? payment : Json::object();
+}
+
+QList<CheckoutPayMethod> methods(const Json &operationsConfig)
+{
+    QList<CheckoutPayMethod> out;
+    const Json config = paymentConfig(operationsConfig);
+    const Json &listed = at(config, "methods");
+    if (listed.is_array()) {
+        for (const Json &item : listed) {
+            if (!item.is_object())
+                continue;
+            CheckoutPayMethod m = CheckoutPayMethod::fromJson(item);
+            if (m.enabled)
+                out.append(m);
+        }
+    }
+    if (out.isEmpty()) {
+        out.append(checkoutDefaultMethod("cash", t(QStringLiteral("Tiền mặt")), "cash"));
+        out.append(checkoutDefaultMethod("bank", t(QStringLiteral("Chuyển khoản")), "qr"));
+        out.append(checkoutDefaultMethod("visa", QStringLiteral("Visa"), "pos"));
+        out.append(checkoutDefaultMethod("voucher", QStringLiteral("Voucher"), "voucher"));
+    }
+    return out;
+}
+
+bool isQrMethod(const CheckoutPayMethod &method)
+{
+    return method.kind == u"qr" || method.kind == u"wallet" || checkoutQrKeys().contains(method.key);
+}
+
+QString methodIcon(const QString &key)
+{
+    if (key == u"cash")
+        return QStringLiteral("banknote");
+    if (checkoutQrKeys().contains(key))
+        return QStringLiteral("qrcode");
+    if (key == u"card" || key == u"visa" || key == u"pos_card")
+        return QStringLiteral("card");
+    if (key == u"voucher")
+        return QStringLiteral("ticket");
+    return QStringLiteral("circle");
+}
+
+QString defaultReference(const QString &methodKey, const QString &billText)
+{
+    if (methodKey != u"card" && methodKey != u"visa" && methodKey != u"pos_card")
+        return {};
+    QString compact = billText;
+    compact.remove(QRegularExpression(QStringLiteral("\\s")));
+    return QStringLiteral("POS-") + compact;
+}
+
+double typedAmount(const QString &text)
+{
+    return retailN(Json(sstr(text.trimmed()))).toDouble();
+}
+
+double roundDong(double amount)
+{
+    return std::round(amount);
+}
+
+QString plainDigits(double amount)
+{
+    return QString::number(qint64(roundDong(amount)));
+}
+
+Amounts Amounts::of(double total, double manualDiscount, double vatAmount, const QString &adjustmentText,
+                    const QString &amountText, const QList<PaymentLine> &lines)
+{
+    Amounts a;
+    a.adjustment = std::clamp(typedAmount(adjustmentText), 0.0, std::max(0.0, total + manualDiscount));
+    a.payable = std::max(0.0, total - a.adjustment);
+    for (const PaymentLine &line : lines)
+        a.paid += line.amount;
+    a.remain = std::max(0.0, a.payable - a.paid);
+    a.change = std::max(0.0, a.paid - a.payable);
+    const double typed = typedAmount(amountText);
+    a.pending = typed > 0 ? typed : a.remain > 0 ? a.remain : a.payable;
+    a.vatPayable = total > 0 ? roundDong(vatAmount * a.payable / total) : 0;
+    return a;
+}
+
+std::optional<double> parseGroupedDigits(const QString &text)
+{
+    QString digits = text.trimmed();
+    digits.remove(QRegularExpression(QStringLiteral("[.,\\s]")));
+    if (digits.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace CheckoutRules
+
+QList<PaymentLine> paymentLinesAfterMethodSelection(const QList<PaymentLine> &lines, const QString &newMethodKey,
+                                                    double amountDue, const QString &oldMethodKey)
+{
+    if (newMethodKey != oldMethodKey && lines.size() == 1 && lines.first().method == oldMethodKey
+        && lines.first().amount >= amountDue) {
+        PaymentLine line;
+        line.method = newMethodKey;
+        line.amount = amountDue;
+        return {line};
+    }
+    return lines;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The bill's own actions behind the bill pane's buttons: send the waiting lines to the kitchen,
+// print the pre-bill, the order discount, the promotion of the bill and of one line, the customer
+// (whose perk sets the discount), and opening the checkout with what happens after it.
+//
+// None of them checks a permission. Each reports a failure in one toast; nothing is applied or shown
+// once the screen has closed.
+#include "models/retail_models.h"
+#include "providers/pos_provider.h"
+#include "ui/request_slot.h"
+#include "utils/json.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class ApiService;
+class AppShell;
+class PosScreenState;
+
+// What the checkout dialog is opened with for the open bill (the lines themselves stay on the server
+// order: the dialog gets none).
+struct PosCheckoutArgs
+{
+    QString title;
+    std::optional<RetailCustomer> customer;
+    double customerPerk = 0;
+    QString billLabel;
+    double manualDiscount = 0;
+    Json operationsConfig = Json::object();
+    double voucherDiscount = 0;
+    double productPromos = 0;
+    double subtotal = 0;
+    double total = 0;
+    std::optional<RetailVoucher> orderVoucher;
+    double vatAmount = 0;
+    QString orderId;
+    int itemCount = 0;
+    Json lineVouchers = Json::object();
+    QStringList selectedCombos;
+};
+
+class BillActions : public QObject
+{
+    Q_OBJECT
+public:
+    // Shows the checkout dialog; gives its result map when the bill was paid, nothing when the
+    // cashier left it.
+    using CheckoutShower = std::function<QCoro::Task<std::optional<Json>>(PosCheckoutArgs args)>;
+
+    BillActions(PosScreenState &screen, PosProvider &pos, ApiService &api, AppShell &shell,
+                QObject *parent = nullptr);
+    ~BillActions() override;
+
+    // Replaces how the checkout dialog is shown (tests script its answer).
+    void setCheckoutShower(CheckoutShower shower) { m_showCheckout = std::move(shower); }
+
+    // The bill pane's action names: "sendKitchen", "printPrebill", "setDiscount", "pickOrderVoucher",
+    // "pickCustomer", "openCheckout". False for a name that is not one of them.
+    bool run(const QString &action);
+
+    // ---- The flows, awaitable for tests
+    QCoro::Task<> sendKitchen();
+    QCoro::Task<> printPrebill();
+    QCoro::Task<> setDiscount();
+    QCoro::Task<> pickOrderVoucher();
+    QCoro::Task<> pickLineVoucher(CartItemPtr line);
+    QCoro::Task<> pickCustomer();
+    QCoro::Task<> openCheckout();
+    // The checkout of the open bill as it stands, without the opening checks (also the split-off
+    // order's). Fails when the discount preview's breakdown holds a value that is not a number.
+    QCoro::Task<std::optional<Json>> showCheckout();
+    QCoro::Task<> afterCheckout(std::optional<Json> result);
+
+    PosCheckoutArgs checkoutArgs() const;
+
+    // ---- Rules
+    // The typed discount: dots removed, read as a number (0 when it cannot be), kept within 0..subtotal.
+    static double parseDiscount(const QString &text, double subtotal);
+    // A customer's perk on a subtotal: "free" the whole, "pct" a share of it, "amount" a sum, never
+    // above the subtotal; 0 for anything else. Not rounded.
+    static double customerDiscount(const Json &customer, double subtotal);
+    // A number as it is; any other value's text read as a number; 0 when it cannot be read.
+    static double num(const Json &value);
+
+private:
+    void toast(const QString &text, bool isError = false);
+    bool open() const;
+    QCoro::Task<std::optional<QString>> pickVoucher(QString title, QList<RetailVoucher> options,
+                                                    std::optional<QString> current);
+    QCoro::Task<std::optional<Json>> showCheckoutDialog(PosCheckoutArgs args);
+
+    PosScreenState &m_screen;
+    PosProvider &m_pos;
+    ApiService &m_api;
+    AppShell &m_shell;
+    CheckoutShower m_showCheckout;
+    RequestSlot m_lifetime;
+    // Every flow holds a copy: false once the actions are gone.
+    RequestSlot::Ticket m_alive;
+};

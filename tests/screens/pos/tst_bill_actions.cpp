@@ -1,0 +1,626 @@
+// ctest-label: integration
+// The bill's actions against the sandbox: the kitchen and the pre-bill, the typed discount, the
+// promotion pickers, the customer with its debounced search and new customer, opening the checkout
+// with its checks and arguments, and what follows a checkout. Dialogs are answered by a scripted host
+// and the checkout dialog by a scripted opener; what reached the server is read from the sandbox log.
+#include "bill_actions.h"
+#include "bill_actions_customer_dialog.h"
+#include "bill_actions_new_customer.h"
+#include "bill_actions_voucher_picker.h"
+#include "bill_pane_state.h"
+#include "l10n.h"
+#include "pos_screen_state.h"
+#include "providers/auth_provider.h"
+#include "providers/pos_provider.h"
+#include "providers/root_scope.h"
+#include "providers/session_services.h"
+#include "services/api/pos_api.h"
+#include "services/api/retail_api.h"
+#include "services/api_service.h"
+#include "services/black_box.h"
+#include "services/local_store.h"
+#include "services/socket_service.h"
+#include "support/fake_debouncer_time.h"
+#include "support/run_task.h"
+#include "support/sandbox.h"
+#include "support/scripted_dialog_host.h"
+#include "text_prompt_dialog_state.h"
+#include "ui/app_shell.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <qcoro/qcorotimer.h>
+
+namespace {
+
+QString billText(const Json &v) { return v.is_string() ? qstr(v.get<std::string>()) : qstr(v.dump()); }
+
+class BillOpeners : public PendingConfirmOpeners
+{
+public:
+    quint64 setPendingConfirmOpener(Opener) override { return 1; }
+    void releasePendingConfirmOpener(quint64) override {}
+};
+
+struct BillPick
+{
+    QString menuItemId;
+    int qty = 1;
+};
+
+// Every toast shown, in order.
+class ToastLog : public QObject
+{
+public:
+    explicit ToastLog(AppMessenger &messenger) : m_messenger(messenger)
+    {
+        connect(&messenger, &AppMessenger::serialChanged, this, [this] { texts << m_messenger.title(); });
+    }
+    QStringList texts;
+
+private:
+    AppMessenger &m_messenger;
+};
+
+} // namespace
+
+class TestBillActions : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_homes = 0;
+    std::unique_ptr<LocalStore> m_store;
+    std::unique_ptr<ApiService> m_api;
+    std::unique_ptr<RootScope> m_scope;
+    std::unique_ptr<AppShell> m_shell;
+    ScriptedDialogHost *m_dialogs = nullptr;
+    std::unique_ptr<SocketService> m_socket;
+    BillOpeners m_openers;
+    std::unique_ptr<PosScreenState> m_screen;
+    std::unique_ptr<ToastLog> m_toasts;
+    // The scripted checkout: what it was opened with, and its answer.
+    QList<PosCheckoutArgs> m_checkouts;
+    std::optional<Json> m_checkoutAnswer;
+
+    PosProvider &pos() { return *m_scope->pos(); }
+    BillActions &actions() { return *m_screen->billActions(); }
+    QStringList toasts() const { return m_toasts->texts; }
+
+    void signIn()
+    {
+        m_toasts.reset();
+        m_screen.reset();
+        m_socket.reset();
+        m_shell.reset();
+        m_scope.reset();
+        m_api.reset();
+        const QString home = m_dir.filePath(QStringLiteral("home%1").arg(++m_homes));
+        m_store = std::make_unique<LocalStore>(home + QStringLiteral("/preferences.json"));
+        m_api = std::make_unique<ApiService>(sandbox::baseUrl(), std::nullopt, std::nullopt);
+        m_scope = std::make_unique<RootScope>(m_api.get(), m_store.get());
+        runTask(m_scope->auth()->loaded());
+        runTask(m_scope->auth()->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
+        m_shell = std::make_unique<AppShell>();
+        auto dialogs = std::make_unique<ScriptedDialogHost>();
+        m_dialogs = dialogs.get();
+        m_shell->setDialogHost(std::move(dialogs));
+        m_socket = std::make_unique<SocketService>();
+        m_screen = std::make_unique<PosScreenState>(pos(), *m_scope->auth(), *m_api, *m_shell, *m_socket, m_openers);
+        m_toasts = std::make_unique<ToastLog>(m_shell->messenger());
+        m_checkouts.clear();
+        m_checkoutAnswer.reset();
+        actions().setCheckoutShower([this](PosCheckoutArgs args) -> QCoro::Task<std::optional<Json>> {
+            m_checkouts.append(args);
+            // Answered from the event loop, as a dialog is.
+            auto tick = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await tick;
+            std::optional<Json> answer = m_checkoutAnswer;
+            co_return answer;
+        });
+    }
+
+    // An order saved on a table (sent to the kitchen unless `waiting`); its line ids in order.
+    QStringList openOrder(const QString &tableId, const QList<BillPick> &picks, bool waiting = false)
+    {
+        Json items = Json::array();
+        for (const BillPick &p : picks)
+            items.push_back({{"menu_item_id", sstr(p.menuItemId)}, {"qty", p.qty}, {"note", ""}, {"mods", Json::array()}});
+        const Json body = {{"table_id", sstr(tableId)}, {"source", "cashier"}, {"items", items}};
+        const Json order = runTask(m_api->pos().createOrUpdateOrder(body));
+        if (!waiting)
+            runTask(m_api->pos().confirmOrderItems(billText(order["id"])));
+        QStringList ids;
+        for (const Json &line : order["items"])
+            ids << billText(line["id"]);
+        return ids;
+    }
+    void openTable(const QString &tableId)
+    {
+        runTask(pos().loadFloor());
+        for (const TableModel &t : pos().tables()) {
+            if (t.id == tableId)
+                runTask(pos().selectTable(t));
+        }
+        QVERIFY(pos().selectedTable());
+        sandbox::clearRequests();
+    }
+    int customerReads(const QString &query = QStringLiteral("*")) const
+    {
+        int n = 0;
+        for (const Json &r : sandbox::logged("GET", QStringLiteral("/api/customers"))) {
+            if (query == QLatin1String("*") || billText(r["query"]) == query)
+                ++n;
+        }
+        return n;
+    }
+    std::unique_ptr<PosCustomerDialogState> customerDialog(FakeDebouncerTime &time, QList<Json> loaded)
+    {
+        PosCustomerDialogState::Timing timing{time.clock(), time.timers()};
+        return std::make_unique<PosCustomerDialogState>(m_api->retail(), *m_shell, std::move(loaded), std::nullopt,
+                                                        std::move(timing));
+    }
+    static QStringList shownIds(PosCustomerDialogState &dialog)
+    {
+        QStringList ids;
+        for (const Json &row : dialog.customers()->rows())
+            ids << billText(row["id"]);
+        return ids;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        BlackBox::dirOverride = m_dir.filePath(QStringLiteral("bb"));
+        qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
+    }
+
+    void init()
+    {
+        sandbox::reset();
+        L10n::setLocale(QStringLiteral("vi"));
+        signIn();
+        sandbox::clearRequests();
+    }
+
+    void cleanupTestCase()
+    {
+        m_toasts.reset();
+        m_screen.reset();
+        m_socket.reset();
+        m_shell.reset();
+        m_scope.reset();
+        m_api.reset();
+    }
+
+    // ---- The bill pane's buttons reach their flows
+
+    void paneActionsReachTheirFlows_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("dialog"); // the dialog asked for, "" for none
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("kitchen") << "sendKitchen" << "" << "Đã gửi món vào bếp/bar.";
+        QTest::newRow("pre-bill") << "printPrebill" << "" << "Đã gửi lệnh in tạm tính.";
+        QTest::newRow("discount") << "setDiscount" << QString(TextPromptDialogState::kKey) << "";
+        QTest::newRow("promotion") << "pickOrderVoucher" << QString(PosVoucherPickerDialogState::kKey) << "";
+        QTest::newRow("customer") << "pickCustomer" << QString(PosCustomerDialogState::kKey) << "";
+        QTest::newRow("move") << "moveTable" << "pos/table-picker" << "";
+        QTest::newRow("merge") << "mergeTable" << "pos/table-picker" << "";
+        QTest::newRow("split") << "splitBill" << "pos/split-items" << "";
+    }
+    void paneActionsReachTheirFlows()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, dialog);
+        QFETCH(QString, toast);
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}, {"m-banh-mi", 1}});
+        openTable(QStringLiteral("t-a3"));
+        m_screen->bill()->requestAction(action);
+        if (!dialog.isEmpty()) {
+            QTRY_COMPARE(m_dialogs->asked.size(), 1);
+            QCOMPARE(m_dialogs->asked[0].key, dialog);
+        }
+        if (!toast.isEmpty())
+            QTRY_COMPARE(toasts(), QStringList{toast});
+    }
+
+    void linePromotionPicker()
+    {
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}});
+        openTable(QStringLiteral("t-a3"));
+        const CartItemPtr line = pos().cartLine(0);
+        pos().setLineVoucher(line, QStringLiteral("v-cf-hat"));
+        m_dialogs->answer(PosVoucherPickerDialogState::kKey, QString(QLatin1String("")));
+        runTask(actions().pickLineVoucher(line));
+        QCOMPARE(m_dialogs->asked[0].state.value(QStringLiteral("title")).toString(),
+                 QStringLiteral("CTKM cho \"Cà phê sữa đá\""));
+        // The line's promotion is the current one.
+        QVERIFY(!m_dialogs->asked[0].state.value(QStringLiteral("noneCurrent")).toBool());
+        QVERIFY(!pos().lineVouchers().contains(sstr(line->id)));
+    }
+
+    // ---- Kitchen and pre-bill
+
+    void sendKitchenConfirmsTheWaitingLines()
+    {
+        openOrder(QStringLiteral("t-a2"), {{"m-cf-sua", 1}}, true);
+        openTable(QStringLiteral("t-a2"));
+        QVERIFY(m_screen->bill()->hasPendingLines());
+        runTask(actions().sendKitchen());
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/orders/%1/confirm").arg(*pos().activeOrderId())).size(), 1);
+        QVERIFY(!m_screen->bill()->hasPendingLines());
+        QCOMPARE(toasts(), QStringList{"Đã gửi món vào bếp/bar."});
+
+        // Refused: the fixed text and the server's.
+        openOrder(QStringLiteral("t-a4"), {{"m-tra-dao", 1}}, true);
+        openTable(QStringLiteral("t-a4"));
+        sandbox::scriptReply("POST", QStringLiteral("/api/orders/%1/confirm").arg(*pos().activeOrderId()),
+                             {{"error", "Bếp đang tạm dừng nhận món"}}, 0, 409);
+        runTask(actions().sendKitchen());
+        QCOMPARE(toasts().last(), QStringLiteral("Không gửi được món: Bếp đang tạm dừng nhận món"));
+    }
+
+    void prebillPrintsTheSavedOrder()
+    {
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}});
+        openTable(QStringLiteral("t-a3"));
+        runTask(actions().printPrebill());
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/orders/%1/receipt/print").arg(*pos().activeOrderId())).size(), 1);
+        QCOMPARE(toasts(), QStringList{"Đã gửi lệnh in tạm tính."});
+
+        // A free table without lines: no order, nothing sent and nothing said.
+        openTable(QStringLiteral("t-a5"));
+        runTask(actions().printPrebill());
+        QCOMPARE(sandbox::requestLines(), QStringList());
+        QCOMPARE(toasts().size(), 1);
+    }
+
+    // ---- Discount and promotions
+
+    void typedDiscountIsApplied_data()
+    {
+        QTest::addColumn<QVariant>("typed");
+        QTest::addColumn<double>("discount");
+        QTest::newRow("grouped") << QVariant(QStringLiteral("20.000")) << 20000.0;
+        QTest::newRow("unreadable") << QVariant(QStringLiteral("abc")) << 0.0;
+        QTest::newRow("above the subtotal") << QVariant(QStringLiteral("999.000")) << 58000.0;
+        QTest::newRow("dismissed") << QVariant() << 5000.0;
+    }
+    void typedDiscountIsApplied()
+    {
+        QFETCH(QVariant, typed);
+        QFETCH(double, discount);
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}});
+        openTable(QStringLiteral("t-a3"));
+        pos().setDiscount(5000);
+        if (typed.isValid())
+            m_dialogs->answer(TextPromptDialogState::kKey, typed);
+        else
+            m_dialogs->dismiss(TextPromptDialogState::kKey);
+        runTask(actions().setDiscount());
+        QCOMPARE(m_dialogs->asked.size(), 1);
+        QCOMPARE(m_dialogs->asked[0].state.value(QStringLiteral("text")).toString(), QStringLiteral("5000"));
+        QVERIFY(m_dialogs->asked[0].state.value(QStringLiteral("numeric")).toBool());
+        QCOMPARE(pos().discount(), discount);
+    }
+
+    void orderPromotionPicker()
+    {
+        runTask(pos().loadActiveVouchers());
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}});
+        openTable(QStringLiteral("t-a3"));
+        m_dialogs->answer(PosVoucherPickerDialogState::kKey, QStringLiteral("v-giam10"));
+        runTask(actions().pickOrderVoucher());
+        QCOMPARE(pos().orderVoucherId(), std::optional<QString>(QStringLiteral("v-giam10")));
+        const QVariantList options = m_dialogs->asked[0].state.value(QStringLiteral("options")).toList();
+        QVERIFY(!options.isEmpty());
+        QCOMPARE(m_dialogs->asked[0].state.value(QStringLiteral("title")).toString(), QStringLiteral("Chọn CTKM cho cả bill"));
+
+        // Closed: no change; "no promotion": none.
+        m_dialogs->dismiss(PosVoucherPickerDialogState::kKey);
+        runTask(actions().pickOrderVoucher());
+        QCOMPARE(pos().orderVoucherId(), std::optional<QString>(QStringLiteral("v-giam10")));
+        QVERIFY(!m_dialogs->asked[1].state.value(QStringLiteral("noneCurrent")).toBool());
+        m_dialogs->answer(PosVoucherPickerDialogState::kKey, QString(QLatin1String("")));
+        runTask(actions().pickOrderVoucher());
+        QVERIFY(!pos().orderVoucherId());
+    }
+
+    // ---- Customer
+
+    void customerChoiceSetsThePerk_data()
+    {
+        QTest::addColumn<QString>("customerId"); // "" sells without a customer
+        QTest::addColumn<double>("discount");
+        QTest::newRow("pct 10 of 58000") << "c-ngoc-anh" << 5800.0;
+        QTest::newRow("amount") << "c-minh-quan" << 20000.0;
+        QTest::newRow("free") << "c-khach-vip" << 58000.0;
+        QTest::newRow("no perk keeps the discount") << "c-thu-ha" << 3000.0;
+        QTest::newRow("consumer clears it") << "" << 0.0;
+    }
+    void customerChoiceSetsThePerk()
+    {
+        QFETCH(QString, customerId);
+        QFETCH(double, discount);
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}});
+        openTable(QStringLiteral("t-a3"));
+        pos().setDiscount(3000);
+        pos().setCustomer(Json{{"id", "c-old"}, {"name", "Khách cũ"}});
+        m_dialogs->script(PosCustomerDialogState::kKey, [customerId](DialogState &state) {
+            auto &dialog = static_cast<PosCustomerDialogState &>(state);
+            if (customerId.isEmpty()) {
+                dialog.chooseNone();
+                return;
+            }
+            const auto &rows = dialog.customers()->rows();
+            for (int i = 0; i < rows.size(); ++i) {
+                if (billText(rows[i]["id"]) == customerId)
+                    dialog.choose(i);
+            }
+        });
+        runTask(actions().pickCustomer());
+        QCOMPARE(customerReads(QString()), 1); // loaded without a query
+        if (customerId.isEmpty())
+            QVERIFY(!pos().customer());
+        else
+            QCOMPARE(billText((*pos().customer())["id"]), customerId);
+        QCOMPARE(pos().discount(), discount);
+    }
+
+    void customerLoadFailureIsToasted()
+    {
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 1}});
+        openTable(QStringLiteral("t-a3"));
+        sandbox::scriptReply("GET", QStringLiteral("/api/customers"), {{"error", "Máy chủ bận"}}, 0, 503);
+        runTask(actions().pickCustomer());
+        QVERIFY(m_dialogs->asked.isEmpty());
+        QCOMPARE(toasts().size(), 1);
+        QVERIFY2(toasts().last().startsWith(QStringLiteral("Không tải được khách hàng: ")), qPrintable(toasts().last()));
+    }
+
+    void customerSearchIsDebounced()
+    {
+        FakeDebouncerTime time;
+        const QList<Json> loaded{Json{{"id", "c-a"}, {"name", "A"}}, Json{{"id", "c-b"}, {"name", "B"}}};
+        auto dialog = customerDialog(time, loaded);
+
+        // Typed and cleared within 300 ms: no request, the loaded list.
+        dialog->setQuery(QStringLiteral("Quân"));
+        time.advanceTo(200);
+        dialog->setQuery(QString());
+        time.advanceTo(2000);
+        QTest::qWait(0);
+        QCOMPARE(customerReads(), 0);
+        QCOMPARE(shownIds(*dialog), (QStringList{"c-a", "c-b"}));
+
+        // 300 ms after the last keystroke, one search with the text trimmed.
+        dialog->setQuery(QStringLiteral("Qu"));
+        time.advanceTo(2100);
+        dialog->setQuery(QStringLiteral(" Minh Quân "));
+        time.advanceTo(2399);
+        QCOMPARE(customerReads(), 0);
+        time.advanceTo(2400);
+        QVERIFY(dialog->searching());
+        QTRY_VERIFY(!dialog->searching());
+        QCOMPARE(customerReads(), 1);
+        QCOMPARE(shownIds(*dialog), QStringList{"c-minh-quan"});
+    }
+
+    void aStaleSearchReplyIsDropped()
+    {
+        FakeDebouncerTime time;
+        auto dialog = customerDialog(time, {});
+        // The first search's reply comes late, with a customer the newer search does not give.
+        Json late = Json::array();
+        late.push_back({{"id", "c-late"}, {"name", "Trễ"}});
+        sandbox::scriptReply("GET", QStringLiteral("/api/customers"), late, 400);
+        dialog->setQuery(QStringLiteral("an"));
+        time.advanceTo(300);
+        dialog->setQuery(QStringLiteral("Ngọc Anh"));
+        time.advanceTo(600);
+        QTRY_COMPARE(customerReads(), 2);
+        QTRY_VERIFY(!dialog->searching());
+        QCOMPARE(shownIds(*dialog), QStringList{"c-ngoc-anh"});
+        // The late reply lands afterwards and changes nothing.
+        QTest::qWait(500);
+        QCOMPARE(shownIds(*dialog), QStringList{"c-ngoc-anh"});
+
+        // Cleared while a search runs: its reply is dropped too.
+        sandbox::scriptReply("GET", QStringLiteral("/api/customers"), late, 300);
+        auto running = dialog->runSearch(QStringLiteral("x"));
+        runTask(dialog->runSearch(QString()));
+        runTask(std::move(running));
+        QCOMPARE(shownIds(*dialog), QStringList());
+        QVERIFY(!dialog->searching());
+    }
+
+    void aFailedSearchEmptiesTheListWithASnack()
+    {
+        FakeDebouncerTime time;
+        auto dialog = customerDialog(time, {Json{{"id", "c-a"}, {"name", "A"}}});
+        sandbox::scriptReply("GET", QStringLiteral("/api/customers"), {{"error", "Máy chủ bận"}}, 0, 503);
+        runTask(dialog->runSearch(QStringLiteral("an")));
+        QVERIFY(dialog->empty());
+        QVERIFY(!dialog->searching());
+        QCOMPARE(dialog->emptyText(), QStringLiteral("Chưa có khách phù hợp"));
+        QVERIFY2(dialog->snackText().startsWith(QStringLiteral("Không tìm được khách hàng: ")),
+                 qPrintable(dialog->snackText()));
+    }
+
+    void newCustomerIsSavedAndChosen()
+    {
+        PosNewCustomerDialogState form(m_api->retail());
+        QSignalSpy finished(&form, &DialogState::finished);
+        // Four empty fields: nothing sent.
+        form.setName(QStringLiteral("   "));
+        runTask(form.save());
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/customers")).size(), 0);
+
+        // Refused: the dialog stays with its input and the error.
+        form.setName(QStringLiteral(" Bảo Ngọc "));
+        form.setPhone(QStringLiteral("12"));
+        runTask(form.save());
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(form.errorText(), QStringLiteral("Số điện thoại không hợp lệ"));
+        QCOMPARE(form.name(), QStringLiteral(" Bảo Ngọc "));
+
+        form.setPhone(QStringLiteral("0933444555"));
+        runTask(form.save());
+        QCOMPARE(finished.count(), 1);
+        const auto saved = finished.at(0).at(0).value<PosCustomerChoice>();
+        QCOMPARE(billText(saved.customer["name"]), QStringLiteral("Bảo Ngọc"));
+        const QList<Json> posts = sandbox::logged("POST", QStringLiteral("/api/customers"));
+        QCOMPARE(posts.size(), 2);
+        const Json body = sandbox::bodyOf(posts.last());
+        QCOMPARE(QString::fromStdString(body.dump()),
+                 QStringLiteral(R"({"name":"Bảo Ngọc","phone":"0933444555","tax_code":"","company":"","partner_type":"customer"})"));
+    }
+
+    void aSavedNewCustomerIsChosenAtOnce()
+    {
+        FakeDebouncerTime time;
+        auto dialog = customerDialog(time, {});
+        PosCustomerChoice saved;
+        saved.customer = Json{{"id", "c-new"}, {"name", "Khách mới"}, {"perk_type", "amount"}, {"perk_value", 7000}};
+        m_dialogs->answer(PosNewCustomerDialogState::kKey, QVariant::fromValue(saved));
+        QSignalSpy finished(dialog.get(), &DialogState::finished);
+        dialog->createCustomer();
+        QTRY_COMPARE(finished.count(), 1);
+        const auto chosen = finished.at(0).at(0).value<PosCustomerChoice>();
+        QVERIFY(!chosen.none);
+        QCOMPARE(billText(chosen.customer["id"]), QStringLiteral("c-new"));
+
+        // Left without saving: the customer dialog stays open.
+        auto still = customerDialog(time, {});
+        m_dialogs->dismiss(PosNewCustomerDialogState::kKey);
+        still->createCustomer();
+        QTRY_COMPARE(m_dialogs->asked.size(), 2);
+        QTest::qWait(10);
+        QVERIFY(!still->done());
+    }
+
+    // ---- Opening the checkout
+
+    void checkoutOpensWithTheBill()
+    {
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}, {"m-banh-mi", 1}});
+        openTable(QStringLiteral("t-a3"));
+        pos().setDiscount(3000);
+        QTRY_VERIFY(!pos().isPreviewingDiscount());
+        m_checkoutAnswer.reset(); // the cashier leaves the dialog
+        runTask(actions().openCheckout());
+        QCOMPARE(m_checkouts.size(), 1);
+        const PosCheckoutArgs &args = m_checkouts[0];
+        QCOMPARE(args.title, QStringLiteral("Checkout"));
+        QCOMPARE(args.orderId, *pos().activeOrderId());
+        QCOMPARE(args.billLabel, *pos().activeBillNo());
+        QCOMPARE(args.subtotal, 93000.0);
+        QCOMPARE(args.total, pos().displayTotal());
+        QCOMPARE(args.itemCount, 2);
+        QVERIFY(!args.customer);
+        QVERIFY(!args.orderVoucher);
+        // From the preview's breakdown, which leaves the manual discount out of its parts.
+        QVERIFY(pos().discountPreview().has_value());
+        QCOMPARE(args.manualDiscount, 0.0);
+        QCOMPARE(args.voucherDiscount, 0.0);
+        QCOMPARE(args.total, 90000.0);
+        QVERIFY(!m_screen->bill()->openingCheckout());
+        // Left without paying: the bill stays open, nothing is said.
+        QVERIFY(pos().selectedTable());
+        QCOMPARE(toasts(), QStringList());
+    }
+
+    void checkoutIsRefused_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("lines wait for confirmation") << "pending" << "Xác nhận món trước khi thanh toán.";
+        QTest::newRow("a promotion without a preview")
+            << "promotion" << "Không tính được CTKM đã chọn. Bỏ chọn CTKM hoặc thử lại trước khi thanh toán.";
+        QTest::newRow("total 0") << "free" << "Không tìm thấy bill đang mở để thanh toán. Vui lòng chọn lại bàn.";
+        QTest::newRow("a breakdown that is not a number")
+            << "breakdown" << "Không mở được thanh toán: Số liệu CTKM không hợp lệ (manual)";
+    }
+    void checkoutIsRefused()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, toast);
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}}, setup == QLatin1String("pending"));
+        openTable(QStringLiteral("t-a3"));
+        const QString preview = QStringLiteral("/api/orders/%1/discount-preview").arg(*pos().activeOrderId());
+        if (setup == QLatin1String("promotion")) {
+            runTask(pos().loadActiveVouchers());
+            // Every preview fails: the chosen promotion cannot be priced.
+            sandbox::script({{"method", "POST"}, {"path", sstr(preview)}, {"status", 500}, {"body", {{"error", "x"}}}, {"times", 5}});
+            pos().setOrderVoucher(QStringLiteral("v-giam10"));
+            QTRY_VERIFY(!pos().isPreviewingDiscount());
+        } else if (setup == QLatin1String("free")) {
+            pos().setDiscount(pos().cartSubtotal());
+            QTRY_VERIFY(!pos().isPreviewingDiscount());
+        } else if (setup == QLatin1String("breakdown")) {
+            sandbox::scriptReply("POST", preview, {{"total", 50000}, {"breakdown", {{"manual", "8.000"}}}});
+            pos().setDiscount(8000);
+            QTRY_VERIFY(pos().discountPreview().has_value());
+        }
+        runTask(actions().openCheckout());
+        QCOMPARE(m_checkouts.size(), 0);
+        QCOMPARE(toasts().value(toasts().size() - 1), toast);
+        QVERIFY(!m_screen->bill()->openingCheckout());
+    }
+
+    void aDoublePressOpensOneCheckout()
+    {
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}});
+        openTable(QStringLiteral("t-a3"));
+        m_screen->bill()->requestAction(QStringLiteral("openCheckout"));
+        QVERIFY(m_screen->bill()->openingCheckout());
+        QVERIFY(m_screen->bill()->busy());
+        m_screen->bill()->requestAction(QStringLiteral("openCheckout"));
+        QTRY_VERIFY(!m_screen->bill()->openingCheckout());
+        QCOMPARE(m_checkouts.size(), 1);
+    }
+
+    // ---- After the checkout
+
+    void afterCheckout_data()
+    {
+        QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<bool>("billClosed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("settled") << QByteArray(R"({"total":58000,"paid_total":60000})") << true
+                                 << QStringList{"Đã thanh toán 58.000đ"};
+        QTest::newRow("settled, paid total") << QByteArray(R"({"paid_total":60000,"fully_settled":true})") << true
+                                             << QStringList{"Đã thanh toán 60.000đ"};
+        QTest::newRow("partial") << QByteArray(R"({"total":58000,"fully_settled":false,"remaining_due":18000})")
+                                 << false << QStringList{"Đã nhận một phần. Còn thiếu 18.000đ"};
+        QTest::newRow("print error") << QByteArray(R"({"total":58000,"print_error":"  Máy in hết giấy "})") << true
+                                     << QStringList{"Đã thanh toán 58.000đ",
+                                                    "Đã thanh toán, nhưng chưa in được: Máy in hết giấy"};
+        QTest::newRow("blank print error") << QByteArray(R"({"total":58000,"print_error":"  "})") << true
+                                           << QStringList{"Đã thanh toán 58.000đ"};
+    }
+    void afterCheckout()
+    {
+        QFETCH(QByteArray, result);
+        QFETCH(bool, billClosed);
+        QFETCH(QStringList, shown);
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}});
+        openTable(QStringLiteral("t-a3"));
+        m_screen->setMenuPickerOpen(true);
+        m_checkoutAnswer = Json::parse(result.toStdString());
+        runTask(actions().openCheckout());
+        QCOMPARE(m_checkouts.size(), 1);
+        QCOMPARE(!pos().selectedTable().has_value(), billClosed);
+        QCOMPARE(m_screen->menuPickerOpen(), !billClosed);
+        QCOMPARE(toasts(), shown);
+        // The floor and the shift were read again.
+        QVERIFY(!sandbox::logged("GET", QStringLiteral("/api/tables")).isEmpty());
+        QVERIFY(!sandbox::logged("GET", QStringLiteral("/api/shifts/current")).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestBillActions)
+#include "tst_bill_actions.moc"
