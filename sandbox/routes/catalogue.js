@@ -136,7 +136,17 @@ function register(router, ctx) {
     if (!can(req.user, 'pos.sell')) fail(403, 'Tài khoản không có quyền lưu khách hàng');
     const fields = {};
     for (const k of CUSTOMER_TEXT) if (body[k] !== undefined) fields[k] = text(body, k, { max: 300 }).trim();
-    if (!['name', 'phone', 'tax_code', 'company'].some((k) => fields[k])) fail(400, 'Nhập ít nhất tên, SĐT, MST hoặc tên công ty');
+    if (!['name', 'phone', 'tax_code', 'company', 'email'].some((k) => fields[k])) fail(400, 'Nhập ít nhất tên, SĐT, MST, tên công ty hoặc email');
+    // The customer form's perk and e-invoice switch.
+    if (body.perk_type !== undefined) {
+      fields.perk_type = text(body, 'perk_type');
+      if (!['none', 'pct', 'amount', 'cash', 'free'].includes(fields.perk_type)) fail(400, '"perk_type" không hợp lệ');
+    }
+    if (body.perk_value !== undefined) {
+      if (typeof body.perk_value !== 'number' || !Number.isFinite(body.perk_value) || body.perk_value < 0) fail(400, '"perk_value" phải là số không âm');
+      fields.perk_value = body.perk_value;
+    }
+    if (body.auto_invoice !== undefined) fields.auto_invoice = bool(body, 'auto_invoice');
     if (fields.phone && !/^\+?[0-9 .-]{8,15}$/.test(fields.phone)) fail(400, 'Số điện thoại không hợp lệ');
     if (fields.tax_code && !/^\d{10}(-\d{3})?$/.test(fields.tax_code)) fail(400, 'Mã số thuế phải gồm 10 chữ số (hoặc 10 số và -3 số)');
     if (fields.email && !/^[^@\s]+@[^@\s]+\.[^@\s]+$/.test(fields.email)) fail(400, 'Email không hợp lệ');

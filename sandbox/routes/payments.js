@@ -130,7 +130,14 @@ function register(router, ctx) {
 
   router.get('/payments/bank-transactions', staff, (req, res) => {
     const statuses = String(req.query.status || 'unmatched').split(',');
-    res.json({ transactions: (pos.bankTransactions || []).filter((t) => t.branch_id === req.branchId && statuses.includes(t.status)) });
+    // The window the client asks for ("minutes"), and each transfer with its provider and time.
+    const minutes = Number(req.query.minutes);
+    const since = Number.isFinite(minutes) && minutes > 0 ? Date.now() - minutes * 60000 : 0;
+    res.json({
+      transactions: (pos.bankTransactions || [])
+        .filter((t) => t.branch_id === req.branchId && statuses.includes(t.status) && Date.parse(t.received_at) >= since)
+        .map((t) => ({ ...t, provider: t.provider || t.bank || 'bank', created_at: t.created_at || t.received_at })),
+    });
   });
 
   router.get('/payments/:id/print-status', staff, (req, res) => {

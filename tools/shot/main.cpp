@@ -16,6 +16,7 @@
 #include "ui/view_factory.h"
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -65,7 +66,9 @@ public:
         QJsonObject spec{{QStringLiteral("method"), method}, {QStringLiteral("path"), path}};
         if (status > 0) {
             spec.insert(QStringLiteral("status"), status);
-            spec.insert(QStringLiteral("body"), QJsonDocument::fromJson(body).object());
+            // A list reply stays a list.
+            const QJsonDocument doc = QJsonDocument::fromJson(body);
+            spec.insert(QStringLiteral("body"), doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
         }
         if (delayMs > 0)
             spec.insert(QStringLiteral("delay_ms"), delayMs);

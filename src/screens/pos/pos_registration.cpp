@@ -6,6 +6,8 @@
 #include "providers/pos_provider.h"
 #include "services/api/pos_api.h"
 #include "providers/session_services.h"
+#include "screens/sales_history/sales_history_dialog_state.h"
+#include "ui/launch.h"
 #include "services/app_notifier.h"
 #include "services/api_service.h"
 #include "services/socket_service.h"
@@ -185,6 +187,13 @@ const ScreenRegistration posRegistration({
                                          SocketService::instance(), *openers, {}, topBar);
         // The adapter goes after the screen, which gives the opener back as it closes.
         openers->setParent(state);
+        // The history button opens the sales history; the screen does not wait for it.
+        AppShell &shell = context.shell();
+        ApiService &api = context.api();
+        AuthProvider &session = context.session();
+        QObject::connect(state, &PosScreenState::orderHistoryRequested, state, [&shell, &api, &session] {
+            launch(SalesHistoryDialogState::show(shell, api, session));
+        });
         // Screenshots: multi-cancel mode with these rows picked.
         const QVariantList rows = args.value(QStringLiteral("multiCancelRows")).toList();
         if (!rows.isEmpty()) {

@@ -37,10 +37,10 @@ QCoro::Task<Json> ApiServiceContactsApi::uploadPartnerAvatar(QString base64Data,
                                                           QStringLiteral("Không tải được ảnh đại diện"), Ms(30000)));
 }
 
-QCoro::Task<Json> ApiServiceContactsApi::lookupTaxCode(QString taxCode)
+QCoro::Task<Json> ApiServiceContactsApi::lookupTaxCode(QString taxCode, std::chrono::milliseconds timeout)
 {
     // The public registry behind the lookup is slow: 15 s per attempt, retried like any read.
     co_return ApiService::mapFrom(co_await m_api.getJson(
         QStringLiteral("/api/customers/lookup/tax/") + encodeComponent(taxCode), QStringLiteral("Không tra cứu được MST"),
-        Ms(15000)));
+        timeout));
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
+
 class ApiService;
 
 class ApiServiceContactsApi
@@ -17,7 +19,8 @@ public:
     QCoro::Task<Json> upsertPartner(Json partner);
     QCoro::Task<> deletePartner(QString partnerId);
     QCoro::Task<Json> uploadPartnerAvatar(QString base64Data, QString mimeType, QString fileName);
-    QCoro::Task<Json> lookupTaxCode(QString taxCode);
+    // The time-out is per attempt; tests pass a short one.
+    QCoro::Task<Json> lookupTaxCode(QString taxCode, std::chrono::milliseconds timeout = std::chrono::milliseconds(15000));
 
 private:
     ApiService &m_api;

@@ -212,6 +212,10 @@ private Q_SLOTS:
         QSignalSpy pending(state, &PosScreenState::pendingConfirmRequested);
         QTRY_COMPARE(text(view->find(QStringLiteral("shiftButton"))), QStringLiteral("Ca: chưa mở"));
         QVERIFY(view->click(QStringLiteral("historyButton")));
+        // The sales history opens over the screen; Escape closes it.
+        QTRY_VERIFY(view->find(QStringLiteral("salesHistoryDialog")));
+        QTest::keyClick(view->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!view->find(QStringLiteral("salesHistoryDialog")));
         QVERIFY(view->click(QStringLiteral("pendingBell")));
         QCOMPARE(history.count(), 1);
         QCOMPARE(pending.count(), 1);

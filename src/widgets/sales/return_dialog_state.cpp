@@ -1,0 +1,357 @@
+#include "return_dialog_state.h"
+
+#include "api_client.h"
+#include "l10n.h"
+#include "services/api/retail_api.h"
+#include "ui/app_shell.h"
+#include "ui/language.h"
+#include "ui/launch.h"
+#include "utils/json_read.h"
+#include "widgets/dialogs/manager_pin_dialog_state.h"
+
+namespace {
+
+const QStringList &returnMethodValues()
+{
+    static const QStringList values{QStringLiteral("original"), QStringLiteral("cash"), QStringLiteral("bank"),
+                                    QStringLiteral("card")};
+    return values;
+}
+
+} // namespace
+
+// ---- ReturnLineListModel
+
+int ReturnLineListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ReturnLineListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const ReturnLine &line = m_rows.at(index.row());
+    switch (role) {
+    case NameRole:
+        return line.name;
+    case SummaryRole:
+        return t(QStringLiteral("Đã bán")) + u' ' + QString::number(line.sold) + QStringLiteral(" · ")
+               + t(QStringLiteral("Đã trả")) + u' ' + QString::number(line.returned) + QStringLiteral(" · ")
+               + t(QStringLiteral("Còn")) + u' ' + QString::number(line.returnable()) + QStringLiteral(" · ")
+               + ReturnRules::money(line.unitPrice);
+    case QuantityRole:
+        return line.quantity;
+    case CanDecreaseRole:
+        return line.quantity > 0;
+    case CanIncreaseRole:
+        return line.quantity < line.returnable();
+    case HasStockItemRole:
+        return line.hasStockItem;
+    case DamagedRole:
+        return line.disposition == u"damaged";
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ReturnLineListModel::roleNames() const
+{
+    return {{NameRole, "name"},
+            {SummaryRole, "summary"},
+            {QuantityRole, "quantity"},
+            {CanDecreaseRole, "canDecrease"},
+            {CanIncreaseRole, "canIncrease"},
+            {HasStockItemRole, "hasStockItem"},
+            {DamagedRole, "damaged"}};
+}
+
+void ReturnLineListModel::replaceAll(QList<ReturnLine> rows)
+{
+    const int before = count();
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+    if (before != count())
+        emit countChanged();
+}
+
+void ReturnLineListModel::updateRow(int row, const ReturnLine &line)
+{
+    m_rows[row] = line;
+    emit dataChanged(index(row), index(row));
+}
+
+void ReturnLineListModel::refreshTexts()
+{
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(count() - 1), {SummaryRole});
+}
+
+// ---- ReturnDialogState
+
+ReturnDialogState::ReturnDialogState(ApiServiceRetailApi &api, AppShell &shell, QString orderId, Json billLines,
+                                     QString securityPin, QObject *parent)
+    : DialogState(parent),
+      m_api(api),
+      m_shell(shell),
+      m_orderId(std::move(orderId)),
+      m_billLines(std::move(billLines)),
+      m_securityPin(std::move(securityPin)),
+      m_idempotencyKey(ReturnRules::newIdempotencyKey())
+{
+    onLanguageChanged(this, [this] {
+        emit textsChanged();
+        emit refundTotalChanged();
+        m_lines.refreshTexts();
+    });
+    const auto follow = [this] {
+        const bool can = canConfirm();
+        if (can != m_canConfirm) {
+            m_canConfirm = can;
+            emit canConfirmChanged();
+        }
+    };
+    connect(&m_lines, &ReturnLineListModel::countChanged, this, follow);
+    connect(this, &ReturnDialogState::statusChanged, this, follow);
+    connect(this, &ReturnDialogState::submittingChanged, this, follow);
+    reload();
+}
+
+DialogRequest<bool> ReturnDialogState::request(ApiServiceRetailApi &api, AppShell &shell, QString orderId,
+                                               Json billLines, QString securityPin)
+{
+    DialogRequest<bool> out;
+    out.key = kKey;
+    out.makeState = [&api, &shell, orderId, billLines, securityPin]() -> DialogState * {
+        return new ReturnDialogState(api, shell, orderId, billLines, securityPin);
+    };
+    return out;
+}
+
+void ReturnDialogState::setReason(const QString &text)
+{
+    if (m_reason == text)
+        return;
+    m_reason = text;
+    emit reasonChanged();
+}
+
+void ReturnDialogState::setRefundMethod(const QString &method)
+{
+    const QString value = returnMethodValues().contains(method) ? method : QStringLiteral("original");
+    if (m_refundMethod == value)
+        return;
+    m_refundMethod = value;
+    emit refundMethodChanged();
+}
+
+QVariantList ReturnDialogState::refundMethods() const
+{
+    const QStringList labels{QStringLiteral("Theo phương thức gốc"), QStringLiteral("Tiền mặt"),
+                             QStringLiteral("Chuyển khoản"), QStringLiteral("Thẻ")};
+    QVariantList out;
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        out.append(QVariantMap{{QStringLiteral("value"), returnMethodValues().at(i)},
+                               {QStringLiteral("label"), t(labels.at(i))}});
+    return out;
+}
+
+int ReturnDialogState::refundMethodIndex() const { return int(returnMethodValues().indexOf(m_refundMethod)); }
+
+QString ReturnDialogState::confirmText() const { return t(QStringLiteral("Trả hàng")) + u' ' + refundTotalText(); }
+
+bool ReturnDialogState::canConfirm() const
+{
+    return m_status == LoadStatus::Ready && !m_submitting && m_lines.count() > 0;
+}
+
+void ReturnDialogState::setStatus(LoadStatus::Value status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    emit statusChanged();
+}
+
+void ReturnDialogState::setError(const QString &error)
+{
+    if (m_error == error)
+        return;
+    m_error = error;
+    emit errorTextChanged();
+}
+
+void ReturnDialogState::setSubmitting(bool submitting)
+{
+    if (m_submitting == submitting)
+        return;
+    m_submitting = submitting;
+    emit submittingChanged();
+}
+
+void ReturnDialogState::reload()
+{
+    if (done() || m_submitting)
+        return;
+    setStatus(LoadStatus::Loading);
+    setError(QString());
+    launch(load());
+}
+
+QCoro::Task<> ReturnDialogState::load()
+{
+    const auto ticket = m_loadSlot.begin(this);
+    std::optional<QString> failure;
+    QList<ReturnLine> rows;
+    try {
+        const Json earlier = co_await m_api.retailReturns(m_orderId);
+        if (!ticket || done())
+            co_return;
+        rows = ReturnRules::returnableLines(m_billLines, earlier);
+    } catch (const ApiException &e) {
+        failure = ReturnRules::failureText(e.message);
+    } catch (const ReturnDataError &) {
+        failure = t(QStringLiteral("Dữ liệu bill không hợp lệ: số lượng hoặc đơn giá không phải là số."));
+    }
+    if (!ticket || done())
+        co_return;
+    if (failure) {
+        setError(*failure);
+        setStatus(LoadStatus::Failed);
+        co_return;
+    }
+    m_lines.replaceAll(std::move(rows));
+    setStatus(LoadStatus::Ready);
+    emit refundTotalChanged();
+}
+
+void ReturnDialogState::editLine(int row, const std::function<bool(ReturnLine &)> &change)
+{
+    if (m_submitting || row < 0 || row >= m_lines.count())
+        return;
+    ReturnLine line = m_lines.rows().at(row);
+    if (!change(line))
+        return;
+    const qint64 before = refundTotal();
+    m_lines.updateRow(row, line);
+    if (refundTotal() != before)
+        emit refundTotalChanged();
+}
+
+void ReturnDialogState::decrease(int row)
+{
+    editLine(row, [](ReturnLine &line) {
+        if (line.quantity <= 0)
+            return false;
+        --line.quantity;
+        return true;
+    });
+}
+
+void ReturnDialogState::increase(int row)
+{
+    editLine(row, [](ReturnLine &line) {
+        if (line.quantity >= line.returnable())
+            return false;
+        ++line.quantity;
+        return true;
+    });
+}
+
+void ReturnDialogState::setDisposition(int row, const QString &disposition)
+{
+    if (disposition != u"restock" && disposition != u"damaged")
+        return;
+    editLine(row, [&disposition](ReturnLine &line) {
+        if (!line.hasStockItem || line.disposition == disposition)
+            return false;
+        line.disposition = disposition;
+        return true;
+    });
+}
+
+void ReturnDialogState::decline()
+{
+    if (!m_submitting)
+        finish(false);
+}
+
+void ReturnDialogState::confirm()
+{
+    if (!canConfirm() || done())
+        return;
+    launch(submit());
+}
+
+QCoro::Task<> ReturnDialogState::submit()
+{
+    const Json items = ReturnRules::items(m_lines.rows());
+    if (items.empty()) {
+        m_shell.messenger().toast(t(QStringLiteral("Chọn ít nhất một món để trả")), true);
+        co_return;
+    }
+    const auto ticket = m_submitSlot.begin(this);
+    setSubmitting(true);
+    const Json first = ReturnRules::body(items, m_reason, m_refundMethod, m_securityPin, QString(), m_idempotencyKey);
+    std::optional<QString> failure;
+    try {
+        co_await m_api.retailReturn(m_orderId, first);
+    } catch (const ApiException &e) {
+        failure = e.message;
+    }
+    if (!ticket || done())
+        co_return;
+    if (!failure) {
+        AppMessenger &messenger = m_shell.messenger();
+        finish(true);
+        messenger.toast(t(QStringLiteral("Đã trả hàng — bill gốc vẫn được giữ trong lịch sử.")));
+        co_return;
+    }
+    if (!ReturnRules::needsApproval(*failure)) {
+        setSubmitting(false);
+        m_shell.messenger().toast(ReturnRules::failureText(*failure), true);
+        co_return;
+    }
+
+    // A manager approves this one return: PIN, one-time token, the same request again.
+    auto asking = requestManagerPin(m_shell, t(QStringLiteral("Cần Quản lý/Admin duyệt thao tác trả hàng.")));
+    const std::optional<QString> pin = co_await asking;
+    if (!ticket || done())
+        co_return;
+    if (!pin || pin->isEmpty()) {
+        setSubmitting(false);
+        co_return;
+    }
+    failure.reset();
+    try {
+        const Json grant = co_await m_api.grantApproval(*pin, m_orderId);
+        if (!ticket || done())
+            co_return;
+        const QString token = jsonValueText(at(grant, "token"));
+        const Json approved = ReturnRules::body(items, m_reason, m_refundMethod, m_securityPin, token, m_idempotencyKey);
+        co_await m_api.retailReturn(m_orderId, approved);
+    } catch (const ApiException &e) {
+        failure = e.message;
+    }
+    if (!ticket || done())
+        co_return;
+    if (failure) {
+        setSubmitting(false);
+        m_shell.messenger().toast(ReturnRules::failureText(*failure), true);
+        co_return;
+    }
+    AppMessenger &messenger = m_shell.messenger();
+    finish(true);
+    messenger.toast(t(QStringLiteral("Đã trả hàng (có Quản lý duyệt).")));
+}
+
+QCoro::Task<std::optional<bool>> showReturnDialog(AppShell &shell, ApiServiceRetailApi &api, QString orderId,
+                                                  Json billLines, QString securityPin)
+{
+    auto request = ReturnDialogState::request(api, shell, std::move(orderId), std::move(billLines),
+                                              std::move(securityPin));
+    auto asking = shell.dialogs().ask(std::move(request));
+    std::optional<bool> result = co_await asking;
+    co_return result;
+}
