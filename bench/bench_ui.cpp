@@ -52,17 +52,27 @@ public:
     QQuickWindow *window() override { return this; }
 };
 
+// The item with this objectName, a visible one first (lists keep hidden delegates for reuse).
 QQuickItem *findItem(QQuickItem *root, const QString &name)
 {
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
+    QQuickItem *first = nullptr;
+    QList<QQuickItem *> todo{root};
+    while (!todo.isEmpty()) {
+        QQuickItem *item = todo.takeFirst();
+        if (!item)
+            continue;
+        if (item->objectName() == name) {
+            bool visible = true;
+            for (QQuickItem *at = item; at && visible; at = at->parentItem())
+                visible = at->isVisible() && at->opacity() > 0;
+            if (visible)
+                return item;
+            if (!first)
+                first = item;
+        }
+        todo.append(item->childItems());
     }
-    return nullptr;
+    return first;
 }
 
 bool onScreen(QQuickWindow *window, const QString &name)
@@ -267,6 +277,43 @@ int posChild(int argc, char *argv[])
             .arg(double(worstGapNs) / 1e6, 0, 'f', 1)
             .arg(reloadMs[reloadMs.size() / 2])
             .arg(frames.size()));
+
+    // The tap: a dish without options tapped in the picker, until its line is in a rendered frame.
+    if (!tap(&host, QStringLiteral("tableCard_T010")) || !tap(&host, QStringLiteral("addFnb")))
+        return fail("no bill for T010");
+    if (!waitUntil([&] { return settled(&host, QStringLiteral("menuPickerSearch")); }))
+        return fail("no menu picker");
+    QList<double> tapMs;
+    int lines = 0;
+    for (const QString &dish : {QStringLiteral("Tiramisu"), QStringLiteral("Chè ba màu"), QStringLiteral("Coca-Cola lon"),
+                                QStringLiteral("Sprite lon"), QStringLiteral("Nước suối Lavie")}) {
+        QQuickItem *search = findItem(host.contentItem(), QStringLiteral("menuPickerSearch"));
+        search->setProperty("text", dish);
+        QString tile;
+        if (!waitUntil([&] {
+                tile = shownBy(&host, QStringLiteral("menuTile_"), "name", dish);
+                return !tile.isEmpty() && settled(&host, tile);
+            }))
+            return fail("the dish did not show");
+        waitUntil([] { return false; }, 500); // the search's reload is over
+        tile = shownBy(&host, QStringLiteral("menuTile_"), "name", dish);
+        const QString line = QStringLiteral("billLine_%1").arg(lines);
+        const qint64 from = clock.nsecsElapsed();
+        tapAt(&host, findItem(host.contentItem(), tile));
+        if (!waitUntil([&] { return onScreen(&host, line); }))
+            return fail("the line did not show");
+        const qsizetype shownAt = frames.size();
+        waitUntil([&] { return frames.size() > shownAt; });
+        tapMs.append(double(frames.last() - from) / 1e6);
+        ++lines;
+        waitUntil([] { return false; }, 300); // the save's reply lands before the next tap
+    }
+    QList<double> sorted = tapMs;
+    std::sort(sorted.begin(), sorted.end());
+    QStringList each;
+    for (double v : tapMs)
+        each << QString::number(v, 'f', 1);
+    say(QStringLiteral("TAP dish_to_line_ms_median=%1 each=%2").arg(sorted[sorted.size() / 2], 0, 'f', 1).arg(each.join(u',')));
     AppHost::setCurrent(nullptr);
     return 0;
 }
@@ -379,7 +426,7 @@ int parent(int argc, char *argv[])
     QNetworkAccessManager net;
     post(net, QStringLiteral("/__sandbox/tables/add"), QByteArrayLiteral("{\"count\":200}"));
     QString out;
-    timeRun(self, {QStringLiteral("--pos-child")}, {QStringLiteral("FLOOR")}, &out);
+    timeRun(self, {QStringLiteral("--pos-child")}, {QStringLiteral("FLOOR"), QStringLiteral("TAP")}, &out);
     for (const QString &line : out.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("FLOOR")) || line.startsWith(QLatin1String("RELOAD")) || line.startsWith(QLatin1String("TAP"))
             || line.startsWith(QLatin1String("ERROR")))

@@ -71,7 +71,32 @@ public:
     }
 
     QQuickWindow *window() const { return m_host.get(); }
-    QQuickItem *find(const QString &name) const { return ViewHarness::findIn(m_host->contentItem(), name); }
+    // The item with this objectName, the shown one first: lists keep hidden delegates of the same
+    // name for reuse.
+    QQuickItem *find(const QString &name) const
+    {
+        QQuickItem *first = nullptr;
+        QList<QQuickItem *> todo{m_host->contentItem()};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->objectName() == name) {
+                if (visibleChain(item))
+                    return item;
+                if (!first)
+                    first = item;
+            }
+            todo.append(item->childItems());
+        }
+        return first;
+    }
+    static bool visibleChain(const QQuickItem *item)
+    {
+        for (const QQuickItem *at = item; at; at = at->parentItem()) {
+            if (!at->isVisible() || at->opacity() <= 0)
+                return false;
+        }
+        return true;
+    }
 
     // On screen and settled: visible all the way up, entrances over.
     bool shown(const QString &name) const
@@ -92,6 +117,10 @@ public:
         const bool ready = QTest::qWaitFor([&] {
             item = find(name);
             if (!item || !shown(name) || item->width() <= 0 || item->height() <= 0)
+                return false;
+            // In the window: a tile scrolled out of sight waits for its list to settle.
+            const QPointF c = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            if (!QRectF(QPointF(0, 0), m_host->size()).contains(c))
                 return false;
             for (QQuickItem *at = item; at; at = at->parentItem()) {
                 if (!at->isEnabled())
@@ -135,6 +164,12 @@ public:
             QTest::sendKeyEvent(QTest::Click, m_host.get(), key, QString(c), Qt::NoModifier);
         }
     }
+    // A property of the named item; invalid while there is none (a list being rebuilt).
+    QVariant prop(const QString &name, const char *property) const
+    {
+        QQuickItem *item = find(name);
+        return item ? item->property(property) : QVariant();
+    }
     QString textOf(const QString &name) const
     {
         QQuickItem *item = find(name);
@@ -154,6 +189,16 @@ public:
         }
         return {};
     }
+
+    // Waits for a shown item as findShownBy finds it; empty after the timeout.
+    QString waitShownBy(const QString &prefix, const char *property, const QVariant &value, int timeoutMs = 10000) const
+    {
+        QString name;
+        QTest::qWaitFor([&] { return !(name = findShownBy(prefix, property, value)).isEmpty(); }, timeoutMs);
+        return name;
+    }
+    // A notice with this title is on screen.
+    bool toastShown(const QString &title) const { return !findShownBy(QStringLiteral("toastTitle"), "text", title).isEmpty(); }
 
     // Saves the window as the step's picture; false when it cannot be grabbed or written.
     bool shot(const QString &step)
@@ -209,6 +254,48 @@ struct ServerDay {
         return out;
     }
 };
+
+// The way in as the cashier takes it: Sala, her tile, PIN 1357 on the pad, POS FnB from the launcher,
+// until the floor shows. `shots` adds the steps' pictures. False, with a warning naming the step,
+// when one does not come.
+inline bool openPosAsCashier(JourneyApp &app, bool shots = false)
+{
+    const auto step = [](bool ok, const char *what) {
+        if (!ok)
+            qWarning("the way in stopped at: %s", what);
+        return ok;
+    };
+    const QString sala = app.waitShownBy(QStringLiteral("branchTile_"), "name", QStringLiteral("Tillora Sala Thủ Đức"), 15000);
+    if (!step(!sala.isEmpty(), "the branch tile") || (shots && !app.shot(QStringLiteral("branch"))) || !app.tap(sala))
+        return false;
+    const QString lan = app.waitShownBy(QStringLiteral("staffTile_"), "name", QStringLiteral("Nguyễn Thị Lan"));
+    if (!step(!lan.isEmpty(), "the cashier's tile") || (shots && !app.shot(QStringLiteral("staff"))) || !app.tap(lan))
+        return false;
+    for (const QChar digit : QStringLiteral("1357")) {
+        if (shots && digit == QLatin1Char('7') && !app.shot(QStringLiteral("pin")))
+            return false;
+        if (!step(app.tap(QStringLiteral("pinKey_") + digit), "the PIN pad"))
+            return false;
+    }
+    if (!step(QTest::qWaitFor([&] { return app.shown(QStringLiteral("launcherScreen")); }, 10000), "the launcher")
+        || (shots && !app.shot(QStringLiteral("launcher"))) || !step(app.tap(QStringLiteral("tile_pos")), "the POS tile"))
+        return false;
+    if (!step(QTest::qWaitFor([&] { return app.textOf(QStringLiteral("tableStatus_A1")) == QStringLiteral("Trống"); }, 10000),
+              "the floor")
+        || (shots && !app.shot(QStringLiteral("floor"))))
+        return false;
+    return true;
+}
+
+// The day's only order; null (and a warning) when there is not exactly one.
+inline Json onlyOrder(const ServerDay &day)
+{
+    if (day.orders().size() != 1) {
+        qWarning("the server holds %d orders", int(day.orders().size()));
+        return Json();
+    }
+    return day.orders()[0];
+}
 
 // A control call that must succeed; its reply.
 inline Json control(const QString &path, const Json &body = Json::object())

@@ -1,8 +1,9 @@
 // ctest-label: journey
 // ctest-env: TZ=Asia/Ho_Chi_Minh
 // A table-service day in the real application, as a cashier goes through it: the branch, her tile
-// and PIN, the POS from the launcher, the shift opened with its banknote count, a table. Each step
-// leaves build/journey/day-NN-<step>.png and checks what the server holds.
+// and PIN, the POS from the launcher, the shift opened with its banknote count, a table, three dishes
+// from the menu picker (one with an option and a note), the kitchen, the kitchen serving them, the
+// pre-bill. Each step leaves build/journey/day-NN-<step>.png and checks what the server holds.
 #include "journey_app.h"
 
 #include <QtTest/QTest>
@@ -14,6 +15,28 @@ class TestJourneyDay : public QObject
 {
     Q_OBJECT
 
+    // Searches the picker and taps the dish's tile.
+    // Searches the picker and taps the dish once the search has narrowed the tiles to it (tiles are
+    // named by their place, which the search changes).
+    static bool pickDish(JourneyApp &app, const QString &search, const QString &name)
+    {
+        if (!app.type(QStringLiteral("menuPickerSearch"), search))
+            return false;
+        const bool narrowed = QTest::qWaitFor([&] {
+            QQuickItem *first = app.find(QStringLiteral("menuTile_0"));
+            return first && first->property("name").toString() == name && app.shown(QStringLiteral("menuTile_0"))
+                && !app.shown(QStringLiteral("menuTile_1"));
+        }, 10000);
+        return narrowed && app.tap(QStringLiteral("menuTile_0"));
+    }
+    static QStringList serverLines() { return ServerDay::linesOf(journey::onlyOrder(ServerDay::read())); }
+    static int jobCount(const char *type)
+    {
+        const ServerDay day = ServerDay::read();
+        return int(std::count_if(day.printJobs().begin(), day.printJobs().end(),
+                                 [type](const Json &j) { return j.value("type", std::string()) == type; }));
+    }
+
 private Q_SLOTS:
     void initTestCase() { sandbox::reset(); }
 
@@ -22,34 +45,8 @@ private Q_SLOTS:
         JourneyApp app(QStringLiteral("day-"));
         QVERIFY(app.started());
 
-        // The branch.
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("branchTile_0")), 15000);
-        QVERIFY(app.shot(QStringLiteral("branch")));
-        const QString sala = app.findShownBy(QStringLiteral("branchTile_"), "name", QStringLiteral("Tillora Sala Thủ Đức"));
-        QVERIFY(!sala.isEmpty());
-        QVERIFY(app.tap(sala));
-
-        // Her tile, then her PIN on the pad.
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("loginGateScreen")), 10000);
-        QString lan;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(lan = app.findShownBy(QStringLiteral("staffTile_"), "name", QStringLiteral("Nguyễn Thị Lan"))).isEmpty(), 10000);
-        QVERIFY(app.shot(QStringLiteral("staff")));
-        QVERIFY(app.tap(lan));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("pinDialog")), 10000);
-        for (const QChar digit : QStringLiteral("1357")) {
-            if (digit == QLatin1Char('7'))
-                QVERIFY(app.shot(QStringLiteral("pin")));
-            QVERIFY(app.tap(QStringLiteral("pinKey_") + digit));
-        }
-
-        // The launcher, then the POS.
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("launcherScreen")), 10000);
-        QVERIFY(app.shot(QStringLiteral("launcher")));
-        QVERIFY(app.tap(QStringLiteral("tile_pos")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("tableCard_A1")), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("tableStatus_A1")), QStringLiteral("Trống"), 10000);
-        QVERIFY(app.shot(QStringLiteral("floor")));
+        // The branch, her tile and PIN, the launcher, the POS.
+        QVERIFY(journey::openPosAsCashier(app, true));
         QCOMPARE(ServerDay::read().shifts().size(), size_t(0));
 
         // The shift: two 500 000 notes and five 100 000 notes.
@@ -77,6 +74,73 @@ private Q_SLOTS:
         QTRY_VERIFY(app.shown(QStringLiteral("noOrderEmpty")));
         QVERIFY(app.shot(QStringLiteral("table")));
         QCOMPARE(ServerDay::read().orders().size(), size_t(0));
+
+        // Three dishes from the menu picker: the phở with a large bowl and a note, then two drinks
+        // without options. Each pick saves the bill.
+        QVERIFY(app.tap(QStringLiteral("addFnb")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuPickerPanel")), 10000);
+        QVERIFY(pickDish(app, QStringLiteral("Phở bò"), QStringLiteral("Phở bò tái")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuOptionDialog")), 10000);
+        const QString large = app.waitShownBy(QStringLiteral("menuOption_"), "title", QStringLiteral("Tô lớn"));
+        QVERIFY(app.tap(large));
+        QVERIFY(app.type(QStringLiteral("menuOptionNote"), QStringLiteral("ít hành")));
+        QVERIFY(app.shot(QStringLiteral("dish-options")));
+        QVERIFY(app.tap(QStringLiteral("menuOptionAdd")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("menuOptionDialog")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billLine_0")), 10000);
+        QVERIFY(pickDish(app, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billLine_1")), 10000);
+        QVERIFY(pickDish(app, QStringLiteral("Dừa tươi"), QStringLiteral("Dừa tươi Bến Tre")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billLine_2")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(serverLines(), (QStringList{"m-pho-bo x1 pending_confirm", "m-nuoc-cam x1 pending_confirm",
+                                                              "m-nuoc-dua x1 pending_confirm"}),
+                                  10000);
+        {
+            const Json order = journey::onlyOrder(ServerDay::read());
+            QCOMPARE(qstr(order["table_code"].get<std::string>()), QStringLiteral("A1"));
+            const Json &pho = order["items"][0];
+            QCOMPARE(qstr(pho["note"].get<std::string>()), QStringLiteral("ít hành"));
+            QCOMPARE(pho["mods"].size(), size_t(1));
+            QCOMPARE(qstr(pho["mods"][0]["name"].get<std::string>()), QStringLiteral("Tô lớn"));
+            QCOMPARE(pho["unit_price"].get<qint64>(), 75000);
+            QCOMPARE(order["total"].get<qint64>(), 75000 + 39000 + 35000);
+        }
+        QVERIFY(app.prop(QStringLiteral("billLine_0"), "detailText").toString().contains(QStringLiteral("ít hành")));
+        QVERIFY(app.shot(QStringLiteral("dishes")));
+        QVERIFY(app.tap(QStringLiteral("menuPickerBack")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("tableCard_A1")), 10000);
+
+        // To the kitchen.
+        QVERIFY(app.tap(QStringLiteral("sendKitchen")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.toastShown(QStringLiteral("Đã gửi món vào bếp/bar.")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(serverLines(), (QStringList{"m-pho-bo x1 new", "m-nuoc-cam x1 new", "m-nuoc-dua x1 new"}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.prop(QStringLiteral("billLine_0"), "statusLabel").toString(),
+                                  QStringLiteral("Chờ bếp"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("tableStatus_A1")), QStringLiteral("Chưa đủ món 0/3"), 10000);
+        QVERIFY(app.shot(QStringLiteral("kitchen")));
+
+        // The kitchen brings everything out: the floor hears it. The open bill is not reloaded by
+        // events; the cashier taps the table again to see the lines' states.
+        journey::control(QStringLiteral("tables/serve"), {{"table_code", "A1"}});
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("tableStatus_A1")), QStringLiteral("Đã đủ món"), 10000);
+        QVERIFY(app.tap(QStringLiteral("tableCard_A1")));
+        QTRY_COMPARE_WITH_TIMEOUT(app.prop(QStringLiteral("billLine_2"), "statusLabel").toString(),
+                                  QStringLiteral("Đã phục vụ"), 10000);
+        QCOMPARE(serverLines(), (QStringList{"m-pho-bo x1 served", "m-nuoc-cam x1 served", "m-nuoc-dua x1 served"}));
+        QVERIFY(app.shot(QStringLiteral("served")));
+
+        // The pre-bill.
+        QVERIFY(app.tap(QStringLiteral("prebillButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.toastShown(QStringLiteral("Đã gửi lệnh in tạm tính.")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(jobCount("prebill") == 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("tableStatus_A1")), QStringLiteral("Đã in tạm tính"), 10000);
+        QVERIFY(app.shot(QStringLiteral("prebill")));
+        {
+            const ServerDay day = ServerDay::read();
+            QCOMPARE(day.orders().size(), size_t(1));
+            QCOMPARE(day.payments().size(), size_t(0));
+            QCOMPARE(day.expectedCash(), 1500000);
+        }
 
         QCOMPARE(app.takeWarnings(), QStringList());
     }
