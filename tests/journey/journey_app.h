@@ -58,6 +58,9 @@ public:
         m_start = std::make_unique<QCoro::Task<>>(tillora::main({QStringLiteral("tillora_desktop")}));
         m_dir = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../journey"));
         m_dir.mkpath(QStringLiteral("."));
+        // Pictures of an earlier run of this journey would mix with this run's.
+        for (const QString &old : m_dir.entryList({m_prefix + QStringLiteral("*.png")}, QDir::Files))
+            m_dir.remove(old);
     }
     ~JourneyApp() { AppHost::setCurrent(nullptr); }
 
