@@ -110,12 +110,18 @@ QList<CartItem> cartLinesFromOrder(const Json &order, const QList<MenuItem> &men
             item.available = true;
         }
         const double unitPrice = _doubleValue(at(row, "unit_price"));
-        item.price = unitPrice;
+        const QList<Modifier> mods = modsOf(row);
+        // The stored unit price includes the options: the dish's own share is what is left, so a
+        // loaded line with priced options does not read as a changed price.
+        double optionsPrice = 0;
+        for (const Modifier &m : mods)
+            optionsPrice += m.price;
+        item.price = unitPrice - optionsPrice;
         item.vatRate = _doubleValue(at(row, "vat_rate"));
 
         CartItem line;
         line.menuItem = item;
-        line.mods = modsOf(row);
+        line.mods = mods;
         line.qty = qtyOf(row);
         line.note = retailS(at(row, "note"));
         line.id = retailS(at(row, "id"));

@@ -93,6 +93,7 @@ inline constexpr QRgb trackFill = 0xEEF1F4;       // bar tracks, the segmented s
 inline constexpr QRgb cardShadow = 0x141A2230;    // ARGB: the soft shadow of cards and panels
 inline constexpr QRgb sheetBarrier = 0x6B000000;  // ARGB: black at 42 % behind a side sheet
 inline constexpr QRgb sheetShadow = 0x33000000;   // ARGB: the side sheet's shadow at its edge
+inline constexpr QRgb pageShade = 0x000000;       // the page-flip book's shading and counter pill
 inline constexpr QRgb rankGold = 0xFFC24D;
 inline constexpr QRgb rankSilver = 0xB8C2D0;
 inline constexpr QRgb rankBronze = 0xE0A878;
@@ -204,6 +205,7 @@ class TilloraTheme : public QObject
     Q_PROPERTY(QColor cardShadow MEMBER m_cardShadow CONSTANT)
     Q_PROPERTY(QColor sheetBarrier MEMBER m_sheetBarrier CONSTANT)
     Q_PROPERTY(QColor sheetShadow MEMBER m_sheetShadow CONSTANT)
+    Q_PROPERTY(QColor pageShade MEMBER m_pageShade CONSTANT)
 
     // Table service: the states of tables and of bill lines.
     Q_PROPERTY(QColor stateTeal MEMBER m_stateTeal CONSTANT)
@@ -347,6 +349,7 @@ private:
     QColor m_cardShadow{QColor::fromRgba(ThemeConst::cardShadow)};
     QColor m_sheetBarrier{QColor::fromRgba(ThemeConst::sheetBarrier)};
     QColor m_sheetShadow{QColor::fromRgba(ThemeConst::sheetShadow)};
+    QColor m_pageShade{ThemeConst::pageShade};
 
     QColor m_stateTeal{ThemeConst::stateTeal};
     QColor m_stateRed{ThemeConst::stateRed};

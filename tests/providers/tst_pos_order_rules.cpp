@@ -128,14 +128,16 @@ private Q_SLOTS:
         QCOMPARE(a.note, QStringLiteral("ít đá"));
         QCOMPARE(a.status, QStringLiteral("pending_confirm"));
         QCOMPARE(a.menuItem.categoryId, QStringLiteral("drinks")); // from the menu
-        QCOMPARE(a.menuItem.price, 32000.0);                        // from the order
+        QCOMPARE(a.menuItem.price, 27000.0);                        // the order's price less the options
         QCOMPARE(a.menuItem.vatRate, 10.0);
         QCOMPARE(a.mods.size(), 1);
         QCOMPARE(a.mods[0].price, 5000.0);
-        // The loaded price stands as a set price: 32 000 + 5 000 listed, 32 000 charged.
+        // The loaded price stands as the set price: 32 000 with its options, charged as stored and
+        // not shown as a changed price.
         QCOMPARE(a.price.value_or(-1), 32000.0);
         QCOMPARE(a.unitPrice(), 32000.0);
-        QVERIFY(a.hasPriceOverride());
+        QCOMPARE(a.listedUnitPrice(), 32000.0);
+        QVERIFY(!a.hasPriceOverride());
 
         const CartItem &gone = lines[1];
         QCOMPARE(gone.menuItem.id, QStringLiteral("m-gone"));

@@ -5,10 +5,14 @@
 #include "menu_picker_state.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
+#include "providers/session_services.h"
+#include "screens/pos/pos_screen_state.h"
+#include "services/socket_service.h"
 #include "services/api_service.h"
 #include "ui/app_shell.h"
 #include "ui/screen_context.h"
 #include "ui/screen_registry.h"
+#include "widgets/frame/tillora_module_top_bar_state.h"
 
 namespace {
 
@@ -78,6 +82,38 @@ const ScreenRegistration menuPickerPanelRegistration({
             shot.args.insert(QStringLiteral("retail"), true);
     },
     .shotSize = QSize(960, 760),
+});
+
+// The screenshot's POS screen answers no notice.
+class MenuPickerShotOpeners final : public QObject, public PendingConfirmOpeners
+{
+public:
+    quint64 setPendingConfirmOpener(Opener) override { return 1; }
+    void releasePendingConfirmOpener(quint64) override {}
+};
+
+// The picker where the cashier meets it: in the POS screen beside the open bill (also narrow:
+// scripts/shot menu-picker/in-pos OUT.png 900x1300).
+const ScreenRegistration menuPickerInPosRegistration({
+    .key = QStringLiteral("menu-picker/in-pos"),
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Pos/PosScreen.qml")),
+    .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
+        auto *openers = new MenuPickerShotOpeners;
+        auto *state = new PosScreenState(context.pos(), context.session(), context.api(), context.shell(),
+                                         SocketService::instance(), *openers, {},
+                                         TilloraModuleTopBarState::forScreen(context));
+        openers->setParent(state);
+        const bool retail = args.value(QStringLiteral("retail")).toBool();
+        state->showMenuPicker(retail, retail ? t(QStringLiteral("Thêm retail")) : t(QStringLiteral("Thêm món FnB")));
+        return state;
+    },
+    .shotVariants = {QStringLiteral("retail")},
+    .prepareShot = [](ShotContext &shot) -> QCoro::Task<> {
+        auto session = menuPickerShotSession(shot);
+        co_await session;
+        if (shot.variant == QLatin1String("retail"))
+            shot.args.insert(QStringLiteral("retail"), true);
+    },
 });
 
 const ScreenRegistration menuOptionRegistration({

@@ -4,6 +4,7 @@ import QtQuick.Controls as Controls
 import Tillora.Core
 import Tillora.Widgets
 import Tillora.Widgets.Frame
+import Tillora.Widgets.Pane
 import Tillora.Screens.Pos
 
 // The table-service screen: the module top bar (guests' pending orders, the cash shift, the sales
@@ -122,7 +123,7 @@ Item {
             id: floorArea
             width: screen.narrow || !screen.billShown
                    ? body.width
-                   : body.width - screen.state.billPaneWidth - screen.gap
+                   : body.width - billPane.width
             height: screen.narrow
                     ? (screen.state.menuPickerOpen ? 560 : Math.max(floor.implicitHeight, 240))
                     : body.height
@@ -156,23 +157,30 @@ Item {
             }
         }
 
-        // The divider between the floor and the bill.
-        Rectangle {
+        // Wide: the bill sits in a pane the cashier can widen or narrow by its handle (its width is
+        // remembered); narrow: it lies under the floor at full width.
+        ResizablePane {
+            id: billPane
+            objectName: "billResizablePane"
             visible: !screen.narrow && screen.billShown
-            x: floorArea.width + screen.gap / 2
-            y: screen.gap
-            width: 1
-            height: body.height - 2 * screen.gap
-            color: TilloraTheme.cardBorder
+            paneId: "fnb"
+            minimumWidth: 360
+            maximumWidth: 720
+            initialWidth: screen.state.billPaneWidth
+            availableWidth: body.width
+            x: body.width - width
+            width: implicitWidth
+            height: body.height
         }
 
         BillPane {
             id: bill
+            parent: screen.narrow ? body.contentItem : billPane.paneContent
             visible: screen.billShown
             bill: screen.state.bill
-            x: screen.narrow ? screen.gap : floorArea.width + screen.gap
+            x: screen.narrow ? screen.gap : 0
             y: screen.narrow ? floorArea.height + screen.gap : screen.gap
-            width: screen.narrow ? body.width - 2 * screen.gap : screen.state.billPaneWidth - screen.gap
+            width: screen.narrow ? body.width - 2 * screen.gap : billPane.effectiveWidth - screen.gap
             height: screen.narrow ? 520 : body.height - 2 * screen.gap
         }
     }

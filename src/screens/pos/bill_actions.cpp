@@ -6,6 +6,7 @@
 #include "bill_pane_state.h"
 #include "l10n.h"
 #include "pos_screen_state.h"
+#include "screens/checkout/checkout_dialog_state.h"
 #include "services/api/pos_api.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
@@ -14,7 +15,6 @@
 #include "ui/launch.h"
 #include "utils/fmt.h"
 #include "utils/json_read.h"
-#include "utils/log_categories.h"
 
 #include <algorithm>
 #include <cmath>
@@ -306,7 +306,7 @@ QCoro::Task<> BillActions::openCheckout()
         bill.setOpeningCheckout(false);
 }
 
-PosCheckoutArgs BillActions::checkoutArgs() const
+CheckoutArgs BillActions::checkoutArgs() const
 {
     std::optional<Json> breakdown;
     if (const auto &preview = m_pos.discountPreview(); preview && preview->is_object()) {
@@ -314,7 +314,7 @@ PosCheckoutArgs BillActions::checkoutArgs() const
         if (b.is_object())
             breakdown = b;
     }
-    PosCheckoutArgs args;
+    CheckoutArgs args;
     args.title = QStringLiteral("Checkout");
     if (const auto &customer = m_pos.customer())
         args.customer = RetailCustomer::fromJson(*customer);
@@ -330,7 +330,9 @@ PosCheckoutArgs BillActions::checkoutArgs() const
     args.voucherDiscount = billActionsBreakdownValue(breakdown, "voucher", m_pos.discount());
     args.productPromos = billActionsBreakdownValue(breakdown, "product_promos", 0);
     args.subtotal = m_pos.cartSubtotal();
-    args.total = m_pos.displayTotal();
+    // The dialog takes the manual discount off the total it is given: the bill's own total already has
+    // it off, so it goes back up by it first.
+    args.total = CheckoutArgs::totalBeforeManualDiscount(m_pos.displayTotal(), args.manualDiscount);
     if (const auto &voucherId = m_pos.orderVoucherId()) {
         for (const RetailVoucher &v : m_pos.activeVouchers()) {
             if (v.id == *voucherId) {
@@ -340,7 +342,7 @@ PosCheckoutArgs BillActions::checkoutArgs() const
         }
     }
     args.vatAmount = m_pos.cartVat();
-    args.orderId = orderId.value_or(QString());
+    args.orderId = orderId;
     args.itemCount = m_pos.cartCount();
     args.lineVouchers = m_pos.lineVouchers();
     args.selectedCombos = m_pos.selectedComboIds();
@@ -349,21 +351,25 @@ PosCheckoutArgs BillActions::checkoutArgs() const
 
 QCoro::Task<std::optional<Json>> BillActions::showCheckout()
 {
-    const PosCheckoutArgs args = checkoutArgs();
+    const CheckoutArgs args = checkoutArgs();
     auto shown = showCheckoutDialog(args);
     std::optional<Json> result = co_await shown;
     co_return result;
 }
 
-QCoro::Task<std::optional<Json>> BillActions::showCheckoutDialog(PosCheckoutArgs args)
+QCoro::Task<std::optional<Json>> BillActions::showCheckoutDialog(CheckoutArgs args)
 {
     if (m_showCheckout) {
         auto shown = m_showCheckout(std::move(args));
         std::optional<Json> result = co_await shown;
         co_return result;
     }
-    qCWarning(lcUi) << "no checkout dialog to show for order" << args.orderId;
-    co_return std::nullopt;
+    auto asked = m_shell.dialogs().ask(CheckoutDialogState::request(m_api, m_shell, std::move(args)));
+    const std::optional<QVariantMap> paid = co_await asked;
+    std::optional<Json> result;
+    if (paid)
+        result = fromVariant(QVariant(*paid));
+    co_return result;
 }
 
 QCoro::Task<> BillActions::afterCheckout(std::optional<Json> result)

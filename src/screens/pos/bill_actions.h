@@ -5,8 +5,8 @@
 //
 // None of them checks a permission. Each reports a failure in one toast; nothing is applied or shown
 // once the screen has closed.
-#include "models/retail_models.h"
 #include "providers/pos_provider.h"
+#include "screens/checkout/checkout_args.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
 
@@ -22,41 +22,20 @@ class ApiService;
 class AppShell;
 class PosScreenState;
 
-// What the checkout dialog is opened with for the open bill (the lines themselves stay on the server
-// order: the dialog gets none).
-struct PosCheckoutArgs
-{
-    QString title;
-    std::optional<RetailCustomer> customer;
-    double customerPerk = 0;
-    QString billLabel;
-    double manualDiscount = 0;
-    Json operationsConfig = Json::object();
-    double voucherDiscount = 0;
-    double productPromos = 0;
-    double subtotal = 0;
-    double total = 0;
-    std::optional<RetailVoucher> orderVoucher;
-    double vatAmount = 0;
-    QString orderId;
-    int itemCount = 0;
-    Json lineVouchers = Json::object();
-    QStringList selectedCombos;
-};
-
 class BillActions : public QObject
 {
     Q_OBJECT
 public:
     // Shows the checkout dialog; gives its result map when the bill was paid, nothing when the
     // cashier left it.
-    using CheckoutShower = std::function<QCoro::Task<std::optional<Json>>(PosCheckoutArgs args)>;
+    using CheckoutShower = std::function<QCoro::Task<std::optional<Json>>(CheckoutArgs args)>;
 
     BillActions(PosScreenState &screen, PosProvider &pos, ApiService &api, AppShell &shell,
                 QObject *parent = nullptr);
     ~BillActions() override;
 
-    // Replaces how the checkout dialog is shown (tests script its answer).
+    // Replaces how the checkout dialog is shown (tests script its answer); by default the shared
+    // checkout dialog.
     void setCheckoutShower(CheckoutShower shower) { m_showCheckout = std::move(shower); }
 
     // The bill pane's action names: "sendKitchen", "printPrebill", "setDiscount", "pickOrderVoucher",
@@ -76,7 +55,8 @@ public:
     QCoro::Task<std::optional<Json>> showCheckout();
     QCoro::Task<> afterCheckout(std::optional<Json> result);
 
-    PosCheckoutArgs checkoutArgs() const;
+    // The checkout dialog's arguments for the open bill (the lines stay on the server order).
+    CheckoutArgs checkoutArgs() const;
 
     // ---- Rules
     // The typed discount: dots removed, read as a number (0 when it cannot be), kept within 0..subtotal.
@@ -92,7 +72,7 @@ private:
     bool open() const;
     QCoro::Task<std::optional<QString>> pickVoucher(QString title, QList<RetailVoucher> options,
                                                     std::optional<QString> current);
-    QCoro::Task<std::optional<Json>> showCheckoutDialog(PosCheckoutArgs args);
+    QCoro::Task<std::optional<Json>> showCheckoutDialog(CheckoutArgs args);
 
     PosScreenState &m_screen;
     PosProvider &m_pos;

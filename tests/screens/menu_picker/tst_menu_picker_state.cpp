@@ -275,10 +275,16 @@ private Q_SLOTS:
         const QList<Json> saves = sandbox::logged("POST", "/api/orders");
         QCOMPARE(saves.size(), 1);
         QCOMPARE(pickerText(sandbox::bodyOf(saves[0])["items"][0]["menu_item_id"]), QStringLiteral("m-nuoc-cam"));
+        // The first pick was saved: the same dish again is a second line of 1.
+        QVERIFY(runTask(picker.addMenuItem(*picker.tiles()->at(row))));
+        QCOMPARE(pos().cartCount(), 2);
+        QCOMPARE(pos().cartLine(0)->qty, 1);
+        QCOMPARE(pos().cartLine(1)->qty, 1);
+        QCOMPARE(sandbox::logged("POST", "/api/orders").size(), 2);
         // An unavailable tile ignores the tap.
         const int bunCha = int(tileIds(picker).indexOf(QStringLiteral("m-bun-cha")));
         picker.pick(bunCha);
-        QCOMPARE(pos().cartCount(), 1);
+        QCOMPARE(pos().cartCount(), 2);
     }
 
     void aRetryAfterAFailedSaveDoesNotAddTwice()

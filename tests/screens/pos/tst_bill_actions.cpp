@@ -29,6 +29,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QtTest/QTest>
 #include <qcoro/qcorotimer.h>
 
@@ -81,7 +82,7 @@ class TestBillActions : public QObject
     std::unique_ptr<PosScreenState> m_screen;
     std::unique_ptr<ToastLog> m_toasts;
     // The scripted checkout: what it was opened with, and its answer.
-    QList<PosCheckoutArgs> m_checkouts;
+    QList<CheckoutArgs> m_checkouts;
     std::optional<Json> m_checkoutAnswer;
 
     PosProvider &pos() { return *m_scope->pos(); }
@@ -111,7 +112,7 @@ class TestBillActions : public QObject
         m_toasts = std::make_unique<ToastLog>(m_shell->messenger());
         m_checkouts.clear();
         m_checkoutAnswer.reset();
-        actions().setCheckoutShower([this](PosCheckoutArgs args) -> QCoro::Task<std::optional<Json>> {
+        actions().setCheckoutShower([this](CheckoutArgs args) -> QCoro::Task<std::optional<Json>> {
             m_checkouts.append(args);
             // Answered from the event loop, as a dialog is.
             auto tick = QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -392,7 +393,7 @@ private Q_SLOTS:
         time.advanceTo(200);
         dialog->setQuery(QString());
         time.advanceTo(2000);
-        QTest::qWait(0);
+        QVERIFY(!dialog->searching());
         QCOMPARE(customerReads(), 0);
         QCOMPARE(shownIds(*dialog), (QStringList{"c-a", "c-b"}));
 
@@ -406,6 +407,8 @@ private Q_SLOTS:
         QVERIFY(dialog->searching());
         QTRY_VERIFY(!dialog->searching());
         QCOMPARE(customerReads(), 1);
+        const QUrlQuery sent(billText(sandbox::logged("GET", QStringLiteral("/api/customers"))[0]["query"]));
+        QCOMPARE(sent.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("Minh Quân"));
         QCOMPARE(shownIds(*dialog), QStringList{"c-minh-quan"});
     }
 
@@ -417,15 +420,14 @@ private Q_SLOTS:
         Json late = Json::array();
         late.push_back({{"id", "c-late"}, {"name", "Trễ"}});
         sandbox::scriptReply("GET", QStringLiteral("/api/customers"), late, 400);
-        dialog->setQuery(QStringLiteral("an"));
-        time.advanceTo(300);
-        dialog->setQuery(QStringLiteral("Ngọc Anh"));
-        time.advanceTo(600);
-        QTRY_COMPARE(customerReads(), 2);
-        QTRY_VERIFY(!dialog->searching());
+        auto first = dialog->runSearch(QStringLiteral("an"));
+        QVERIFY(dialog->searching());
+        runTask(dialog->runSearch(QStringLiteral("Ngọc Anh")));
+        QCOMPARE(customerReads(), 2);
+        QVERIFY(!dialog->searching());
         QCOMPARE(shownIds(*dialog), QStringList{"c-ngoc-anh"});
         // The late reply lands afterwards and changes nothing.
-        QTest::qWait(500);
+        runTask(std::move(first));
         QCOMPARE(shownIds(*dialog), QStringList{"c-ngoc-anh"});
 
         // Cleared while a search runs: its reply is dropped too.
@@ -495,10 +497,13 @@ private Q_SLOTS:
 
         // Left without saving: the customer dialog stays open.
         auto still = customerDialog(time, {});
-        m_dialogs->dismiss(PosNewCustomerDialogState::kKey);
+        bool dismissed = false;
+        m_dialogs->script(PosNewCustomerDialogState::kKey, [&dismissed](DialogState &state) {
+            state.cancel();
+            dismissed = true;
+        });
         still->createCustomer();
-        QTRY_COMPARE(m_dialogs->asked.size(), 2);
-        QTest::qWait(10);
+        QTRY_VERIFY(dismissed);
         QVERIFY(!still->done());
     }
 
@@ -513,13 +518,14 @@ private Q_SLOTS:
         m_checkoutAnswer.reset(); // the cashier leaves the dialog
         runTask(actions().openCheckout());
         QCOMPARE(m_checkouts.size(), 1);
-        const PosCheckoutArgs &args = m_checkouts[0];
+        const CheckoutArgs &args = m_checkouts[0];
         QCOMPARE(args.title, QStringLiteral("Checkout"));
-        QCOMPARE(args.orderId, *pos().activeOrderId());
+        QCOMPARE(args.orderId, pos().activeOrderId());
         QCOMPARE(args.billLabel, *pos().activeBillNo());
         QCOMPARE(args.subtotal, 93000.0);
         QCOMPARE(args.total, pos().displayTotal());
-        QCOMPARE(args.itemCount, 2);
+        QCOMPARE(args.itemCount, std::optional<qint64>(2));
+        QVERIFY(args.lines.isEmpty());
         QVERIFY(!args.customer);
         QVERIFY(!args.orderVoucher);
         // From the preview's breakdown, which leaves the manual discount out of its parts.
@@ -531,6 +537,40 @@ private Q_SLOTS:
         // Left without paying: the bill stays open, nothing is said.
         QVERIFY(pos().selectedTable());
         QCOMPARE(toasts(), QStringList());
+    }
+
+    void aManualDiscountInTheBreakdownIsNotTakenTwice()
+    {
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}, {"m-banh-mi", 1}});
+        openTable(QStringLiteral("t-a3"));
+        runTask(pos().loadActiveVouchers());
+        const QString preview = QStringLiteral("/api/orders/%1/discount-preview").arg(*pos().activeOrderId());
+        Json breakdown = Json::object();
+        breakdown["manual"] = 3000;
+        breakdown["voucher"] = 9000;
+        breakdown["customer_perk"] = 0;
+        breakdown["product_promos"] = 500;
+        Json reply = Json::object();
+        reply["subtotal"] = 93000;
+        reply["discount"] = 12500;
+        reply["total"] = 80500;
+        reply["breakdown"] = breakdown;
+        sandbox::script({{"method", "POST"}, {"path", sstr(preview)}, {"body", reply}, {"times", 5}});
+        pos().setOrderVoucher(QStringLiteral("v-giam10"));
+        pos().setDiscount(3000);
+        QTRY_VERIFY(pos().discountPreview().has_value() && !pos().isPreviewingDiscount());
+        runTask(actions().openCheckout());
+        QCOMPARE(m_checkouts.size(), 1);
+        const CheckoutArgs &args = m_checkouts[0];
+        QCOMPARE(args.manualDiscount, 3000.0);
+        QCOMPARE(args.voucherDiscount, 9000.0);
+        QCOMPARE(args.productPromos, 500.0);
+        QVERIFY(args.orderVoucher);
+        QCOMPARE(args.orderVoucher->id, QStringLiteral("v-giam10"));
+        QCOMPARE(args.selectedCombos, QStringList());
+        // The dialog takes the manual discount off again: it gets the total before it.
+        QCOMPARE(pos().displayTotal(), 80500.0);
+        QCOMPARE(args.total, 83500.0);
     }
 
     void checkoutIsRefused_data()

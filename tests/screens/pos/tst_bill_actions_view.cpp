@@ -95,6 +95,12 @@ private Q_SLOTS:
         QVERIFY(view.find(QStringLiteral("customer_3")));
         QVERIFY(!view.find(QStringLiteral("searchRing"))->isVisible());
         QSignalSpy finished(state, &DialogState::finished);
+        // "Khách mới" opens its form above; leaving it keeps the customer dialog.
+        QVERIFY(view.click(QStringLiteral("newCustomerButton")));
+        QTRY_VERIFY(view.find(QStringLiteral("newCustomerDialog")));
+        QVERIFY(view.click(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!view.find(QStringLiteral("newCustomerDialog")));
+        QCOMPARE(finished.count(), 0);
         QVERIFY(view.click(QStringLiteral("noCustomerButton")));
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(finished.at(0).at(0).value<PosCustomerChoice>().none);

@@ -122,6 +122,9 @@ private Q_SLOTS:
     void editSheetAndMultiCancel()
     {
         auto view = open();
+        // The order must not fall between the floor's first load and the screen's connection.
+        const std::string token = view->scope().auth()->token().value_or(QString()).toStdString();
+        QTRY_VERIFY_WITH_TIMEOUT(connectedWith(token), 8000);
         orderOn(*view, QStringLiteral("t-a3"));
         QTRY_VERIFY(view->find(QStringLiteral("tableCard_A3")));
         QTRY_COMPARE(text(view->find(QStringLiteral("tableStatus_A3"))), QStringLiteral("Chưa đủ món 0/3"));

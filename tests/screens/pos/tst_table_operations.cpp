@@ -76,7 +76,7 @@ class TestTableOperations : public QObject
     OpsOpeners m_openers;
     std::unique_ptr<PosScreenState> m_screen;
     std::unique_ptr<OpsToastLog> m_toasts;
-    QList<PosCheckoutArgs> m_checkouts;
+    QList<CheckoutArgs> m_checkouts;
     std::optional<Json> m_checkoutAnswer;
 
     PosProvider &pos() { return *m_scope->pos(); }
@@ -106,7 +106,7 @@ class TestTableOperations : public QObject
         m_toasts = std::make_unique<OpsToastLog>(m_shell->messenger());
         m_checkouts.clear();
         m_checkoutAnswer.reset();
-        m_screen->billActions()->setCheckoutShower([this](PosCheckoutArgs args) -> QCoro::Task<std::optional<Json>> {
+        m_screen->billActions()->setCheckoutShower([this](CheckoutArgs args) -> QCoro::Task<std::optional<Json>> {
             m_checkouts.append(args);
             auto tick = QCoro::sleepFor(std::chrono::milliseconds(0));
             co_await tick;
@@ -411,8 +411,8 @@ private Q_SLOTS:
         QCOMPARE(sandbox::bodyOf(splits[0])["item_ids"], Json::array({sstr(third), sstr(first)}));
         // The checkout of the split-off order, with its own lines only.
         QCOMPARE(m_checkouts.size(), 1);
-        QVERIFY(m_checkouts[0].orderId != opsText(order["id"]));
-        QCOMPARE(m_checkouts[0].itemCount, 2);
+        QVERIFY(m_checkouts[0].orderId && *m_checkouts[0].orderId != opsText(order["id"]));
+        QCOMPARE(m_checkouts[0].itemCount, std::optional<qint64>(2));
         QCOMPARE(m_checkouts[0].subtotal, 2 * 29000.0 + 39000.0);
         QCOMPARE(toasts(), QStringList{"Đã thanh toán 97.000đ"});
         QVERIFY(!pos().selectedTable());
