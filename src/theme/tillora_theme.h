@@ -104,6 +104,8 @@ inline constexpr QRgb stateTeal = 0x0891B2;
 inline constexpr QRgb stateRed = 0xFF6B6B;
 inline constexpr QRgb statePurple = 0xB58CFF;
 inline constexpr QRgb stateAmber = 0xFFC24D;
+// Amber text on white (amounts still due, waiting notes): readable where stateAmber is too light.
+inline constexpr QRgb amberText = 0xB45309;
 inline constexpr QRgb stateGrey = 0x9AA3B2;
 inline constexpr QRgb stateSlate = 0x677084;
 inline constexpr QRgb stateGreen = 0x16A34A;
@@ -212,6 +214,7 @@ class TilloraTheme : public QObject
     Q_PROPERTY(QColor stateRed MEMBER m_stateRed CONSTANT)
     Q_PROPERTY(QColor statePurple MEMBER m_statePurple CONSTANT)
     Q_PROPERTY(QColor stateAmber MEMBER m_stateAmber CONSTANT)
+    Q_PROPERTY(QColor amberText MEMBER m_amberText CONSTANT)
     Q_PROPERTY(QColor stateSlate MEMBER m_stateSlate CONSTANT)
     Q_PROPERTY(QColor pillMutedFill MEMBER m_pillMutedFill CONSTANT)
 
@@ -355,6 +358,7 @@ private:
     QColor m_stateRed{ThemeConst::stateRed};
     QColor m_statePurple{ThemeConst::statePurple};
     QColor m_stateAmber{ThemeConst::stateAmber};
+    QColor m_amberText{ThemeConst::amberText};
     QColor m_stateSlate{ThemeConst::stateSlate};
     QColor m_pillMutedFill{ThemeConst::pillMutedFill};
 

@@ -4,6 +4,7 @@ import Tillora.Core
 import Tillora.Ui
 import Tillora.Widgets
 import Tillora.Widgets.Dialogs
+import Tillora.Widgets.Customer
 import Tillora.Screens.Checkout
 
 // The checkout: the customer and the invoice, the bill's amounts and adjustment, the note, the tenders
@@ -121,6 +122,13 @@ FocusScope {
             interactive: contentHeight > height
             clip: true
 
+            // Drawn into one opaque layer, so that the line icons are clipped with the rest when scrolled.
+            Rectangle {
+                width: scroller.width
+                height: scroller.contentHeight
+                color: TilloraTheme.surface
+                layer.enabled: true
+
             Column {
                 id: body
                 y: TilloraTheme.spacingL
@@ -198,51 +206,49 @@ FocusScope {
                                 return dialog.wide ? Math.max(140, width - used - gaps * spacing) : width
                             }
 
-                            AppTextField {
+                            MstField {
                                 objectName: "taxCodeField"
                                 width: invoiceInputs.share(230)
+                                controller: dialog.state.taxLookup
                                 label: L10n.t("Mã số thuế")
-                                text: dialog.state.taxCode
-                                onTextChanged: if (text !== dialog.state.taxCode) dialog.state.taxCode = text
+                                dense: false
+                                onMessage: (text, isError) => dialog.state.showMessage(text, isError)
                             }
-                            AppTextField {
+                            TaxLockedField {
                                 objectName: "companyField"
                                 width: invoiceInputs.rest(230, 1)
+                                holder: dialog.state.company
                                 label: L10n.t("Tên công ty")
-                                text: dialog.state.company
-                                input.readOnly: dialog.state.companyLocked
-                                onTextChanged: if (text !== dialog.state.company) dialog.state.company = text
+                                locked: dialog.state.taxLookup.verified
+                                isDense: false
                             }
-                            AppTextField {
+                            HolderField {
                                 objectName: "buyerNameField"
                                 width: invoiceInputs.share(220)
+                                holder: dialog.state.buyerName
                                 label: L10n.t("Người nhận hóa đơn")
-                                text: dialog.state.buyerName
-                                onTextChanged: if (text !== dialog.state.buyerName) dialog.state.buyerName = text
+                                dense: false
                             }
-                            AppTextField {
+                            HolderField {
                                 objectName: "phoneField"
                                 width: invoiceInputs.share(160)
+                                holder: dialog.state.phone
                                 label: L10n.t("Số điện thoại")
-                                text: dialog.state.phone
-                                inputMethodHints: Qt.ImhDialableCharactersOnly
-                                onTextChanged: if (text !== dialog.state.phone) dialog.state.phone = text
+                                dense: false
+                                input.inputMethodHints: Qt.ImhDialableCharactersOnly
                             }
-                            AppTextField {
+                            HolderField {
                                 objectName: "emailField"
                                 width: invoiceInputs.rest(380, 2)
+                                holder: dialog.state.email
                                 label: L10n.t("Email")
-                                text: dialog.state.email
-                                inputMethodHints: Qt.ImhEmailCharactersOnly
-                                onTextChanged: if (text !== dialog.state.email) dialog.state.email = text
+                                dense: false
+                                input.inputMethodHints: Qt.ImhEmailCharactersOnly
                             }
-                            AppTextField {
-                                objectName: "addressField"
+                            AddressFields {
+                                objectName: "addressFields"
                                 width: invoiceInputs.width
-                                label: L10n.t("Địa chỉ")
-                                text: dialog.state.address
-                                input.readOnly: dialog.state.addressLocked
-                                onTextChanged: if (text !== dialog.state.address) dialog.state.address = text
+                                fields: dialog.state.addressFields
                             }
                         }
                     }
@@ -277,6 +283,7 @@ FocusScope {
                             objectName: "adjustmentField"
                             width: parent.width
                             label: L10n.t("Điều chỉnh hóa đơn (đ)")
+                            placeholderText: "0"
                             text: dialog.state.adjustmentText
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
                             onTextChanged: if (text !== dialog.state.adjustmentText) dialog.state.adjustmentText = text
@@ -451,7 +458,7 @@ FocusScope {
                             required property string title
                             required property string amountText
                             objectName: "paymentLine_" + index
-                            width: parent.width
+                            width: body.width
                             height: TilloraTheme.buttonMinHeight + TilloraTheme.spacingS
                             radius: TilloraTheme.cardRadius
                             color: TilloraTheme.fieldFill
@@ -504,10 +511,11 @@ FocusScope {
                         width: parent.width
                         label: dialog.state.hasRemain ? L10n.t("Còn thiếu") : L10n.t("Tiền thối")
                         value: dialog.state.hasRemain ? dialog.state.remainText : dialog.state.changeText
-                        valueColor: dialog.state.hasRemain ? TilloraTheme.stateAmber : TilloraTheme.success
+                        valueColor: dialog.state.hasRemain ? TilloraTheme.amberText : TilloraTheme.success
                         emphasis: true
                     }
                 }
+            }
             }
         }
 

@@ -147,12 +147,12 @@ Rectangle {
             AppSpinner {
                 anchors.verticalCenter: parent.verticalCenter
                 size: 16
-                color: TilloraTheme.stateAmber
+                color: TilloraTheme.amberText
             }
             AppText {
                 text: L10n.t("Đang tự động xác nhận khi có tiền về...")
                 textStyle: TilloraTheme.BodySmall
-                color: TilloraTheme.stateAmber
+                color: TilloraTheme.amberText
             }
         }
     }

@@ -9,7 +9,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
@@ -76,16 +75,6 @@ struct CheckoutArgs
     static double totalBeforeManualDiscount(double netTotal, double manualDiscount);
 };
 
-// A bank transfer the cashier confirmed by hand: the matched incoming transaction (if one was chosen),
-// its reference, the reason and the cashier's PIN (sent as the payment's security PIN).
-struct CheckoutTransferConfirmation
-{
-    std::optional<QString> bankTxId;
-    QString reference;
-    QString reason;
-    QString pin;
-};
-
 // The shared objects the dialog uses besides the server client and the shell; each may be missing
 // (state tests, the display role): the dialog then does without that part.
 struct CheckoutServices
@@ -102,8 +91,6 @@ struct CheckoutServices
     const ConnectivityStatus *connectivity = nullptr;
     // One-shot timers of the manual-confirmation offer (25 s) and the payment poll (3 s); empty: Qt timers.
     Debouncer::TimerFactory timers;
-    // Asks the cashier to confirm a transfer of this amount by hand; none: the shared manual confirmation.
-    std::function<QCoro::Task<std::optional<CheckoutTransferConfirmation>>(qint64 amount)> confirmTransfer;
     // Microseconds since the epoch, for the dialog's request key; empty: the system clock.
     std::function<qint64()> clockMicros;
 

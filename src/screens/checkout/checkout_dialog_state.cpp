@@ -20,6 +20,7 @@
 #include "utils/ensure_online.h"
 #include "utils/fmt.h"
 #include "utils/json_read.h"
+#include "widgets/sales/manual_confirm_dialog_state.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -182,21 +183,47 @@ CheckoutDialogState::CheckoutDialogState(ApiService &api, AppShell &shell, Check
         });
     }
 
+    // The invoice inputs, filled from a customer who always takes an invoice before the lookup and the
+    // address editor follow them (so the saved parts are kept as they are).
+    m_taxCode = new TextHolder(this);
+    m_company = new TextHolder(this);
+    m_buyerName = new TextHolder(this);
+    m_phone = new TextHolder(this);
+    m_email = new TextHolder(this);
+    m_address = new TextHolder(this);
+    m_addressDetail = new TextHolder(this);
+    m_ward = new TextHolder(this);
+    m_province = new TextHolder(this);
+    m_wardCode = new TextHolder(this);
+    m_provinceCode = new TextHolder(this);
     if (m_args.customer && m_args.customer->autoInvoice) {
         const RetailCustomer &c = *m_args.customer;
         m_invoiceRequested = true;
-        m_taxCode = c.taxCode;
-        m_company = c.company;
-        m_buyerName = c.name;
-        m_address = c.address;
-        m_addressDetail = c.addressDetail;
-        m_addressWard = c.addressWard;
-        m_addressProvince = c.addressProvince;
-        m_wardCode = c.wardCode;
-        m_provinceCode = c.provinceCode;
-        m_email = c.email;
-        m_phone = c.phone;
+        m_taxCode->setText(c.taxCode);
+        m_company->setText(c.company);
+        m_buyerName->setText(c.name);
+        m_address->setText(c.address);
+        m_addressDetail->setText(c.addressDetail);
+        m_ward->setText(c.addressWard);
+        m_province->setText(c.addressProvince);
+        m_wardCode->setText(c.wardCode);
+        m_provinceCode->setText(c.provinceCode);
+        m_email->setText(c.email);
+        m_phone->setText(c.phone);
     }
+    m_taxLookup = new TaxLookupController(m_api, m_taxCode, m_company, m_address, this);
+    m_addressFields = new AddressFieldsState(m_address, m_addressDetail, m_ward, m_province, m_wardCode,
+                                             m_provinceCode, this);
+    m_addressFields->setLabel(t(QStringLiteral("Địa chỉ")));
+    // The address is the register's while the tax code is verified and the lookup brought one.
+    connect(m_taxLookup, &TaxLookupController::changed, this, [this] {
+        m_addressFields->setLocked(m_taxLookup->verified() && m_taxLookup->hasAddress());
+    });
+    // The customer box follows the typed company while an invoice is asked for.
+    connect(m_company, &TextHolder::textChanged, this, [this] {
+        if (m_invoiceRequested)
+            emit customerChanged();
+    });
 
     connect(this, &DialogState::finished, this, [this] { tearDown(); });
     onLanguageChanged(this, [this] {
@@ -205,6 +232,7 @@ CheckoutDialogState::CheckoutDialogState(ApiService &api, AppShell &shell, Check
         emit customerChanged();
         emit qrChanged();
         m_lineModel->replaceAll(m_lines);
+        m_addressFields->setLabel(t(QStringLiteral("Địa chỉ")));
     });
 }
 
@@ -242,6 +270,7 @@ void CheckoutDialogState::tearDown()
     if (m_services.socket && m_listener)
         m_services.socket->removeListener(m_listener);
     m_listener = 0;
+    m_taxLookup->dispose();
     if (m_services.display)
         m_services.display->resume();
 }
@@ -319,7 +348,7 @@ QString CheckoutDialogState::customerText() const
     if (m_args.customer)
         return m_args.customer->title();
     if (m_invoiceRequested) {
-        const QString company = m_company.trimmed();
+        const QString company = m_company->text().trimmed();
         return company.isEmpty() ? t(QStringLiteral("Khách yêu cầu xuất hóa đơn")) : company;
     }
     return t(QStringLiteral("Bán cho người tiêu dùng"));
@@ -344,78 +373,10 @@ void CheckoutDialogState::setInvoiceRequested(bool on)
     emit customerChanged();
 }
 
-#define CHECKOUT_INVOICE_SETTER(setter, member)                                                                        \
-    void CheckoutDialogState::setter(const QString &text)                                                              \
-    {                                                                                                                  \
-        if (text == member)                                                                                            \
-            return;                                                                                                    \
-        member = text;                                                                                                 \
-        emit invoiceChanged();                                                                                         \
-    }
-CHECKOUT_INVOICE_SETTER(setTaxCode, m_taxCode)
-CHECKOUT_INVOICE_SETTER(setBuyerName, m_buyerName)
-CHECKOUT_INVOICE_SETTER(setPhone, m_phone)
-CHECKOUT_INVOICE_SETTER(setEmail, m_email)
-CHECKOUT_INVOICE_SETTER(setAddress, m_address)
-#undef CHECKOUT_INVOICE_SETTER
-
-void CheckoutDialogState::setCompany(const QString &text)
+void CheckoutDialogState::showMessage(const QString &text, bool isError)
 {
-    if (text == m_company)
-        return;
-    m_company = text;
-    emit invoiceChanged();
-    // The customer box follows the typed company while an invoice is asked for.
-    if (m_invoiceRequested)
-        emit customerChanged();
-}
-
-bool CheckoutDialogState::companyLocked() const
-{
-    return false;
-}
-
-bool CheckoutDialogState::addressLocked() const
-{
-    return false;
-}
-
-void CheckoutDialogState::setAddressPart(const QString &part, const QString &text)
-{
-    QString *target = nullptr;
-    if (part == u"address")
-        target = &m_address;
-    else if (part == u"address_detail")
-        target = &m_addressDetail;
-    else if (part == u"address_ward")
-        target = &m_addressWard;
-    else if (part == u"address_province")
-        target = &m_addressProvince;
-    else if (part == u"ward_code")
-        target = &m_wardCode;
-    else if (part == u"province_code")
-        target = &m_provinceCode;
-    if (!target || *target == text)
-        return;
-    *target = text;
-    emit invoiceChanged();
-}
-
-QString CheckoutDialogState::addressPart(const QString &part) const
-{
-    if (part == u"address")
-        return m_address;
-    if (part == u"address_detail")
-        return m_addressDetail;
-    if (part == u"address_ward")
-        return m_addressWard;
-    if (part == u"address_province")
-        return m_addressProvince;
-    if (part == u"ward_code")
-        return m_wardCode;
-    if (part == u"province_code")
-        return m_provinceCode;
-    return {};
+    if (!text.isEmpty())
+        toast(text, isError);
 }
 
 QVariantList CheckoutDialogState::summaryRows() const
@@ -636,12 +597,12 @@ std::optional<Json> CheckoutDialogState::invoicePayload(QString *error) const
 {
     if (!m_invoiceRequested)
         return std::nullopt;
-    const QString taxCode = m_taxCode.trimmed();
-    const QString company = m_company.trimmed();
-    const QString name = m_buyerName.trimmed();
-    const QString address = m_address.trimmed();
-    const QString email = m_email.trimmed();
-    const QString phone = m_phone.trimmed();
+    const QString taxCode = m_taxCode->text().trimmed();
+    const QString company = m_company->text().trimmed();
+    const QString name = m_buyerName->text().trimmed();
+    const QString address = m_address->text().trimmed();
+    const QString email = m_email->text().trimmed();
+    const QString phone = m_phone->text().trimmed();
     if (taxCode.isEmpty() && company.isEmpty() && name.isEmpty() && address.isEmpty() && email.isEmpty()
         && phone.isEmpty()) {
         if (error)
@@ -659,11 +620,11 @@ std::optional<Json> CheckoutDialogState::invoicePayload(QString *error) const
     out["company"] = sstr(company);
     out["name"] = sstr(name);
     out["address"] = sstr(address);
-    out["address_detail"] = sstr(m_addressDetail.trimmed());
-    out["address_ward"] = sstr(m_addressWard.trimmed());
-    out["address_province"] = sstr(m_addressProvince.trimmed());
-    out["ward_code"] = sstr(m_wardCode.trimmed());
-    out["province_code"] = sstr(m_provinceCode.trimmed());
+    out["address_detail"] = sstr(m_addressDetail->text().trimmed());
+    out["address_ward"] = sstr(m_ward->text().trimmed());
+    out["address_province"] = sstr(m_province->text().trimmed());
+    out["ward_code"] = sstr(m_wardCode->text().trimmed());
+    out["province_code"] = sstr(m_provinceCode->text().trimmed());
     out["email"] = sstr(email);
     out["phone"] = sstr(phone);
     return out;
@@ -838,10 +799,7 @@ QCoro::Task<> CheckoutDialogState::submit()
     if (!failure) {
         const QString paidOrderId = checkoutIdOf(reply);
         const QString billNo = checkoutBillNoOf(reply);
-        const bool replay = at(reply, "idempotent_replay").is_boolean() && at(reply, "idempotent_replay").get<bool>();
-        const Json &settledFlag = at(reply, "fully_settled");
-        const bool partial = settledFlag.is_boolean() && !settledFlag.get<bool>();
-        const bool forcePrint = !replay && !partial;
+        const bool forcePrint = CheckoutRules::wantsForcedPrint(reply);
         const QVariantMap result = toVariant(reply).toMap();
         AppNotifier *notifier = m_services.notifier;
         ReceiptPrintTracker *tracker = m_services.printTracker;
@@ -993,8 +951,14 @@ QCoro::Task<> CheckoutDialogState::afterMethodSelection()
     if (isQr()) {
         const int generation = m_qrGeneration;
         co_await ensureDraftOrder();
-        if (!self || done() || !effectiveOrderId())
+        if (!self || done() || generation != m_qrGeneration)
             co_return;
+        if (!effectiveOrderId()) {
+            // Nothing to make a QR for (an empty cart, or the draft was refused): say so in the panel.
+            m_qrError = t(QStringLiteral("Khong tao duoc don de cap ma chuyen khoan."));
+            emit qrChanged();
+            co_return;
+        }
         co_await loadQr();
         // A later selection has its own QR and poll.
         if (!self || done() || generation != m_qrGeneration || !effectiveOrderId())
@@ -1233,8 +1197,8 @@ QCoro::Task<> CheckoutDialogState::runManualConfirm()
     }
     stopPaymentStatusPolling();
     QPointer<CheckoutDialogState> self(this);
-    const std::optional<CheckoutTransferConfirmation> confirmed =
-        co_await askTransferConfirmation(qint64(CheckoutRules::roundDong(amount)));
+    auto asked = showManualConfirmDialog(m_shell, qint64(CheckoutRules::roundDong(amount)), m_api.printing());
+    const std::optional<ManualConfirmResult> confirmed = co_await std::move(asked);
     if (!self || done())
         co_return;
     if (!confirmed) {
@@ -1242,18 +1206,18 @@ QCoro::Task<> CheckoutDialogState::runManualConfirm()
             startPaymentStatusPolling();
         co_return;
     }
-    m_confirmPin = confirmed->pin;
+    m_confirmPin = confirmed->confirmPin;
     PaymentLine line;
     line.method = QStringLiteral("bank");
     line.amount = amount;
-    if (!confirmed->reference.isEmpty())
-        line.reference = confirmed->reference;
+    if (!confirmed->paymentReference.isEmpty())
+        line.reference = confirmed->paymentReference;
     else if (!m_referenceText.trimmed().isEmpty())
         line.reference = m_referenceText.trimmed();
     else
         line.reference = defaultReference(QStringLiteral("bank"));
-    line.bankTxId = confirmed->bankTxId;
-    line.reason = confirmed->reason;
+    line.bankTxId = confirmed->transactionId;
+    line.reason = confirmed->confirmReason;
     m_lines.append(line);
     m_amountText = CheckoutRules::plainDigits(amounts().remain);
     m_referenceText.clear();
@@ -1266,16 +1230,6 @@ QCoro::Task<> CheckoutDialogState::runManualConfirm()
     emit qrChanged();
     if (m_services.display)
         m_services.display->markPaid();
-}
-
-QCoro::Task<std::optional<CheckoutTransferConfirmation>> CheckoutDialogState::askTransferConfirmation(qint64 amount)
-{
-    if (m_services.confirmTransfer) {
-        auto asked = m_services.confirmTransfer(amount);
-        std::optional<CheckoutTransferConfirmation> out = co_await std::move(asked);
-        co_return out;
-    }
-    co_return std::nullopt;
 }
 
 void CheckoutDialogState::checkPayos()

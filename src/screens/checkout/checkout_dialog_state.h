@@ -19,6 +19,9 @@
 #include "checkout_rules.h"
 #include "payment_line_list_model.h"
 #include "ui/dialog_host.h"
+#include "widgets/customer/address_fields_state.h"
+#include "widgets/customer/tax_lookup_controller.h"
+#include "widgets/customer/text_holder.h"
 #include "ui/request_slot.h"
 
 #include <QString>
@@ -47,15 +50,14 @@ class CheckoutDialogState : public DialogState
     Q_PROPERTY(QString customerPerkLabel READ customerPerkLabel CONSTANT)
     Q_PROPERTY(QString customerSubtitle READ customerSubtitle CONSTANT)
     Q_PROPERTY(bool invoiceRequested READ invoiceRequested WRITE setInvoiceRequested NOTIFY invoiceChanged)
-    Q_PROPERTY(QString taxCode READ taxCode WRITE setTaxCode NOTIFY invoiceChanged)
-    Q_PROPERTY(QString company READ company WRITE setCompany NOTIFY invoiceChanged)
-    Q_PROPERTY(QString buyerName READ buyerName WRITE setBuyerName NOTIFY invoiceChanged)
-    Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY invoiceChanged)
-    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY invoiceChanged)
-    Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY invoiceChanged)
-    // Company and address are locked while a verified tax-code lookup filled them.
-    Q_PROPERTY(bool companyLocked READ companyLocked NOTIFY invoiceChanged)
-    Q_PROPERTY(bool addressLocked READ addressLocked NOTIFY invoiceChanged)
+    // The invoice inputs; the tax-code lookup fills and locks company and address.
+    Q_PROPERTY(TextHolder *taxCode READ taxCode CONSTANT)
+    Q_PROPERTY(TextHolder *company READ company CONSTANT)
+    Q_PROPERTY(TextHolder *buyerName READ buyerName CONSTANT)
+    Q_PROPERTY(TextHolder *phone READ phone CONSTANT)
+    Q_PROPERTY(TextHolder *email READ email CONSTANT)
+    Q_PROPERTY(TaxLookupController *taxLookup READ taxLookup CONSTANT)
+    Q_PROPERTY(AddressFieldsState *addressFields READ addressFields CONSTANT)
     // Summary rows {label, value} above the adjustment input, and those below it (the adjustment, VAT).
     Q_PROPERTY(QVariantList summaryRows READ summaryRows NOTIFY amountsChanged)
     Q_PROPERTY(QString adjustmentText READ adjustmentText WRITE setAdjustmentText NOTIFY adjustmentTextChanged)
@@ -124,20 +126,19 @@ public:
     QString customerSubtitle() const;
     bool invoiceRequested() const { return m_invoiceRequested; }
     void setInvoiceRequested(bool on);
-    QString taxCode() const { return m_taxCode; }
-    void setTaxCode(const QString &text);
-    QString company() const { return m_company; }
-    void setCompany(const QString &text);
-    QString buyerName() const { return m_buyerName; }
-    void setBuyerName(const QString &text);
-    QString phone() const { return m_phone; }
-    void setPhone(const QString &text);
-    QString email() const { return m_email; }
-    void setEmail(const QString &text);
-    QString address() const { return m_address; }
-    void setAddress(const QString &text);
-    bool companyLocked() const;
-    bool addressLocked() const;
+    TextHolder *taxCode() const { return m_taxCode; }
+    TextHolder *company() const { return m_company; }
+    TextHolder *buyerName() const { return m_buyerName; }
+    TextHolder *phone() const { return m_phone; }
+    TextHolder *email() const { return m_email; }
+    TextHolder *address() const { return m_address; }
+    TextHolder *addressDetail() const { return m_addressDetail; }
+    TextHolder *ward() const { return m_ward; }
+    TextHolder *province() const { return m_province; }
+    TextHolder *wardCode() const { return m_wardCode; }
+    TextHolder *provinceCode() const { return m_provinceCode; }
+    TaxLookupController *taxLookup() const { return m_taxLookup; }
+    AddressFieldsState *addressFields() const { return m_addressFields; }
     QVariantList summaryRows() const;
     QVariantList totalsRows() const;
     QString adjustmentText() const { return m_adjustmentText; }
@@ -175,9 +176,8 @@ public:
     std::optional<Json> invoicePayload(QString *error) const;
     QString methodLabel(const QString &key) const;
 
-    // The address editor's parts besides the address line (invoice "address_detail" ... "province_code").
-    Q_INVOKABLE void setAddressPart(const QString &part, const QString &text);
-    QString addressPart(const QString &part) const;
+    // A message of the tax-code field, shown as the dialog's toast.
+    Q_INVOKABLE void showMessage(const QString &text, bool isError);
 
     // A method chip, the selected one too.
     Q_INVOKABLE void selectMethod(const QString &key);
@@ -238,7 +238,6 @@ private:
     void stopPaymentStatusPolling();
     QCoro::Task<> pollPaymentStatus();
     QCoro::Task<> runManualConfirm();
-    QCoro::Task<std::optional<CheckoutTransferConfirmation>> askTransferConfirmation(qint64 amount);
     QCoro::Task<> runCheckPayos();
     QCoro::Task<> cancelIntent(QString orderId);
 
@@ -258,17 +257,19 @@ private:
     QString m_adjustmentText;
     QString m_referenceText;
     QString m_noteText;
-    QString m_taxCode;
-    QString m_company;
-    QString m_buyerName;
-    QString m_phone;
-    QString m_email;
-    QString m_address;
-    QString m_addressDetail;
-    QString m_addressWard;
-    QString m_addressProvince;
-    QString m_wardCode;
-    QString m_provinceCode;
+    TextHolder *m_taxCode;
+    TextHolder *m_company;
+    TextHolder *m_buyerName;
+    TextHolder *m_phone;
+    TextHolder *m_email;
+    TextHolder *m_address;
+    TextHolder *m_addressDetail;
+    TextHolder *m_ward;
+    TextHolder *m_province;
+    TextHolder *m_wardCode;
+    TextHolder *m_provinceCode;
+    TaxLookupController *m_taxLookup;
+    AddressFieldsState *m_addressFields;
 
     std::optional<Json> m_qrData;
     bool m_qrLoading = false;

@@ -1,13 +1,16 @@
 // The checkout dialog and the two amount dialogs in the registry, with sample bills for their pictures.
 #include "checkout_dialog_state.h"
 #include "line_price_dialog_state.h"
+#include "l10n.h"
 #include "manual_discount_dialog_state.h"
+#include "providers/auth_provider.h"
 #include "ui/screen_context.h"
 #include "ui/screen_registry.h"
 
 namespace {
 
-CheckoutArgs checkoutSampleArgs()
+// A table-service bill: five items, a product promotion, VAT included.
+CheckoutArgs checkoutSampleTableBill()
 {
     CheckoutArgs args;
     args.title = QStringLiteral("Checkout");
@@ -21,15 +24,98 @@ CheckoutArgs checkoutSampleArgs()
     return args;
 }
 
+CartLine checkoutSampleLine(const char *skuId, const char *name, double price, qint64 qty)
+{
+    CartLine line;
+    line.sku.id = QString::fromLatin1(skuId);
+    line.sku.name = QString::fromUtf8(name);
+    line.sku.price = price;
+    line.qty = qty;
+    return line;
+}
+
+// Sale tab 3 of the retail counter, with the sandbox's products.
+CheckoutArgs checkoutSampleRetailCart()
+{
+    CheckoutArgs args;
+    args.title = QStringLiteral("Checkout");
+    args.billLabel = QStringLiteral("RT03");
+    args.lines = {checkoutSampleLine("sku-ly-giu-nhiet", "Ly giữ nhiệt", 189000, 1),
+                  checkoutSampleLine("sku-tui-vai", "Túi vải", 79000, 2), checkoutSampleLine("sku-coca", "Coca", 15000, 3)};
+    args.subtotal = 392000;
+    args.voucherDiscount = 19600;
+    args.total = 372400;
+    args.vatAmount = 27585;
+    args.cartSlot = 3;
+    return args;
+}
+
+// A company customer who always takes a VAT invoice.
+RetailCustomer checkoutSampleCompany()
+{
+    return RetailCustomer::fromJson(Json::parse(
+        R"({"id":"c-cong-ty-an-phat","code":"KH0004","name":"Nguyễn Văn Phát","phone":"0283822333",)"
+        R"("email":"ketoan@anphat.example.com","tax_code":"0312345678","company":"Công ty TNHH Thương mại An Phát",)"
+        R"("address":"120 Nguyễn Thị Minh Khai, Phường Võ Thị Sáu, TP. Hồ Chí Minh","address_detail":"120 Nguyễn Thị Minh Khai",)"
+        R"("address_ward":"Phường Võ Thị Sáu","address_province":"TP. Hồ Chí Minh","ward_code":"27139",)"
+        R"("province_code":"79","perk_type":"pct","perk_value":5,"auto_invoice":true})"));
+}
+
+Json checkoutSampleConfig()
+{
+    return Json::parse(R"({"payment":{"methods":[{"key":"cash","label":"Tiền mặt","kind":"cash"},)"
+                       R"({"key":"bank","label":"Chuyển khoản","kind":"qr"},{"key":"momo","label":"MoMo","kind":"wallet"},)"
+                       R"({"key":"visa","label":"Thẻ Visa/Master","kind":"pos"},)"
+                       R"({"key":"voucher","label":"Phiếu quà tặng","kind":"voucher"}],)"
+                       R"("bankName":"Vietcombank","bankAccount":"0071001234567"}})");
+}
+
+QObject *checkoutSampleState(const ScreenContext &context, const QVariantMap &args)
+{
+    const QString variant = args.value(QStringLiteral("variant")).toString();
+    CheckoutArgs bill = variant.isEmpty() ? checkoutSampleTableBill() : checkoutSampleRetailCart();
+    bill.operationsConfig = checkoutSampleConfig();
+    if (variant == u"split")
+        bill.customer = checkoutSampleCompany();
+    CheckoutServices services;
+    if (variant == u"qr")
+        services = CheckoutServices::of(context.shell());
+    auto *state = new CheckoutDialogState(context.api(), context.shell(), bill, services);
+    if (variant == u"split") {
+        // Cash for part, the card for the rest.
+        state->setAmountText(QStringLiteral("200000"));
+        state->addLine();
+        state->selectMethod(QStringLiteral("visa"));
+        state->fillRemaining();
+        state->setNoteText(QStringLiteral("Xuất hóa đơn gửi email kế toán"));
+    } else if (variant == u"qr") {
+        state->selectMethod(QStringLiteral("bank"));
+    }
+    return state;
+}
+
+QCoro::Task<> checkoutSignIn(const ScreenContext &context)
+{
+    const QString language = L10n::locale();
+    AuthProvider &session = context.session();
+    co_await session.loaded();
+    co_await session.login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala"));
+    L10n::setLocale(language);
+}
+
 const ScreenRegistration checkoutDialogRegistration({
     .key = CheckoutDialogState::kKey,
     .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Checkout/CheckoutDialog.qml")),
     .kind = ViewKind::Dialog,
-    .makeState = [](const ScreenContext &context, const QVariantMap &) -> QObject * {
-        CheckoutServices services;
-        return new CheckoutDialogState(context.api(), context.shell(), checkoutSampleArgs(), services);
+    .makeState = &checkoutSampleState,
+    // "split": a company invoice paid half in cash, half by card; "qr": a retail cart's transfer QR.
+    .shotVariants = {QStringLiteral("split"), QStringLiteral("qr")},
+    .prepareShot = [](ShotContext &shot) -> QCoro::Task<> {
+        shot.args.insert(QStringLiteral("variant"), shot.variant);
+        if (shot.variant == u"qr")
+            co_await checkoutSignIn(shot.screen());
     },
-    .shotSize = QSize(1280, 900),
+    .shotSize = QSize(1280, 1000),
 });
 
 const ScreenRegistration manualDiscountRegistration({

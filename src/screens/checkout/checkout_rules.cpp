@@ -3,6 +3,9 @@
 #include "l10n.h"
 #include "utils/json_read.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -126,6 +129,15 @@ Amounts Amounts::of(double total, double manualDiscount, double vatAmount, const
     a.pending = typed > 0 ? typed : a.remain > 0 ? a.remain : a.payable;
     a.vatPayable = total > 0 ? roundDong(vatAmount * a.payable / total) : 0;
     return a;
+}
+
+bool wantsForcedPrint(const Json &reply)
+{
+    const Json &replay = at(reply, "idempotent_replay");
+    const Json &settled = at(reply, "fully_settled");
+    const bool replayed = replay.is_boolean() && replay.get<bool>();
+    const bool partial = settled.is_boolean() && !settled.get<bool>();
+    return !replayed && !partial;
 }
 
 std::optional<double> parseGroupedDigits(const QString &text)

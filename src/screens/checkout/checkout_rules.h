@@ -55,6 +55,10 @@ struct Amounts
                       const QString &amountText, const QList<PaymentLine> &lines);
 };
 
+// Whether a paid bill's receipt is to be forced out: not for a replay of an earlier submission, nor
+// for a partial payment ("fully_settled" false; a missing key counts as settled).
+bool wantsForcedPrint(const Json &reply);
+
 // A typed amount of the discount and price dialogs: trimmed, every ".", "," and blank removed (they
 // are thousands separators there), then read as a number; none when nothing readable is left.
 std::optional<double> parseGroupedDigits(const QString &text);

@@ -1,0 +1,758 @@
+// ctest-label: integration
+// ctest-env: TZ=Asia/Ho_Chi_Minh
+// The checkout dialog's state against the sandbox, signed in as a cashier with a shift open: what it
+// opens with, the payment lines, the bodies it sends (read back from the sandbox's log), the one key of
+// a dialog across retries, the outcomes of a failed submission, a dialog that cannot be left while its
+// submission runs, and the bank-transfer QR with its draft order, stale replies, intent cancel, poll,
+// manual-confirm offer (on a fake clock), real-time confirmation and manual confirmation.
+#include "checkout_dialog_state.h"
+#include "l10n.h"
+#include "providers/auth_provider.h"
+#include "providers/customer_display_controller.h"
+#include "providers/pos_provider.h"
+#include "providers/root_scope.h"
+#include "services/api/pos_api.h"
+#include "services/api/retail_api.h"
+#include "services/api_service.h"
+#include "services/local_store.h"
+#include "services/socket_service.h"
+#include "support/fake_debouncer_time.h"
+#include "support/json_test_util.h"
+#include "support/run_task.h"
+#include "support/sandbox.h"
+#include "support/scripted_dialog_host.h"
+#include "ui/app_shell.h"
+#include "ui/launch.h"
+#include "widgets/sales/manual_confirm_dialog_state.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+namespace {
+
+using testjson::js;
+using testjson::keysOf;
+using testjson::text;
+
+// The store's methods as the sandbox configures them (ZaloPay switched off).
+Json checkoutStateConfig()
+{
+    return js(R"({"payment":{"methods":[{"key":"cash","label":"Tiền mặt","kind":"cash","enabled":true},)"
+              R"({"key":"bank","label":"Chuyển khoản","kind":"qr","enabled":true},)"
+              R"({"key":"momo","label":"MoMo","kind":"wallet","enabled":true},)"
+              R"({"key":"visa","label":"Thẻ Visa/Master","kind":"pos","enabled":true}],)"
+              R"("bankName":"Vietcombank","bankAccount":"0071001234567"}})");
+}
+
+CartLine checkoutStateCartLine(const char *skuId, double price, qint64 qty)
+{
+    CartLine line;
+    line.sku.id = QString::fromLatin1(skuId);
+    line.sku.price = price;
+    line.qty = qty;
+    return line;
+}
+
+// What the dialog ended with: nothing yet, or its result (an invalid variant when it ended empty).
+struct CheckoutOutcome
+{
+    bool ended = false;
+    QVariant value;
+};
+
+} // namespace
+
+class TestCheckoutDialogState : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    std::vector<std::unique_ptr<LocalStore>> m_stores;
+    std::vector<std::unique_ptr<ApiService>> m_parked;
+    ApiService *m_api = nullptr;
+    RootScope *m_scope = nullptr;
+    std::unique_ptr<AppShell> m_shell;
+    ScriptedDialogHost *m_dialogs = nullptr;
+    FakeDebouncerTime m_time;
+    QList<std::pair<QString, bool>> m_toasts;
+
+    PosProvider &pos() { return *m_scope->pos(); }
+    AuthProvider &session() { return *m_scope->auth(); }
+
+    CheckoutServices services(SocketService *socket = nullptr)
+    {
+        CheckoutServices s;
+        s.display = m_scope->customerDisplay();
+        s.socket = socket;
+        s.timers = m_time.timers();
+        return s;
+    }
+    std::unique_ptr<CheckoutDialogState> makeState(CheckoutArgs args, SocketService *socket = nullptr)
+    {
+        if (args.operationsConfig.empty())
+            args.operationsConfig = checkoutStateConfig();
+        return std::make_unique<CheckoutDialogState>(*m_api, *m_shell, std::move(args), services(socket));
+    }
+    static std::shared_ptr<CheckoutOutcome> outcomeOf(CheckoutDialogState &state)
+    {
+        auto out = std::make_shared<CheckoutOutcome>();
+        QObject::connect(&state, &DialogState::finished, [out](const QVariant &value) {
+            out->ended = true;
+            out->value = value;
+        });
+        return out;
+    }
+    // A takeaway order of table service with these SKU lines; its id and total.
+    std::pair<QString, double> openOrder(const char *skuId = "sku-tui-vai", int qty = 1)
+    {
+        Json item = Json::object();
+        item["sku_id"] = skuId;
+        item["qty"] = qty;
+        Json body = Json::object();
+        body["channel"] = "takeaway";
+        body["source"] = "cashier";
+        body["items"] = Json::array({item});
+        const Json order = runTask(m_api->pos().createOrUpdateOrder(body));
+        runTask(m_api->pos().confirmOrderItems(text(order["id"])));
+        const Json read = runTask(m_api->pos().getOrder(text(order["id"])));
+        sandbox::clearRequests();
+        return {text(order["id"]), read["total"].get<double>()};
+    }
+    CheckoutArgs tableArgs(const QString &orderId, double total)
+    {
+        CheckoutArgs args;
+        args.title = QStringLiteral("Checkout");
+        args.billLabel = QStringLiteral("HD 01");
+        args.subtotal = total;
+        args.total = total;
+        args.orderId = orderId;
+        args.itemCount = 1;
+        return args;
+    }
+    CheckoutArgs retailArgs()
+    {
+        CheckoutArgs args;
+        args.title = QStringLiteral("Checkout");
+        args.billLabel = QStringLiteral("RT03");
+        args.lines = {checkoutStateCartLine("sku-nuoc-suoi", 10000, 2), checkoutStateCartLine("sku-coca", 15000, 1)};
+        args.subtotal = 35000;
+        args.total = 35000;
+        args.cartSlot = 3;
+        return args;
+    }
+    QList<Json> logged(const char *method, const QString &path) { return sandbox::logged(method, path); }
+    QStringList toastTexts() const
+    {
+        QStringList out;
+        for (const auto &t : m_toasts)
+            out << t.first;
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        sandbox::reset();
+        qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
+        m_stores.push_back(std::make_unique<LocalStore>(
+            m_home.filePath(QStringLiteral("preferences%1.json").arg(m_stores.size()))));
+        m_api = new ApiService(sandbox::baseUrl(), std::nullopt, std::nullopt);
+        m_scope = new RootScope(m_api, m_stores.back().get(), m_api);
+        m_shell = std::make_unique<AppShell>(nullptr, m_scope);
+        auto dialogs = std::make_unique<ScriptedDialogHost>();
+        m_dialogs = dialogs.get();
+        m_shell->setDialogHost(std::move(dialogs));
+        m_toasts.clear();
+        AppMessenger &messenger = m_shell->messenger();
+        connect(&messenger, &AppMessenger::serialChanged, this,
+                [this, &messenger] { m_toasts.append({messenger.title(), messenger.isError()}); });
+        runTask(session().loaded());
+        runTask(session().login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
+        QVERIFY(session().hasToken());
+        Json counts = Json::object();
+        counts["500000"] = 2;
+        runTask(pos().openShiftCounts(counts, 1000000, QStringLiteral("morning"), true));
+        sandbox::clearRequests();
+    }
+    void cleanup()
+    {
+        Launch::onFailure = nullptr;
+        L10n::setLocale(QStringLiteral("vi"));
+        m_shell.reset();
+        // A paid bill's forced print outlives its dialog (the application's server client lives for the
+        // whole run): the test's client stays until the end.
+        m_parked.emplace_back(m_api);
+        m_api = nullptr;
+    }
+    void cleanupTestCase()
+    {
+        m_parked.clear();
+        m_stores.clear();
+    }
+
+    // ---- Opening
+
+    // 20,000 chosen on a bill of 100,000 (before that discount): 20000 adjusted, 80,000 due, 80000 to
+    // pay; a card method pre-fills its reference; a customer who always takes an invoice opens with it.
+    void opensWithTheBillsAmounts()
+    {
+        CheckoutArgs args = retailArgs();
+        args.total = 100000;
+        args.manualDiscount = 20000;
+        args.vatAmount = 8000;
+        args.customerPerk = 5000;
+        args.voucherDiscount = 10000;
+        auto state = makeState(args);
+        QCOMPARE(state->adjustmentText(), QStringLiteral("20000"));
+        QCOMPARE(state->payableText(), QStringLiteral("80.000đ"));
+        QCOMPARE(state->amountText(), QStringLiteral("80000"));
+        QCOMPARE(state->methodKey(), QStringLiteral("cash"));
+        QCOMPARE(state->referenceText(), QString());
+        QCOMPARE(state->headerTitle(), QStringLiteral("Checkout RT03"));
+        QCOMPARE(state->itemCountText(), QStringLiteral("2 dòng hàng"));
+        QCOMPARE(state->confirmText(), QStringLiteral("Xác nhận 80.000đ"));
+        QCOMPARE(state->customerText(), QStringLiteral("Bán cho người tiêu dùng"));
+        QStringList rows;
+        for (const QVariant &r : state->summaryRows() + state->totalsRows())
+            rows << r.toMap().value(QStringLiteral("label")).toString() + QLatin1Char('=')
+                        + r.toMap().value(QStringLiteral("value")).toString();
+        QCOMPARE(rows, (QStringList{QStringLiteral("Tạm tính=35.000đ"), QStringLiteral("Voucher toàn bill=-10.000đ"),
+                                    QStringLiteral("Ưu đãi khách hàng=-5.000đ"),
+                                    QStringLiteral("Điều chỉnh hóa đơn=-20.000đ"),
+                                    QStringLiteral("Trong đó VAT=6.400đ")}));
+
+        // Without lines the amount follows the adjustment.
+        state->setAdjustmentText(QStringLiteral("999999"));
+        QCOMPARE(state->payableText(), QStringLiteral("0đ"));
+        QCOMPARE(state->amountText(), QStringLiteral("0"));
+        state->setAdjustmentText(QStringLiteral("20000"));
+
+        state->selectMethod(QStringLiteral("visa"));
+        QCOMPARE(state->referenceText(), QStringLiteral("POS-RT03"));
+        QVERIFY(!state->isQr());
+
+        CheckoutArgs invoiced = retailArgs();
+        invoiced.customer = RetailCustomer::fromJson(js(
+            R"({"id":"c-cong-ty-an-phat","name":"Nguyễn Văn Phát","phone":"0283822333","email":"ketoan@anphat.example.com",)"
+            R"("tax_code":"0312345678","company":"Công ty TNHH Thương mại An Phát","address":"120 Nguyễn Thị Minh Khai",)"
+            R"("address_detail":"120 Nguyễn Thị Minh Khai","address_ward":"Phường Võ Thị Sáu",)"
+            R"("address_province":"TP. Hồ Chí Minh","ward_code":"27139","province_code":"79","auto_invoice":true})"));
+        auto withInvoice = makeState(invoiced);
+        QVERIFY(withInvoice->invoiceRequested());
+        QCOMPARE(withInvoice->customerText(), QStringLiteral("Nguyễn Văn Phát"));
+        QCOMPARE(withInvoice->taxCode()->text(), QStringLiteral("0312345678"));
+        QCOMPARE(withInvoice->company()->text(), QStringLiteral("Công ty TNHH Thương mại An Phát"));
+        QCOMPARE(withInvoice->buyerName()->text(), QStringLiteral("Nguyễn Văn Phát"));
+        QCOMPARE(withInvoice->ward()->text(), QStringLiteral("Phường Võ Thị Sáu"));
+        QCOMPARE(withInvoice->wardCode()->text(), QStringLiteral("27139"));
+        QCOMPARE(withInvoice->email()->text(), QStringLiteral("ketoan@anphat.example.com"));
+        QVERIFY(logged("POST", QStringLiteral("/api/retail/draft")).isEmpty()); // opening requests nothing
+    }
+
+    // Lines: "Thêm dòng" takes the typed amount, "Đủ tiền" the rest; a line of 0 is refused; the cash
+    // line covering the bill turns into one bank line of exactly the amount due.
+    void paymentLines()
+    {
+        CheckoutArgs args = retailArgs();
+        args.total = 100000;
+        args.orderId = QStringLiteral("no-such-order"); // a QR for it fails: nothing else is asked
+        auto state = makeState(args);
+        state->setAmountText(QStringLiteral("30000"));
+        state->setReferenceText(QStringLiteral("  quầy 1 "));
+        state->addLine();
+        QCOMPARE(state->amountText(), QStringLiteral("70000"));
+        QCOMPARE(state->referenceText(), QString());
+        QVERIFY(state->hasRemain());
+        state->fillRemaining();
+        QCOMPARE(state->amountText(), QStringLiteral("0"));
+        QVERIFY(!state->hasRemain());
+        QCOMPARE(state->lines()->count(), 2);
+        QCOMPARE(state->lines()->data(state->lines()->index(0), PaymentLineListModel::TitleRole).toString(),
+                 QStringLiteral("Tiền mặt · quầy 1"));
+        state->fillRemaining(); // nothing left
+        QCOMPARE(toastTexts(), QStringList{QStringLiteral("Nhập số tiền > 0")});
+        QCOMPARE(state->lines()->count(), 2);
+        state->removeLine(0);
+        QCOMPARE(state->paidText(), QStringLiteral("70.000đ"));
+        QCOMPARE(state->remainText(), QStringLiteral("30.000đ"));
+        QCOMPARE(state->amountText(), QStringLiteral("0")); // a removal leaves the amount
+
+        state->removeLine(0);
+        state->setAmountText(QStringLiteral("150000"));
+        state->addLine();
+        QCOMPARE(state->changeText(), QStringLiteral("50.000đ"));
+        state->selectMethod(QStringLiteral("bank"));
+        QCOMPARE(state->paymentLines().size(), 1);
+        QCOMPARE(state->paymentLines()[0].method, QStringLiteral("bank"));
+        QCOMPARE(state->paymentLines()[0].amount, 100000.0);
+        QCOMPARE(state->changeText(), QStringLiteral("0đ"));
+    }
+
+    // ---- Submission
+
+    // No line and nothing typed: one line of the current method for the whole amount due; the pay
+    // body's keys in order; the reply is the result and the receipt's print is forced.
+    void payATableOrder()
+    {
+        const auto [orderId, total] = openOrder("sku-tui-vai", 2);
+        auto state = makeState(tableArgs(orderId, total));
+        const auto outcome = outcomeOf(*state);
+        state->setAmountText(QString());
+        state->setNoteText(QStringLiteral("  Ít đá  "));
+        state->confirm();
+        QVERIFY(state->busy());
+        QTRY_VERIFY(outcome->ended);
+        const QVariantMap result = outcome->value.toMap();
+        QCOMPARE(result.value(QStringLiteral("fully_settled")).toBool(), true);
+        QCOMPARE(result.value(QStringLiteral("id")).toString(), orderId);
+
+        const QList<Json> pays = logged("POST", QStringLiteral("/api/orders/") + orderId + QStringLiteral("/pay"));
+        QCOMPARE(pays.size(), 1);
+        const Json body = sandbox::bodyOf(pays[0]);
+        QCOMPARE(keysOf(body), (QStringList{"lines", "voucher_id", "selected_combos", "manual_discount", "customer",
+                                            "invoice_customer", "note", "idempotency_key"}));
+        QCOMPARE(text(body["lines"]),
+                 QStringLiteral(R"([{"method":"cash","amount":%1,"reference":""}])").arg(qint64(total)));
+        QCOMPARE(text(body["note"]), QStringLiteral("Ít đá"));
+        QCOMPARE(text(body["idempotency_key"]), state->requestKey());
+        QVERIFY(state->requestKey().startsWith(QStringLiteral("retail_")));
+        // The forced print looks the bill's receipt job up.
+        QTRY_VERIFY_WITH_TIMEOUT(!logged("GET", QStringLiteral("/api/print/jobs")).isEmpty(), 5000);
+    }
+
+    // The retail checkout body: its keys in order, and the optional ones only when given.
+    void retailCheckoutBody_data()
+    {
+        QTest::addColumn<bool>("optional");
+        QTest::addColumn<QStringList>("tail"); // keys after "selected_combos"
+        QTest::newRow("none given") << false << QStringList{};
+        QTest::newRow("all given") << true
+                                   << QStringList{"order_id", "device_id", "cart_slot", "cart_version", "security_pin"};
+    }
+    void retailCheckoutBody()
+    {
+        QFETCH(bool, optional);
+        QFETCH(QStringList, tail);
+        CheckoutArgs args = retailArgs();
+        args.cartSlot.reset();
+        args.lines[0].priceOverride = 9000.4;
+        args.lines[0].note = QStringLiteral("lạnh");
+        args.selectedCombos = {QStringLiteral("combo-1")};
+        if (optional) {
+            args.mdOrderId = QStringLiteral("md-7");
+            args.mdDeviceId = QStringLiteral("dev-2");
+            args.cartSlot = 3;
+            args.cartVersion = 12;
+            args.securityPin = QStringLiteral("8642");
+        } else {
+            args.mdOrderId = QString(); // empty texts count as not given
+            args.securityPin = QString();
+        }
+        // Scripted reply: the retail route would price the combo it does not know.
+        sandbox::scriptReply("POST", QStringLiteral("/api/retail/checkout"), js(R"({"id":"o-9","fully_settled":true})"));
+        auto state = makeState(args);
+        const auto outcome = outcomeOf(*state);
+        state->confirm();
+        QTRY_VERIFY(outcome->ended);
+        const QList<Json> sent = logged("POST", QStringLiteral("/api/retail/checkout"));
+        QCOMPARE(sent.size(), 1);
+        const Json body = sandbox::bodyOf(sent[0]);
+        QCOMPARE(keysOf(body), QStringList({"items", "voucher_id", "payments", "customer", "customer_id",
+                                            "invoice_customer", "manual_discount", "note", "client_request_id",
+                                            "selected_combos"})
+                                   + tail);
+        QCOMPARE(text(body["items"]),
+                 QStringLiteral(R"([{"sku_id":"sku-nuoc-suoi","qty":2,"lot_id":null,"voucher_id":null,)"
+                                R"("price_override":9000,"note":"lạnh"},{"sku_id":"sku-coca","qty":1,"lot_id":null,)"
+                                R"("voucher_id":null}])"));
+        QCOMPARE(text(body["selected_combos"]), QStringLiteral(R"(["combo-1"])"));
+        if (optional)
+            QCOMPARE(text(body["security_pin"]), QStringLiteral("8642"));
+    }
+
+    // A bill adjusted down to 0 sends no payment line.
+    void nothingDueSendsNoPayments()
+    {
+        CheckoutArgs args = retailArgs();
+        auto state = makeState(args);
+        const auto outcome = outcomeOf(*state);
+        state->setAdjustmentText(QStringLiteral("35000"));
+        state->confirm();
+        QTRY_VERIFY(outcome->ended);
+        QVERIFY(outcome->value.isValid());
+        const Json body = sandbox::bodyOf(logged("POST", QStringLiteral("/api/retail/checkout")).first());
+        QCOMPARE(text(body["payments"]), QStringLiteral("[]"));
+        QCOMPARE(text(body["manual_discount"]), QStringLiteral("35000"));
+    }
+
+    // The invoice inputs must name someone; a refusal sends nothing and keeps the line added for it.
+    void invoiceChecks_data()
+    {
+        QTest::addColumn<QString>("taxCode");
+        QTest::addColumn<QString>("buyer");
+        QTest::addColumn<QString>("error"); // "" when accepted
+        QTest::newRow("nothing typed") << "" << "  " << "Nhập thông tin xuất hóa đơn";
+        QTest::newRow("tax code only") << "0312345678" << "" << "Nhập tên khách hoặc tên công ty xuất hóa đơn";
+        QTest::newRow("buyer name only") << "" << " Chị Hoa " << "";
+    }
+    void invoiceChecks()
+    {
+        QFETCH(QString, taxCode);
+        QFETCH(QString, buyer);
+        QFETCH(QString, error);
+        auto state = makeState(retailArgs());
+        const auto outcome = outcomeOf(*state);
+        state->setInvoiceRequested(true);
+        QCOMPARE(state->customerText(), QStringLiteral("Khách yêu cầu xuất hóa đơn"));
+        state->taxCode()->setText(taxCode);
+        state->buyerName()->setText(buyer);
+        state->confirm();
+        if (!error.isEmpty()) {
+            QTRY_COMPARE(toastTexts(), QStringList{error});
+            QVERIFY(!state->busy());
+            QCOMPARE(state->paymentLines().size(), 1);
+            QVERIFY(logged("POST", QStringLiteral("/api/retail/checkout")).isEmpty());
+            return;
+        }
+        QTRY_VERIFY(outcome->ended);
+        const Json body = sandbox::bodyOf(logged("POST", QStringLiteral("/api/retail/checkout")).first());
+        QCOMPARE(text(body["invoice_customer"]),
+                 QStringLiteral(R"({"invoice_request":true,"tax_code":"","company":"","name":"Chị Hoa","address":"",)"
+                                R"("address_detail":"","address_ward":"","address_province":"","ward_code":"",)"
+                                R"("province_code":"","email":"","phone":""})"));
+    }
+
+    // A refused payment keeps everything; the retry carries the same key and succeeds.
+    void retryKeepsTheKey()
+    {
+        const auto [orderId, total] = openOrder();
+        const QString payPath = QStringLiteral("/api/orders/") + orderId + QStringLiteral("/pay");
+        sandbox::scriptReply("POST", payPath, js(R"({"error":"Máy chủ bận"})"), 0, 500);
+        auto state = makeState(tableArgs(orderId, total));
+        const auto outcome = outcomeOf(*state);
+        state->confirm();
+        QTRY_VERIFY(!toastTexts().isEmpty());
+        QTRY_VERIFY(!state->busy());
+        QVERIFY(!outcome->ended);
+        QCOMPARE(state->paymentLines().size(), 1);
+        QVERIFY(toastTexts().first().contains(QStringLiteral("Máy chủ bận")));
+        QCOMPARE(logged("GET", QStringLiteral("/api/orders/") + orderId).size(), 1); // read again first
+
+        state->confirm();
+        QTRY_VERIFY(outcome->ended);
+        const QList<Json> pays = logged("POST", payPath);
+        QCOMPARE(pays.size(), 2);
+        QCOMPARE(text(sandbox::bodyOf(pays[0])["idempotency_key"]), text(sandbox::bodyOf(pays[1])["idempotency_key"]));
+        QCOMPARE(sandbox::bodyOf(pays[1])["lines"].size(), std::size_t(1));
+    }
+
+    // A replayed or partial payment still closes with the reply (the print is not forced: see the rules).
+    void replayAndPartialClose_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("replay") << R"({"id":"o-1","fully_settled":true,"idempotent_replay":true})";
+        QTest::newRow("partial") << R"({"order_id":"o-1","fully_settled":false,"remaining_due":5000})";
+    }
+    void replayAndPartialClose()
+    {
+        QFETCH(QString, reply);
+        const auto [orderId, total] = openOrder();
+        sandbox::scriptReply("POST", QStringLiteral("/api/orders/") + orderId + QStringLiteral("/pay"),
+                             js(reply.toUtf8().constData()));
+        auto state = makeState(tableArgs(orderId, total));
+        const auto outcome = outcomeOf(*state);
+        state->confirm();
+        QTRY_VERIFY(outcome->ended);
+        QCOMPARE(outcome->value.toMap(), toVariant(js(reply.toUtf8().constData())).toMap());
+    }
+
+    // The reply is lost (the connection drops): the order read again decides. Paid meanwhile: the dialog
+    // closes with the order. Still open: the transfer's state in the message, everything kept.
+    void lostReplyReadsTheOrderAgain()
+    {
+        const auto [orderId, total] = openOrder();
+        const QString payPath = QStringLiteral("/api/orders/") + orderId + QStringLiteral("/pay");
+        Json other = Json::object();
+        other["lines"] = js(QStringLiteral(R"([{"method":"cash","amount":%1,"reference":""}])")
+                                .arg(qint64(total))
+                                .toUtf8()
+                                .constData());
+        other["idempotency_key"] = "retail_other_device";
+        runTask(m_api->pos().payOrder(orderId, other));
+        sandbox::script(js(QStringLiteral(R"({"method":"POST","path":"%1","drop":true})").arg(payPath).toUtf8().constData()));
+        auto state = makeState(tableArgs(orderId, total));
+        const auto outcome = outcomeOf(*state);
+        state->confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->ended, 10000);
+        QCOMPARE(outcome->value.toMap().value(QStringLiteral("status")).toString(), QStringLiteral("paid"));
+        QCOMPARE(toastTexts().last(), QStringLiteral("Hoá đơn đã được thanh toán (chuyển khoản tự động hoặc thiết bị khác)."));
+    }
+    void lostReplyOfAnOpenOrder()
+    {
+        const auto [orderId, total] = openOrder();
+        auto state = makeState(tableArgs(orderId, total));
+        const auto outcome = outcomeOf(*state);
+        state->selectMethod(QStringLiteral("bank"));
+        QTRY_VERIFY(state->paymentIntentId().has_value());
+        state->confirmTransfer();
+        QCOMPARE(state->paymentLines().size(), 1);
+        const QString payPath = QStringLiteral("/api/orders/") + orderId + QStringLiteral("/pay");
+        sandbox::script(js(QStringLiteral(R"({"method":"POST","path":"%1","drop":true})").arg(payPath).toUtf8().constData()));
+        state->confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->busy() && !toastTexts().isEmpty(), 10000);
+        QCOMPARE(toastTexts().last(),
+                 QStringLiteral("Chua xac dinh ket qua thanh toan (PENDING). Gio hang duoc giu nguyen; vui long kiem tra lai, "
+                                "khong thu tien lan nua."));
+        QVERIFY(toastTexts().size() == 1 && m_toasts.last().second);
+        QVERIFY(!outcome->ended);
+        QCOMPARE(state->paymentLines().size(), 1);
+        QCOMPARE(logged("GET", QStringLiteral("/api/orders/") + orderId + QStringLiteral("/payment-intent")).size(), 1);
+    }
+
+    // A retail sale whose reply is lost: it may have been recorded, so the cashier is told to confirm
+    // again here (same key), not to start over.
+    void lostRetailReplyAsksForARetryHere()
+    {
+        sandbox::script(js(R"({"method":"POST","path":"/api/retail/checkout","drop":true})"));
+        auto state = makeState(retailArgs());
+        const auto outcome = outcomeOf(*state);
+        state->confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->busy() && !toastTexts().isEmpty(), 10000);
+        QVERIFY(toastTexts().last().startsWith(QStringLiteral("Chưa xác định kết quả thanh toán (")));
+        QVERIFY(logged("GET", QStringLiteral("/api/orders/")).isEmpty());
+        state->confirm();
+        QTRY_VERIFY(outcome->ended);
+        const QList<Json> sent = logged("POST", QStringLiteral("/api/retail/checkout"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(text(sandbox::bodyOf(sent[1])["client_request_id"]), state->requestKey());
+    }
+
+    // While the submission runs the dialog cannot be left and a second press sends nothing; the late
+    // reply reaches the caller.
+    void cannotLeaveWhileTheSubmissionRuns()
+    {
+        const auto [orderId, total] = openOrder();
+        const QString payPath = QStringLiteral("/api/orders/") + orderId + QStringLiteral("/pay");
+        sandbox::delayRoute("POST", payPath, 600);
+        auto state = makeState(tableArgs(orderId, total));
+        const auto outcome = outcomeOf(*state);
+        state->confirm();
+        QVERIFY(state->busy());
+        state->leave();
+        state->confirm();
+        QVERIFY(!outcome->ended);
+        QVERIFY(!state->done());
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->ended, 5000);
+        QCOMPARE(outcome->value.toMap().value(QStringLiteral("id")).toString(), orderId);
+        QCOMPARE(logged("POST", payPath).size(), 1);
+        QVERIFY(!state->busy());
+
+        // Without a submission, leaving ends it with nothing.
+        auto idle = makeState(tableArgs(orderId, total));
+        const auto left = outcomeOf(*idle);
+        idle->leave();
+        QVERIFY(left->ended);
+        QVERIFY(!left->value.isValid());
+    }
+
+    // ---- Bank-transfer QR
+
+    // A retail cart makes one draft order at its first QR; another QR method reuses it without
+    // cancelling the intent; the payment then goes to the draft with the last QR's intent.
+    void retailQrUsesOneDraft()
+    {
+        auto state = makeState(retailArgs());
+        const auto outcome = outcomeOf(*state);
+        state->selectMethod(QStringLiteral("bank"));
+        QTRY_VERIFY(state->paymentIntentId().has_value());
+        const QString draftId = state->draftOrderId().value_or(QString());
+        QVERIFY(!draftId.isEmpty());
+        QVERIFY(!state->qrReference().isEmpty());
+        QCOMPARE(state->qrBankName(), QStringLiteral("Vietcombank"));
+        const QString firstIntent = *state->paymentIntentId();
+        QVERIFY(m_scope->customerDisplay()->paymentShown());
+        QCOMPARE(m_scope->customerDisplay()->payment().value(QStringLiteral("total")).toDouble(), 35000.0);
+
+        state->selectMethod(QStringLiteral("momo"));
+        QTRY_VERIFY(state->paymentIntentId() && *state->paymentIntentId() != firstIntent);
+        QCOMPARE(logged("POST", QStringLiteral("/api/retail/draft")).size(), 1);
+        const Json draftBody = sandbox::bodyOf(logged("POST", QStringLiteral("/api/retail/draft")).first());
+        QCOMPARE(keysOf(draftBody), (QStringList{"items", "voucher_id", "customer", "customer_id", "manual_discount",
+                                                 "note", "client_request_id", "selected_combos"}));
+        QCOMPARE(text(draftBody["client_request_id"]), state->requestKey());
+        const QList<Json> qrs = logged("POST", QStringLiteral("/api/orders/") + draftId + QStringLiteral("/payment-qr"));
+        QCOMPARE(qrs.size(), 2);
+        QCOMPARE(text(sandbox::bodyOf(qrs[1])), QStringLiteral(R"({"method":"momo"})"));
+        QVERIFY(logged("POST", QStringLiteral("/api/orders/") + draftId + QStringLiteral("/payment-intent/cancel")).isEmpty());
+
+        state->confirmTransfer();
+        QVERIFY(m_scope->customerDisplay()->paymentPaid());
+        state->confirm();
+        QTRY_VERIFY(outcome->ended);
+        QVERIFY(logged("POST", QStringLiteral("/api/retail/checkout")).isEmpty());
+        const Json pay = sandbox::bodyOf(logged("POST", QStringLiteral("/api/orders/") + draftId + QStringLiteral("/pay")).first());
+        QCOMPARE(text(pay["payment_intent_id"]), *state->paymentIntentId());
+        QCOMPARE(text(pay["lines"][0]["method"]), QStringLiteral("momo"));
+        QVERIFY(!m_scope->customerDisplay()->paymentShown()); // back to the sale once closed
+    }
+
+    // An empty cart without an order: no draft, the panel says so and offers the manual confirmation.
+    void noOrderNoQr()
+    {
+        CheckoutArgs args = retailArgs();
+        args.lines.clear();
+        auto state = makeState(args);
+        state->selectMethod(QStringLiteral("bank"));
+        QTRY_COMPARE(state->qrError(), QStringLiteral("Khong tao duoc don de cap ma chuyen khoan."));
+        QVERIFY(state->manualConfirmOffered());
+        QVERIFY(!state->autoConfirming());
+        QVERIFY(logged("POST", QStringLiteral("/api/retail/draft")).isEmpty());
+    }
+
+    // A QR reply that comes after the same chip was tapped again is dropped; the newer one counts.
+    void staleQrReplyDropped()
+    {
+        const auto [orderId, total] = openOrder();
+        const QString qrPath = QStringLiteral("/api/orders/") + orderId + QStringLiteral("/payment-qr");
+        sandbox::scriptReply("POST", qrPath, js(R"({"reference":"OLD","payment_intent_id":"pi-old"})"), 200);
+        sandbox::delayRoute("POST", qrPath, 700);
+        auto state = makeState(tableArgs(orderId, total));
+        state->selectMethod(QStringLiteral("bank"));
+        QTRY_COMPARE(logged("POST", qrPath).size(), 1);
+        state->selectMethod(QStringLiteral("bank"));
+        QTRY_COMPARE(logged("POST", qrPath).size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->qrLoading(), 5000);
+        QVERIFY(state->qrReference() != QStringLiteral("OLD"));
+        QVERIFY(state->paymentIntentId() && *state->paymentIntentId() != QStringLiteral("pi-old"));
+    }
+
+    // QR -> cash cancels the last QR's intent and stops the poll; the manual confirmation is offered
+    // 25 s after the QR request (fake clock), the poll reads every 3 s.
+    void qrTimersAndLeavingQr()
+    {
+        const auto [orderId, total] = openOrder();
+        auto state = makeState(tableArgs(orderId, total));
+        state->selectMethod(QStringLiteral("bank"));
+        QTRY_VERIFY(state->paymentIntentId().has_value());
+        QTRY_VERIFY(state->polling());
+        const QString orderPath = QStringLiteral("/api/orders/") + orderId;
+        QTRY_COMPARE(logged("GET", orderPath).size(), 1); // at once
+        QVERIFY(!state->manualConfirmOffered());
+        m_time.advanceTo(m_time.now + 3000);
+        QTRY_COMPARE(logged("GET", orderPath).size(), 2);
+        m_time.advanceTo(m_time.now + 21999);
+        QVERIFY(!state->manualConfirmOffered());
+        m_time.advanceTo(m_time.now + 1);
+        QVERIFY(state->manualConfirmOffered());
+
+        state->selectMethod(QStringLiteral("cash"));
+        QTRY_COMPARE(logged("POST", orderPath + QStringLiteral("/payment-intent/cancel")).size(), 1);
+        QVERIFY(!state->polling());
+        QVERIFY(!state->paymentIntentId());
+        const int reads = int(logged("GET", orderPath).size());
+        m_time.advanceTo(m_time.now + 10000);
+        QTest::qWait(50);
+        QCOMPARE(int(logged("GET", orderPath).size()), reads);
+    }
+
+    // The poll that finds the order paid closes the dialog with its own result map.
+    void pollFindsTheOrderPaid()
+    {
+        const auto [orderId, total] = openOrder();
+        auto state = makeState(tableArgs(orderId, total));
+        const auto outcome = outcomeOf(*state);
+        state->selectMethod(QStringLiteral("bank"));
+        QTRY_VERIFY(state->polling());
+        QTRY_COMPARE(logged("GET", QStringLiteral("/api/orders/") + orderId).size(), 1);
+        Json other = Json::object();
+        other["lines"] = js(QStringLiteral(R"([{"method":"cash","amount":%1,"reference":""}])")
+                                .arg(qint64(total))
+                                .toUtf8()
+                                .constData());
+        other["idempotency_key"] = "retail_other_device";
+        runTask(m_api->pos().payOrder(orderId, other));
+        m_time.advanceTo(m_time.now + 3000);
+        QTRY_VERIFY(outcome->ended);
+        const QVariantMap result = outcome->value.toMap();
+        QCOMPARE(result.value(QStringLiteral("id")).toString(), orderId);
+        QCOMPARE(result.value(QStringLiteral("order_id")).toString(), orderId);
+        QCOMPARE(result.value(QStringLiteral("fully_settled")).toBool(), true);
+        QCOMPARE(result.value(QStringLiteral("total")).toDouble(), total);
+        QCOMPARE(toastTexts().last(), QStringLiteral("Hóa đơn đã được thanh toán tự động"));
+        QVERIFY(state->settled());
+    }
+
+    // "payment:done" over the real socket: another order's event is ignored, this order's closes the
+    // dialog with the receipt completed by the order's identity.
+    void paymentDoneEvent()
+    {
+        const auto [orderId, total] = openOrder();
+        SocketService socket;
+        socket.connect(sandbox::baseUrl(), QStringLiteral("sala"), session().token().value_or(QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(socket.connected(), 5000);
+        auto state = makeState(tableArgs(orderId, total), &socket);
+        const auto outcome = outcomeOf(*state);
+        Json other = Json::object();
+        other["event"] = "payment:done";
+        other["branch"] = "sala";
+        other["payload"] = js(R"({"order_id":"someone-else","receipt":{"total":1}})");
+        sandbox::emitEvent(other);
+        Json mine = other;
+        mine["payload"] = Json::object();
+        mine["payload"]["order_id"] = sstr(orderId);
+        mine["payload"]["receipt"] = js(R"({"total":79000,"bill_no":"B-1","id":null})");
+        sandbox::emitEvent(mine);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->ended, 5000);
+        const QVariantMap result = outcome->value.toMap();
+        QCOMPARE(result.value(QStringLiteral("bill_no")).toString(), QStringLiteral("B-1"));
+        QCOMPARE(result.value(QStringLiteral("id")).toString(), orderId);
+        QCOMPARE(result.value(QStringLiteral("order_id")).toString(), orderId);
+        QCOMPARE(result.value(QStringLiteral("fully_settled")).toBool(), true);
+        QCOMPARE(toastTexts(), QStringList{QStringLiteral("Hoá đơn đã được thanh toán (chuyển khoản tự động hoặc thiết bị khác)")});
+    }
+
+    // The manual confirmation records a "bank" line whatever QR method is selected, with the chosen
+    // transfer and the reason, and its PIN travels with the payment. Cancelled, the poll starts again.
+    void manualConfirmation()
+    {
+        const auto [orderId, total] = openOrder();
+        auto state = makeState(tableArgs(orderId, total));
+        const auto outcome = outcomeOf(*state);
+        state->selectMethod(QStringLiteral("momo"));
+        QTRY_VERIFY(state->polling());
+
+        m_dialogs->dismiss(ManualConfirmDialogState::kKey);
+        state->manualConfirm();
+        QVERIFY(!state->polling());
+        QTRY_COMPARE(m_dialogs->asked.size(), 1);
+        QTRY_VERIFY(state->polling());
+
+        ManualConfirmResult confirmed;
+        confirmed.transactionId = QStringLiteral("tx-9");
+        confirmed.paymentReference = QStringLiteral("bank_tx:vcb:tx-9");
+        confirmed.confirmReason = QStringLiteral("Khách ghi sai nội dung");
+        confirmed.confirmPin = QStringLiteral("1357");
+        m_dialogs->answer(ManualConfirmDialogState::kKey, QVariant::fromValue(confirmed));
+        state->manualConfirm();
+        QTRY_COMPARE(state->paymentLines().size(), 1);
+        QCOMPARE(m_dialogs->asked.size(), 2);
+        QCOMPARE(state->paymentLines()[0].method, QStringLiteral("bank"));
+        QCOMPARE(state->amountText(), QStringLiteral("0"));
+        QVERIFY(!state->polling());
+        QVERIFY(m_scope->customerDisplay()->paymentPaid());
+
+        state->confirm();
+        QTRY_VERIFY(outcome->ended);
+        const Json body =
+            sandbox::bodyOf(logged("POST", QStringLiteral("/api/orders/") + orderId + QStringLiteral("/pay")).first());
+        QCOMPARE(text(body["lines"]),
+                 QStringLiteral(R"([{"method":"bank","amount":%1,"reference":"bank_tx:vcb:tx-9","bank_tx_id":"tx-9",)"
+                                R"("manual_confirm":{"reason":"Khách ghi sai nội dung"}}])")
+                     .arg(qint64(total)));
+        QCOMPARE(text(body["security_pin"]), QStringLiteral("1357"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCheckoutDialogState)
+#include "tst_checkout_dialog_state.moc"
