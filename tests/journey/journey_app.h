@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QWheelEvent>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickItem>
@@ -113,12 +114,38 @@ public:
         }
         return true;
     }
-    // Waits until the item is shown and enabled, then taps its centre.
+    // Scrolls the lists around the item with the mouse wheel until its centre is in their view (the
+    // bill's footer scrolls when it does not fit). False when a list cannot bring it into view.
+    bool reveal(QQuickItem *item)
+    {
+        for (QQuickItem *list = item->parentItem(); list; list = list->parentItem()) {
+            if (!list->inherits("QQuickFlickable"))
+                continue;
+            for (int step = 0; step < 40; ++step) {
+                const QPointF c = item->mapToItem(list, QPointF(item->width() / 2, item->height() / 2));
+                if (c.y() >= 0 && c.y() <= list->height() && c.x() >= 0 && c.x() <= list->width())
+                    break;
+                const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+                const int towards = c.y() > list->height() || c.x() > list->width() ? -120 : 120;
+                QWheelEvent wheel(at, m_host->mapToGlobal(at), QPoint(), QPoint(0, towards), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(m_host.get(), &wheel);
+                QTest::qWait(20); // the list settles after each notch (a wheel step may animate)
+                if (step == 39)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Waits until the item is shown and enabled, scrolls it into view, then taps its centre.
     bool tap(const QString &name, int timeoutMs = 10000)
     {
         QQuickItem *item = nullptr;
         const bool ready = QTest::qWaitFor([&] {
             item = find(name);
+            if (item && visibleChain(item))
+                reveal(item);
             if (!item || !shown(name) || item->width() <= 0 || item->height() <= 0)
                 return false;
             // In the window: a tile scrolled out of sight waits for its list to settle.
@@ -200,6 +227,18 @@ public:
         QTest::qWaitFor([&] { return !(name = findShownBy(prefix, property, value)).isEmpty(); }, timeoutMs);
         return name;
     }
+    // Some shown item's text holds this text.
+    bool textShown(const QString &text) const
+    {
+        QList<QQuickItem *> todo{m_host->contentItem()};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->property("text").toString().contains(text) && visibleChain(item))
+                return true;
+            todo.append(item->childItems());
+        }
+        return false;
+    }
     // A notice with this title is on screen.
     bool toastShown(const QString &title) const { return !findShownBy(QStringLiteral("toastTitle"), "text", title).isEmpty(); }
 
@@ -226,6 +265,24 @@ private:
 // payments), payment records, shifts with their reports, print jobs.
 struct ServerDay {
     Json json;
+
+    // The print jobs of this type, oldest first.
+    QList<Json> jobsOf(const char *type) const
+    {
+        QList<Json> out;
+        for (const Json &j : printJobs()) {
+            if (j.value("type", std::string()) == type)
+                out << j;
+        }
+        return out;
+    }
+    qint64 paidTotal() const
+    {
+        qint64 sum = 0;
+        for (const Json &p : payments())
+            sum += p.value("amount", qint64(0)) - p.value("change", qint64(0));
+        return sum;
+    }
 
     static ServerDay read(const QString &branch = QStringLiteral("sala"))
     {

@@ -3,7 +3,10 @@
 // A table-service day in the real application, as a cashier goes through it: the branch, her tile
 // and PIN, the POS from the launcher, the shift opened with its banknote count, a table, three dishes
 // from the menu picker (one with an option and a note), the kitchen, the kitchen serving them, the
-// pre-bill. Each step leaves build/journey/day-NN-<step>.png and checks what the server holds.
+// pre-bill, the check-out in cash and then by a bank-transfer QR that the bank reports paid, the
+// receipt printed, the table free, the bill in the history, the shift closed with its count and the
+// session ended keeping the branch. Each step leaves build/journey/day-NN-<step>.png and checks what
+// the server holds: one order, its lines, its payments, the shift's expected cash.
 #include "journey_app.h"
 
 #include <QtTest/QTest>
@@ -140,6 +143,109 @@ private Q_SLOTS:
             QCOMPARE(day.orders().size(), size_t(1));
             QCOMPARE(day.payments().size(), size_t(0));
             QCOMPARE(day.expectedCash(), 1500000);
+        }
+
+        // Check-out, first 100 000đ in cash: a partial payment, the bill stays open for the rest.
+        const qint64 total = 75000 + 39000 + 35000;
+        const QString orderId = qstr(journey::onlyOrder(ServerDay::read())["id"].get<std::string>());
+        QVERIFY(app.tap(QStringLiteral("payButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("checkoutDialog")), 10000);
+        QVERIFY(app.tap(QStringLiteral("method_cash")));
+        QVERIFY(app.type(QStringLiteral("amountField"), QStringLiteral("100000")));
+        QVERIFY(app.tap(QStringLiteral("addLineButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("paymentLine_0")), 10000);
+        QVERIFY(app.shot(QStringLiteral("checkout-cash")));
+        QVERIFY(app.tap(QStringLiteral("checkoutConfirmButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("checkoutDialog")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ServerDay::read().payments().size() == 1, 10000);
+        {
+            const ServerDay day = ServerDay::read();
+            const Json order = journey::onlyOrder(day);
+            QCOMPARE(qstr(order["status"].get<std::string>()), QStringLiteral("open"));
+            QCOMPARE(order["remaining_due"].get<qint64>(), total - 100000);
+            QCOMPARE(qstr(day.payments()[0]["method"].get<std::string>()), QStringLiteral("cash"));
+            QCOMPARE(day.payments()[0]["amount"].get<qint64>(), 100000);
+            QCOMPARE(day.expectedCash(), 1500000 + 100000);
+        }
+
+        // The rest by bank transfer: the QR, which the bank then reports paid; "payment:done" closes
+        // the check-out and frees the table.
+        QVERIFY(app.tap(QStringLiteral("payButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("checkoutDialog")), 10000);
+        QVERIFY(app.tap(QStringLiteral("method_bank")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("qrImage")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("qrImage"))->property("status").toInt() == 1, 10000); // Image.Ready
+        QVERIFY(app.shot(QStringLiteral("checkout-qr")));
+        const Json paid = journey::control(QStringLiteral("payments/mark-paid"), {{"table_code", "A1"}});
+        QCOMPARE(paid.value("fully_settled", false), true);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("checkoutDialog")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("tableStatus_A1")), QStringLiteral("Trống"), 10000);
+        QVERIFY(app.shot(QStringLiteral("paid")));
+        {
+            const ServerDay day = ServerDay::read();
+            const Json order = journey::onlyOrder(day);
+            QCOMPARE(qstr(order["status"].get<std::string>()), QStringLiteral("paid"));
+            QCOMPARE(day.payments().size(), size_t(2));
+            QCOMPARE(qstr(day.payments()[1]["method"].get<std::string>()), QStringLiteral("bank"));
+            QCOMPARE(day.payments()[1]["amount"].get<qint64>(), total - 100000);
+            QCOMPARE(day.paidTotal(), total);
+            QCOMPARE(day.expectedCash(), 1500000 + 100000);
+            QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/orders/%1/pay").arg(orderId)).size(), 1);
+        }
+
+        // The receipt goes to the printer and through its states.
+        QStringList receiptStates;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QList<Json> jobs = ServerDay::read().jobsOf("receipt");
+                const QString status = jobs.isEmpty() ? QString() : qstr(jobs.last().value("status", std::string()));
+                if (!status.isEmpty() && (receiptStates.isEmpty() || receiptStates.last() != status))
+                    receiptStates << status;
+                return status == QLatin1String("printed");
+            }(),
+            10000);
+        QCOMPARE(receiptStates.last(), QStringLiteral("printed"));
+        QVERIFY2(receiptStates.contains(QStringLiteral("printing")), qPrintable(receiptStates.join(u',')));
+        QCOMPARE(ServerDay::read().jobsOf("receipt").size(), 1);
+
+        // The bill in the history, its receipt beside it.
+        QVERIFY(app.tap(QStringLiteral("historyButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("salesHistoryDialog")), 10000);
+        QVERIFY(app.tap(QStringLiteral("historyRow_") + orderId));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("receiptPane")), 10000);
+        const QString billNo = qstr(journey::onlyOrder(ServerDay::read())["bill_no"].get<std::string>());
+        QTRY_VERIFY_WITH_TIMEOUT(app.textShown(billNo), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.textShown(QStringLiteral("Phở bò tái")), 10000);
+        QVERIFY(app.shot(QStringLiteral("history")));
+        // Escape, not the dialog's ✕: at this window size the ✕ lies under the window's own buttons
+        // (their 62-high strip is drawn above the dialogs), so a tap on it lands on "maximise".
+        QTest::keyClick(app.window(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("salesHistoryDialog")), 10000);
+
+        // The shift closes with its count (three 500 000 notes and one 100 000), which signs the
+        // cashier out and keeps the branch.
+        QVERIFY(app.tap(QStringLiteral("shiftButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("closeShiftButton")), 10000);
+        QVERIFY(app.type(QStringLiteral("denomField_0"), QStringLiteral("3")));
+        QVERIFY(app.type(QStringLiteral("denomField_2"), QStringLiteral("1")));
+        QTRY_COMPARE(app.textOf(QStringLiteral("countTotal")), QStringLiteral("1.600.000đ"));
+        QVERIFY(app.shot(QStringLiteral("shift-close")));
+        QVERIFY(app.tap(QStringLiteral("closeShiftButton")));
+        QVERIFY(app.tap(QStringLiteral("confirmButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("loginGateScreen")), 10000);
+        QVERIFY(!app.waitShownBy(QStringLiteral("staffTile_"), "name", QStringLiteral("Nguyễn Thị Lan")).isEmpty());
+        QVERIFY(!app.find(QStringLiteral("branchSelectScreen")) || !app.shown(QStringLiteral("branchSelectScreen")));
+        QVERIFY(app.shot(QStringLiteral("signed-out")));
+        {
+            const ServerDay day = ServerDay::read();
+            QCOMPARE(day.shifts().size(), size_t(1));
+            const Json shift = day.shift();
+            QCOMPARE(qstr(shift["status"].get<std::string>()), QStringLiteral("closed"));
+            QCOMPARE(shift["expected_cash"].get<qint64>(), 1600000);
+            QCOMPARE(shift["closing_cash"].get<qint64>(), 1600000);
+            QCOMPARE(shift["report"]["bill_count"].get<qint64>(), 1);
+            QCOMPARE(day.orders().size(), size_t(1));
+            QCOMPARE(day.payments().size(), size_t(2));
         }
 
         QCOMPARE(app.takeWarnings(), QStringList());

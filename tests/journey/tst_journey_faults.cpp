@@ -3,7 +3,8 @@
 // A day with trouble, in the real application driven through its screens: a guest orders from her
 // table (the bell rings; the cashier confirms from the bell), and another till adds to the bill the
 // cashier is working on while her own line is still being saved (the floor follows at once, the bill
-// with the save's reply, and her line stays). Each step leaves build/journey/faults-NN-<step>.png and checks what the server holds.
+// with the save's reply, and her line stays); then the reply to that bill's payment is lost after the
+// server recorded it: the app reads the order again, finds it paid and closes without a second payment. Each step leaves build/journey/faults-NN-<step>.png and checks what the server holds.
 #include "journey_app.h"
 
 #include <QtTest/QTest>
@@ -121,6 +122,44 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("tableStatus_A2")), QStringLiteral("Chưa đủ món 0/3"), 10000);
         QVERIFY(app.shot(QStringLiteral("other-device-saved")));
         QCOMPARE(ServerDay::read().payments().size(), size_t(0));
+
+        // A2 to the kitchen, then paid in cash; the server records the payment but its reply never
+        // comes back. The app reads the order again, finds it paid and closes without paying twice.
+        QVERIFY(app.tap(QStringLiteral("sendKitchen")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.toastShown(QStringLiteral("Đã gửi món vào bếp/bar.")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(linesAt(QStringLiteral("A2")).filter(QStringLiteral(" new")).size(), qsizetype(3), 10000);
+        QString orderId;
+        qint64 total = 0;
+        const ServerDay beforePay = ServerDay::read();
+        for (const Json &order : beforePay.orders()) {
+            if (order.value("table_code", std::string()) == "A2") {
+                orderId = qstr(order["id"].get<std::string>());
+                total = order["total"].get<qint64>();
+            }
+        }
+        QVERIFY(!orderId.isEmpty());
+        const QString payPath = QStringLiteral("/api/orders/%1/pay").arg(orderId);
+        sandbox::script({{"method", "POST"}, {"path", payPath.toStdString()}, {"drop_reply", true}});
+        QVERIFY(app.tap(QStringLiteral("payButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("checkoutDialog")), 10000);
+        QVERIFY(app.tap(QStringLiteral("method_cash")));
+        QVERIFY(app.shot(QStringLiteral("checkout")));
+        QVERIFY(app.tap(QStringLiteral("checkoutConfirmButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.toastShown(QStringLiteral("Hoá đơn đã được thanh toán (chuyển khoản tự động hoặc thiết bị khác).")), 15000);
+        QVERIFY(app.shot(QStringLiteral("lost-reply-found-paid")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("checkoutDialog")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("tableStatus_A2")), QStringLiteral("Trống"), 10000);
+        {
+            const ServerDay day = ServerDay::read();
+            QCOMPARE(sandbox::logged("POST", payPath).size(), 1);
+            QCOMPARE(sandbox::logged("GET", QStringLiteral("/api/orders/") + orderId).size() >= 1, true);
+            QCOMPARE(day.payments().size(), size_t(1));
+            QCOMPARE(qstr(day.payments()[0]["method"].get<std::string>()), QStringLiteral("cash"));
+            QCOMPARE(day.paidTotal(), total);
+            QCOMPARE(day.expectedCash(), 1000000 + total);
+        }
+        QVERIFY(app.shot(QStringLiteral("paid-once")));
 
         QCOMPARE(app.takeWarnings(), QStringList());
     }
