@@ -239,6 +239,19 @@ public:
         }
         return false;
     }
+    // The texts of the shown items with this objectName.
+    QStringList texts(const QString &name) const
+    {
+        QStringList out;
+        QList<QQuickItem *> todo{m_host->contentItem()};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->objectName() == name && visibleChain(item))
+                out << item->property("text").toString();
+            todo.append(item->childItems());
+        }
+        return out;
+    }
     // A notice with this title is on screen.
     bool toastShown(const QString &title) const { return !findShownBy(QStringLiteral("toastTitle"), "text", title).isEmpty(); }
 

@@ -145,8 +145,14 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("method_cash")));
         QVERIFY(app.shot(QStringLiteral("checkout")));
         QVERIFY(app.tap(QStringLiteral("checkoutConfirmButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            app.toastShown(QStringLiteral("Hoá đơn đã được thanh toán (chuyển khoản tự động hoặc thiết bị khác).")), 15000);
+        QStringList seen;
+        const bool foundPaid = QTest::qWaitFor([&] {
+            for (const QString &title : app.texts(QStringLiteral("toastTitle")))
+                if (!seen.contains(title))
+                    seen << title;
+            return app.toastShown(QStringLiteral("Hoá đơn đã được thanh toán (chuyển khoản tự động hoặc thiết bị khác)."));
+        }, 15000);
+        QVERIFY2(foundPaid, qPrintable(seen.join(QStringLiteral(" | "))));
         QVERIFY(app.shot(QStringLiteral("lost-reply-found-paid")));
         QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("checkoutDialog")), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("tableStatus_A2")), QStringLiteral("Trống"), 10000);
