@@ -202,6 +202,14 @@ FocusScope {
                         spacing: 8
                         boundsBehavior: Flickable.StopAtBounds
                         model: dialog.state.bills
+                        // The selected bill stays in view (after a reload, a search, a new page).
+                        Connections {
+                            target: dialog.state
+                            function onSelectionChanged() {
+                                if (dialog.state.selectedRow >= 0)
+                                    list.positionViewAtIndex(dialog.state.selectedRow, ListView.Contain)
+                            }
+                        }
                         delegate: HistoryRow {
                             width: list.width
                             onTapped: dialog.state.select(index)

@@ -3,9 +3,11 @@ import QtQuick
 import Tillora.Core
 import Tillora.Ui
 import Tillora.Widgets
+import Tillora.Widgets.Customer
 import Tillora.Screens.SalesHistory
 
-// The buyer of a VAT invoice: tax code, name, address and the e-mail that receives the invoice.
+// The buyer of a VAT invoice: the tax code with its lookup, the buyer's name (locked once the lookup
+// verified it), the address in its parts and the e-mail that receives the invoice.
 DialogFrame {
     id: dialog
     objectName: "vatInvoiceDialog"
@@ -16,45 +18,59 @@ DialogFrame {
     dismissOnScrim: true
     onDismissed: state.cancel()
 
-    AppTextField {
-        id: taxCode
+    AppText {
+        text: L10n.t("Mã số thuế")
+        textStyle: TilloraTheme.LabelLarge
+        muted: true
+    }
+    MstField {
         objectName: "invoiceTaxCode"
         width: parent.width
-        label: L10n.t("Mã số thuế")
-        placeholderText: L10n.t("MST (nếu xuất cho công ty)")
-        text: dialog.state.taxCode
-        input.onTextEdited: dialog.state.taxCode = taxCode.text
+        controller: dialog.state.taxLookup
+        hint: L10n.t("MST (nếu xuất cho công ty)")
     }
-    AppTextField {
-        id: buyer
+    AppText {
+        objectName: "invoiceLookupMessage"
+        width: parent.width
+        visible: text !== ""
+        text: dialog.state.message
+        textStyle: TilloraTheme.BodySmall
+        color: dialog.state.messageIsError ? TilloraTheme.error : TilloraTheme.success
+        wrapMode: Text.Wrap
+    }
+    AppText {
+        text: L10n.t("Tên người mua / công ty")
+        textStyle: TilloraTheme.LabelLarge
+        muted: true
+    }
+    TaxLockedField {
         objectName: "invoiceName"
         width: parent.width
-        label: L10n.t("Tên người mua / công ty")
+        holder: dialog.state.name
         placeholderText: L10n.t("Tên cá nhân hoặc công ty")
-        text: dialog.state.name
-        input.onTextEdited: dialog.state.name = buyer.text
+        locked: dialog.state.taxLookup.verified
     }
     AppText {
         text: L10n.t("Địa chỉ")
         textStyle: TilloraTheme.LabelLarge
         muted: true
     }
-    AppTextField {
-        id: address
+    AddressFields {
         objectName: "invoiceAddress"
         width: parent.width
-        placeholderText: L10n.t("Địa chỉ trên hóa đơn")
-        text: dialog.state.address
-        input.onTextEdited: dialog.state.address = address.text
+        fields: dialog.state.addressFields
     }
-    AppTextField {
-        id: email
+    AppText {
+        text: L10n.t("Email nhận hóa đơn")
+        textStyle: TilloraTheme.LabelLarge
+        muted: true
+    }
+    HolderField {
         objectName: "invoiceEmail"
         width: parent.width
-        label: L10n.t("Email nhận hóa đơn")
+        holder: dialog.state.email
         placeholderText: "ketoan@congty.vn"
-        text: dialog.state.email
-        input.onTextEdited: dialog.state.email = email.text
+        dense: true
     }
 
     actions: [

@@ -8,6 +8,7 @@
 #include "sales_history_rules.h"
 #include "services/api/invoice_api.h"
 #include "services/api/pos_api.h"
+#include "services/api/retail_api.h"
 #include "services/api_service.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
@@ -15,6 +16,7 @@
 #include "utils/json_read.h"
 #include "vat_invoice_dialog_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
+#include "widgets/sales/return_dialog_state.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -66,6 +68,17 @@ SalesHistoryDialogState::SalesHistoryDialogState(ApiService &api, AuthProvider &
     }
     if (!m_hooks.openUrl)
         m_hooks.openUrl = [](const QUrl &url) { return Machine::defaultHandler().open(url); };
+    if (!m_hooks.showReturnDialog) {
+        m_hooks.showReturnDialog = [&api, &shell](QString orderId, QList<Json> lines,
+                                                 std::optional<QString> pin) -> QCoro::Task<bool> {
+            Json billLines = Json::array();
+            for (const Json &line : lines)
+                billLines.push_back(line);
+            auto asking = showReturnDialog(shell, api.retail(), orderId, billLines, pin.value_or(QString()));
+            const std::optional<bool> returned = co_await asking;
+            co_return returned.value_or(false);
+        };
+    }
     connect(this, &DialogState::finished, this, [this] { stop(); });
     onLanguageChanged(this, [this] {
         m_bills->refreshTexts();
@@ -133,6 +146,19 @@ QString SalesHistoryDialogState::channelKey() const
 }
 
 QString SalesHistoryDialogState::selectedId() const { return m_selected ? R::s(at(*m_selected, "id")) : QString(); }
+
+int SalesHistoryDialogState::selectedRow() const
+{
+    const QString id = selectedId();
+    if (id.isEmpty())
+        return -1;
+    const QList<Json> &rows = m_bills->rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (R::s(at(rows[i], "id")) == id)
+            return i;
+    }
+    return -1;
+}
 
 QString SalesHistoryDialogState::receiptError() const
 {
@@ -303,8 +329,10 @@ QCoro::Task<> SalesHistoryDialogState::load(bool append, bool keepSelection)
         m_hasMore = rows.size() == kPageSize;
         m_loading = false;
         m_loadingMore = false;
-        setSelected(selection);
         emit listStateChanged();
+        // A next page leaves the view where the user scrolled to.
+        if (!append)
+            setSelected(selection);
         if (m_selected) {
             auto reading = loadReceipt(selectedId());
             co_await reading;
@@ -566,7 +594,7 @@ QCoro::Task<> SalesHistoryDialogState::runInvoice()
     const auto ticket = m_invoiceSlot.begin(this);
     // What is typed stays with this bill, also when the dialog is cancelled.
     QPointer<SalesHistoryDialogState> self(this);
-    DialogRequest<QVariantMap> request = VatInvoiceDialogState::request(m_invoiceDraft);
+    DialogRequest<QVariantMap> request = VatInvoiceDialogState::request(m_api, m_invoiceDraft);
     auto make = request.makeState;
     request.makeState = [self, make]() -> DialogState * {
         auto *form = static_cast<VatInvoiceDialogState *>(make());

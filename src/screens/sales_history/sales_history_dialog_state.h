@@ -65,6 +65,8 @@ class SalesHistoryDialogState : public DialogState
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedId READ selectedId NOTIFY selectionChanged)
+    // The selected bill's row in the list, -1 for none (the list keeps it in view).
+    Q_PROPERTY(int selectedRow READ selectedRow NOTIFY selectionChanged)
     // ---- The receipt side
     Q_PROPERTY(bool receiptLoading READ receiptLoading NOTIFY receiptChanged)
     Q_PROPERTY(QString receiptError READ receiptError NOTIFY receiptChanged)
@@ -111,6 +113,7 @@ public:
     QString searchText() const { return m_search; }
     bool hasSelection() const { return m_selected.has_value(); }
     QString selectedId() const;
+    int selectedRow() const;
     int page() const { return m_page; }
 
     bool receiptLoading() const { return m_receiptLoading; }

@@ -87,8 +87,8 @@ const ScreenRegistration salesHistoryVatInvoiceRegistration({
     .key = VatInvoiceDialogState::kKey,
     .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/SalesHistory/VatInvoiceDialog.qml")),
     .kind = ViewKind::Dialog,
-    .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * {
-        return new VatInvoiceDialogState(salesHistorySampleBuyer());
+    .makeState = [](const ScreenContext &context, const QVariantMap &) -> QObject * {
+        return new VatInvoiceDialogState(context.api(), salesHistorySampleBuyer());
     },
 });
 

@@ -66,7 +66,10 @@ DialogFrame {
             input.rightPadding: TilloraTheme.fieldPaddingH + TilloraTheme.iconSize + TilloraTheme.spacingS
             onTextChanged: dialog.state.query = searchField.text
             onAccepted: dialog.state.submit()
-            Component.onCompleted: forceInputFocus()
+            Component.onCompleted: {
+                searchField.text = dialog.state.query
+                forceInputFocus()
+            }
         }
         AppSpinner {
             objectName: "searchSpinner"

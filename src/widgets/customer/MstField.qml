@@ -4,7 +4,7 @@ import Tillora.Core
 import Tillora.Widgets
 import Tillora.Widgets.Customer
 
-// The tax-code (MST) input of a form, over its TaxLookupController: digits only, at most 13. At its
+// The tax-code (MST) input of a form, over its TaxLookupController: digits, at most 13. At its
 // end a spinner while looking up, a green badge once verified, else the lookup button; Enter looks
 // up too, also when verified. `message` reports each lookup's outcome, translated, for a toast.
 Column {
@@ -30,9 +30,11 @@ Column {
         label: mst.label
         placeholderText: mst.hint
         dense: mst.dense
-        maximumLength: 13
+        // Digits, at most 13; a branch's code as the register writes it ("0312345678-001") stays
+        // whole and editable.
+        maximumLength: 14
         inputMethodHints: Qt.ImhDigitsOnly
-        validator: RegularExpressionValidator { regularExpression: /[0-9]{0,13}/ }
+        validator: RegularExpressionValidator { regularExpression: /[0-9]{0,13}|[0-9]{10}-[0-9]{0,3}/ }
         trailingWidth: TilloraTheme.iconButtonSize
         onAccepted: mst.controller.run()
 

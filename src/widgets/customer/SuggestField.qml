@@ -21,7 +21,9 @@ HolderField {
         id: suggestionRow
         T.ItemDelegate {
             id: suggestion
+            required property int index
             required property var modelData
+            objectName: box.objectName + "Suggestion" + index
             width: popup.width - 2
             implicitHeight: TilloraTheme.buttonMinHeight
             leftPadding: TilloraTheme.fieldPaddingH

@@ -95,8 +95,20 @@ void AddressFieldsState::compose()
 
 void AddressFieldsState::parseExternal()
 {
-    if (m_applying || addressRead(m_address).trimmed().isEmpty())
+    if (m_applying)
         return;
+    if (addressRead(m_address).trimmed().isEmpty()) {
+        // The verified lookup that supplied the line took it back (its tax code was changed): the
+        // parts split from it go too, or the form would keep another company's address in pieces.
+        if (m_locked) {
+            m_applying = true;
+            for (TextHolder *part : {m_detail.data(), m_ward.data(), m_province.data(), m_wardCode.data(),
+                                     m_provinceCode.data()})
+                addressWrite(part, QString());
+            m_applying = false;
+        }
+        return;
+    }
     // After the writer has finished: the line is split as it then stands.
     QMetaObject::invokeMethod(
         this,

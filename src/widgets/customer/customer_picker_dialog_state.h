@@ -27,8 +27,6 @@ struct CustomerChoice
     bool isNoCustomer() const { return !customer.has_value(); }
     static CustomerChoice noCustomer() { return {}; }
 };
-Q_DECLARE_METATYPE(CustomerChoice)
-Q_DECLARE_METATYPE(RetailCustomer)
 
 class CustomerPickerDialogState : public DialogState
 {

@@ -23,7 +23,7 @@ QCoro::Task<> customerShotSignIn(const ScreenContext &context)
     L10n::setLocale(language);
 }
 
-QList<RetailCustomer> customersFrom(const QVariant &list)
+QList<RetailCustomer> customerShotList(const QVariant &list)
 {
     QList<RetailCustomer> out;
     const Json json = fromVariant(list);
@@ -41,7 +41,7 @@ const ScreenRegistration customerPickerRegistration({
     .view = QUrl(QStringLiteral("qrc:/Tillora/Widgets/Customer/CustomerPickerDialog.qml")),
     .kind = ViewKind::Dialog,
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
-        const QList<RetailCustomer> initial = customersFrom(args.value(QStringLiteral("customers")));
+        const QList<RetailCustomer> initial = customerShotList(args.value(QStringLiteral("customers")));
         std::optional<RetailCustomer> selected;
         if (initial.size() > 3)
             selected = initial.at(3);

@@ -58,6 +58,22 @@ void addressAppendUnique(QStringList &list, const QString &value)
         list.append(value);
 }
 
+// `needle` occurs in `text` as whole words: "hue" (Huế) is not found in "thuy khue", nor "1"
+// (Phường 1) in "21".
+bool addressContainsWords(const QString &text, const QString &needle)
+{
+    if (needle.isEmpty())
+        return false;
+    for (qsizetype at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, at + 1)) {
+        const qsizetype end = at + needle.size();
+        const bool startsWord = at == 0 || !text.at(at - 1).isLetterOrNumber();
+        const bool endsWord = end == text.size() || !text.at(end).isLetterOrNumber();
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
 QString addressSourcePath = QString::fromLatin1(VnAddressBook::kAssetPath);
 
 } // namespace
@@ -179,7 +195,7 @@ VnAddressParts VnAddressBook::parse(const QString &input) const
     const QString folded = fold(text);
     const auto occurs = [&folded](const QStringList &needles) {
         for (const QString &n : needles) {
-            if (folded.contains(n))
+            if (addressContainsWords(folded, n))
                 return true;
         }
         return false;

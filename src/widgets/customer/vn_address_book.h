@@ -50,6 +50,8 @@ public:
     // The first province whose name equals `name`, or whose code equals `code`, exactly.
     const VnProvince *provinceFor(const QString &name, const QString &code) const;
 
+    // The last province of the book, and the last of its wards, whose name (with or without its unit
+    // word) occurs in the folded text as whole words; the detail is what is left.
     VnAddressParts parse(const QString &text) const;
 
     // Lower case, Vietnamese letters without their marks, runs of blanks as one, trimmed.

@@ -68,6 +68,7 @@ DialogFrame {
             delegate: ReturnLineCard {
                 required property int index
                 width: lineList.width
+                row: index
                 editable: !dialog.state.submitting
                 onDecreased: dialog.state.decrease(index)
                 onIncreased: dialog.state.increase(index)

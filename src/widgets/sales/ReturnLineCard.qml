@@ -15,6 +15,8 @@ AppCard {
     required property bool hasStockItem
     required property bool damaged
     property bool editable: true
+    // Names the card's controls for tests: "increaseButton_0" ...
+    property int row: -1
     signal decreased()
     signal increased()
     signal dispositionChosen(string disposition)
@@ -47,7 +49,7 @@ AppCard {
             Row {
                 spacing: TilloraTheme.spacingXs
                 AppIconButton {
-                    objectName: "decreaseButton"
+                    objectName: "decreaseButton_" + card.row
                     anchors.verticalCenter: parent.verticalCenter
                     iconName: "minus"
                     toolTip: L10n.t("Bớt")
@@ -55,7 +57,7 @@ AppCard {
                     onClicked: card.decreased()
                 }
                 AppText {
-                    objectName: "quantityText"
+                    objectName: "quantityText_" + card.row
                     anchors.verticalCenter: parent.verticalCenter
                     width: TilloraTheme.iconButtonSize
                     horizontalAlignment: Text.AlignHCenter
@@ -63,7 +65,7 @@ AppCard {
                     textStyle: TilloraTheme.TitleMedium
                 }
                 AppIconButton {
-                    objectName: "increaseButton"
+                    objectName: "increaseButton_" + card.row
                     anchors.verticalCenter: parent.verticalCenter
                     iconName: "add"
                     toolTip: L10n.t("Thêm")
@@ -76,14 +78,14 @@ AppCard {
                 visible: card.hasStockItem
                 spacing: TilloraTheme.spacingXs
                 AppButton {
-                    objectName: "restockButton"
+                    objectName: "restockButton_" + card.row
                     kind: card.damaged ? AppButton.Outlined : AppButton.Filled
                     text: L10n.t("Nhập kho")
                     enabled: card.editable
                     onClicked: card.dispositionChosen("restock")
                 }
                 AppButton {
-                    objectName: "damagedButton"
+                    objectName: "damagedButton_" + card.row
                     kind: card.damaged ? AppButton.Filled : AppButton.Outlined
                     danger: card.damaged
                     text: L10n.t("Hàng hỏng")

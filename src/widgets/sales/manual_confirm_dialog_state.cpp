@@ -217,6 +217,10 @@ QCoro::Task<> ManualConfirmDialogState::load()
         reply = co_await m_api.getBankTransactions();
     } catch (const ApiException &e) {
         failure = e.message;
+    } catch (...) {
+        if (ticket && !done())
+            setStatus(LoadStatus::Failed);
+        throw;
     }
     if (!ticket || done())
         co_return;

@@ -213,6 +213,10 @@ QCoro::Task<> ReturnDialogState::load()
         failure = ReturnRules::failureText(e.message);
     } catch (const ReturnDataError &) {
         failure = t(QStringLiteral("Dữ liệu bill không hợp lệ: số lượng hoặc đơn giá không phải là số."));
+    } catch (...) {
+        if (ticket && !done())
+            setStatus(LoadStatus::Failed);
+        throw;
     }
     if (!ticket || done())
         co_return;
@@ -299,6 +303,10 @@ QCoro::Task<> ReturnDialogState::submit()
         co_await m_api.retailReturn(m_orderId, first);
     } catch (const ApiException &e) {
         failure = e.message;
+    } catch (...) {
+        if (ticket && !done())
+            setSubmitting(false);
+        throw;
     }
     if (!ticket || done())
         co_return;
@@ -333,6 +341,10 @@ QCoro::Task<> ReturnDialogState::submit()
         co_await m_api.retailReturn(m_orderId, approved);
     } catch (const ApiException &e) {
         failure = e.message;
+    } catch (...) {
+        if (ticket && !done())
+            setSubmitting(false);
+        throw;
     }
     if (!ticket || done())
         co_return;

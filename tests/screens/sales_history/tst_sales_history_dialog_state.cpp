@@ -25,6 +25,7 @@
 #include "utils/json_read.h"
 #include "vat_invoice_dialog_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
+#include "widgets/sales/return_dialog_state.h"
 
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -576,6 +577,17 @@ private Q_SLOTS:
             askedPin = pin;
             co_return true;
         };
+        // On the table-service screen the shared return dialog opens.
+        auto plain = opened();
+        selectBill(*plain, id);
+        m_dialogs->answer(ReturnDialogState::kKey, true);
+        runTask(plain->deleteBill(QStringLiteral("Lý do")));
+        QCOMPARE(m_dialogs->asked.size(), 1);
+        QCOMPARE(m_dialogs->asked.first().key, QString(ReturnDialogState::kKey));
+        QCOMPARE(m_changed, 1);
+        QVERIFY(!plain->refunding());
+        m_changed = 0;
+
         auto state = opened(h);
         selectBill(*state, id);
         runTask(state->deleteBill(QStringLiteral("Lý do")));
@@ -607,9 +619,9 @@ private Q_SLOTS:
         QVERIFY(state->canIssueInvoice());
         m_dialogs->script(VatInvoiceDialogState::kKey, [](DialogState &dialog) {
             auto &form = static_cast<VatInvoiceDialogState &>(dialog);
-            form.setName(QStringLiteral("  Công ty An Phát "));
-            form.setTaxCode(QStringLiteral("0312345678"));
-            form.setAddress(QStringLiteral("120 Nguyễn Thị Minh Khai"));
+            form.setField(QStringLiteral("name"), QStringLiteral("  Công ty An Phát "));
+            form.setField(QStringLiteral("tax_code"), QStringLiteral("0312345678"));
+            form.setField(QStringLiteral("address"), QStringLiteral("120 Nguyễn Thị Minh Khai, Quận 3"));
             form.confirm();
         });
         state->issueInvoice();
@@ -631,6 +643,36 @@ private Q_SLOTS:
         // A refused invoice says why.
         runTask(state->issueInvoiceFor({{QStringLiteral("name"), QStringLiteral("X")}}));
         QVERIFY(m_toasts.last().second);
+    }
+
+    // The form's tax-code lookup fills the buyer and the address from the register and locks them
+    // (the address only when the register holds one); what it sends is what the fields then hold.
+    void vatInvoiceLookup_data()
+    {
+        QTest::addColumn<QString>("taxCode");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("addressLocked");
+        QTest::newRow("with an address") << "0312345678" << "CÔNG TY TNHH THƯƠNG MẠI AN PHÁT" << true;
+        QTest::newRow("registered without an address") << "0401234567" << "HỘ KINH DOANH CÀ PHÊ BIỂN XANH" << false;
+    }
+    void vatInvoiceLookup()
+    {
+        QFETCH(QString, taxCode);
+        QFETCH(QString, name);
+        QFETCH(bool, addressLocked);
+        VatInvoiceDialogState form(*m_api, {{QStringLiteral("name"), QStringLiteral("Khách lẻ")}});
+        form.setField(QStringLiteral("tax_code"), taxCode);
+        runTask(form.taxLookup()->runAndReport());
+        QVERIFY(form.taxLookup()->verified());
+        QCOMPARE(form.name()->text(), name);
+        QCOMPARE(form.addressFields()->locked(), addressLocked);
+        QVERIFY(!form.message().isEmpty());
+        QVERIFY(!form.messageIsError());
+        QVariant result;
+        connect(&form, &DialogState::finished, this, [&result](const QVariant &value) { result = value; });
+        form.confirm();
+        QCOMPARE(result.toMap().value(QStringLiteral("name")).toString(), name);
+        QCOMPARE(result.toMap().value(QStringLiteral("tax_code")).toString(), taxCode);
     }
 
     void reprint_data()

@@ -88,6 +88,14 @@ private Q_SLOTS:
         auto *state = view.stateAs<SalesHistoryDialogState>();
         const QString first = state->selectedId();
 
+        // The first bill has no invoice yet: the form opens with its buyer's fields; Escape closes it.
+        QVERIFY(view.click(QStringLiteral("vatInvoiceButton")));
+        QTRY_VERIFY(view.find(QStringLiteral("vatInvoiceDialog")));
+        QVERIFY(view.find(QStringLiteral("mstInput")));
+        QTest::keyClick(view.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!view.find(QStringLiteral("vatInvoiceDialog")));
+        QVERIFY(view.find(QStringLiteral("salesHistoryDialog")));
+
         // A search by invoice number finds the invoiced bill; a tap on another bill and back on it
         // shows its number, the invoice badge and the lookup, and no second invoice.
         QVERIFY(view.type(QStringLiteral("historySearch"), QStringLiteral("00000001")));

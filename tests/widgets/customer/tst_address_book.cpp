@@ -5,6 +5,8 @@
 #include "address_fields_state.h"
 #include "vn_address_book.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -118,15 +120,36 @@ private Q_SLOTS:
         QCOMPARE(parts.province ? parts.province->name : QString(), province);
     }
 
-    void bareNumberWardMatchesAnyDigit()
+    // Unit names are found as whole words of the address, not inside other words or numbers.
+    void unitsMatchWholeWords_data()
     {
-        const VnAddressBook book({VnProvince{QStringLiteral("79"), QStringLiteral("Thành phố Hồ Chí Minh"),
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("ward");
+        QTest::addColumn<QString>("province");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("a street that holds a province's name")
+            << QStringLiteral("25 Thụy Khuê, Phường 2, Thành phố Hà Nội") << QStringLiteral("Phường 2")
+            << QStringLiteral("Thành phố Hà Nội") << QStringLiteral("25 Thụy Khuê");
+        QTest::newRow("a house number that holds a ward's number")
+            << QStringLiteral("Số 21 Hàng Bông, Thành phố Hà Nội") << QString() << QStringLiteral("Thành phố Hà Nội")
+            << QStringLiteral("Số 21 Hàng Bông");
+        QTest::newRow("the province's own name, no ward") << QStringLiteral("3 Lê Lợi, Huế") << QString()
+                                                          << QStringLiteral("Thành phố Huế") << QStringLiteral("3 Lê Lợi");
+    }
+    void unitsMatchWholeWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, ward);
+        QFETCH(QString, province);
+        QFETCH(QString, detail);
+        const VnAddressBook book({VnProvince{QStringLiteral("01"), QStringLiteral("Thành phố Hà Nội"),
                                              {VnWard{QStringLiteral("a"), QStringLiteral("Phường 1")},
-                                              VnWard{QStringLiteral("b"), QStringLiteral("Phường 2")}}}});
-        // "1" and "2" both occur; the later ward in the book wins.
-        const VnAddressParts parts = book.parse(QStringLiteral("21 Hồ Văn Huê, Hồ Chí Minh"));
-        QCOMPARE(parts.ward->code, QStringLiteral("b"));
-        QCOMPARE(parts.detail, QStringLiteral("21 Hồ Văn Huê"));
+                                              VnWard{QStringLiteral("b"), QStringLiteral("Phường 2")}}},
+                                  VnProvince{QStringLiteral("46"), QStringLiteral("Thành phố Huế"), {}}});
+        const VnAddressParts parts = book.parse(text);
+        QCOMPARE(parts.ward ? parts.ward->name : QString(), ward);
+        QCOMPARE(parts.province ? parts.province->name : QString(), province);
+        QCOMPARE(parts.detail, detail);
     }
 
     void fileShapes_data()
@@ -164,6 +187,22 @@ private Q_SLOTS:
             got << one.join(QLatin1Char('/'));
         }
         QCOMPARE(got, units);
+    }
+
+    // The file that ships: every province and city after the 2025 reform, each code once.
+    void shippedBookLoads()
+    {
+        const VnAddressBook book = VnAddressBook::fromFile(QString::fromLatin1(VnAddressBook::kAssetPath));
+        QCOMPARE(book.provinces().size(), 34);
+        QSet<QString> codes;
+        for (const VnProvince &p : book.provinces()) {
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\d{2}$")).match(p.code).hasMatch(), qPrintable(p.code));
+            codes.insert(p.code);
+        }
+        QCOMPARE(codes.size(), 34);
+        const VnAddressParts parts = book.parse(QStringLiteral("25 Thụy Khuê, Phường Tây Hồ, Thành phố Hà Nội"));
+        QCOMPARE(parts.province->code, QStringLiteral("01"));
+        QCOMPARE(parts.ward->name, QStringLiteral("Phường Tây Hồ"));
     }
 
     void oneSharedLoad()
@@ -275,9 +314,9 @@ private Q_SLOTS:
         QCOMPARE(form.parts(), before);
 
         // Locked: the button does nothing.
-        fields->setLocked(true);
         form.detail.setText(QStringLiteral("3 Hàng Khay, Phường Hoàn Kiếm, Thành phố Hà Nội"));
         form.address.setText(QString());
+        fields->setLocked(true);
         fields->splitNow();
         QCOMPARE(form.ward.text(), QStringLiteral("Phường Sài Gòn"));
         // Enter in the detail field splits it all the same.

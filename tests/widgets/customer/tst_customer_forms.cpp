@@ -403,6 +403,11 @@ private Q_SLOTS:
         QVERIFY(!state->addressFields()->locked());
         QCOMPARE(state->company()->text(), QString());
         QCOMPARE(state->address()->text(), QString());
+        // The parts split from the register's address go with it.
+        QCOMPARE((QStringList{state->addressDetail()->text(), state->ward()->text(), state->wardCode()->text(),
+                              state->province()->text(), state->provinceCode()->text()}),
+                 QStringList(5, QString()));
+        QCOMPARE(state->body()["address_detail"], Json(""));
 
         // A company registered without an address leaves the address editable.
         state->taxCode()->setText(QStringLiteral("0401234567"));

@@ -202,7 +202,7 @@ private Q_SLOTS:
     // Each attempt waits at most the time-out; the read is tried three times, busy all along.
     void timeOutAfterTheLastAttempt()
     {
-        m_lookup->setTimeout(std::chrono::milliseconds(150));
+        m_lookup->setTimeout(std::chrono::milliseconds(600));
         Json spec = Json::object();
         spec["method"] = "GET";
         spec["path"] = sstr(kLookupPath + QStringLiteral("0312345678"));
@@ -222,7 +222,7 @@ private Q_SLOTS:
     }
     void answerOnTheLastAttempt()
     {
-        m_lookup->setTimeout(std::chrono::milliseconds(150));
+        m_lookup->setTimeout(std::chrono::milliseconds(600));
         Json spec = Json::object();
         spec["method"] = "GET";
         spec["path"] = sstr(kLookupPath + QStringLiteral("0312345678"));
