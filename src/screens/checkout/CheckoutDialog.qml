@@ -376,6 +376,8 @@ FocusScope {
                                         color: chip.selected ? TilloraTheme.primary : TilloraTheme.text
                                     }
                                 }
+                                opacity: enabled ? 1 : TilloraTheme.disabledOpacity
+                                enabled: !dialog.state.busy
                                 MouseArea {
                                     anchors.fill: parent
                                     cursorShape: Qt.PointingHandCursor
@@ -410,6 +412,7 @@ FocusScope {
                             kind: AppButton.Outlined
                             iconName: "add"
                             text: L10n.t("Thêm dòng")
+                            enabled: !dialog.state.busy
                             onClicked: dialog.state.addLine()
                         }
                     }
@@ -440,7 +443,7 @@ FocusScope {
                             anchors.right: parent.right
                             kind: AppButton.Plain
                             text: L10n.t("Đủ tiền")
-                            enabled: dialog.state.hasRemain
+                            enabled: dialog.state.hasRemain && !dialog.state.busy
                             onClicked: dialog.state.fillRemaining()
                         }
                     }
@@ -497,6 +500,7 @@ FocusScope {
                                 iconName: "close"
                                 iconColor: TilloraTheme.error
                                 toolTip: L10n.t("Xóa dòng")
+                                enabled: !dialog.state.busy
                                 onClicked: dialog.state.removeLine(lineRow.index)
                             }
                         }

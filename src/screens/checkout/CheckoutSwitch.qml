@@ -18,9 +18,8 @@ T.Switch {
         implicitWidth: 2 * TilloraTheme.iconSize
         implicitHeight: TilloraTheme.iconSize
         radius: height / 2
-        color: control.checked ? TilloraTheme.primary : TilloraTheme.trackFill
-        border.width: control.checked ? 0 : 1
-        border.color: TilloraTheme.fieldBorder
+        color: control.checked ? TilloraTheme.primary : TilloraTheme.textFaint
+        border.width: 0
         Rectangle {
             width: parent.height - 6
             height: width

@@ -549,17 +549,21 @@ void CheckoutDialogState::addLineOf(double amount, std::optional<QString> refere
 
 void CheckoutDialogState::addLine()
 {
+    if (m_busy)
+        return;
     addLineOf(amounts().pending);
 }
 
 void CheckoutDialogState::fillRemaining()
 {
+    if (m_busy)
+        return;
     addLineOf(amounts().remain);
 }
 
 void CheckoutDialogState::removeLine(int row)
 {
-    if (row < 0 || row >= m_lines.size())
+    if (m_busy || row < 0 || row >= m_lines.size())
         return;
     m_lines.removeAt(row);
     linesChanged();
@@ -567,7 +571,8 @@ void CheckoutDialogState::removeLine(int row)
 
 void CheckoutDialogState::selectMethod(const QString &key)
 {
-    if (done())
+    // The lines and the transfer's intent on their way to the server stay as they were sent.
+    if (done() || m_busy)
         return;
     m_lines = paymentLinesAfterMethodSelection(m_lines, key, amounts().payable, m_methodKey);
     m_methodKey = key;
@@ -744,7 +749,6 @@ void CheckoutDialogState::confirm()
 
 QCoro::Task<> CheckoutDialogState::submit()
 {
-    const auto ticket = m_submitSlot.begin(this);
     const ConnectivityStatus &connectivity =
         m_services.connectivity ? *m_services.connectivity : ConnectivityStatus::instance();
     QPointer<CheckoutDialogState> self(this);
@@ -792,7 +796,7 @@ QCoro::Task<> CheckoutDialogState::submit()
     } catch (...) {
         failure = std::current_exception();
     }
-    // Only a dialog that still shows acts on the outcome (the poll or the event may have closed it).
+    // Only a dialog that still shows acts on the outcome (its host may have gone meanwhile).
     if (!self || done())
         co_return;
 
@@ -1123,7 +1127,9 @@ void CheckoutDialogState::stopPaymentStatusPolling()
 QCoro::Task<> CheckoutDialogState::pollPaymentStatus()
 {
     const std::optional<QString> orderId = effectiveOrderId();
-    if (done() || m_settled || m_pollInFlight || !orderId)
+    // While a submission runs its own reply (or the order read after its failure) decides: a poll that
+    // saw the order paid by that very submission would take the reply's receipt and print away.
+    if (done() || m_settled || m_pollInFlight || m_busy || !orderId)
         co_return;
     QPointer<CheckoutDialogState> self(this);
     m_pollInFlight = true;
@@ -1137,7 +1143,7 @@ QCoro::Task<> CheckoutDialogState::pollPaymentStatus()
     if (!self)
         co_return;
     m_pollInFlight = false;
-    if (!read || done() || m_settled || textOf(order, "status") != u"paid")
+    if (!read || done() || m_settled || m_busy || textOf(order, "status") != u"paid")
         co_return;
     m_settled = true;
     stopPaymentStatusPolling();

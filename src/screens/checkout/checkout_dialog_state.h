@@ -22,7 +22,6 @@
 #include "widgets/customer/address_fields_state.h"
 #include "widgets/customer/tax_lookup_controller.h"
 #include "widgets/customer/text_holder.h"
-#include "ui/request_slot.h"
 
 #include <QString>
 #include <QVariantList>
@@ -288,10 +287,4 @@ private:
 
     quint64 m_listener = 0;
     bool m_tornDown = false;
-    RequestSlot m_submitSlot;
-    RequestSlot m_draftSlot;
-    RequestSlot m_qrSlot;
-    RequestSlot m_pollSlot;
-    RequestSlot m_confirmSlot;
-    RequestSlot m_sideSlot;
 };

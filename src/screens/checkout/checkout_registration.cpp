@@ -75,6 +75,14 @@ QObject *checkoutSampleState(const ScreenContext &context, const QVariantMap &ar
     const QString variant = args.value(QStringLiteral("variant")).toString();
     CheckoutArgs bill = variant.isEmpty() ? checkoutSampleTableBill() : checkoutSampleRetailCart();
     bill.operationsConfig = checkoutSampleConfig();
+    // A real open order to pay (view tests): {"orderId", "total"}.
+    if (args.contains(QStringLiteral("orderId"))) {
+        bill.orderId = args.value(QStringLiteral("orderId")).toString();
+        bill.total = args.value(QStringLiteral("total")).toDouble();
+        bill.subtotal = bill.total;
+        bill.productPromos = 0;
+        bill.vatAmount = 0;
+    }
     if (variant == u"split")
         bill.customer = checkoutSampleCompany();
     CheckoutServices services;
@@ -115,7 +123,8 @@ const ScreenRegistration checkoutDialogRegistration({
         if (shot.variant == u"qr")
             co_await checkoutSignIn(shot.screen());
     },
-    .shotSize = QSize(1280, 1000),
+    // Tall enough for the whole dialog; on a till's screen its middle scrolls.
+    .shotSize = QSize(1280, 1700),
 });
 
 const ScreenRegistration manualDiscountRegistration({

@@ -4,6 +4,7 @@
 #include "services/api_service.h"
 #include "utils/json_read.h"
 
+#include <QPointer>
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
@@ -135,8 +136,12 @@ QCoro::Task<std::optional<QString>> ApiServicePrintingApi::forcePrintReceiptJob(
     if (billNo.isEmpty() && orderId.isEmpty())
         co_return t(QStringLiteral("Thiếu mã bill để tìm lệnh in"));
 
-    // The server files the receipt job just after the payment reply.
+    // The server files the receipt job just after the payment reply. The client may go meanwhile (the
+    // end of the run, a test's client): then nothing more is asked.
+    const QPointer<ApiService> alive(&m_api);
     co_await QCoro::sleepFor(500ms);
+    if (!alive)
+        co_return std::nullopt;
 
     const std::optional<Json> job = findReceiptJob(co_await getPrintJobs(), billNo, orderId);
     if (!job)

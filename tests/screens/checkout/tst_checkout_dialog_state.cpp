@@ -68,8 +68,7 @@ class TestCheckoutDialogState : public QObject
     Q_OBJECT
 
     QTemporaryDir m_home;
-    std::vector<std::unique_ptr<LocalStore>> m_stores;
-    std::vector<std::unique_ptr<ApiService>> m_parked;
+    std::unique_ptr<LocalStore> m_store;
     ApiService *m_api = nullptr;
     RootScope *m_scope = nullptr;
     std::unique_ptr<AppShell> m_shell;
@@ -155,10 +154,9 @@ private Q_SLOTS:
     {
         sandbox::reset();
         qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
-        m_stores.push_back(std::make_unique<LocalStore>(
-            m_home.filePath(QStringLiteral("preferences%1.json").arg(m_stores.size()))));
+        m_store = std::make_unique<LocalStore>(m_home.filePath(QStringLiteral("preferences.json")));
         m_api = new ApiService(sandbox::baseUrl(), std::nullopt, std::nullopt);
-        m_scope = new RootScope(m_api, m_stores.back().get(), m_api);
+        m_scope = new RootScope(m_api, m_store.get(), m_api);
         m_shell = std::make_unique<AppShell>(nullptr, m_scope);
         auto dialogs = std::make_unique<ScriptedDialogHost>();
         m_dialogs = dialogs.get();
@@ -180,15 +178,9 @@ private Q_SLOTS:
         Launch::onFailure = nullptr;
         L10n::setLocale(QStringLiteral("vi"));
         m_shell.reset();
-        // A paid bill's forced print outlives its dialog (the application's server client lives for the
-        // whole run): the test's client stays until the end.
-        m_parked.emplace_back(m_api);
+        delete m_api;
         m_api = nullptr;
-    }
-    void cleanupTestCase()
-    {
-        m_parked.clear();
-        m_stores.clear();
+        m_store.reset();
     }
 
     // ---- Opening
@@ -556,6 +548,43 @@ private Q_SLOTS:
         QVERIFY(!left->value.isValid());
     }
 
+    // While the payment is on its way only its reply counts: the real-time event and the poll that see
+    // the order paid (by that very payment) are left aside, and the lines and methods stay as sent.
+    void whileSubmittingOnlyTheReplyCounts()
+    {
+        const auto [orderId, total] = openOrder();
+        SocketService socket;
+        socket.connect(sandbox::baseUrl(), QStringLiteral("sala"), session().token().value_or(QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(socket.connected(), 5000);
+        auto state = makeState(tableArgs(orderId, total), &socket);
+        const auto outcome = outcomeOf(*state);
+        state->selectMethod(QStringLiteral("bank"));
+        QTRY_VERIFY(state->paymentIntentId().has_value());
+        QTRY_VERIFY(state->polling());
+        const QString orderPath = QStringLiteral("/api/orders/") + orderId;
+        QTRY_COMPARE(logged("GET", orderPath).size(), 1);
+        state->addLine();
+
+        sandbox::delayRoute("POST", orderPath + QStringLiteral("/pay"), 800);
+        state->confirm();
+        QVERIFY(state->busy());
+        state->selectMethod(QStringLiteral("cash"));
+        state->removeLine(0);
+        QCOMPARE(state->methodKey(), QStringLiteral("bank"));
+        QCOMPARE(state->paymentLines().size(), 1);
+        Json done = Json::object();
+        done["event"] = "payment:done";
+        done["branch"] = "sala";
+        done["payload"] = Json::object();
+        done["payload"]["order_id"] = sstr(orderId);
+        sandbox::emitEvent(done);
+        m_time.advanceTo(m_time.now + 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->ended, 5000);
+        QVERIFY(outcome->value.toMap().contains(QStringLiteral("payment_id")));
+        QCOMPARE(logged("GET", orderPath).size(), 1); // no poll read while paying
+        QVERIFY(logged("POST", orderPath + QStringLiteral("/payment-intent/cancel")).isEmpty());
+    }
+
     // ---- Bank-transfer QR
 
     // A retail cart makes one draft order at its first QR; another QR method reuses it without
@@ -710,6 +739,33 @@ private Q_SLOTS:
         QCOMPARE(result.value(QStringLiteral("order_id")).toString(), orderId);
         QCOMPARE(result.value(QStringLiteral("fully_settled")).toBool(), true);
         QCOMPARE(toastTexts(), QStringList{QStringLiteral("Hoá đơn đã được thanh toán (chuyển khoản tự động hoặc thiết bị khác)")});
+    }
+
+    // "Kiểm tra payOS" for a QR with a payOS order code: not paid yet says so; once the bank reported
+    // the transfer, a line of the amount paid with the QR's transfer content.
+    void payosCheck()
+    {
+        const auto [orderId, total] = openOrder();
+        CheckoutArgs args = tableArgs(orderId, total);
+        args.operationsConfig = js(R"({"payment":{"methods":[{"key":"cash","kind":"cash"},{"key":"payos","label":"payOS","kind":"qr"}]}})");
+        auto state = makeState(args);
+        QVERIFY(!state->payosOffered());
+        state->selectMethod(QStringLiteral("payos"));
+        QTRY_VERIFY(state->payosOffered());
+        const QString reference = state->qrReference();
+        state->checkPayos();
+        QTRY_COMPARE(toastTexts(), QStringList{QStringLiteral("payOS: PENDING")});
+
+        Json paid = Json::object();
+        paid["order_id"] = sstr(orderId);
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/payments/mark-paid"), paid).status, 200);
+        state->checkPayos();
+        QTRY_COMPARE(state->paymentLines().size(), 1);
+        QCOMPARE(state->paymentLines()[0].method, QStringLiteral("payos"));
+        QCOMPARE(state->paymentLines()[0].amount, total);
+        QCOMPARE(state->paymentLines()[0].reference, reference);
+        QCOMPARE(toastTexts().last(), QStringLiteral("Khách đã thanh toán qua payOS"));
+        QVERIFY(m_scope->customerDisplay()->paymentPaid());
     }
 
     // The manual confirmation records a "bank" line whatever QR method is selected, with the chosen
