@@ -6,6 +6,7 @@
 // with the save's reply, and her line stays); then the reply to that bill's payment is lost after the
 // server recorded it: the app reads the order again, finds it paid and closes without a second payment. Each step leaves build/journey/faults-NN-<step>.png and checks what the server holds.
 #include "journey_app.h"
+#include "utils/fmt.h"
 
 #include <QtTest/QTest>
 
@@ -145,12 +146,16 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("method_cash")));
         QVERIFY(app.shot(QStringLiteral("checkout")));
         QVERIFY(app.tap(QStringLiteral("checkoutConfirmButton")));
+        // The check-out's word ("paid elsewhere") is followed at once by the bill's own "Đã thanh toán
+        // <total>", which takes its place: either one on screen tells the cashier the bill is paid.
         QStringList seen;
+        const QString paidElsewhere = QStringLiteral("Hoá đơn đã được thanh toán (chuyển khoản tự động hoặc thiết bị khác).");
+        const QString paidHere = QStringLiteral("Đã thanh toán ") + Fmt::money(double(total));
         const bool foundPaid = QTest::qWaitFor([&] {
             for (const QString &title : app.texts(QStringLiteral("toastTitle")))
                 if (!seen.contains(title))
                     seen << title;
-            return app.toastShown(QStringLiteral("Hoá đơn đã được thanh toán (chuyển khoản tự động hoặc thiết bị khác)."));
+            return seen.contains(paidElsewhere) || seen.contains(paidHere);
         }, 15000);
         QVERIFY2(foundPaid, qPrintable(seen.join(QStringLiteral(" | "))));
         QVERIFY(app.shot(QStringLiteral("lost-reply-found-paid")));
