@@ -4,6 +4,7 @@
 const express = require('express');
 const { sendError } = require('./http_util');
 const { addStoreControls } = require('./control_store');
+const { addDayControls } = require('./control_day');
 
 const MAX_LOGGED_REQUESTS = 10000;
 
@@ -60,6 +61,14 @@ class Control {
           req.socket.destroy();
           return;
         }
+        if (script.dropReply) {
+          // The route does its work; its answer never leaves the server.
+          res.end = () => {
+            req.socket.destroy();
+            return res;
+          };
+          return next();
+        }
         if (script.passThrough) return next();
         sendScripted(res, script);
       };
@@ -99,6 +108,7 @@ class Control {
         content_type: b.content_type ? String(b.content_type) : '',
         delay_ms: Math.max(0, Number(b.delay_ms) || 0),
         drop: b.drop === true,
+        dropReply: b.drop_reply === true,
         // Only a delay: wait, then let the real route answer.
         passThrough: !hasStatus && !Object.prototype.hasOwnProperty.call(b, 'body') && b.drop !== true,
         times,
@@ -142,6 +152,7 @@ class Control {
     });
 
     addStoreControls(r, this.pos);
+    addDayControls(r, this.state, this.pos);
 
     r.use((req, res) => sendError(res, 404, `Not found: ${req.method} ${req.originalUrl.split('?')[0]}`));
     return r;

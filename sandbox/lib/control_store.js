@@ -50,8 +50,16 @@ function addStoreControls(r, pos) {
     return { ok: true, jobs: jobs.map((j) => ({ id: j.id, status: j.status })) };
   }));
 
-  // {"order_id"|"payment_intent_id", "amount"?}: the bank reports the transfer of a QR.
+  // {"order_id"|"payment_intent_id"|"table_code" (with "branch"), "amount"?}: the bank reports the
+  // transfer of a QR.
   r.post('/payments/mark-paid', handle((b) => {
+    // By table: the pending transfer of the bill the table shows.
+    if (!b.order_id && !b.payment_intent_id && b.table_code) {
+      const branchId = branchOf(b);
+      const order = pos.mainOrderOf(branchId, tableOf(branchId, b).id);
+      if (!order) throw new HttpError(404, 'no open bill at that table');
+      b = { ...b, order_id: order.id };
+    }
     const intent = [...pos.intents].reverse().find((i) => (b.payment_intent_id ? i.id === b.payment_intent_id : i.order_id === b.order_id) && i.state === 'PENDING');
     if (!intent) throw new HttpError(404, 'no pending payment intent for that order');
     const order = pos.orders.get(intent.order_id);

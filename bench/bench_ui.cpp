@@ -1,0 +1,449 @@
+// Figures of the real application against a local sandbox (offscreen, software rendering, as in CI):
+//  - start-up: from starting the process to the first frame of the branch screen (the page, then its
+//    branch tiles), as a ratio to a bare Qt Quick window (tillora_bench_bare_window) started the same
+//    way in the same run, median of alternating runs;
+//  - floor reload: the POS floor with 200 more tables, another till opening a bill on one of them; the
+//    longest gap between frames while the floor reloads, the window redrawing without pause;
+//  - tap: a dish tapped in the menu picker until its line shows in the bill (when the picker exists).
+// Built, not run by ctest:  build/bench/tillora_bench_ui [--runs N]
+#include "bootstrap.h"
+#include "platform/app_host.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString g_base;
+
+class BenchHost : public QQuickView, public AppHost
+{
+public:
+    BenchHost()
+    {
+        QQuickView::engine()->addImportPath(QStringLiteral("qrc:/"));
+        setResizeMode(QQuickView::SizeRootObjectToView);
+        resize(1280, 800);
+    }
+    QQmlEngine *engine() override { return QQuickView::engine(); }
+    void showView(const QUrl &source, const QVariantMap &properties = {}) override
+    {
+        setInitialProperties(properties);
+        setSource(source);
+        show();
+    }
+    QQuickWindow *window() override { return this; }
+};
+
+// The item with this objectName, a visible one first (lists keep hidden delegates for reuse).
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    QQuickItem *first = nullptr;
+    QList<QQuickItem *> todo{root};
+    while (!todo.isEmpty()) {
+        QQuickItem *item = todo.takeFirst();
+        if (!item)
+            continue;
+        if (item->objectName() == name) {
+            bool visible = true;
+            for (QQuickItem *at = item; at && visible; at = at->parentItem())
+                visible = at->isVisible() && at->opacity() > 0;
+            if (visible)
+                return item;
+            if (!first)
+                first = item;
+        }
+        todo.append(item->childItems());
+    }
+    return first;
+}
+
+bool onScreen(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *item = findItem(window->contentItem(), name);
+    if (!item)
+        return false;
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (!at->isVisible() || at->opacity() <= 0 || !at->isEnabled())
+            return false;
+    }
+    return item->width() > 0 && item->height() > 0;
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void tapAt(QQuickWindow *window, QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, centre, window->mapToGlobal(centre), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &event);
+    }
+}
+
+bool settled(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *item = findItem(window->contentItem(), name);
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (at->opacity() < 1)
+            return false;
+    }
+    return item && onScreen(window, name);
+}
+
+bool tap(QQuickWindow *window, const QString &name)
+{
+    if (!waitUntil([&] { return settled(window, name); }))
+        return false;
+    tapAt(window, findItem(window->contentItem(), name));
+    return true;
+}
+
+// The first shown item whose objectName starts with `prefix` and whose `property` is `value`.
+QString shownBy(QQuickWindow *window, const QString &prefix, const char *property, const QVariant &value)
+{
+    QList<QQuickItem *> todo{window->contentItem()};
+    while (!todo.isEmpty()) {
+        QQuickItem *item = todo.takeFirst();
+        if (item->objectName().startsWith(prefix) && item->property(property) == value && onScreen(window, item->objectName()))
+            return item->objectName();
+        todo.append(item->childItems());
+    }
+    return {};
+}
+
+QByteArray post(QNetworkAccessManager &net, const QString &path, const QByteArray &body)
+{
+    QNetworkRequest request(QUrl(g_base + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = net.post(request, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray out = reply->readAll();
+    reply->deleteLater();
+    return out;
+}
+
+void say(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+// ---- children
+
+// Prints PAGE at the first frame showing the branch screen, TILES at the first with its tiles.
+// Lines "AT <stage> <ms since main()>" tell where the time inside the process went.
+int startupChild(int argc, char *argv[])
+{
+    QElapsedTimer inside;
+    inside.start();
+    const auto at = [&inside](const char *stage) {
+        say(QStringLiteral("AT %1 %2").arg(QLatin1String(stage)).arg(double(inside.nsecsElapsed()) / 1e6, 0, 'f', 1));
+    };
+    QGuiApplication app(argc, argv);
+    at("application");
+    BenchHost host;
+    AppHost::setCurrent(&host);
+    at("window");
+    bool page = false;
+    bool first = true;
+    QObject::connect(&host, &QQuickWindow::frameSwapped, &app, [&] {
+        if (first) {
+            first = false;
+            at("first-frame");
+        }
+        if (!page && onScreen(&host, QStringLiteral("branchSelectScreen"))) {
+            page = true;
+            at("branch-page");
+            say(QStringLiteral("PAGE"));
+        }
+        if (page && onScreen(&host, QStringLiteral("branchTile_0"))) {
+            at("branch-tiles");
+            say(QStringLiteral("TILES"));
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        }
+    });
+    auto start = tillora::main({QStringLiteral("tillora_desktop")});
+    at("main-returned");
+    QObject::connect(&host, &QQuickView::statusChanged, &app, [&](QQuickView::Status status) {
+        if (status == QQuickView::Ready)
+            at("root-view-ready");
+    });
+    const int code = app.exec();
+    AppHost::setCurrent(nullptr);
+    return code;
+}
+
+// Signs in through the screens, opens the POS, then measures the floor reloads and the dish tap.
+int posChild(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    BenchHost host;
+    AppHost::setCurrent(&host);
+    QNetworkAccessManager net;
+    g_base = qEnvironmentVariable("TILLORA_DEFAULT_SERVER");
+    auto start = tillora::main({QStringLiteral("tillora_desktop")});
+    const auto fail = [](const char *what) {
+        say(QStringLiteral("ERROR %1").arg(QLatin1String(what)));
+        return 1;
+    };
+
+    if (!tap(&host, QStringLiteral("branchTile_0")))
+        return fail("no branch tile");
+    QString lan;
+    if (!waitUntil([&] { return !(lan = shownBy(&host, QStringLiteral("staffTile_"), "name", QStringLiteral("Nguyễn Thị Lan"))).isEmpty(); }))
+        return fail("no staff tile");
+    tap(&host, lan);
+    for (const QChar d : QStringLiteral("1357")) {
+        if (!tap(&host, QStringLiteral("pinKey_") + d))
+            return fail("no PIN pad");
+    }
+    if (!tap(&host, QStringLiteral("tile_pos")))
+        return fail("no POS tile");
+    if (!waitUntil([&] { return onScreen(&host, QStringLiteral("tableStatus_T001")); }))
+        return fail("the large floor did not show");
+
+    // The window redraws without pause, so a blocked UI thread shows as a long gap between frames.
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> frames;
+    QObject::connect(&host, &QQuickWindow::frameSwapped, &app, [&] {
+        frames.append(clock.nsecsElapsed());
+        QTimer::singleShot(0, &host, [&host] { host.update(); });
+    });
+    host.update();
+    waitUntil([&] { return frames.size() > 20; });
+
+    qint64 worstGapNs = 0;
+    QList<qint64> reloadMs;
+    for (int i = 1; i <= 5; ++i) {
+        const QString code = QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0'));
+        const QString status = QStringLiteral("tableStatus_") + code;
+        QQuickItem *label = findItem(host.contentItem(), status);
+        const QString before = label ? label->property("text").toString() : QString();
+        const qint64 from = clock.nsecsElapsed();
+        const int firstFrame = int(frames.size());
+        post(net, QStringLiteral("/__sandbox/tables/other-device"),
+             QStringLiteral("{\"table_code\":\"%1\",\"send\":true}").arg(code).toUtf8());
+        if (!waitUntil([&] {
+                QQuickItem *l = findItem(host.contentItem(), status);
+                return l && l->property("text").toString() != before;
+            }))
+            return fail("the floor did not reload");
+        reloadMs.append((clock.nsecsElapsed() - from) / 1000000);
+        const int until = int(frames.size()) + 10;
+        waitUntil([&] { return frames.size() > until; });
+        qint64 gapNs = 0;
+        for (int f = std::max(1, firstFrame); f < frames.size(); ++f)
+            gapNs = std::max(gapNs, frames[f] - frames[f - 1]);
+        say(QStringLiteral("RELOAD %1 longest_frame_gap_ms=%2").arg(i).arg(double(gapNs) / 1e6, 0, 'f', 1));
+        worstGapNs = std::max(worstGapNs, gapNs);
+    }
+    std::sort(reloadMs.begin(), reloadMs.end());
+    say(QStringLiteral("FLOOR tables=%1 longest_frame_gap_ms=%2 change_to_floor_ms_median=%3 frames=%4")
+            .arg(findItem(host.contentItem(), QStringLiteral("floorSummary"))
+                     ? findItem(host.contentItem(), QStringLiteral("floorSummary"))->property("text").toString()
+                     : QStringLiteral("?"))
+            .arg(double(worstGapNs) / 1e6, 0, 'f', 1)
+            .arg(reloadMs[reloadMs.size() / 2])
+            .arg(frames.size()));
+
+    // The tap: a dish without options tapped in the picker, until its line is in a rendered frame.
+    if (!tap(&host, QStringLiteral("tableCard_T010")) || !tap(&host, QStringLiteral("addFnb")))
+        return fail("no bill for T010");
+    if (!waitUntil([&] { return settled(&host, QStringLiteral("menuPickerSearch")); }))
+        return fail("no menu picker");
+    QList<double> tapMs;
+    int lines = 0;
+    for (const QString &dish : {QStringLiteral("Tiramisu"), QStringLiteral("Chè ba màu"), QStringLiteral("Coca-Cola lon"),
+                                QStringLiteral("Sprite lon"), QStringLiteral("Nước suối Lavie")}) {
+        QQuickItem *search = findItem(host.contentItem(), QStringLiteral("menuPickerSearch"));
+        search->setProperty("text", dish);
+        QString tile;
+        if (!waitUntil([&] {
+                tile = shownBy(&host, QStringLiteral("menuTile_"), "name", dish);
+                return !tile.isEmpty() && settled(&host, tile);
+            }))
+            return fail("the dish did not show");
+        waitUntil([] { return false; }, 500); // the search's reload is over
+        tile = shownBy(&host, QStringLiteral("menuTile_"), "name", dish);
+        const QString line = QStringLiteral("billLine_%1").arg(lines);
+        const qint64 from = clock.nsecsElapsed();
+        tapAt(&host, findItem(host.contentItem(), tile));
+        if (!waitUntil([&] { return onScreen(&host, line); }))
+            return fail("the line did not show");
+        const qsizetype shownAt = frames.size();
+        waitUntil([&] { return frames.size() > shownAt; });
+        tapMs.append(double(frames.last() - from) / 1e6);
+        ++lines;
+        waitUntil([] { return false; }, 300); // the save's reply lands before the next tap
+    }
+    QList<double> sorted = tapMs;
+    std::sort(sorted.begin(), sorted.end());
+    QStringList each;
+    for (double v : tapMs)
+        each << QString::number(v, 'f', 1);
+    say(QStringLiteral("TAP dish_to_line_ms_median=%1 each=%2").arg(sorted[sorted.size() / 2], 0, 'f', 1).arg(each.join(u',')));
+    AppHost::setCurrent(nullptr);
+    return 0;
+}
+
+// ---- the parent
+
+struct Sandbox {
+    QProcess node;
+    bool start()
+    {
+        node.setProgram(QStringLiteral("node"));
+        node.setArguments({QStringLiteral(TILLORA_SOURCE_DIR "/sandbox/server.js"), QStringLiteral("--port"),
+                           QStringLiteral("0"), QStringLiteral("--quiet")});
+        node.start();
+        if (!node.waitForStarted(5000))
+            return false;
+        while (node.waitForReadyRead(10000)) {
+            while (node.canReadLine()) {
+                const QByteArray line = node.readLine().trimmed();
+                if (line.startsWith("TILLORA_SANDBOX_PORT="))
+                    return !(g_base = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(line.mid(21))).isEmpty();
+            }
+        }
+        return false;
+    }
+    ~Sandbox()
+    {
+        node.terminate();
+        node.waitForFinished(3000);
+    }
+};
+
+QProcessEnvironment childEnvironment(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("TILLORA_DEFAULT_SERVER"), g_base);
+    return env;
+}
+
+// Milliseconds from starting the program until each of `marks` appears on its stdout; empty on failure.
+QList<double> timeRun(const QString &program, const QStringList &args, const QStringList &marks, QString *output = nullptr)
+{
+    QTemporaryDir home;
+    QProcess child;
+    child.setProcessEnvironment(childEnvironment(home.path()));
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    QList<double> at;
+    QElapsedTimer clock;
+    clock.start();
+    child.start(program, args);
+    while (at.size() < marks.size() && child.waitForReadyRead(60000)) {
+        while (child.canReadLine()) {
+            const QString line = QString::fromUtf8(child.readLine()).trimmed();
+            if (output)
+                *output += line + QLatin1Char('\n');
+            if (at.size() < marks.size() && line.startsWith(marks[at.size()]))
+                at.append(double(clock.nsecsElapsed()) / 1e6);
+        }
+    }
+    if (!child.waitForFinished(30000))
+        child.kill();
+    if (output)
+        *output += QString::fromUtf8(child.readAllStandardOutput());
+    return at.size() == marks.size() ? at : QList<double>();
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? -1 : v[v.size() / 2];
+}
+
+int parent(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    int runs = 7;
+    const QStringList args = app.arguments();
+    if (const qsizetype i = args.indexOf(QStringLiteral("--runs")); i >= 0 && i + 1 < args.size())
+        runs = std::max(1, args[i + 1].toInt());
+    Sandbox sandbox;
+    if (!sandbox.start()) {
+        std::fputs("the sandbox did not start\n", stderr);
+        return 1;
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/tillora_bench_bare_window");
+
+    QList<double> bareMs, pageMs, tilesMs;
+    for (int i = 0; i < runs; ++i) {
+        const QList<double> b = timeRun(bare, {}, {QStringLiteral("FRAME")});
+        const QList<double> a = timeRun(self, {QStringLiteral("--startup-child")}, {QStringLiteral("PAGE"), QStringLiteral("TILES")});
+        if (b.isEmpty() || a.isEmpty()) {
+            std::fputs("a start-up run failed\n", stderr);
+            return 1;
+        }
+        bareMs << b[0];
+        pageMs << a[0];
+        tilesMs << a[1];
+    }
+    const double bareMedian = median(bareMs);
+    std::printf("start-up (median of %d, ms): bare window %.0f; branch screen %.0f (%.2fx); its tiles %.0f (%.2fx); goal <= 3x\n",
+                runs, bareMedian, median(pageMs), median(pageMs) / bareMedian, median(tilesMs), median(tilesMs) / bareMedian);
+    std::fflush(stdout);
+
+    QNetworkAccessManager net;
+    post(net, QStringLiteral("/__sandbox/tables/add"), QByteArrayLiteral("{\"count\":200}"));
+    QString out;
+    timeRun(self, {QStringLiteral("--pos-child")}, {QStringLiteral("FLOOR"), QStringLiteral("TAP")}, &out);
+    for (const QString &line : out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("FLOOR")) || line.startsWith(QLatin1String("RELOAD")) || line.startsWith(QLatin1String("TAP"))
+            || line.startsWith(QLatin1String("ERROR")))
+            std::printf("%s\n", qPrintable(line));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--startup-child") == 0)
+            return startupChild(argc, argv);
+        if (qstrcmp(argv[i], "--pos-child") == 0)
+            return posChild(argc, argv);
+    }
+    return parent(argc, argv);
+}

@@ -1,0 +1,126 @@
+'use strict';
+// Control routes for whole-day tests: what the day left on the server (orders, lines, payments,
+// shifts, print jobs), the kitchen serving a table, and another till changing the same table.
+
+const { HttpError } = require('./util');
+const { sendError } = require('./http_util');
+
+// The staff member who plays the other till when a test does not name one.
+const OTHER_DEVICE_USER = 'u-quanly';
+
+function addDayControls(r, state, pos) {
+  // What the seed made (yesterday's bills and shifts) is left out of the day's view.
+  let seededOrders = new Set();
+  let seededShifts = new Set();
+  state.onReset(() => {
+    seededOrders = new Set(pos.orders.keys());
+    seededShifts = new Set(pos.shifts.map((s) => s.id));
+  });
+
+  const handle = (fn) => (req, res) => {
+    try {
+      res.json(fn(req.body || {}, req));
+    } catch (err) {
+      if (err instanceof HttpError) return sendError(res, err.status, err.message);
+      throw err;
+    }
+  };
+  const branchOf = (b) => {
+    const id = String(b.branch || 'sala');
+    if (!pos.branch(id)) throw new HttpError(400, `unknown branch ${id}`);
+    return id;
+  };
+  const tableOf = (branchId, b) => {
+    const t = pos.tablesOf(branchId).find((x) => x.id === b.table_id || x.code === b.table_code);
+    if (!t) throw new HttpError(404, 'unknown table: give "table_id" or "table_code"');
+    return t;
+  };
+
+  // ?branch=sala: the day since the last reset.
+  r.get('/day', handle((b, req) => {
+    const branchId = branchOf(req.query);
+    const orders = [...pos.orders.values()].filter((o) => o.branch_id === branchId && !seededOrders.has(o.id));
+    const ids = new Set(orders.map((o) => o.id));
+    const shifts = pos.shifts.filter((s) => s.branch_id === branchId && !seededShifts.has(s.id));
+    return {
+      orders: orders.map((o) => ({ ...pos.orderView(o), table_code: o.table_code, source: o.source })),
+      payments: pos.payments.filter((p) => ids.has(p.order_id)).map((p) => ({ ...p })),
+      shifts: shifts.map((s) => ({ ...pos.shiftView(s), report: pos.shiftReport(s) })),
+      print_jobs: pos.jobs.filter((j) => j.branch_id === branchId).map((j) => pos.jobView(j)),
+    };
+  }));
+
+  // {"branch", "count", "zones"?}: a large floor: `count` more tables (T001, T002 ...) spread over
+  // `zones` new zones (4 by default), placed ten to a row. Gone at the next reset.
+  r.post('/tables/add', handle((b) => {
+    const branchId = branchOf(b);
+    const count = Math.trunc(Number(b.count));
+    const zones = b.zones === undefined ? 4 : Math.trunc(Number(b.zones));
+    if (!(count > 0 && count <= 1000)) throw new HttpError(400, '"count" must be 1 to 1000');
+    if (!(zones > 0 && zones <= count)) throw new HttpError(400, '"zones" must be 1 to "count"');
+    const tables = state.data.tables;
+    const start = tables.filter((t) => t.branch_id === branchId && /^T\d+$/.test(t.code)).length;
+    const perZone = Math.ceil(count / zones);
+    const added = [];
+    for (let i = 0; i < count; i++) {
+      const n = start + i + 1;
+      const z = Math.floor(i / perZone);
+      const k = i % perZone;
+      const code = `T${String(n).padStart(3, '0')}`;
+      const t = {
+        id: `t-${branchId}-${code.toLowerCase()}`, code, name: `Bàn ${code}`, zone_id: `z-${branchId}-extra-${z + 1}`, zone: `Khu ${z + 1}`,
+        branch_id: branchId, pos_x: (k % 10) * 2, pos_y: Math.floor(k / 10) * 2, seats: 4,
+      };
+      tables.push(t);
+      added.push(t.id);
+      const zoneList = state.data.zones || (state.data.zones = []);
+      if (!zoneList.some((x) => x.id === t.zone_id)) zoneList.push({ id: t.zone_id, name: t.zone, branch_id: branchId, sort: 100 + z });
+    }
+    pos.emit(branchId, 'table:updated', { reason: 'floor_changed' });
+    return { ok: true, table_ids: added };
+  }));
+
+  // {"branch", "table_id"|"table_code", "status"?}: the kitchen brings out every line of the table
+  // that was sent to it ("served" unless another kitchen state is given).
+  r.post('/tables/serve', handle((b) => {
+    const branchId = branchOf(b);
+    const table = tableOf(branchId, b);
+    const status = String(b.status || 'served');
+    if (!['accepted', 'preparing', 'ready', 'served'].includes(status)) throw new HttpError(400, 'status must be accepted, preparing, ready or served');
+    const moved = [];
+    for (const order of pos.openOrdersOf(branchId, table.id)) {
+      const lines = order.items.filter((l) => ['new', 'accepted', 'preparing', 'ready'].includes(l.status) && l.status !== status);
+      if (!lines.length) continue;
+      const at = new Date().toISOString();
+      for (const l of lines) {
+        l.status = status;
+        l[`${status}_at`] = at;
+        moved.push(l.id);
+      }
+      pos.touch(order);
+      const summary = { id: order.id, order_id: order.id, table_id: order.table_id, table_code: order.table_code };
+      pos.emit(branchId, 'order:item', { ...summary, items: lines.map((l) => ({ id: l.id, name: l.name, qty: l.qty, station: l.station, status })) });
+      pos.emit(branchId, 'kds:refresh', { reason: 'status', order_id: order.id, status });
+    }
+    if (moved.length) pos.emitTable(branchId, table.id, 'item_status');
+    return { ok: true, table_id: table.id, item_ids: moved };
+  }));
+
+  // {"branch", "table_id"|"table_code", "items"?, "send"?, "user_id"?}: another till adds lines to
+  // the table's bill (a coffee by default) and, with "send", sends them to the kitchen; the tills
+  // hear the same events as from a real one.
+  r.post('/tables/other-device', handle((b) => {
+    const branchId = branchOf(b);
+    const table = tableOf(branchId, b);
+    const user = pos.user(String(b.user_id || OTHER_DEVICE_USER));
+    if (!user) throw new HttpError(400, `unknown user ${b.user_id}`);
+    const items = Array.isArray(b.items) && b.items.length ? b.items : [{ menu_item_id: 'm-cf-den', qty: 1, note: '', mods: [] }];
+    const saved = pos.saveOrder(branchId, user, { table_id: table.id, source: 'cashier', items });
+    if (b.send === true && saved.id && saved.added_item_ids.length) {
+      pos.confirm(branchId, pos.orders.get(saved.id), saved.added_item_ids);
+    }
+    return saved;
+  }));
+}
+
+module.exports = { addDayControls };

@@ -1,0 +1,382 @@
+#pragma once
+// The whole application started as the host program starts it (the real root, its session, services
+// and pages) in an offscreen window against this test's sandbox, driven only through what is on
+// screen: items found by objectName, synthesised clicks and keys, waits for what appears. Each step
+// can leave a picture in build/journey/NN-step.png, and the server's side of the day is read from
+// the sandbox's control API.
+#include "bootstrap.h"
+#include "platform/app_host.h"
+#include "support/sandbox.h"
+#include "support/view_harness.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QWheelEvent>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest/QTest>
+
+#include <memory>
+
+namespace journey {
+
+class JourneyHost : public QQuickView, public AppHost
+{
+public:
+    JourneyHost()
+    {
+        QQuickView::engine()->addImportPath(QStringLiteral("qrc:/"));
+        setResizeMode(QQuickView::SizeRootObjectToView);
+    }
+    QQmlEngine *engine() override { return QQuickView::engine(); }
+    void showView(const QUrl &source, const QVariantMap &properties = {}) override
+    {
+        setInitialProperties(properties);
+        setSource(source);
+    }
+    QQuickWindow *window() override { return this; }
+};
+
+class JourneyApp
+{
+public:
+    // `prefix` names the journey's pictures: build/journey/<prefix>NN-<step>.png.
+    explicit JourneyApp(QString prefix = QString(), QSize size = QSize(1280, 800))
+        : m_prefix(std::move(prefix))
+    {
+        // The start-up points the service at its default server, which development builds take from here.
+        qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
+        m_host = std::make_unique<JourneyHost>();
+        m_host->resize(size);
+        QObject::connect(m_host->engine(), &QQmlEngine::warnings, m_host.get(), [this](const QList<QQmlError> &list) {
+            for (const auto &w : list)
+                m_warnings.append(w.toString());
+        });
+        AppHost::setCurrent(m_host.get());
+        m_start = std::make_unique<QCoro::Task<>>(tillora::main({QStringLiteral("tillora_desktop")}));
+        m_dir = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../journey"));
+        m_dir.mkpath(QStringLiteral("."));
+        // Pictures of an earlier run of this journey would mix with this run's.
+        for (const QString &old : m_dir.entryList({m_prefix + QStringLiteral("*.png")}, QDir::Files))
+            m_dir.remove(old);
+    }
+    ~JourneyApp() { AppHost::setCurrent(nullptr); }
+
+    // The root is on screen and exposed.
+    bool started()
+    {
+        if (!QTest::qWaitFor([this] { return m_host->rootObject() != nullptr; }, 15000))
+            return false;
+        m_host->show();
+        return QTest::qWaitForWindowExposed(m_host.get());
+    }
+
+    QQuickWindow *window() const { return m_host.get(); }
+    // The item with this objectName, the shown one first: lists keep hidden delegates of the same
+    // name for reuse.
+    QQuickItem *find(const QString &name) const
+    {
+        QQuickItem *first = nullptr;
+        QList<QQuickItem *> todo{m_host->contentItem()};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->objectName() == name) {
+                if (visibleChain(item))
+                    return item;
+                if (!first)
+                    first = item;
+            }
+            todo.append(item->childItems());
+        }
+        return first;
+    }
+    static bool visibleChain(const QQuickItem *item)
+    {
+        for (const QQuickItem *at = item; at; at = at->parentItem()) {
+            if (!at->isVisible() || at->opacity() <= 0)
+                return false;
+        }
+        return true;
+    }
+
+    // On screen and settled: visible all the way up, entrances over.
+    bool shown(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        if (!item)
+            return false;
+        for (QQuickItem *at = item; at; at = at->parentItem()) {
+            if (!at->isVisible() || at->opacity() < 1)
+                return false;
+        }
+        return true;
+    }
+    // Scrolls the lists around the item with the mouse wheel until its centre is in their view (the
+    // bill's footer scrolls when it does not fit). False when a list cannot bring it into view.
+    bool reveal(QQuickItem *item)
+    {
+        for (QQuickItem *list = item->parentItem(); list; list = list->parentItem()) {
+            if (!list->inherits("QQuickFlickable"))
+                continue;
+            for (int step = 0; step < 40; ++step) {
+                const QPointF c = item->mapToItem(list, QPointF(item->width() / 2, item->height() / 2));
+                if (c.y() >= 0 && c.y() <= list->height() && c.x() >= 0 && c.x() <= list->width())
+                    break;
+                const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+                const int towards = c.y() > list->height() || c.x() > list->width() ? -120 : 120;
+                QWheelEvent wheel(at, m_host->mapToGlobal(at), QPoint(), QPoint(0, towards), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(m_host.get(), &wheel);
+                QTest::qWait(20); // the list settles after each notch (a wheel step may animate)
+                if (step == 39)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Waits until the item is shown and enabled, scrolls it into view, then taps its centre.
+    bool tap(const QString &name, int timeoutMs = 10000)
+    {
+        QQuickItem *item = nullptr;
+        const bool ready = QTest::qWaitFor([&] {
+            item = find(name);
+            if (item && visibleChain(item))
+                reveal(item);
+            if (!item || !shown(name) || item->width() <= 0 || item->height() <= 0)
+                return false;
+            // In the window: a tile scrolled out of sight waits for its list to settle.
+            const QPointF c = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            if (!QRectF(QPointF(0, 0), m_host->size()).contains(c))
+                return false;
+            for (QQuickItem *at = item; at; at = at->parentItem()) {
+                if (!at->isEnabled())
+                    return false;
+            }
+            return true;
+        }, timeoutMs);
+        if (!ready)
+            return false;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_host.get(), Qt::LeftButton, {}, centre.toPoint());
+        return true;
+    }
+    // Focuses the field (or the first text input inside it), selects what it holds and types.
+    bool type(const QString &name, const QString &text)
+    {
+        QQuickItem *target = find(name);
+        if (!target)
+            return false;
+        const auto takesText = [](const QObject *o) {
+            return o->inherits("QQuickTextInput") || o->inherits("QQuickTextEdit");
+        };
+        QQuickItem *input = target;
+        if (!takesText(input)) {
+            const auto children = target->findChildren<QQuickItem *>();
+            const auto it = std::find_if(children.begin(), children.end(), takesText);
+            input = it == children.end() ? target : *it;
+        }
+        input->forceActiveFocus();
+        if (!input->hasActiveFocus())
+            return false;
+        QTest::keyClick(m_host.get(), Qt::Key_A, Qt::ControlModifier);
+        keys(text);
+        return true;
+    }
+    // Key presses on the window, wherever the focus is.
+    void keys(const QString &text)
+    {
+        for (const QChar c : text) {
+            const Qt::Key key = c.unicode() < 128 && c.isLetterOrNumber() ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+            QTest::sendKeyEvent(QTest::Click, m_host.get(), key, QString(c), Qt::NoModifier);
+        }
+    }
+    // A property of the named item; invalid while there is none (a list being rebuilt).
+    QVariant prop(const QString &name, const char *property) const
+    {
+        QQuickItem *item = find(name);
+        return item ? item->property(property) : QVariant();
+    }
+    QString textOf(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
+    }
+    // The first shown item whose objectName starts with `prefix` and whose property `property`
+    // holds `value` (tiles and rows found by what they show).
+    QString findShownBy(const QString &prefix, const char *property, const QVariant &value) const
+    {
+        // Pages belong to the navigator, not to the window's item as objects: walk the item tree.
+        QList<QQuickItem *> todo{m_host->contentItem()};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->objectName().startsWith(prefix) && item->property(property) == value && shown(item->objectName()))
+                return item->objectName();
+            todo.append(item->childItems());
+        }
+        return {};
+    }
+
+    // Waits for a shown item as findShownBy finds it; empty after the timeout.
+    QString waitShownBy(const QString &prefix, const char *property, const QVariant &value, int timeoutMs = 10000) const
+    {
+        QString name;
+        QTest::qWaitFor([&] { return !(name = findShownBy(prefix, property, value)).isEmpty(); }, timeoutMs);
+        return name;
+    }
+    // Some shown item's text holds this text.
+    bool textShown(const QString &text) const
+    {
+        QList<QQuickItem *> todo{m_host->contentItem()};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->property("text").toString().contains(text) && visibleChain(item))
+                return true;
+            todo.append(item->childItems());
+        }
+        return false;
+    }
+    // The texts of the shown items with this objectName.
+    QStringList texts(const QString &name) const
+    {
+        QStringList out;
+        QList<QQuickItem *> todo{m_host->contentItem()};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->objectName() == name && visibleChain(item))
+                out << item->property("text").toString();
+            todo.append(item->childItems());
+        }
+        return out;
+    }
+    // A notice with this title is on screen.
+    bool toastShown(const QString &title) const { return !findShownBy(QStringLiteral("toastTitle"), "text", title).isEmpty(); }
+
+    // Saves the window as the step's picture; false when it cannot be grabbed or written.
+    bool shot(const QString &step)
+    {
+        const QImage image = m_host->grabWindow();
+        const QString file = m_dir.filePath(QStringLiteral("%1%2-%3.png").arg(m_prefix).arg(++m_shots, 2, 10, QLatin1Char('0')).arg(step));
+        return !image.isNull() && image.save(file);
+    }
+
+    QStringList takeWarnings() { return std::exchange(m_warnings, {}); }
+
+private:
+    QString m_prefix;
+    std::unique_ptr<JourneyHost> m_host;
+    std::unique_ptr<QCoro::Task<>> m_start;
+    QDir m_dir;
+    int m_shots = 0;
+    QStringList m_warnings;
+};
+
+// The server's side of the day at a branch since the sandbox was reset: its orders (with lines and
+// payments), payment records, shifts with their reports, print jobs.
+struct ServerDay {
+    Json json;
+
+    // The print jobs of this type, oldest first.
+    QList<Json> jobsOf(const char *type) const
+    {
+        QList<Json> out;
+        for (const Json &j : printJobs()) {
+            if (j.value("type", std::string()) == type)
+                out << j;
+        }
+        return out;
+    }
+    qint64 paidTotal() const
+    {
+        qint64 sum = 0;
+        for (const Json &p : payments())
+            sum += p.value("amount", qint64(0)) - p.value("change", qint64(0));
+        return sum;
+    }
+
+    static ServerDay read(const QString &branch = QStringLiteral("sala"))
+    {
+        return {sandbox::request("GET", QStringLiteral("/__sandbox/day?branch=%1").arg(branch)).json};
+    }
+    const Json &orders() const { return json["orders"]; }
+    const Json &payments() const { return json["payments"]; }
+    const Json &shifts() const { return json["shifts"]; }
+    const Json &printJobs() const { return json["print_jobs"]; }
+    // The newest shift of the day, null when none was opened.
+    Json shift() const { return shifts().empty() ? Json() : shifts().back(); }
+    qint64 expectedCash() const
+    {
+        const Json s = shift();
+        return s.is_null() ? -1 : s["report"].value("expected_cash", qint64(-1));
+    }
+    // "menu_item_id xQTY status" of the order's live lines, in the order's order.
+    static QStringList linesOf(const Json &order)
+    {
+        QStringList out;
+        for (const Json &l : order["items"]) {
+            if (l.value("status", std::string()) == "cancelled")
+                continue;
+            out << QStringLiteral("%1 x%2 %3")
+                       .arg(qstr(l.value("menu_item_id", std::string())))
+                       .arg(l.value("qty", 0))
+                       .arg(qstr(l.value("status", std::string())));
+        }
+        return out;
+    }
+};
+
+// The way in as the cashier takes it: Sala, her tile, PIN 1357 on the pad, POS FnB from the launcher,
+// until the floor shows. `shots` adds the steps' pictures. False, with a warning naming the step,
+// when one does not come.
+inline bool openPosAsCashier(JourneyApp &app, bool shots = false)
+{
+    const auto step = [](bool ok, const char *what) {
+        if (!ok)
+            qWarning("the way in stopped at: %s", what);
+        return ok;
+    };
+    const QString sala = app.waitShownBy(QStringLiteral("branchTile_"), "name", QStringLiteral("Tillora Sala Thủ Đức"), 15000);
+    if (!step(!sala.isEmpty(), "the branch tile") || (shots && !app.shot(QStringLiteral("branch"))) || !app.tap(sala))
+        return false;
+    const QString lan = app.waitShownBy(QStringLiteral("staffTile_"), "name", QStringLiteral("Nguyễn Thị Lan"));
+    if (!step(!lan.isEmpty(), "the cashier's tile") || (shots && !app.shot(QStringLiteral("staff"))) || !app.tap(lan))
+        return false;
+    for (const QChar digit : QStringLiteral("1357")) {
+        if (shots && digit == QLatin1Char('7') && !app.shot(QStringLiteral("pin")))
+            return false;
+        if (!step(app.tap(QStringLiteral("pinKey_") + digit), "the PIN pad"))
+            return false;
+    }
+    if (!step(QTest::qWaitFor([&] { return app.shown(QStringLiteral("launcherScreen")); }, 10000), "the launcher")
+        || (shots && !app.shot(QStringLiteral("launcher"))) || !step(app.tap(QStringLiteral("tile_pos")), "the POS tile"))
+        return false;
+    if (!step(QTest::qWaitFor([&] { return app.textOf(QStringLiteral("tableStatus_A1")) == QStringLiteral("Trống"); }, 10000),
+              "the floor")
+        || (shots && !app.shot(QStringLiteral("floor"))))
+        return false;
+    return true;
+}
+
+// The day's only order; null (and a warning) when there is not exactly one.
+inline Json onlyOrder(const ServerDay &day)
+{
+    if (day.orders().size() != 1) {
+        qWarning("the server holds %d orders", int(day.orders().size()));
+        return Json();
+    }
+    return day.orders()[0];
+}
+
+// A control call that must succeed; its reply.
+inline Json control(const QString &path, const Json &body = Json::object())
+{
+    const sandbox::Reply reply = sandbox::request("POST", QStringLiteral("/__sandbox/") + path, body);
+    if (reply.status != 200)
+        qWarning("control %s answered %d: %s", qPrintable(path), reply.status, reply.body.constData());
+    return reply.json;
+}
+
+} // namespace journey
