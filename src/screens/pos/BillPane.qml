@@ -7,9 +7,9 @@ import Tillora.Screens.Pos
 
 // The bill of the selected table: the header with its state, the table's operations, a guest's call,
 // the lines and the footer with the totals and the bill's buttons. The footer takes its full height
-// so that the pay button is always in reach, and the lines scroll in what is left; only when even
-// that would leave less than about two lines (the short pane under a narrow floor) does the footer
-// scroll. Short panes (768-high terminals) tighten the gaps. Without a table, only the empty state.
+// so that the pay button is always in reach, and the lines scroll in what is left; only when that
+// would leave less than about one and a half lines (the short pane under a narrow floor) does the
+// footer scroll. Short panes (768-high terminals) tighten the gaps. Without a table, only the empty state.
 Rectangle {
     id: pane
     objectName: "billPane"
@@ -19,8 +19,9 @@ Rectangle {
     readonly property bool compact: height < 760
     readonly property real pad: compact ? TilloraTheme.spacingS : TilloraTheme.spacingM
     readonly property real rest: height - top.height - 4 * pad
-    // About two lines of the bill stay in sight before the footer gives up its height.
-    readonly property real linesMinHeight: 128
+    // About one and a half lines of the bill (so that the list shows it goes on) stay in sight
+    // before the footer gives up any of its height.
+    readonly property real linesMinHeight: 96
     readonly property real footerHeight: Math.max(0, Math.min(footer.naturalHeight, rest - linesMinHeight))
     readonly property real halfTile: (top.width - TilloraTheme.spacingS) / 2
 
