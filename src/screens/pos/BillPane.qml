@@ -23,6 +23,12 @@ Rectangle {
     // before the footer gives up any of its height.
     readonly property real linesMinHeight: 96
     readonly property real footerHeight: Math.max(0, Math.min(footer.naturalHeight, rest - linesMinHeight))
+    // The height that shows the whole footer under about two lines (a pane in a scrolling page may
+    // grow to it).
+    readonly property real wholeHeight: hasTableAndLines
+                                        ? top.height + 4 * pad + footer.naturalHeight + 128
+                                        : 0
+    readonly property bool hasTableAndLines: bill.hasTable && bill.hasLines
     readonly property real halfTile: (top.width - TilloraTheme.spacingS) / 2
 
     radius: TilloraTheme.cardRadius
