@@ -142,7 +142,7 @@ private Q_SLOTS:
     }
 
     // On the common touch terminals the whole footer is in sight without scrolling, and the lines
-    // keep at least one and a half rows (two without a guest's call).
+    // keep at least one and a half rows (two without a guest's call, or where the pane may grow).
     void billFooterFitsTheWindow_data()
     {
         QTest::addColumn<QSize>("size");
@@ -153,6 +153,8 @@ private Q_SLOTS:
         QTest::newRow("1366x768 calling") << QSize(1366, 768) << "vi" << true << 1.5;
         QTest::newRow("1024x768 en calling") << QSize(1024, 768) << "en" << true << 1.5;
         QTest::newRow("1440x900 calling") << QSize(1440, 900) << "vi" << true << 2.0;
+        // Under the floor the pane grows past 520 rather than scroll its footer.
+        QTest::newRow("900x1300 under the floor, calling") << QSize(900, 1300) << "vi" << true << 2.0;
     }
     void billFooterFitsTheWindow()
     {
