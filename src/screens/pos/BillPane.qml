@@ -6,15 +6,29 @@ import Tillora.Widgets
 import Tillora.Screens.Pos
 
 // The bill of the selected table: the header with its state, the table's operations, a guest's call,
-// the lines (three parts of the height) and the footer with the totals and the bill's buttons (two
-// parts, scrolling when it does not fit). Without a table, only the empty state.
+// the lines and the footer with the totals and the bill's buttons. The footer takes its full height
+// so that the pay button is always in reach, and the lines scroll in what is left; only when that
+// would leave less than about one and a half lines (the short pane under a narrow floor) does the
+// footer scroll. Short panes (768-high terminals) tighten the gaps. Without a table, only the empty state.
 Rectangle {
     id: pane
     objectName: "billPane"
     required property BillPaneState bill
 
-    readonly property real pad: TilloraTheme.spacingM
-    readonly property real rest: height - top.height - 3 * pad
+    // A pane lower than this (a window under about 850 high) tightens its gaps and rows.
+    readonly property bool compact: height < 760
+    readonly property real pad: compact ? TilloraTheme.spacingS : TilloraTheme.spacingM
+    readonly property real rest: height - top.height - 4 * pad
+    // About one and a half lines of the bill (so that the list shows it goes on) stay in sight
+    // before the footer gives up any of its height.
+    readonly property real linesMinHeight: 96
+    readonly property real footerHeight: Math.max(0, Math.min(footer.naturalHeight, rest - linesMinHeight))
+    // The height that shows the whole footer under about two lines (a pane in a scrolling page may
+    // grow to it).
+    readonly property real wholeHeight: hasTableAndLines
+                                        ? top.height + 4 * pad + footer.naturalHeight + 128
+                                        : 0
+    readonly property bool hasTableAndLines: bill.hasTable && bill.hasLines
     readonly property real halfTile: (top.width - TilloraTheme.spacingS) / 2
 
     radius: TilloraTheme.cardRadius
@@ -58,7 +72,7 @@ Rectangle {
         property string buttonText
         signal picked()
         width: footer.width
-        implicitHeight: 40
+        implicitHeight: pane.compact ? 36 : 40
         radius: TilloraTheme.buttonRadius
         color: TilloraTheme.fieldFill
         TapHandler { onTapped: pickLine.picked() }
@@ -95,7 +109,7 @@ Rectangle {
             anchors.right: parent.right
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
-            implicitHeight: 32
+            implicitHeight: pane.compact ? 30 : 32
             leftPadding: TilloraTheme.spacingM
             kind: AppButton.Outlined
             text: pickLine.buttonText
@@ -118,38 +132,46 @@ Rectangle {
         x: pane.pad
         y: pane.pad
         width: pane.width - 2 * pane.pad
-        spacing: TilloraTheme.spacingM
+        spacing: pane.compact ? TilloraTheme.spacingS : TilloraTheme.spacingM
 
         // Header.
         Item {
             width: parent.width
             height: 36
             Row {
+                id: headline
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - tools.width - TilloraTheme.spacingS
                 spacing: TilloraTheme.spacingS
                 clip: true
                 AppIcon {
+                    id: chair
                     anchors.verticalCenter: parent.verticalCenter
                     name: "chair"
                     size: 20
                     color: TilloraTheme.textMuted
                 }
                 AppText {
+                    id: tableTitle
                     objectName: "billTableTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     text: pane.bill.tableTitle
                     textStyle: TilloraTheme.TitleMedium
                     font.weight: Font.Bold
                 }
+                // On a narrow pane the bill number gives way, never the table's state.
                 SmallStatus {
+                    objectName: "billNumber"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: pane.bill.billNoText !== ""
+                    width: Math.max(0, Math.min(implicitWidth, headline.width - chair.width - tableTitle.width
+                                                - tableState.width - 3 * headline.spacing))
                     text: pane.bill.billNoText
                     tone: TilloraTheme.stateSlate
                 }
                 SmallStatus {
+                    id: tableState
                     objectName: "billTableState"
                     anchors.verticalCenter: parent.verticalCenter
                     text: pane.bill.stateLabel
@@ -267,14 +289,14 @@ Rectangle {
         }
     }
 
-    // Lines: three parts of what is left, or the whole of it for the empty state.
+    // Lines: what the footer leaves, or the whole of it for the empty state.
     Item {
         id: linesArea
         visible: pane.bill.hasTable
         x: pane.pad
         y: top.y + top.height + pane.pad
         width: top.width
-        height: pane.bill.hasLines ? pane.rest * 3 / 5 : pane.rest
+        height: pane.bill.hasLines ? pane.rest - pane.footerHeight : pane.rest
 
         BillEmpty {
             objectName: "noOrderEmpty"
@@ -314,7 +336,7 @@ Rectangle {
         }
     }
 
-    // Footer: two parts, scrolling when it does not fit.
+    // Footer: its full height when the pane has room, else what the lines leave, scrolling.
     // A list over fixed rows rather than a column: rows scrolled out of sight are not drawn at all
     // (the software scene graph does not clip drawn icons).
     ListView {
@@ -324,12 +346,21 @@ Rectangle {
         x: pane.pad
         y: linesArea.y + linesArea.height + pane.pad
         width: top.width
-        height: pane.rest * 2 / 5
-        interactive: contentHeight > height
+        height: pane.footerHeight
+        interactive: naturalHeight > height + 0.5
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        spacing: 6
+        spacing: pane.compact ? 4 : 6
+        // The rows' heights and gaps added up (a hidden row gives back its gap): the list itself only
+        // lays out the rows in sight, so its contentHeight is an estimate.
+        readonly property real naturalHeight: {
+            let sum = -spacing
+            for (let i = 0; i < footerRows.count; ++i)
+                sum += footerRows.get(i).height + spacing
+            return sum
+        }
         model: ObjectModel {
+            id: footerRows
 
             PickLine {
                 objectName: "customerLine"
@@ -381,7 +412,7 @@ Rectangle {
             }
             Row {
                 width: footer.width
-                height: 42
+                height: TilloraTheme.buttonMinHeight
                 spacing: TilloraTheme.spacingS
                 AppButton {
                     objectName: "discountButton"
@@ -407,7 +438,7 @@ Rectangle {
             AppButton {
                 objectName: "payButton"
                 width: footer.width
-                implicitHeight: 48
+                implicitHeight: pane.compact ? 44 : 48
                 danger: pane.bill.payDanger
                 text: pane.bill.payText
                 busy: pane.bill.busy

@@ -9,7 +9,8 @@ import Tillora.Screens.Pos
 
 // The table-service screen: the module top bar (guests' pending orders, the cash shift, the sales
 // history, the open tables), then the floor map with the bill of the selected table beside it from
-// 980 wide, or under it (520 high) on narrower windows. Escape closes the bill.
+// 980 wide, or under it (520 high, taller when its footer needs it) on narrower windows. Escape closes
+// the bill.
 Item {
     id: screen
     objectName: "posScreen"
@@ -181,7 +182,8 @@ Item {
             x: screen.narrow ? screen.gap : 0
             y: screen.narrow ? floorArea.height + screen.gap : screen.gap
             width: screen.narrow ? body.width - 2 * screen.gap : billPane.effectiveWidth - screen.gap
-            height: screen.narrow ? 520 : body.height - 2 * screen.gap
+            // Narrow, the page scrolls: the bill grows past 520 rather than hide its footer.
+            height: screen.narrow ? Math.max(520, bill.wholeHeight) : body.height - 2 * screen.gap
         }
     }
 }

@@ -10,16 +10,59 @@ import Tillora.Widgets.Frame
 // to the launcher), the module's icon and title centred in the free width, the language menu, the
 // update chip, the screen's `actions`, the clock, and the corner the window buttons take. It is also
 // the window's caption: a drag moves the window, a double tap maximises or restores it.
+// When the bar is narrow, parts give way rather than overlap or show half a word, in this order: the
+// title (first its trailing words, then all of it), the module icon, the clock, then the actions from
+// the right end, each whole. The brand, the language menu and the update chip always stay.
 Rectangle {
     id: bar
     objectName: "moduleTopBar"
     required property TilloraModuleTopBarState state
     property string title
     property string iconName
-    // The screen's own buttons (TilloraTopBarButton, TilloraTopBarIconButton, TilloraTopBarCountChip).
-    property alias actions: actionRow.data
+    // The screen's own buttons (TilloraTopBarButton, TilloraTopBarIconButton, TilloraTopBarCountChip),
+    // most important first: those that do not fit are hidden from the end of the list.
+    property list<Item> actions
 
     readonly property bool compact: FrameRules.topBarCompact(width)
+    readonly property real sideMargin: FrameRules.topBarSideMargin(width)
+    readonly property real actionGap: 8
+    readonly property real clockGap: 12
+    // What the actions and the clock may take: the bar less the parts that always stay, the two
+    // 8-pixel gaps around the update chip, and a gap after the brand that the title area keeps.
+    readonly property real sharedWidth: Math.max(0, width - 2 * sideMargin - brand.implicitWidth
+                                                 - TilloraTheme.spacingM
+                                                 - languageMenu.implicitWidth - 2 * 8
+                                                 - (updateChip.visible ? updateChip.implicitWidth : 0)
+                                                 - FrameRules.windowButtonsSpace)
+    // The actions placed left to right while they fit: {x, shown} per action, their width, all shown.
+    readonly property var actionPlan: {
+        const xs = []
+        const shown = []
+        let end = 0
+        let all = true
+        for (let i = 0; i < actions.length; ++i) {
+            const action = actions[i]
+            // A screen's own hidden action takes no room.
+            if (!action.visible) {
+                xs.push(end)
+                shown.push(false)
+                continue
+            }
+            const start = end > 0 ? end + actionGap : 0
+            if (all && start + action.implicitWidth <= sharedWidth) {
+                xs.push(start)
+                shown.push(true)
+                end = start + action.implicitWidth
+            } else {
+                all = false
+                xs.push(end)
+                shown.push(false)
+            }
+        }
+        return { x: xs, shown: shown, width: end, all: all }
+    }
+    readonly property bool clockShown: actionPlan.all
+                                       && sharedWidth - actionPlan.width >= clockGap + clock.implicitWidth
 
     implicitHeight: FrameRules.topBarHeight
     color: TilloraTheme.surface
@@ -135,32 +178,33 @@ Rectangle {
             // The module's icon and title, centred in what the other parts leave.
             Item {
                 id: middle
+                objectName: "topBarMiddle"
+                readonly property real inner: width - 2 * TilloraTheme.spacingM
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.leftMargin: TilloraTheme.spacingM
-                Layout.rightMargin: TilloraTheme.spacingM
                 Row {
                     anchors.centerIn: parent
                     spacing: 9
                     AppIcon {
                         id: moduleIcon
+                        objectName: "topBarModuleIcon"
                         anchors.verticalCenter: parent.verticalCenter
-                        // Not without room for some of the title beside it.
-                        visible: bar.iconName !== "" && middle.width >= 22 + 9 + 48
+                        visible: bar.iconName !== "" && middle.inner >= 22
                         name: bar.iconName
                         size: 22
                         color: TilloraTheme.textMuted
                     }
                     Text {
+                        id: titleText
                         objectName: "topBarTitle"
                         anchors.verticalCenter: parent.verticalCenter
-                        width: Math.min(implicitWidth, Math.max(0, middle.width - (moduleIcon.visible ? moduleIcon.width + 9 : 0)))
-                        text: bar.title
+                        visible: text !== ""
+                        text: FrameRules.topBarTitleThatFits(bar.title, font,
+                                                             middle.inner - (moduleIcon.visible ? moduleIcon.width + 9 : 0))
                         font.family: TilloraTheme.fontFamily
                         font.pixelSize: TilloraTheme.topBarTitleSize
                         font.weight: Font.ExtraBold
                         color: TilloraTheme.text
-                        elide: Text.ElideRight
                         maximumLineCount: 1
                         textFormat: Text.PlainText
                     }
@@ -168,12 +212,14 @@ Rectangle {
             }
 
             LanguageDropdown {
+                id: languageMenu
                 Layout.alignment: Qt.AlignVCenter
                 Layout.minimumWidth: implicitWidth
                 barState: bar.state
             }
             Item { Layout.minimumWidth: 8; implicitWidth: 8 }
             TilloraTopBarButton {
+                id: updateChip
                 objectName: "updateChip"
                 Layout.alignment: Qt.AlignVCenter
                 Layout.minimumWidth: implicitWidth
@@ -185,27 +231,45 @@ Rectangle {
                 onClicked: bar.state.installUpdate()
             }
             Item { Layout.minimumWidth: 8; implicitWidth: 8 }
-            // Centred on the bar's middle line, whatever their heights. When the bar is too narrow for
-            // them, they are cut at their right end rather than run under the window buttons.
+            // Each action in a slot of its own, centred on the bar's middle line; a slot that does not
+            // fit is emptied of sight and input (not hidden: the action's own `visible` stays the
+            // screen's to set).
             Item {
+                id: actionArea
                 objectName: "topBarActionArea"
-                Layout.alignment: Qt.AlignVCenter
                 Layout.fillHeight: true
-                Layout.fillWidth: true
-                Layout.minimumWidth: 0
-                Layout.maximumWidth: actionRow.implicitWidth
-                implicitWidth: actionRow.implicitWidth
-                clip: actionRow.implicitWidth > width
-                RowLayout {
-                    id: actionRow
-                    objectName: "topBarActions"
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
+                Layout.minimumWidth: bar.actionPlan.width
+                Layout.maximumWidth: bar.actionPlan.width
+                implicitWidth: bar.actionPlan.width
+                Repeater {
+                    model: bar.actions
+                    delegate: Item {
+                        id: slot
+                        required property Item modelData
+                        required property int index
+                        readonly property bool shown: bar.actionPlan.shown[index] === true
+                        objectName: "topBarActionSlot_" + index
+                        x: bar.actionPlan.x[index]
+                        width: shown ? modelData.implicitWidth : 0
+                        height: actionArea.height
+                        opacity: shown ? 1 : 0
+                        enabled: shown
+                        Component.onCompleted: {
+                            modelData.parent = slot
+                            modelData.y = Qt.binding(() => (slot.height - slot.modelData.height) / 2)
+                        }
+                    }
                 }
             }
-            Item { Layout.minimumWidth: 12; implicitWidth: 12 }
+            Item {
+                visible: bar.clockShown
+                Layout.minimumWidth: bar.clockGap
+                implicitWidth: bar.clockGap
+            }
             Text {
+                id: clock
                 objectName: "topBarClock"
+                visible: bar.clockShown
                 Layout.alignment: Qt.AlignVCenter
                 Layout.minimumWidth: implicitWidth
                 text: bar.state.clockText

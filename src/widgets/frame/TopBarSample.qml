@@ -23,6 +23,7 @@ Rectangle {
                 text: "12 BÀN MỞ"
             },
             Item {
+                objectName: "sampleBellBadge"
                 implicitWidth: bell.implicitWidth
                 implicitHeight: bell.implicitHeight
                 TilloraTopBarIconButton {

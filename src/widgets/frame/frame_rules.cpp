@@ -3,6 +3,7 @@
 #include "l10n.h"
 #include "theme/tillora_theme.h"
 
+#include <QFontMetricsF>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -15,6 +16,19 @@ bool compact(double barWidth) { return barWidth < kCompactBelow; }
 int sideMargin(double barWidth) { return compact(barWidth) ? 12 : 18; }
 int brandColumnWidth(double barWidth) { return compact(barWidth) ? 132 : 190; }
 bool showsLabel(double windowWidth, bool hasIcon) { return !hasIcon || windowWidth >= kIconOnlyBelow; }
+
+QString titleThatFits(const QString &title, double width, const std::function<double(const QString &)> &advance)
+{
+    if (advance(title) <= width)
+        return title;
+    const QStringList words = title.split(u' ', Qt::SkipEmptyParts);
+    for (qsizetype n = words.size() - 1; n >= 1; --n) {
+        const QString cut = words.first(n).join(u' ') + u'\u2026';
+        if (advance(cut) <= width)
+            return cut;
+    }
+    return {};
+}
 
 QString roleLabel(const QString &roleKey)
 {
@@ -32,6 +46,14 @@ QString roleLabel(const QString &roleKey)
 }
 
 } // namespace TopBarRules
+
+QString FrameRules::topBarTitleThatFits(const QString &title, const QFont &font, double width)
+{
+    const QFontMetricsF metrics(font);
+    return TopBarRules::titleThatFits(title, width, [&metrics](const QString &text) {
+        return metrics.horizontalAdvance(text);
+    });
+}
 
 namespace SideSheetRules {
 

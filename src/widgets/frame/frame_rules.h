@@ -3,12 +3,14 @@
 // plain functions, and `FrameRules`, the stateless QML singleton through which the kit's views read
 // them: widths, chart maxima and highlights, clamps, badge colours.
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 // One bar of a VerticalBarChart. States hand the chart a QVariantList of these; QML samples may pass
@@ -45,6 +47,9 @@ int brandColumnWidth(double barWidth);
 // Whether a top-bar button shows its label: always without an icon, else in a window at least
 // kIconOnlyBelow wide.
 bool showsLabel(double windowWidth, bool hasIcon);
+// The title as the bar shows it in `width`: whole when it fits, else its leading whole words that fit
+// followed by "…", else nothing (never a word cut in two). `advance` measures a text.
+QString titleThatFits(const QString &title, double width, const std::function<double(const QString &)> &advance);
 // The display label of a user's role key as module screens show it: "owner" and "admin" give "Admin",
 // "manager", "cashier" and "kitchen" their translated names, "warehouse" "Kho"; any other key
 // (compared exactly) comes back as it is.
@@ -111,6 +116,8 @@ public:
     {
         return TopBarRules::showsLabel(windowWidth, hasIcon);
     }
+    // TopBarRules::titleThatFits measured in `font`.
+    Q_INVOKABLE static QString topBarTitleThatFits(const QString &title, const QFont &font, double width);
     Q_INVOKABLE static double sideSheetWidth(double requested, double windowWidth)
     {
         return SideSheetRules::panelWidth(requested, windowWidth);

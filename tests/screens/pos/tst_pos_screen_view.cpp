@@ -10,8 +10,10 @@
 #include "services/api_service.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/top_bar_layout.h"
 #include "support/view_harness.h"
 #include "theme/tillora_theme.h"
+#include "ui/app_shell.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -43,6 +45,26 @@ bool connectedWith(const std::string &token)
     }
     return false;
 }
+
+// A long bill: eight lines sent to the kitchen and one waiting for confirmation (the tallest footer:
+// "Xác nhận", VAT), and the guest's call when asked for.
+void longBillOn(ApiService &api, const QString &tableId, bool calling)
+{
+    Json items = Json::array();
+    for (const char *id : {"m-cf-den", "m-cf-sua", "m-bac-xiu", "m-latte", "m-cappuccino", "m-banh-mi", "m-tra-dao",
+                           "m-cf-muoi"})
+        items.push_back({{"menu_item_id", id}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}});
+    const Json order = runTask(api.pos().createOrUpdateOrder(
+        {{"table_id", sstr(tableId)}, {"source", "cashier"}, {"items", items}}));
+    runTask(api.pos().confirmOrderItems(qstr(order["id"].get<std::string>())));
+    Json waiting = Json::array();
+    waiting.push_back({{"menu_item_id", "m-cf-trung"}, {"qty", 2}, {"note", ""}, {"mods", Json::array()}});
+    runTask(api.pos().createOrUpdateOrder({{"table_id", sstr(tableId)}, {"source", "cashier"}, {"items", waiting}}));
+    if (calling)
+        runTask(api.pos().callStaff(tableId, QStringLiteral("Xin thêm đá")));
+}
+
+QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
 } // namespace
 
@@ -116,6 +138,96 @@ private Q_SLOTS:
             QVERIFY(billAt.x() >= floorAt.x() + floor->width());
             QCOMPARE(billAt.y(), floorAt.y() + ThemeConst::spacingM);
         }
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // On the common touch terminals the whole footer is in sight without scrolling, and the lines
+    // keep at least one and a half rows (two without a guest's call, or where the pane may grow).
+    void billFooterFitsTheWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("calling");
+        QTest::addColumn<double>("minRows");
+        QTest::newRow("1366x768") << QSize(1366, 768) << "vi" << false << 2.0;
+        QTest::newRow("1366x768 calling") << QSize(1366, 768) << "vi" << true << 1.5;
+        QTest::newRow("1024x768 en calling") << QSize(1024, 768) << "en" << true << 1.5;
+        QTest::newRow("1440x900 calling") << QSize(1440, 900) << "vi" << true << 2.0;
+        // Under the floor the pane grows past 520 rather than scroll its footer.
+        QTest::newRow("900x1300 under the floor, calling") << QSize(900, 1300) << "vi" << true << 2.0;
+    }
+    void billFooterFitsTheWindow()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, language);
+        QFETCH(bool, calling);
+        QFETCH(double, minRows);
+        auto view = std::make_unique<ViewHarness>(sandbox::baseUrl(), size);
+        AuthProvider *session = view->scope().auth();
+        runTask(session->loaded());
+        runTask(session->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
+        longBillOn(view->api(), QStringLiteral("t-a3"), calling);
+        L10n::setLocale(language);
+        QVERIFY2(view->load(QStringLiteral("pos")), qPrintable(view->lastError()));
+        QTRY_VERIFY(view->find(QStringLiteral("tableCard_A3")));
+        QVERIFY(view->click(QStringLiteral("tableCard_A3")));
+        QTRY_COMPARE(view->scope().pos()->cartCount(), 9);
+        QTRY_VERIFY(view->find(QStringLiteral("billLine_0")));
+        QTRY_VERIFY(view->find(QStringLiteral("sendKitchen"))->isVisible());
+        QCOMPARE(view->find(QStringLiteral("callBanner"))->isVisible(), calling);
+
+        QQuickItem *footer = view->find(QStringLiteral("billFooter"));
+        QVERIFY(!footer->property("interactive").toBool());
+        QCOMPARE(footer->property("contentY").toDouble(), footer->property("originY").toDouble());
+        const QRectF window(QPointF(0, 0), QSizeF(size));
+        const QRectF inFooter = sceneRect(footer).adjusted(-0.5, -0.5, 0.5, 0.5);
+        for (const char *name : {"customerLine", "voucherLine", "totalLine", "sendKitchen", "discountButton",
+                                 "prebillButton", "payButton"}) {
+            QQuickItem *item = view->find(QString::fromLatin1(name));
+            QVERIFY2(item && item->isVisible(), name);
+            const QRectF at = sceneRect(item);
+            QVERIFY2(window.contains(at) && inFooter.contains(at),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5").arg(QLatin1String(name)).arg(at.x()).arg(at.y())
+                                    .arg(at.width()).arg(at.height())));
+        }
+        QQuickItem *lines = view->find(QStringLiteral("billLines"));
+        const double row = view->find(QStringLiteral("billLine_0"))->height();
+        QVERIFY2(lines->height() >= minRows * row, qPrintable(QStringLiteral("%1 for rows of %2").arg(lines->height()).arg(row)));
+        // The pay button takes a tap where it stands.
+        QVERIFY(view->click(QStringLiteral("payButton")));
+        QTRY_VERIFY(view->find(QStringLiteral("checkoutDialog")) || view->shell().messenger().shown());
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // The bar at narrow widths: no part overlaps another, the title is whole or cut between words, and
+    // the screen's buttons stay while the open-table count gives way first.
+    void topBarAtNarrowWidths_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("900 vi") << 900 << "vi";
+        QTest::newRow("900 en") << 900 << "en";
+        QTest::newRow("1024 vi") << 1024 << "vi";
+        QTest::newRow("1024 en") << 1024 << "en";
+        QTest::newRow("1366 en") << 1366 << "en";
+    }
+    void topBarAtNarrowWidths()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        auto view = open(QSize(width, 900));
+        L10n::setLocale(language);
+        QTRY_VERIFY(view->find(QStringLiteral("tableCard_A1")));
+        // The widest bar: the sandbox offers an update. The bar is measured once laid out again.
+        QTRY_VERIFY(view->find(QStringLiteral("updateChip"))->isVisible());
+        const QStringList actions{QStringLiteral("pendingBell"), QStringLiteral("shiftButton"),
+                                  QStringLiteral("historyButton"), QStringLiteral("openTablesChip")};
+        QTRY_VERIFY2(topbar::overlaps(*view, actions).isEmpty(), qPrintable(topbar::overlaps(*view, actions)));
+        const QString cut = topbar::titleCutMidWord(*view, view->find(QStringLiteral("moduleTopBar"))->property("title").toString());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        for (const char *name : {"pendingBell", "shiftButton", "historyButton"})
+            QVERIFY2(topbar::inSight(view->find(QString::fromLatin1(name))), name);
+        QVERIFY(view->find(QStringLiteral("historyButton"))->isEnabled());
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 

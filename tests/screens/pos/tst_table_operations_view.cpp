@@ -103,8 +103,8 @@ private Q_SLOTS:
         QTRY_VERIFY(view->find(QStringLiteral("tableCard_A3")));
         QVERIFY(view->click(QStringLiteral("tableCard_A3")));
         QTRY_VERIFY(view->find(QStringLiteral("billLine_2")));
-        // The footer scrolls when it does not fit: its last row is the pay button.
-        QVERIFY(QMetaObject::invokeMethod(view->find(QStringLiteral("billFooter")), "positionViewAtEnd"));
+        // The footer is whole: the pay button is in reach without scrolling.
+        QVERIFY(!view->find(QStringLiteral("billFooter"))->property("interactive").toBool());
         QVERIFY(view->click(QStringLiteral("payButton")));
         QTRY_VERIFY2(view->find(QStringLiteral("checkoutDialog")), qPrintable(view->shell().messenger().title()));
         QVERIFY(view->click(QStringLiteral("checkoutCloseButton")));

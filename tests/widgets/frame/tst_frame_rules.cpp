@@ -72,6 +72,29 @@ private Q_SLOTS:
         QCOMPARE(TopBarRules::showsLabel(window, hasIcon), label);
     }
 
+    // Measured at 10 per character: the title is cut only between words, and goes when not even its
+    // first word fits.
+    void topBarTitleThatFits_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("fits whole") << "POS Cashier" << 110.0 << "POS Cashier";
+        QTest::newRow("one short: whole words and the ellipsis") << "POS Cashier" << 109.0 << "POS…";
+        QTest::newRow("longest run of words") << "Quản lý kho hàng" << 120.0 << "Quản lý kho…";
+        QTest::newRow("not even the first word: nothing") << "POS Cashier" << 39.0 << "";
+        QTest::newRow("one long word that does not fit: nothing") << "Warehouse" << 80.0 << "";
+        QTest::newRow("no room at all") << "POS" << -5.0 << "";
+        QTest::newRow("no title") << "" << 0.0 << "";
+    }
+    void topBarTitleThatFits()
+    {
+        QFETCH(QString, title);
+        QFETCH(double, width);
+        QFETCH(QString, shown);
+        QCOMPARE(TopBarRules::titleThatFits(title, width, [](const QString &t) { return 10.0 * t.size(); }), shown);
+    }
+
     void sideSheetWidth_data()
     {
         const double inf = std::numeric_limits<double>::infinity();

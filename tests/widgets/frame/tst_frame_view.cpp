@@ -3,6 +3,7 @@
 // opened through the dialog host (its width, how it closes and with what, its footer); the charts,
 // stat bars, segmented tabs, rank badges and inline messages as drawn.
 #include "side_sheet_sample_state.h"
+#include "support/top_bar_layout.h"
 #include "support/view_harness.h"
 #include "theme/tillora_theme.h"
 #include "tillora_module_top_bar_state.h"
@@ -73,6 +74,58 @@ private Q_SLOTS:
         const QPointF clockEnd = clock->mapToScene(QPointF(clock->width(), 0));
         QVERIFY2(clockEnd.x() <= width - TilloraTheme::light().property("windowButtonsWidth").toInt(),
                  qPrintable(QString::number(clockEnd.x())));
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    // Narrow bars: parts give way whole, title words first, then the icon, the clock and the actions
+    // from the end of the list; nothing overlaps and the title is never cut inside a word.
+    void topBarPartsGiveWay_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<bool>("title");
+        QTest::addColumn<bool>("clock");
+        QTest::addColumn<int>("actions"); // of the sample's four, those in sight
+        QTest::newRow("1800: all") << 1800 << true << true << true << 4;
+        QTest::newRow("1366: all") << 1366 << true << true << true << 4;
+        QTest::newRow("1024: no title") << 1024 << true << false << true << 4;
+        QTest::newRow("900 without update: no title, no clock") << 900 << false << false << false << 4;
+        QTest::newRow("900: the last action goes too") << 900 << true << false << false << 3;
+        QTest::newRow("760: the first action only") << 760 << true << false << false << 1;
+        QTest::newRow("700: no action") << 700 << true << false << false << 0;
+    }
+    void topBarPartsGiveWay()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, update);
+        QFETCH(bool, title);
+        QFETCH(bool, clock);
+        QFETCH(int, actions);
+        ViewHarness view(QStringLiteral("http://127.0.0.1:9"), QSize(width, 160));
+        QVariantMap args;
+        if (update)
+            args.insert(QStringLiteral("update"), QStringLiteral("update"));
+        QVERIFY2(view.load(QStringLiteral("frame/top-bar"), args), qPrintable(view.lastError()));
+        if (update)
+            QTRY_VERIFY(view.find(QStringLiteral("updateChip"))->isVisible());
+        const QStringList order{QStringLiteral("sampleCountChip"), QStringLiteral("sampleBellBadge"),
+                                QStringLiteral("sampleShift"), QStringLiteral("sampleLogout")};
+        // Measured once laid out again.
+        QTRY_VERIFY2(topbar::overlaps(view, order).isEmpty(), qPrintable(topbar::overlaps(view, order)));
+        const QString cut = topbar::titleCutMidWord(view, QStringLiteral("Bán hàng tại bàn"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        QCOMPARE(topbar::inSight(view.find(QStringLiteral("topBarTitle"))), title);
+        QCOMPARE(topbar::inSight(view.find(QStringLiteral("topBarClock"))), clock);
+        QStringList shown;
+        for (const TopBarPart &part : topbar::partsInSight(view, order)) {
+            if (order.contains(part.name))
+                shown << part.name;
+        }
+        // Always the leading ones: the list gives way from its end.
+        QCOMPARE(shown, order.first(actions));
+        // A hidden action takes no taps.
+        if (actions < 4)
+            QVERIFY(!view.find(QStringLiteral("sampleLogout"))->isEnabled());
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 
