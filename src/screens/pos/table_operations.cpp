@@ -97,17 +97,18 @@ QCoro::Task<> TableOperations::confirmResetTable(TableModel table)
     try {
         auto reset = m_api.resetTable(table.id);
         co_await reset;
-        if (!open())
+        if (!alive || !open())
             co_return;
         // The open bill stays on screen: only the floor is read again.
         auto floor = m_pos.loadFloor();
         co_await floor;
-        toast(t(QStringLiteral("Đã dọn sạch bàn %1.")).arg(code));
+        if (alive)
+            toast(t(QStringLiteral("Đã dọn sạch bàn %1.")).arg(code));
         co_return;
     } catch (const ApiException &e) {
         failure = BillPaneState::cleanError(e.message);
     }
-    if (!open())
+    if (!alive || !open())
         co_return;
     if (isPaymentRecorded(failure)) {
         auto refund = refundAndResetTable(table, failure);
@@ -140,13 +141,15 @@ QCoro::Task<> TableOperations::refundAndResetTable(TableModel table, QString ser
     try {
         auto refund = m_api.refundAndResetTable(table.id, *pin, *reason);
         co_await refund;
-        if (!open())
+        if (!alive || !open())
             co_return;
         auto floor = m_pos.loadFloor();
         co_await floor;
-        toast(t(QStringLiteral("Đã hoàn tiền và dọn bàn %1.")).arg(code));
+        if (alive)
+            toast(t(QStringLiteral("Đã hoàn tiền và dọn bàn %1.")).arg(code));
     } catch (const ApiException &e) {
-        toast(t(QStringLiteral("Không hoàn tiền được: ")) + t(BillPaneState::cleanError(e.message)), true);
+        if (alive)
+            toast(t(QStringLiteral("Không hoàn tiền được: ")) + t(BillPaneState::cleanError(e.message)), true);
     }
 }
 

@@ -46,8 +46,10 @@ CartItemPtr rulesLine(const QString &id, const QString &name, double price, int 
 std::optional<QVariant> rulesResultOf(DialogState &state, const std::function<void()> &act)
 {
     std::optional<QVariant> out;
-    QObject::connect(&state, &DialogState::finished, [&out](const QVariant &v) { out = v; });
+    // Dropped on return: a later finish must not write into this frame.
+    const auto listening = QObject::connect(&state, &DialogState::finished, [&out](const QVariant &v) { out = v; });
     act();
+    QObject::disconnect(listening);
     return out;
 }
 

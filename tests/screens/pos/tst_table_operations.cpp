@@ -316,6 +316,52 @@ private Q_SLOTS:
         QCOMPARE(askedKeys(), QStringList{ConfirmDialogState::kKey});
     }
 
+    // The screen closes while the server still works on the clear (or on the refund and clear): the
+    // late answer, either way, finds nothing of the screen to touch.
+    void aClearOutlivedByItsScreenTouchesNothing_data()
+    {
+        QTest::addColumn<QString>("tableId");
+        QTest::addColumn<int>("status"); // 0: the real route answers, late
+        QTest::addColumn<bool>("refund");
+        QTest::newRow("cleared") << QStringLiteral("t-a1") << 0 << false;
+        QTest::newRow("refused") << QStringLiteral("t-a1") << 409 << false;
+        QTest::newRow("refunded") << QStringLiteral("t-s2") << 0 << true;
+        QTest::newRow("refund refused") << QStringLiteral("t-s2") << 403 << true;
+    }
+    void aClearOutlivedByItsScreenTouchesNothing()
+    {
+        QFETCH(QString, tableId);
+        QFETCH(int, status);
+        QFETCH(bool, refund);
+        if (refund) {
+            payPart(openOrder(tableId, {{"m-tra-vai", 3}}), 40000);
+            runTask(pos().loadFloor());
+            m_dialogs->answer(RefundResetDialogState::kKey, QStringLiteral("Khách bỏ về"));
+            m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        }
+        const QString path = QStringLiteral("/api/tables/%1/reset").arg(tableId);
+        Json spec = Json::object();
+        spec["method"] = "POST";
+        spec["path"] = sstr(path);
+        if (refund) {
+            // The plain clear is answered at once (refused: money was taken); the refund comes late.
+            sandbox::script(spec);
+        }
+        spec["delay_ms"] = 300;
+        if (status) {
+            spec["status"] = status;
+            spec["body"] = {{"error", "Bàn đang khoá"}};
+        }
+        sandbox::script(spec);
+        sandbox::clearRequests();
+        m_dialogs->answer(ConfirmDialogState::kKey, true);
+        auto clearing = ops().confirmResetTable(table(tableId));
+        QTRY_COMPARE(resets(tableId).size(), refund ? 2 : 1);
+        m_screen.reset();
+        runTask(std::move(clearing));
+        QCOMPARE(toasts(), QStringList());
+    }
+
     // ---- Move and merge
 
     void moveOffersOnlyFreeTables()

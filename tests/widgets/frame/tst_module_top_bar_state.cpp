@@ -73,7 +73,8 @@ public:
     {
         auto gate = std::make_shared<CheckGate>();
         m_checks.append(gate);
-        std::optional<TopBarUpdate> answer = co_await CheckGate::Awaiter{gate};
+        CheckGate::Awaiter waiting{gate};
+        std::optional<TopBarUpdate> answer = co_await waiting;
         co_return answer;
     }
     QCoro::Task<std::optional<QString>> install(TopBarUpdate update) override
@@ -81,7 +82,8 @@ public:
         installedBuilds.append(std::any_cast<int>(update.info));
         auto gate = std::make_shared<InstallGate>();
         m_installs.append(gate);
-        std::optional<QString> answer = co_await InstallGate::Awaiter{gate};
+        InstallGate::Awaiter waiting{gate};
+        std::optional<QString> answer = co_await waiting;
         co_return answer;
     }
     QMetaObject::Connection onContextChanged(QObject *receiver, std::function<void()> changed) override

@@ -7,6 +7,7 @@
 #include "support/sandbox.h"
 #include "support/view_harness.h"
 
+#include <QPointer>
 #include <QtTest/QTest>
 
 class TestSalesDialogsView : public QObject
@@ -23,7 +24,8 @@ private Q_SLOTS:
                                                               {"id":"t2","amount":150000,"provider":"vietqr"}]})"));
         ViewHarness view(sandbox::baseUrl());
         QVERIFY2(view.load(QString(ManualConfirmDialogState::kKey)), qPrintable(view.lastError()));
-        auto *state = view.stateAs<ManualConfirmDialogState>();
+        // The host deletes a finished dialog's state with its item.
+        const QPointer<ManualConfirmDialogState> state = view.stateAs<ManualConfirmDialogState>();
         QVERIFY(state);
         QVERIFY(ViewHarness::waitFor(state, "status", QVariant::fromValue(LoadStatus::Ready)));
         QCOMPARE(state->chosenId(), std::optional<QString>(QStringLiteral("t2")));
@@ -32,7 +34,7 @@ private Q_SLOTS:
         QVERIFY(view.type(QStringLiteral("pinField"), QStringLiteral("13a5x7")));
         QCOMPARE(state->pinLength(), 4);
         // Clicked until it lands: the dialog may still be settling its layout.
-        QTRY_VERIFY((view.click(QStringLiteral("confirmButton")), state->done()));
+        QTRY_VERIFY((view.click(QStringLiteral("confirmButton")), !state || state->done()));
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 
@@ -42,7 +44,7 @@ private Q_SLOTS:
                              Json::parse(R"([{"items":[{"order_item_id":"li-501","qty":2}]}])"));
         ViewHarness view(sandbox::baseUrl());
         QVERIFY2(view.load(QString(ReturnDialogState::kKey)), qPrintable(view.lastError()));
-        auto *state = view.stateAs<ReturnDialogState>();
+        const QPointer<ReturnDialogState> state = view.stateAs<ReturnDialogState>();
         QVERIFY(state);
         QVERIFY(ViewHarness::waitFor(state, "status", QVariant::fromValue(LoadStatus::Ready)));
         QTRY_VERIFY(view.find(QStringLiteral("increaseButton_0")));
@@ -63,7 +65,7 @@ private Q_SLOTS:
         QVERIFY(!state->done());
         QCOMPARE(view.find(QStringLiteral("quantityText_0"))->property("text").toString(), QStringLiteral("1"));
         QVERIFY(view.click(QStringLiteral("cancelButton")));
-        QTRY_VERIFY(state->done());
+        QTRY_VERIFY(!state || state->done());
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 };
