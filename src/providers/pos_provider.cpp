@@ -10,6 +10,8 @@
 #include "services/api_service.h"
 #include "utils/json_read.h"
 
+#include <algorithm>
+
 QString posBusyText()
 {
     return t(QStringLiteral("Đang xử lý, vui lòng chờ trong giây lát."));
@@ -219,6 +221,7 @@ QCoro::Task<> PosProvider::selectTable(std::optional<TableModel> table)
     m_discountPreview.reset();
     m_isPreviewingDiscount = false;
     m_discount = 0;
+    m_paidTotal = 0;
     mark(TableChange | OrderChange | CartResetChange | TotalsChange | PreviewChange | PreviewingChange);
 
     // Whoever waited for the previous table's order goes on and looks at the new selection.
@@ -256,9 +259,19 @@ void PosProvider::_applyOrderDetails(const Json &order)
     applyOrder(order, {});
 }
 
+void PosProvider::readPaidTotal(const Json &order, const std::optional<QString> &previousOrderId)
+{
+    if (const Json *paid = findPresent(order, "paid_total"))
+        m_paidTotal = std::max(0.0, _doubleValue(*paid));
+    else if (m_activeOrderId != previousOrderId)
+        m_paidTotal = 0;
+}
+
 void PosProvider::applyOrder(const Json &order, const QSet<const CartItem *> &drop)
 {
+    const std::optional<QString> previousOrderId = m_activeOrderId;
     m_activeOrderId = idOrNone(at(order, "id"));
+    readPaidTotal(order, previousOrderId);
     m_activeBillNo = textOrNone(at(order, "bill_no"));
     m_discount = _doubleValue(at(order, "discount"));
     m_customer = _readCustomer(order);

@@ -81,6 +81,9 @@ public:
     const std::optional<QString> &activeOrderId() const { return m_activeOrderId; }
     const std::optional<QString> &activeBillNo() const { return m_activeBillNo; }
     double discount() const { return m_discount; }
+    // What payments already recorded on the open order add up to (a partial payment), as the last read
+    // or save of the order said; 0 without an order.
+    double paidTotal() const { return m_paidTotal; }
     const std::optional<QString> &priceOverridePin() const { return m_priceOverridePin; }
     const std::optional<Json> &customer() const { return m_customer; }
     const std::optional<QString> &orderVoucherId() const { return m_orderVoucherId; }
@@ -236,6 +239,9 @@ private:
     int indexOf(const CartItem *line) const;
     void removeAt(int row);
     void clearPinWithoutOverride();
+    // Takes "paid_total" of an order object just applied; one without it keeps what was known of the
+    // same order.
+    void readPaidTotal(const Json &order, const std::optional<QString> &previousOrderId);
     void startDiscountPreview();
 
     // _applyOrderDetails, dropping the unsaved lines in `drop` (sent already, known to be on the order).
@@ -267,6 +273,7 @@ private:
     std::optional<QString> m_activeOrderId;
     std::optional<QString> m_activeBillNo;
     double m_discount = 0;
+    double m_paidTotal = 0;
     std::optional<QString> m_priceOverridePin;
     std::optional<Json> m_customer;
     std::optional<QString> m_orderVoucherId;

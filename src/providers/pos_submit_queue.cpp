@@ -159,7 +159,9 @@ QCoro::Task<> PosProvider::_submitOrderOnce()
 bool PosProvider::_mergeSubmittedItems(const Json &reply, const QList<LinePtr> &sent,
                                        const QList<Json> &sentItems, QSet<const CartItem *> &unpaired)
 {
+    const std::optional<QString> previousOrderId = m_activeOrderId;
     m_activeOrderId = idOrNone(at(reply, "id"));
+    readPaidTotal(reply, previousOrderId);
     m_activeBillNo = textOrNone(at(reply, "bill_no"));
     m_discount = _doubleValue(at(reply, "discount"));
     if (auto customer = _readCustomer(reply))

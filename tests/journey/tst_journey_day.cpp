@@ -8,6 +8,7 @@
 // session ended keeping the branch. Each step leaves build/journey/day-NN-<step>.png and checks what
 // the server holds: one order, its lines, its payments, the shift's expected cash.
 #include "journey_app.h"
+#include "utils/fmt.h"
 
 #include <QtTest/QTest>
 
@@ -168,10 +169,11 @@ private Q_SLOTS:
             QCOMPARE(day.expectedCash(), 1500000 + 100000);
         }
 
-        // The rest by bank transfer: the QR, which the bank then reports paid; "payment:done" closes
-        // the check-out and frees the table.
+        // The rest by bank transfer: the check-out asks only for what is left; the QR, which the bank
+        // then reports paid; "payment:done" closes the check-out and frees the table.
         QVERIFY(app.tap(QStringLiteral("payButton")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("checkoutDialog")), 10000);
+        QCOMPARE(app.prop(QStringLiteral("payableRow"), "value").toString(), Fmt::money(total - 100000));
         QVERIFY(app.tap(QStringLiteral("method_bank")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("qrImage")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("qrImage"))->property("status").toInt() == 1, 10000); // Image.Ready

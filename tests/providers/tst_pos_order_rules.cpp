@@ -1,7 +1,7 @@
 // ctest-label: unit
 // The table-service rules that need no server: the VAT spread, modifier equality and the merge rule,
-// order lines read into the cart, pairing a save reply's lines by content, combos, totals and the
-// single-flight guard.
+// order lines read into the cart, what the order has paid, pairing a save reply's lines by content,
+// combos, totals and the single-flight guard.
 #include "providers/pos_order_lines.h"
 #include "providers/pos_provider.h"
 #include "providers/pos_totals.h"
@@ -301,6 +301,25 @@ private Q_SLOTS:
         const auto again = pos.addToCart(tea);
         QCOMPARE(again, first); // the unsaved line of the same dish takes it
         QCOMPARE(pos.cartLine(0)->qty, 1);
+    }
+
+    // What earlier payments settled follows the order it belongs to: a read without it keeps the figure
+    // of the same order, another order or a closed bill starts from nothing.
+    void paidTotalOfTheOpenOrder()
+    {
+        PosProvider pos(&m_api);
+        QCOMPARE(pos.paidTotal(), 0.0);
+        pos._applyOrderDetails(js(R"({"id":"O1","paid_total":50000,"items":[]})"));
+        QCOMPARE(pos.paidTotal(), 50000.0);
+        pos._applyOrderDetails(js(R"({"id":"O1","items":[]})"));
+        QCOMPARE(pos.paidTotal(), 50000.0);
+        pos._applyOrderDetails(js(R"({"id":"O1","paid_total":"70000","items":[]})"));
+        QCOMPARE(pos.paidTotal(), 70000.0);
+        pos._applyOrderDetails(js(R"({"id":"O2","items":[]})"));
+        QCOMPARE(pos.paidTotal(), 0.0);
+        pos._applyOrderDetails(js(R"({"id":"O2","paid_total":30000,"items":[]})"));
+        runTask(pos.selectTable(std::nullopt));
+        QCOMPARE(pos.paidTotal(), 0.0);
     }
 
     // A list model that only follows the row signals stays equal to the cart.

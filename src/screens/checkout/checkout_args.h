@@ -44,6 +44,9 @@ struct CheckoutArgs
     // taken off this amount, so a total that already has the manual discount taken off (table service's
     // displayed total) must come back up by it first: see totalBeforeManualDiscount().
     double total = 0;
+    // What earlier payments already settled of an existing order (a partial payment): shown only, as it
+    // is already off `total`, which is then what is left to collect.
+    double paidBefore = 0;
     // The whole-bill voucher: its id is sent, its name labels the voucher row.
     std::optional<RetailVoucher> orderVoucher;
 

@@ -407,6 +407,10 @@ QVariantList CheckoutDialogState::totalsRows() const
         rows.append(QVariantMap{{QStringLiteral("label"), t(QStringLiteral("Điều chỉnh hóa đơn"))},
                                 {QStringLiteral("value"), QStringLiteral("-") + Fmt::money(a.adjustment)}});
     }
+    if (m_args.paidBefore > 0) {
+        rows.append(QVariantMap{{QStringLiteral("label"), t(QStringLiteral("Đã thanh toán"))},
+                                {QStringLiteral("value"), QStringLiteral("-") + Fmt::money(m_args.paidBefore)}});
+    }
     if (a.vatPayable > 0) {
         rows.append(QVariantMap{{QStringLiteral("label"), t(QStringLiteral("Trong đó VAT"))},
                                 {QStringLiteral("value"), Fmt::money(a.vatPayable)}});
@@ -885,8 +889,9 @@ QVariantMap CheckoutDialogState::paidResult(const Json &base) const
 {
     Json result = base.is_object() ? base : Json::object();
     const QString id = effectiveOrderId().value_or(QString());
+    // The bill's total, earlier payments included.
     if (!present(result, "total"))
-        result["total"] = std::int64_t(CheckoutRules::roundDong(amounts().payable));
+        result["total"] = std::int64_t(CheckoutRules::roundDong(amounts().payable + m_args.paidBefore));
     if (!present(result, "id"))
         result["id"] = sstr(id);
     if (!present(result, "order_id"))

@@ -330,9 +330,19 @@ CheckoutArgs BillActions::checkoutArgs() const
     args.voucherDiscount = billActionsBreakdownValue(breakdown, "voucher", m_pos.discount());
     args.productPromos = billActionsBreakdownValue(breakdown, "product_promos", 0);
     args.subtotal = m_pos.cartSubtotal();
+    // A bill that already took a partial payment asks only for what is left, or the cashier would
+    // collect the paid part twice; the VAT shown follows the part that is asked for.
+    const double billTotal = m_pos.displayTotal();
+    double due = billTotal;
+    args.vatAmount = m_pos.cartVat();
+    if (const double paid = m_pos.paidTotal(); paid > 0) {
+        due = std::max(0.0, billTotal - paid);
+        args.paidBefore = paid;
+        args.vatAmount = billTotal > 0 ? args.vatAmount * due / billTotal : 0;
+    }
     // The dialog takes the manual discount off the total it is given: the bill's own total already has
     // it off, so it goes back up by it first.
-    args.total = CheckoutArgs::totalBeforeManualDiscount(m_pos.displayTotal(), args.manualDiscount);
+    args.total = CheckoutArgs::totalBeforeManualDiscount(due, args.manualDiscount);
     if (const auto &voucherId = m_pos.orderVoucherId()) {
         for (const RetailVoucher &v : m_pos.activeVouchers()) {
             if (v.id == *voucherId) {
@@ -341,7 +351,6 @@ CheckoutArgs BillActions::checkoutArgs() const
             }
         }
     }
-    args.vatAmount = m_pos.cartVat();
     args.orderId = orderId;
     args.itemCount = m_pos.cartCount();
     args.lineVouchers = m_pos.lineVouchers();

@@ -23,6 +23,7 @@
 #include "support/scripted_dialog_host.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
+#include "utils/fmt.h"
 #include "widgets/sales/manual_confirm_dialog_state.h"
 
 #include <QSignalSpy>
@@ -739,6 +740,42 @@ private Q_SLOTS:
         QCOMPARE(result.value(QStringLiteral("order_id")).toString(), orderId);
         QCOMPARE(result.value(QStringLiteral("fully_settled")).toBool(), true);
         QCOMPARE(toastTexts(), QStringList{QStringLiteral("Hoá đơn đã được thanh toán (chuyển khoản tự động hoặc thiết bị khác)")});
+    }
+
+    // A table order paid in part before: the dialog asks for the rest, names what was paid among its
+    // amounts, and a "payment:done" without a receipt gives the whole bill's total back.
+    void aPartlyPaidOrder()
+    {
+        const auto [orderId, total] = openOrder("sku-tui-vai", 2);
+        Json earlier = Json::object();
+        earlier["lines"] = js(R"([{"method":"cash","amount":20000,"reference":""}])");
+        earlier["idempotency_key"] = "retail_earlier";
+        runTask(m_api->pos().payOrder(orderId, earlier));
+        SocketService socket;
+        socket.connect(sandbox::baseUrl(), QStringLiteral("sala"), session().token().value_or(QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(socket.connected(), 5000);
+        CheckoutArgs args = tableArgs(orderId, total - 20000);
+        args.subtotal = total;
+        args.paidBefore = 20000;
+        auto state = makeState(args, &socket);
+        const auto outcome = outcomeOf(*state);
+        QCOMPARE(state->payableText(), Fmt::money(total - 20000));
+        QCOMPARE(state->amountText(), CheckoutRules::plainDigits(total - 20000));
+        QVariantList paidRows;
+        for (const QVariant &row : state->totalsRows()) {
+            if (row.toMap().value(QStringLiteral("label")) == QStringLiteral("Đã thanh toán"))
+                paidRows << row.toMap().value(QStringLiteral("value"));
+        }
+        QCOMPARE(paidRows, QVariantList{QStringLiteral("-20.000đ")});
+
+        Json done = Json::object();
+        done["event"] = "payment:done";
+        done["branch"] = "sala";
+        done["payload"] = Json::object();
+        done["payload"]["order_id"] = sstr(orderId);
+        sandbox::emitEvent(done);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->ended, 5000);
+        QCOMPARE(outcome->value.toMap().value(QStringLiteral("total")).toDouble(), total);
     }
 
     // "Kiểm tra payOS" for a QR with a payOS order code: not paid yet says so; once the bank reported

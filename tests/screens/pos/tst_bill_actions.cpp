@@ -1,8 +1,9 @@
 // ctest-label: integration
 // The bill's actions against the sandbox: the kitchen and the pre-bill, the typed discount, the
 // promotion pickers, the customer with its debounced search and new customer, opening the checkout
-// with its checks and arguments, and what follows a checkout. Dialogs are answered by a scripted host
-// and the checkout dialog by a scripted opener; what reached the server is read from the sandbox log.
+// with its checks and arguments, and what follows a checkout; a bill paid in two goes through the real
+// checkout dialog. Other dialogs are answered by a scripted host and the checkout dialog by a scripted
+// opener; what reached the server is read from the sandbox log.
 #include "bill_actions.h"
 #include "bill_actions_customer_dialog.h"
 #include "bill_actions_new_customer.h"
@@ -14,6 +15,7 @@
 #include "providers/pos_provider.h"
 #include "providers/root_scope.h"
 #include "providers/session_services.h"
+#include "screens/checkout/checkout_dialog_state.h"
 #include "services/api/pos_api.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
@@ -31,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest/QTest>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 namespace {
@@ -84,6 +87,10 @@ class TestBillActions : public QObject
     // The scripted checkout: what it was opened with, and its answer.
     QList<CheckoutArgs> m_checkouts;
     std::optional<Json> m_checkoutAnswer;
+    // The real checkout dialog instead (useRealCheckout): what the cashier does in each one, in turn,
+    // and what each showed when it opened ("label=value" of its rows, then the amount due).
+    QList<std::function<void(CheckoutDialogState &)>> m_cashier;
+    QList<QStringList> m_dialogShown;
 
     PosProvider &pos() { return *m_scope->pos(); }
     BillActions &actions() { return *m_screen->billActions(); }
@@ -119,6 +126,39 @@ class TestBillActions : public QObject
             co_await tick;
             std::optional<Json> answer = m_checkoutAnswer;
             co_return answer;
+        });
+    }
+
+    // The checkout opens the real dialog against the sandbox; the cashier's next step drives it and its
+    // own result goes back to the bill.
+    void useRealCheckout()
+    {
+        actions().setCheckoutShower([this](CheckoutArgs args) -> QCoro::Task<std::optional<Json>> {
+            m_checkouts.append(args);
+            CheckoutDialogState dialog(*m_api, *m_shell, args);
+            QStringList shown;
+            for (const QVariant &row : dialog.summaryRows() + dialog.totalsRows())
+                shown << row.toMap().value(QStringLiteral("label")).toString() + u'='
+                             + row.toMap().value(QStringLiteral("value")).toString();
+            shown << QStringLiteral("payable=") + dialog.payableText()
+                  << QStringLiteral("amount=") + dialog.amountText();
+            m_dialogShown.append(shown);
+            auto ended = std::make_shared<std::optional<QVariant>>();
+            QObject::connect(&dialog, &DialogState::finished, [ended](const QVariant &v) { *ended = v; });
+            if (!m_cashier.isEmpty())
+                m_cashier.takeFirst()(dialog);
+            // A submission that fails leaves the dialog open: the test then fails rather than hangs.
+            if (!*ended) {
+                auto finishing = qCoro(&dialog, &DialogState::finished, std::chrono::seconds(10));
+                co_await finishing;
+            }
+            // The dialog goes once its own step has returned, as a dialog host lets it.
+            auto tick = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await tick;
+            std::optional<Json> result;
+            if (ended->has_value() && (*ended)->isValid())
+                result = fromVariant(**ended);
+            co_return result;
         });
     }
 
@@ -571,6 +611,71 @@ private Q_SLOTS:
         // The dialog takes the manual discount off again: it gets the total before it.
         QCOMPARE(pos().displayTotal(), 80500.0);
         QCOMPARE(args.total, 83500.0);
+    }
+
+    // 50 000 in cash on a bill of 93 000, then the checkout again: it asks for the 43 000 left (amount
+    // due, the pre-filled amount, the line it pays), says what was paid, and settles the bill with its
+    // payments adding up to the bill. The first checkout, with nothing paid yet, asks for the whole bill.
+    void aPartlyPaidBillAsksOnlyForWhatIsLeft()
+    {
+        Json counts = Json::object();
+        counts["500000"] = 2;
+        runTask(pos().openShiftCounts(counts, 1000000, QStringLiteral("morning"), true));
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}, {"m-banh-mi", 1}});
+        openTable(QStringLiteral("t-a3"));
+        const QString orderId = *pos().activeOrderId();
+        const QString payPath = QStringLiteral("/api/orders/%1/pay").arg(orderId);
+        QCOMPARE(pos().displayTotal(), 93000.0);
+        QCOMPARE(pos().paidTotal(), 0.0);
+        const double billVat = pos().cartVat();
+        useRealCheckout();
+        m_cashier.append([](CheckoutDialogState &dialog) {
+            dialog.setAmountText(QStringLiteral("50000"));
+            dialog.addLine();
+            dialog.confirm();
+        });
+        m_cashier.append([](CheckoutDialogState &dialog) { dialog.confirm(); });
+
+        runTask(actions().openCheckout());
+        QCOMPARE(m_checkouts.size(), 1);
+        QCOMPARE(m_checkouts[0].total, 93000.0);
+        QCOMPARE(m_checkouts[0].paidBefore, 0.0);
+        QCOMPARE(m_checkouts[0].vatAmount, billVat);
+        QCOMPARE(m_dialogShown[0].filter(QStringLiteral("Đã thanh toán")), QStringList());
+        QCOMPARE(m_dialogShown[0].mid(m_dialogShown[0].size() - 2),
+                 (QStringList{QStringLiteral("payable=93.000đ"), QStringLiteral("amount=93000")}));
+        QCOMPARE(toasts(), QStringList{QStringLiteral("Đã nhận một phần. Còn thiếu 43.000đ")});
+        QVERIFY(pos().selectedTable());
+        QCOMPARE(pos().activeOrderId(), std::optional<QString>(orderId));
+        QCOMPARE(pos().paidTotal(), 50000.0);
+
+        runTask(actions().openCheckout());
+        QCOMPARE(m_checkouts.size(), 2);
+        const CheckoutArgs &again = m_checkouts[1];
+        QCOMPARE(again.total, 43000.0);
+        QCOMPARE(again.paidBefore, 50000.0);
+        QCOMPARE(again.subtotal, 93000.0);
+        QVERIFY(qFuzzyCompare(again.vatAmount + 1, billVat * 43000 / 93000 + 1));
+        QVERIFY2(m_dialogShown[1].contains(QStringLiteral("Đã thanh toán=-50.000đ")), qPrintable(m_dialogShown[1].join(u';')));
+        QCOMPARE(m_dialogShown[1].mid(m_dialogShown[1].size() - 2),
+                 (QStringList{QStringLiteral("payable=43.000đ"), QStringLiteral("amount=43000")}));
+
+        const QList<Json> pays = sandbox::logged("POST", payPath);
+        QCOMPARE(pays.size(), 2);
+        const Json body = sandbox::bodyOf(pays[1]);
+        QCOMPARE(body["lines"].size(), size_t(1));
+        QCOMPARE(body["lines"][0]["method"].get<std::string>(), std::string("cash"));
+        QCOMPARE(body["lines"][0]["amount"].get<qint64>(), 43000);
+        const Json order = runTask(m_api->pos().getOrder(orderId));
+        QCOMPARE(billText(order["status"]), QStringLiteral("paid"));
+        QCOMPARE(order["paid_total"].get<qint64>(), 93000);
+        qint64 paymentsSum = 0;
+        for (const Json &p : order["payments"])
+            paymentsSum += p["amount"].get<qint64>();
+        QCOMPARE(paymentsSum, 93000);
+        QVERIFY(!pos().selectedTable());
+        QCOMPARE(pos().paidTotal(), 0.0);
+        QCOMPARE(toasts().last(), QStringLiteral("Đã thanh toán 93.000đ"));
     }
 
     void checkoutIsRefused_data()
