@@ -1,5 +1,7 @@
 #include "bill_pane_state.h"
 
+#include <algorithm>
+
 #include "api_client.h"
 #include "l10n.h"
 #include "pos_table_rules.h"
@@ -226,7 +228,9 @@ QString BillPaneState::payText() const
 {
     if (hasPendingLines())
         return t(QStringLiteral("Xác nhận món trước khi thanh toán"));
-    return t(QStringLiteral("Thanh toán")) + QStringLiteral(" · ") + Fmt::money(m_pos.displayTotal());
+    // After a partial payment the button names what is left to collect, as the checkout does.
+    const double due = std::max(0.0, m_pos.displayTotal() - m_pos.paidTotal());
+    return t(QStringLiteral("Thanh toán")) + QStringLiteral(" · ") + Fmt::money(due);
 }
 
 // ---- Rules

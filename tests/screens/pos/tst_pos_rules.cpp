@@ -383,6 +383,13 @@ private Q_SLOTS:
         QCOMPARE(bill.payText(), QStringLiteral("Thanh toán · 50.000đ"));
         QVERIFY(!bill.payDanger());
         QVERIFY(bill.hasSavedLines());
+
+        // Part of the bill already paid: the button asks for the rest, the total stays the bill's.
+        pos._applyOrderDetails(Json::parse(R"({"id":"o1","bill_no":"B7","discount":0,"paid_total":30000,"items":[
+            {"id":"L1","sku_id":"sku-coca","name":"Coca-Cola","qty":2,"unit_price":15000,"vat_rate":0,"status":"new"},
+            {"id":"L2","menu_item_id":"m-x","name":"Món lạ","qty":1,"unit_price":20000,"vat_rate":0,"status":"on_hold"}]})"));
+        QCOMPARE(bill.totalText(), QStringLiteral("50.000đ"));
+        QCOMPARE(bill.payText(), QStringLiteral("Thanh toán · 20.000đ"));
         runTask(pos.selectTable(std::nullopt));
     }
 
