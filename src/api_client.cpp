@@ -31,6 +31,7 @@ std::function<QHash<QString, QString>()> extraHeaders;
 std::function<void(const QString &line)> traceSink;
 std::function<std::optional<QString>()> correlationId;
 std::function<void(const ApiTrace &)> apiTrace;
+std::function<void(std::chrono::milliseconds)> retryPause;
 } // namespace ApiHooks
 
 namespace {
@@ -795,10 +796,18 @@ QCoro::Task<Json> TilloraApiClient::getJson(QString path, QString errorMessage, 
                 throw;
         }
         // A coarse timer may fire early; the waits are part of the contract.
+        const Ms pause(250 * attempt);
+        if (ApiHooks::retryPause) {
+            try {
+                ApiHooks::retryPause(pause);
+            } catch (...) {
+                // A failing hook is ignored by its caller.
+            }
+        }
         QTimer wait;
         wait.setSingleShot(true);
         wait.setTimerType(Qt::PreciseTimer);
-        wait.start(Ms(250 * attempt));
+        wait.start(pause);
         co_await &wait;
         // A client that went away during the wait sends nothing more: the read fails as unanswered.
         if (!self)

@@ -55,6 +55,8 @@ extern std::function<QHash<QString, QString>()> extraHeaders;
 extern std::function<void(const QString &line)> traceSink;
 extern std::function<std::optional<QString>()> correlationId;
 extern std::function<void(const ApiTrace &)> apiTrace;
+// Told the length of a read's pause as it begins, before it tries again.
+extern std::function<void(std::chrono::milliseconds)> retryPause;
 } // namespace ApiHooks
 
 class TilloraApiClient : public QObject
