@@ -32,6 +32,7 @@ std::function<void(const QString &line)> traceSink;
 std::function<std::optional<QString>()> correlationId;
 std::function<void(const ApiTrace &)> apiTrace;
 std::function<void(std::chrono::milliseconds)> retryPause;
+std::function<std::chrono::milliseconds(std::chrono::milliseconds)> deadline;
 } // namespace ApiHooks
 
 namespace {
@@ -592,7 +593,15 @@ QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, Q
         if (current)
             current->abort();
     });
-    timer.start(timeout);
+    Ms runs = timeout;
+    if (ApiHooks::deadline) {
+        try {
+            runs = ApiHooks::deadline(timeout);
+        } catch (...) {
+            // A failing hook is ignored by its caller.
+        }
+    }
+    timer.start(runs);
 
     ApiTrace trace;
     trace.method = verb;
