@@ -13,6 +13,7 @@
 #include "ui/app_shell.h"
 
 #include <QQuickItem>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {
@@ -103,10 +104,18 @@ private Q_SLOTS:
         QTRY_VERIFY(view->find(QStringLiteral("tableCard_A3")));
         QVERIFY(view->click(QStringLiteral("tableCard_A3")));
         QTRY_VERIFY(view->find(QStringLiteral("billLine_2")));
-        // The footer scrolls when it does not fit: its last row is the pay button.
-        QVERIFY(QMetaObject::invokeMethod(view->find(QStringLiteral("billFooter")), "positionViewAtEnd"));
+        // The footer scrolls when it does not fit: its last row is the pay button. Its rows settle after
+        // the lines, so it is scrolled until the button shows whole inside it.
+        QQuickItem *footer = view->find(QStringLiteral("billFooter"));
+        QQuickItem *pay = view->find(QStringLiteral("payButton"));
+        QTRY_VERIFY((QMetaObject::invokeMethod(footer, "positionViewAtEnd"), !QQuickTest::qIsPolishScheduled(footer)
+                     && footer->mapRectToScene(footer->boundingRect())
+                            .contains(pay->mapRectToScene(pay->boundingRect()))));
         QVERIFY(view->click(QStringLiteral("payButton")));
-        QTRY_VERIFY2(view->find(QStringLiteral("checkoutDialog")), qPrintable(view->shell().messenger().title()));
+        // The press landed: the button waits for the checkout, which first saves and reloads the bill.
+        QVERIFY(!pay->isEnabled());
+        QTRY_VERIFY2_WITH_TIMEOUT(view->find(QStringLiteral("checkoutDialog")),
+                                  qPrintable(view->shell().messenger().title()), 10000);
         QVERIFY(view->click(QStringLiteral("checkoutCloseButton")));
         QTRY_VERIFY(!view->find(QStringLiteral("checkoutDialog")));
         // Left without paying: the bill stays, the pay button is back.
