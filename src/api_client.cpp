@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorothread.h>
 #include <qcoro/qcorotimer.h>
 
@@ -750,8 +751,14 @@ QCoro::Task<Json> TilloraApiClient::decodeResponseAsync(Response response, std::
                 // Decoded again on this thread, where the failure is thrown as the call's own.
             }
         }));
+        // Armed before the start: waiting on the thread itself checks whether it finished and only
+        // then listens, and a worker that ends in between is never heard of (the read hangs).
+        QTimer finished;
+        finished.setSingleShot(true);
+        QObject::connect(worker.get(), &QThread::finished, &finished, [&finished] { finished.start(0); });
         worker->start();
-        co_await qCoro(worker.get()).waitForFinished();
+        co_await qCoro(&finished, &QTimer::timeout);
+        worker->wait();
         if (job->ok)
             judged = std::move(job->result);
         else
