@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorothread.h>
 #include <qcoro/qcorotimer.h>
 
@@ -31,6 +32,8 @@ std::function<QHash<QString, QString>()> extraHeaders;
 std::function<void(const QString &line)> traceSink;
 std::function<std::optional<QString>()> correlationId;
 std::function<void(const ApiTrace &)> apiTrace;
+std::function<void(std::chrono::milliseconds)> retryPause;
+std::function<std::chrono::milliseconds(std::chrono::milliseconds)> deadline;
 } // namespace ApiHooks
 
 namespace {
@@ -591,7 +594,15 @@ QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, Q
         if (current)
             current->abort();
     });
-    timer.start(timeout);
+    Ms runs = timeout;
+    if (ApiHooks::deadline) {
+        try {
+            runs = ApiHooks::deadline(timeout);
+        } catch (...) {
+            // A failing hook is ignored by its caller.
+        }
+    }
+    timer.start(runs);
 
     ApiTrace trace;
     trace.method = verb;
@@ -740,8 +751,14 @@ QCoro::Task<Json> TilloraApiClient::decodeResponseAsync(Response response, std::
                 // Decoded again on this thread, where the failure is thrown as the call's own.
             }
         }));
+        // Armed before the start: waiting on the thread itself checks whether it finished and only
+        // then listens, and a worker that ends in between is never heard of (the read hangs).
+        QTimer finished;
+        finished.setSingleShot(true);
+        QObject::connect(worker.get(), &QThread::finished, &finished, [&finished] { finished.start(0); });
         worker->start();
-        co_await qCoro(worker.get()).waitForFinished();
+        co_await qCoro(&finished, &QTimer::timeout);
+        worker->wait();
         if (job->ok)
             judged = std::move(job->result);
         else
@@ -795,10 +812,18 @@ QCoro::Task<Json> TilloraApiClient::getJson(QString path, QString errorMessage, 
                 throw;
         }
         // A coarse timer may fire early; the waits are part of the contract.
+        const Ms pause(250 * attempt);
+        if (ApiHooks::retryPause) {
+            try {
+                ApiHooks::retryPause(pause);
+            } catch (...) {
+                // A failing hook is ignored by its caller.
+            }
+        }
         QTimer wait;
         wait.setSingleShot(true);
         wait.setTimerType(Qt::PreciseTimer);
-        wait.start(Ms(250 * attempt));
+        wait.start(pause);
         co_await &wait;
         // A client that went away during the wait sends nothing more: the read fails as unanswered.
         if (!self)

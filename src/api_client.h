@@ -55,6 +55,11 @@ extern std::function<QHash<QString, QString>()> extraHeaders;
 extern std::function<void(const QString &line)> traceSink;
 extern std::function<std::optional<QString>()> correlationId;
 extern std::function<void(const ApiTrace &)> apiTrace;
+// Told the length of a read's pause as it begins, before it tries again.
+extern std::function<void(std::chrono::milliseconds)> retryPause;
+// Given a call's time-out, gives the time its timer really runs (tests shorten long ones); messages and
+// traces keep the given time-out.
+extern std::function<std::chrono::milliseconds(std::chrono::milliseconds)> deadline;
 } // namespace ApiHooks
 
 class TilloraApiClient : public QObject

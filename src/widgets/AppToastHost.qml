@@ -14,7 +14,13 @@ Item {
         id: toast
         objectName: "appToast"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: host.height - height - TilloraTheme.spacingXl + (host.messenger.shown ? 0 : TilloraTheme.spacingL)
+        // Only the short rise is animated: the place follows the host at once, so an appearing toast never
+        // sweeps across the window (taking the presses meant for what lies in its path).
+        y: host.height - height - TilloraTheme.spacingXl
+        transform: Translate {
+            y: host.messenger.shown ? 0 : TilloraTheme.spacingL
+            Behavior on y { NumberAnimation { duration: TilloraTheme.pageTransitionDuration / 2; easing.type: Easing.OutCubic } }
+        }
         width: Math.min(implicitWidth, host.width - 2 * TilloraTheme.spacingL)
         opacity: host.messenger.shown ? 1 : 0
         visible: opacity > 0
@@ -26,6 +32,5 @@ Item {
         onTapped: host.messenger.dismiss()
 
         Behavior on opacity { NumberAnimation { duration: TilloraTheme.pageTransitionDuration / 2 } }
-        Behavior on y { NumberAnimation { duration: TilloraTheme.pageTransitionDuration / 2; easing.type: Easing.OutCubic } }
     }
 }

@@ -6,6 +6,7 @@
 #include "support/sandbox.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -34,11 +35,6 @@ Json requestsTo(const QString &path)
             out.push_back(r);
     }
     return out;
-}
-
-qint64 requestTime(const Json &r)
-{
-    return QDateTime::fromString(qstr(r["time"].get<std::string>()), Qt::ISODateWithMs).toMSecsSinceEpoch();
 }
 
 // A local port where nothing listens.
@@ -155,6 +151,7 @@ private Q_SLOTS:
         ApiHooks::traceSink = nullptr;
         ApiHooks::correlationId = nullptr;
         ApiHooks::extraHeaders = nullptr;
+        ApiHooks::retryPause = nullptr;
     }
 
     void headers_reachTheServer_data()
@@ -192,6 +189,21 @@ private Q_SLOTS:
         const QString path = QStringLiteral("/api/slow");
         scriptReply("GET", path, {{"status", 200}, {"body", {{"n", 1}}}, {"delay_ms", 900}, {"times", 2}});
         scriptReply("GET", path, {{"status", 200}, {"body", {{"n", 3}}}});
+        // The client's own moments: each attempt's end (its trace) and the next one's start (its headers).
+        // The sandbox's log times move with its own load, so they cannot measure the pause.
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> ended, started;
+        QList<Ms> pauses;
+        ApiHooks::apiTrace = [&](const ApiTrace &t) {
+            g_traces.append(t);
+            ended.append(clock.nsecsElapsed());
+        };
+        ApiHooks::extraHeaders = [&] {
+            started.append(clock.nsecsElapsed());
+            return QHash<QString, QString>();
+        };
+        ApiHooks::retryPause = [&pauses](Ms pause) { pauses.append(pause); };
         const Json v = runTask(client->getJson(path + "?a=1", QStringLiteral("Không tải được"), Ms(300)));
         QCOMPARE(v["n"].get<int>(), 3);
 
@@ -205,14 +217,15 @@ private Q_SLOTS:
         QCOMPARE(g_traces[2].status, 200);
         QVERIFY(!g_traces[2].error);
         QCOMPARE(g_traces[2].path, path + "?a=1");
+        QCOMPARE(int(requestsTo(path).size()), 3);
 
-        const Json sent = requestsTo(path);
-        QCOMPARE(int(sent.size()), 3);
-        // Each attempt's gap is its 300 ms time-out plus the wait.
-        const qint64 gap1 = requestTime(sent[1]) - requestTime(sent[0]);
-        const qint64 gap2 = requestTime(sent[2]) - requestTime(sent[1]);
-        QVERIFY2(gap1 >= 530 && gap1 < 1000, qPrintable(QString::number(gap1)));
-        QVERIFY2(gap2 >= 780 && gap2 < 1300, qPrintable(QString::number(gap2)));
+        QCOMPARE(pauses, QList<Ms>({Ms(250), Ms(500)}));
+        // The pauses are really waited for; load can only lengthen them.
+        QCOMPARE(started.size(), 3);
+        for (int i = 0; i < 2; ++i) {
+            const qint64 waitedMs = (started[i + 1] - ended[i]) / 1000000;
+            QVERIFY2(waitedMs >= pauses[i].count() - 2, qPrintable(QString::number(waitedMs)));
+        }
     }
 
     // A flow is not current while its read waits between attempts; every attempt still carries the id

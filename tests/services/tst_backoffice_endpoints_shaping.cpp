@@ -15,7 +15,6 @@
 #include "services/api_service.h"
 #include "support/sandbox.h"
 
-#include <QElapsedTimer>
 #include <QtTest/QTest>
 #include <qcoro/qcorotask.h>
 
@@ -87,6 +86,32 @@ void scriptReply(const char *method, const QString &path, const Json &body, int 
 }
 
 QString dumpOf(const Json &j) { return qstr(j.dump()); }
+
+using Ms = std::chrono::milliseconds;
+
+// Runs the first call's time-out a hundred times faster (the calls after it answer at once and keep
+// theirs) and records what the client asked for.
+struct QuickDeadlines {
+    QList<Ms> asked;
+    QList<Ms> pauses;
+    QList<ApiTrace> traces;
+    QuickDeadlines()
+    {
+        ApiHooks::deadline = [this](Ms timeout) {
+            asked.append(timeout);
+            return asked.size() == 1 ? timeout / 100 : timeout;
+        };
+        ApiHooks::retryPause = [this](Ms pause) { pauses.append(pause); };
+        ApiHooks::apiTrace = [this](const ApiTrace &t) { traces.append(t); };
+    }
+    ~QuickDeadlines()
+    {
+        ApiHooks::deadline = nullptr;
+        ApiHooks::retryPause = nullptr;
+        ApiHooks::apiTrace = nullptr;
+    }
+    Q_DISABLE_COPY_MOVE(QuickDeadlines)
+};
 
 } // namespace
 
@@ -459,34 +484,39 @@ private Q_SLOTS:
 
     // ---- time-outs
 
+    // The slow attempt's time-out runs a hundred times faster here: the client is still told the time-out
+    // each call asks for (traces and messages name it).
+
     void taxLookup_givesUpAfter15sAndRetries()
     {
         // A first attempt slower than 15 s is abandoned; the retry answers.
         scriptReply("GET", QStringLiteral("/api/customers/lookup/tax/0101"), Json{{"name", "chậm"}}, 200, 17000);
         scriptReply("GET", QStringLiteral("/api/customers/lookup/tax/0101"), Json{{"name", "Công ty A"}});
-        QElapsedTimer clock;
-        clock.start();
+        QuickDeadlines quick;
         const auto out = run(m_api->contacts().lookupTaxCode(QStringLiteral("0101")));
-        const qint64 elapsed = clock.elapsed();
         QVERIFY(!out.error);
         QCOMPARE(dumpOf(out.value), QStringLiteral(R"({"name":"Công ty A"})"));
         QCOMPARE(int(sandbox::requests().size()), 2);
-        // Past the client's usual 10 s: the first attempt's 15 s (a Qt coarse timer may fire up to 5 %
-        // early) plus the 250 ms pause.
-        QVERIFY2(elapsed >= 14000 && elapsed < 16500, qPrintable(QString::number(elapsed)));
+        // Past the client's usual 10 s, for the retry too, after the first pause.
+        QCOMPARE(quick.asked, QList<Ms>({Ms(15000), Ms(15000)}));
+        QCOMPARE(quick.pauses, QList<Ms>({Ms(250)}));
+        QCOMPARE(quick.traces.size(), 2);
+        QCOMPARE(quick.traces[0].error.value_or(QString()), QStringLiteral("timeout sau 15s"));
+        QCOMPARE(quick.traces[1].status, 200);
     }
 
     void clientLog_givesUpAfter5sWithoutRetry()
     {
         scriptReply("POST", QStringLiteral("/api/client-log"), Json::object(), 200, 7000);
-        QElapsedTimer clock;
-        clock.start();
+        QuickDeadlines quick;
         const auto e = apiFailure(run(m_api->database().postClientLog(Json{{"app", "pos"}, {"message", "x"}})));
-        const qint64 elapsed = clock.elapsed();
         QVERIFY(e.has_value());
         QVERIFY(e->timeout);
-        // About 5 s (a coarse timer may fire up to 5 % early), well short of the 10 s default.
-        QVERIFY2(elapsed >= 4500 && elapsed < 6000, qPrintable(QString::number(elapsed)));
+        // 5 s, well short of the 10 s default, and never tried again.
+        QCOMPARE(quick.asked, QList<Ms>({Ms(5000)}));
+        QVERIFY(quick.pauses.isEmpty());
+        QCOMPARE(quick.traces.size(), 1);
+        QCOMPARE(quick.traces[0].error.value_or(QString()), QStringLiteral("timeout sau 5s"));
         QCOMPARE(int(sandbox::requests().size()), 1);
     }
 

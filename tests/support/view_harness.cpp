@@ -10,11 +10,13 @@
 #include "ui/screen_registry.h"
 #include "ui/view_factory.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickView>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <algorithm>
 
@@ -174,7 +176,20 @@ bool shownAndEnabled(const QQuickItem *item)
 
 bool ViewHarness::click(const QString &objectName)
 {
-    QQuickItem *target = find(objectName);
+    QPointer<QQuickItem> target = find(objectName);
+    if (!target || !shownAndEnabled(target))
+        return false;
+    // Rows, columns, flows and layouts place their items when the window next polishes: a click before
+    // that lands where the item was (a loaded machine leaves the gap open long enough to hit it).
+    const auto placementPending = [&target] {
+        for (const QQuickItem *item = target; item; item = item->parentItem()) {
+            if (QQuickTest::qIsPolishScheduled(item))
+                return true;
+        }
+        return false;
+    };
+    if (!QTest::qWaitFor([&] { return !placementPending(); }))
+        return false;
     if (!target || !shownAndEnabled(target) || target->width() <= 0 || target->height() <= 0)
         return false;
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));

@@ -57,7 +57,7 @@ public:
 
     // An item by objectName anywhere in the window (pages, dialogs, banner); null when none.
     QQuickItem *find(const QString &objectName) const;
-    // Clicks the centre of a visible, enabled item; false when there is none.
+    // Clicks the centre of a visible, enabled item once it is in place; false when there is none.
     bool click(const QString &objectName);
     // Gives the item (or the first text input inside it) the focus, selects what it holds and types `text`.
     bool type(const QString &objectName, const QString &text);

@@ -170,15 +170,17 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         qint64 ranAt = -1;
+        // The burst within one turn of the loop: a stalled machine cannot stretch it past the delay.
         for (int i = 0; i < 3; ++i) {
             debouncer.call([&, i] {
                 got << i;
                 ranAt = clock.elapsed();
             });
-            QTest::qWait(5);
         }
+        const qint64 lastCallAt = clock.elapsed();
         QTRY_COMPARE(got, QList<int>{2});
-        QVERIFY(ranAt >= 30);
+        // Not before the delay after the last call (a coarse Qt timer may fire up to 5 % early).
+        QVERIFY2(ranAt - lastCallAt >= 28, qPrintable(QString::number(ranAt - lastCallAt)));
         // A new burst after the run; destroying the debouncer while it waits cancels it.
         {
             Debouncer other(10ms, 100ms);

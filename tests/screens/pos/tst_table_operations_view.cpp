@@ -13,6 +13,7 @@
 #include "ui/app_shell.h"
 
 #include <QQuickItem>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {
@@ -105,8 +106,12 @@ private Q_SLOTS:
         QTRY_VERIFY(view->find(QStringLiteral("billLine_2")));
         // The footer is whole: the pay button is in reach without scrolling.
         QVERIFY(!view->find(QStringLiteral("billFooter"))->property("interactive").toBool());
+        QQuickItem *pay = view->find(QStringLiteral("payButton"));
         QVERIFY(view->click(QStringLiteral("payButton")));
-        QTRY_VERIFY2(view->find(QStringLiteral("checkoutDialog")), qPrintable(view->shell().messenger().title()));
+        // The press landed: the button waits for the checkout, which first saves and reloads the bill.
+        QVERIFY(!pay->isEnabled());
+        QTRY_VERIFY2_WITH_TIMEOUT(view->find(QStringLiteral("checkoutDialog")),
+                                  qPrintable(view->shell().messenger().title()), 10000);
         QVERIFY(view->click(QStringLiteral("checkoutCloseButton")));
         QTRY_VERIFY(!view->find(QStringLiteral("checkoutDialog")));
         // Left without paying: the bill stays, the pay button is back.
