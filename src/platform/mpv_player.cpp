@@ -141,6 +141,9 @@ MpvPlayer::~MpvPlayer()
 {
     // The player ends on the worker, after whatever was queued for it.
     mpvWorker()->start([core = std::move(m_core)]() mutable { core.reset(); });
+    // Past the application's end (a player held by a static) the process is going down: wait.
+    if (!QCoreApplication::instance())
+        mpvWorker()->waitForDone(3000);
 }
 
 QStringList MpvPlayer::candidateLibraries()
