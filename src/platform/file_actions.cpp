@@ -273,8 +273,11 @@ QCoro::Task<> playNotificationSound(QString baseUrl, QString name, double volume
     const QString address = notificationSoundAddress(baseUrl, name);
     if (address.isEmpty())
         co_return;
+    // The player loads off the UI thread; it is asked again after the wait, in case it was replaced.
+    QCoro::Task<bool> asked = Machine::audioPlayer().ready();
+    const bool present = co_await asked;
     AudioPlayer &player = Machine::audioPlayer();
-    if (!player.available()) {
+    if (!present) {
         // Silent without a player; said once a run.
         if (Machine::firstReportOfMissingPlayer()) {
             LogHookEntry entry;

@@ -55,8 +55,10 @@ class AudioPlayer
 {
 public:
     virtual ~AudioPlayer() = default;
-    // False when no player could be loaded on this machine.
+    // False when no player could be loaded on this machine; may wait for the player to load.
     virtual bool available() = 0;
+    // The same answer without blocking the caller's thread while the player loads.
+    virtual QCoro::Task<bool> ready() { co_return available(); }
     // Replaces whatever is playing. Throws MachineError when the player refuses.
     virtual void play(const QString &address, int volumePercent) = 0;
 };

@@ -1,9 +1,36 @@
 #include "platform/mpv_player.h"
 
+#include "utils/log_categories.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
+#include <QPromise>
+#include <QThreadPool>
 #include <QtGlobal>
+#include <qcoro/qcorofuture.h>
+
+namespace {
+
+// One thread for every player: loading libmpv and starting or ending a player take tens of
+// milliseconds, and the calls of one player stay in order. The thread never expires, so the
+// library handles live and die on the thread that made them.
+QThreadPool *mpvWorker()
+{
+    static QThreadPool *const pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        // Players ended at the close still shut down before the process tears its libraries down.
+        qAddPostRoutine([] { mpvWorker()->waitForDone(3000); });
+        return p;
+    }();
+    return pool;
+}
+
+} // namespace
 
 // The few libmpv entry points used here, declared from the calls made.
-struct MpvPlayer::Api {
+struct MpvPlayer::Core {
     using Create = void *(*)();
     using Initialize = int (*)(void *);
     using SetOptionString = int (*)(void *, const char *, const char *);
@@ -12,25 +39,111 @@ struct MpvPlayer::Api {
     using TerminateDestroy = void (*)(void *);
     using ErrorString = const char *(*)(int);
 
-    Create create = nullptr;
-    Initialize initialize = nullptr;
-    SetOptionString setOptionString = nullptr;
-    SetPropertyString setPropertyString = nullptr;
-    Command command = nullptr;
-    TerminateDestroy terminateDestroy = nullptr;
-    ErrorString errorString = nullptr;
+    struct Api {
+        Create create = nullptr;
+        Initialize initialize = nullptr;
+        SetOptionString setOptionString = nullptr;
+        SetPropertyString setPropertyString = nullptr;
+        Command command = nullptr;
+        TerminateDestroy terminateDestroy = nullptr;
+        ErrorString errorString = nullptr;
+    };
+
+    explicit Core(QList<QPair<QByteArray, QByteArray>> options) : options(std::move(options)) {}
+    // Runs on the worker (the last reference is dropped there).
+    ~Core()
+    {
+        if (handle && api.terminateDestroy)
+            api.terminateDestroy(handle);
+        // The library stays mapped: libmpv's threads may still be winding down.
+    }
+
+    bool load();
+    void play(const QByteArray &url, const QByteArray &volume);
+    void warn(const char *what, int code) const
+    {
+        const char *text = api.errorString ? api.errorString(code) : nullptr;
+        qCWarning(lcPlatform, "mpv %s: %s", what, text ? text : "error");
+    }
+
+    QList<QPair<QByteArray, QByteArray>> options;
+    std::unique_ptr<QLibrary> library;
+    QString libraryFile;
+    Api api;
+    void *handle = nullptr;
 };
 
-MpvPlayer::MpvPlayer(QList<QPair<QByteArray, QByteArray>> options)
-    : m_api(std::make_unique<Api>()), m_options(std::move(options))
+bool MpvPlayer::Core::load()
 {
+    for (const QString &name : candidateLibraries()) {
+        auto lib = std::make_unique<QLibrary>(name);
+        if (!lib->load())
+            continue;
+        Api found;
+        found.create = reinterpret_cast<Create>(lib->resolve("mpv_create"));
+        found.initialize = reinterpret_cast<Initialize>(lib->resolve("mpv_initialize"));
+        found.setOptionString = reinterpret_cast<SetOptionString>(lib->resolve("mpv_set_option_string"));
+        found.setPropertyString = reinterpret_cast<SetPropertyString>(lib->resolve("mpv_set_property_string"));
+        found.command = reinterpret_cast<Command>(lib->resolve("mpv_command"));
+        found.terminateDestroy = reinterpret_cast<TerminateDestroy>(lib->resolve("mpv_terminate_destroy"));
+        found.errorString = reinterpret_cast<ErrorString>(lib->resolve("mpv_error_string"));
+        if (!found.create || !found.initialize || !found.setOptionString || !found.setPropertyString || !found.command
+            || !found.terminateDestroy) {
+            lib->unload();
+            continue;
+        }
+        void *created = found.create();
+        if (!created)
+            continue;
+        // Sounds only: no video window, no terminal, stay alive between sounds.
+        found.setOptionString(created, "vid", "no");
+        found.setOptionString(created, "terminal", "no");
+        found.setOptionString(created, "idle", "yes");
+        for (const auto &[key, value] : options)
+            found.setOptionString(created, key.constData(), value.constData());
+        if (found.initialize(created) < 0) {
+            found.terminateDestroy(created);
+            continue;
+        }
+        api = found;
+        handle = created;
+        libraryFile = lib->fileName();
+        library = std::move(lib);
+        return true;
+    }
+    return false;
+}
+
+void MpvPlayer::Core::play(const QByteArray &url, const QByteArray &volume)
+{
+    if (!handle)
+        return;
+    if (const int rc = api.setPropertyString(handle, "volume", volume.constData()); rc < 0)
+        return warn("volume", rc);
+    const char *args[] = {"loadfile", url.constData(), "replace", nullptr};
+    if (const int rc = api.command(handle, args); rc < 0)
+        warn("loadfile", rc);
+}
+
+MpvPlayer::MpvPlayer(QList<QPair<QByteArray, QByteArray>> options)
+    : m_core(std::make_shared<Core>(std::move(options)))
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    m_loaded = promise->future();
+    promise->start();
+    mpvWorker()->start([core = m_core, promise] {
+        promise->addResult(core->load());
+        promise->finish();
+    });
 }
 
 MpvPlayer::~MpvPlayer()
 {
-    if (m_handle && m_api->terminateDestroy)
-        m_api->terminateDestroy(m_handle);
-    // The library stays mapped: libmpv's threads may still be winding down.
+    // The player ends on the worker, after whatever was queued for it.
+    mpvWorker()->start([core = std::move(m_core)]() mutable { core.reset(); });
+    // Past the application's end (a player held by a static) the process is going down: wait.
+    if (!QCoreApplication::instance())
+        mpvWorker()->waitForDone(3000);
 }
 
 QStringList MpvPlayer::candidateLibraries()
@@ -46,68 +159,29 @@ QStringList MpvPlayer::candidateLibraries()
     return names;
 }
 
-bool MpvPlayer::load()
-{
-    for (const QString &name : candidateLibraries()) {
-        m_library.setFileName(name);
-        if (!m_library.load())
-            continue;
-        Api api;
-        api.create = reinterpret_cast<Api::Create>(m_library.resolve("mpv_create"));
-        api.initialize = reinterpret_cast<Api::Initialize>(m_library.resolve("mpv_initialize"));
-        api.setOptionString = reinterpret_cast<Api::SetOptionString>(m_library.resolve("mpv_set_option_string"));
-        api.setPropertyString =
-            reinterpret_cast<Api::SetPropertyString>(m_library.resolve("mpv_set_property_string"));
-        api.command = reinterpret_cast<Api::Command>(m_library.resolve("mpv_command"));
-        api.terminateDestroy = reinterpret_cast<Api::TerminateDestroy>(m_library.resolve("mpv_terminate_destroy"));
-        api.errorString = reinterpret_cast<Api::ErrorString>(m_library.resolve("mpv_error_string"));
-        if (!api.create || !api.initialize || !api.setOptionString || !api.setPropertyString || !api.command
-            || !api.terminateDestroy) {
-            m_library.unload();
-            continue;
-        }
-        void *handle = api.create();
-        if (!handle)
-            continue;
-        // Sounds only: no video window, no terminal, stay alive between sounds.
-        api.setOptionString(handle, "vid", "no");
-        api.setOptionString(handle, "terminal", "no");
-        api.setOptionString(handle, "idle", "yes");
-        for (const auto &[key, value] : m_options)
-            api.setOptionString(handle, key.constData(), value.constData());
-        if (api.initialize(handle) < 0) {
-            api.terminateDestroy(handle);
-            continue;
-        }
-        *m_api = api;
-        m_handle = handle;
-        return true;
-    }
-    return false;
-}
-
 bool MpvPlayer::available()
 {
-    if (!m_tried) {
-        m_tried = true;
-        load();
-    }
-    return m_handle != nullptr;
+    return m_loaded.result();
+}
+
+QCoro::Task<bool> MpvPlayer::ready()
+{
+    // Only the future is used after the wait: the player may be gone by then.
+    QFuture<bool> loaded = m_loaded;
+    co_await loaded;
+    co_return loaded.result();
+}
+
+QString MpvPlayer::libraryFile()
+{
+    return available() ? m_core->libraryFile : QString();
 }
 
 void MpvPlayer::play(const QString &address, int volumePercent)
 {
-    if (!available())
+    if (m_loaded.isFinished() && !m_loaded.result())
         throw MachineError(QStringLiteral("libmpv is not available"), QStringLiteral("MissingPlayer"));
-    const QByteArray volume = QByteArray::number(qBound(0, volumePercent, 100));
-    auto fail = [this](int code) {
-        const char *text = m_api->errorString ? m_api->errorString(code) : nullptr;
-        throw MachineError(QString::fromUtf8(text ? text : "mpv error"), QStringLiteral("MpvError"));
-    };
-    if (const int rc = m_api->setPropertyString(m_handle, "volume", volume.constData()); rc < 0)
-        fail(rc);
-    const QByteArray url = address.toUtf8();
-    const char *args[] = {"loadfile", url.constData(), "replace", nullptr};
-    if (const int rc = m_api->command(m_handle, args); rc < 0)
-        fail(rc);
+    QByteArray volume = QByteArray::number(qBound(0, volumePercent, 100));
+    QByteArray url = address.toUtf8();
+    mpvWorker()->start([core = m_core, url = std::move(url), volume = std::move(volume)] { core->play(url, volume); });
 }

@@ -4,6 +4,8 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QJSEngine>
+#include <QPromise>
+#include <QThreadPool>
 
 #include "utils/log_categories.h"
 
@@ -62,13 +64,22 @@ QFont TilloraTheme::monoFont(int pixelSize) const
     return font;
 }
 
+namespace {
+
+QFuture<bool> &themeEmojiFont()
+{
+    static QFuture<bool> ready;
+    return ready;
+}
+
+} // namespace
+
 bool TilloraTheme::loadFonts()
 {
     static const char *const files[] = {
         ":/assets/fonts/BeVietnamPro_400Regular.ttf", ":/assets/fonts/BeVietnamPro_600SemiBold.ttf",
         ":/assets/fonts/BeVietnamPro_700Bold.ttf",    ":/assets/fonts/BeVietnamPro_800ExtraBold.ttf",
         ":/assets/fonts/JetBrainsMono-Regular.ttf",   ":/assets/fonts/JetBrainsMono-Bold.ttf",
-        ":/assets/fonts/NotoColorEmoji.ttf",
     };
     bool all = true;
     for (const char *file : files) {
@@ -77,9 +88,28 @@ bool TilloraTheme::loadFonts()
             all = false;
         }
     }
+    // The font database is thread-safe; no emoji shows before the sign-in, long after this is done.
+    if (themeEmojiFont().isCanceled() || !themeEmojiFont().isStarted()) {
+        auto promise = std::make_shared<QPromise<bool>>();
+        themeEmojiFont() = promise->future();
+        promise->start();
+        QThreadPool::globalInstance()->start([promise] {
+            static const char *const emoji = ":/assets/fonts/NotoColorEmoji.ttf";
+            const bool loaded = QFontDatabase::addApplicationFont(QString::fromLatin1(emoji)) >= 0;
+            if (!loaded)
+                qCWarning(lcUi, "Could not load the font %s", emoji);
+            promise->addResult(loaded);
+            promise->finish();
+        });
+    }
     QFont font(QString::fromLatin1(ThemeConst::fontFamily));
     // Emoji fall back to the colour font wherever the UI font has no glyph.
     font.setFamilies({QString::fromLatin1(ThemeConst::fontFamily), QString::fromLatin1(ThemeConst::emojiFontFamily)});
     QGuiApplication::setFont(font);
     return all;
+}
+
+QFuture<bool> TilloraTheme::emojiFontReady()
+{
+    return themeEmojiFont();
 }

@@ -3,6 +3,7 @@
 // low-end switch that removes page-transition animations and ink splashes on slow machines.
 #include <QColor>
 #include <QFont>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -255,8 +256,12 @@ public:
     static TilloraTheme *create(QQmlEngine *, QJSEngine *);
 
     // Registers the bundled fonts and makes the UI font the application's default. Needs a
-    // QGuiApplication; returns false when a font could not be loaded.
+    // QGuiApplication; returns false when a UI font could not be loaded. The colour emoji font (11 MB,
+    // tens of milliseconds to register) registers on a worker thread: emojiFontReady() tells when.
     static bool loadFonts();
+    // Finished once the emoji font is registered (true) or could not be (false); waitable from the
+    // UI thread in tests and tools that need emoji in their first frame.
+    static QFuture<bool> emojiFontReady();
 
     // The preferred width, capped at the window's width less 32; the preferred width itself when that
     // cap is not positive or not a number.

@@ -416,8 +416,16 @@ private slots:
     // The real libmpv of this machine, with a null audio output.
     void realPlayerStartsPlayback()
     {
+        {
+            // Told to play and dropped before it has loaded: the start, the sound and the end queue up
+            // on the player's thread.
+            MpvPlayer dropped(QList<QPair<QByteArray, QByteArray>>{{"ao", "null"}});
+            dropped.play(QStringLiteral("https://127.0.0.1:9/assets/sounds/notifications/ding.ogg"), 40);
+        }
         MpvPlayer player(QList<QPair<QByteArray, QByteArray>>{{"ao", "null"}});
-        if (!player.available())
+        const bool loaded = QCoro::waitFor(player.ready());
+        QCOMPARE(player.available(), loaded);
+        if (!loaded)
             QSKIP("libmpv is not installed here");
         QVERIFY(!player.libraryFile().isEmpty());
         player.play(QStringLiteral("https://127.0.0.1:9/assets/sounds/notifications/ding.ogg"), 40);

@@ -22,7 +22,8 @@
 
 ViewHarness::ViewHarness(const QString &serverUrl, QSize size)
 {
-    static const bool fonts = TilloraTheme::loadFonts();
+    // The emoji font too: screenshots show it from their first frame.
+    static const bool fonts = TilloraTheme::loadFonts() && TilloraTheme::emojiFontReady().result();
     Q_UNUSED(fonts);
     // The session points the service at its default server when it loads its preferences.
     qputenv("TILLORA_DEFAULT_SERVER", serverUrl.toUtf8());

@@ -59,6 +59,7 @@ private slots:
     void bundledFontsLoad()
     {
         QVERIFY(TilloraTheme::loadFonts());
+        QVERIFY(TilloraTheme::emojiFontReady().result());
         const QStringList families = QFontDatabase::families();
         for (const char *family : {"Be Vietnam Pro", "JetBrains Mono", "Noto Color Emoji"})
             QVERIFY2(families.contains(QLatin1String(family)), family);

@@ -234,6 +234,7 @@ int main(int argc, char *argv[])
     run.size = sizeFrom(args.size() > 2 ? args.at(2) : QString(), QSize(1440, 900));
 
     TilloraTheme::loadFonts();
+    TilloraTheme::emojiFontReady().waitForFinished(); // a shot shows emoji from its first frame
     L10n::setLocale(lang);
 
     ShotHost host;
