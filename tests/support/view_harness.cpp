@@ -15,11 +15,34 @@
 #include <QQmlError>
 #include <QQuickView>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 
+namespace {
+// Some engine faults reach only the message log, never the engine's warnings signal: a component
+// that cannot be made (a view's footer or highlight in a file with bound components) logs
+// "QQmlComponent: Component is not ready". The live harnesses collect those too.
+QList<QStringList *> harnessWarningSinks;
+QtMessageHandler harnessPreviousHandler = nullptr;
+
+void harnessMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QQmlComponent:")) && QCoreApplication::instance()
+        && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        for (QStringList *sink : std::as_const(harnessWarningSinks))
+            sink->append(message);
+    }
+    if (harnessPreviousHandler)
+        harnessPreviousHandler(type, context, message);
+}
+} // namespace
+
 ViewHarness::ViewHarness(const QString &serverUrl, QSize size)
 {
+    if (harnessWarningSinks.isEmpty())
+        harnessPreviousHandler = qInstallMessageHandler(harnessMessageHandler);
+    harnessWarningSinks.append(&m_warnings);
     static const bool fonts = TilloraTheme::loadFonts();
     Q_UNUSED(fonts);
     // The session points the service at its default server when it loads its preferences.
@@ -47,6 +70,9 @@ ViewHarness::~ViewHarness()
     m_view.reset();
     delete m_shell;
     delete m_api;
+    harnessWarningSinks.removeAll(&m_warnings);
+    if (harnessWarningSinks.isEmpty())
+        qInstallMessageHandler(harnessPreviousHandler);
 }
 
 QQuickWindow *ViewHarness::window() const { return m_view.get(); }
