@@ -15,6 +15,7 @@
 #include <QQmlError>
 #include <QQuickView>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QThread>
 
 #include <algorithm>
@@ -200,6 +201,11 @@ bool shownAndEnabled(const QQuickItem *item)
 
 bool ViewHarness::click(const QString &objectName)
 {
+    // A person taps what the last frame shows: items that just appeared are placed by their rows and
+    // columns at the next polish, and until then they lie where the row put nothing (a newly shown
+    // button under its neighbour), so the press would reach another control.
+    if (!QQuickTest::qWaitForPolish(m_view.get()))
+        return false;
     QQuickItem *target = find(objectName);
     if (!target || !shownAndEnabled(target) || target->width() <= 0 || target->height() <= 0)
         return false;
