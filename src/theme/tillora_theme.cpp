@@ -44,6 +44,16 @@ double TilloraTheme::dialogWidth(double windowWidth, double preferred)
     return std::min(preferred, cap);
 }
 
+double TilloraTheme::dialogMaxHeight(double windowHeight, double bottomMargin)
+{
+    return std::max(0.0, windowHeight - ThemeConst::chromeStripHeight - bottomMargin);
+}
+
+double TilloraTheme::dialogTop(double windowHeight, double cardHeight)
+{
+    return std::max<double>(ThemeConst::chromeStripHeight, (windowHeight - cardHeight) / 2);
+}
+
 QFont TilloraTheme::font(TextStyle style) const
 {
     const int sizes[] = {m_displayLarge,  m_displayMedium,  m_displaySmall, m_headlineLarge, m_headlineMedium,

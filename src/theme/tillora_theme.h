@@ -266,6 +266,11 @@ public:
     // The preferred width, capped at the window's width less 32; the preferred width itself when that
     // cap is not positive or not a number.
     Q_INVOKABLE static double dialogWidth(double windowWidth, double preferred);
+    // Dialog cards stay below the top strip, where the window buttons lie above everything: the
+    // tallest card leaves the strip above it and `bottomMargin` below (never below 0), and a card is
+    // centred in the window when that clears the strip, otherwise placed just under it.
+    Q_INVOKABLE static double dialogMaxHeight(double windowHeight, double bottomMargin);
+    Q_INVOKABLE static double dialogTop(double windowHeight, double cardHeight);
 
     // The UI font at the style's size and weight (titles and labels semi-bold, the rest regular).
     Q_INVOKABLE QFont font(TextStyle style) const;

@@ -4,7 +4,7 @@ import Tillora.Core
 import Tillora.Widgets
 
 // The frame of every dialog: the page dimmed behind, a white card centred on it (at most the window
-// width less 32), a title, the content and a row of actions at the bottom right. Escape, and a press
+// width less 32, and below the top strip where the window buttons lie above everything), a title, the content and a row of actions at the bottom right. Escape, and a press
 // on the dimmed page when `dismissOnScrim`, emit `dismissed` (the dialog then calls state.cancel()).
 FocusScope {
     id: frame
@@ -39,9 +39,11 @@ FocusScope {
     Rectangle {
         id: card
         objectName: "dialogCard"
-        anchors.centerIn: parent
+        x: (frame.width - width) / 2
+        y: TilloraTheme.dialogTop(frame.height, height)
         width: TilloraTheme.dialogWidth(frame.width, frame.preferredWidth)
-        height: Math.min(column.implicitHeight + 2 * TilloraTheme.spacingXl, frame.height - TilloraTheme.spacingXxl)
+        height: Math.min(column.implicitHeight + 2 * TilloraTheme.spacingXl,
+                         TilloraTheme.dialogMaxHeight(frame.height, TilloraTheme.spacingXxl / 2))
         radius: TilloraTheme.dialogRadius
         color: TilloraTheme.surface
         border.width: TilloraTheme.cardBorderWidth

@@ -17,6 +17,7 @@
 #include <QQmlError>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -156,7 +157,8 @@ public:
                 if (!at->isEnabled())
                     return false;
             }
-            return true;
+            // Rows and columns place items that just appeared at the next polish: tap what is laid out.
+            return !QQuickTest::qIsPolishScheduled(m_host.get());
         }, timeoutMs);
         if (!ready)
             return false;

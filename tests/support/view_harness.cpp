@@ -17,11 +17,34 @@
 #include <QQuickView>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
+#include <QThread>
 
 #include <algorithm>
 
+namespace {
+// Some engine faults reach only the message log, never the engine's warnings signal: a component
+// that cannot be made (a view's footer or highlight in a file with bound components) logs
+// "QQmlComponent: Component is not ready". The live harnesses collect those too.
+QList<QStringList *> harnessWarningSinks;
+QtMessageHandler harnessPreviousHandler = nullptr;
+
+void harnessMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QQmlComponent:")) && QCoreApplication::instance()
+        && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        for (QStringList *sink : std::as_const(harnessWarningSinks))
+            sink->append(message);
+    }
+    if (harnessPreviousHandler)
+        harnessPreviousHandler(type, context, message);
+}
+} // namespace
+
 ViewHarness::ViewHarness(const QString &serverUrl, QSize size)
 {
+    if (harnessWarningSinks.isEmpty())
+        harnessPreviousHandler = qInstallMessageHandler(harnessMessageHandler);
+    harnessWarningSinks.append(&m_warnings);
     // The emoji font too: screenshots show it from their first frame.
     static const bool fonts = TilloraTheme::loadFonts() && TilloraTheme::emojiFontReady().result();
     Q_UNUSED(fonts);
@@ -50,6 +73,9 @@ ViewHarness::~ViewHarness()
     m_view.reset();
     delete m_shell;
     delete m_api;
+    harnessWarningSinks.removeAll(&m_warnings);
+    if (harnessWarningSinks.isEmpty())
+        qInstallMessageHandler(harnessPreviousHandler);
 }
 
 QQuickWindow *ViewHarness::window() const { return m_view.get(); }
@@ -177,20 +203,12 @@ bool shownAndEnabled(const QQuickItem *item)
 
 bool ViewHarness::click(const QString &objectName)
 {
-    QPointer<QQuickItem> target = find(objectName);
-    if (!target || !shownAndEnabled(target))
+    // A person taps what the last frame shows: items that just appeared are placed by their rows and
+    // columns at the next polish, and until then they lie where the row put nothing (a newly shown
+    // button under its neighbour), so the press would reach another control.
+    if (!QQuickTest::qWaitForPolish(m_view.get()))
         return false;
-    // Rows, columns, flows and layouts place their items when the window next polishes: a click before
-    // that lands where the item was (a loaded machine leaves the gap open long enough to hit it).
-    const auto placementPending = [&target] {
-        for (const QQuickItem *item = target; item; item = item->parentItem()) {
-            if (QQuickTest::qIsPolishScheduled(item))
-                return true;
-        }
-        return false;
-    };
-    if (!QTest::qWaitFor([&] { return !placementPending(); }))
-        return false;
+    QQuickItem *target = find(objectName);
     if (!target || !shownAndEnabled(target) || target->width() <= 0 || target->height() <= 0)
         return false;
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));

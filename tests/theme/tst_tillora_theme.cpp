@@ -31,6 +31,29 @@ private slots:
         QCOMPARE(TilloraTheme::dialogWidth(window, preferred), width);
     }
 
+    // Cards keep below the 62-pixel strip of the window buttons.
+    void dialogPlacement_data()
+    {
+        QTest::addColumn<double>("window");
+        QTest::addColumn<double>("preferred");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("top");
+        QTest::newRow("short card centred") << 800.0 << 300.0 << 300.0 << 250.0;
+        QTest::newRow("tall card under the strip") << 800.0 << 760.0 << 720.0 << 62.0;
+        QTest::newRow("just clears when centred") << 800.0 << 676.0 << 676.0 << 62.0;
+        QTest::newRow("window shorter than the strip") << 50.0 << 300.0 << 0.0 << 62.0;
+    }
+    void dialogPlacement()
+    {
+        QFETCH(double, window);
+        QFETCH(double, preferred);
+        QFETCH(double, height);
+        QFETCH(double, top);
+        const double card = std::min(preferred, TilloraTheme::dialogMaxHeight(window, 18));
+        QCOMPARE(card, height);
+        QCOMPARE(TilloraTheme::dialogTop(window, card), top);
+    }
+
     void lowEndRemovesTransitionsAndSplashes()
     {
         QQmlEngine engine;

@@ -2,6 +2,7 @@
 // The themed base controls: what presses, keys and typing do to them.
 #include "support/view_harness.h"
 
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {
@@ -95,6 +96,29 @@ private Q_SLOTS:
         view.find(QStringLiteral("frame"))->forceActiveFocus();
         QTest::keyClick(view.window(), Qt::Key_Escape);
         QCOMPARE(view.item()->property("dismissed").toInt(), 2);
+    }
+
+    // A button shown by the same change that the test waits for is clicked where its row places it,
+    // not where it lay before the row's next layout (under its neighbour).
+    void clickLandsOnAButtonJustShown()
+    {
+        ViewHarness view;
+        QVERIFY(view.loadQml(R"(
+import QtQuick
+import Tillora.Widgets
+Item {
+    width: 600; height: 300
+    property string pressed
+    Row {
+        AppButton { objectName: "newcomer"; visible: false; text: "Mới"; onClicked: parent.parent.pressed = "newcomer" }
+        AppButton { objectName: "neighbour"; text: "Cũ"; onClicked: parent.parent.pressed = "neighbour" }
+    }
+})"));
+        QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+        view.find(QStringLiteral("newcomer"))->setVisible(true);
+        QVERIFY(view.click(QStringLiteral("newcomer")));
+        QCOMPARE(view.item()->property("pressed").toString(), QStringLiteral("newcomer"));
+        QCOMPARE(view.takeWarnings(), QStringList());
     }
 };
 

@@ -37,10 +37,11 @@ FocusScope {
     Rectangle {
         id: card
         objectName: "dialogCard"
-        anchors.centerIn: parent
+        x: (dialog.width - width) / 2
+        y: TilloraTheme.dialogTop(dialog.height, height)
         width: TilloraTheme.dialogWidth(dialog.width, 760)
         height: Math.min(header.height + scroller.contentHeight + footer.height + 2 * TilloraTheme.spacingL,
-                         dialog.height * 0.9)
+                         dialog.height * 0.9, TilloraTheme.dialogMaxHeight(dialog.height, dialog.height * 0.05))
         radius: TilloraTheme.dialogRadius
         color: TilloraTheme.surface
         border.width: TilloraTheme.cardBorderWidth

@@ -103,7 +103,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: top.bottom
-        anchors.bottom: parent.bottom
+        anchors.bottom: loadingMore.top
         anchors.margins: TilloraTheme.spacingM
         anchors.rightMargin: TilloraTheme.spacingM - panel.gap
         visible: !panel.state.showEmpty
@@ -134,17 +134,23 @@ Item {
                 onPicked: (row) => panel.state.pick(row)
             }
         }
-        footer: Item {
-            width: grid.width
-            height: panel.state.loading ? 60 : 0
-            AppSpinner {
-                objectName: "menuPickerSpinner"
-                anchors.centerIn: parent
-                visible: panel.state.loading
-            }
-        }
         onContentYChanged: panel.state.scrolled(contentY - originY + height, contentHeight)
         onContentHeightChanged: if (contentHeight > 0) panel.state.scrolled(contentY - originY + height, contentHeight)
+    }
+
+    // Under the grid rather than as its footer: a view's footer component is never made in a file with
+    // bound components (Qt 6.4).
+    Item {
+        id: loadingMore
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: panel.state.loading ? 60 : 0
+        AppSpinner {
+            objectName: "menuPickerSpinner"
+            anchors.centerIn: parent
+            visible: panel.state.loading
+        }
     }
 
     AppText {

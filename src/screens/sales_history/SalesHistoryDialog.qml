@@ -34,9 +34,10 @@ FocusScope {
     Rectangle {
         id: card
         objectName: "dialogCard"
-        anchors.centerIn: parent
+        x: (dialog.width - width) / 2
+        y: TilloraTheme.dialogTop(dialog.height, height)
         width: Math.min(1160, dialog.width - 36)
-        height: Math.min(760, dialog.height - 36)
+        height: Math.min(760, TilloraTheme.dialogMaxHeight(dialog.height, 18))
         radius: TilloraTheme.dialogRadius
         color: TilloraTheme.surface
         clip: true

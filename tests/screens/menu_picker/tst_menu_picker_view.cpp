@@ -66,10 +66,14 @@ private Q_SLOTS:
         QCOMPARE(pos.cartLine(0)->mods.size(), 1);
         QCOMPARE(pos.cartLine(0)->note, QStringLiteral("Ít đá"));
 
-        // A search, then a tap on a dish without options: added and saved at once.
+        // A search, then a tap on a dish without options: added and saved at once. The spinner shows
+        // while the page loads.
+        sandbox::delayRoute("GET", QStringLiteral("/api/menu"), 1500);
         QVERIFY(view.type(QStringLiteral("menuPickerSearch"), QStringLiteral("nuoc cam")));
         auto *picker = qobject_cast<MenuPickerState *>(view.stateAs<PosScreenState>()->menuPickerObject());
         QVERIFY(picker);
+        QTRY_VERIFY(picker->loading());
+        QVERIFY(pickerViewShown(view, "menuPickerSpinner"));
         QTRY_COMPARE(picker->tiles()->rowCount(), 1);
         QTRY_VERIFY(pickerViewShown(view, "menuTile_0"));
         QVERIFY(view.click(QStringLiteral("menuTile_0")));
