@@ -25,6 +25,7 @@
 #include "support/fake_debouncer_time.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/sandbox_sign_in.h"
 #include "support/scripted_dialog_host.h"
 #include "text_prompt_dialog_state.h"
 #include "ui/app_shell.h"
@@ -69,17 +70,10 @@ private:
 
 } // namespace
 
-class TestBillActions : public QObject
+class TestBillActions : public QObject, protected SandboxSignIn
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_homes = 0;
-    std::unique_ptr<LocalStore> m_store;
-    std::unique_ptr<ApiService> m_api;
-    std::unique_ptr<RootScope> m_scope;
-    std::unique_ptr<AppShell> m_shell;
-    ScriptedDialogHost *m_dialogs = nullptr;
     std::unique_ptr<SocketService> m_socket;
     BillOpeners m_openers;
     std::unique_ptr<PosScreenState> m_screen;
@@ -101,19 +95,7 @@ class TestBillActions : public QObject
         m_toasts.reset();
         m_screen.reset();
         m_socket.reset();
-        m_shell.reset();
-        m_scope.reset();
-        m_api.reset();
-        const QString home = m_dir.filePath(QStringLiteral("home%1").arg(++m_homes));
-        m_store = std::make_unique<LocalStore>(home + QStringLiteral("/preferences.json"));
-        m_api = std::make_unique<ApiService>(sandbox::baseUrl(), std::nullopt, std::nullopt);
-        m_scope = std::make_unique<RootScope>(m_api.get(), m_store.get());
-        runTask(m_scope->auth()->loaded());
-        runTask(m_scope->auth()->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
-        m_shell = std::make_unique<AppShell>();
-        auto dialogs = std::make_unique<ScriptedDialogHost>();
-        m_dialogs = dialogs.get();
-        m_shell->setDialogHost(std::move(dialogs));
+        signInAtSandbox();
         m_socket = std::make_unique<SocketService>();
         m_screen = std::make_unique<PosScreenState>(pos(), *m_scope->auth(), *m_api, *m_shell, *m_socket, m_openers);
         m_toasts = std::make_unique<ToastLog>(m_shell->messenger());
@@ -214,8 +196,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        BlackBox::dirOverride = m_dir.filePath(QStringLiteral("bb"));
-        qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
+        useSandboxHome();
     }
 
     void init()

@@ -16,6 +16,7 @@
 #include "services/socket_service.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/sandbox_sign_in.h"
 #include "support/scripted_dialog_host.h"
 #include "table_operations.h"
 #include "table_operations_refund_dialog.h"
@@ -61,17 +62,10 @@ private:
 
 } // namespace
 
-class TestTableOperations : public QObject
+class TestTableOperations : public QObject, protected SandboxSignIn
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_homes = 0;
-    std::unique_ptr<LocalStore> m_store;
-    std::unique_ptr<ApiService> m_api;
-    std::unique_ptr<RootScope> m_scope;
-    std::unique_ptr<AppShell> m_shell;
-    ScriptedDialogHost *m_dialogs = nullptr;
     std::unique_ptr<SocketService> m_socket;
     OpsOpeners m_openers;
     std::unique_ptr<PosScreenState> m_screen;
@@ -88,19 +82,7 @@ class TestTableOperations : public QObject
         m_toasts.reset();
         m_screen.reset();
         m_socket.reset();
-        m_shell.reset();
-        m_scope.reset();
-        m_api.reset();
-        const QString home = m_dir.filePath(QStringLiteral("home%1").arg(++m_homes));
-        m_store = std::make_unique<LocalStore>(home + QStringLiteral("/preferences.json"));
-        m_api = std::make_unique<ApiService>(sandbox::baseUrl(), std::nullopt, std::nullopt);
-        m_scope = std::make_unique<RootScope>(m_api.get(), m_store.get());
-        runTask(m_scope->auth()->loaded());
-        runTask(m_scope->auth()->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
-        m_shell = std::make_unique<AppShell>();
-        auto dialogs = std::make_unique<ScriptedDialogHost>();
-        m_dialogs = dialogs.get();
-        m_shell->setDialogHost(std::move(dialogs));
+        signInAtSandbox();
         m_socket = std::make_unique<SocketService>();
         m_screen = std::make_unique<PosScreenState>(pos(), *m_scope->auth(), *m_api, *m_shell, *m_socket, m_openers);
         m_toasts = std::make_unique<OpsToastLog>(m_shell->messenger());
@@ -180,8 +162,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        BlackBox::dirOverride = m_dir.filePath(QStringLiteral("bb"));
-        qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
+        useSandboxHome();
     }
 
     void init()
