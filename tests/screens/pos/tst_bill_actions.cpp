@@ -23,6 +23,7 @@
 #include "services/local_store.h"
 #include "services/socket_service.h"
 #include "support/fake_debouncer_time.h"
+#include "support/pos_screen_support.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/sandbox_sign_in.h"
@@ -41,31 +42,10 @@ namespace {
 
 QString billText(const Json &v) { return v.is_string() ? qstr(v.get<std::string>()) : qstr(v.dump()); }
 
-class BillOpeners : public PendingConfirmOpeners
-{
-public:
-    quint64 setPendingConfirmOpener(Opener) override { return 1; }
-    void releasePendingConfirmOpener(quint64) override {}
-};
-
 struct BillPick
 {
     QString menuItemId;
     int qty = 1;
-};
-
-// Every toast shown, in order.
-class ToastLog : public QObject
-{
-public:
-    explicit ToastLog(AppMessenger &messenger) : m_messenger(messenger)
-    {
-        connect(&messenger, &AppMessenger::serialChanged, this, [this] { texts << m_messenger.title(); });
-    }
-    QStringList texts;
-
-private:
-    AppMessenger &m_messenger;
 };
 
 } // namespace
@@ -75,7 +55,7 @@ class TestBillActions : public QObject, protected SandboxSignIn
     Q_OBJECT
 
     std::unique_ptr<SocketService> m_socket;
-    BillOpeners m_openers;
+    IdleConfirmOpeners m_openers;
     std::unique_ptr<PosScreenState> m_screen;
     std::unique_ptr<ToastLog> m_toasts;
     // The scripted checkout: what it was opened with, and its answer.

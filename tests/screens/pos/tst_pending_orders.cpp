@@ -14,6 +14,7 @@
 #include "services/black_box.h"
 #include "services/local_store.h"
 #include "services/socket_service.h"
+#include "support/pos_screen_support.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/sandbox_sign_in.h"
@@ -27,13 +28,6 @@
 namespace {
 
 QString pendingTestText(const Json &v) { return v.is_string() ? qstr(v.get<std::string>()) : qstr(v.dump()); }
-
-class PendingTestOpeners : public PendingConfirmOpeners
-{
-public:
-    quint64 setPendingConfirmOpener(Opener) override { return 1; }
-    void releasePendingConfirmOpener(quint64) override {}
-};
 
 // A guest at the table orders through the kiosk; the default order is two lines.
 Json guestOrder(const char *table, const Json &items = nullptr)
@@ -252,7 +246,7 @@ private Q_SLOTS:
     {
         QFETCH(int, answer);
         QFETCH(bool, reloads);
-        PendingTestOpeners openers;
+        IdleConfirmOpeners openers;
         SocketService socket;
         PosScreenState screen(*m_scope->pos(), *m_scope->auth(), *m_api, *m_shell, socket, openers);
         if (answer == 0)

@@ -14,6 +14,7 @@
 #include "services/black_box.h"
 #include "services/local_store.h"
 #include "services/socket_service.h"
+#include "support/pos_screen_support.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/sandbox_sign_in.h"
@@ -34,30 +35,10 @@ namespace {
 
 QString opsText(const Json &v) { return v.is_string() ? qstr(v.get<std::string>()) : qstr(v.dump()); }
 
-class OpsOpeners : public PendingConfirmOpeners
-{
-public:
-    quint64 setPendingConfirmOpener(Opener) override { return 1; }
-    void releasePendingConfirmOpener(quint64) override {}
-};
-
 struct OpsPick
 {
     QString menuItemId;
     int qty = 1;
-};
-
-class OpsToastLog : public QObject
-{
-public:
-    explicit OpsToastLog(AppMessenger &messenger) : m_messenger(messenger)
-    {
-        connect(&messenger, &AppMessenger::serialChanged, this, [this] { texts << m_messenger.title(); });
-    }
-    QStringList texts;
-
-private:
-    AppMessenger &m_messenger;
 };
 
 } // namespace
@@ -67,9 +48,9 @@ class TestTableOperations : public QObject, protected SandboxSignIn
     Q_OBJECT
 
     std::unique_ptr<SocketService> m_socket;
-    OpsOpeners m_openers;
+    IdleConfirmOpeners m_openers;
     std::unique_ptr<PosScreenState> m_screen;
-    std::unique_ptr<OpsToastLog> m_toasts;
+    std::unique_ptr<ToastLog> m_toasts;
     QList<CheckoutArgs> m_checkouts;
     std::optional<Json> m_checkoutAnswer;
 
@@ -85,7 +66,7 @@ class TestTableOperations : public QObject, protected SandboxSignIn
         signInAtSandbox();
         m_socket = std::make_unique<SocketService>();
         m_screen = std::make_unique<PosScreenState>(pos(), *m_scope->auth(), *m_api, *m_shell, *m_socket, m_openers);
-        m_toasts = std::make_unique<OpsToastLog>(m_shell->messenger());
+        m_toasts = std::make_unique<ToastLog>(m_shell->messenger());
         m_checkouts.clear();
         m_checkoutAnswer.reset();
         m_screen->billActions()->setCheckoutShower([this](CheckoutArgs args) -> QCoro::Task<std::optional<Json>> {
