@@ -50,46 +50,16 @@ struct BillPick
 
 } // namespace
 
-class TestBillActions : public QObject, protected SandboxSignIn
+class TestBillActions : public QObject, protected PosScreenSession
 {
     Q_OBJECT
 
-    std::unique_ptr<SocketService> m_socket;
-    IdleConfirmOpeners m_openers;
-    std::unique_ptr<PosScreenState> m_screen;
-    std::unique_ptr<ToastLog> m_toasts;
-    // The scripted checkout: what it was opened with, and its answer.
-    QList<CheckoutArgs> m_checkouts;
-    std::optional<Json> m_checkoutAnswer;
     // The real checkout dialog instead (useRealCheckout): what the cashier does in each one, in turn,
     // and what each showed when it opened ("label=value" of its rows, then the amount due).
     QList<std::function<void(CheckoutDialogState &)>> m_cashier;
     QList<QStringList> m_dialogShown;
 
-    PosProvider &pos() { return *m_scope->pos(); }
     BillActions &actions() { return *m_screen->billActions(); }
-    QStringList toasts() const { return m_toasts->texts; }
-
-    void signIn()
-    {
-        m_toasts.reset();
-        m_screen.reset();
-        m_socket.reset();
-        signInAtSandbox();
-        m_socket = std::make_unique<SocketService>();
-        m_screen = std::make_unique<PosScreenState>(pos(), *m_scope->auth(), *m_api, *m_shell, *m_socket, m_openers);
-        m_toasts = std::make_unique<ToastLog>(m_shell->messenger());
-        m_checkouts.clear();
-        m_checkoutAnswer.reset();
-        actions().setCheckoutShower([this](CheckoutArgs args) -> QCoro::Task<std::optional<Json>> {
-            m_checkouts.append(args);
-            // Answered from the event loop, as a dialog is.
-            auto tick = QCoro::sleepFor(std::chrono::milliseconds(0));
-            co_await tick;
-            std::optional<Json> answer = m_checkoutAnswer;
-            co_return answer;
-        });
-    }
 
     // The checkout opens the real dialog against the sandbox; the cashier's next step drives it and its
     // own result goes back to the bill.
@@ -183,19 +153,11 @@ private Q_SLOTS:
     {
         sandbox::reset();
         L10n::setLocale(QStringLiteral("vi"));
-        signIn();
+        openPosScreen();
         sandbox::clearRequests();
     }
 
-    void cleanupTestCase()
-    {
-        m_toasts.reset();
-        m_screen.reset();
-        m_socket.reset();
-        m_shell.reset();
-        m_scope.reset();
-        m_api.reset();
-    }
+    void cleanupTestCase() { closePosScreen(); }
 
     // ---- The bill pane's buttons reach their flows
 

@@ -43,40 +43,11 @@ struct OpsPick
 
 } // namespace
 
-class TestTableOperations : public QObject, protected SandboxSignIn
+class TestTableOperations : public QObject, protected PosScreenSession
 {
     Q_OBJECT
 
-    std::unique_ptr<SocketService> m_socket;
-    IdleConfirmOpeners m_openers;
-    std::unique_ptr<PosScreenState> m_screen;
-    std::unique_ptr<ToastLog> m_toasts;
-    QList<CheckoutArgs> m_checkouts;
-    std::optional<Json> m_checkoutAnswer;
-
-    PosProvider &pos() { return *m_scope->pos(); }
     TableOperations &ops() { return *m_screen->tableOperations(); }
-    QStringList toasts() const { return m_toasts->texts; }
-
-    void signIn()
-    {
-        m_toasts.reset();
-        m_screen.reset();
-        m_socket.reset();
-        signInAtSandbox();
-        m_socket = std::make_unique<SocketService>();
-        m_screen = std::make_unique<PosScreenState>(pos(), *m_scope->auth(), *m_api, *m_shell, *m_socket, m_openers);
-        m_toasts = std::make_unique<ToastLog>(m_shell->messenger());
-        m_checkouts.clear();
-        m_checkoutAnswer.reset();
-        m_screen->billActions()->setCheckoutShower([this](CheckoutArgs args) -> QCoro::Task<std::optional<Json>> {
-            m_checkouts.append(args);
-            auto tick = QCoro::sleepFor(std::chrono::milliseconds(0));
-            co_await tick;
-            std::optional<Json> answer = m_checkoutAnswer;
-            co_return answer;
-        });
-    }
 
     // An order saved and sent to the kitchen on a table; the order with its lines.
     Json openOrder(const QString &tableId, const QList<OpsPick> &picks)
@@ -150,20 +121,12 @@ private Q_SLOTS:
     {
         sandbox::reset();
         L10n::setLocale(QStringLiteral("vi"));
-        signIn();
+        openPosScreen();
         runTask(pos().loadFloor());
         sandbox::clearRequests();
     }
 
-    void cleanupTestCase()
-    {
-        m_toasts.reset();
-        m_screen.reset();
-        m_socket.reset();
-        m_shell.reset();
-        m_scope.reset();
-        m_api.reset();
-    }
+    void cleanupTestCase() { closePosScreen(); }
 
     // ---- Clear
 
