@@ -3,7 +3,7 @@
 // shifts, print jobs), the kitchen serving a table, and another till changing the same table.
 
 const { HttpError } = require('./util');
-const { sendError } = require('./http_util');
+const { handle, controlLookups } = require('./control_util');
 
 // The staff member who plays the other till when a test does not name one.
 const OTHER_DEVICE_USER = 'u-quanly';
@@ -17,24 +17,7 @@ function addDayControls(r, state, pos) {
     seededShifts = new Set(pos.shifts.map((s) => s.id));
   });
 
-  const handle = (fn) => (req, res) => {
-    try {
-      res.json(fn(req.body || {}, req));
-    } catch (err) {
-      if (err instanceof HttpError) return sendError(res, err.status, err.message);
-      throw err;
-    }
-  };
-  const branchOf = (b) => {
-    const id = String(b.branch || 'sala');
-    if (!pos.branch(id)) throw new HttpError(400, `unknown branch ${id}`);
-    return id;
-  };
-  const tableOf = (branchId, b) => {
-    const t = pos.tablesOf(branchId).find((x) => x.id === b.table_id || x.code === b.table_code);
-    if (!t) throw new HttpError(404, 'unknown table: give "table_id" or "table_code"');
-    return t;
-  };
+  const { branchOf, tableOf } = controlLookups(pos);
 
   // ?branch=sala: the day since the last reset.
   r.get('/day', handle((b, req) => {

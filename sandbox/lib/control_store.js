@@ -3,28 +3,10 @@
 // confirming a transfer, a guest ordering or calling from the table, a newer build being published.
 
 const { HttpError } = require('./util');
-const { sendError } = require('./http_util');
+const { handle, controlLookups } = require('./control_util');
 
 function addStoreControls(r, pos) {
-  // Runs a handler; a refusal of the store (HttpError) answers with its status and text.
-  const handle = (fn) => (req, res) => {
-    try {
-      res.json(fn(req.body || {}, req));
-    } catch (err) {
-      if (err instanceof HttpError) return sendError(res, err.status, err.message);
-      throw err;
-    }
-  };
-  const branchOf = (b) => {
-    const id = String(b.branch || 'sala');
-    if (!pos.branch(id)) throw new HttpError(400, `unknown branch ${id}`);
-    return id;
-  };
-  const tableOf = (branchId, b) => {
-    const t = pos.tablesOf(branchId).find((x) => x.id === b.table_id || x.code === b.table_code);
-    if (!t) throw new HttpError(404, 'unknown table: give "table_id" or "table_code"');
-    return t;
-  };
+  const { branchOf, tableOf } = controlLookups(pos);
 
   r.get('/print/jobs', (req, res) => res.json(pos.jobs.map((j) => pos.jobView(j))));
 

@@ -5,19 +5,9 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { io } = require('socket.io-client');
-const { createSandbox } = require('../lib/app');
+const { startTestSandbox } = require('../lib/test_server');
 
-async function start() {
-  const sandbox = createSandbox({ quiet: true, transports: ['websocket', 'polling'] });
-  await new Promise((resolve) => sandbox.server.listen(0, '127.0.0.1', resolve));
-  const base = `http://127.0.0.1:${sandbox.server.address().port}`;
-  const stop = async () => {
-    sandbox.realtime.close();
-    sandbox.server.closeAllConnections();
-    await new Promise((resolve) => sandbox.server.close(resolve));
-  };
-  return { sandbox, base, stop };
-}
+const start = startTestSandbox;
 
 function client(base) {
   const call = async (method, path, body, { token, branch = 'sala', raw } = {}) => {

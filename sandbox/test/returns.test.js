@@ -5,17 +5,10 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { createSandbox } = require('../lib/app');
+const { startTestSandbox } = require('../lib/test_server');
 
 async function start() {
-  const sandbox = createSandbox({ quiet: true, transports: ['websocket', 'polling'] });
-  await new Promise((resolve) => sandbox.server.listen(0, '127.0.0.1', resolve));
-  const base = `http://127.0.0.1:${sandbox.server.address().port}`;
-  const stop = async () => {
-    sandbox.realtime.close();
-    sandbox.server.closeAllConnections();
-    await new Promise((resolve) => sandbox.server.close(resolve));
-  };
+  const { sandbox, base, stop } = await startTestSandbox();
   const call = async (method, path, body, token) => {
     const headers = { 'content-type': 'application/json', 'x-branch-id': 'sala' };
     if (token) headers['x-auth-token'] = token;

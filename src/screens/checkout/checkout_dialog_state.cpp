@@ -125,6 +125,24 @@ QCoro::Task<> checkoutForcePrint(ApiService &api, QString billNo, QString orderI
     }
 }
 
+// A read after a failed payment whose own failure only means "not known": nothing when it threw.
+QCoro::Task<std::optional<Json>> checkoutReadOrNothing(QCoro::Task<Json> read)
+{
+    std::optional<Json> out;
+    try {
+        Json value = co_await std::move(read);
+        out = std::move(value);
+    } catch (...) {
+    }
+    co_return out;
+}
+
+QString checkoutConfirmLostText()
+{
+    return t(QStringLiteral("Mat ket noi khi xac nhan. Gio hang duoc giu nguyen; hay kiem tra lich su truoc khi thu "
+                            "tien lai."));
+}
+
 } // namespace
 
 // ---- Arguments and services
@@ -837,46 +855,32 @@ QCoro::Task<> CheckoutDialogState::submit()
     }
 
     const QString id = *orderId;
-    Json order;
-    bool orderRead = true;
-    try {
-        order = co_await api.pos().getOrder(id);
-    } catch (...) {
-        orderRead = false;
-    }
+    auto orderRead = checkoutReadOrNothing(api.pos().getOrder(id));
+    const std::optional<Json> order = co_await orderRead;
     if (!self || done())
         co_return;
-    if (!orderRead) {
-        toast(t(QStringLiteral("Mat ket noi khi xac nhan. Gio hang duoc giu nguyen; hay kiem tra lich su truoc khi thu "
-                               "tien lai.")),
-              true);
+    if (!order) {
+        toast(checkoutConfirmLostText(), true);
         co_return;
     }
-    if (textOf(order, "status") == u"paid") {
+    if (textOf(*order, "status") == u"paid") {
         toast(t(QStringLiteral("Hoá đơn đã được thanh toán (chuyển khoản tự động hoặc thiết bị khác).")), false);
-        finish(toVariant(order).toMap());
+        finish(toVariant(*order).toMap());
         co_return;
     }
     if (!checkoutUnknownOutcome(failure)) {
         toast(message, true);
         co_return;
     }
-    Json intent;
-    bool intentRead = true;
-    try {
-        intent = co_await api.retail().orderPaymentIntent(id);
-    } catch (...) {
-        intentRead = false;
-    }
+    auto intentRead = checkoutReadOrNothing(api.retail().orderPaymentIntent(id));
+    const std::optional<Json> intent = co_await intentRead;
     if (!self || done())
         co_return;
-    if (!intentRead) {
-        toast(t(QStringLiteral("Mat ket noi khi xac nhan. Gio hang duoc giu nguyen; hay kiem tra lich su truoc khi thu "
-                               "tien lai.")),
-              true);
+    if (!intent) {
+        toast(checkoutConfirmLostText(), true);
         co_return;
     }
-    QString state = textOf(intent, "state");
+    QString state = textOf(*intent, "state");
     if (state.isEmpty())
         state = QStringLiteral("UNKNOWN");
     toast(t(QStringLiteral("Chua xac dinh ket qua thanh toan (%1). Gio hang duoc giu nguyen; vui long kiem tra lai, "

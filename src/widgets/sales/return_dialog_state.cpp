@@ -297,65 +297,53 @@ QCoro::Task<> ReturnDialogState::submit()
     }
     const auto ticket = m_submitSlot.begin(this);
     setSubmitting(true);
-    const Json first = ReturnRules::body(items, m_reason, m_refundMethod, m_securityPin, QString(), m_idempotencyKey);
-    std::optional<QString> failure;
-    try {
-        co_await m_api.retailReturn(m_orderId, first);
-    } catch (const ApiException &e) {
-        failure = e.message;
-    } catch (...) {
-        if (ticket && !done())
-            setSubmitting(false);
-        throw;
-    }
-    if (!ticket || done())
-        co_return;
-    if (!failure) {
-        AppMessenger &messenger = m_shell.messenger();
-        finish(true);
-        messenger.toast(t(QStringLiteral("Đã trả hàng — bill gốc vẫn được giữ trong lịch sử.")));
-        co_return;
-    }
-    if (!ReturnRules::needsApproval(*failure)) {
-        setSubmitting(false);
-        m_shell.messenger().toast(ReturnRules::failureText(*failure), true);
-        co_return;
-    }
-
-    // A manager approves this one return: PIN, one-time token, the same request again.
-    auto asking = requestManagerPin(m_shell, t(QStringLiteral("Cần Quản lý/Admin duyệt thao tác trả hàng.")));
-    const std::optional<QString> pin = co_await asking;
-    if (!ticket || done())
-        co_return;
-    if (!pin || pin->isEmpty()) {
-        setSubmitting(false);
-        co_return;
-    }
-    failure.reset();
-    try {
-        const Json grant = co_await m_api.grantApproval(*pin, m_orderId);
+    // The return as asked; when refused for want of approval, a manager approves this one return (PIN,
+    // one-time token) and the same request goes again once.
+    std::optional<QString> pin;
+    for (bool approving = false;; approving = true) {
+        std::optional<QString> failure;
+        try {
+            QString token;
+            if (approving) {
+                const Json grant = co_await m_api.grantApproval(*pin, m_orderId);
+                if (!ticket || done())
+                    co_return;
+                token = jsonValueText(at(grant, "token"));
+            }
+            const Json body = ReturnRules::body(items, m_reason, m_refundMethod, m_securityPin, token, m_idempotencyKey);
+            co_await m_api.retailReturn(m_orderId, body);
+        } catch (const ApiException &e) {
+            failure = e.message;
+        } catch (...) {
+            if (ticket && !done())
+                setSubmitting(false);
+            throw;
+        }
         if (!ticket || done())
             co_return;
-        const QString token = jsonValueText(at(grant, "token"));
-        const Json approved = ReturnRules::body(items, m_reason, m_refundMethod, m_securityPin, token, m_idempotencyKey);
-        co_await m_api.retailReturn(m_orderId, approved);
-    } catch (const ApiException &e) {
-        failure = e.message;
-    } catch (...) {
-        if (ticket && !done())
+        if (!failure) {
+            AppMessenger &messenger = m_shell.messenger();
+            finish(true);
+            if (approving)
+                messenger.toast(t(QStringLiteral("Đã trả hàng (có Quản lý duyệt).")));
+            else
+                messenger.toast(t(QStringLiteral("Đã trả hàng — bill gốc vẫn được giữ trong lịch sử.")));
+            co_return;
+        }
+        if (approving || !ReturnRules::needsApproval(*failure)) {
             setSubmitting(false);
-        throw;
+            m_shell.messenger().toast(ReturnRules::failureText(*failure), true);
+            co_return;
+        }
+        auto asking = requestManagerPin(m_shell, t(QStringLiteral("Cần Quản lý/Admin duyệt thao tác trả hàng.")));
+        pin = co_await asking;
+        if (!ticket || done())
+            co_return;
+        if (!pin || pin->isEmpty()) {
+            setSubmitting(false);
+            co_return;
+        }
     }
-    if (!ticket || done())
-        co_return;
-    if (failure) {
-        setSubmitting(false);
-        m_shell.messenger().toast(ReturnRules::failureText(*failure), true);
-        co_return;
-    }
-    AppMessenger &messenger = m_shell.messenger();
-    finish(true);
-    messenger.toast(t(QStringLiteral("Đã trả hàng (có Quản lý duyệt).")));
 }
 
 QCoro::Task<std::optional<bool>> showReturnDialog(AppShell &shell, ApiServiceRetailApi &api, QString orderId,

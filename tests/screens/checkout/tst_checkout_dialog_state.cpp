@@ -20,6 +20,7 @@
 #include "support/json_test_util.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/sandbox_dialog_session.h"
 #include "support/scripted_dialog_host.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
@@ -64,18 +65,11 @@ struct CheckoutOutcome
 
 } // namespace
 
-class TestCheckoutDialogState : public QObject
+class TestCheckoutDialogState : public QObject, protected SandboxDialogSession
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    std::unique_ptr<LocalStore> m_store;
-    ApiService *m_api = nullptr;
-    RootScope *m_scope = nullptr;
-    std::unique_ptr<AppShell> m_shell;
-    ScriptedDialogHost *m_dialogs = nullptr;
     FakeDebouncerTime m_time;
-    QList<std::pair<QString, bool>> m_toasts;
 
     PosProvider &pos() { return *m_scope->pos(); }
     AuthProvider &session() { return *m_scope->auth(); }
@@ -154,21 +148,7 @@ private Q_SLOTS:
     void init()
     {
         sandbox::reset();
-        qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
-        m_store = std::make_unique<LocalStore>(m_home.filePath(QStringLiteral("preferences.json")));
-        m_api = new ApiService(sandbox::baseUrl(), std::nullopt, std::nullopt);
-        m_scope = new RootScope(m_api, m_store.get(), m_api);
-        m_shell = std::make_unique<AppShell>(nullptr, m_scope);
-        auto dialogs = std::make_unique<ScriptedDialogHost>();
-        m_dialogs = dialogs.get();
-        m_shell->setDialogHost(std::move(dialogs));
-        m_toasts.clear();
-        AppMessenger &messenger = m_shell->messenger();
-        connect(&messenger, &AppMessenger::serialChanged, this,
-                [this, &messenger] { m_toasts.append({messenger.title(), messenger.isError()}); });
-        runTask(session().loaded());
-        runTask(session().login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
-        QVERIFY(session().hasToken());
+        QVERIFY(openDialogSession());
         Json counts = Json::object();
         counts["500000"] = 2;
         runTask(pos().openShiftCounts(counts, 1000000, QStringLiteral("morning"), true));
@@ -178,10 +158,7 @@ private Q_SLOTS:
     {
         Launch::onFailure = nullptr;
         L10n::setLocale(QStringLiteral("vi"));
-        m_shell.reset();
-        delete m_api;
-        m_api = nullptr;
-        m_store.reset();
+        closeDialogSession();
     }
 
     // ---- Opening

@@ -17,6 +17,7 @@
 #include "support/fake_debouncer_time.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/sandbox_sign_in.h"
 #include "support/scripted_dialog_host.h"
 #include "ui/app_shell.h"
 
@@ -41,16 +42,10 @@ bool pickerHasParam(const Json &entry, const QString &key) { return QUrlQuery(pi
 
 } // namespace
 
-class TestMenuPickerState : public QObject
+class TestMenuPickerState : public QObject, protected SandboxSignIn
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<LocalStore> m_store;
-    std::unique_ptr<ApiService> m_api;
-    std::unique_ptr<RootScope> m_scope;
-    std::unique_ptr<AppShell> m_shell;
-    ScriptedDialogHost *m_dialogs = nullptr;
     FakeDebouncerTime m_time;
     std::unique_ptr<MenuPickerState> m_picker;
 
@@ -95,8 +90,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        BlackBox::dirOverride = m_dir.filePath(QStringLiteral("bb"));
-        qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
+        useSandboxHome();
     }
 
     void init()
@@ -104,19 +98,7 @@ private Q_SLOTS:
         sandbox::reset();
         L10n::setLocale(QStringLiteral("vi"));
         m_picker.reset();
-        m_shell.reset();
-        m_scope.reset();
-        m_api.reset();
-        static int homes = 0;
-        m_store = std::make_unique<LocalStore>(m_dir.filePath(QStringLiteral("home%1/p.json").arg(++homes)));
-        m_api = std::make_unique<ApiService>(sandbox::baseUrl(), std::nullopt, std::nullopt);
-        m_scope = std::make_unique<RootScope>(m_api.get(), m_store.get());
-        runTask(m_scope->auth()->loaded());
-        runTask(m_scope->auth()->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
-        m_shell = std::make_unique<AppShell>();
-        auto dialogs = std::make_unique<ScriptedDialogHost>();
-        m_dialogs = dialogs.get();
-        m_shell->setDialogHost(std::move(dialogs));
+        signInAtSandbox();
         runTask(pos().loadMenu());
         runTask(pos().loadActiveVouchers());
         sandbox::clearRequests();

@@ -23,8 +23,10 @@
 #include "services/local_store.h"
 #include "services/socket_service.h"
 #include "support/fake_debouncer_time.h"
+#include "support/pos_screen_support.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/sandbox_sign_in.h"
 #include "support/scripted_dialog_host.h"
 #include "text_prompt_dialog_state.h"
 #include "ui/app_shell.h"
@@ -40,94 +42,24 @@ namespace {
 
 QString billText(const Json &v) { return v.is_string() ? qstr(v.get<std::string>()) : qstr(v.dump()); }
 
-class BillOpeners : public PendingConfirmOpeners
-{
-public:
-    quint64 setPendingConfirmOpener(Opener) override { return 1; }
-    void releasePendingConfirmOpener(quint64) override {}
-};
-
 struct BillPick
 {
     QString menuItemId;
     int qty = 1;
 };
 
-// Every toast shown, in order.
-class ToastLog : public QObject
-{
-public:
-    explicit ToastLog(AppMessenger &messenger) : m_messenger(messenger)
-    {
-        connect(&messenger, &AppMessenger::serialChanged, this, [this] { texts << m_messenger.title(); });
-    }
-    QStringList texts;
-
-private:
-    AppMessenger &m_messenger;
-};
-
 } // namespace
 
-class TestBillActions : public QObject
+class TestBillActions : public QObject, protected PosScreenSession
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_homes = 0;
-    std::unique_ptr<LocalStore> m_store;
-    std::unique_ptr<ApiService> m_api;
-    std::unique_ptr<RootScope> m_scope;
-    std::unique_ptr<AppShell> m_shell;
-    ScriptedDialogHost *m_dialogs = nullptr;
-    std::unique_ptr<SocketService> m_socket;
-    BillOpeners m_openers;
-    std::unique_ptr<PosScreenState> m_screen;
-    std::unique_ptr<ToastLog> m_toasts;
-    // The scripted checkout: what it was opened with, and its answer.
-    QList<CheckoutArgs> m_checkouts;
-    std::optional<Json> m_checkoutAnswer;
     // The real checkout dialog instead (useRealCheckout): what the cashier does in each one, in turn,
     // and what each showed when it opened ("label=value" of its rows, then the amount due).
     QList<std::function<void(CheckoutDialogState &)>> m_cashier;
     QList<QStringList> m_dialogShown;
 
-    PosProvider &pos() { return *m_scope->pos(); }
     BillActions &actions() { return *m_screen->billActions(); }
-    QStringList toasts() const { return m_toasts->texts; }
-
-    void signIn()
-    {
-        m_toasts.reset();
-        m_screen.reset();
-        m_socket.reset();
-        m_shell.reset();
-        m_scope.reset();
-        m_api.reset();
-        const QString home = m_dir.filePath(QStringLiteral("home%1").arg(++m_homes));
-        m_store = std::make_unique<LocalStore>(home + QStringLiteral("/preferences.json"));
-        m_api = std::make_unique<ApiService>(sandbox::baseUrl(), std::nullopt, std::nullopt);
-        m_scope = std::make_unique<RootScope>(m_api.get(), m_store.get());
-        runTask(m_scope->auth()->loaded());
-        runTask(m_scope->auth()->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
-        m_shell = std::make_unique<AppShell>();
-        auto dialogs = std::make_unique<ScriptedDialogHost>();
-        m_dialogs = dialogs.get();
-        m_shell->setDialogHost(std::move(dialogs));
-        m_socket = std::make_unique<SocketService>();
-        m_screen = std::make_unique<PosScreenState>(pos(), *m_scope->auth(), *m_api, *m_shell, *m_socket, m_openers);
-        m_toasts = std::make_unique<ToastLog>(m_shell->messenger());
-        m_checkouts.clear();
-        m_checkoutAnswer.reset();
-        actions().setCheckoutShower([this](CheckoutArgs args) -> QCoro::Task<std::optional<Json>> {
-            m_checkouts.append(args);
-            // Answered from the event loop, as a dialog is.
-            auto tick = QCoro::sleepFor(std::chrono::milliseconds(0));
-            co_await tick;
-            std::optional<Json> answer = m_checkoutAnswer;
-            co_return answer;
-        });
-    }
 
     // The checkout opens the real dialog against the sandbox; the cashier's next step drives it and its
     // own result goes back to the bill.
@@ -214,27 +146,18 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        BlackBox::dirOverride = m_dir.filePath(QStringLiteral("bb"));
-        qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
+        useSandboxHome();
     }
 
     void init()
     {
         sandbox::reset();
         L10n::setLocale(QStringLiteral("vi"));
-        signIn();
+        openPosScreen();
         sandbox::clearRequests();
     }
 
-    void cleanupTestCase()
-    {
-        m_toasts.reset();
-        m_screen.reset();
-        m_socket.reset();
-        m_shell.reset();
-        m_scope.reset();
-        m_api.reset();
-    }
+    void cleanupTestCase() { closePosScreen(); }
 
     // ---- The bill pane's buttons reach their flows
 

@@ -14,8 +14,10 @@
 #include "services/black_box.h"
 #include "services/local_store.h"
 #include "services/socket_service.h"
+#include "support/pos_screen_support.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/sandbox_sign_in.h"
 #include "support/scripted_dialog_host.h"
 #include "ui/app_shell.h"
 
@@ -26,13 +28,6 @@
 namespace {
 
 QString pendingTestText(const Json &v) { return v.is_string() ? qstr(v.get<std::string>()) : qstr(v.dump()); }
-
-class PendingTestOpeners : public PendingConfirmOpeners
-{
-public:
-    quint64 setPendingConfirmOpener(Opener) override { return 1; }
-    void releasePendingConfirmOpener(quint64) override {}
-};
 
 // A guest at the table orders through the kiosk; the default order is two lines.
 Json guestOrder(const char *table, const Json &items = nullptr)
@@ -45,16 +40,9 @@ Json guestOrder(const char *table, const Json &items = nullptr)
 
 } // namespace
 
-class TestPendingOrders : public QObject
+class TestPendingOrders : public QObject, protected SandboxSignIn
 {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<LocalStore> m_store;
-    std::unique_ptr<ApiService> m_api;
-    std::unique_ptr<RootScope> m_scope;
-    std::unique_ptr<AppShell> m_shell;
-    ScriptedDialogHost *m_dialogs = nullptr;
 
     std::unique_ptr<PendingOrdersDialogState> openDialog()
     {
@@ -77,27 +65,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        BlackBox::dirOverride = m_dir.filePath(QStringLiteral("bb"));
-        qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
+        useSandboxHome();
     }
 
     void init()
     {
         sandbox::reset();
         L10n::setLocale(QStringLiteral("vi"));
-        m_shell.reset();
-        m_scope.reset();
-        m_api.reset();
-        static int homes = 0;
-        m_store = std::make_unique<LocalStore>(m_dir.filePath(QStringLiteral("home%1/p.json").arg(++homes)));
-        m_api = std::make_unique<ApiService>(sandbox::baseUrl(), std::nullopt, std::nullopt);
-        m_scope = std::make_unique<RootScope>(m_api.get(), m_store.get());
-        runTask(m_scope->auth()->loaded());
-        runTask(m_scope->auth()->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
-        m_shell = std::make_unique<AppShell>();
-        auto dialogs = std::make_unique<ScriptedDialogHost>();
-        m_dialogs = dialogs.get();
-        m_shell->setDialogHost(std::move(dialogs));
+        signInAtSandbox();
     }
 
     void cleanupTestCase()
@@ -271,7 +246,7 @@ private Q_SLOTS:
     {
         QFETCH(int, answer);
         QFETCH(bool, reloads);
-        PendingTestOpeners openers;
+        IdleConfirmOpeners openers;
         SocketService socket;
         PosScreenState screen(*m_scope->pos(), *m_scope->auth(), *m_api, *m_shell, socket, openers);
         if (answer == 0)

@@ -18,6 +18,7 @@
 #include "services/socket_service.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/sandbox_sign_in.h"
 #include "support/scripted_dialog_host.h"
 #include "text_prompt_dialog_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
@@ -78,17 +79,10 @@ struct Pick
 
 } // namespace
 
-class TestPosScreenState : public QObject
+class TestPosScreenState : public QObject, protected SandboxSignIn
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_homes = 0;
-    std::unique_ptr<LocalStore> m_store;
-    std::unique_ptr<ApiService> m_api;
-    std::unique_ptr<RootScope> m_scope;
-    std::unique_ptr<AppShell> m_shell;
-    ScriptedDialogHost *m_dialogs = nullptr;
     std::unique_ptr<SocketService> m_socket;
     Openers m_openers;
     std::unique_ptr<PosScreenState> m_screen;
@@ -104,19 +98,7 @@ class TestPosScreenState : public QObject
     {
         m_screen.reset();
         m_socket.reset();
-        m_shell.reset();
-        m_scope.reset();
-        m_api.reset();
-        const QString home = m_dir.filePath(QStringLiteral("home%1").arg(++m_homes));
-        m_store = std::make_unique<LocalStore>(home + QStringLiteral("/preferences.json"));
-        m_api = std::make_unique<ApiService>(sandbox::baseUrl(), std::nullopt, std::nullopt);
-        m_scope = std::make_unique<RootScope>(m_api.get(), m_store.get());
-        runTask(session().loaded());
-        runTask(session().login(user, pin, QStringLiteral("sala")));
-        m_shell = std::make_unique<AppShell>();
-        auto dialogs = std::make_unique<ScriptedDialogHost>();
-        m_dialogs = dialogs.get();
-        m_shell->setDialogHost(std::move(dialogs));
+        signInAtSandbox(user, pin);
         m_socket = std::make_unique<SocketService>();
         m_screen = std::make_unique<PosScreenState>(pos(), session(), *m_api, *m_shell, *m_socket, m_openers);
         m_screen->setWidth(1280);
@@ -179,8 +161,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        BlackBox::dirOverride = m_dir.filePath(QStringLiteral("bb"));
-        qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
+        useSandboxHome();
     }
 
     void init()

@@ -14,8 +14,10 @@
 #include "services/black_box.h"
 #include "services/local_store.h"
 #include "services/socket_service.h"
+#include "support/pos_screen_support.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/sandbox_sign_in.h"
 #include "support/scripted_dialog_host.h"
 #include "table_operations.h"
 #include "table_operations_refund_dialog.h"
@@ -33,87 +35,19 @@ namespace {
 
 QString opsText(const Json &v) { return v.is_string() ? qstr(v.get<std::string>()) : qstr(v.dump()); }
 
-class OpsOpeners : public PendingConfirmOpeners
-{
-public:
-    quint64 setPendingConfirmOpener(Opener) override { return 1; }
-    void releasePendingConfirmOpener(quint64) override {}
-};
-
 struct OpsPick
 {
     QString menuItemId;
     int qty = 1;
 };
 
-class OpsToastLog : public QObject
-{
-public:
-    explicit OpsToastLog(AppMessenger &messenger) : m_messenger(messenger)
-    {
-        connect(&messenger, &AppMessenger::serialChanged, this, [this] { texts << m_messenger.title(); });
-    }
-    QStringList texts;
-
-private:
-    AppMessenger &m_messenger;
-};
-
 } // namespace
 
-class TestTableOperations : public QObject
+class TestTableOperations : public QObject, protected PosScreenSession
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_homes = 0;
-    std::unique_ptr<LocalStore> m_store;
-    std::unique_ptr<ApiService> m_api;
-    std::unique_ptr<RootScope> m_scope;
-    std::unique_ptr<AppShell> m_shell;
-    ScriptedDialogHost *m_dialogs = nullptr;
-    std::unique_ptr<SocketService> m_socket;
-    OpsOpeners m_openers;
-    std::unique_ptr<PosScreenState> m_screen;
-    std::unique_ptr<OpsToastLog> m_toasts;
-    QList<CheckoutArgs> m_checkouts;
-    std::optional<Json> m_checkoutAnswer;
-
-    PosProvider &pos() { return *m_scope->pos(); }
     TableOperations &ops() { return *m_screen->tableOperations(); }
-    QStringList toasts() const { return m_toasts->texts; }
-
-    void signIn()
-    {
-        m_toasts.reset();
-        m_screen.reset();
-        m_socket.reset();
-        m_shell.reset();
-        m_scope.reset();
-        m_api.reset();
-        const QString home = m_dir.filePath(QStringLiteral("home%1").arg(++m_homes));
-        m_store = std::make_unique<LocalStore>(home + QStringLiteral("/preferences.json"));
-        m_api = std::make_unique<ApiService>(sandbox::baseUrl(), std::nullopt, std::nullopt);
-        m_scope = std::make_unique<RootScope>(m_api.get(), m_store.get());
-        runTask(m_scope->auth()->loaded());
-        runTask(m_scope->auth()->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
-        m_shell = std::make_unique<AppShell>();
-        auto dialogs = std::make_unique<ScriptedDialogHost>();
-        m_dialogs = dialogs.get();
-        m_shell->setDialogHost(std::move(dialogs));
-        m_socket = std::make_unique<SocketService>();
-        m_screen = std::make_unique<PosScreenState>(pos(), *m_scope->auth(), *m_api, *m_shell, *m_socket, m_openers);
-        m_toasts = std::make_unique<OpsToastLog>(m_shell->messenger());
-        m_checkouts.clear();
-        m_checkoutAnswer.reset();
-        m_screen->billActions()->setCheckoutShower([this](CheckoutArgs args) -> QCoro::Task<std::optional<Json>> {
-            m_checkouts.append(args);
-            auto tick = QCoro::sleepFor(std::chrono::milliseconds(0));
-            co_await tick;
-            std::optional<Json> answer = m_checkoutAnswer;
-            co_return answer;
-        });
-    }
 
     // An order saved and sent to the kitchen on a table; the order with its lines.
     Json openOrder(const QString &tableId, const QList<OpsPick> &picks)
@@ -180,28 +114,19 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        BlackBox::dirOverride = m_dir.filePath(QStringLiteral("bb"));
-        qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
+        useSandboxHome();
     }
 
     void init()
     {
         sandbox::reset();
         L10n::setLocale(QStringLiteral("vi"));
-        signIn();
+        openPosScreen();
         runTask(pos().loadFloor());
         sandbox::clearRequests();
     }
 
-    void cleanupTestCase()
-    {
-        m_toasts.reset();
-        m_screen.reset();
-        m_socket.reset();
-        m_shell.reset();
-        m_scope.reset();
-        m_api.reset();
-    }
+    void cleanupTestCase() { closePosScreen(); }
 
     // ---- Clear
 

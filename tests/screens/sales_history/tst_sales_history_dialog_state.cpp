@@ -19,6 +19,7 @@
 #include "support/json_test_util.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/sandbox_dialog_session.h"
 #include "support/scripted_dialog_host.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
@@ -65,17 +66,10 @@ QString shReceiptPath(const QString &id) { return QStringLiteral("/api/orders/")
 
 } // namespace
 
-class TestSalesHistoryDialogState : public QObject
+class TestSalesHistoryDialogState : public QObject, protected SandboxDialogSession
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    std::unique_ptr<LocalStore> m_store;
-    ApiService *m_api = nullptr;
-    RootScope *m_scope = nullptr;
-    std::unique_ptr<AppShell> m_shell;
-    ScriptedDialogHost *m_dialogs = nullptr;
-    QList<std::pair<QString, bool>> m_toasts;
     FakeDebouncerTime m_time;
     QStringList m_copied;
     QList<QUrl> m_opened;
@@ -195,33 +189,16 @@ private Q_SLOTS:
     void init()
     {
         sandbox::reset();
-        qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
-        m_store = std::make_unique<LocalStore>(m_home.filePath(QStringLiteral("preferences.json")));
-        m_api = new ApiService(sandbox::baseUrl(), std::nullopt, std::nullopt);
-        m_scope = new RootScope(m_api, m_store.get(), m_api);
-        m_shell = std::make_unique<AppShell>(nullptr, m_scope);
-        auto dialogs = std::make_unique<ScriptedDialogHost>();
-        m_dialogs = dialogs.get();
-        m_shell->setDialogHost(std::move(dialogs));
-        m_toasts.clear();
+        QVERIFY(openDialogSession());
         m_copied.clear();
         m_opened.clear();
         m_changed = 0;
-        AppMessenger &messenger = m_shell->messenger();
-        connect(&messenger, &AppMessenger::serialChanged, this,
-                [this, &messenger] { m_toasts.append({messenger.title(), messenger.isError()}); });
-        runTask(session().loaded());
-        runTask(session().login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
-        QVERIFY(session().hasToken());
         sandbox::clearRequests();
     }
     void cleanup()
     {
         L10n::setLocale(QStringLiteral("vi"));
-        m_shell.reset();
-        delete m_api;
-        m_api = nullptr;
-        m_store.reset();
+        closeDialogSession();
     }
 
     // ---- The list

@@ -17,6 +17,7 @@
 #include "support/run_task.h"
 #include "support/json_test_util.h"
 #include "support/sandbox.h"
+#include "support/sandbox_dialog_session.h"
 #include "support/scripted_dialog_host.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
@@ -70,17 +71,10 @@ const QString kMisa = QStringLiteral("Còn 2 hóa đơn chưa gửi được lê
 
 } // namespace
 
-class TestShiftDialogState : public QObject
+class TestShiftDialogState : public QObject, protected SandboxDialogSession
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    std::unique_ptr<LocalStore> m_store;
-    ApiService *m_api = nullptr;
-    RootScope *m_scope = nullptr;
-    std::unique_ptr<AppShell> m_shell;
-    ScriptedDialogHost *m_dialogs = nullptr;
-    QList<std::pair<QString, bool>> m_toasts;
 
     PosProvider &pos() { return *m_scope->pos(); }
     AuthProvider &session() { return *m_scope->auth(); }
@@ -108,31 +102,14 @@ private Q_SLOTS:
     void init()
     {
         sandbox::reset();
-        qputenv("TILLORA_DEFAULT_SERVER", sandbox::baseUrl().toUtf8());
-        m_store = std::make_unique<LocalStore>(m_home.filePath(QStringLiteral("preferences.json")));
-        m_api = new ApiService(sandbox::baseUrl(), std::nullopt, std::nullopt);
-        m_scope = new RootScope(m_api, m_store.get(), m_api);
-        m_shell = std::make_unique<AppShell>(nullptr, m_scope);
-        auto dialogs = std::make_unique<ScriptedDialogHost>();
-        m_dialogs = dialogs.get();
-        m_shell->setDialogHost(std::move(dialogs));
-        m_toasts.clear();
-        AppMessenger &messenger = m_shell->messenger();
-        connect(&messenger, &AppMessenger::serialChanged, this,
-                [this, &messenger] { m_toasts.append({messenger.title(), messenger.isError()}); });
-        runTask(session().loaded());
-        runTask(session().login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
-        QVERIFY(session().hasToken());
+        QVERIFY(openDialogSession());
         sandbox::clearRequests();
     }
     void cleanup()
     {
         Launch::onFailure = nullptr;
         L10n::setLocale(QStringLiteral("vi"));
-        m_shell.reset();
-        delete m_api;
-        m_api = nullptr;
-        m_store.reset();
+        closeDialogSession();
     }
 
     // ---- Opening

@@ -1,0 +1,18 @@
+'use strict';
+// For the node tests: a sandbox of its own on a free local port, and how to stop it.
+
+const { createSandbox } = require('./app');
+
+async function startTestSandbox() {
+  const sandbox = createSandbox({ quiet: true, transports: ['websocket', 'polling'] });
+  await new Promise((resolve) => sandbox.server.listen(0, '127.0.0.1', resolve));
+  const base = `http://127.0.0.1:${sandbox.server.address().port}`;
+  const stop = async () => {
+    sandbox.realtime.close();
+    sandbox.server.closeAllConnections();
+    await new Promise((resolve) => sandbox.server.close(resolve));
+  };
+  return { sandbox, base, stop };
+}
+
+module.exports = { startTestSandbox };
