@@ -509,31 +509,43 @@ QCoro::Task<> BillPaneState::cancelComboGroup(CartItemPtr line)
     }
     if (members.isEmpty())
         co_return;
-    QString reason = defaultReason();
-    std::optional<QString> pin;
-    const bool needsAuth = std::any_of(members.cbegin(), members.cend(),
-                                       [](const CartItemPtr &l) { return needsAuthorisation(*l); });
-    if (needsAuth) {
-        const bool made = std::any_of(members.cbegin(), members.cend(), [](const CartItemPtr &l) { return isMade(*l); });
-        const QString key = made ? QStringLiteral("void.made") : QStringLiteral("void");
-        if (!m_session.hasPermission(key)) {
-            const QString message =
-                made ? t(QStringLiteral("Xóa combo (có món ĐÃ chế biến). Cần PIN người có quyền \"xóa món đã chế biến\"."))
-                     : t(QStringLiteral("Hủy combo đã gửi bếp. Cần PIN người có quyền hủy món."));
-            auto askedPin = askManagerPin(message);
-            pin = co_await askedPin;
-            if (!ticket || !pin)
-                co_return;
-        }
-        const QString title = t(QStringLiteral("Lý do hủy combo"));
-        auto askedReason = askReason(title, reason);
-        reason = co_await askedReason;
-        if (!ticket)
-            co_return;
-    }
-    auto request = m_pos.removeCombo(comboKey, pin, reason);
+    auto asked = grantCancel(members,
+                             t(QStringLiteral("Xóa combo (có món ĐÃ chế biến). Cần PIN người có quyền \"xóa món đã chế biến\".")),
+                             t(QStringLiteral("Hủy combo đã gửi bếp. Cần PIN người có quyền hủy món.")),
+                             t(QStringLiteral("Lý do hủy combo")));
+    const std::optional<CancelGrant> grant = co_await asked;
+    if (!ticket || !grant)
+        co_return;
+    auto request = m_pos.removeCombo(comboKey, grant->pin, grant->reason);
     auto sent = sendCancel(std::move(request), t(QStringLiteral("Đã hủy combo.")), t(QStringLiteral("Không hủy được combo: ")));
     co_await sent;
+}
+
+QCoro::Task<std::optional<BillPaneState::CancelGrant>> BillPaneState::grantCancel(QList<CartItemPtr> lines,
+                                                                                 QString madeMessage,
+                                                                                 QString sentMessage,
+                                                                                 QString reasonTitle)
+{
+    const auto ticket = m_alive;
+    CancelGrant grant;
+    grant.reason = defaultReason();
+    const bool needsAuth =
+        std::any_of(lines.cbegin(), lines.cend(), [](const CartItemPtr &l) { return needsAuthorisation(*l); });
+    if (!needsAuth)
+        co_return grant;
+    const bool made = std::any_of(lines.cbegin(), lines.cend(), [](const CartItemPtr &l) { return isMade(*l); });
+    const QString key = made ? QStringLiteral("void.made") : QStringLiteral("void");
+    if (!m_session.hasPermission(key)) {
+        auto askedPin = askManagerPin(made ? madeMessage : sentMessage);
+        grant.pin = co_await askedPin;
+        if (!ticket || !grant.pin)
+            co_return std::nullopt;
+    }
+    auto askedReason = askReason(reasonTitle, grant.reason);
+    grant.reason = co_await askedReason;
+    if (!ticket)
+        co_return std::nullopt;
+    co_return grant;
 }
 
 QCoro::Task<> BillPaneState::runMultiCancel()
@@ -543,31 +555,15 @@ QCoro::Task<> BillPaneState::runMultiCancel()
         co_return;
     const QList<CartItemPtr> lines = m_selection;
     const qsizetype n = lines.size();
-    QString reason = defaultReason();
-    std::optional<QString> pin;
-    const bool needsAuth =
-        std::any_of(lines.cbegin(), lines.cend(), [](const CartItemPtr &l) { return needsAuthorisation(*l); });
-    if (needsAuth) {
-        const bool made = std::any_of(lines.cbegin(), lines.cend(), [](const CartItemPtr &l) { return isMade(*l); });
-        const QString key = made ? QStringLiteral("void.made") : QStringLiteral("void");
-        if (!m_session.hasPermission(key)) {
-            const QString message =
-                made ? t(QStringLiteral("Xóa %1 món (có món ĐÃ chế biến). Cần PIN người có quyền \"xóa món đã chế biến\"."))
-                           .arg(n)
-                     : t(QStringLiteral("Hủy %1 món đã gửi bếp. Cần PIN người có quyền hủy món.")).arg(n);
-            auto askedPin = askManagerPin(message);
-            pin = co_await askedPin;
-            // Dismissed: the mode and the selection stay as they were.
-            if (!ticket || !pin)
-                co_return;
-        }
-        const QString title = t(QStringLiteral("Lý do hủy món"));
-        auto askedReason = askReason(title, reason);
-        reason = co_await askedReason;
-        if (!ticket)
-            co_return;
-    }
-    auto request = m_pos.cancelCartItems(lines, pin, reason);
+    // Dismissed: the mode and the selection stay as they were.
+    auto asked = grantCancel(
+        lines,
+        t(QStringLiteral("Xóa %1 món (có món ĐÃ chế biến). Cần PIN người có quyền \"xóa món đã chế biến\".")).arg(n),
+        t(QStringLiteral("Hủy %1 món đã gửi bếp. Cần PIN người có quyền hủy món.")).arg(n), t(QStringLiteral("Lý do hủy món")));
+    const std::optional<CancelGrant> grant = co_await asked;
+    if (!ticket || !grant)
+        co_return;
+    auto request = m_pos.cancelCartItems(lines, grant->pin, grant->reason);
     auto sent = sendCancel(std::move(request), t(QStringLiteral("Đã hủy %1 món.")).arg(n), t(QStringLiteral("Không hủy được món: ")));
     co_await sent;
     if (ticket)

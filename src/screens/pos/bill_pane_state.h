@@ -161,6 +161,15 @@ private:
     QCoro::Task<> applyNote(CartItemPtr line);
     QCoro::Task<> applyPrice(CartItemPtr line);
     QCoro::Task<QString> askReason(QString title, QString reason);
+    // The PIN (when the session lacks the right) and the reason for cancelling `lines`; nothing when
+    // the PIN prompt was dismissed or the pane has gone. Lines not sent to the kitchen need neither.
+    struct CancelGrant
+    {
+        std::optional<QString> pin;
+        QString reason;
+    };
+    QCoro::Task<std::optional<CancelGrant>> grantCancel(QList<CartItemPtr> lines, QString madeMessage,
+                                                        QString sentMessage, QString reasonTitle);
     void toast(const QString &text, bool isError = false);
     void endMultiCancel();
     void forgetSelection();
