@@ -333,18 +333,36 @@ QCoro::Task<> PosProvider::reloadActiveOrder()
 QCoro::Task<> PosProvider::confirmActiveOrder()
 {
     const QPointer<PosProvider> self(this);
+    // Only what the bill shows goes to the kitchen: its waiting lines and the lines this save sends.
+    // A guest's self-order that reached the server meanwhile waits for its own review.
+    QSet<QString> shownIds;
+    QList<LinePtr> unsent;
+    for (const LinePtr &line : std::as_const(m_cart)) {
+        if (!line->persisted())
+            unsent.append(line);
+        else if (line->status == u"pending_confirm")
+            shownIds.insert(line->id);
+    }
     co_await submitOrder();
     if (!self || !m_activeOrderId)
         co_return;
-    const bool pending = std::any_of(m_cart.cbegin(), m_cart.cend(),
-                                     [](const LinePtr &l) { return l->status == u"pending_confirm"; });
-    if (!pending)
+    // A reload after the save gives the lines new objects: the sent ones are known by their new ids.
+    for (const LinePtr &line : std::as_const(unsent)) {
+        if (line->persisted())
+            shownIds.insert(line->id);
+    }
+    QStringList ids;
+    for (const LinePtr &line : std::as_const(m_cart)) {
+        if (line->status == u"pending_confirm" && shownIds.contains(line->id))
+            ids.append(line->id);
+    }
+    if (ids.isEmpty())
         co_return;
     ApiService &api = apiOf(m_api);
     const QString orderId = *m_activeOrderId;
     const quint64 gen = m_tableGen;
-    auto body = [this, self, &api, orderId, gen]() -> FlowTask<> {
-        const Json order = co_await api.pos().confirmOrderItems(orderId);
+    auto body = [this, self, &api, orderId, ids, gen]() -> FlowTask<> {
+        const Json order = co_await api.pos().confirmOrderItems(orderId, ids);
         if (!self || gen != m_tableGen)
             co_return;
         _applyOrderDetails(order);

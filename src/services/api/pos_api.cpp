@@ -85,9 +85,9 @@ QCoro::Task<Json> ApiServicePosApi::orderDiscountPreview(QString orderId, std::o
                                 QStringLiteral("Không tính được giảm giá")));
 }
 
-QCoro::Task<Json> ApiServicePosApi::confirmOrderItems(QString orderId)
+QCoro::Task<Json> ApiServicePosApi::confirmOrderItems(QString orderId, QStringList itemIds)
 {
-    const Json body = {{"item_ids", Json::array()}};
+    const Json body = {{"item_ids", textArray(itemIds)}};
     co_return TilloraApiClient::mapFrom(
         co_await m_api.postJson(QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/confirm"), body,
                                 QStringLiteral("Không gửi món vào bếp")));

@@ -31,7 +31,9 @@ public:
     QCoro::Task<Json> orderDiscountPreview(QString orderId, std::optional<Json> customer, Json lineVouchers,
                                            QStringList selectedCombos, std::optional<QString> voucherId,
                                            double manualDiscount);
-    QCoro::Task<Json> confirmOrderItems(QString orderId);
+    // Sends the named waiting lines to the kitchen. The server reads an empty list as every waiting
+    // line of the order, guests' self-orders included: the till always names what it shows.
+    QCoro::Task<Json> confirmOrderItems(QString orderId, QStringList itemIds = {});
     QCoro::Task<Json> splitOrder(QString orderId, QStringList itemIds);
     QCoro::Task<void> cancelItem(QString itemId, QString reason, std::optional<QString> managerPin);
     QCoro::Task<Json> cancelItemsBatch(QString orderId, QStringList itemIds, QString reason,
