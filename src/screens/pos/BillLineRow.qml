@@ -24,6 +24,8 @@ Rectangle {
     required property bool hasVoucher
     required property string cancelTip
     required property bool selected
+    // On its way to the server: dimmed, and neither edited nor removed until it is saved.
+    required property bool saving
 
     objectName: "billLine_" + index
     implicitHeight: body.implicitHeight + 2 * TilloraTheme.spacingS
@@ -31,6 +33,7 @@ Rectangle {
     color: selected ? Qt.alpha(TilloraTheme.stateRed, 0.10) : TilloraTheme.surface
     border.width: 1
     border.color: selected ? TilloraTheme.stateRed : TilloraTheme.cardBorder
+    opacity: saving ? 0.6 : 1
 
     TapHandler {
         onTapped: row.bill.multiCancelMode ? row.bill.toggleSelection(row.index) : row.bill.editLine(row.index)
@@ -185,6 +188,7 @@ Rectangle {
             iconName: "close"
             iconColor: TilloraTheme.stateRed
             toolTip: row.cancelTip
+            enabled: !row.saving
             onClicked: row.bill.cancelLine(row.index)
         }
     }

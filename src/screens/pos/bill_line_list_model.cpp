@@ -14,6 +14,8 @@ BillLineListModel::BillLineListModel(PosProvider &pos, SelectedTest selected, QO
     connect(&pos, &PosProvider::cartLineChanged, this, &BillLineListModel::changed);
     connect(&pos, &PosProvider::vouchersChanged, this, [this] { allRows({VoucherTextRole, HasVoucherRole}); });
     connect(&pos, &PosProvider::orderChanged, this, [this] { allRows({VoucherTextRole, HasVoucherRole}); });
+    connect(&pos, &PosProvider::submittingChanged, this,
+            [this] { allRows({StatusLabelRole, StatusColorRole, SavingRole}); });
     onLanguageChanged(this, [this] {
         allRows({StatusLabelRole, VoucherTextRole, CancelTipRole, DetailTextRole});
     });
@@ -74,6 +76,7 @@ QVariant BillLineListModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const CartItem &line = *m_lines.at(index.row());
+    const bool saving = !line.persisted() && m_pos.isSubmitting();
     switch (role) {
     case TitleRole:
         return titleOf(line);
@@ -84,7 +87,7 @@ QVariant BillLineListModel::data(const QModelIndex &index, int role) const
     case OverriddenRole:
         return line.hasPriceOverride();
     case StatusLabelRole:
-        return PosTables::lineStatus(line.status).label;
+        return saving ? t(QStringLiteral("Đang lưu…")) : PosTables::lineStatus(line.status).label;
     case StatusColorRole:
         return PosTables::lineStatus(line.status).color;
     case DetailTextRole:
@@ -105,6 +108,8 @@ QVariant BillLineListModel::data(const QModelIndex &index, int role) const
         return m_selected && m_selected(&line);
     case PersistedRole:
         return line.persisted();
+    case SavingRole:
+        return saving;
     default:
         return {};
     }
@@ -125,7 +130,8 @@ QHash<int, QByteArray> BillLineListModel::roleNames() const
             {HasVoucherRole, "hasVoucher"},
             {CancelTipRole, "cancelTip"},
             {SelectedRole, "selected"},
-            {PersistedRole, "persisted"}};
+            {PersistedRole, "persisted"},
+            {SavingRole, "saving"}};
 }
 
 void BillLineListModel::selectionChanged(const CartItem *line)

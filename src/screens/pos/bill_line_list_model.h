@@ -31,6 +31,7 @@ public:
         CancelTipRole,
         SelectedRole,                 // in the multi-cancel selection
         PersistedRole,
+        SavingRole,                   // on its way to the server: not to be changed until it is saved
     };
     Q_ENUM(Role)
 

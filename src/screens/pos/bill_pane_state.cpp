@@ -25,6 +25,8 @@ namespace {
 
 QString quoted(const QString &name) { return u'"' + name + u'"'; }
 
+QString savingRefusal() { return t(QStringLiteral("Món đang được lưu. Chờ lưu xong rồi sửa lại.")); }
+
 QString mapText(const Json &map, const char *key)
 {
     if (!map.is_object())
@@ -72,6 +74,9 @@ BillPaneState::BillPaneState(PosProvider &pos, AuthProvider &session, ApiService
     connect(&pos, &PosProvider::cartLineChanged, this, &BillPaneState::linesChanged);
     connect(&pos, &PosProvider::cartLineInserted, this, &BillPaneState::linesChanged);
     connect(&pos, &PosProvider::cartLineRemoved, this, &BillPaneState::linesChanged);
+    // A reload gives the saved lines new objects; a line removed leaves.
+    connect(&pos, &PosProvider::cartReset, this, &BillPaneState::keepSelectionOnCart);
+    connect(&pos, &PosProvider::cartLineRemoved, this, &BillPaneState::keepSelectionOnCart);
     connect(&pos, &PosProvider::previewingDiscountChanged, this, &BillPaneState::totalsChanged);
     connect(&pos, &PosProvider::discountPreviewChanged, this, &BillPaneState::totalsChanged);
     connect(&pos, &PosProvider::submittingChanged, this, &BillPaneState::busyChanged);
@@ -269,7 +274,28 @@ QString BillPaneState::cleanError(const QString &text)
     return out;
 }
 
+bool BillPaneState::lineSaving(const CartItem &line) const { return !line.persisted() && m_pos.isSubmitting(); }
+
 void BillPaneState::toast(const QString &text, bool isError) { m_shell.messenger().toast(text, isError); }
+
+bool BillPaneState::refuseWhileSaving(const QList<CartItemPtr> &lines)
+{
+    const bool saving =
+        std::any_of(lines.cbegin(), lines.cend(), [this](const CartItemPtr &l) { return l && lineSaving(*l); });
+    if (saving)
+        toast(savingRefusal());
+    return saving;
+}
+
+bool BillPaneState::refuseWithoutOrder(const QList<CartItemPtr> &lines, const QString &failedPrefix)
+{
+    if (m_pos.activeOrderId())
+        return false;
+    if (std::none_of(lines.cbegin(), lines.cend(), [](const CartItemPtr &l) { return l && l->persisted(); }))
+        return false;
+    toast(failedPrefix + t(QStringLiteral("Không tìm thấy bill đang mở. Vui lòng chọn lại bàn.")), true);
+    return true;
+}
 
 // ---- Commands
 
@@ -336,6 +362,26 @@ void BillPaneState::forgetSelection()
     m_lines.selectionChanged();
 }
 
+void BillPaneState::keepSelectionOnCart()
+{
+    if (m_selection.isEmpty())
+        return;
+    const QList<CartItemPtr> cart = m_pos.cart();
+    QList<CartItemPtr> kept;
+    for (const CartItemPtr &picked : std::as_const(m_selection)) {
+        const auto now = std::find_if(cart.cbegin(), cart.cend(), [&](const CartItemPtr &line) {
+            return line == picked || (picked->persisted() && line->id == picked->id);
+        });
+        if (now != cart.cend() && !kept.contains(*now))
+            kept.append(*now);
+    }
+    if (kept == m_selection)
+        return;
+    m_selection = kept;
+    m_lines.selectionChanged();
+    emit multiCancelChanged();
+}
+
 void BillPaneState::endMultiCancel()
 {
     m_multiCancel = false;
@@ -368,12 +414,27 @@ QCoro::Task<QString> BillPaneState::askReason(QString title, QString reason)
 QCoro::Task<> BillPaneState::editCartItem(CartItemPtr line)
 {
     const auto ticket = m_alive;
+    QList<CartItemPtr> only;
+    only.append(line);
+    if (refuseWhileSaving(only))
+        co_return;
+    const bool wasSaved = line->persisted();
     auto asked = m_shell.dialogs().ask(LineEditSheetState::request(*line));
     const std::optional<QVariantMap> outcome = co_await asked;
     if (!ticket || !outcome)
         co_return;
     const int qty = outcome->value(QStringLiteral("qty")).toInt();
     const QString choice = outcome->value(QStringLiteral("choice")).toString();
+    if (lineSaving(*line) || line->persisted() != wasSaved) {
+        // A save took the line while the sheet was open: the sheet's quantity and price are of a
+        // line that is not on the till any more. Only a note still goes, to the saved line.
+        if (line->persisted() && qty == line->qty && choice == LineEditSheetState::kNote) {
+            co_await applyNote(line);
+        } else if (qty != line->qty || !choice.isEmpty()) {
+            toast(savingRefusal());
+        }
+        co_return;
+    }
     if (!line->persisted()) {
         if (qty <= 0) {
             // Whatever was chosen, a line lowered to 0 goes.
@@ -403,6 +464,10 @@ QCoro::Task<> BillPaneState::applyNote(CartItemPtr line)
     const std::optional<QString> text = co_await asked;
     if (!ticket || !text)
         co_return;
+    if (lineSaving(*line)) {
+        toast(savingRefusal());
+        co_return;
+    }
     if (!line->persisted()) {
         m_pos.setLineNote(line, *text);
         co_return;
@@ -439,12 +504,21 @@ QCoro::Task<> BillPaneState::applyPrice(CartItemPtr line)
         toast(t(QStringLiteral("Giá không hợp lệ.")), true);
         co_return;
     }
+    // Saved meanwhile, or being saved: a saved line's price is not changed from the till.
+    if (line->persisted() || lineSaving(*line)) {
+        toast(savingRefusal());
+        co_return;
+    }
     m_pos.setLinePrice(line, *price, *pin);
 }
 
 QCoro::Task<> BillPaneState::cancelItem(CartItemPtr line)
 {
     const auto ticket = m_alive;
+    QList<CartItemPtr> only;
+    only.append(line);
+    if (refuseWhileSaving(only))
+        co_return;
     if (!line->persisted()) {
         // A line never sent only leaves the cart: no question, no message.
         co_await m_pos.cancelCartItem(line);
@@ -483,16 +557,30 @@ QCoro::Task<> BillPaneState::cancelItem(CartItemPtr line)
 QCoro::Task<> BillPaneState::sendCancel(QCoro::Task<> request, QString done, QString failedPrefix)
 {
     const auto ticket = m_alive;
+    bool refused = false;
     try {
         co_await std::move(request);
         if (ticket)
             toast(done);
     } catch (const ApiException &e) {
-        if (ticket)
-            toast(failedPrefix + t(cleanError(e.message)), true);
+        if (!ticket)
+            co_return;
+        toast(failedPrefix + t(cleanError(e.message)), true);
+        refused = true;
     } catch (const PosBusyError &e) {
         if (ticket)
             toast(failedPrefix + QString::fromStdString(e.what()), true);
+    }
+    if (!refused)
+        co_return;
+    // Refused for a state the till no longer shares (the kitchen started the line, another till
+    // cancelled it), or the answer was lost: read the bill again, so the next try asks what the
+    // server's state needs.
+    try {
+        auto reading = m_pos.reloadActiveOrder();
+        co_await reading;
+    } catch (const std::exception &) {
+        // The bill stays as it was; the failure is already shown.
     }
 }
 
@@ -507,7 +595,7 @@ QCoro::Task<> BillPaneState::cancelComboGroup(CartItemPtr line)
         if (group.first == comboKey)
             members = group.second;
     }
-    if (members.isEmpty())
+    if (members.isEmpty() || refuseWhileSaving(members))
         co_return;
     auto asked = grantCancel(members,
                              t(QStringLiteral("Xóa combo (có món ĐÃ chế biến). Cần PIN người có quyền \"xóa món đã chế biến\".")),
@@ -515,6 +603,8 @@ QCoro::Task<> BillPaneState::cancelComboGroup(CartItemPtr line)
                              t(QStringLiteral("Lý do hủy combo")));
     const std::optional<CancelGrant> grant = co_await asked;
     if (!ticket || !grant)
+        co_return;
+    if (refuseWithoutOrder(members, t(QStringLiteral("Không hủy được combo: "))))
         co_return;
     auto request = m_pos.removeCombo(comboKey, grant->pin, grant->reason);
     auto sent = sendCancel(std::move(request), t(QStringLiteral("Đã hủy combo.")), t(QStringLiteral("Không hủy được combo: ")));
@@ -555,6 +645,8 @@ QCoro::Task<> BillPaneState::runMultiCancel()
         co_return;
     const QList<CartItemPtr> lines = m_selection;
     const qsizetype n = lines.size();
+    if (refuseWhileSaving(lines))
+        co_return;
     // Dismissed: the mode and the selection stay as they were.
     auto asked = grantCancel(
         lines,
@@ -563,6 +655,10 @@ QCoro::Task<> BillPaneState::runMultiCancel()
     const std::optional<CancelGrant> grant = co_await asked;
     if (!ticket || !grant)
         co_return;
+    if (refuseWithoutOrder(lines, t(QStringLiteral("Không hủy được món: ")))) {
+        endMultiCancel();
+        co_return;
+    }
     auto request = m_pos.cancelCartItems(lines, grant->pin, grant->reason);
     auto sent = sendCancel(std::move(request), t(QStringLiteral("Đã hủy %1 món.")).arg(n), t(QStringLiteral("Không hủy được món: ")));
     co_await sent;

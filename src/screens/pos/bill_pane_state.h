@@ -113,6 +113,9 @@ public:
     static std::optional<double> parsePrice(const QString &text);
     // An error's text for the user, its first "Exception: " removed.
     static QString cleanError(const QString &text);
+    // The line is on its way to the server: it cannot be changed until the save has answered, or
+    // the change would stay on the till only.
+    bool lineSaving(const CartItem &line) const;
 
     QList<CartItemPtr> selection() const { return m_selection; }
 
@@ -173,6 +176,13 @@ private:
     void toast(const QString &text, bool isError = false);
     void endMultiCancel();
     void forgetSelection();
+    // After the cart was read again: the selection keeps the lines still on the bill (found by their
+    // server id when the read replaced them) and drops the others.
+    void keepSelectionOnCart();
+    // True (and says so) when one of the lines is being saved.
+    bool refuseWhileSaving(const QList<CartItemPtr> &lines);
+    // Saved lines among `lines` but no open order to cancel them on: says so, sends nothing.
+    bool refuseWithoutOrder(const QList<CartItemPtr> &lines, const QString &failedPrefix);
 
     PosProvider &m_pos;
     AuthProvider &m_session;
