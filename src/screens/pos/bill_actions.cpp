@@ -133,19 +133,26 @@ QCoro::Task<> BillActions::sendKitchen()
 QCoro::Task<> BillActions::printPrebill()
 {
     const auto alive = m_alive;
+    // One pre-bill at a time: a second press while the first is saving or printing prints nothing more.
+    const QString key = QStringLiteral("pos:prebill");
+    if (m_pos.isInFlight(key))
+        co_return;
     try {
-        auto saving = m_pos.submitOrder();
-        co_await saving;
-        if (!alive)
-            co_return;
-        const std::optional<QString> orderId = m_pos.activeOrderId();
-        // Nothing saved, nothing to print: no word either.
-        if (!orderId)
-            co_return;
-        auto printing = m_api.pos().printOrderReceipt(*orderId);
-        co_await printing;
-        if (alive)
-            toast(t(QStringLiteral("Đã gửi lệnh in tạm tính.")));
+        auto run = m_pos.singleFlight(key, [this, alive]() -> QCoro::Task<> {
+            auto saving = m_pos.submitOrder();
+            co_await saving;
+            if (!alive)
+                co_return;
+            const std::optional<QString> orderId = m_pos.activeOrderId();
+            // Nothing saved, nothing to print: no word either.
+            if (!orderId)
+                co_return;
+            auto printing = m_api.pos().printOrderReceipt(*orderId);
+            co_await printing;
+            if (alive)
+                toast(t(QStringLiteral("Đã gửi lệnh in tạm tính.")));
+        });
+        co_await run;
     } catch (const std::exception &e) {
         if (alive)
             toast(t(QStringLiteral("Không in được tạm tính: ")) + t(billActionsErrorText(e)), true);
