@@ -25,6 +25,33 @@ QString tableOpsErrorText(const std::exception &e)
     return BillPaneState::cleanError(api ? api->message : QString::fromUtf8(e.what()));
 }
 
+// Marks one move, merge or split as running for as long as its flow lives.
+class TableOpRun
+{
+public:
+    TableOpRun(bool &flag, RequestSlot::Ticket alive) : m_flag(flag), m_alive(std::move(alive)) { m_flag = true; }
+    ~TableOpRun()
+    {
+        if (m_alive)
+            m_flag = false;
+    }
+    TableOpRun(const TableOpRun &) = delete;
+    TableOpRun &operator=(const TableOpRun &) = delete;
+
+private:
+    bool &m_flag;
+    RequestSlot::Ticket m_alive;
+};
+
+std::optional<TableModel> floorTable(const QList<TableModel> &tables, const QString &id)
+{
+    for (const TableModel &table : tables) {
+        if (table.id == id)
+            return table;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TableOperations::TableOperations(PosScreenState &screen, PosProvider &pos, ApiServicePosApi &api, AppShell &shell,
@@ -171,11 +198,14 @@ QCoro::Task<> TableOperations::moveOrMerge(bool merge)
 {
     const auto alive = m_alive;
     const auto &selected = m_pos.selectedTable();
-    if (!selected || m_pos.cartCount() == 0)
+    if (m_running || !selected || m_pos.cartCount() == 0)
         co_return;
+    const TableOpRun running(m_running, alive);
     const TableModel table = *selected;
+    std::optional<QString> sentTo; // the target, once the request went out
     const QString failedPrefix =
         merge ? t(QStringLiteral("Không gộp được bàn: ")) : t(QStringLiteral("Không chuyển được bàn: "));
+    QString failure;
     try {
         // The server must hold every line before the bill changes table.
         auto saving = m_pos.submitOrder();
@@ -198,6 +228,7 @@ QCoro::Task<> TableOperations::moveOrMerge(bool merge)
             if (candidate.id == *chosen)
                 chosenCode = candidate.code;
         }
+        sentTo = *chosen;
         if (merge) {
             auto merging = m_pos.mergeSelectedTable(*chosen);
             co_await merging;
@@ -209,9 +240,46 @@ QCoro::Task<> TableOperations::moveOrMerge(bool merge)
             co_return;
         toast(merge ? t(QStringLiteral("Đã gộp bàn %1 vào %2.")).arg(table.code, chosenCode)
                     : t(QStringLiteral("Đã chuyển bàn %1 sang %2.")).arg(table.code, chosenCode));
+        co_return;
     } catch (const std::exception &e) {
-        if (alive)
-            toast(failedPrefix + t(tableOpsErrorText(e)), true);
+        failure = failedPrefix + t(tableOpsErrorText(e));
+    }
+    if (!alive)
+        co_return;
+    toast(failure, true);
+    if (sentTo && open()) {
+        auto reading = readBack(table, *sentTo);
+        co_await reading;
+    }
+}
+
+QCoro::Task<> TableOperations::readBack(TableModel table, QString targetId)
+{
+    const auto alive = m_alive;
+    auto floor = m_pos.loadFloor();
+    co_await floor;
+    if (!alive || !open())
+        co_return;
+    const auto &selected = m_pos.selectedTable();
+    if (!selected || selected->id != table.id)
+        co_return;
+    const std::optional<TableModel> here = floorTable(m_pos.tables(), table.id);
+    const std::optional<TableModel> there = floorTable(m_pos.tables(), targetId);
+    try {
+        if (here && here->orderId && here->orderId == m_pos.activeOrderId()) {
+            // Still this table's order (a split may have taken lines off it): read it again.
+            auto reading = m_pos.reloadActiveOrder();
+            co_await reading;
+        } else if (here && !here->orderId && there && there->orderId) {
+            // The bill left the table: the move or merge went through.
+            auto opening = m_pos.selectTable(*there);
+            co_await opening;
+        } else {
+            auto opening = m_pos.selectTable(here.value_or(table));
+            co_await opening;
+        }
+    } catch (const std::exception &) {
+        // The bill stays as it was; the failure is already shown.
     }
 }
 
@@ -221,9 +289,13 @@ QCoro::Task<> TableOperations::splitBill()
 {
     const auto alive = m_alive;
     const auto &selected = m_pos.selectedTable();
-    if (!selected || m_pos.cartCount() < 2)
+    if (m_running || !selected || m_pos.cartCount() < 2)
         co_return;
-    const QString code = selected->code;
+    const TableOpRun running(m_running, alive);
+    const TableModel table = *selected;
+    const QString code = table.code;
+    bool sent = false;
+    QString failure;
     try {
         auto saving = m_pos.submitOrder();
         co_await saving;
@@ -240,8 +312,10 @@ QCoro::Task<> TableOperations::splitBill()
         const std::optional<QStringList> ids = co_await asked;
         if (!alive || !open() || !ids || ids->isEmpty())
             co_return;
+        sent = true;
         auto splitting = m_pos.splitActiveOrder(*ids);
         co_await splitting;
+        sent = false; // the split went through: what fails from here is the checkout
         if (!alive || !open())
             co_return;
         // The split-off order is the open bill now: straight to its checkout, without the opening checks.
@@ -251,8 +325,15 @@ QCoro::Task<> TableOperations::splitBill()
             co_return;
         auto after = m_billActions.afterCheckout(result);
         co_await after;
+        co_return;
     } catch (const std::exception &e) {
-        if (alive)
-            toast(t(QStringLiteral("Không tách được bill: ")) + t(tableOpsErrorText(e)), true);
+        failure = t(QStringLiteral("Không tách được bill: ")) + t(tableOpsErrorText(e));
+    }
+    if (!alive)
+        co_return;
+    toast(failure, true);
+    if (sent && open()) {
+        auto reading = readBack(table, table.id);
+        co_await reading;
     }
 }

@@ -4,6 +4,9 @@
 // a table in use, and splitting lines off into a checkout of their own.
 //
 // Each ends in one toast that says how it went; a step that finds the screen closed stops silently.
+// One move, merge or split runs at a time. When one of them fails after its request went out (refused,
+// or its answer lost), the bill is read back from the server: the floor, then the table's bill where
+// it now is.
 #include "models/pos_models.h"
 #include "ui/request_slot.h"
 
@@ -42,6 +45,10 @@ public:
 
 private:
     QCoro::Task<> moveOrMerge(bool merge);
+    // Reads the floor and reopens the bill of `table` where it is now: still on the table (the same
+    // order read again, its unsaved lines kept), or on `targetId` after a move or merge that went
+    // through. Nothing when another table was opened meanwhile.
+    QCoro::Task<> readBack(TableModel table, QString targetId);
     void toast(const QString &text, bool isError = false);
     bool open() const;
 
@@ -50,6 +57,7 @@ private:
     ApiServicePosApi &m_api;
     AppShell &m_shell;
     BillActions &m_billActions;
+    bool m_running = false; // a move, merge or split
     RequestSlot m_lifetime;
     RequestSlot::Ticket m_alive;
 };
