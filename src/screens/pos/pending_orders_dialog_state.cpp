@@ -37,6 +37,18 @@ QString pendingErrorText(std::exception_ptr error)
     }
 }
 
+// No answer came (the connection dropped, the time ran out): the server may have acted or not.
+bool pendingOutcomeUnknown(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        return e.statusCode == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
 QString pendingCounts(const Json &order, const char *tail)
 {
     return jsonValueText(at(order, "line_count")) + QStringLiteral(" dòng · ") + jsonValueText(at(order, "item_count"))
@@ -347,6 +359,14 @@ QCoro::Task<> PendingOrdersDialogState::handle(bool confirm)
         co_return;
     if (error) {
         snack(pendingErrorText(error), true);
+        if (pendingOutcomeUnknown(error)) {
+            // The answer may have been lost after the server acted: the list is read again, so a
+            // second press acts on what the server holds now. A refusal keeps the ticks as they are.
+            auto reading = load();
+            co_await reading;
+            if (!self || done())
+                co_return;
+        }
         setBusy(false);
         co_return;
     }

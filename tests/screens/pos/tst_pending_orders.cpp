@@ -222,6 +222,23 @@ private Q_SLOTS:
         QVERIFY(!dialog->done());
     }
 
+    // The server confirmed, but its answer never came: the list is read back, and nothing is left to
+    // send a second time.
+    void aLostConfirmAnswerReadsTheListBack()
+    {
+        guestOrder("t-a3");
+        auto dialog = openDialog();
+        const QString path = QStringLiteral("/api/orders/%1/confirm").arg(dialog->selectedOrderId().value());
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(path)}, {"drop_reply", true}});
+        runTask(dialog->handleConfirm());
+        QVERIFY(!toast().isEmpty());
+        QVERIFY(!dialog->busy());
+        QVERIFY(dialog->empty());
+        QVERIFY(dialog->selectedItemIds().isEmpty());
+        runTask(dialog->handleConfirm());
+        QCOMPARE(sandbox::logged("POST", path).size(), 1);
+    }
+
     void aFailedLoadShowsTheErrorAndRetries()
     {
         sandbox::scriptReply("GET", "/api/orders/pending-confirmation", Json{{"error", "Máy chủ bận"}}, 0, 503);
