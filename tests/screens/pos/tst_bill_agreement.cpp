@@ -432,6 +432,7 @@ private Q_SLOTS:
         pos()._applyOrderDetails(orphan);
         QVERIFY(!pos().activeOrderId());
         QVERIFY(pos().cartLine(0)->persisted());
+        sandbox::clearRequests();
         bill().toggleMultiCancelMode();
         bill().toggleSelection(0);
 
