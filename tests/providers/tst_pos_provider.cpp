@@ -510,7 +510,8 @@ private Q_SLOTS:
         QCOMPARE(writesAndOrderReads(), requests);
         if (requests.contains(QStringLiteral("POST /api/orders/O1/confirm"))) {
             const Json confirm = sandbox::logged("POST", "/api/orders/O1/confirm")[0];
-            QCOMPARE(text(confirm["json"]), QStringLiteral(R"({"item_ids":[]})"));
+            // Exactly the waiting line the bill shows.
+            QCOMPARE(text(confirm["json"]), QStringLiteral(R"({"item_ids":["%1"]})").arg(unsavedLine ? "L2" : "L1"));
             QVERIFY(text(confirm["headers"]["x-correlation-id"]).startsWith(QStringLiteral("co_send_kitchen_")));
             for (const CartItemPtr &line : pos().cart())
                 QCOMPARE(line->status, QStringLiteral("sent"));
@@ -660,9 +661,14 @@ private Q_SLOTS:
         QCOMPARE(pos().cartLine(3)->menuItem.id, QStringLiteral("m-latte"));
 
         // To the kitchen, then the order read back gives the same bill.
+        const QStringList shown = idsOf(pos());
         runTask(pos().confirmActiveOrder());
-        QCOMPARE(text(sandbox::logged("POST", QStringLiteral("/api/orders/") + *pos().activeOrderId() + "/confirm")[0]["json"]),
-                 QStringLiteral(R"({"item_ids":[]})"));
+        const Json sentIds =
+            sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/orders/") + *pos().activeOrderId() + "/confirm")[0])["item_ids"];
+        QStringList sent;
+        for (const Json &id : sentIds)
+            sent << text(id);
+        QCOMPARE(sent, shown);
         for (const CartItemPtr &line : pos().cart())
             QVERIFY(line->status != u"pending_confirm");
         const QStringList ids = idsOf(pos());
