@@ -216,8 +216,10 @@ private Q_SLOTS:
         m_dialogs->dismiss(AdminLoginDialogState::kKey);
         state->openPin(0);
         QTRY_COMPARE(m_dialogs->asked.size(), 1);
+        // Refused while the PIN dialog is still open; taken once it has closed.
         state->openAdminLogin();
-        QTRY_COMPARE(m_dialogs->asked.size(), 2);
+        QCOMPARE(m_dialogs->asked.size(), 1);
+        QTRY_VERIFY((state->openAdminLogin(), m_dialogs->asked.size() == 2));
         QVERIFY(!m_session->isLoading());
         QCOMPARE(int(loginBodies().size()), 0);
     }
