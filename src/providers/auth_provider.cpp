@@ -12,8 +12,8 @@
 #include "services/socket_service.h"
 #include "services/system_log.h"
 #include "services/tenant_scope.h"
+#include "utils/log_categories.h"
 
-#include <QHostAddress>
 #include <algorithm>
 #include <QPointer>
 #include <QRegularExpression>
@@ -26,16 +26,6 @@ const QString kBranchName = QStringLiteral("branch_id");
 const QString kTokenName = QStringLiteral("auth_token");
 const QString kLanguageKey = QStringLiteral("app_lang");
 const QString kSettingsUpdated = QStringLiteral("settings:updated");
-
-// Hosts that plain http may reach: this machine and the private networks of the shop.
-bool plainHttpAllowed(const QString &host)
-{
-    const QString h = host.toLower();
-    if (h == QLatin1String("localhost") || TilloraApiClient::isPrivateIPv4(h))
-        return true;
-    const QHostAddress address(h);
-    return !address.isNull() && address.isLoopback();
-}
 
 // The normaliser puts "https://" before any text without a web scheme, so "ftp://host" would pass as a
 // host named "ftp"; a scheme the user wrote must itself be http or https.
@@ -225,6 +215,7 @@ QCoro::Task<> AuthProvider::loadBranches(bool silent)
                                         [this](const Branch &b) { return b.id == m_branchId; });
         if (!branches.isEmpty() && !listed) {
             m_branchId = branches.first().id;
+            m_loginUsers.clear();
             m_api.setBranchId(m_branchId);
             const QString key = branchKey();
             const QString branch = m_branchId;
@@ -244,21 +235,30 @@ QCoro::Task<> AuthProvider::loadBranches(bool silent)
 QCoro::Task<> AuthProvider::loadLoginUsers()
 {
     QPointer<AuthProvider> self(this);
+    const quint64 load = ++m_usersLoad;
+    const QString branch = m_branchId;
     setLoadingFlag(true);
+    // A newer load owns the loading flag; a reply for a branch no longer selected is another list.
+    const auto newest = [&] { return self && load == m_usersLoad; };
     try {
-        m_api.setBranchId(m_branchId);
+        m_api.setBranchId(branch);
         const Json list = co_await m_api.auth().getUsers();
-        if (!self)
+        if (!newest())
             co_return;
-        QList<User> users;
-        for (const Json &entry : list) {
-            if (entry.is_object())
-                users.append(User::fromJson(entry));
+        if (branch == m_branchId) {
+            QList<User> users;
+            for (const Json &entry : list) {
+                if (entry.is_object())
+                    users.append(User::fromJson(entry));
+            }
+            m_loginUsers = users;
         }
-        m_loginUsers = users;
     } catch (...) {
-        if (self)
-            setLoadingFlag(false);
+        if (!newest())
+            co_return;
+        setLoadingFlag(false);
+        if (branch != m_branchId)
+            co_return;
         throw;
     }
     setLoadingFlag(false);
@@ -267,8 +267,11 @@ QCoro::Task<> AuthProvider::loadLoginUsers()
 QCoro::Task<> AuthProvider::selectBranch(QString branchId)
 {
     QPointer<AuthProvider> self(this);
-    if (branchId != m_branchId)
+    if (branchId != m_branchId) {
         m_printTracking.cancel();
+        // The staff of the branch left: the gate must not show them under the new branch's name.
+        m_loginUsers.clear();
+    }
     m_branchId = branchId;
     m_api.setBranchId(m_branchId);
     const QString key = branchKey();
@@ -295,7 +298,11 @@ void AuthProvider::changeBranch()
 
 QCoro::Task<> AuthProvider::login(QString username, QString pin, QString branchId)
 {
+    // Two sign-ins at once would leave the session to whichever reply lands last.
+    if (m_signingIn)
+        throw SignInBusyError();
     QPointer<AuthProvider> self(this);
+    m_signingIn = true;
     m_printTracking.cancel();
     setLoadingFlag(true);
     // What a sign-in that fails half-way puts back: the root must not show the launcher (with every
@@ -304,6 +311,7 @@ QCoro::Task<> AuthProvider::login(QString username, QString pin, QString branchI
     const std::optional<User> previousUser = m_user;
     const bool previousMustChange = m_mustChangePin;
     const QString previousLanguage = m_language;
+    std::optional<QString> issued;
     bool sessionSet = false;
     try {
         const Json reply = co_await m_api.auth().login(username, pin, branchId);
@@ -313,6 +321,7 @@ QCoro::Task<> AuthProvider::login(QString username, QString pin, QString branchI
         const Json &tokenValue = reply.contains("token") ? reply["token"] : Json();
         if (tokenValue.is_string())
             token = qstr(tokenValue.get<std::string>());
+        issued = token;
         const bool mustChange = reply.contains("security_warning") && reply["security_warning"] == "default_admin_pin";
         Json userJson = reply.contains("user") && reply["user"].is_object() ? reply["user"] : Json::object();
         if (reply.contains("perms") && reply["perms"].is_array())
@@ -359,10 +368,28 @@ QCoro::Task<> AuthProvider::login(QString username, QString pin, QString branchI
             _setLanguage(previousLanguage, false);
             _syncLogContext();
         }
+        // The server holds a session for the token just issued; nobody here will use it.
+        if (issued && issued != previousToken)
+            signOutReplaced(*issued);
+        m_signingIn = false;
         setLoadingFlag(false);
         throw;
     }
+    if (previousToken && previousToken != m_token)
+        signOutReplaced(*previousToken);
+    m_signingIn = false;
     setLoadingFlag(false);
+}
+
+QCoro::Task<> AuthProvider::signOutReplaced(QString token)
+{
+    // A client of its own carries the old token: the shared one already speaks for the new session.
+    TilloraApiClient client(m_serverUrl, m_branchId, token);
+    try {
+        co_await client.postJson(QStringLiteral("/api/logout"), nullptr, QStringLiteral("Logout failed"));
+    } catch (...) {
+        qCInfo(lcSession) << "a replaced session was not signed out:" << ClientLog::_errorText(std::current_exception());
+    }
 }
 
 QCoro::Task<> AuthProvider::logout(bool keepBranch)
@@ -457,7 +484,7 @@ QCoro::Task<> AuthProvider::updateServerUrl(QString address)
         || url.host().trimmed().isEmpty() || !writtenSchemeIsWeb(address))
         throw ServerAddressError(t(QStringLiteral("Địa chỉ máy chủ không hợp lệ")));
     // PINs and the session token must not cross the internet in clear.
-    if (scheme == QLatin1String("http") && !plainHttpAllowed(url.host()))
+    if (TenantScope::sendsInClear(next))
         throw ServerAddressError(t(QStringLiteral("Máy chủ trên Internet phải dùng https://")));
 
     const QString previous = m_serverUrl;

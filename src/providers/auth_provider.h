@@ -35,6 +35,13 @@ public:
     QString message;
 };
 
+// A sign-in asked for while another one runs.
+class SignInBusyError : public std::runtime_error
+{
+public:
+    SignInBusyError() : std::runtime_error("a sign-in is already running") {}
+};
+
 class AuthProvider : public QObject
 {
     Q_OBJECT
@@ -95,8 +102,11 @@ public:
     QCoro::Task<> selectBranch(QString branchId);
     Q_INVOKABLE void confirmBranch();
     Q_INVOKABLE void changeBranch();
-    // A failure after the server accepted the PIN signs the session back out before it is passed on.
+    // One sign-in at a time: a call while one runs fails with SignInBusyError and sends nothing. A
+    // failure after the server accepted the PIN puts the previous session back and signs the new
+    // token out on the server; a token replaced by a sign-in is signed out too.
     QCoro::Task<> login(QString username, QString pin, QString branchId);
+    bool signingIn() const { return m_signingIn; }
     // Never fails on the server's account: the session ends in any case.
     QCoro::Task<> logout(bool keepBranch = false);
     QCoro::Task<> changeOwnPin(QString currentPin, QString newPin);
@@ -122,6 +132,8 @@ private:
     QCoro::Task<> loadPreferences();
     QCoro::Task<> _loadBranchModules();
     QCoro::Task<> reloadModulesAfterSettings(std::optional<QString> token);
+    // Ends a session the server issued that this one no longer holds; failures are only logged.
+    QCoro::Task<> signOutReplaced(QString token);
     void _setLanguage(const QString &language, bool notify = true);
     void _syncLogContext();
     void _onSocketEvent(const QString &event, const Json &payload);
@@ -138,6 +150,9 @@ private:
 
     bool m_initializing = true;
     bool m_loading = false;
+    bool m_signingIn = false;
+    // Counts staff-list loads: only the newest one, for the branch still selected, is applied.
+    quint64 m_usersLoad = 0;
     bool m_keepBranch = false;
     QString m_serverUrl;
     QString m_branchId = kDefaultBranch;

@@ -17,8 +17,6 @@
 #include <QPointerEvent>
 #include <QTimer>
 
-#include <cmath>
-
 TilloraPosAppState::TilloraPosAppState(RootScope &scope, AppShell &shell, QObject *parent)
     : QObject(parent),
       previousRunUnclean([] { return BlackBox::previousRunUnclean(); }),
@@ -166,10 +164,7 @@ bool TilloraPosAppState::eventFilter(QObject *watched, QEvent *event)
         for (const QEventPoint &point : pointer->points()) {
             if (point.state() != QEventPoint::Pressed)
                 continue;
-            const QPointF pos = point.scenePosition();
-            BlackBox::add(QStringLiteral("tap"), QStringLiteral("(%1,%2)")
-                                                     .arg(std::lround(pos.x()))
-                                                     .arg(std::lround(pos.y())));
+            BlackBox::addPress(m_window ? m_window->contentItem() : nullptr, point.scenePosition());
         }
         break;
     }

@@ -11,7 +11,27 @@ AppNotifier::AppNotifier(std::shared_ptr<DesktopNotifications> desktop, QObject 
 {
 }
 
-AppNotifier::~AppNotifier() = default;
+AppNotifier::~AppNotifier()
+{
+    if (m_messenger)
+        m_messenger->setToastRoute(nullptr);
+}
+
+void AppNotifier::setMessenger(AppMessenger *messenger)
+{
+    if (m_messenger == messenger)
+        return;
+    if (m_messenger)
+        m_messenger->setToastRoute(nullptr);
+    m_messenger = messenger;
+    if (!messenger)
+        return;
+    QPointer<AppNotifier> self(this);
+    messenger->setToastRoute([self](const QString &text, bool isError) {
+        if (self)
+            self->appToast(text, isError);
+    });
+}
 
 AppBanner AppNotifier::bannerFor(const QString &title, const NoticeOptions &options)
 {

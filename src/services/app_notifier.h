@@ -51,8 +51,10 @@ public:
     void toast(const QString &message, bool isError) override { appToast(message, isError); }
     void notice(const SocketNotice &notice) override;
 
-    // The main window's message area, attached with its shell; none (or one that is gone) shows no banners.
-    void setMessenger(AppMessenger *messenger) { m_messenger = messenger; }
+    // The main window's message area, attached with its shell; none (or one that is gone) shows no
+    // banners. The area's toasts then come through appToast(), so the screens' messages follow the
+    // same rules as every other notice.
+    void setMessenger(AppMessenger *messenger);
     AppMessenger *messenger() const { return m_messenger; }
 
     bool selfOrderScreenOpen() const { return m_selfOrderOpen; }

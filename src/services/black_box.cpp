@@ -11,12 +11,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QQuickItem>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,6 +38,7 @@ struct BlackBoxState {
     bool finished = false;
     QPointer<ApiService> api;
     int generation = 0; // a reset abandons a report still waiting
+    bool pressesHidden = false; // the last press was made while a secret was being entered
 };
 
 BlackBoxState &blackBoxState()
@@ -40,13 +49,46 @@ BlackBoxState &blackBoxState()
 
 QString localStamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
 
+constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyDir = kOwnerOnlyFile | QFileDevice::ExeOwner;
+
+// The trails hold what the staff did: their folder is this user's alone. A folder that someone else
+// made or that leads elsewhere (a link planted in a shared folder) is not used.
+void makePrivateDir(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        throw std::runtime_error("cannot create the black-box folder");
+#ifndef Q_OS_WIN
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || info.st_uid != ::geteuid())
+        throw std::runtime_error("the black-box folder is not this user's own folder");
+#endif
+    if (!QFile::setPermissions(path, kOwnerOnlyDir))
+        throw std::runtime_error("cannot make the black-box folder private");
+}
+
+// A text field that hides what is typed (password, no echo, or hidden until edited).
+bool hidesTyping(const QQuickItem *item)
+{
+    return item->inherits("QQuickTextInput") && item->property("echoMode").toInt() != 0;
+}
+
 } // namespace
 
 QString BlackBox::_dir()
 {
     if (!dirOverride.isEmpty())
         return dirOverride;
-    return QDir::tempPath() + QStringLiteral("/tillora_blackbox");
+#ifdef Q_OS_WIN
+    const QString base = QDir::tempPath();
+#else
+    // The temporary folder is shared by every user of the machine here.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+#endif
+    return base + QStringLiteral("/tillora_blackbox");
 }
 
 QString BlackBox::_currentPath()
@@ -86,8 +128,8 @@ void BlackBox::init(const QString &role, ApiService *api)
         s.role = role;
         s.previousRunUnclean = false;
         s.file.reset();
-        if (!QDir().mkpath(_dir()))
-            throw std::runtime_error("cannot create the black-box folder");
+        s.pressesHidden = false;
+        makePrivateDir(_dir());
         const QString current = _currentPath();
         QString tail;
         QDateTime modified;
@@ -97,14 +139,18 @@ void BlackBox::init(const QString &role, ApiService *api)
                 s.previousRunUnclean = true;
                 modified = QFileInfo(current).lastModified();
                 const QString stamp = SystemLog::now().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
-                QFile::copy(current, _dir() + QStringLiteral("/bb_") + role + QStringLiteral("_crash_") + stamp
-                                         + QStringLiteral(".log"));
+                const QString copy = _dir() + QStringLiteral("/bb_") + role + QStringLiteral("_crash_") + stamp
+                    + QStringLiteral(".log");
+                if (QFile::copy(current, copy))
+                    QFile::setPermissions(copy, kOwnerOnlyFile);
                 _pruneOldCrashFiles();
             }
         }
         auto file = std::make_unique<QFile>(current);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnlyFile))
             throw std::runtime_error(file->errorString().toStdString());
+        // A trail left by an older version may have been readable by others.
+        file->setPermissions(kOwnerOnlyFile);
         s.file = std::move(file);
         const auto info = DiagnosticsInfo::current();
         _writeLine(QStringLiteral("## START role=%1 app=%2+%3 os=%4")
@@ -146,6 +192,35 @@ void BlackBox::add(const QString &tag, const QString &text)
     } catch (...) {
         // Not reported: a report writes to the black box itself.
         qCWarning(lcDiag) << "black box line not written:" << ClientLog::_errorText(std::current_exception());
+    }
+}
+
+bool BlackBox::secretEntryShown(const QQuickItem *root)
+{
+    if (!root || !root->isVisible())
+        return false;
+    if (hidesTyping(root) || root->inherits("PinKeyCapture") || root->property("hidesPresses").toBool())
+        return true;
+    const auto children = root->childItems();
+    return std::any_of(children.cbegin(), children.cend(),
+                       [](const QQuickItem *child) { return secretEntryShown(child); });
+}
+
+void BlackBox::addPress(QQuickItem *root, QPointF scenePos)
+{
+    try {
+        auto &s = blackBoxState();
+        if (secretEntryShown(root)) {
+            if (!s.pressesHidden)
+                add(QStringLiteral("tap"), QStringLiteral("PIN entry on screen, places not recorded"));
+            s.pressesHidden = true;
+            return;
+        }
+        s.pressesHidden = false;
+        add(QStringLiteral("tap"),
+            QStringLiteral("(%1,%2)").arg(std::lround(scenePos.x())).arg(std::lround(scenePos.y())));
+    } catch (...) {
+        qCWarning(lcDiag) << "press not written:" << ClientLog::_errorText(std::current_exception());
     }
 }
 
@@ -252,6 +327,7 @@ void BlackBox::_reset()
     s.delivered = false;
     s.finished = false;
     s.api = nullptr;
+    s.pressesHidden = false;
     s.generation += 1;
     currentScreen = QStringLiteral("boot");
 }

@@ -2,6 +2,7 @@
 // A short trail of what this process was doing, written and flushed line by line, so that the next
 // start can tell that a run ended without warning, keep a copy of its trail and report it. Static.
 #include <QDateTime>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 
 class ApiService;
+class QQuickItem;
 
 class BlackBox
 {
@@ -22,12 +24,21 @@ public:
     // API service is given, reported.
     static void init(const QString &role, ApiService *api = nullptr);
     static void add(const QString &tag, const QString &text);
+    // A press at `scenePos` of the window whose items start at `root`: a "tap" line with its place,
+    // unless a PIN pad, PIN field or password field is on screen, where the places would spell the
+    // PIN; then one line says that PIN entry was on screen, however many presses it took.
+    static void addPress(QQuickItem *root, QPointF scenePos);
+    // A visible item under `root` takes a secret: a text field that hides what is typed, a keyboard
+    // capture of a PIN pad, or an item that says so with a true `hidesPresses` property (a PIN pad).
+    static bool secretEntryShown(const QQuickItem *root);
     static void markCleanExit();
     // The newest lines (at most 40), oldest first, joined with line feeds.
     static QString recentTrace();
     static bool previousRunUnclean();
 
-    // The folder of the trails: the temporary folder + "/tillora_blackbox" unless set (tests).
+    // The folder of the trails, unless set (tests): "tillora_blackbox" in the user's own cache folder
+    // (the temporary folder on Windows, which is the user's own there). Whatever folder it is, it is
+    // made readable by this user only, and the trails in it too.
     static inline QString dirOverride;
     // Read, never written: crash dumps of the program.
     static inline QString crashDumpDir = QStringLiteral("C:/CrashDumps");

@@ -3,6 +3,9 @@
 #include "api_client.h"
 #include "services/local_store.h"
 
+#include "utils/log_categories.h"
+
+#include <QHostAddress>
 #include <QUrl>
 
 #ifndef TILLORA_EXTRA_LOCAL_HOST
@@ -33,6 +36,21 @@ bool acceptableHost(const QString &host)
 }
 
 } // namespace
+
+bool TenantScope::plainHttpAllowed(const QString &host)
+{
+    const QString h = host.toLower();
+    if (h == QLatin1String("localhost") || TilloraApiClient::isPrivateIPv4(h))
+        return true;
+    const QHostAddress address(h);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool TenantScope::sendsInClear(const QString &url)
+{
+    const QUrl u = parsed(url);
+    return u.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && !plainHttpAllowed(u.host());
+}
 
 QStringList TenantScope::localHosts()
 {
@@ -85,12 +103,14 @@ QString TenantScope::resolveServerUrl(const QString &defaultUrl, const QString &
 
     if (!scopedUrl.trimmed().isEmpty()) {
         const QString scoped = TilloraApiClient::normalizeBaseUrl(scopedUrl);
-        if (acceptableHost(hostOf(scoped)))
+        if (acceptableHost(hostOf(scoped)) && !sendsInClear(scoped))
             return scoped;
+        if (sendsInClear(scoped))
+            qCWarning(lcStore) << "saved server address left unused: plain http to a public host";
     }
     if (!legacyGlobalUrl.trimmed().isEmpty()) {
         const QString legacy = TilloraApiClient::normalizeBaseUrl(legacyGlobalUrl);
-        if (acceptableHost(hostOf(legacy)) && originOf(legacy) == defaultOrigin)
+        if (acceptableHost(hostOf(legacy)) && originOf(legacy) == defaultOrigin && !sendsInClear(legacy))
             return legacy;
     }
     return normalizedDefault;

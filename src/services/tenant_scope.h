@@ -27,7 +27,11 @@ public:
     // "server_url@" + originOf(url)
     static QString serverUrlKey(const QString &url);
     static bool originChanged(const QString &a, const QString &b);
-    // The server address to use at start.
+    // Hosts that plain http may reach: this machine and the private networks of the shop.
+    static bool plainHttpAllowed(const QString &host);
+    // Plain http to a public host: PINs and the session token would cross the internet in clear.
+    static bool sendsInClear(const QString &url);
+    // The server address to use at start; a saved address that sendsInClear is not used.
     static QString resolveServerUrl(const QString &defaultUrl, const QString &legacyGlobalUrl,
                                     const QString &scopedUrl);
 

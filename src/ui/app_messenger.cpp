@@ -26,6 +26,12 @@ void AppMessenger::show(AppBanner banner)
 
 void AppMessenger::toast(const QString &text, bool isError)
 {
+    if (m_toastRoute) {
+        // A copy: the route may replace itself (a notifier detaching) while it runs.
+        const ToastRoute route = m_toastRoute;
+        route(text, isError);
+        return;
+    }
     AppBanner banner;
     banner.title = text;
     banner.isError = isError;

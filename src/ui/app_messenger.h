@@ -1,7 +1,8 @@
 #pragma once
 // The message area of the main window: one banner at a time floating above the bottom edge; a new
 // one replaces the one shown at once. States show their success and error messages through it
-// (`shell.messenger().toast(text, true)`); the application's notifier builds on show().
+// (`shell.messenger().toast(text, true)`); the application's notifier builds on show() and, once
+// attached, takes every toast (desktop notice for errors, muted while the guests' page is open).
 #include <QObject>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -40,8 +41,13 @@ public:
     explicit AppMessenger(QObject *parent = nullptr);
 
     void show(AppBanner banner);
-    // The short form for a state's own message: the text as title, nothing else.
+    // The short form for a state's own message: the text as title, nothing else. Goes through the
+    // toast route when one is set.
     void toast(const QString &text, bool isError = false);
+    using ToastRoute = std::function<void(const QString &text, bool isError)>;
+    // Set by the notifier that shows on this area; an empty route shows toasts here directly.
+    void setToastRoute(ToastRoute route) { m_toastRoute = std::move(route); }
+    bool hasToastRoute() const { return bool(m_toastRoute); }
 
     bool shown() const { return m_shown; }
     QString title() const { return m_banner.title; }
@@ -72,4 +78,5 @@ private:
     bool m_shown = false;
     int m_serial = 0;
     QTimer m_timer;
+    ToastRoute m_toastRoute;
 };

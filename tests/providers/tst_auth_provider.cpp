@@ -6,6 +6,7 @@
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/session_services.h"
+#include "services/api/auth_api.h"
 #include "services/api_service.h"
 #include "services/black_box.h"
 #include "services/hardware_agent_launcher.h"
@@ -120,6 +121,37 @@ Json lastRequest(const QString &path)
             found = r;
     }
     return found;
+}
+
+// Whether the server still honours a session token.
+bool tokenAccepted(const QString &token)
+{
+    ApiService probe(server(), QStringLiteral("sala"), token);
+    try {
+        runTask(probe.auth().getMe());
+        return true;
+    } catch (const ApiException &) {
+        return false;
+    }
+}
+
+// The tokens that sign-out requests carried, in order.
+QStringList signedOutTokens()
+{
+    QStringList out;
+    for (const Json &r : sandbox::requests()) {
+        if (r.value("method", "") == "POST" && r.value("path", "") == "/api/logout")
+            out << qstr(r["headers"].value("x-auth-token", ""));
+    }
+    return out;
+}
+
+QStringList usernames(const QList<User> &users)
+{
+    QStringList out;
+    for (const User &u : users)
+        out << u.username;
+    return out;
 }
 
 QStringList sorted(QStringList list)
@@ -245,6 +277,9 @@ private Q_SLOTS:
             << "sala" << "vi"
             << QStringList{"auth_token", qstr("t::" + o + "::auth_token"), qstr("t::" + host + "::auth_token")};
         QTest::newRow("saved language") << Json{{"app_lang", "en"}} << "sala" << "en" << QStringList{};
+        // PINs must not cross the internet in clear, also for an address saved by an older version.
+        QTest::newRow("saved plain-http public server not used")
+            << Json{{"server_url@" + o, "http://pos.other.example"}} << "sala" << "vi" << QStringList{};
         QTest::newRow("unknown saved language") << Json{{"app_lang", "fr"}} << "sala" << "vi" << QStringList{};
     }
     void startMigratesStoredKeys()
@@ -254,6 +289,8 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QStringList, gone);
         auto s = start(prefs);
+        QCOMPARE(s->auth->serverUrl(), server());
+        QCOMPARE(s->api->baseUrl(), server());
         QCOMPARE(s->auth->branchId(), branch);
         QCOMPARE(s->auth->language(), language);
         QCOMPARE(L10n::locale(), language);
@@ -317,7 +354,69 @@ private Q_SLOTS:
         QVERIFY(placeholder.address.isEmpty());
     }
 
+    // A staff list belongs to the branch it was asked for: a slower reply for the branch left, or the
+    // old branch's list when the new one's fails, must not fill the login grid.
+    void staffOfTheSelectedBranchOnly()
+    {
+        auto s = start();
+        AuthProvider &auth = *s->auth;
+        sandbox::delayRoute("GET", QStringLiteral("/api/users"), 400);
+        auto left = auth.selectBranch(QStringLiteral("q1"));
+        runTask(auth.selectBranch(QStringLiteral("sala")));
+        QVERIFY(!auth.isLoading()); // the newest load owns the flag
+        runTask(std::move(left));
+        QCOMPARE(auth.branchId(), QStringLiteral("sala"));
+        QStringList names = usernames(auth.loginUsers());
+        QVERIFY(names.contains(QStringLiteral("thungan.lan")));
+        QVERIFY(!names.contains(QStringLiteral("thungan.vy")));
+        QVERIFY(!auth.isLoading());
+
+        sandbox::script({{"method", "GET"}, {"path", "/api/users"}, {"status", 500}, {"body", {{"error", "Hỏng"}}}});
+        QVERIFY_THROWS_EXCEPTION(ApiException, runTask(auth.selectBranch(QStringLiteral("q1"))));
+        QCOMPARE(auth.branchId(), QStringLiteral("q1"));
+        QVERIFY(auth.loginUsers().isEmpty());
+        QVERIFY(!auth.isLoading());
+    }
+
     // ---- sign-in ----
+
+    // A second sign-in while one runs is refused before anything is sent; the first one lands.
+    void oneSignInAtATime()
+    {
+        auto s = start();
+        AuthProvider &auth = *s->auth;
+        sandbox::delayRoute("POST", QStringLiteral("/api/login"), 300);
+        sandbox::clearRequests();
+        auto first = auth.login(QStringLiteral("quanly.hoa"), QStringLiteral("8642"), QStringLiteral("sala"));
+        QVERIFY(auth.signingIn());
+        QVERIFY_THROWS_EXCEPTION(SignInBusyError,
+                                 runTask(auth.login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala"))));
+        runTask(std::move(first));
+        QCOMPARE(auth.user().value(QStringLiteral("username")).toString(), QStringLiteral("quanly.hoa"));
+        QCOMPARE(countRequests(QStringLiteral("POST"), QStringLiteral("/api/login")), 1);
+        QVERIFY(!auth.signingIn());
+        QVERIFY(!auth.isLoading());
+        // Over: the next one may run.
+        s->signIn(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala"));
+        QCOMPARE(auth.user().value(QStringLiteral("username")).toString(), QStringLiteral("thungan.lan"));
+    }
+
+    // A sign-in over a session replaces its token: the server forgets the old one.
+    void aReplacedTokenIsSignedOut()
+    {
+        auto s = start();
+        AuthProvider &auth = *s->auth;
+        s->signIn(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala"));
+        const QString cashier = *auth.token();
+        sandbox::clearRequests();
+        s->signIn(QStringLiteral("quanly.hoa"), QStringLiteral("8642"), QStringLiteral("sala"));
+        const QString manager = *auth.token();
+        QVERIFY(manager != cashier);
+        QTRY_COMPARE(signedOutTokens(), QStringList{cashier});
+        QVERIFY(!tokenAccepted(cashier));
+        QVERIFY(tokenAccepted(manager));
+        QCOMPARE(s->api->token(), std::optional<QString>(manager));
+    }
 
     void signIn_data()
     {
@@ -476,6 +575,15 @@ private Q_SLOTS:
         QVERIFY(s->agentProcess->environments.isEmpty());
         if (failure != QLatin1String("disk"))
             JCOMPARE(s->prefs(), before);
+        // The token the server issued before the failure is signed out there.
+        if (failure.isEmpty()) {
+            QCOMPARE(countRequests(QStringLiteral("POST"), QStringLiteral("/api/logout")), 0);
+        } else {
+            const QString issued = qstr(lastRequest("/api/modules")["headers"].value("x-auth-token", ""));
+            QVERIFY(!issued.isEmpty());
+            QTRY_COMPARE(signedOutTokens(), QStringList{issued});
+            QVERIFY(!tokenAccepted(issued));
+        }
     }
 
     void agentFollowsSignIns()

@@ -161,6 +161,37 @@ private Q_SLOTS:
         QCOMPARE(rig.desktop->posts.size(), 1);
     }
 
+    // The screens toast through their shell's message area: once the notifier is attached to it, their
+    // toasts follow the notifier's rules (desktop notice for errors, muted on the guests' page).
+    void screensToastsGoThroughTheNotifier()
+    {
+        Rig rig;
+        rig.messenger.toast(QStringLiteral("Không gửi được bếp"), true);
+        rig.messenger.toast(QStringLiteral("Đã lưu"));
+        QCOMPARE(rig.area.titles(), (QStringList{"Không gửi được bếp", "Đã lưu"}));
+        QCOMPARE(rig.messenger.durationMs(), 3000);
+        QCOMPARE(rig.desktop->posts.size(), 1);
+        rig.notifier.setSelfOrderScreenOpen(true);
+        rig.messenger.toast(QStringLiteral("Lỗi mạng"), true);
+        QCOMPARE(rig.area.banners.size(), 2);
+        QCOMPARE(rig.desktop->posts.size(), 1);
+
+        // Detached (or gone), the area shows the toasts itself again.
+        rig.notifier.setMessenger(nullptr);
+        rig.messenger.toast(QStringLiteral("Lỗi mạng"), true);
+        QCOMPARE(rig.area.banners.size(), 3);
+        {
+            auto desktop = std::make_shared<RecordingDesktopNotifications>();
+            AppNotifier shortLived(desktop);
+            shortLived.setMessenger(&rig.messenger);
+            rig.messenger.toast(QStringLiteral("Lỗi"), true);
+            QCOMPARE(desktop->posts.size(), 1);
+        }
+        rig.messenger.toast(QStringLiteral("Đã in"));
+        QCOMPARE(rig.area.banners.size(), 5);
+        QCOMPARE(rig.desktop->posts.size(), 1);
+    }
+
     void withoutMessageAreaOnlyTheDesktop()
     {
         Rig rig;

@@ -57,6 +57,8 @@ private slots:
     void linesAreCutAndRecentKeeps40();
     void cleanExitStaysLast();
     void trailIsEmptiedBeyond2MiB();
+    void trailsAreReadableByTheirUserOnly();
+    void aFolderThatLeadsElsewhereIsNotUsed();
     void crashDumpsNearTheCrash();
     void crashReportIsRedactedAndSentOnce();
     void crashReportTriesExactlyEightTimes();
@@ -188,6 +190,40 @@ void TestBlackBox::cleanExitStaysLast()
     BlackBox::dirOverride = m_dir->path();
     BlackBox::init("main");
     QVERIFY(!BlackBox::previousRunUnclean());
+}
+
+// The trails tell what the staff did: a shared folder must not let others read them.
+void TestBlackBox::trailsAreReadableByTheirUserOnly()
+{
+    const QString folder = m_dir->filePath("trails");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7755))); // as a shared folder
+    writeFile(folder + "/bb_main_current.log", "## START role=main app=0+0 os=x\n");
+    QVERIFY(QFile::setPermissions(folder + "/bb_main_current.log", QFileDevice::Permissions(0x6644)));
+    BlackBox::dirOverride = folder;
+    BlackBox::init("main"); // the previous run ended without a clean exit: its trail is copied
+    BlackBox::add("api", "GET /api/tables 200");
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFileInfo(folder).permissions() & (others | ownerOnly | QFileDevice::ExeOwner),
+             ownerOnly | QFileDevice::ExeOwner);
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(files.size(), 2); // the trail and the copy of the previous one
+    for (const QString &name : files)
+        QCOMPARE(QFileInfo(folder + "/" + name).permissions() & (others | ownerOnly), ownerOnly);
+}
+
+void TestBlackBox::aFolderThatLeadsElsewhereIsNotUsed()
+{
+    const QString target = m_dir->filePath("elsewhere");
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(QFile::link(target, m_dir->filePath("planted")));
+    BlackBox::dirOverride = m_dir->filePath("planted");
+    BlackBox::init("main");
+    BlackBox::add("api", "GET /api/tables 200");
+    QVERIFY(QDir(target).isEmpty());
+    QVERIFY(BlackBox::recentTrace().endsWith("api: GET /api/tables 200")); // kept in memory all the same
 }
 
 void TestBlackBox::trailIsEmptiedBeyond2MiB()

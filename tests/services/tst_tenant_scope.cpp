@@ -63,6 +63,8 @@ private slots:
         QTest::newRow("scoped private address") << def << "" << "192.168.1.5" << "http://192.168.1.5:3000";
         QTest::newRow("scoped localhost ignored") << def << "" << "http://localhost:3000" << def;
         QTest::newRow("scoped loopback ignored") << def << "" << "127.0.0.1:3000" << def;
+        QTest::newRow("scoped plain http to a public name ignored") << def << "" << "http://pos.other.example" << def;
+        QTest::newRow("scoped plain http to a public address ignored") << def << "" << "http://8.8.8.8:3000" << def;
         QTest::newRow("scoped blank falls to legacy") << def << "https://pos.example/" << "   " << def;
         QTest::newRow("legacy on same origin") << def << "https://POS.example:443" << ""
                                                << "https://POS.example:443";

@@ -85,6 +85,7 @@ ScreenFrame {
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width, perRow * (tileWidth + spacing) - spacing)
         visible: screen.state.body === BranchSelectScreenState.Tiles
+        enabled: !screen.state.choosing
         tileWidth: 260
         tileHeight: 132
         spacing: 14

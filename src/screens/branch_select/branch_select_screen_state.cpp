@@ -66,11 +66,17 @@ QCoro::Task<> BranchSelectScreenState::load()
     }
 }
 
-void BranchSelectScreenState::choose(const QString &branchId) { launch(chooseBranch(branchId)); }
+void BranchSelectScreenState::choose(const QString &branchId)
+{
+    if (m_choosing)
+        return;
+    launch(chooseBranch(branchId));
+}
 
 QCoro::Task<> BranchSelectScreenState::chooseBranch(QString branchId)
 {
     const auto ticket = m_chooseSlot.begin(this);
+    setChoosing(true);
     try {
         co_await m_session.selectBranch(branchId);
     } catch (const ApiException &) {
@@ -80,7 +86,16 @@ QCoro::Task<> BranchSelectScreenState::chooseBranch(QString branchId)
     }
     if (!ticket)
         co_return;
+    setChoosing(false);
     m_session.confirmBranch();
+}
+
+void BranchSelectScreenState::setChoosing(bool on)
+{
+    if (m_choosing == on)
+        return;
+    m_choosing = on;
+    emit choosingChanged();
 }
 
 void BranchSelectScreenState::configureServer() { launch(askServer()); }

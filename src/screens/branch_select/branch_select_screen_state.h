@@ -24,6 +24,8 @@ class BranchSelectScreenState : public QObject
     // What the body of the page shows.
     Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
     Q_PROPERTY(BranchListModel *branches READ branches CONSTANT)
+    // A chosen branch is being selected: the tiles take no taps.
+    Q_PROPERTY(bool choosing READ choosing NOTIFY choosingChanged)
 public:
     enum Body {
         Skeleton, // loading with no branch known yet
@@ -40,10 +42,12 @@ public:
     QString errorText() const { return m_errorText; }
     Body body() const;
     BranchListModel *branches() { return &m_branches; }
+    bool choosing() const { return m_choosing; }
 
     // "Tải lại".
     Q_INVOKABLE void reload();
     // A tap on a tile: selects the branch (a failure to load its staff does not stop it) and confirms it.
+    // Ignored while an earlier choice runs.
     Q_INVOKABLE void choose(const QString &branchId);
     // The settings button and "Đổi địa chỉ Server": the server dialog; a saved address loads again.
     Q_INVOKABLE void configureServer();
@@ -52,6 +56,7 @@ signals:
     void statusChanged();
     void errorTextChanged();
     void bodyChanged();
+    void choosingChanged();
 
 private:
     QCoro::Task<> load();
@@ -60,6 +65,7 @@ private:
     void followSession();
     void setStatus(LoadStatus::Value status);
     void setErrorText(const QString &text);
+    void setChoosing(bool on);
 
     AuthProvider &m_session;
     AppShell &m_shell;
@@ -67,6 +73,7 @@ private:
     LoadStatus::Value m_status = LoadStatus::Idle;
     QString m_errorText;
     Body m_body = Skeleton;
+    bool m_choosing = false;
     RequestSlot m_loadSlot;
     RequestSlot m_chooseSlot;
     RequestSlot m_serverSlot;

@@ -76,6 +76,7 @@ ScreenFrame {
                     anchors.verticalCenter: parent.verticalCenter
                     kind: AppButton.Plain
                     text: L10n.t("Đổi cơ sở")
+                    enabled: !screen.state.signingIn
                     onClicked: screen.state.changeBranch()
                 }
             }
@@ -136,6 +137,8 @@ ScreenFrame {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: fittedWidth
                 visible: !screen.compact && screen.state.area === LoginGateScreenState.Grid
+                enabled: !screen.state.signingIn
+                opacity: enabled ? 1 : 0.5
                 tileWidth: 150
                 tileHeight: 122
                 spacing: 12
@@ -154,6 +157,8 @@ ScreenFrame {
                 readonly property real tileWidth: (width - (columns - 1) * columnSpacing) / columns
                 width: parent.width
                 visible: screen.compact && screen.state.area === LoginGateScreenState.Grid
+                enabled: !screen.state.signingIn
+                opacity: enabled ? 1 : 0.5
                 columns: width >= 430 ? 3 : 2
                 columnSpacing: 10
                 rowSpacing: 10
@@ -180,6 +185,7 @@ ScreenFrame {
                 kind: AppButton.Plain
                 iconName: "shield"
                 text: L10n.t("Đăng nhập quản trị viên")
+                enabled: !screen.state.signingIn
                 onClicked: screen.state.openAdminLogin()
             }
         }

@@ -6,6 +6,8 @@ import QtQuick
 Grid {
     id: pad
     property bool compact: false
+    // The black box keeps no places of presses while a pad is on screen: they would spell the PIN.
+    readonly property bool hidesPresses: true
     signal keyPressed(string key)
 
     readonly property real padWidth: compact ? 270 : 312

@@ -5,11 +5,33 @@
 #include "l10n.h"
 #include "pin_dialog_state.h"
 #include "providers/auth_provider.h"
+#include "services/api_service.h"
+#include "services/local_store.h"
 #include "role_labels.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
 #include "ui/launch.h"
 #include "utils/search.h"
+
+namespace {
+
+// A failure that is not the server's answer, in words for the person at the till.
+QString signInFailureText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const LocalStoreError &e) {
+        // The detail names the file and the system's reason, for whoever fixes the machine.
+        return t(QStringLiteral("Không ghi được tệp cài đặt trên máy này")) + QStringLiteral(" (")
+            + QString::fromUtf8(e.what()) + QLatin1Char(')');
+    } catch (const JsonShapeError &) {
+        return t(QStringLiteral("Không đọc được dữ liệu từ máy chủ."));
+    } catch (...) {
+        return t(QStringLiteral("Lỗi không xác định trên máy này"));
+    }
+}
+
+} // namespace
 
 LoginGateScreenState::LoginGateScreenState(AuthProvider &session, AppShell &shell, PinTimerFactory timers,
                                            QObject *parent)
@@ -104,7 +126,7 @@ QCoro::Task<> LoginGateScreenState::loadStaff()
 
 void LoginGateScreenState::openPin(int row)
 {
-    if (row < 0 || row >= m_staff.count())
+    if (busy() || row < 0 || row >= m_staff.count())
         return;
     launch(signInWithPin(m_staff.at(row)));
 }
@@ -112,9 +134,13 @@ void LoginGateScreenState::openPin(int row)
 QCoro::Task<> LoginGateScreenState::signInWithPin(User user)
 {
     const auto ticket = m_dialogSlot.begin(this);
+    m_asking = true;
     auto request = PinDialogState::request(user, m_timers);
     const auto result = co_await m_shell.dialogs().ask(std::move(request));
-    if (!ticket || !result)
+    if (!ticket)
+        co_return;
+    m_asking = false;
+    if (!result)
         co_return;
     // A person without a user name signs in by id.
     const QString name = user.username.isEmpty() ? user.id : user.username;
@@ -122,14 +148,23 @@ QCoro::Task<> LoginGateScreenState::signInWithPin(User user)
     launch(signIn(name, pin));
 }
 
-void LoginGateScreenState::openAdminLogin() { launch(signInAsAdmin()); }
+void LoginGateScreenState::openAdminLogin()
+{
+    if (busy())
+        return;
+    launch(signInAsAdmin());
+}
 
 QCoro::Task<> LoginGateScreenState::signInAsAdmin()
 {
     const auto ticket = m_dialogSlot.begin(this);
+    m_asking = true;
     auto request = AdminLoginDialogState::request(m_shell.messenger(), m_timers);
     const auto result = co_await m_shell.dialogs().ask(std::move(request));
-    if (!ticket || !result)
+    if (!ticket)
+        co_return;
+    m_asking = false;
+    if (!result)
         co_return;
     const QString name = result->value(QStringLiteral("username")).toString();
     const QString pin = result->value(QStringLiteral("pin")).toString();
@@ -140,15 +175,42 @@ QCoro::Task<> LoginGateScreenState::signIn(QString name, QString pin)
 {
     const auto ticket = m_signInSlot.begin(this);
     const QString branchId = m_session.branchId();
+    const QString prefix = t(QStringLiteral("PIN không đúng hoặc không đăng nhập được")) + QStringLiteral(": ");
+    setSigningIn(true);
     try {
         co_await m_session.login(name, pin, branchId);
+        if (ticket)
+            setSigningIn(false);
     } catch (const ApiException &e) {
         if (!ticket)
             co_return;
-        m_shell.messenger().toast(t(QStringLiteral("PIN không đúng hoặc không đăng nhập được")) + QStringLiteral(": ")
-                                      + t(e.message),
-                                  true);
+        setSigningIn(false);
+        m_shell.messenger().toast(prefix + t(e.message), true);
+    } catch (const SignInBusyError &) {
+        // Another screen's sign-in runs; this one was never sent.
+        if (ticket)
+            setSigningIn(false);
+    } catch (...) {
+        // Not the server's answer (the preferences could not be written, ...): said here, reported by launch().
+        if (ticket) {
+            setSigningIn(false);
+            m_shell.messenger().toast(prefix + signInFailureText(std::current_exception()), true);
+        }
+        throw;
     }
 }
 
-void LoginGateScreenState::changeBranch() { m_session.changeBranch(); }
+void LoginGateScreenState::setSigningIn(bool on)
+{
+    if (m_signingIn == on)
+        return;
+    m_signingIn = on;
+    emit signingInChanged();
+}
+
+void LoginGateScreenState::changeBranch()
+{
+    if (m_signingIn)
+        return;
+    m_session.changeBranch();
+}

@@ -30,6 +30,8 @@ class LoginGateScreenState : public QObject
     Q_PROPERTY(Area area READ area NOTIFY areaChanged)
     // The search field is offered (not with an error, nor while the first list loads).
     Q_PROPERTY(bool searchVisible READ searchVisible NOTIFY areaChanged)
+    // A sign-in runs: the tiles, the administrator button and "Đổi cơ sở" take no taps.
+    Q_PROPERTY(bool signingIn READ signingIn NOTIFY signingInChanged)
 public:
     enum Area {
         Error,    // the reason, in red
@@ -51,7 +53,9 @@ public:
     StaffListModel *staff() { return &m_staff; }
     Area area() const { return m_area; }
     bool searchVisible() const;
+    bool signingIn() const { return m_signingIn; }
 
+    // One sign-in at a time: the three commands do nothing while a dialog is open or a sign-in runs.
     // A tap on the tile of `row` of the staff model: the PIN dialog, then the sign-in.
     Q_INVOKABLE void openPin(int row);
     // "Đăng nhập quản trị viên".
@@ -64,6 +68,7 @@ signals:
     void searchTextChanged();
     void errorTextChanged();
     void areaChanged();
+    void signingInChanged();
 
 private:
     QCoro::Task<> loadStaff();
@@ -72,6 +77,8 @@ private:
     QCoro::Task<> signIn(QString name, QString pin);
     void refresh();
     void setErrorText(const QString &text);
+    void setSigningIn(bool on);
+    bool busy() const { return m_asking || m_signingIn; }
 
     AuthProvider &m_session;
     AppShell &m_shell;
@@ -81,6 +88,8 @@ private:
     QString m_errorText;
     Area m_area = Skeleton;
     bool m_searchVisible = false;
+    bool m_asking = false; // a PIN or administrator dialog is open
+    bool m_signingIn = false;
     RequestSlot m_loadSlot;
     RequestSlot m_dialogSlot;
     RequestSlot m_signInSlot;

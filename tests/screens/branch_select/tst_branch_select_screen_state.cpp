@@ -216,6 +216,25 @@ private Q_SLOTS:
             QVERIFY2(u.username != QLatin1String("thungan.lan"), "a cashier of sala in the list of q1");
     }
 
+    // A second tile tapped while the first choice waits on a slow staff list changes nothing: the
+    // branch chosen first is confirmed with its own staff.
+    void tapsWhileAChoiceRunsAreIgnored()
+    {
+        startSession();
+        auto state = makeState();
+        QTRY_COMPARE(state->status(), LoadStatus::Ready);
+        sandbox::script({{"method", "GET"}, {"path", "/api/users"}, {"delay_ms", 400}});
+        state->choose(QStringLiteral("q1"));
+        QVERIFY(state->choosing());
+        state->choose(QStringLiteral("sala"));
+        QTRY_VERIFY(m_session->keepBranch());
+        QVERIFY(!state->choosing());
+        QCOMPARE(m_session->branchId(), QStringLiteral("q1"));
+        QCOMPARE(requestsTo("GET", "/api/users"), 1);
+        for (const User &u : m_session->loginUsers())
+            QVERIFY2(u.username != QLatin1String("thungan.lan"), "a cashier of sala in the list of q1");
+    }
+
     void aBranchWhoseStaffFailToLoadIsStillConfirmed()
     {
         startSession();

@@ -216,8 +216,10 @@ private Q_SLOTS:
         m_dialogs->dismiss(AdminLoginDialogState::kKey);
         state->openPin(0);
         QTRY_COMPARE(m_dialogs->asked.size(), 1);
+        // Refused while the PIN dialog is still open; taken once it has closed.
         state->openAdminLogin();
-        QTRY_COMPARE(m_dialogs->asked.size(), 2);
+        QCOMPARE(m_dialogs->asked.size(), 1);
+        QTRY_VERIFY((state->openAdminLogin(), m_dialogs->asked.size() == 2));
         QVERIFY(!m_session->isLoading());
         QCOMPARE(int(loginBodies().size()), 0);
     }
@@ -248,6 +250,50 @@ private Q_SLOTS:
         QCOMPARE(m_session->hasToken(), signedIn);
         QCOMPARE(m_session->mustChangePin(), mustChangePin);
         QCOMPARE(m_shell->messenger().shown(), !signedIn);
+    }
+
+    // A slow server: the person tapped first signs in; taps meanwhile (another tile, the administrator
+    // sign-in, "Đổi cơ sở") do nothing.
+    void oneSignInAtATime()
+    {
+        auto state = makeState();
+        QTRY_COMPARE(state->area(), LoginGateScreenState::Grid);
+        sandbox::delayRoute("POST", QStringLiteral("/api/login"), 400);
+        m_dialogs->answer(PinDialogState::kKey, QVariantMap{{"pin", "8642"}});
+        m_dialogs->answer(PinDialogState::kKey, QVariantMap{{"pin", "1357"}});
+        m_dialogs->answer(AdminLoginDialogState::kKey, QVariantMap{{"username", "admin"}, {"pin", "1234"}});
+        QSignalSpy signingIn(state.get(), &LoginGateScreenState::signingInChanged);
+        state->openPin(rowOf(*state->staff(), QStringLiteral("u-quanly")));
+        state->openPin(rowOf(*state->staff(), QStringLiteral("u-thungan"))); // the first dialog is still open
+        QTRY_VERIFY(state->signingIn());
+        state->openPin(rowOf(*state->staff(), QStringLiteral("u-thungan")));
+        state->openAdminLogin();
+        state->changeBranch();
+        QTRY_VERIFY(!state->signingIn());
+        QCOMPARE(signingIn.count(), 2);
+        QCOMPARE(m_dialogs->asked.size(), 1);
+        QCOMPARE(int(loginBodies().size()), 1);
+        QCOMPARE(m_session->user().value(QStringLiteral("id")).toString(), QStringLiteral("u-quanly"));
+        QVERIFY(m_session->keepBranch());
+    }
+
+    // A failure that is not the server's answer still says why (here the preferences cannot be written).
+    void aFailureOffTheServerSaysWhy()
+    {
+        auto state = makeState();
+        QTRY_COMPARE(state->area(), LoginGateScreenState::Grid);
+        LocalStore::setSyncForTests([](QFile &) { return false; });
+        m_dialogs->answer(PinDialogState::kKey, QVariantMap{{"pin", "1357"}});
+        state->openPin(rowOf(*state->staff(), QStringLiteral("u-thungan")));
+        QTRY_VERIFY(m_shell->messenger().shown());
+        LocalStore::setSyncForTests(nullptr);
+        QVERIFY2(m_shell->messenger().title().startsWith(
+                     QStringLiteral("PIN không đúng hoặc không đăng nhập được: Không ghi được tệp cài đặt trên máy này (")),
+                 qPrintable(m_shell->messenger().title()));
+        QVERIFY(m_shell->messenger().isError());
+        QVERIFY(!m_session->hasToken());
+        QVERIFY(!state->signingIn());
+        QCOMPARE(state->area(), LoginGateScreenState::Grid);
     }
 };
 

@@ -8,11 +8,14 @@
 #include "pin_dialog_state.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
+#include "services/black_box.h"
 #include "support/sandbox.h"
 #include "support/view_harness.h"
 #include "tillora_pos_app_state.h"
 #include "ui/app_shell.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 class TestLoginGateScreenView : public QObject
@@ -189,6 +192,50 @@ private Q_SLOTS:
         QCOMPARE(view.scope().auth()->user().value(QStringLiteral("username")).toString(), QStringLiteral("thungan.lan"));
         QVERIFY(!view.find(QStringLiteral("pinDialog")));
         QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    // The black box writes where each press landed; on the PIN pad those places would spell the PIN.
+    void thePinPadLeavesNoPlacesInTheBlackBox()
+    {
+        QTemporaryDir trails;
+        BlackBox::_reset();
+        BlackBox::dirOverride = trails.path();
+        BlackBox::init(QStringLiteral("main"));
+        ViewHarness view(sandbox::baseUrl());
+        QVERIFY(view.load(QStringLiteral("splash")));
+        TilloraPosAppState root(view.scope(), view.shell());
+        root.secondMonitor = [] { return false; };
+        root.closeDisplay = nullptr;
+        root.setWindow(view.window());
+
+        QTRY_VERIFY(shown(view, QStringLiteral("branchTile_0")));
+        QVERIFY(view.click(QStringLiteral("branchTile_0")));
+        QTRY_VERIFY(shown(view, QStringLiteral("loginGateScreen")));
+        auto *gate = view.stateAs<LoginGateScreenState>();
+        QVERIFY(gate);
+        const QString tile = QStringLiteral("staffTile_%1").arg(rowOf(*gate, QStringLiteral("u-thungan")));
+        QTRY_VERIFY(shown(view, tile));
+        QVERIFY(view.click(tile));
+        QTRY_VERIFY(shown(view, QStringLiteral("pinDialog")));
+        for (const QChar digit : QStringLiteral("1357"))
+            QVERIFY(view.click(QStringLiteral("pinKey_") + digit));
+        QTRY_VERIFY(shown(view, QStringLiteral("launcherScreen")));
+
+        QFile file(trails.filePath(QStringLiteral("bb_main_current.log")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList taps;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String(" tap: ")))
+                taps << line.section(QStringLiteral(" tap: "), 1);
+        }
+        // The branch and the person with their places; the four digits as one line without any.
+        QCOMPARE(taps.size(), 3);
+        QVERIFY(taps[0].startsWith(QLatin1Char('(')));
+        QVERIFY(taps[1].startsWith(QLatin1Char('(')));
+        QCOMPARE(taps[2], QStringLiteral("PIN entry on screen, places not recorded"));
+        root.setWindow(nullptr);
+        BlackBox::_reset();
+        BlackBox::dirOverride.clear();
     }
 };
 
