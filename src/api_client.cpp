@@ -76,7 +76,21 @@ bool isBlank(const QByteArray &body)
 struct DecodedBody {
     Json value;
     bool tooDeep = false;
+    // JSON but for a number beyond the range of a double: unreadable, never to pass on as text.
+    bool numberOutOfRange = false;
 };
+
+// Whether a text fails as JSON only on a number's range; asked only once the quiet parse failed.
+bool failsOnNumberRange(const QByteArray &body)
+{
+    try {
+        (void)Json::parse(body.begin(), body.end());
+    } catch (const Json::out_of_range &e) {
+        return e.id == 406; // "number overflow"
+    } catch (...) {
+    }
+    return false;
+}
 
 DecodedBody tryJsonDecode(const QByteArray &body)
 {
@@ -89,8 +103,10 @@ DecodedBody tryJsonDecode(const QByteArray &body)
         return out;
     }
     out.value = Json::parse(body.begin(), body.end(), nullptr, false);
-    if (out.value.is_discarded())
-        out.value = sstr(QString::fromUtf8(body));
+    if (out.value.is_discarded()) {
+        out.numberOutOfRange = failsOnNumberRange(body);
+        out.value = out.numberOutOfRange ? Json() : Json(sstr(QString::fromUtf8(body)));
+    }
     return out;
 }
 
@@ -130,6 +146,7 @@ bool isSuccess(int status) { return status >= 200 && status < 300; }
 struct JudgedBody {
     Json value;
     bool tooDeep = false;
+    bool numberOutOfRange = false;
     ErrorFields error;
 };
 
@@ -138,6 +155,7 @@ JudgedBody judgeBody(const QByteArray &body, int status)
     DecodedBody decoded = tryJsonDecode(body);
     JudgedBody out;
     out.tooDeep = decoded.tooDeep;
+    out.numberOutOfRange = decoded.numberOutOfRange;
     if (isSuccess(status))
         out.value = std::move(decoded.value);
     else
@@ -723,6 +741,13 @@ static QString tooDeepMessage(const std::optional<QString> &errorMessage)
         + t(QStringLiteral("phản hồi của máy chủ lồng nhau quá sâu, không đọc được")) + QLatin1Char('.');
 }
 
+// A reply holding a number no double can hold (1e400): unreadable, not an empty success.
+static QString numberOutOfRangeMessage(const std::optional<QString> &errorMessage)
+{
+    return operationName(errorMessage) + QStringLiteral(": ")
+        + t(QStringLiteral("phản hồi của máy chủ có số vượt quá giới hạn, không đọc được")) + QLatin1Char('.');
+}
+
 QCoro::Task<Json> TilloraApiClient::decodeResponseAsync(Response response, std::optional<QString> errorMessage)
 {
     const int status = response.status;
@@ -776,6 +801,8 @@ QCoro::Task<Json> TilloraApiClient::decodeResponseAsync(Response response, std::
     if (isSuccess(status)) {
         if (judged.tooDeep)
             throw ApiException(tooDeepMessage(errorMessage), status);
+        if (judged.numberOutOfRange)
+            throw ApiException(numberOutOfRangeMessage(errorMessage), status);
         Json value = std::move(judged.value);
         co_return value;
     }

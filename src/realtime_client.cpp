@@ -500,6 +500,7 @@ void TilloraRealtimeClient::closeEngine(bool polite)
 {
     ++m_gen;
     m_pingWatchdog.stop();
+    const bool wasPolling = m_transport == Transport::Polling;
     if (m_ws) {
         QWebSocket *ws = m_ws;
         m_ws = nullptr;
@@ -533,6 +534,12 @@ void TilloraRealtimeClient::closeEngine(bool polite)
         QObject::connect(post, &QNetworkReply::finished, post, &QObject::deleteLater);
         if (!polite)
             post->abort();
+    }
+    if (wasPolling && !polite && m_nam) {
+        // A dead path can leave its connections open: the next attempt opens new ones instead of
+        // waiting behind a pooled one until the connection time-out. What it still held was aborted.
+        m_nam->deleteLater();
+        m_nam = nullptr;
     }
     m_pendingWrites.clear();
     m_transport = Transport::None;

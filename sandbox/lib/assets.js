@@ -7,12 +7,14 @@ const express = require('express');
 const QRCode = require('qrcode');
 const { dishPicture } = require('./png');
 const { sendError } = require('./http_util');
+const { signInstaller } = require('./update_signing');
 
 const SOUNDS_DIR = path.join(__dirname, '..', 'assets', 'sounds', 'notifications');
 const ID = /^[A-Za-z0-9_-]{1,80}$/;
 
-// A stand-in installer: starts like a Windows program, says what it is, and is unsigned (the updater's
-// signature check refuses it, as it must refuse anything that is not the publisher's).
+// A stand-in installer: starts like a Windows program and says what it is. Its signature exists only
+// while a test has handed the sandbox a signing key; otherwise the updater refuses it, as it must
+// refuse anything that is not the publisher's.
 function installerBytes(build) {
   const text = Buffer.from(`Tillora POS sandbox installer, build ${build}. Not a real program.\n`, 'utf8');
   const out = Buffer.alloc(4096 + text.length, 0);
@@ -63,9 +65,14 @@ function assetsRouter(pos) {
   }));
 
   r.get('/downloads/:file', (req, res) => {
-    const m = /^tillora-update-(\d{1,9})\.exe$/.exec(req.params.file);
+    const m = /^tillora-update-(\d{1,9})\.exe(\.sig)?$/.exec(req.params.file);
     const offered = (pos.appVersion.windows || {}).buildNumber;
     if (!m || Number(m[1]) !== Number(offered)) return sendError(res, 404, 'Not found');
+    if (m[2]) {
+      // Signed as the publisher would, with the key a test handed over; none, no signature.
+      if (!pos.updateSigningKey) return sendError(res, 404, 'Not found');
+      return res.type('text/plain').send(signInstaller(pos.updateSigningKey, Number(m[1]), installerBytes(m[1])) + '\n');
+    }
     res.type('application/vnd.microsoft.portable-executable')
       .set('Content-Disposition', `attachment; filename="${req.params.file}"`)
       .send(installerBytes(m[1]));

@@ -2,7 +2,9 @@
 // Control routes that play the world around the tills: the printer finishing a job, the bank
 // confirming a transfer, a guest ordering or calling from the table, a newer build being published.
 
+const crypto = require('node:crypto');
 const { HttpError } = require('./util');
+const { publisherKeyBase64 } = require('./update_signing');
 const { handle, controlLookups } = require('./control_util');
 
 function addStoreControls(r, pos) {
@@ -102,6 +104,24 @@ function addStoreControls(r, pos) {
   }));
 
   r.get('/update-events', (req, res) => res.json(pos.updateEvents));
+
+  // {"private_key_pem": text|null}: the Ed25519 key that signs the offered installer
+  // ("/downloads/<installer>.sig"); null removes it. Gone at the next reset.
+  r.post('/update-signing-key', handle((b) => {
+    if (b.private_key_pem === null || b.private_key_pem === undefined) {
+      pos.updateSigningKey = null;
+      return { ok: true, publisher_key: null };
+    }
+    let key;
+    try {
+      key = crypto.createPrivateKey(String(b.private_key_pem));
+    } catch {
+      throw new HttpError(400, '"private_key_pem" is not a private key');
+    }
+    if (key.asymmetricKeyType !== 'ed25519') throw new HttpError(400, '"private_key_pem" must be an Ed25519 key');
+    pos.updateSigningKey = key;
+    return { ok: true, publisher_key: publisherKeyBase64(key) };
+  }));
 }
 
 module.exports = { addStoreControls };

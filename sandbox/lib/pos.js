@@ -54,6 +54,7 @@ class Pos {
     this.jobs = [];
     this.updateEvents = [];
     this.appVersion = JSON.parse(JSON.stringify(d.app_version || {}));
+    this.updateSigningKey = null; // a KeyObject handed over by a test; never a built-in key
     this.printConfig = { auto: true, step_ms: 600, fail_next: 0 };
     this.skuStock = new Map((d.skus || []).map((s) => [s.id, s.stock]));
     this.seedHistory();

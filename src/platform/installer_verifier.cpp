@@ -2,6 +2,7 @@
 
 #include "l10n.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QThread>
 #include <qcoro/qcorothread.h>
@@ -69,7 +70,14 @@ QByteArray signatureBytes(const QByteArray &published)
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> DetachedSignatureVerifier::refusal(QString file, SignatureFetch fetchSignature)
+QByteArray DetachedSignatureVerifier::signedStatement(int build, const QByteArray &installer)
+{
+    return QByteArrayLiteral("tillora-update\n") + QByteArray::number(build) + '\n'
+           + QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex() + '\n';
+}
+
+QCoro::Task<std::optional<QString>> DetachedSignatureVerifier::refusal(QString file, int build,
+                                                                       SignatureFetch fetchSignature)
 {
 #ifndef TILLORA_HAVE_OPENSSL
     co_return t(QStringLiteral("Máy này không kiểm tra được chữ ký của bản cập nhật nên không cài đặt."));
@@ -88,6 +96,7 @@ QCoro::Task<std::optional<QString>> DetachedSignatureVerifier::refusal(QString f
 
     struct Job {
         QString file;
+        int build = 0;
         QByteArray key;
         QByteArray signature;
         bool readable = false;
@@ -95,6 +104,7 @@ QCoro::Task<std::optional<QString>> DetachedSignatureVerifier::refusal(QString f
     };
     auto job = std::make_shared<Job>();
     job->file = file;
+    job->build = build;
     job->key = m_publicKey;
     job->signature = signature;
     std::unique_ptr<QThread> worker(QThread::create([job] {
@@ -103,7 +113,7 @@ QCoro::Task<std::optional<QString>> DetachedSignatureVerifier::refusal(QString f
             return;
         const QByteArray data = in.readAll();
         job->readable = true;
-        job->valid = verify(job->key, data, job->signature);
+        job->valid = verify(job->key, signedStatement(job->build, data), job->signature);
     }));
     worker->start();
     co_await qCoro(worker.get()).waitForFinished();

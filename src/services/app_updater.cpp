@@ -13,6 +13,7 @@
 #include "utils/json_read.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QSaveFile>
@@ -21,6 +22,12 @@
 #include <qcoro/qcorotimer.h>
 
 #include <cmath>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace std::chrono_literals;
 
@@ -42,6 +49,28 @@ public:
     explicit UpdateFailure(const QString &text) : std::runtime_error(text.toStdString()), text(text) {}
     QString text;
 };
+
+// A folder only this user can write (or read): made with mode 0700, or an existing real folder of
+// this user's narrowed to it. A link or someone else's folder is refused: the system's temporary
+// folder is shared, and whoever could write there could swap the installer after its check.
+bool makeUpdaterFolder(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 07777) == 0700 || ::chmod(native.constData(), 0700) == 0;
+#else
+    // The temporary folder is the user's own here (under the user's profile).
+    if (QFileInfo(path).isSymLink())
+        return false;
+    return QDir().mkpath(path) && QFileInfo(path).isDir()
+           && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
+}
 
 QCoro::Task<> timerWait(std::chrono::milliseconds delay)
 {
@@ -236,6 +265,12 @@ QCoro::Task<std::optional<QString>> AppUpdater::downloadAndInstall(ApiService &a
         std::optional<QString> refusal = t(QStringLiteral("Máy chủ đã thay đổi. Hãy kiểm tra lại bản cập nhật từ máy chủ hiện tại."));
         co_return refusal;
     }
+    // The signature binds the build number, so an older genuine installer offered as newer fails its
+    // check; one offered as what it is stops here.
+    if (info.buildNumber <= AppFlavor::current().buildNumber) {
+        std::optional<QString> refusal = t(QStringLiteral("Bản cập nhật không mới hơn bản đang chạy nên không cài đặt."));
+        co_return refusal;
+    }
     const QString build = QString::number(info.buildNumber);
     QString failure;
     try {
@@ -245,13 +280,16 @@ QCoro::Task<std::optional<QString>> AppUpdater::downloadAndInstall(ApiService &a
         if (bytes.isEmpty())
             throw UpdateFailure(t(QStringLiteral("Bản cập nhật tải về rỗng")));
 
+        // The copy that is checked is the one started: it sits in a folder nobody else can write.
         const QString folder = _scopeDirectory(scope);
-        if (!QDir().mkpath(folder))
-            throw UpdateFailure(t(QStringLiteral("Không lưu được bản cập nhật")));
+        if (!QDir().mkpath(QFileInfo(m_deps.downloadRoot).absolutePath()) || !makeUpdaterFolder(m_deps.downloadRoot)
+            || !makeUpdaterFolder(folder))
+            throw UpdateFailure(t(QStringLiteral("Thư mục tải bản cập nhật không an toàn nên không cài đặt.")));
         const QString file = folder + QLatin1Char('/') + kInstallerName;
         {
             QSaveFile out(file);
-            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()
+                || !QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
                 throw UpdateFailure(t(QStringLiteral("Không lưu được bản cập nhật")));
         }
 
@@ -267,7 +305,7 @@ QCoro::Task<std::optional<QString>> AppUpdater::downloadAndInstall(ApiService &a
                 signaturePath, t(QStringLiteral("Tải bản cập nhật thất bại")), 60s);
             co_return signature;
         };
-        const std::optional<QString> refusal = co_await m_deps.verifier->refusal(file, fetchSignature);
+        const std::optional<QString> refusal = co_await m_deps.verifier->refusal(file, info.buildNumber, fetchSignature);
         if (refusal) {
             QFile::remove(file);
             throw UpdateFailure(*refusal);

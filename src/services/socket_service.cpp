@@ -140,8 +140,8 @@ void SocketService::connect(const QString &serverUrl, const QString &branchId, c
         return;
     if (!same)
         m_client.resetResumeCursor();
-    // A live connection is replaced below, silently: down until the new one is accepted.
-    setConnected(false);
+    // The badge keeps its state through the handshake: it goes off when the new connection is
+    // refused or fails, not because one starts.
     m_serverUrl = serverUrl;
     m_branchId = branchId;
     m_token = token;
@@ -180,6 +180,7 @@ void SocketService::onConnection(bool connected, bool &previous)
 void SocketService::onEvent(const QString &event, const Json &payload)
 {
     if (event == QLatin1String("connect_error")) {
+        setConnected(false);
         _logConnectErrorOnce(payload);
         return;
     }

@@ -122,7 +122,7 @@ private:
 
     TilloraRealtimeClient m_client;
     QNetworkAccessManager *m_nam = nullptr;
-    bool m_connected = false; // true only while the connection is up: the live badge
+    bool m_connected = false; // the live badge: on from an accepted connection until it is lost or refused
     QString m_role;
     std::optional<QString> m_serverUrl;
     std::optional<QString> m_branchId;

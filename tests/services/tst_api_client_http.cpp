@@ -614,6 +614,49 @@ private Q_SLOTS:
         QVERIFY(!e->offline && !e->timeout);
     }
 
+    // A number no double holds makes the reply unreadable: a failure with its own text, never the
+    // body passed on as a text the screen would show as empty. Other text stays a text.
+    void numberBeyondDoubleRange_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message"); // "" read without failure
+        const QString refused = QStringLiteral("Không tải được báo cáo: phản hồi của máy chủ có số vượt quá giới hạn, không đọc được.");
+        QTest::newRow("1e400 in a total") << 200 << QByteArray(R"({"rows":[{"total":1e400}]})") << refused;
+        QTest::newRow("-1e400 alone") << 200 << QByteArray("-1e400") << refused;
+        QTest::newRow("on the worker") << 200
+                                       << QByteArray(R"({"pad":")") + QByteArray(70000, 'x') + QByteArray(R"(","total":1e400})")
+                                       << refused;
+        QTest::newRow("error status keeps the caller's text") << 500 << QByteArray(R"({"total":1e400})")
+                                                              << QStringLiteral("Không tải được báo cáo");
+        QTest::newRow("largest double is read") << 200 << QByteArray(R"({"total":1.7976931348623157e308})") << QString();
+        QTest::newRow("tiny number is read") << 200 << QByteArray(R"({"total":1e-400})") << QString();
+    }
+    void numberBeyondDoubleRange()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        const QString path = QStringLiteral("/api/reports/daily");
+        scriptReply("GET", path, {{"status", status}, {"body", body.toStdString()}, {"content_type", "application/json"}});
+        std::optional<Json> value;
+        std::optional<ApiException> e;
+        try {
+            value = runTask(client->getJson(path, QStringLiteral("Không tải được báo cáo")));
+        } catch (const ApiException &failure) {
+            e = failure;
+        }
+        if (message.isEmpty()) {
+            QVERIFY(!e);
+            QVERIFY(value && (*value)["total"].is_number_float());
+            return;
+        }
+        QVERIFY(e);
+        QCOMPARE(e->message, message);
+        QCOMPARE(e->statusCode, status);
+        QVERIFY(!e->offline && !e->timeout);
+    }
+
     void getBytes_returnsTheBodyOrTheCallersMessage()
     {
         const QString path = QStringLiteral("/api/export");

@@ -24,12 +24,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest/QTest>
 
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 
 using namespace std::chrono_literals;
 
@@ -37,16 +39,22 @@ Q_DECLARE_METATYPE(Json)
 
 namespace {
 
+// Records what it was asked to start, and what the file and its folder were at that moment.
 struct FakeLauncher : InstallerLauncher
 {
     QStringList programs;
     QList<QStringList> arguments;
+    QList<QByteArray> startedBytes;
+    QList<QFile::Permissions> folderPermissions;
     QList<int> exits;
     bool starts = true;
     bool startDetached(const QString &program, const QStringList &args) override
     {
         programs << program;
         arguments << args;
+        QFile file(program);
+        startedBytes << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        folderPermissions << QFileInfo(QFileInfo(program).absolutePath()).permissions();
         return starts;
     }
     void quitApplication(int exitCode) override { exits << exitCode; }
@@ -63,6 +71,19 @@ struct TestPublisher
         size_t len = sizeof raw;
         EVP_PKEY_get_raw_public_key(key.get(), raw, &len);
         return QByteArray(reinterpret_cast<const char *>(raw), int(len)).toBase64();
+    }
+    QByteArray privateKeyPem() const
+    {
+        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
+        PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+        char *data = nullptr;
+        const long size = BIO_get_mem_data(bio.get(), &data);
+        return QByteArray(data, int(size));
+    }
+    // The signature the publisher publishes for an installer of a build.
+    QByteArray signInstaller(int build, const QByteArray &installer) const
+    {
+        return sign(DetachedSignatureVerifier::signedStatement(build, installer));
     }
     QByteArray sign(const QByteArray &data) const
     {
@@ -433,15 +454,20 @@ private Q_SLOTS:
         QCOMPARE(updater.notificationBody(info), text);
     }
 
-    // The installer from the sandbox, signed by the test's publisher: stored, checked, marker written,
-    // started with exactly the installer switches, then the program ends after the pause.
+    // A newer build from the sandbox, signed there by the test's publisher key: stored in a folder only
+    // this user can write (a looser one left behind is narrowed), checked, marker written, the
+    // checked bytes started with exactly the installer switches, then the program ends after the pause.
     void installStartsTheSignedInstaller()
     {
+        const Json handed = sandbox::request("POST", "/__sandbox/update-signing-key",
+                                             Json{{"private_key_pem", m_publisher.privateKeyPem().toStdString()}}).json;
+        QCOMPARE(qstr(handed["publisher_key"].get<std::string>()).toLatin1(), m_publisher.publicKeyBase64());
+        const QString root = m_dir.filePath(QStringLiteral("tmp/tillora_update"));
+        QVERIFY(QDir().mkpath(root));
+        QVERIFY(QFile::setPermissions(root, QFile::Permissions::fromInt(0x7777)));
         const UpdateInfo info = offer197();
         const QByteArray bytes = sandboxInstaller(197);
         QVERIFY(bytes.startsWith("MZ"));
-        scriptReply("GET", QStringLiteral("/downloads/tillora-update-197.exe.sig"), 200,
-                    Json(m_publisher.sign(bytes).toBase64().toStdString() + "\n"));
         SystemLog::clock = [] { return QDateTime(QDate(2026, 3, 2), QTime(9, 30, 5, 250), Qt::LocalTime); };
 
         const std::optional<QString> failure = runTask(m_updater->downloadAndInstall(*m_api, info));
@@ -449,11 +475,14 @@ private Q_SLOTS:
         QCOMPARE(m_launcher->programs, QStringList{installerFile()});
         QCOMPARE(m_launcher->arguments.value(0), (QStringList{"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-",
                                                               "/FORCECLOSEAPPLICATIONS"}));
+        QCOMPARE(m_launcher->startedBytes, QList<QByteArray>{bytes});
+        const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                               | QFile::WriteUser | QFile::ExeUser;
+        QCOMPARE(m_launcher->folderPermissions.value(0), ownerOnly);
+        QCOMPARE(QFileInfo(root).permissions(), ownerOnly);
+        QVERIFY(!(QFileInfo(installerFile()).permissions() & (QFile::WriteGroup | QFile::WriteOther)));
         QCOMPARE(m_waits, (QList<std::chrono::milliseconds>{400ms}));
         QCOMPARE(m_launcher->exits, QList<int>{0});
-        QFile file(installerFile());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), bytes);
 
         const Json marker = parseJson(pref(PendingUpdate::kMarkerKey).value_or(QString()).toUtf8());
         QCOMPARE(qstr(marker.dump()),
@@ -462,18 +491,26 @@ private Q_SLOTS:
                      .arg(SystemLog::clock().toMSecsSinceEpoch()));
     }
 
-    // Nothing starts: the text the banner shows, the installer gone, no marker.
+    // Nothing starts: the text the banner shows, the installer gone, no marker. The running build is
+    // 196; the offer says 197 unless the row says otherwise.
     void installRefusedOrFailed_data()
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("text");
+        const QString invalid = QStringLiteral("Chữ ký của bản cập nhật không hợp lệ nên không cài đặt.");
+        const QString notNewer = QStringLiteral("Bản cập nhật không mới hơn bản đang chạy nên không cài đặt.");
         QTest::newRow("server switched") << "switch" << "Máy chủ đã thay đổi. Hãy kiểm tra lại bản cập nhật từ máy chủ hiện tại.";
+        QTest::newRow("offer of the running build") << "same" << notNewer;
+        QTest::newRow("offer of an older build") << "older" << notNewer;
         QTest::newRow("download fails") << "404" << "Tải bản cập nhật thất bại";
         QTest::newRow("empty download") << "empty" << "Bản cập nhật tải về rỗng";
         QTest::newRow("unsigned (no signature published)") << "unsigned"
                                                            << "Không tải được chữ ký của bản cập nhật nên không cài đặt.";
-        QTest::newRow("signed by someone else") << "foreign" << "Chữ ký của bản cập nhật không hợp lệ nên không cài đặt.";
-        QTest::newRow("signature of other bytes") << "tampered" << "Chữ ký của bản cập nhật không hợp lệ nên không cài đặt.";
+        QTest::newRow("signed by someone else") << "foreign" << invalid;
+        QTest::newRow("tampered installer") << "tampered" << invalid;
+        QTest::newRow("older genuine installer offered as 197") << "replayed" << invalid;
+        QTest::newRow("signature of the bytes alone") << "bytes only" << invalid;
+        QTest::newRow("download folder is a link") << "linked folder" << "Thư mục tải bản cập nhật không an toàn nên không cài đặt.";
         QTest::newRow("no publisher configured") << "nokey" << "Bản dựng này chưa cấu hình nhà phát hành nên không cài bản cập nhật.";
         QTest::newRow("installer does not start") << "nostart" << "Không khởi động được trình cài đặt bản cập nhật";
     }
@@ -485,22 +522,50 @@ private Q_SLOTS:
             m_verifier = std::make_shared<DetachedSignatureVerifier>(QByteArray());
             makeUpdater();
         }
-        const UpdateInfo info = offer197();
+        UpdateInfo info = offer197();
         const QByteArray bytes = sandboxInstaller(197);
         sandbox::clearRequests();
-        const QString sigPath = QStringLiteral("/downloads/tillora-update-197.exe.sig");
-        if (setup == u"switch")
+        const QString installerPath = QStringLiteral("/downloads/tillora-update-197.exe");
+        const QString sigPath = installerPath + QStringLiteral(".sig");
+        auto publishSignature = [&](const QByteArray &signature) {
+            scriptReply("GET", sigPath, 200, Json(signature.toBase64().toStdString()));
+        };
+        // Bytes the server hands out in place of the offered installer.
+        auto serveInstaller = [&](const QByteArray &served) {
+            Json spec{{"method", "GET"}, {"path", sstr(installerPath)}, {"status", 200},
+                      {"body", served.toStdString()}, {"content_type", "application/octet-stream"}};
+            sandbox::script(spec);
+        };
+        QTemporaryDir elsewhere;
+        if (setup == u"switch") {
             m_api->setBaseUrl(otherOriginOfSandbox());
-        else if (setup == u"404")
-            scriptReply("GET", QStringLiteral("/downloads/tillora-update-197.exe"), 404, Json::parse(R"({"error":"Not found"})"));
-        else if (setup == u"empty")
-            scriptReply("GET", QStringLiteral("/downloads/tillora-update-197.exe"), 200, nullptr);
-        else if (setup == u"foreign")
-            scriptReply("GET", sigPath, 200, Json(TestPublisher().sign(bytes).toBase64().toStdString()));
-        else if (setup == u"tampered")
-            scriptReply("GET", sigPath, 200, Json(m_publisher.sign(bytes + "x").toBase64().toStdString()));
-        else if (setup == u"nostart") {
-            scriptReply("GET", sigPath, 200, Json(m_publisher.sign(bytes).toBase64().toStdString()));
+        } else if (setup == u"same" || setup == u"older") {
+            info.buildNumber = setup == u"same" ? 196 : 150;
+            publishSignature(m_publisher.signInstaller(info.buildNumber, bytes));
+        } else if (setup == u"404") {
+            scriptReply("GET", installerPath, 404, Json::parse(R"({"error":"Not found"})"));
+        } else if (setup == u"empty") {
+            scriptReply("GET", installerPath, 200, nullptr);
+        } else if (setup == u"foreign") {
+            publishSignature(TestPublisher().signInstaller(197, bytes));
+        } else if (setup == u"tampered") {
+            QByteArray altered = bytes;
+            altered[100] = 'X';
+            serveInstaller(altered);
+            publishSignature(m_publisher.signInstaller(197, bytes));
+        } else if (setup == u"replayed") {
+            // The publisher really signed this installer, as build 195.
+            const QByteArray older("MZ genuine installer of build 195");
+            serveInstaller(older);
+            publishSignature(m_publisher.signInstaller(195, older));
+        } else if (setup == u"bytes only") {
+            publishSignature(m_publisher.sign(bytes));
+        } else if (setup == u"linked folder") {
+            QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("tmp"))));
+            QVERIFY(QFile::link(elsewhere.path(), m_dir.filePath(QStringLiteral("tmp/tillora_update"))));
+            publishSignature(m_publisher.signInstaller(197, bytes));
+        } else if (setup == u"nostart") {
+            publishSignature(m_publisher.signInstaller(197, bytes));
             m_launcher->starts = false;
         }
 
@@ -512,8 +577,10 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(installerFile()));
             QCOMPARE(pref(PendingUpdate::kMarkerKey), std::nullopt);
         }
-        if (setup == u"switch")
-            QCOMPARE(requestsTo(QStringLiteral("/downloads/tillora-update-197.exe")), 0);
+        if (setup == u"switch" || setup == u"same" || setup == u"older")
+            QCOMPARE(requestsTo(installerPath), 0);
+        if (setup == u"linked folder")
+            QVERIFY(QDir(elsewhere.path()).isEmpty());
     }
 
     // A server switch clears both scopes' cache, downloads and notice guard, nothing else.

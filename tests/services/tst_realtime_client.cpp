@@ -6,7 +6,12 @@
 #include "tst_realtime_server.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest/QTest>
+
+#include <memory>
+#include <vector>
 
 #define JCOMPARE(a, b) QVERIFY2((a) == (b), ((a).dump() + " != " + (b).dump()).c_str())
 
@@ -65,6 +70,76 @@ void open(TilloraRealtimeClient &client, Recorder &rec, const QString &server, c
 
 QString str(const Json &j, const char *key) { return j.contains(key) ? js(j.at(key)) : QString(); }
 
+// A loopback relay in front of a server. `freeze` stops it forwarding on the connections it holds
+// (they stay open, silent both ways) while new connections still go through: a dead network path
+// with a live server behind it.
+class FreezingRelay
+{
+public:
+    bool listen(int targetPort)
+    {
+        m_target = quint16(targetPort);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
+        return m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    void freeze()
+    {
+        for (const auto &link : m_links)
+            link->frozen = true;
+    }
+    int accepted() const { return int(m_links.size()); }
+
+private:
+    struct Link
+    {
+        QTcpSocket *client = nullptr;
+        QTcpSocket *upstream = nullptr;
+        QByteArray early; // from the client before the upstream connected
+        bool frozen = false;
+    };
+
+    void accept()
+    {
+        while (QTcpSocket *client = m_server.nextPendingConnection()) {
+            auto link = std::make_shared<Link>();
+            link->client = client;
+            link->upstream = new QTcpSocket(client);
+            m_links.push_back(link);
+            Link *l = link.get();
+            QObject::connect(client, &QTcpSocket::readyRead, client, [l] {
+                if (l->frozen)
+                    return;
+                if (l->upstream->state() == QAbstractSocket::ConnectedState)
+                    l->upstream->write(l->client->readAll());
+                else
+                    l->early += l->client->readAll();
+            });
+            QObject::connect(l->upstream, &QTcpSocket::connected, client, [l] {
+                l->upstream->write(l->early);
+                l->early.clear();
+            });
+            QObject::connect(l->upstream, &QTcpSocket::readyRead, client, [l] {
+                if (!l->frozen)
+                    l->client->write(l->upstream->readAll());
+            });
+            QObject::connect(client, &QTcpSocket::disconnected, client, [l] {
+                if (!l->frozen)
+                    l->upstream->disconnectFromHost();
+            });
+            QObject::connect(l->upstream, &QTcpSocket::disconnected, client, [l] {
+                if (!l->frozen)
+                    l->client->disconnectFromHost();
+            });
+            l->upstream->connectToHost(QHostAddress::LocalHost, m_target);
+        }
+    }
+
+    QTcpServer m_server;
+    quint16 m_target = 0;
+    std::vector<std::shared_ptr<Link>> m_links;
+};
+
 } // namespace
 
 class TestRealtimeClient : public QObject
@@ -85,6 +160,7 @@ private slots:
     void pingsAnsweredAndSilentServerDetected();
     void frozenPeerNoticedOnEitherTransport_data();
     void frozenPeerNoticedOnEitherTransport();
+    void pollingReconnectsPastAFrozenPath();
     void serverRestartReconnectsWithBackoffAndResyncs();
     void pollingWhenWebSocketRefused();
 };
@@ -366,6 +442,38 @@ void TestRealtimeClient::frozenPeerNoticedOnEitherTransport()
     // At most interval + timeout after the last ping, which came at most one interval before.
     QVERIFY2(noticed >= 300 && noticed < 1200, qPrintable(QString::number(noticed)));
     QTRY_COMPARE_WITH_TIMEOUT(rec.connections, (QList<bool>{true, false, true}), 5000);
+}
+
+// The path dies while the server lives on. Over polling, the client notices by the ping and comes
+// back within its back-off over new connections; the connections left open on the dead path would
+// hold its handshake until the 20 s connection time-out.
+void TestRealtimeClient::pollingReconnectsPastAFrozenPath()
+{
+    OwnSandbox server;
+    QVERIFY(server.start({"--transports", "polling", "--ping-interval", "200", "--ping-timeout", "300"}));
+    FreezingRelay relay;
+    QVERIFY(relay.listen(server.port()));
+    TilloraRealtimeClient client;
+    client.options.random = [] { return 0.0; }; // the first delay exactly 100 ms
+    client.options.reconnectionDelay = std::chrono::milliseconds(100);
+    Recorder rec;
+    open(client, rec, relay.baseUrl());
+    QTRY_VERIFY_WITH_TIMEOUT(client.connected(), 5000);
+    QCOMPARE(client.transportName(), QStringLiteral("polling"));
+    const int before = relay.accepted();
+
+    relay.freeze();
+    QTRY_COMPARE_WITH_TIMEOUT(rec.connections, (QList<bool>{true, false}), 5000);
+    const qint64 lostAt = rec.clock.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(rec.connections, (QList<bool>{true, false, true}), 5000);
+    const qint64 back = rec.clock.elapsed() - lostAt;
+    QVERIFY2(back >= 90 && back < 2000, qPrintable(QString::number(back)));
+    QCOMPARE(rec.count("connect_error"), 0);
+    QVERIFY(relay.accepted() > before);
+
+    // The new session carries events.
+    server.emitEvent({{"event", "order:new"}, {"payload", {{"n", 1}}}});
+    QTRY_COMPARE_WITH_TIMEOUT(rec.count("order:new"), 1, 5000);
 }
 
 void TestRealtimeClient::serverRestartReconnectsWithBackoffAndResyncs()

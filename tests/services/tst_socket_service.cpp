@@ -98,6 +98,7 @@ private slots:
     void outageLoggedOnceAndReconnectDispatchedOnce();
     void failedFirstAttemptsGiveOneWarning();
     void refusedUntilAcceptedThenLive();
+    void badgeStaysOnThroughAnAcceptedReconnect();
     void signOutKeepsLongLivedListeners();
 
 private:
@@ -395,6 +396,47 @@ void TestSocketService::refusedUntilAcceptedThenLive()
     service.logoutDisconnect();
     QVERIFY(!service.connected());
     QVERIFY(!ConnectivityStatus::instance().socketConnected());
+}
+
+// A new handshake alone does not turn the badge off: a connect that replaces a live connection
+// keeps it on when the new one is accepted, and turns it off only when the server refuses it.
+void TestSocketService::badgeStaysOnThroughAnAcceptedReconnect()
+{
+    SocketService service;
+    Effects fx;
+    fx.install(service);
+    service.client().options.reconnectionDelay = std::chrono::milliseconds(20);
+    service.client().options.reconnectionDelayMax = std::chrono::milliseconds(40);
+    service.connect(sandbox::baseUrl(), "b1", "tok");
+    QTRY_VERIFY_WITH_TIMEOUT(service.connected(), 5000);
+    QSignalSpy changes(&service, &SocketService::connectedChanged);
+    QSignalSpy status(&ConnectivityStatus::instance(), &ConnectivityStatus::socketConnectedChanged);
+    auto branches = [] {
+        QStringList out;
+        for (const Json &s : sandbox::request("GET", "/__sandbox/sockets").json)
+            out << js(s["query"]["branch"]);
+        return out;
+    };
+
+    service.connect(sandbox::baseUrl(), "b2", "tok");
+    QVERIFY(service.connected());
+    QTRY_COMPARE_WITH_TIMEOUT(branches(), QStringList{"b2"}, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(service.client().connected(), 5000);
+    QVERIFY(service.connected());
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(status.count(), 0);
+
+    sandbox::request("POST", "/__sandbox/socket-config", Json{{"reject", "invalid token"}});
+    service.connect(sandbox::baseUrl(), "b2", "tok-2");
+    QVERIFY(service.connected());
+    QTRY_VERIFY_WITH_TIMEOUT(!service.connected(), 3000);
+    QVERIFY(!ConnectivityStatus::instance().socketConnected());
+    QCOMPARE(changes.count(), 1);
+
+    sandbox::request("POST", "/__sandbox/socket-config", Json{{"reject", nullptr}});
+    QTRY_VERIFY_WITH_TIMEOUT(service.connected(), 3000);
+    QVERIFY(ConnectivityStatus::instance().socketConnected());
+    QCOMPARE(changes.count(), 2);
 }
 
 void TestSocketService::signOutKeepsLongLivedListeners()
