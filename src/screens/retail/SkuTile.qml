@@ -43,12 +43,38 @@ Rectangle {
             asynchronous: true
             smooth: true
         }
-        AppIcon {
+        // A product box drawn with plain rectangles: drawn shapes are not clipped by the grid on every
+        // renderer, and tiles scrolled under the cart pane must not show through it.
+        Item {
             anchors.centerIn: parent
             visible: picture.status !== Image.Ready
-            name: "store"
-            size: 36
-            color: TilloraTheme.textFaint
+            width: 34
+            height: 30
+            Rectangle {
+                y: 8
+                width: parent.width
+                height: parent.height - 8
+                radius: 3
+                color: "transparent"
+                border.width: 2
+                border.color: TilloraTheme.textFaint
+            }
+            Rectangle {
+                x: -3
+                width: parent.width + 6
+                height: 10
+                radius: 3
+                color: TilloraTheme.fieldFill
+                border.width: 2
+                border.color: TilloraTheme.textFaint
+            }
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 14
+                width: 10
+                height: 2
+                color: TilloraTheme.textFaint
+            }
         }
     }
 
