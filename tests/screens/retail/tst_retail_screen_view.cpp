@@ -5,6 +5,7 @@
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
+#include "launcher_screen_state.h"
 #include "retail_screen_state.h"
 #include "services/api/pos_api.h"
 #include "services/api_service.h"
@@ -70,6 +71,23 @@ private Q_SLOTS:
         QTRY_VERIFY(viewText(view->find(QStringLiteral("cartLineQty_0"))).startsWith(QStringLiteral("× 2")));
         QVERIFY(!view->find(QStringLiteral("cartLine_1")));
         QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    void theLauncherOpensTheCounter()
+    {
+        ViewHarness view(sandbox::baseUrl(), QSize(1366, 768));
+        AuthProvider *session = view.scope().auth();
+        runTask(session->loaded());
+        runTask(session->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
+        QVERIFY2(view.load(QStringLiteral("launcher")), qPrintable(view.lastError()));
+        auto *launcher = view.stateAs<LauncherScreenState>();
+        QVERIFY(launcher);
+        QVERIFY(ViewHarness::waitFor(launcher, "status", QVariant::fromValue(LoadStatus::Ready)));
+        launcher->openModule(QStringLiteral("retail"));
+        QTRY_VERIFY(view.find(QStringLiteral("retailScreen")));
+        QVERIFY(!view.find(QStringLiteral("modulePlaceholderScreen")));
+        QTRY_VERIFY(view.find(QStringLiteral("skuTile_0")));
+        QVERIFY(view.takeWarnings().isEmpty());
     }
 
     void theCartBesideOrUnder_data()
