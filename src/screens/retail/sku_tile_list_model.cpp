@@ -50,12 +50,21 @@ QHash<int, QByteArray> SkuTileListModel::roleNames() const
 void SkuTileListModel::replaceAll(const QList<Sku> &rows)
 {
     const bool countChanges = rows.size() != m_items.size();
-    // A page appended keeps the grid where it was scrolled: the new rows are inserted.
-    bool extends = !m_items.isEmpty() && rows.size() > m_items.size();
+    // The same rows, or a page appended, keep the grid where it was scrolled: a reset would not.
+    bool extends = !m_items.isEmpty() && rows.size() >= m_items.size();
     for (qsizetype i = 0; extends && i < m_items.size(); ++i)
-        extends = rows[i].id == m_items[i].id && rows[i].stock.toDouble() == m_items[i].stock.toDouble();
+        extends = rows[i].id == m_items[i].id;
+    if (extends && rows.size() == m_items.size()) {
+        m_items = rows;
+        emit dataChanged(index(0), index(int(m_items.size()) - 1));
+        return;
+    }
     if (extends) {
-        beginInsertRows({}, int(m_items.size()), int(rows.size()) - 1);
+        const int same = int(m_items.size());
+        for (int i = 0; i < same; ++i)
+            m_items[i] = rows[i];
+        emit dataChanged(index(0), index(same - 1));
+        beginInsertRows({}, same, int(rows.size()) - 1);
         m_items = rows;
         endInsertRows();
         emit countChanged();

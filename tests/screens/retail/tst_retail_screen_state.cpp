@@ -283,6 +283,9 @@ private Q_SLOTS:
         QVERIFY(screen.hasMore());
         QCOMPARE(screen.nextPage(), 2);
 
+        // The grid keeps its place while pages come: rows are inserted, never reset.
+        QSignalSpy resets(screen.tiles(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(screen.tiles(), &QAbstractItemModel::rowsInserted);
         // 201 px before the end: nothing; 200 px: the next page, once.
         screen.scrolled(1000 - 201, 1000);
         QVERIFY(!screen.loadingMore());
@@ -298,6 +301,8 @@ private Q_SLOTS:
         QCOMPARE(screen.skus().size(), 100);
         QVERIFY(!screen.hasMore());
         QCOMPARE(skuIds(screen).last(), QStringLiteral("s99"));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(inserted.count(), 2);
         screen.scrolled(1000, 1000);
         QVERIFY(!screen.loadingMore());
 
