@@ -3,6 +3,7 @@
 // print jobs, staff calls and invoices. Route areas validate a request completely, then call one of
 // these methods, which changes the state and emits the real-time events of the change.
 
+const { StockLevels } = require('./stock_levels');
 const { fail, round, money, fold, businessDay, businessClock, businessInstant, nowIso, amountInWords } = require('./util');
 
 const MADE = new Set(['preparing', 'ready', 'served']);
@@ -37,6 +38,7 @@ class Pos {
   reset() {
     for (const t of this.timers) clearTimeout(t);
     this.timers.clear();
+    if (this.skuStock) this.skuStock.onChange = null; // nothing announced from before the reset
     const d = this.state.data;
     this.seq = { order: 0, line: 0, payment: 0, job: 0, shift: 0, call: 0, intent: 0, drawer: 0, invoice: 0, payos: 480000 };
     this.billSeq = {};
@@ -56,8 +58,9 @@ class Pos {
     this.appVersion = JSON.parse(JSON.stringify(d.app_version || {}));
     this.updateSigningKey = null; // a KeyObject handed over by a test; never a built-in key
     this.printConfig = { auto: true, step_ms: 600, fail_next: 0 };
-    this.skuStock = new Map((d.skus || []).map((s) => [s.id, s.stock]));
+    this.skuStock = new StockLevels((d.skus || []).map((s) => [s.id, s.stock]));
     this.seedHistory();
+    this.skuStock.onChange = (ids) => this.emitAll('inventory:updated', { sku_ids: ids });
   }
 
   // ---- look-ups

@@ -92,10 +92,19 @@ function register(router, ctx) {
     return c;
   };
 
+  const emptyReason = (all, { needle, category, inStock }) => {
+    if (!all.length) return { code: 'no_skus', message: 'Chưa có sản phẩm nào bán ở kênh này' };
+    if (needle) return { code: 'no_match', message: 'Không có sản phẩm nào khớp với từ khóa tìm kiếm' };
+    if (inStock) return { code: 'out_of_stock', message: 'Mọi sản phẩm phù hợp đều đã hết hàng' };
+    if (category) return { code: 'empty_category', message: 'Nhóm hàng này chưa có sản phẩm' };
+    return { code: 'none', message: '' };
+  };
+
   router.get('/skus', staff, (req, res) => {
     const q = req.query;
     const channel = channelOf(q);
-    let list = (data().skus || []).filter((s) => s.channels.includes(channel)).map(skuView);
+    const all = (data().skus || []).filter((s) => s.channels.includes(channel)).map(skuView);
+    let list = all;
     if (q.page === undefined && q.limit === undefined) return res.json(list);
     const { page, limit } = pageParams(q, { maxLimit: 5000 });
     const needle = fold(one(q.q) || '');
@@ -105,8 +114,14 @@ function register(router, ctx) {
     const sort = one(q.sort) || '';
     if (sort === 'price_asc') list.sort((a, b) => a.price - b.price);
     else if (sort === 'price_desc') list.sort((a, b) => b.price - a.price);
+    else if (sort === 'stock_asc') list.sort((a, b) => a.stock - b.stock);
+    else if (sort === 'stock_desc') list.sort((a, b) => b.stock - a.stock);
     else if (sort === 'name') list.sort((a, b) => a.name.localeCompare(b.name, 'vi'));
-    res.json({ items: list.slice((page - 1) * limit, page * limit), total: list.length, page, limit });
+    const reply = { items: list.slice((page - 1) * limit, page * limit), total: list.length, page, limit };
+    // The categories of the channel, for the counter's filter; why a first page is empty.
+    reply.categories = [...new Set(all.map((s) => s.category).filter(Boolean))].sort((a, b) => a.localeCompare(b, 'vi'));
+    if (page === 1 && !list.length) reply.empty_reason = emptyReason(all, { needle, category, inStock: one(q.in_stock) === '1' });
+    res.json(reply);
   });
 
   router.get('/skus/barcode/:code', staff, (req, res) => {

@@ -1,0 +1,198 @@
+'use strict';
+// What the retail counter reads and the events it listens to, through HTTP and the socket: SKU
+// pages with their filters, sorts, categories and empty reasons, barcode lookups, lots, vouchers,
+// customers, the operations config's shift rule, the current shift, the shared carts with their
+// versions, and "inventory:updated" once per change of stock. Run: node --test (in sandbox/).
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { io } = require('socket.io-client');
+const { startTestSandbox } = require('../lib/test_server');
+
+async function start() {
+  const { sandbox, base, stop } = await startTestSandbox();
+  const call = async (method, path, body, token) => {
+    const headers = { 'content-type': 'application/json', 'x-branch-id': 'sala' };
+    if (token) headers['x-auth-token'] = token;
+    const res = await fetch(base + path, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
+    return { status: res.status, data: await res.json() };
+  };
+  const login = async (username, pin) => {
+    const r = await call('POST', '/api/login', { username, pin, branch_id: 'sala' });
+    assert.equal(r.status, 200, JSON.stringify(r.data));
+    return r.data.token;
+  };
+  return { sandbox, base, call, login, stop };
+}
+
+async function listen(base, token) {
+  const socket = io(base, { auth: { branch: 'sala', token, device: 'pos' }, transports: ['websocket'], reconnection: false });
+  const heard = [];
+  socket.onAny((event, payload) => heard.push({ event, payload }));
+  await new Promise((resolve, reject) => {
+    socket.once('connect', resolve);
+    socket.once('connect_error', reject);
+  });
+  const waitFor = (event, match = () => true, timeoutMs = 3000) => new Promise((resolve, reject) => {
+    const started = Date.now();
+    const poll = () => {
+      const found = heard.find((h) => h.event === event && match(h.payload));
+      if (found) return resolve(found.payload);
+      if (Date.now() - started > timeoutMs) return reject(new Error(`no ${event}; heard ${heard.map((h) => h.event).join(', ')}`));
+      setTimeout(poll, 10);
+    };
+    poll();
+  });
+  return { socket, heard, waitFor, of: (event) => heard.filter((h) => h.event === event).map((h) => h.payload) };
+}
+
+test('products, lots, vouchers, customers and the shift rule', async (t) => {
+  const { call, login, stop } = await start();
+  t.after(stop);
+  const cashier = await login('thungan.lan', '1357');
+
+  await t.test('SKU pages: total, categories, paging and the end', async () => {
+    const first = await call('GET', '/api/skus?page=1&limit=10&channel=retail', undefined, cashier);
+    assert.equal(first.status, 200);
+    assert.equal(first.data.items.length, 10);
+    assert.equal(first.data.total, 16);
+    assert.ok(first.data.categories.includes('Cà phê đóng gói'));
+    assert.equal(new Set(first.data.categories).size, first.data.categories.length);
+    assert.equal(first.data.empty_reason, undefined);
+    const second = await call('GET', '/api/skus?page=2&limit=10&channel=retail', undefined, cashier);
+    assert.equal(second.data.items.length, 6);
+    const beyond = await call('GET', '/api/skus?page=3&limit=10&channel=retail', undefined, cashier);
+    assert.deepEqual(beyond.data.items, []);
+    assert.equal(beyond.data.empty_reason, undefined, 'only a first page says why it is empty');
+  });
+
+  await t.test('search, category, in stock and the five sorts', async () => {
+    const q = await call('GET', `/api/skus?page=1&limit=40&channel=retail&q=${encodeURIComponent('ca phe')}`, undefined, cashier);
+    assert.ok(q.data.items.length > 0 && q.data.items.every((s) => /cà phê/i.test(`${s.name} ${s.category}`)));
+    const cat = await call('GET', `/api/skus?page=1&limit=40&channel=retail&category=${encodeURIComponent('Trà đóng gói')}`, undefined, cashier);
+    assert.ok(cat.data.items.length > 0 && cat.data.items.every((s) => s.category === 'Trà đóng gói'));
+    const inStock = await call('GET', '/api/skus?page=1&limit=40&channel=retail&in_stock=1', undefined, cashier);
+    assert.ok(inStock.data.items.every((s) => s.stock > 0));
+    for (const [sort, key, dir] of [['price_asc', 'price', 1], ['price_desc', 'price', -1], ['stock_asc', 'stock', 1], ['stock_desc', 'stock', -1]]) {
+      const r = await call('GET', `/api/skus?page=1&limit=40&channel=retail&sort=${sort}`, undefined, cashier);
+      const values = r.data.items.map((s) => s[key]);
+      assert.deepEqual(values, [...values].sort((a, b) => dir * (a - b)), sort);
+    }
+  });
+
+  await t.test('an empty first page says why', async () => {
+    const none = await call('GET', '/api/skus?page=1&limit=40&channel=retail&q=zzzz', undefined, cashier);
+    assert.deepEqual(none.data.items, []);
+    assert.equal(none.data.total, 0);
+    assert.equal(none.data.empty_reason.code, 'no_match');
+    assert.ok(none.data.empty_reason.message.length > 0);
+  });
+
+  await t.test('bad paging and channels are refused', async () => {
+    for (const path of ['/api/skus?page=0&limit=40', '/api/skus?page=1&limit=abc', '/api/skus?page=1&limit=40&channel=web']) {
+      const r = await call('GET', path, undefined, cashier);
+      assert.equal(r.status, 400, path);
+    }
+    const anonymous = await call('GET', '/api/skus?page=1&limit=40');
+    assert.equal(anonymous.status, 401);
+  });
+
+  await t.test('barcode lookup: found, unknown', async () => {
+    const found = await call('GET', '/api/skus/barcode/8936012300017?channel=retail', undefined, cashier);
+    assert.equal(found.status, 200);
+    assert.equal(found.data.id, 'sku-cf-hat-250');
+    const unknown = await call('GET', '/api/skus/barcode/8930000000000?channel=retail', undefined, cashier);
+    assert.equal(unknown.status, 404);
+  });
+
+  await t.test('lots, active vouchers, customers, current shift', async () => {
+    const lots = await call('GET', '/api/warehouse/lots?item_type=sku', undefined, cashier);
+    assert.ok(lots.data.length > 0 && lots.data.every((l) => l.item_type === 'sku' && l.branch_id === 'sala'));
+    const vouchers = await call('GET', '/api/vouchers/active', undefined, cashier);
+    assert.ok(vouchers.data.length > 0 && vouchers.data.every((v) => v.active === true));
+    const customers = await call('GET', '/api/customers', undefined, cashier);
+    assert.ok(customers.data.length > 0);
+    const shift = await call('GET', '/api/shifts/current', undefined, cashier);
+    assert.equal(shift.data.shift, null);
+  });
+
+  await t.test('the shift rule of the operations config changes with the settings', async () => {
+    const before = await call('GET', '/api/operations/config', undefined, cashier);
+    const manager = await login('quanly.hoa', '8642');
+    const config = { ...before.data, shifts: { requireOpenShift: false } };
+    const refused = await call('POST', '/api/settings/app', { operations_config: config }, cashier);
+    assert.equal(refused.status, 403, 'a cashier may not change the settings');
+    const saved = await call('POST', '/api/settings/app', { operations_config: config }, manager);
+    assert.equal(saved.status, 200, JSON.stringify(saved.data));
+    const after = await call('GET', '/api/operations/config', undefined, cashier);
+    assert.equal(after.data.shifts.requireOpenShift, false);
+  });
+});
+
+test('shared carts: versions, conflicts, clearing and their events', async (t) => {
+  const { base, call, login, stop } = await start();
+  t.after(stop);
+  const cashier = await login('thungan.lan', '1357');
+  const till = await listen(base, cashier);
+  t.after(() => till.socket.close());
+  const snapshot = { lines: [{ sku_id: 'sku-cf-hat-250', qty: 2 }], note: '' };
+
+  const empty = await call('GET', '/api/retail/carts', undefined, cashier);
+  assert.deepEqual(empty.data.carts, []);
+
+  const saved = await call('POST', '/api/retail/cart/2', { snapshot, device: 'rtA', expected_version: 0 }, cashier);
+  assert.equal(saved.status, 200, JSON.stringify(saved.data));
+  assert.equal(saved.data.version, 1);
+  assert.equal(saved.data.slot, 2);
+  assert.deepEqual(saved.data.active_devices, [{ device: 'rtA' }]);
+  const event = await till.waitFor('retail:cart', (p) => p.slot === 2 && p.version === 1);
+  assert.equal(event.device, 'rtA');
+  assert.deepEqual(event.lines, snapshot.lines);
+
+  const stale = await call('POST', '/api/retail/cart/2', { snapshot: { lines: [] }, device: 'rtB', expected_version: 0 }, cashier);
+  assert.equal(stale.status, 409);
+  for (const [body, status] of [
+    [{ snapshot, device: '', expected_version: 1 }, 400],
+    [{ snapshot: [], device: 'rtB', expected_version: 1 }, 400],
+    [{ snapshot, device: 'rtB' }, 400],
+  ]) {
+    const r = await call('POST', '/api/retail/cart/2', body, cashier);
+    assert.equal(r.status, status, JSON.stringify(body));
+  }
+  const bad = await call('POST', '/api/retail/cart/x', { snapshot, device: 'rtB', expected_version: 0 }, cashier);
+  assert.equal(bad.status, 400);
+  const listed = await call('GET', '/api/retail/carts', undefined, cashier);
+  assert.equal(listed.data.carts.length, 1, 'refused saves changed nothing');
+  assert.equal(listed.data.carts[0].version, 1);
+
+  const presence = await call('POST', '/api/retail/cart/2/presence', { device: 'rtB' }, cashier);
+  assert.deepEqual(presence.data.active_devices.map((d) => d.device).sort(), ['rtA', 'rtB']);
+
+  const cleared = await call('DELETE', '/api/retail/cart/2', { device: 'rtB' }, cashier);
+  assert.equal(cleared.status, 200);
+  await till.waitFor('retail:cart', (p) => p.slot === 2 && p.cleared === true);
+  const after = await call('GET', '/api/retail/carts', undefined, cashier);
+  assert.deepEqual(after.data.carts, []);
+});
+
+test('a sale announces the stock change once', async (t) => {
+  const { base, call, login, stop } = await start();
+  t.after(stop);
+  const cashier = await login('thungan.lan', '1357');
+  const till = await listen(base, cashier);
+  t.after(() => till.socket.close());
+  const opened = await call('POST', '/api/shifts/open', { shift_key: 'morning', counts: {}, opening_cash: 0, cash_manual: true }, cashier);
+  assert.equal(opened.status, 200, JSON.stringify(opened.data));
+  const sale = await call('POST', '/api/retail/checkout', {
+    client_request_id: 'inv-1',
+    items: [{ sku_id: 'sku-cf-hat-250', qty: 1 }, { sku_id: 'sku-tra-sen-hop', qty: 1 }],
+    payments: [{ method: 'cash', amount: 270000 }],
+  }, cashier);
+  assert.equal(sale.status, 200, JSON.stringify(sale.data));
+  const inv = await till.waitFor('inventory:updated');
+  assert.deepEqual([...inv.sku_ids].sort(), ['sku-cf-hat-250', 'sku-tra-sen-hop']);
+  await till.waitFor('payment:done');
+  assert.equal(till.of('inventory:updated').length, 1, 'two lines, one event');
+  const page = await call('GET', '/api/skus?page=1&limit=40&channel=retail', undefined, cashier);
+  assert.equal(page.data.items.find((s) => s.id === 'sku-cf-hat-250').stock, 41);
+});

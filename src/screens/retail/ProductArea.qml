@@ -1,0 +1,247 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tillora.Core
+import Tillora.Widgets
+import Tillora.Screens.Retail
+
+// The products: the search field that is also the scanner's input (Enter adds), the add and filter
+// buttons, the count line, and the grid that loads the next page near its end; or the loading view,
+// the error with its retry, or "Không có sản phẩm".
+Item {
+    id: area
+    objectName: "retailProductArea"
+    required property RetailScreenState state
+
+    readonly property real gap: 10
+    readonly property real tileWidth: area.state.compact ? 132 : 160
+    readonly property real tileHeight: area.state.compact ? 192 : 206
+    readonly property int columns: Math.max(1, Math.ceil((grid.width + gap) / (tileWidth + gap)))
+
+    function focusSearch() { search.forceInputFocus() }
+
+    Connections {
+        target: area.state
+        function onFocusSearchRequested() { search.forceInputFocus() }
+    }
+
+    Column {
+        id: top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: TilloraTheme.spacingM
+        spacing: TilloraTheme.spacingS
+
+        Row {
+            id: searchRow
+            width: parent.width
+            spacing: TilloraTheme.spacingS
+
+            Item {
+                width: searchRow.width - addButton.width - filterButton.width - 2 * searchRow.spacing
+                height: search.height
+                AppTextField {
+                    id: search
+                    objectName: "retailSearch"
+                    width: parent.width
+                    placeholderText: L10n.t("Tìm sản phẩm hoặc quét/nhập mã vạch rồi Enter...")
+                    text: area.state.query
+                    onTextChanged: area.state.query = text
+                    onAccepted: area.state.submitSearch(text)
+                    input.leftPadding: TilloraTheme.fieldPaddingH + 28
+                }
+                ScanIconButton {
+                    anchors.left: parent.left
+                    anchors.leftMargin: TilloraTheme.fieldPaddingH
+                    anchors.verticalCenter: parent.verticalCenter
+                    size: 20
+                    color: TilloraTheme.textMuted
+                }
+            }
+
+            Item {
+                id: addButton
+                width: area.state.compact ? addIcon.width : addFull.width
+                height: search.height
+                AppIconButton {
+                    id: addIcon
+                    objectName: "retailAddIcon"
+                    visible: area.state.compact
+                    anchors.verticalCenter: parent.verticalCenter
+                    iconName: "add"
+                    toolTip: L10n.t("Thêm")
+                    onClicked: area.state.submitSearch(search.text)
+                }
+                AppButton {
+                    id: addFull
+                    objectName: "retailAddButton"
+                    visible: !area.state.compact
+                    anchors.verticalCenter: parent.verticalCenter
+                    iconName: "add"
+                    text: L10n.t("Thêm")
+                    onClicked: area.state.submitSearch(search.text)
+                }
+            }
+
+            AppButton {
+                id: filterButton
+                objectName: "retailFilterButton"
+                anchors.verticalCenter: parent.verticalCenter
+                kind: area.state.filterActive ? AppButton.Filled : AppButton.Outlined
+                iconName: "tag"
+                text: L10n.t("Lọc")
+                onClicked: area.state.openFilterSheet()
+            }
+        }
+
+        AppText {
+            objectName: "retailCount"
+            text: area.state.countText
+            textStyle: TilloraTheme.LabelMedium
+            muted: true
+        }
+    }
+
+    Item {
+        id: body
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: top.bottom
+        anchors.bottom: parent.bottom
+        anchors.topMargin: TilloraTheme.spacingS
+
+        AppLoadingView {
+            objectName: "retailLoading"
+            anchors.fill: parent
+            visible: area.state.productView === "loading"
+            message: L10n.t("Đang tải sản phẩm…")
+        }
+
+        Column {
+            objectName: "retailLoadError"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 2 * TilloraTheme.spacingL, 360)
+            visible: area.state.productView === "error"
+            spacing: TilloraTheme.spacingS
+            AppIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "alert"
+                size: 40
+                color: TilloraTheme.error
+            }
+            AppText {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: L10n.t("Không tải được sản phẩm (mạng?)")
+                textStyle: TilloraTheme.BodyLarge
+            }
+            AppText {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                visible: text !== ""
+                text: area.state.errorText
+                textStyle: TilloraTheme.BodySmall
+                muted: true
+            }
+            AppButton {
+                objectName: "retailRetry"
+                anchors.horizontalCenter: parent.horizontalCenter
+                iconName: "refresh"
+                text: L10n.t("Thử lại")
+                onClicked: area.state.retry()
+            }
+        }
+
+        Column {
+            objectName: "retailEmpty"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 2 * TilloraTheme.spacingL, 420)
+            visible: area.state.productView === "empty"
+            spacing: TilloraTheme.spacingS
+            AppIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: area.state.emptyReason !== ""
+                name: "store"
+                size: 40
+                color: TilloraTheme.textMuted
+            }
+            AppText {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: L10n.t("Không có sản phẩm")
+                textStyle: TilloraTheme.BodyLarge
+                font.weight: area.state.emptyReason !== "" ? Font.Bold : Font.Normal
+            }
+            AppText {
+                objectName: "retailEmptyReason"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                visible: area.state.emptyReason !== ""
+                text: area.state.emptyReason
+                muted: true
+            }
+        }
+
+        GridView {
+            id: grid
+            objectName: "retailGrid"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: loadingMore.top
+            anchors.leftMargin: TilloraTheme.spacingM
+            anchors.rightMargin: TilloraTheme.spacingM - area.gap
+            visible: area.state.productView === "grid"
+            clip: true
+            cellWidth: width / area.columns
+            cellHeight: area.tileHeight + area.gap
+            boundsBehavior: Flickable.StopAtBounds
+            model: area.state.tiles
+            delegate: Item {
+                id: cell
+                required property int index
+                required property string name
+                required property string priceText
+                required property string stockText
+                required property bool outOfStock
+                required property string image
+                required property string promoLabel
+                width: grid.cellWidth
+                height: grid.cellHeight
+                SkuTile {
+                    width: Math.min(area.tileWidth, cell.width - area.gap)
+                    height: area.tileHeight
+                    index: cell.index
+                    name: cell.name
+                    priceText: cell.priceText
+                    stockText: cell.stockText
+                    outOfStock: cell.outOfStock
+                    image: cell.image
+                    promoLabel: cell.promoLabel
+                    onPicked: (row) => area.state.pick(row)
+                }
+            }
+            onContentYChanged: area.state.scrolled(contentY - originY + height, contentHeight)
+            onContentHeightChanged: if (contentHeight > 0) area.state.scrolled(contentY - originY + height, contentHeight)
+        }
+
+        // Under the grid rather than as its footer: a view's footer is never made in a file with bound
+        // components (Qt 6.4).
+        Item {
+            id: loadingMore
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: area.state.loadingMore && area.state.productView === "grid" ? 48 : 0
+            AppSpinner {
+                objectName: "retailMoreSpinner"
+                anchors.centerIn: parent
+                visible: parent.height > 0
+                size: 20
+            }
+        }
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The retail counter's pure rules: reading a SKU page, the shift requirement, the local filter, the
+// lots of a SKU and adding a SKU to a tab's lines.
+#include "models/retail_models.h"
+#include "utils/json.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace RetailRules {
+
+constexpr int kPageSize = 40;
+// The grid asks for the next page this close to its end.
+constexpr double kLoadAhead = 200;
+// At this width and wider the cart pane sits beside the products.
+constexpr double kRowFrom = 980;
+
+// One SKU page reply: "items" (maps only; missing or null is none), "total" (0 when missing), the
+// message of "empty_reason" and the non-empty texts of "categories" when it is a list.
+struct SkuPage
+{
+    QList<Sku> items;
+    qint64 total = 0;
+    QString emptyReason;
+    QStringList categories;
+};
+SkuPage readSkuPage(const Json &reply);
+
+// The elements of a list reply that are maps, each through its reader; anything else gives none.
+QList<StockLot> readLots(const Json &reply);
+QList<RetailVoucher> readVouchers(const Json &reply);
+QList<RetailCustomer> readCustomers(const Json &reply);
+
+// False only when "shifts" is a map whose "requireOpenShift" is the JSON value false.
+bool shiftRequired(const Json &opsConfig);
+
+// The loaded SKUs the search text keeps: all when it folds to nothing, else those whose name,
+// barcode or category matches it.
+QList<Sku> filterSkus(const QList<Sku> &skus, const QString &query);
+// Enter's local match: the name matches the folded text, or the barcode equals the trimmed text.
+QList<Sku> submitMatches(const QList<Sku> &skus, const QString &trimmed);
+// One or more digits 0-9 and nothing else: only such a text goes to the barcode lookup.
+bool isBarcodeText(const QString &text);
+
+bool outOfStock(const Sku &sku);
+// The lots of this SKU ("sku" items, and of its warehouse when it names one), in the given order.
+QList<StockLot> lotsForSku(const QList<StockLot> &lots, const Sku &sku);
+std::optional<StockLot> defaultLot(const QList<StockLot> &lots, const Sku &sku);
+// The quantity on hand of the line's lot when it names a loaded one, else the SKU's stock.
+double availableFor(const QList<StockLot> &lots, const CartLine &line);
+
+// Adds one of the SKU in this lot: the line with the same SKU and lot grows by one, else a new line
+// of 1 is appended. Gives the row that changed.
+int addOne(QList<CartLine> &lines, const Sku &sku, const std::optional<QString> &lotId);
+
+// Drops voucher references that name no loaded voucher, from the tabs and from their lines.
+void pruneVouchers(QList<RetailSaleTab> &tabs, const QList<RetailVoucher> &vouchers);
+
+// The categories of the filter sheet: the reported ones plus the chosen one, once each, by their
+// lower-case forms.
+QStringList sheetCategories(const QStringList &reported, const QString &chosen);
+
+// The tile's picture: "http..." as it is, else joined to the server address with one "/".
+QString imageUrl(const QString &serverUrl, const QString &image);
+
+// A failure's text with its first "Exception: " taken out.
+QString cleanError(const QString &text);
+
+} // namespace RetailRules

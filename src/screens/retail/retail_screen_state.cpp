@@ -1,0 +1,518 @@
+#include "retail_screen_state.h"
+
+#include "api_client.h"
+#include "l10n.h"
+#include "providers/auth_provider.h"
+#include "providers/pos_provider.h"
+#include "retail_rules.h"
+#include "services/api/pos_api.h"
+#include "services/api/retail_api.h"
+#include "services/api_service.h"
+#include "services/socket_service.h"
+#include "ui/app_shell.h"
+#include "ui/language.h"
+#include "ui/launch.h"
+#include "utils/log_categories.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSet>
+
+namespace {
+
+// A read whose failure gives a default instead.
+template <typename T>
+QCoro::Task<T> retailOrDefault(QCoro::Task<T> reading, T fallback)
+{
+    try {
+        T value = co_await reading;
+        co_return value;
+    } catch (const std::exception &) {
+        T out = fallback;
+        co_return out;
+    }
+}
+
+QCoro::Task<bool> retailSettle(QCoro::Task<> running)
+{
+    try {
+        co_await running;
+    } catch (const std::exception &) {
+        co_return false;
+    }
+    co_return true;
+}
+
+QString retailErrorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        return RetailRules::cleanError(e.message);
+    } catch (const std::exception &e) {
+        return RetailRules::cleanError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return {};
+    }
+}
+
+// Events that reload the catalogue data; the payload is not read.
+const QSet<QString> &retailReloadEvents()
+{
+    static const QSet<QString> events{
+        QStringLiteral("inventory:updated"), QStringLiteral("vouchers:updated"), QStringLiteral("payment:done"),
+        QStringLiteral("shift:updated"),     QStringLiteral("settings:updated"), SocketService::kReconnected,
+    };
+    return events;
+}
+
+RetailSkuPageQuery retailPageQuery(const QString &q, bool inStockOnly, const QString &sort, const QString &category)
+{
+    RetailSkuPageQuery query;
+    query.q = q;
+    query.channel = QStringLiteral("retail");
+    query.inStockOnly = inStockOnly;
+    query.sort = sort;
+    query.category = category;
+    return query;
+}
+
+} // namespace
+
+RetailScreenState::RetailScreenState(ApiService &api, AuthProvider &session, PosProvider &pos, LocalStore &store,
+                                     AppShell &shell, SocketService &socket, RetailScreenTiming timing,
+                                     TilloraModuleTopBarState *topBar, QObject *parent)
+    : QObject(parent),
+      m_api(api),
+      m_session(session),
+      m_pos(pos),
+      m_store(store),
+      m_shell(shell),
+      m_socket(socket),
+      m_topBar(topBar),
+      m_searchDebouncer(std::chrono::milliseconds(300), std::chrono::milliseconds(2000), timing.clock, timing.timers),
+      m_reloadDebouncer(std::chrono::milliseconds(350), std::chrono::milliseconds(2000), timing.clock, timing.timers),
+      m_deviceId(QStringLiteral("rt") + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000))
+{
+    if (m_topBar)
+        m_topBar->setParent(this);
+    m_tabs.append(RetailSaleTab(1));
+    m_tiles.setServerUrl(session.serverUrl());
+    m_shownView = productView();
+    m_shownCount = countText();
+    m_shownLocked = salesLocked();
+    onLanguageChanged(this, [this] {
+        emit textsChanged();
+        m_tiles.refreshTexts();
+        m_shownCount = countText();
+        emit countTextChanged();
+    });
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                [this, last = app->applicationState()](Qt::ApplicationState now) mutable {
+                    const bool resumed = now == Qt::ApplicationActive && last != Qt::ApplicationActive;
+                    last = now;
+                    if (resumed)
+                        onAppResumed();
+                });
+    }
+    launch(load());
+}
+
+RetailScreenState::~RetailScreenState() { close(); }
+
+void RetailScreenState::start()
+{
+    if (m_started || m_closed)
+        return;
+    m_started = true;
+    m_socket.connect(m_session.serverUrl(), m_session.branchId(), m_session.token().value_or(QString()));
+    m_listener = m_socket.addListener([this](const QString &event, const Json &payload) {
+        onSocketEvent(event, payload);
+    });
+}
+
+void RetailScreenState::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_searchDebouncer.dispose();
+    m_reloadDebouncer.dispose();
+    // The connection stays open: the application shares it.
+    if (m_listener)
+        m_socket.removeListener(*m_listener);
+    m_listener.reset();
+    // Replies still on their way find every token stale.
+    m_skuGuard.next();
+}
+
+// ---- Texts and layout
+
+QString RetailScreenState::title() const { return t(QStringLiteral("Bán lẻ (Retail)")); }
+
+const QStringList &RetailScreenState::sortKeys()
+{
+    static const QStringList keys{QString(), QStringLiteral("price_desc"), QStringLiteral("price_asc"),
+                                  QStringLiteral("stock_desc"), QStringLiteral("stock_asc")};
+    return keys;
+}
+
+QStringList RetailScreenState::sortLabels()
+{
+    return {t(QStringLiteral("Mặc định (theo tên)")), t(QStringLiteral("Giá: cao → thấp")),
+            t(QStringLiteral("Giá: thấp → cao")), t(QStringLiteral("Số lượng: nhiều → ít")),
+            t(QStringLiteral("Số lượng: ít → nhiều"))};
+}
+
+QString RetailScreenState::productView() const
+{
+    if (m_skus.isEmpty() && (m_loading || m_loadingMore) && !m_loadError)
+        return QStringLiteral("loading");
+    if (m_loadError && m_skus.isEmpty())
+        return QStringLiteral("error");
+    if (m_tiles.rowCount() == 0)
+        return QStringLiteral("empty");
+    return QStringLiteral("grid");
+}
+
+QString RetailScreenState::countText() const
+{
+    return QString::number(m_tiles.rowCount()) + u' ' + t(QStringLiteral("SP")) + QStringLiteral(" (")
+           + t(QStringLiteral("hiện")) + u' ' + QString::number(m_skus.size()) + u')';
+}
+
+bool RetailScreenState::shiftRequired() const { return RetailRules::shiftRequired(m_opsConfig); }
+
+bool RetailScreenState::salesLocked() const { return shiftRequired() && !m_shift.has_value(); }
+
+void RetailScreenState::setWidth(double width)
+{
+    m_width = width;
+    const bool narrow = width < RetailRules::kRowFrom;
+    const bool compact = width < kCompactBelow;
+    if (narrow == m_narrow && compact == m_compact)
+        return;
+    m_narrow = narrow;
+    m_compact = compact;
+    emit layoutChanged();
+}
+
+void RetailScreenState::goBack() { m_shell.navigator().back(); }
+
+RetailSaleTab &RetailScreenState::tab()
+{
+    for (RetailSaleTab &t : m_tabs) {
+        if (t.slot == m_activeSlot)
+            return t;
+    }
+    return m_tabs.first();
+}
+
+// ---- Shown state
+
+void RetailScreenState::showSkus()
+{
+    m_tiles.replaceAll(RetailRules::filterSkus(m_skus, m_query));
+    const QString view = productView();
+    if (view != m_shownView) {
+        m_shownView = view;
+        emit productViewChanged();
+    }
+    const QString count = countText();
+    if (count != m_shownCount) {
+        m_shownCount = count;
+        emit countTextChanged();
+    }
+}
+
+void RetailScreenState::showCart()
+{
+    m_cartLines.replaceAll(tab().lines, m_lots);
+    emit cartChanged();
+}
+
+void RetailScreenState::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    emit loadingChanged();
+    showSkus();
+}
+
+void RetailScreenState::setLoadingMore(bool loadingMore)
+{
+    if (m_loadingMore == loadingMore)
+        return;
+    m_loadingMore = loadingMore;
+    emit loadingMoreChanged();
+    showSkus();
+}
+
+void RetailScreenState::setHasMore(bool hasMore)
+{
+    if (m_hasMore == hasMore)
+        return;
+    m_hasMore = hasMore;
+    emit hasMoreChanged();
+}
+
+void RetailScreenState::setLoadError(std::optional<QString> error)
+{
+    if (m_loadError == error)
+        return;
+    m_loadError = std::move(error);
+    emit errorTextChanged();
+    showSkus();
+}
+
+void RetailScreenState::setEmptyReason(const QString &reason)
+{
+    if (m_emptyReason == reason)
+        return;
+    m_emptyReason = reason;
+    emit emptyReasonChanged();
+}
+
+void RetailScreenState::setShift(std::optional<Json> shift)
+{
+    m_shift = std::move(shift);
+    if (salesLocked() != m_shownLocked) {
+        m_shownLocked = salesLocked();
+        emit salesLockedChanged();
+    }
+}
+
+void RetailScreenState::pruneVouchers()
+{
+    RetailRules::pruneVouchers(m_tabs, m_vouchers);
+}
+
+void RetailScreenState::toast(const QString &text, bool error) { m_shell.messenger().toast(text, error); }
+
+// ---- Full load
+
+QCoro::Task<> RetailScreenState::load()
+{
+    const QPointer<RetailScreenState> self(this);
+    auto prefs = loadFilterPrefs();
+    co_await prefs;
+    if (!self || m_closed)
+        co_return;
+    setLoading(true);
+    setLoadError(std::nullopt);
+
+    // A search or filter started while these run makes this page stale: the newer one fills the list.
+    const int token = m_skuGuard.current();
+    const RetailSkuPageQuery query = retailPageQuery(m_query, m_inStockOnly, m_sort, m_category);
+    // All reads at once; each but the SKU page has its default on failure.
+    auto page = m_api.retail().getSkusPaginated(RetailRules::kPageSize, 1, query);
+    auto config = retailOrDefault(m_api.pos().getOperationsConfig(), Json::object());
+    auto lots = retailOrDefault(m_api.retail().getRetailLots(), Json::array());
+    auto vouchers = retailOrDefault(m_api.retail().getActiveVouchers(), Json::array());
+    auto customers = retailOrDefault(m_api.retail().getCustomers(), Json::array());
+    auto shift = retailOrDefault<std::optional<Json>>(m_api.pos().getCurrentShift(), std::nullopt);
+    auto posShift = retailSettle(m_pos.loadShift());
+    auto carts = retailOrDefault(m_api.retail().getRetailCarts(), Json::array());
+
+    std::optional<Json> pageReply;
+    std::exception_ptr failure;
+    try {
+        Json reply = co_await page;
+        pageReply = std::move(reply);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    const Json configReply = co_await config;
+    const Json lotsReply = co_await lots;
+    const Json vouchersReply = co_await vouchers;
+    const Json customersReply = co_await customers;
+    const std::optional<Json> shiftReply = co_await shift;
+    co_await posShift;
+    const Json cartsReply = co_await carts;
+    // Closed meanwhile: nothing here may touch the state.
+    if (!self || m_closed)
+        co_return;
+
+    if (failure) {
+        qCWarning(lcUi) << "retail: the first product page failed:" << retailErrorText(failure);
+        setLoadError(retailErrorText(failure));
+        setLoading(false);
+        emit loaded();
+        co_return;
+    }
+    const RetailRules::SkuPage skuPage = RetailRules::readSkuPage(*pageReply);
+    m_opsConfig = configReply.is_object() ? configReply : Json::object();
+    if (m_skuGuard.isCurrent(token)) {
+        m_skus = skuPage.items;
+        setEmptyReason(skuPage.emptyReason);
+        m_nextPage = 2;
+        setHasMore(m_skus.size() < skuPage.total);
+        if (!skuPage.categories.isEmpty())
+            m_categories = skuPage.categories;
+    }
+    m_lots = RetailRules::readLots(lotsReply);
+    m_vouchers = RetailRules::readVouchers(vouchersReply);
+    m_customers = RetailRules::readCustomers(customersReply);
+    setShift(shiftReply);
+    pruneVouchers();
+    setLoading(false);
+    showCart();
+    Q_UNUSED(cartsReply) // the shared tabs are applied by the shared-tab feature
+    emit loaded();
+}
+
+// ---- Light reload
+
+QCoro::Task<> RetailScreenState::reloadLight()
+{
+    const QPointer<RetailScreenState> self(this);
+    // Page 1 again: a page still loading would append to the wrong list, so it becomes stale.
+    const int token = m_skuGuard.next();
+    const RetailSkuPageQuery query = retailPageQuery(m_query, m_inStockOnly, m_sort, m_category);
+    auto page = m_api.retail().getSkusPaginated(RetailRules::kPageSize, 1, query);
+    auto lots = retailOrDefault(m_api.retail().getRetailLots(), Json::array());
+    auto vouchers = retailOrDefault(m_api.retail().getActiveVouchers(), Json::array());
+    auto customers = retailOrDefault(m_api.retail().getCustomers(), Json::array());
+    auto shift = retailOrDefault<std::optional<Json>>(m_api.pos().getCurrentShift(), std::nullopt);
+
+    Json pageReply;
+    try {
+        Json reply = co_await page;
+        pageReply = std::move(reply);
+    } catch (const std::exception &) {
+        // Nothing changes; the page that was made stale is not coming back.
+        if (self && !m_closed && m_skuGuard.isCurrent(token))
+            setLoadingMore(false);
+        throw;
+    }
+    const Json lotsReply = co_await lots;
+    const Json vouchersReply = co_await vouchers;
+    const Json customersReply = co_await customers;
+    const std::optional<Json> shiftReply = co_await shift;
+    if (!self || m_closed)
+        co_return;
+
+    if (m_skuGuard.isCurrent(token)) {
+        const RetailRules::SkuPage skuPage = RetailRules::readSkuPage(pageReply);
+        m_skus = skuPage.items;
+        setEmptyReason(skuPage.emptyReason);
+        m_nextPage = 2;
+        setHasMore(m_skus.size() < skuPage.total);
+        setLoadingMore(false);
+        showSkus();
+    }
+    m_lots = RetailRules::readLots(lotsReply);
+    m_vouchers = RetailRules::readVouchers(vouchersReply);
+    m_customers = RetailRules::readCustomers(customersReply);
+    setShift(shiftReply);
+    pruneVouchers();
+    showCart();
+}
+
+// ---- Paging
+
+void RetailScreenState::scrolled(double position, double maxExtent)
+{
+    if (position >= maxExtent - RetailRules::kLoadAhead)
+        loadNextPage();
+}
+
+void RetailScreenState::loadNextPage()
+{
+    if (!m_closed && !m_loadingMore && m_hasMore && !m_loading)
+        launch(loadSkusNextPage(false));
+}
+
+void RetailScreenState::retry()
+{
+    if (!m_closed)
+        launch(loadSkusNextPage(true));
+}
+
+void RetailScreenState::refreshProducts()
+{
+    if (!m_closed)
+        launch(loadSkusNextPage(true));
+}
+
+QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
+{
+    if (m_closed || (!isRefresh && (m_loadingMore || !m_hasMore)))
+        co_return;
+    const QPointer<RetailScreenState> self(this);
+    const int token = isRefresh ? m_skuGuard.next() : m_skuGuard.current();
+    const int page = isRefresh ? 1 : m_nextPage;
+    const RetailSkuPageQuery query = retailPageQuery(m_query, m_inStockOnly, m_sort, m_category);
+    if (isRefresh) {
+        m_nextPage = 1;
+        m_skus.clear();
+        setHasMore(true);
+    }
+    m_loadingMore = true;
+    emit loadingMoreChanged();
+    showSkus();
+
+    RetailRules::SkuPage skuPage;
+    try {
+        auto loading = m_api.retail().getSkusPaginated(RetailRules::kPageSize, page, query);
+        const Json reply = co_await loading;
+        skuPage = RetailRules::readSkuPage(reply);
+    } catch (const std::exception &) {
+        qCDebug(lcUi) << "Error loading paginated SKUs:" << retailErrorText(std::current_exception());
+        if (self && !m_closed && m_skuGuard.isCurrent(token)) {
+            setLoadingMore(false);
+            emit pageSettled();
+        }
+        co_return;
+    }
+    if (!self || m_closed || !m_skuGuard.isCurrent(token)) {
+        if (self)
+            emit pageSettled();
+        co_return;
+    }
+    m_skus.append(skuPage.items);
+    if (page == 1)
+        setEmptyReason(skuPage.emptyReason);
+    setHasMore(m_skus.size() < skuPage.total);
+    if (!skuPage.items.isEmpty())
+        ++m_nextPage;
+    if (!skuPage.categories.isEmpty())
+        m_categories = skuPage.categories;
+    m_loadingMore = false;
+    emit loadingMoreChanged();
+    showSkus();
+    emit pageSettled();
+}
+
+// ---- Real time and app lifecycle
+
+void RetailScreenState::onSocketEvent(const QString &event, const Json &payload)
+{
+    Q_UNUSED(payload)
+    if (m_closed)
+        return;
+    // "retail:cart" and "retail:presence" belong to the shared tabs; other events are not ours.
+    if (!retailReloadEvents().contains(event))
+        return;
+    m_reloadDebouncer.call([this] {
+        if (m_closed)
+            return;
+        emit lightReloadStarted();
+        launch(reloadLight());
+    });
+}
+
+void RetailScreenState::onAppResumed()
+{
+    if (m_closed)
+        return;
+    m_reloadDebouncer.call([this] {
+        if (m_closed)
+            return;
+        emit lightReloadStarted();
+        launch(reloadLight());
+    });
+}

@@ -1,0 +1,256 @@
+#pragma once
+// The retail counter: the spine every retail feature works on. It holds the loaded catalogue (SKUs
+// page by page, lots, active vouchers, customers), the operations config read once per opening, the
+// current cash shift, the sale tabs with the active one, and the product list's search, filters and
+// paging. This file loads and reloads; retail_product_area.cpp holds what the product area does
+// (search submit, filters, adding to the cart).
+//
+// Loads: the full load once at opening (the reads in parallel; only a failed SKU page is reported),
+// a light reload after real-time events and app resume (debounced: 350 ms of quiet, at most 2 s),
+// and pages of 40 as the grid nears its end. Every SKU reply carries a token of the guard: a newer
+// search or filter makes older replies stale, and nothing applies once the screen is closed.
+#include "cart_line_list_model.h"
+#include "models/retail_models.h"
+#include "sku_tile_list_model.h"
+#include "ui/load_status.h"
+#include "utils/debouncer.h"
+#include "utils/json.h"
+#include "utils/search.h"
+#include "widgets/frame/tillora_module_top_bar_state.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class ApiService;
+class AppShell;
+class AuthProvider;
+class LocalStore;
+class PosProvider;
+class SocketService;
+
+// Clocks and timers of the debouncers, replaceable by tests.
+struct RetailScreenTiming
+{
+    Debouncer::Clock clock;
+    Debouncer::TimerFactory timers;
+};
+
+class RetailScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the screen registry")
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    // Below 980 the cart lies under the products; below 560 the add button shows its icon only and
+    // the tiles are smaller.
+    Q_PROPERTY(bool narrow READ narrow NOTIFY layoutChanged)
+    Q_PROPERTY(bool compact READ compact NOTIFY layoutChanged)
+    // The search text as typed; writing it is a keystroke.
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    // The full load: Loading until it ends, then Ready or Failed (the product area says why).
+    Q_PROPERTY(LoadStatus::Value status READ status NOTIFY loadingChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // The failure of the last full load, "" when none.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY loadingMoreChanged)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY hasMoreChanged)
+    // What the product area shows: "loading", "error", "empty" or "grid".
+    Q_PROPERTY(QString productView READ productView NOTIFY productViewChanged)
+    // "12 SP (hiện 40)"
+    Q_PROPERTY(QString countText READ countText NOTIFY countTextChanged)
+    // Why the first page was empty, as the server said; "" when it did not say.
+    Q_PROPERTY(QString emptyReason READ emptyReason NOTIFY emptyReasonChanged)
+    // The filter button is highlighted.
+    Q_PROPERTY(bool filterActive READ filterActive NOTIFY filtersChanged)
+    // A shift is required and none is open: adding opens the shift dialog instead.
+    Q_PROPERTY(bool salesLocked READ salesLocked NOTIFY salesLockedChanged)
+    Q_PROPERTY(SkuTileListModel *tiles READ tiles CONSTANT)
+    Q_PROPERTY(CartLineListModel *cartLines READ cartLines CONSTANT)
+    // The module top bar (branch, live badge, language, clock); null in tests without one.
+    Q_PROPERTY(TilloraModuleTopBarState *topBar READ topBar CONSTANT)
+public:
+    static constexpr double kCompactBelow = 560;
+
+    RetailScreenState(ApiService &api, AuthProvider &session, PosProvider &pos, LocalStore &store, AppShell &shell,
+                      SocketService &socket, RetailScreenTiming timing = {},
+                      TilloraModuleTopBarState *topBar = nullptr, QObject *parent = nullptr);
+    ~RetailScreenState() override;
+
+    // The preferences keys of the filters.
+    static inline const QString kPrefInStock = QStringLiteral("retail_filter_in_stock");
+    static inline const QString kPrefSort = QStringLiteral("retail_filter_sort");
+    static inline const QString kPrefCategory = QStringLiteral("retail_filter_category");
+    // Sort keys as the server takes them, in the sheet's order ("" is by name).
+    static const QStringList &sortKeys();
+    // Their labels (translated), same order.
+    static QStringList sortLabels();
+
+    QString title() const;
+    bool narrow() const { return m_narrow; }
+    bool compact() const { return m_compact; }
+    QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    bool loading() const { return m_loading; }
+    LoadStatus::Value status() const
+    {
+        return m_loading ? LoadStatus::Loading : m_loadError ? LoadStatus::Failed : LoadStatus::Ready;
+    }
+    QString errorText() const { return m_loadError.value_or(QString()); }
+    bool loadingMore() const { return m_loadingMore; }
+    bool hasMore() const { return m_hasMore; }
+    QString productView() const;
+    QString countText() const;
+    QString emptyReason() const { return m_emptyReason; }
+    bool filterActive() const { return m_inStockOnly || !m_sort.isEmpty() || !m_category.isEmpty(); }
+    bool shiftRequired() const;
+    bool salesLocked() const;
+    SkuTileListModel *tiles() { return &m_tiles; }
+    CartLineListModel *cartLines() { return &m_cartLines; }
+    TilloraModuleTopBarState *topBar() const { return m_topBar; }
+
+    // Read by the other retail features and by tests.
+    const QList<Sku> &skus() const { return m_skus; }
+    const QList<StockLot> &lots() const { return m_lots; }
+    const QList<RetailVoucher> &vouchers() const { return m_vouchers; }
+    const QList<RetailCustomer> &customers() const { return m_customers; }
+    const Json &opsConfig() const { return m_opsConfig; }
+    const std::optional<Json> &shift() const { return m_shift; }
+    const QList<RetailSaleTab> &tabs() const { return m_tabs; }
+    QList<RetailSaleTab> &tabsForEdit() { return m_tabs; }
+    int activeSlot() const { return m_activeSlot; }
+    RetailSaleTab &tab();
+    const QList<CartLine> &cart() { return tab().lines; }
+    bool inStockOnly() const { return m_inStockOnly; }
+    QString sort() const { return m_sort; }
+    QString category() const { return m_category; }
+    const QStringList &categories() const { return m_categories; }
+    int nextPage() const { return m_nextPage; }
+    QString deviceId() const { return m_deviceId; }
+    bool isClosed() const { return m_closed; }
+
+    // After the first frame: the socket and its listener.
+    Q_INVOKABLE void start();
+    // The screen goes: debouncers and the listener are dropped, replies that come later change nothing.
+    void close();
+    Q_INVOKABLE void setWidth(double width);
+    Q_INVOKABLE void goBack();
+    // The grid's scroll position (bottom edge) and its content height.
+    Q_INVOKABLE void scrolled(double position, double maxExtent);
+    // The next page (nothing while one is loading or when all are loaded).
+    Q_INVOKABLE void loadNextPage();
+    // "Thử lại": the product list from its first page.
+    Q_INVOKABLE void retry();
+    // Enter in the search field, and the add button.
+    Q_INVOKABLE void submitSearch(const QString &text);
+    Q_INVOKABLE void clearSearch();
+    // A tap on a tile (out-of-stock tiles take none).
+    Q_INVOKABLE void pick(int row);
+    Q_INVOKABLE void openFilterSheet();
+
+    // The real-time listener.
+    void onSocketEvent(const QString &event, const Json &payload);
+    // The app came back to the front, or went to the background.
+    void onAppResumed();
+
+    QCoro::Task<> load();
+    QCoro::Task<> reloadLight();
+    QCoro::Task<> loadSkusNextPage(bool isRefresh = false);
+    QCoro::Task<> submitSearchText(QString text);
+    QCoro::Task<> addToCart(Sku sku);
+    QCoro::Task<> filterSheet();
+    QCoro::Task<> loadFilterPrefs();
+    QCoro::Task<> saveFilterPrefs();
+
+signals:
+    void textsChanged();
+    void layoutChanged();
+    void queryChanged();
+    void loadingChanged();
+    void errorTextChanged();
+    void loadingMoreChanged();
+    void hasMoreChanged();
+    void productViewChanged();
+    void countTextChanged();
+    void emptyReasonChanged();
+    void filtersChanged();
+    void salesLockedChanged();
+    // The search field takes the focus again.
+    void focusSearchRequested();
+    // The full load ended, either way.
+    void loaded();
+    // A light reload started (the debounced events and app resume).
+    void lightReloadStarted();
+    // A page request ended (applied, dropped or failed).
+    void pageSettled();
+    // The cart of the current tab changed.
+    void cartChanged();
+
+private:
+    void showSkus();
+    void setLoading(bool loading);
+    void setLoadingMore(bool loadingMore);
+    void setHasMore(bool hasMore);
+    void setLoadError(std::optional<QString> error);
+    void setEmptyReason(const QString &reason);
+    void setShift(std::optional<Json> shift);
+    void setFilters(bool inStockOnly, const QString &sort, const QString &category);
+    void pruneVouchers();
+    void showCart();
+    void toast(const QString &text, bool error = false);
+    void refreshProducts();
+    bool alive() const { return !m_closed; }
+
+    ApiService &m_api;
+    AuthProvider &m_session;
+    PosProvider &m_pos;
+    LocalStore &m_store;
+    AppShell &m_shell;
+    SocketService &m_socket;
+    TilloraModuleTopBarState *m_topBar;
+
+    QList<Sku> m_skus;
+    QString m_emptyReason;
+    QList<StockLot> m_lots;
+    QList<RetailVoucher> m_vouchers;
+    QList<RetailCustomer> m_customers;
+    Json m_opsConfig = Json::object();
+    std::optional<Json> m_shift;
+    QList<RetailSaleTab> m_tabs;
+    int m_activeSlot = 1;
+    int m_maxSlot = 1;
+    QString m_query;
+    bool m_inStockOnly = false;
+    QString m_sort;
+    QString m_category;
+    QStringList m_categories;
+    bool m_loading = true;
+    std::optional<QString> m_loadError;
+    int m_nextPage = 1;
+    bool m_hasMore = true;
+    bool m_loadingMore = false;
+    SearchRequestGuard m_skuGuard;
+    Debouncer m_searchDebouncer;
+    Debouncer m_reloadDebouncer;
+    // This opening's device id for shared carts, presence and leases: "rt" and the microseconds now.
+    const QString m_deviceId;
+
+    SkuTileListModel m_tiles;
+    CartLineListModel m_cartLines;
+    std::optional<quint64> m_listener;
+    bool m_started = false;
+    bool m_closed = false;
+    bool m_sheetOpen = false;
+    double m_width = 0;
+    bool m_narrow = false;
+    bool m_compact = false;
+    QString m_shownView;
+    QString m_shownCount;
+    bool m_shownLocked = true;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The product grid's tiles: the SKUs the search keeps, in the order they were loaded.
+#include "models/retail_models.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+class SkuTileListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the retail screen")
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        PriceTextRole,
+        // "Tồn: 12 gói"
+        StockTextRole,
+        OutOfStockRole,
+        ImageRole,
+        PromoLabelRole,
+        SkuIdRole,
+    };
+    using PromoLabel = std::function<QString(const Sku &)>;
+
+    explicit SkuTileListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<Sku> &items() const { return m_items; }
+    const Sku *at(int row) const;
+    void setServerUrl(const QString &url) { m_serverUrl = url; }
+    void setPromoLabel(PromoLabel label) { m_promoLabel = std::move(label); }
+    void replaceAll(const QList<Sku> &rows);
+    // The texts again (the language changed).
+    void refreshTexts();
+
+signals:
+    void countChanged();
+
+private:
+    QList<Sku> m_items;
+    QString m_serverUrl;
+    PromoLabel m_promoLabel;
+};

@@ -1,0 +1,215 @@
+// The retail counter's rules without a server: the shift requirement of the operations config, how
+// a SKU page is read, what goes to the barcode lookup, adding to a tab's lines by SKU and lot, voucher
+// references that outlive their vouchers, and the categories of the filter sheet.
+#include "retail_rules.h"
+
+#include <QtTest/QTest>
+
+namespace {
+
+Json rulesJson(const char *text) { return Json::parse(text, nullptr, false); }
+
+Sku rulesSku(const QString &id, double stock = 5, const QString &warehouse = QStringLiteral("wh-sala"))
+{
+    Sku s;
+    s.id = id;
+    s.name = id;
+    s.stock = stock;
+    s.warehouseId = warehouse;
+    return s;
+}
+
+StockLot rulesLot(const QString &id, const QString &sku, double qty, const QString &warehouse = QStringLiteral("wh-sala"))
+{
+    StockLot l;
+    l.id = id;
+    l.itemType = QStringLiteral("sku");
+    l.itemId = sku;
+    l.qtyOnHand = qty;
+    l.warehouseId = warehouse;
+    return l;
+}
+
+} // namespace
+
+class TestRetailRules : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void shiftRequirement_data()
+    {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<bool>("required");
+        QTest::newRow("false") << R"({"shifts":{"requireOpenShift":false}})" << false;
+        QTest::newRow("true") << R"({"shifts":{"requireOpenShift":true}})" << true;
+        QTest::newRow("null") << R"({"shifts":{"requireOpenShift":null}})" << true;
+        QTest::newRow("\"false\" as text") << R"({"shifts":{"requireOpenShift":"false"}})" << true;
+        QTest::newRow("0") << R"({"shifts":{"requireOpenShift":0}})" << true;
+        QTest::newRow("key missing") << R"({"shifts":{}})" << true;
+        QTest::newRow("shifts not a map") << R"({"shifts":false})" << true;
+        QTest::newRow("shifts missing") << R"({"shift":{"requireOpenShift":false}})" << true;
+        QTest::newRow("empty config") << R"({})" << true;
+        QTest::newRow("not a map") << R"([])" << true;
+    }
+    void shiftRequirement()
+    {
+        QFETCH(QString, config);
+        QFETCH(bool, required);
+        QCOMPARE(RetailRules::shiftRequired(rulesJson(config.toUtf8().constData())), required);
+    }
+
+    void skuPages_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QStringList>("categories");
+        QTest::newRow("no items, no total") << "{}" << QStringList{} << qint64(0) << "" << QStringList{};
+        QTest::newRow("items null") << R"({"items":null,"total":3})" << QStringList{} << qint64(3) << "" << QStringList{};
+        QTest::newRow("non-maps skipped")
+            << R"({"items":[{"id":"a"},7,"b",null,{"id":"c"}],"total":2})" << QStringList{"a", "c"} << qint64(2) << ""
+            << QStringList{};
+        QTest::newRow("reason and categories")
+            << R"({"items":[],"total":0,"empty_reason":{"code":"no_match","message":"Không khớp"},"categories":["Trà","",null,"Bánh"]})"
+            << QStringList{} << qint64(0) << "Không khớp" << QStringList{"Trà", "Bánh"};
+        QTest::newRow("categories not a list") << R"({"categories":"Trà"})" << QStringList{} << qint64(0) << ""
+                                               << QStringList{};
+    }
+    void skuPages()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QStringList, ids);
+        QFETCH(qint64, total);
+        QFETCH(QString, reason);
+        QFETCH(QStringList, categories);
+        const RetailRules::SkuPage page = RetailRules::readSkuPage(rulesJson(reply.toUtf8().constData()));
+        QStringList got;
+        for (const Sku &s : page.items)
+            got << s.id;
+        QCOMPARE(got, ids);
+        QCOMPARE(page.total, total);
+        QCOMPARE(page.emptyReason, reason);
+        QCOMPARE(page.categories, categories);
+    }
+
+    void onlyDigitsAreLookedUp_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("lookup");
+        QTest::newRow("EAN-13") << "8936012300017" << true;
+        QTest::newRow("one digit") << "7" << true;
+        QTest::newRow("a letter") << "893601230001A" << false;
+        QTest::newRow("a blank") << "893601 2300017" << false;
+        QTest::newRow("a sign") << "-12" << false;
+        QTest::newRow("other digits") << QStringLiteral("١٢٣") << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void onlyDigitsAreLookedUp()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, lookup);
+        QCOMPARE(RetailRules::isBarcodeText(text), lookup);
+    }
+
+    void addingMergesBySkuAndLot_data()
+    {
+        QTest::addColumn<QString>("sku");
+        QTest::addColumn<QString>("lot"); // "" for none
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QList<qint64>>("qtys");
+        // The tab holds: A in lot-1 ×1, A without a lot ×2, B in lot-9 ×1.
+        QTest::newRow("same SKU, same lot") << "A" << "lot-1" << 0 << QList<qint64>{2, 2, 1};
+        QTest::newRow("same SKU, both without a lot") << "A" << "" << 1 << QList<qint64>{1, 3, 1};
+        QTest::newRow("same SKU, other lot") << "A" << "lot-2" << 3 << QList<qint64>{1, 2, 1, 1};
+        QTest::newRow("lot of another SKU") << "C" << "lot-9" << 3 << QList<qint64>{1, 2, 1, 1};
+    }
+    void addingMergesBySkuAndLot()
+    {
+        QFETCH(QString, sku);
+        QFETCH(QString, lot);
+        QFETCH(int, row);
+        QFETCH(QList<qint64>, qtys);
+        QList<CartLine> lines;
+        const auto line = [](const QString &id, std::optional<QString> lotId, qint64 qty) {
+            CartLine l;
+            l.sku = rulesSku(id);
+            l.lotId = std::move(lotId);
+            l.qty = qty;
+            return l;
+        };
+        lines << line(QStringLiteral("A"), QStringLiteral("lot-1"), 1) << line(QStringLiteral("A"), std::nullopt, 2)
+              << line(QStringLiteral("B"), QStringLiteral("lot-9"), 1);
+        const std::optional<QString> lotId = lot.isEmpty() ? std::nullopt : std::optional<QString>(lot);
+        QCOMPARE(RetailRules::addOne(lines, rulesSku(sku), lotId), row);
+        QList<qint64> got;
+        for (const CartLine &l : lines)
+            got << l.qty;
+        QCOMPARE(got, qtys);
+        const CartLine &added = lines[row];
+        QCOMPARE(added.sku.id, sku);
+        QCOMPARE(added.lotId, lotId);
+        QVERIFY(!added.voucherId && !added.comboId && !added.priceOverride && !added.note);
+    }
+
+    void lotsOfASku()
+    {
+        const QList<StockLot> lots{rulesLot(QStringLiteral("l-other-wh"), QStringLiteral("A"), 9, QStringLiteral("wh-q1")),
+                                   rulesLot(QStringLiteral("l-b"), QStringLiteral("B"), 4),
+                                   rulesLot(QStringLiteral("l-a1"), QStringLiteral("A"), 3),
+                                   rulesLot(QStringLiteral("l-a2"), QStringLiteral("A"), 7)};
+        // The first lot of the SKU in its own warehouse.
+        QCOMPARE(RetailRules::defaultLot(lots, rulesSku(QStringLiteral("A")))->id, QStringLiteral("l-a1"));
+        // A SKU without a warehouse takes lots of any warehouse.
+        QCOMPARE(RetailRules::defaultLot(lots, rulesSku(QStringLiteral("A"), 5, QString()))->id,
+                 QStringLiteral("l-other-wh"));
+        QVERIFY(!RetailRules::defaultLot(lots, rulesSku(QStringLiteral("Z"))));
+        StockLot notSku = rulesLot(QStringLiteral("l-menu"), QStringLiteral("Z"), 1);
+        notSku.itemType = QStringLiteral("menu_item");
+        QVERIFY(!RetailRules::defaultLot({notSku}, rulesSku(QStringLiteral("Z"))));
+
+        // What is available: the line's lot when it is loaded, else the SKU's stock.
+        CartLine line;
+        line.sku = rulesSku(QStringLiteral("A"), 11);
+        line.lotId = QStringLiteral("l-a2");
+        QCOMPARE(RetailRules::availableFor(lots, line), 7.0);
+        line.lotId = QStringLiteral("l-gone");
+        QCOMPARE(RetailRules::availableFor(lots, line), 11.0);
+    }
+
+    void vouchersThatEndedAreForgotten()
+    {
+        RetailVoucher kept;
+        kept.id = QStringLiteral("v-kept");
+        RetailSaleTab tab(1);
+        tab.orderVoucherId = QStringLiteral("v-ended");
+        CartLine a;
+        a.voucherId = QStringLiteral("v-kept");
+        CartLine b;
+        b.voucherId = QStringLiteral("v-ended");
+        tab.lines << a << b;
+        RetailSaleTab other(2);
+        other.orderVoucherId = QStringLiteral("v-kept");
+        QList<RetailSaleTab> tabs{tab, other};
+        RetailRules::pruneVouchers(tabs, {kept});
+        QVERIFY(!tabs[0].orderVoucherId);
+        QCOMPARE(tabs[0].lines[0].voucherId, std::optional<QString>(QStringLiteral("v-kept")));
+        QVERIFY(!tabs[0].lines[1].voucherId);
+        QCOMPARE(tabs[1].orderVoucherId, std::optional<QString>(QStringLiteral("v-kept")));
+    }
+
+    void sheetCategories()
+    {
+        // The chosen category stays listed (so it can be cleared) when the server no longer reports it.
+        QCOMPARE(RetailRules::sheetCategories({QStringLiteral("trà"), QStringLiteral("Bánh"), QStringLiteral("Trà")},
+                                              QStringLiteral("Cũ")),
+                 (QStringList{QStringLiteral("Bánh"), QStringLiteral("Cũ"), QStringLiteral("trà"), QStringLiteral("Trà")}));
+        QCOMPARE(RetailRules::sheetCategories({QStringLiteral("B"), QStringLiteral("a")}, QStringLiteral("B")),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("B")}));
+        QVERIFY(RetailRules::sheetCategories({}, QString()).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRetailRules)
+#include "tst_retail_rules.moc"

@@ -1,0 +1,153 @@
+// ctest-label: integration
+// The retail counter on screen against the sandbox: a barcode scanned into the search field puts
+// its line in the cart; the cart sits beside the products from 980 wide and under them below; the
+// filter sheet's "Hủy" leaves the filters.
+#include "l10n.h"
+#include "providers/auth_provider.h"
+#include "providers/root_scope.h"
+#include "launcher_screen_state.h"
+#include "retail_screen_state.h"
+#include "services/api/pos_api.h"
+#include "services/api_service.h"
+#include "support/run_task.h"
+#include "support/sandbox.h"
+#include "support/view_harness.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+namespace {
+
+QString viewText(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
+
+} // namespace
+
+class TestRetailScreenView : public QObject
+{
+    Q_OBJECT
+
+    // A signed-in cashier with the shift open, and the counter on top with its products loaded.
+    std::unique_ptr<ViewHarness> open(QSize size)
+    {
+        auto view = std::make_unique<ViewHarness>(sandbox::baseUrl(), size);
+        AuthProvider *session = view->scope().auth();
+        runTask(session->loaded());
+        runTask(session->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
+        Json counts = Json::object();
+        runTask(view->api().pos().openShiftCounts(false, counts, 0, QStringLiteral("morning")));
+        if (!view->load(QStringLiteral("retail")))
+            qWarning() << view->lastError();
+        return view;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        sandbox::reset();
+        L10n::setLocale(QStringLiteral("vi"));
+    }
+
+    void aScannedBarcodeLandsInTheCart()
+    {
+        auto view = open(QSize(1366, 768));
+        auto *state = view->stateAs<RetailScreenState>();
+        QVERIFY(state);
+        QVERIFY(ViewHarness::waitFor(state, "loading", false));
+        QTRY_VERIFY(view->find(QStringLiteral("skuTile_0")));
+        QVERIFY(view->find(QStringLiteral("retailCartEmpty"))->isVisible());
+
+        // The scanner types the code and Enter into the focused field.
+        QTRY_VERIFY(view->find(QStringLiteral("retailSearch")));
+        QVERIFY(view->type(QStringLiteral("retailSearch"), QStringLiteral("8936012300017")));
+        QTest::keyClick(view->window(), Qt::Key_Return);
+        QTRY_VERIFY(view->find(QStringLiteral("cartLine_0")));
+        QCOMPARE(viewText(view->find(QStringLiteral("cartLineName_0"))), QStringLiteral("Cà phê hạt Robusta 250g"));
+        QVERIFY(viewText(view->find(QStringLiteral("cartLineQty_0"))).startsWith(QStringLiteral("× 1")));
+        // The field is empty for the next scan; a second scan adds to the same line.
+        QTRY_COMPARE(state->query(), QString());
+        QVERIFY(view->type(QStringLiteral("retailSearch"), QStringLiteral("8936012300017")));
+        QTest::keyClick(view->window(), Qt::Key_Return);
+        QTRY_VERIFY(viewText(view->find(QStringLiteral("cartLineQty_0"))).startsWith(QStringLiteral("× 2")));
+        QVERIFY(!view->find(QStringLiteral("cartLine_1")));
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    void theLauncherOpensTheCounter()
+    {
+        ViewHarness view(sandbox::baseUrl(), QSize(1366, 768));
+        AuthProvider *session = view.scope().auth();
+        runTask(session->loaded());
+        runTask(session->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
+        QVERIFY2(view.load(QStringLiteral("launcher")), qPrintable(view.lastError()));
+        auto *launcher = view.stateAs<LauncherScreenState>();
+        QVERIFY(launcher);
+        QVERIFY(ViewHarness::waitFor(launcher, "status", QVariant::fromValue(LoadStatus::Ready)));
+        launcher->openModule(QStringLiteral("retail"));
+        QTRY_VERIFY(view.find(QStringLiteral("retailScreen")));
+        QVERIFY(!view.find(QStringLiteral("modulePlaceholderScreen")));
+        QTRY_VERIFY(view.find(QStringLiteral("skuTile_0")));
+        QVERIFY(view.takeWarnings().isEmpty());
+    }
+
+    void theCartBesideOrUnder_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("1366 wide") << QSize(1366, 768) << true;
+        QTest::newRow("narrow") << QSize(900, 900) << false;
+    }
+    void theCartBesideOrUnder()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, beside);
+        auto view = open(size);
+        auto *state = view->stateAs<RetailScreenState>();
+        QVERIFY(ViewHarness::waitFor(state, "loading", false));
+        QQuickItem *cart = view->find(QStringLiteral("retailCartPane"));
+        QQuickItem *products = view->find(QStringLiteral("retailProductArea"));
+        QVERIFY(cart && products);
+        const QRectF c = cart->mapRectToScene(QRectF(0, 0, cart->width(), cart->height()));
+        const QRectF p = products->mapRectToScene(QRectF(0, 0, products->width(), products->height()));
+        if (beside) {
+            QVERIFY(c.left() >= p.right() - 1);
+            QVERIFY(c.width() >= 360);
+        } else {
+            QVERIFY(c.top() >= p.bottom());
+            QCOMPARE(c.height(), 360.0);
+            QCOMPARE(c.width(), p.width());
+        }
+        QVERIFY(view->find(QStringLiteral("retailAddIcon"))->isVisible() == (size.width() < 560));
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    void cancellingTheFilterSheetChangesNothing()
+    {
+        auto view = open(QSize(1366, 768));
+        auto *state = view->stateAs<RetailScreenState>();
+        QVERIFY(ViewHarness::waitFor(state, "loading", false));
+        QVERIFY(view->click(QStringLiteral("retailFilterButton")));
+        QTRY_VERIFY(view->find(QStringLiteral("retailFilterDialog")));
+        QVERIFY(view->click(QStringLiteral("inStockSwitch")));
+        QVERIFY(view->click(QStringLiteral("sortOption_1")));
+        sandbox::clearRequests();
+        QVERIFY(view->click(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!view->find(QStringLiteral("retailFilterDialog")));
+        QVERIFY(!state->filterActive());
+        QVERIFY(sandbox::logged("GET", QStringLiteral("/api/skus")).isEmpty());
+
+        // Applied: the button lights up and the list is asked again.
+        QVERIFY(view->click(QStringLiteral("retailFilterButton")));
+        QTRY_VERIFY(view->find(QStringLiteral("retailFilterDialog")));
+        QVERIFY(view->click(QStringLiteral("sortOption_1")));
+        QVERIFY(view->click(QStringLiteral("applyButton")));
+        QTRY_VERIFY(state->filterActive());
+        QCOMPARE(state->sort(), QStringLiteral("price_desc"));
+        QVERIFY(!state->inStockOnly());
+        QTRY_COMPARE(sandbox::logged("GET", QStringLiteral("/api/skus")).size(), qsizetype(1));
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestRetailScreenView)
+#include "tst_retail_screen_view.moc"
