@@ -30,8 +30,10 @@ Rectangle {
 
             Rectangle {
                 id: qrBox
-                width: 154
-                height: 154
+                objectName: "qrBox"
+                // Large enough to scan from across the counter.
+                width: Math.max(240, Math.min(300, (parent.width - parent.spacing) * 0.5))
+                height: width
                 color: TilloraTheme.surface
                 border.width: 1
                 border.color: TilloraTheme.cardBorder
@@ -77,18 +79,22 @@ Rectangle {
                         { label: L10n.t("Số tiền"), value: panel.state.qrAmountText },
                         { label: L10n.t("Nội dung CK"), value: panel.state.qrReference }
                     ]
-                    delegate: Row {
+                    // Label and value on one line where they fit, the value below otherwise.
+                    delegate: Flow {
                         id: bankRow
                         required property var modelData
+                        width: parent.width
                         spacing: TilloraTheme.spacingS
                         AppText {
-                            width: 110
+                            width: Math.min(110, bankRow.width)
                             text: bankRow.modelData.label
                             textStyle: TilloraTheme.BodyMedium
                             muted: true
                         }
                         AppText {
+                            width: Math.min(implicitWidth, bankRow.width)
                             text: bankRow.modelData.value !== "" ? bankRow.modelData.value : "—"
+                            wrapMode: Text.WrapAnywhere
                             textStyle: TilloraTheme.BodyMedium
                             font.weight: Font.DemiBold
                         }
