@@ -137,7 +137,7 @@ FocusScope {
                 Column {
                     id: body
                     y: TilloraTheme.spacingL
-                    width: parent.width
+                    width: parent.width - TilloraTheme.spacingM // clear of the scroll bar
                     spacing: TilloraTheme.spacingL
 
             // Customer and invoice.
@@ -385,7 +385,7 @@ FocusScope {
             id: tenderPart
             parent: dialog.twoColumns ? rightContent : leftContent
             y: dialog.twoColumns ? TilloraTheme.spacingL : body.y + body.height + TilloraTheme.spacingL
-            width: parent.width
+            width: parent.width - TilloraTheme.spacingM
             spacing: TilloraTheme.spacingM
 
             AppText {
@@ -479,7 +479,7 @@ FocusScope {
             parent: leftContent
             y: dialog.twoColumns ? body.y + body.height + TilloraTheme.spacingL
                                  : tenderPart.y + tenderPart.height + TilloraTheme.spacingL
-            width: parent.width
+            width: parent.width - TilloraTheme.spacingM
             spacing: TilloraTheme.spacingS
 
             Item {

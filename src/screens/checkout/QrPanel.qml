@@ -32,7 +32,7 @@ Rectangle {
                 id: qrBox
                 objectName: "qrBox"
                 // Large enough to scan from across the counter.
-                width: Math.max(240, Math.min(300, (parent.width - parent.spacing) * 0.5))
+                width: 240
                 height: width
                 color: TilloraTheme.surface
                 border.width: 1
@@ -83,7 +83,7 @@ Rectangle {
                     delegate: Flow {
                         id: bankRow
                         required property var modelData
-                        width: parent.width
+                        width: parent ? parent.width : 0
                         spacing: TilloraTheme.spacingS
                         AppText {
                             width: Math.min(110, bankRow.width)
@@ -108,42 +108,42 @@ Rectangle {
                     color: TilloraTheme.error
                     wrapMode: Text.Wrap
                 }
-            }
-        }
-
-        Flow {
-            width: parent.width
-            spacing: TilloraTheme.spacingS
-            AppButton {
-                objectName: "qrRefreshButton"
-                kind: AppButton.Outlined
-                iconName: "refresh"
-                text: L10n.t("Tạo lại QR")
-                enabled: !panel.state.qrLoading
-                onClicked: panel.state.refreshQr()
-            }
-            AppButton {
-                objectName: "qrTransferredButton"
-                kind: AppButton.Outlined
-                iconName: "check"
-                text: L10n.t("Xác nhận đã chuyển khoản")
-                enabled: !panel.state.busy
-                onClicked: panel.state.confirmTransfer()
-            }
-            AppButton {
-                objectName: "qrPayosButton"
-                visible: panel.state.payosOffered
-                kind: AppButton.Outlined
-                text: L10n.t("Kiểm tra payOS")
-                onClicked: panel.state.checkPayos()
-            }
-            AppButton {
-                objectName: "qrManualConfirmButton"
-                visible: panel.state.manualConfirmOffered
-                kind: AppButton.Outlined
-                text: L10n.t("Khách đã chuyển? Xác nhận thủ công")
-                iconName: "alert"
-                onClicked: panel.state.manualConfirm()
+                // Beside the QR, so that the panel is no higher than the QR itself.
+                Flow {
+                    width: parent.width
+                    spacing: TilloraTheme.spacingS
+                    AppButton {
+                        objectName: "qrRefreshButton"
+                        kind: AppButton.Outlined
+                        iconName: "refresh"
+                        text: L10n.t("Tạo lại QR")
+                        enabled: !panel.state.qrLoading
+                        onClicked: panel.state.refreshQr()
+                    }
+                    AppButton {
+                        objectName: "qrTransferredButton"
+                        kind: AppButton.Outlined
+                        iconName: "check"
+                        text: L10n.t("Xác nhận đã chuyển khoản")
+                        enabled: !panel.state.busy
+                        onClicked: panel.state.confirmTransfer()
+                    }
+                    AppButton {
+                        objectName: "qrPayosButton"
+                        visible: panel.state.payosOffered
+                        kind: AppButton.Outlined
+                        text: L10n.t("Kiểm tra payOS")
+                        onClicked: panel.state.checkPayos()
+                    }
+                    AppButton {
+                        objectName: "qrManualConfirmButton"
+                        visible: panel.state.manualConfirmOffered
+                        kind: AppButton.Outlined
+                        text: L10n.t("Khách đã chuyển? Xác nhận thủ công")
+                        iconName: "alert"
+                        onClicked: panel.state.manualConfirm()
+                    }
+                }
             }
         }
 
