@@ -16,8 +16,9 @@ FocusScope {
     property bool dismissOnScrim: false
     // The height the content may take before it has to scroll (the title and the actions stay).
     readonly property real bodyRoom: cardMaxHeight - 2 * TilloraTheme.spacingXl
-                                     - (titleText.visible ? titleText.height + TilloraTheme.spacingL : 0)
+                                     - titleRoom
                                      - (actionRow.visible ? actionRow.height + TilloraTheme.spacingL : 0)
+    readonly property real titleRoom: titleText.visible ? titleText.implicitHeight + TilloraTheme.spacingL : 0
     readonly property real cardMaxHeight: TilloraTheme.dialogMaxHeight(height, TilloraTheme.spacingXxl / 2)
     signal dismissed()
 
@@ -48,7 +49,7 @@ FocusScope {
         x: (frame.width - width) / 2
         y: TilloraTheme.dialogTop(frame.height, height)
         width: TilloraTheme.dialogWidth(frame.width, frame.preferredWidth)
-        height: Math.min(titleText.height + (titleText.visible ? TilloraTheme.spacingL : 0) + body.implicitHeight
+        height: Math.min(frame.titleRoom + body.implicitHeight
                          + (actionRow.visible ? actionRow.height + TilloraTheme.spacingL : 0) + 2 * TilloraTheme.spacingXl,
                          frame.cardMaxHeight)
         radius: TilloraTheme.dialogRadius
@@ -66,7 +67,6 @@ FocusScope {
             y: TilloraTheme.spacingXl
             width: parent.width - 2 * TilloraTheme.spacingXl
             visible: frame.title !== ""
-            height: visible ? implicitHeight : 0
             text: frame.title
             textStyle: TilloraTheme.TitleLarge
             wrapMode: Text.Wrap
@@ -77,7 +77,7 @@ FocusScope {
             id: scroller
             objectName: "dialogScroller"
             x: TilloraTheme.spacingXl
-            y: titleText.y + titleText.height + (titleText.visible ? TilloraTheme.spacingL : 0)
+            y: TilloraTheme.spacingXl + frame.titleRoom
             width: parent.width - 2 * TilloraTheme.spacingXl
             height: Math.max(0, actionRow.y - y - (actionRow.visible ? TilloraTheme.spacingL : 0))
             contentHeight: body.implicitHeight

@@ -26,6 +26,8 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("login-gate"), QStringLiteral("adminLoginButton")},
         {QStringLiteral("pos"), QStringLiteral("shiftButton")},
         {QStringLiteral("splash"), QString()},
+        {QStringLiteral("module-placeholder"), QStringLiteral("placeholderBack")},
+        {QStringLiteral("login-gate/pin-dialog"), QStringLiteral("pinPad")},
         {QStringLiteral("menu-picker/in-pos"), QStringLiteral("menuPickerBack")},
         {QStringLiteral("checkout/checkout-dialog"), QStringLiteral("checkoutConfirmButton")},
         {QStringLiteral("sales-history/history"), QStringLiteral("reloadHistoryButton")},
@@ -160,8 +162,10 @@ private Q_SLOTS:
                      "no main action shown: name it in mainActions()");
         QVERIFY(QQuickTest::qWaitForPolish(view.window()));
         QVERIFY(action->height() >= 36);
-        const QRectF rect = allScreensSceneRect(action);
         const QRectF window(0, 0, size.width(), size.height());
+        // Sheets slide in: wait for the end of the entrance.
+        QTRY_VERIFY(window.contains(allScreensSceneRect(action)));
+        const QRectF rect = allScreensSceneRect(action);
         QVERIFY2(window.contains(rect), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5").arg(action->objectName())
                                                        .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())));
         QVERIFY(!rect.intersects(allScreensSceneRect(view.find(QStringLiteral("windowButtons")))));
