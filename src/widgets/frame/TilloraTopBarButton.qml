@@ -24,7 +24,7 @@ T.AbstractButton {
 
     implicitHeight: 44
     implicitWidth: showsLabel ? Math.max(minWidth, implicitContentWidth + leftPadding + rightPadding)
-                              : Math.max(44, implicitContentWidth + leftPadding + rightPadding)
+                              : Math.max(36, implicitContentWidth + leftPadding + rightPadding)
     leftPadding: showsLabel ? 14 : 10
     rightPadding: leftPadding
     hoverEnabled: true

@@ -67,7 +67,7 @@ private Q_SLOTS:
         QQuickItem *logout = view.find(QStringLiteral("sampleLogout")); // with an icon
         QCOMPARE(logout->property("showsLabel").toBool(), iconButtonLabel);
         if (!iconButtonLabel)
-            QCOMPARE(logout->width(), 44.0);
+            QCOMPARE(logout->width(), 36.0);
         QVERIFY(view.find(QStringLiteral("sampleShift"))->property("showsLabel").toBool()); // no icon
         // Nothing reaches into the window buttons' corner.
         QQuickItem *clock = view.find(QStringLiteral("topBarClock"));
