@@ -56,8 +56,8 @@ struct ScreenEntry {
     // Variant names the screenshot set-up understands, besides the default.
     QStringList shotVariants{};
     std::function<QCoro::Task<>(ShotContext &shot)> prepareShot{};
-    // Window size of the screenshot.
-    QSize shotSize = QSize(1440, 900);
+    // Window size of the screenshot: the common touch terminal, so a shot shows what a cashier sees.
+    QSize shotSize = QSize(1366, 768);
 };
 
 class ScreenRegistry

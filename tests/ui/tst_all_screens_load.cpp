@@ -1,9 +1,11 @@
 // ctest-label: view
 // Every key of the screen registry makes its view offscreen, with its state, without a QML warning;
-// no dialog card reaches under the window buttons, which lie above everything.
+// no dialog card reaches under the window buttons, which lie above everything; at the common touch
+// terminal's sizes every page's and dialog's main action is in the window and in sight without scrolling.
 #include "support/view_harness.h"
 #include "ui/screen_registry.h"
 
+#include <QHash>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
@@ -11,6 +13,61 @@ namespace {
 QRectF allScreensSceneRect(const QQuickItem *item)
 {
     return QRectF(item->mapToScene(QPointF(0, 0)), item->size());
+}
+
+// The main action of a view that does not put it in its dialog frame's action row ("a|b": the first
+// shown of them; "" where the view has none). A view missing here and without an action row fails.
+const QHash<QString, QString> &mainActions()
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("branch-select"), QStringLiteral("serverSettingsButton")},
+        {QStringLiteral("force-change-pin"), QStringLiteral("changePinButton")},
+        {QStringLiteral("launcher"), QStringLiteral("reloadButton|signOutButton")},
+        {QStringLiteral("login-gate"), QStringLiteral("adminLoginButton")},
+        {QStringLiteral("pos"), QStringLiteral("shiftButton")},
+        {QStringLiteral("splash"), QString()},
+        {QStringLiteral("module-placeholder"), QStringLiteral("placeholderBack")},
+        {QStringLiteral("login-gate/pin-dialog"), QStringLiteral("pinPad")},
+        {QStringLiteral("menu-picker/in-pos"), QStringLiteral("menuPickerBack")},
+        {QStringLiteral("checkout/checkout-dialog"), QStringLiteral("checkoutConfirmButton")},
+        {QStringLiteral("sales-history/history"), QStringLiteral("reloadHistoryButton")},
+        {QStringLiteral("pos/line-edit-sheet"), QStringLiteral("increaseQty")},
+        {QStringLiteral("pos/pending-orders"), QStringLiteral("pendingAccept|pendingRetry|pendingClose")},
+        {QStringLiteral("pos/voucher-picker"), QStringLiteral("closeButton")},
+        {QStringLiteral("menu-picker/options"), QStringLiteral("menuOptionAdd")},
+        {QStringLiteral("menu-picker/combo"), QStringLiteral("comboConfirm")},
+        {QStringLiteral("frame/side-sheet"), QStringLiteral("sheetSave")},
+        {QStringLiteral("login-gate/admin-login-dialog"), QStringLiteral("adminSubmitButton")},
+        {QStringLiteral("customer/picker"), QStringLiteral("addCustomerButton")},
+        {QStringLiteral("dialogs/date-time"), QStringLiteral("doneButton")},
+        {QStringLiteral("dialogs/search-pick"), QStringLiteral("closeButton")},
+        {QStringLiteral("shift/shift-dialog"), QStringLiteral("openShiftButton|closeShiftButton")},
+    };
+    return names;
+}
+
+QQuickItem *shownItem(const ViewHarness &view, const QString &names)
+{
+    for (const QString &name : names.split(u'|')) {
+        QQuickItem *item = view.find(name);
+        if (item && item->isVisible() && item->width() > 0 && item->height() > 0)
+            return item;
+    }
+    return nullptr;
+}
+
+// The last shown button of the dialog frame's action row: the confirming one.
+QQuickItem *frameAction(const ViewHarness &view)
+{
+    QQuickItem *row = view.find(QStringLiteral("dialogActions"));
+    if (!row || !row->isVisible())
+        return nullptr;
+    const QList<QQuickItem *> children = row->childItems();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if ((*it)->isVisible() && (*it)->width() > 0)
+            return *it;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -75,6 +132,48 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("card at y %1").arg(allScreensSceneRect(card).y())));
         if (const QQuickItem *close = view.find(QStringLiteral("closeHistoryButton")))
             QVERIFY(!allScreensSceneRect(close).intersects(corner));
+    }
+
+    void mainActionInSight_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QSize>("size");
+        for (const QString &key : ScreenRegistry::keys()) {
+            if (ScreenRegistry::find(key)->kind == ViewKind::Component)
+                continue;
+            for (const QSize &size : {QSize(1366, 768), QSize(1024, 768)})
+                QTest::addRow("%s %dx%d", qPrintable(key), size.width(), size.height()) << key << size;
+        }
+    }
+    // In the window, clear of the window buttons, and inside every clipping (scrolled) area around it:
+    // a finger reaches it without scrolling.
+    void mainActionInSight()
+    {
+        QFETCH(QString, key);
+        QFETCH(QSize, size);
+        ViewHarness view(QStringLiteral("http://127.0.0.1:9"), size);
+        QVERIFY2(view.load(key), qPrintable(view.lastError()));
+        QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+        const auto named = mainActions().constFind(key);
+        if (named != mainActions().cend() && named->isEmpty())
+            return;
+        QQuickItem *action = nullptr;
+        QTRY_VERIFY2((action = named != mainActions().cend() ? shownItem(view, *named) : frameAction(view)),
+                     "no main action shown: name it in mainActions()");
+        QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+        QVERIFY(action->height() >= 36);
+        const QRectF window(0, 0, size.width(), size.height());
+        // Sheets slide in: wait for the end of the entrance.
+        QTRY_VERIFY(window.contains(allScreensSceneRect(action)));
+        const QRectF rect = allScreensSceneRect(action);
+        QVERIFY2(window.contains(rect), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5").arg(action->objectName())
+                                                       .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())));
+        QVERIFY(!rect.intersects(allScreensSceneRect(view.find(QStringLiteral("windowButtons")))));
+        for (QQuickItem *up = action->parentItem(); up; up = up->parentItem()) {
+            if (up->clip())
+                QVERIFY2(allScreensSceneRect(up).adjusted(-1, -1, 1, 1).contains(rect),
+                         qPrintable(QStringLiteral("%1 scrolled out of %2").arg(action->objectName(), up->objectName())));
+        }
     }
 };
 

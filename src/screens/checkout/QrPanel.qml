@@ -30,8 +30,10 @@ Rectangle {
 
             Rectangle {
                 id: qrBox
-                width: 154
-                height: 154
+                objectName: "qrBox"
+                // Large enough to scan from across the counter.
+                width: 240
+                height: width
                 color: TilloraTheme.surface
                 border.width: 1
                 border.color: TilloraTheme.cardBorder
@@ -77,18 +79,22 @@ Rectangle {
                         { label: L10n.t("Số tiền"), value: panel.state.qrAmountText },
                         { label: L10n.t("Nội dung CK"), value: panel.state.qrReference }
                     ]
-                    delegate: Row {
+                    // Label and value on one line where they fit, the value below otherwise.
+                    delegate: Flow {
                         id: bankRow
                         required property var modelData
+                        width: parent ? parent.width : 0
                         spacing: TilloraTheme.spacingS
                         AppText {
-                            width: 110
+                            width: Math.min(110, bankRow.width)
                             text: bankRow.modelData.label
                             textStyle: TilloraTheme.BodyMedium
                             muted: true
                         }
                         AppText {
+                            width: Math.min(implicitWidth, bankRow.width)
                             text: bankRow.modelData.value !== "" ? bankRow.modelData.value : "—"
+                            wrapMode: Text.WrapAnywhere
                             textStyle: TilloraTheme.BodyMedium
                             font.weight: Font.DemiBold
                         }
@@ -102,42 +108,42 @@ Rectangle {
                     color: TilloraTheme.error
                     wrapMode: Text.Wrap
                 }
-            }
-        }
-
-        Flow {
-            width: parent.width
-            spacing: TilloraTheme.spacingS
-            AppButton {
-                objectName: "qrRefreshButton"
-                kind: AppButton.Outlined
-                iconName: "refresh"
-                text: L10n.t("Tạo lại QR")
-                enabled: !panel.state.qrLoading
-                onClicked: panel.state.refreshQr()
-            }
-            AppButton {
-                objectName: "qrTransferredButton"
-                kind: AppButton.Outlined
-                iconName: "check"
-                text: L10n.t("Xác nhận đã chuyển khoản")
-                enabled: !panel.state.busy
-                onClicked: panel.state.confirmTransfer()
-            }
-            AppButton {
-                objectName: "qrPayosButton"
-                visible: panel.state.payosOffered
-                kind: AppButton.Outlined
-                text: L10n.t("Kiểm tra payOS")
-                onClicked: panel.state.checkPayos()
-            }
-            AppButton {
-                objectName: "qrManualConfirmButton"
-                visible: panel.state.manualConfirmOffered
-                kind: AppButton.Outlined
-                text: L10n.t("Khách đã chuyển? Xác nhận thủ công")
-                iconName: "alert"
-                onClicked: panel.state.manualConfirm()
+                // Beside the QR, so that the panel is no higher than the QR itself.
+                Flow {
+                    width: parent.width
+                    spacing: TilloraTheme.spacingS
+                    AppButton {
+                        objectName: "qrRefreshButton"
+                        kind: AppButton.Outlined
+                        iconName: "refresh"
+                        text: L10n.t("Tạo lại QR")
+                        enabled: !panel.state.qrLoading
+                        onClicked: panel.state.refreshQr()
+                    }
+                    AppButton {
+                        objectName: "qrTransferredButton"
+                        kind: AppButton.Outlined
+                        iconName: "check"
+                        text: L10n.t("Xác nhận đã chuyển khoản")
+                        enabled: !panel.state.busy
+                        onClicked: panel.state.confirmTransfer()
+                    }
+                    AppButton {
+                        objectName: "qrPayosButton"
+                        visible: panel.state.payosOffered
+                        kind: AppButton.Outlined
+                        text: L10n.t("Kiểm tra payOS")
+                        onClicked: panel.state.checkPayos()
+                    }
+                    AppButton {
+                        objectName: "qrManualConfirmButton"
+                        visible: panel.state.manualConfirmOffered
+                        kind: AppButton.Outlined
+                        text: L10n.t("Khách đã chuyển? Xác nhận thủ công")
+                        iconName: "alert"
+                        onClicked: panel.state.manualConfirm()
+                    }
+                }
             }
         }
 

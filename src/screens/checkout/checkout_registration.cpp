@@ -124,7 +124,6 @@ const ScreenRegistration checkoutDialogRegistration({
             co_await checkoutSignIn(shot.screen());
     },
     // Tall enough for the whole dialog; on a till's screen its middle scrolls.
-    .shotSize = QSize(1280, 1700),
 });
 
 const ScreenRegistration manualDiscountRegistration({
@@ -134,7 +133,6 @@ const ScreenRegistration manualDiscountRegistration({
     .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * {
         return new ManualDiscountDialogState(200000, 20000);
     },
-    .shotSize = QSize(900, 640),
 });
 
 const ScreenRegistration linePriceRegistration({
@@ -148,7 +146,6 @@ const ScreenRegistration linePriceRegistration({
         sku.price = 32000;
         return new LinePriceDialogState(sku, 30000.0);
     },
-    .shotSize = QSize(900, 640),
 });
 
 } // namespace

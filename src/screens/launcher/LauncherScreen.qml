@@ -16,6 +16,10 @@ Item {
     readonly property bool showSkeleton: state.status === LoadStatus.Loading && !state.hasCatalogue
     readonly property bool showError: !showSkeleton && state.errorText !== ""
     readonly property bool showGroups: !showSkeleton && !showError && state.hasCatalogue
+    // On a 768-high terminal a smaller logo and lower tiles keep the selling modules in sight.
+    readonly property bool lowWindow: height < 900
+    readonly property real tileWidth: lowWindow ? 220 : 260
+    readonly property real tileHeight: lowWindow ? 150 : 240
 
     UpdateBanner {
         id: banner
@@ -40,7 +44,7 @@ Item {
         Image {
             objectName: "launcherLogo"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.min(390, parent.width)
+            width: Math.min(screen.lowWindow ? 220 : 390, parent.width)
             source: "qrc:/assets/brand/TilloraLogo.png"
             fillMode: Image.PreserveAspectFit
             sourceSize.width: 780
@@ -82,8 +86,8 @@ Item {
             objectName: "skeletonTiles"
             width: parent.width
             visible: screen.showSkeleton
-            tileWidth: 260
-            tileHeight: 240
+            tileWidth: screen.tileWidth
+            tileHeight: screen.tileHeight
             spacing: 16
             model: screen.showSkeleton ? 8 : 0
             delegate: AppCard {}
@@ -139,8 +143,8 @@ Item {
                 }
                 TilloraTileGrid {
                     width: parent.width
-                    tileWidth: 260
-                    tileHeight: 240
+                    tileWidth: screen.tileWidth
+                    tileHeight: screen.tileHeight
                     spacing: 16
                     model: group.tiles
                     delegate: ModuleTile {

@@ -4,13 +4,13 @@ import QtQuick.Templates as T
 import Tillora.Core
 import Tillora.Widgets
 
-// A small round + or − button; greyed when it has no action.
+// A round + or − button, a finger wide; greyed when it has no action.
 T.AbstractButton {
     id: control
     property string iconName: "add"
 
-    implicitWidth: 30
-    implicitHeight: 30
+    implicitWidth: 44
+    implicitHeight: 44
     hoverEnabled: true
 
     background: Rectangle {

@@ -1,15 +1,23 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Tillora.Core
 import Tillora.Widgets
 
-// A tile of the bill's operations, 38 high: a purple icon and a one-line label, centred.
+// A tile of the bill's operations, a finger high: a purple icon and a one-line label, centred; with
+// `iconOnly` a square tile whose label is its tooltip.
 T.AbstractButton {
     id: control
     property string iconName
+    property bool iconOnly: false
 
-    implicitHeight: 38
+    implicitHeight: 44
+    implicitWidth: iconOnly ? 44 : 120
+    Accessible.name: text
+    Controls.ToolTip.visible: iconOnly && hovered
+    Controls.ToolTip.text: text
+    Controls.ToolTip.delay: 400
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
 
@@ -22,10 +30,11 @@ T.AbstractButton {
             AppIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: control.iconName
-                size: 17
+                size: control.iconOnly ? 20 : 17
                 color: TilloraTheme.statePurple
             }
             AppText {
+                visible: !control.iconOnly
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, control.width - 17 - 3 * TilloraTheme.spacingS)
                 text: control.text

@@ -29,7 +29,6 @@ Rectangle {
                                         ? top.height + 4 * pad + footer.naturalHeight + 128
                                         : 0
     readonly property bool hasTableAndLines: bill.hasTable && bill.hasLines
-    readonly property real halfTile: (top.width - TilloraTheme.spacingS) / 2
 
     radius: TilloraTheme.cardRadius
     color: TilloraTheme.surface
@@ -64,6 +63,7 @@ Rectangle {
         }
     }
 
+    // The customer or the promotion as a compact chip: what is chosen, and a tap to choose.
     component PickLine: Rectangle {
         id: pickLine
         property string iconName
@@ -71,10 +71,13 @@ Rectangle {
         property bool highlighted: false
         property string buttonText
         signal picked()
-        width: footer.width
-        implicitHeight: pane.compact ? 36 : 40
+        implicitHeight: 44
         radius: TilloraTheme.buttonRadius
-        color: TilloraTheme.fieldFill
+        color: pickLine.highlighted ? Qt.alpha(TilloraTheme.stateTeal, 0.12) : TilloraTheme.fieldFill
+        border.width: 1
+        border.color: pickLine.highlighted ? Qt.alpha(TilloraTheme.stateTeal, 0.5) : TilloraTheme.cardBorder
+        Accessible.role: Accessible.Button
+        Accessible.name: buttonText
         TapHandler { onTapped: pickLine.picked() }
         AppIcon {
             id: pickIcon
@@ -82,38 +85,27 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             name: pickLine.iconName
             size: 18
-            color: TilloraTheme.textMuted
+            color: pickLine.highlighted ? TilloraTheme.stateTeal : TilloraTheme.textMuted
         }
-        Rectangle {
-            x: pickIcon.x + pickIcon.width + TilloraTheme.spacingS
+        AppText {
+            anchors.left: pickIcon.right
+            anchors.leftMargin: TilloraTheme.spacingS
+            anchors.right: chevron.left
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(pickText.implicitWidth + (pickLine.highlighted ? 2 * TilloraTheme.spacingS : 0),
-                            pickButton.x - x - TilloraTheme.spacingS)
-            height: 26
-            radius: 6
-            color: pickLine.highlighted ? Qt.alpha(TilloraTheme.stateTeal, 0.12) : "transparent"
-            AppText {
-                id: pickText
-                anchors.verticalCenter: parent.verticalCenter
-                x: pickLine.highlighted ? TilloraTheme.spacingS : 0
-                width: parent.width - 2 * x
-                text: pickLine.text
-                textStyle: TilloraTheme.BodyMedium
-                font.weight: pickLine.highlighted ? Font.DemiBold : Font.Normal
-                color: pickLine.highlighted ? TilloraTheme.stateTeal : TilloraTheme.text
-                elide: Text.ElideRight
-            }
+            text: pickLine.text
+            textStyle: TilloraTheme.BodyMedium
+            font.weight: pickLine.highlighted ? Font.DemiBold : Font.Normal
+            color: pickLine.highlighted ? TilloraTheme.stateTeal : TilloraTheme.text
+            elide: Text.ElideRight
         }
-        AppButton {
-            id: pickButton
+        AppIcon {
+            id: chevron
             anchors.right: parent.right
-            anchors.rightMargin: 4
+            anchors.rightMargin: TilloraTheme.spacingXs
             anchors.verticalCenter: parent.verticalCenter
-            implicitHeight: pane.compact ? 30 : 32
-            leftPadding: TilloraTheme.spacingM
-            kind: AppButton.Outlined
-            text: pickLine.buttonText
-            onClicked: pickLine.picked()
+            name: "expand"
+            size: 16
+            color: TilloraTheme.textMuted
         }
     }
 
@@ -199,13 +191,18 @@ Rectangle {
             }
         }
 
-        // Operations.
-        Flow {
+        // Operations: adding on the left, the table's moves as one row of icon tiles on the right.
+        Row {
+            id: ops
             width: parent.width
             spacing: TilloraTheme.spacingS
+            readonly property int iconTiles: pane.bill.hasSavedLines ? 3 : 0
+            readonly property real addWidth: (width - iconTiles * (44 + spacing)
+                                              - (pane.bill.retailEnabled ? spacing : 0))
+                                             / (pane.bill.retailEnabled ? 2 : 1)
             BillOpButton {
                 objectName: "addFnb"
-                width: pane.bill.retailEnabled ? pane.halfTile : parent.width
+                width: ops.addWidth
                 iconName: "add"
                 text: L10n.t("Thêm món FnB")
                 onClicked: pane.bill.addFnb()
@@ -213,7 +210,7 @@ Rectangle {
             BillOpButton {
                 objectName: "addRetail"
                 visible: pane.bill.retailEnabled
-                width: pane.halfTile
+                width: ops.addWidth
                 iconName: "cart"
                 text: L10n.t("Thêm retail")
                 onClicked: pane.bill.addRetail()
@@ -221,7 +218,7 @@ Rectangle {
             BillOpButton {
                 objectName: "moveTable"
                 visible: pane.bill.hasSavedLines
-                width: pane.halfTile
+                iconOnly: true
                 iconName: "move"
                 text: L10n.t("Chuyển bàn")
                 onClicked: pane.bill.requestAction("moveTable")
@@ -229,7 +226,7 @@ Rectangle {
             BillOpButton {
                 objectName: "mergeTable"
                 visible: pane.bill.hasSavedLines
-                width: pane.halfTile
+                iconOnly: true
                 iconName: "merge"
                 text: L10n.t("Gộp bàn")
                 onClicked: pane.bill.requestAction("mergeTable")
@@ -237,7 +234,7 @@ Rectangle {
             BillOpButton {
                 objectName: "splitBill"
                 visible: pane.bill.hasSavedLines
-                width: parent.width
+                iconOnly: true
                 iconName: "split"
                 text: L10n.t("Tách bill / thanh toán riêng")
                 onClicked: pane.bill.requestAction("splitBill")
@@ -362,20 +359,27 @@ Rectangle {
         model: ObjectModel {
             id: footerRows
 
-            PickLine {
-                objectName: "customerLine"
-                iconName: "person"
-                text: pane.bill.customerText
-                buttonText: L10n.t("Chọn khách")
-                onPicked: pane.bill.requestAction("pickCustomer")
-            }
-            PickLine {
-                objectName: "voucherLine"
-                iconName: "ticket"
-                text: pane.bill.voucherText
-                highlighted: pane.bill.hasVoucher
-                buttonText: L10n.t("Chọn CTKM")
-                onPicked: pane.bill.requestAction("pickOrderVoucher")
+            Row {
+                width: footer.width
+                height: 44
+                spacing: TilloraTheme.spacingS
+                PickLine {
+                    objectName: "customerLine"
+                    width: (parent.width - parent.spacing) / 2
+                    iconName: "person"
+                    text: pane.bill.customerText
+                    buttonText: L10n.t("Chọn khách")
+                    onPicked: pane.bill.requestAction("pickCustomer")
+                }
+                PickLine {
+                    objectName: "voucherLine"
+                    width: (parent.width - parent.spacing) / 2
+                    iconName: "ticket"
+                    text: pane.bill.voucherText
+                    highlighted: pane.bill.hasVoucher
+                    buttonText: L10n.t("Chọn CTKM")
+                    onPicked: pane.bill.requestAction("pickOrderVoucher")
+                }
             }
             TotalLine {
                 label: L10n.t("Tạm tính")
@@ -405,14 +409,16 @@ Rectangle {
                 visible: pane.bill.hasPendingLines
                 height: visible ? implicitHeight : -footer.spacing
                 width: footer.width
-                iconName: "check"
-                text: L10n.t("Xác nhận")
+                // Not "Xác nhận": the pay button already reads "Xác nhận món…" while lines wait.
+                iconName: "forward"
+                success: true
+                text: L10n.t("Gửi món vào bếp/bar")
                 enabled: !pane.bill.busy
                 onClicked: pane.bill.requestAction("sendKitchen")
             }
             Row {
                 width: footer.width
-                height: TilloraTheme.buttonMinHeight
+                height: 44
                 spacing: TilloraTheme.spacingS
                 AppButton {
                     objectName: "discountButton"
@@ -438,7 +444,7 @@ Rectangle {
             AppButton {
                 objectName: "payButton"
                 width: footer.width
-                implicitHeight: pane.compact ? 44 : 48
+                implicitHeight: 48
                 danger: pane.bill.payDanger
                 text: pane.bill.payText
                 busy: pane.bill.busy

@@ -77,7 +77,7 @@ PosScreenState::PosScreenState(PosProvider &pos, AuthProvider &session, ApiServi
         m_tableSelected = !m_tableSelected;
         emit tableSelectedChanged();
     });
-    connect(&pos, &PosProvider::floorChanged, this, [this] {
+    const auto countOpenTables = [this] {
         const auto &tables = m_pos.tables();
         const int open = int(std::count_if(tables.cbegin(), tables.cend(),
                                            [](const TableModel &t) { return !PosTables::isFree(t); }));
@@ -85,7 +85,10 @@ PosScreenState::PosScreenState(PosProvider &pos, AuthProvider &session, ApiServi
             m_openCount = open;
             emit openTablesTextChanged();
         }
-    });
+    };
+    connect(&pos, &PosProvider::floorChanged, this, countOpenTables);
+    // The floor as already loaded counts too: a reload that fails changes nothing to count again.
+    countOpenTables();
     // Lines the server refused to save left the cart: the error notice says which.
     connect(&pos, &PosProvider::linesNotSaved, this, [this](const QString &title, const QString &body) {
         AppBanner banner;

@@ -12,6 +12,14 @@ Item {
     function escaped(raw: string): string {
         return raw.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
     }
+    // One paragraph a line, each of the same whole-pixel height in the mono font: a percentage line
+    // height rounds differently from line to line, and <pre> brings its own font.
+    function paragraphs(raw: string): string {
+        const style = "margin:0; white-space:pre; font-family:'" + TilloraTheme.monoFontFamily
+                      + "'; line-height:" + paper.lineHeight + "px"
+        return raw.split("\n").map(line => "<p style=\"" + style + "\">" + paper.escaped(line) + "</p>").join("")
+    }
+    readonly property int lineHeight: Math.round(TilloraTheme.font(TilloraTheme.BodyMedium).pixelSize * 1.45)
 
     implicitHeight: sheet.height + TilloraTheme.spacingXs
 
@@ -46,8 +54,8 @@ Item {
             TextEdit {
                 id: body
                 objectName: "receiptPaperText"
-                // Rich text only to space the lines (1.45); the receipt's own text is escaped.
-                text: "<pre style=\"line-height:145%; margin:0\">" + paper.escaped(paper.text) + "</pre>"
+                // Rich text only to space the lines evenly; the receipt's own text is escaped.
+                text: paper.paragraphs(paper.text)
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.NoWrap

@@ -80,7 +80,6 @@ const ScreenRegistration salesHistoryRegistration({
                                          200, noText);
         co_await scripted;
     },
-    .shotSize = QSize(1280, 860),
 });
 
 const ScreenRegistration salesHistoryVatInvoiceRegistration({

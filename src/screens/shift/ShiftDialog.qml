@@ -18,6 +18,7 @@ DialogFrame {
     onDismissed: state.cancel()
 
     AppText {
+        id: subtitle
         objectName: "shiftSubtitle"
         width: parent.width
         text: dialog.state.subtitle
@@ -28,9 +29,8 @@ DialogFrame {
     Item {
         id: panels
         readonly property bool wide: width >= 760
-        // The dialog is as high as the window less 36; the panels take what the title, the subtitle
-        // and the buttons leave, 480 at most.
-        readonly property real wideHeight: Math.max(280, Math.min(480, dialog.height - 36 - 220))
+        // The panels take all the height the title, the subtitle and the buttons leave.
+        readonly property real wideHeight: Math.max(280, dialog.bodyRoom - subtitle.height - TilloraTheme.spacingM)
         width: parent.width
         height: wide ? wideHeight : countPanel.implicitHeight + TilloraTheme.spacingL + 320
 

@@ -108,7 +108,6 @@ const ScreenRegistration shiftDialogRegistration({
         if (shot.variant == QLatin1String("open"))
             co_await openBusyShift(shot.screen());
     },
-    .shotSize = QSize(1280, 860),
 });
 
 const ScreenRegistration cashExpenseRegistration({
@@ -119,7 +118,6 @@ const ScreenRegistration cashExpenseRegistration({
         return new CashExpenseDialogState(context.pos(), context.shell());
     },
     .prepareShot = [](ShotContext &shot) -> QCoro::Task<> { co_await signIn(shot.screen()); },
-    .shotSize = QSize(1000, 860),
 });
 
 const ScreenRegistration cashReimbursementRegistration({
@@ -133,7 +131,6 @@ const ScreenRegistration cashReimbursementRegistration({
         co_await signIn(shot.screen());
         co_await openBusyShift(shot.screen());
     },
-    .shotSize = QSize(1200, 860),
 });
 
 const ScreenRegistration compliancePinRegistration({

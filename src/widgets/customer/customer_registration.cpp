@@ -61,7 +61,6 @@ const ScreenRegistration customerPickerRegistration({
         if (shot.variant == QLatin1String("search"))
             shot.args.insert(QStringLiteral("query"), QStringLiteral("cong ty"));
     },
-    .shotSize = QSize(1000, 860),
 });
 
 const ScreenRegistration customerEditorRegistration({
@@ -88,7 +87,6 @@ const ScreenRegistration customerEditorRegistration({
         if (shot.variant == QLatin1String("verified"))
             shot.args.insert(QStringLiteral("verified"), true);
     },
-    .shotSize = QSize(1000, 1000),
 });
 
 } // namespace

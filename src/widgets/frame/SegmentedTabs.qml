@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
 
-// A compact row of segments on light grey; the selected one on white in the accent colour. A tap on
+// A row of segments, a finger high, on light grey; the selected one on white in the accent colour. A tap on
 // a segment emits `indexTapped` with its index, the selected one included; the selection changes only
 // when the owner sets `selectedIndex`.
 Rectangle {
@@ -15,7 +15,7 @@ Rectangle {
                                          ? repeater.itemAt(selectedIndex) : null
 
     implicitWidth: segments.implicitWidth + 8
-    implicitHeight: 34
+    implicitHeight: 44
     radius: 10
     color: TilloraTheme.trackFill
 
@@ -49,7 +49,7 @@ Rectangle {
                 readonly property bool selected: index === tabs.selectedIndex
                 objectName: "segment_" + index
                 implicitWidth: text.implicitWidth + 2 * TilloraTheme.spacingM
-                implicitHeight: 26
+                implicitHeight: 36
                 Text {
                     id: text
                     anchors.centerIn: parent

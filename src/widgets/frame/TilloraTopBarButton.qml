@@ -6,7 +6,7 @@ import Tillora.Core
 import Tillora.Widgets
 import Tillora.Widgets.Frame
 
-// A button of a module top bar's action area, 36 high: plain (light grey), `active` (green) or
+// A button of a module top bar's action area, 44 high (a finger): plain (light grey), `active` (green) or
 // `danger` (red; wins over active). With an icon it shows the icon before the label, or the icon
 // alone in a window narrower than 1100. `minWidth` 0: no minimum.
 T.AbstractButton {
@@ -22,7 +22,7 @@ T.AbstractButton {
                                         : active ? TilloraTheme.activeGreenText : TilloraTheme.topBarButtonText
     readonly property color tintBase: danger ? TilloraTheme.errorBright : TilloraTheme.liveGreen
 
-    implicitHeight: 36
+    implicitHeight: 44
     implicitWidth: showsLabel ? Math.max(minWidth, implicitContentWidth + leftPadding + rightPadding)
                               : Math.max(36, implicitContentWidth + leftPadding + rightPadding)
     leftPadding: showsLabel ? 14 : 10
@@ -61,7 +61,7 @@ T.AbstractButton {
     }
 
     background: Rectangle {
-        implicitHeight: 36
+        implicitHeight: 44
         radius: TilloraTheme.buttonRadius
         color: control.danger ? Qt.alpha(control.tintBase, 0.10)
                : control.active ? Qt.alpha(control.tintBase, 0.12) : TilloraTheme.fieldFill

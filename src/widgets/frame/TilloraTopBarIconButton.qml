@@ -5,14 +5,14 @@ import QtQuick.Templates as T
 import Tillora.Core
 import Tillora.Widgets
 
-// A 34 × 34 icon button for a module top bar's action area, on the bar's light grey.
+// A 34-wide, 44-high icon button for a module top bar's action area, on the bar's light grey.
 T.AbstractButton {
     id: control
     property string iconName
     property string toolTip
 
     implicitWidth: 34
-    implicitHeight: 34
+    implicitHeight: 44
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     opacity: enabled ? 1 : TilloraTheme.disabledOpacity

@@ -66,7 +66,6 @@ const ScreenRegistration manualConfirmRegistration({
             co_await scripted;
         }
     },
-    .shotSize = QSize(1024, 768),
 });
 
 // A paid retail bill: two stock items, one already partly returned, and a gift wrapping service.
@@ -118,7 +117,6 @@ const ScreenRegistration returnRegistration({
         auto scripted = shot.scriptReply(QStringLiteral("GET"), path, status, body);
         co_await scripted;
     },
-    .shotSize = QSize(1024, 768),
 });
 
 } // namespace

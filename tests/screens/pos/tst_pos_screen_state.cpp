@@ -286,6 +286,25 @@ private Q_SLOTS:
         QVERIFY(inside->data(inside->index(1), FloorTableListModel::SelectedRole).toBool());
     }
 
+    // The chip counts the floor the provider already holds, also when the screen's own reload fails.
+    void theOpenTablesChipCountsTheFloorAsLoaded()
+    {
+        openOrder(QStringLiteral("t-a1"), {{QStringLiteral("m-cf-sua"), 1}}, true);
+        openOrder(QStringLiteral("t-a2"), {{QStringLiteral("m-cf-sua"), 1}}, false);
+        runTask(pos().loadFloor());
+        m_screen = std::make_unique<PosScreenState>(pos(), session(), *m_api, *m_shell, *m_socket, m_openers);
+        QCOMPARE(screen().openTablesText(), QStringLiteral("2 BÀN MỞ"));
+
+        sandbox::script({{"method", "GET"}, {"path", "/api/tables"}, {"status", 500}, {"body", {{"error", "down"}}}});
+        sandbox::clearRequests();
+        QSignalSpy loading(&pos(), &PosProvider::floorLoadingChanged);
+        screen().start();
+        QTRY_VERIFY(!loading.isEmpty() && !pos().isLoadingFloor());
+        QCOMPARE(logged(QStringLiteral("GET"), QStringLiteral("/api/tables")).size(), 1);
+        QCOMPARE(pos().tables().size(), 20);
+        QCOMPARE(screen().openTablesText(), QStringLiteral("2 BÀN MỞ"));
+    }
+
     // ---- Live updates over the real socket
 
     void liveUpdatesFromTheSocket()
