@@ -2,7 +2,7 @@
 
 #include "app_defaults.h"
 #include "l10n.h"
-#include "providers/session_services.h"
+#include "services/session_services.h"
 #include "models/module_catalog.h"
 #include "services/api/auth_api.h"
 #include "services/api_service.h"

@@ -4,7 +4,7 @@
 #include "providers/customer_display_controller.h"
 #include "providers/pos_provider.h"
 #include "providers/ring_controller.h"
-#include "providers/session_services.h"
+#include "services/session_services.h"
 #include "platform/agent_process.h"
 #include "platform/desktop_notifications.h"
 #include "platform/machine_interfaces.h"

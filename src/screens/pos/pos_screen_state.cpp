@@ -4,7 +4,7 @@
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
-#include "providers/session_services.h"
+#include "services/session_services.h"
 #include "services/api/printing_api.h"
 #include "services/api_service.h"
 #include "services/socket_service.h"

@@ -14,7 +14,7 @@
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/root_scope.h"
-#include "providers/session_services.h"
+#include "services/session_services.h"
 #include "screens/checkout/checkout_dialog_state.h"
 #include "services/api/pos_api.h"
 #include "services/api/retail_api.h"
