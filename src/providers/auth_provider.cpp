@@ -368,6 +368,12 @@ QCoro::Task<> AuthProvider::login(QString username, QString pin, QString branchI
 QCoro::Task<> AuthProvider::logout(bool keepBranch)
 {
     QPointer<AuthProvider> self(this);
+    if (beforeLogout) {
+        auto waiting = beforeLogout();
+        co_await waiting;
+        if (!self)
+            co_return;
+    }
     m_printTracking.cancel();
     setLoadingFlag(true);
     try {

@@ -14,6 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -97,8 +98,10 @@ public:
     Q_INVOKABLE void changeBranch();
     // A failure after the server accepted the PIN signs the session back out before it is passed on.
     QCoro::Task<> login(QString username, QString pin, QString branchId);
-    // Never fails on the server's account: the session ends in any case.
+    // Never fails on the server's account: the session ends in any case, after beforeLogout.
     QCoro::Task<> logout(bool keepBranch = false);
+    // Work that needs the session to its end (saves still out); never fails.
+    std::function<QCoro::Task<>()> beforeLogout;
     QCoro::Task<> changeOwnPin(QString currentPin, QString newPin);
     // Throws ServerAddressError, changing nothing, for an address that is no server address or that
     // would send PINs and the token in clear over the internet (plain http to a public host).
