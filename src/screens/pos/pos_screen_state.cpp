@@ -68,8 +68,11 @@ PosScreenState::PosScreenState(PosProvider &pos, AuthProvider &session, ApiServi
       m_billActions(*this, pos, api, shell),
       m_tableOperations(*this, pos, api.pos(), shell, m_billActions)
 {
-    if (m_topBar)
+    if (m_topBar) {
         m_topBar->setParent(this);
+        // The brand leaves the screen: only once the saves still out have ended (or the cashier says so).
+        m_topBar->setOnBrand([this] { goBack(); });
+    }
     m_pickerTiming = timing;
     connect(&m_bill, &BillPaneState::addItemsRequested, this, &PosScreenState::showMenuPicker);
     m_openerHandle = m_openers.setPendingConfirmOpener([this] { openPendingConfirm(); });

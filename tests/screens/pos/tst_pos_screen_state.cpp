@@ -398,6 +398,23 @@ private Q_SLOTS:
         }
     }
 
+    // Signing out while a line is being saved (the server takes its time): the save ends under the
+    // session that made it, not refused for a token already gone, and the line is on the order.
+    void signOutWaitsForTheSaves()
+    {
+        runTask(pos().loadMenu());
+        openTable(QStringLiteral("t-a1"));
+        sandbox::delayRoute("POST", QStringLiteral("/api/orders"), 300);
+        pos().addToCart(pos().menuItems().first());
+        auto saving = pos().submitOrder();
+        runTask(session().logout(true));
+        QVERIFY(!session().token());
+        QVERIFY(!pos().isSubmitting());
+        QVERIFY(pos().cartLine(0)->persisted());
+        QCOMPARE(logged(QStringLiteral("POST"), QStringLiteral("/api/orders")).size(), 1);
+        runTask(std::move(saving));
+    }
+
     // ---- The bill pane
 
     void billPaneStates()
