@@ -2,7 +2,7 @@
 
 #include "app_defaults.h"
 #include "l10n.h"
-#include "providers/session_services.h"
+#include "services/session_services.h"
 #include "models/module_catalog.h"
 #include "services/api/auth_api.h"
 #include "services/api_service.h"
@@ -395,6 +395,12 @@ QCoro::Task<> AuthProvider::signOutReplaced(QString token)
 QCoro::Task<> AuthProvider::logout(bool keepBranch)
 {
     QPointer<AuthProvider> self(this);
+    if (beforeLogout) {
+        auto waiting = beforeLogout();
+        co_await waiting;
+        if (!self)
+            co_return;
+    }
     m_printTracking.cancel();
     setLoadingFlag(true);
     try {

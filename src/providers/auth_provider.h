@@ -14,6 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -107,8 +108,10 @@ public:
     // token out on the server; a token replaced by a sign-in is signed out too.
     QCoro::Task<> login(QString username, QString pin, QString branchId);
     bool signingIn() const { return m_signingIn; }
-    // Never fails on the server's account: the session ends in any case.
+    // Never fails on the server's account: the session ends in any case, after beforeLogout.
     QCoro::Task<> logout(bool keepBranch = false);
+    // Work that needs the session to its end (saves still out); never fails.
+    std::function<QCoro::Task<>()> beforeLogout;
     QCoro::Task<> changeOwnPin(QString currentPin, QString newPin);
     // Throws ServerAddressError, changing nothing, for an address that is no server address or that
     // would send PINs and the token in clear over the internet (plain http to a public host).

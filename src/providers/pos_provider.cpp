@@ -204,15 +204,46 @@ void PosProvider::selectZone(const QString &zone)
 
 // ---- The open table
 
-QCoro::Task<> PosProvider::selectTable(std::optional<TableModel> table)
+bool PosProvider::hasUnsavedLines() const
+{
+    return std::any_of(m_cart.cbegin(), m_cart.cend(), [](const LinePtr &l) { return !l->persisted(); });
+}
+
+QCoro::Task<> PosProvider::finishSaves()
+{
+    if (!m_selectedTable || (!m_submitRunning && !hasUnsavedLines()))
+        co_return;
+    try {
+        auto saving = submitOrder();
+        co_await saving;
+    } catch (...) {
+        // Reported through saveFailed.
+    }
+}
+
+QCoro::Task<> PosProvider::selectTable(std::optional<TableModel> table, bool dropUnsaved)
 {
     const QPointer<PosProvider> self(this);
+    if (!dropUnsaved && m_selectedTable && (m_submitRunning || hasUnsavedLines())) {
+        // The cashier's lines reach their own order before its bill is left.
+        const quint64 before = m_tableGen;
+        try {
+            auto saving = submitOrder();
+            co_await saving;
+        } catch (...) {
+            co_return; // the bill stays, with its unsaved lines; saveFailed said why
+        }
+        if (!self || before != m_tableGen)
+            co_return; // somebody opened another bill meanwhile
+    }
     const quint64 gen = ++m_tableGen;
     ++m_previewSeq; // a preview still running belongs to the bill being closed
 
+    rememberCombos();
     m_selectedTable = table;
     m_cart.clear();
     m_sending.clear();
+    m_unsure.reset();
     m_activeOrderId.reset();
     m_activeBillNo.reset();
     m_customer.reset();
@@ -267,8 +298,13 @@ void PosProvider::readPaidTotal(const Json &order, const std::optional<QString> 
         m_paidTotal = 0;
 }
 
-void PosProvider::applyOrder(const Json &order, const QSet<const CartItem *> &drop)
+void PosProvider::applyOrder(const Json &order, const QSet<const CartItem *> &dropped)
 {
+    ++m_orderSeq;
+    // Lines of a save in doubt that the order holds are the order's now: kept unsaved they would be
+    // sent a second time.
+    QSet<const CartItem *> drop = dropped;
+    adoptUnsure(order, drop);
     const std::optional<QString> previousOrderId = m_activeOrderId;
     m_activeOrderId = idOrNone(at(order, "id"));
     readPaidTotal(order, previousOrderId);
@@ -276,10 +312,14 @@ void PosProvider::applyOrder(const Json &order, const QSet<const CartItem *> &dr
     m_discount = _doubleValue(at(order, "discount"));
     m_customer = _readCustomer(order);
 
+    rememberCombos();
     QList<LinePtr> cart;
     const QList<CartItem> loaded = cartLinesFromOrder(order, m_menuItems);
-    for (const CartItem &line : loaded)
-        cart.append(std::make_shared<CartItem>(line));
+    for (const CartItem &line : loaded) {
+        auto kept = std::make_shared<CartItem>(line);
+        restoreCombos(*kept);
+        cart.append(kept);
+    }
     // A line not saved yet is not on the order: dropping it here would lose it before its save.
     for (const LinePtr &line : std::as_const(m_cart)) {
         if (!line->persisted() && !drop.contains(line.get()))
@@ -287,6 +327,24 @@ void PosProvider::applyOrder(const Json &order, const QSet<const CartItem *> &dr
     }
     m_cart = cart;
     mark(OrderChange | CartResetChange | TotalsChange);
+}
+
+void PosProvider::rememberCombos()
+{
+    // Line ids are the server's and unique, so a mark never reaches another order's line.
+    for (const LinePtr &line : std::as_const(m_cart)) {
+        if (line->persisted() && line->comboKey)
+            m_comboByLine.insert(line->id, ComboMark{*line->comboKey, line->comboLabel});
+    }
+}
+
+void PosProvider::restoreCombos(CartItem &line) const
+{
+    const auto found = m_comboByLine.constFind(line.id);
+    if (line.id.isEmpty() || found == m_comboByLine.cend())
+        return;
+    line.comboKey = found->key;
+    line.comboLabel = found->label;
 }
 
 // ---- Cart lines
@@ -327,13 +385,21 @@ void PosProvider::removeAt(int row)
     emitRow(&PosProvider::cartLineRemoved, row);
 }
 
+bool PosProvider::sentUnsure(const LinePtr &line) const
+{
+    if (!m_unsure)
+        return false;
+    return std::any_of(m_unsure->lines.cbegin(), m_unsure->lines.cend(),
+                       [&](const std::weak_ptr<CartItem> &sent) { return sent.lock() == line; });
+}
+
 CartItemPtr PosProvider::addToCart(const MenuItem &item, const QList<Modifier> &mods, const QString &note)
 {
     for (int i = 0; i < m_cart.size(); ++i) {
         const LinePtr &line = m_cart[i];
         // A saved line, or one whose save is running, keeps the quantity that was sent; a combo's line
         // keeps its combo's quantity.
-        if (line->persisted() || m_sending.contains(line.get()) || line->comboKey)
+        if (line->persisted() || m_sending.contains(line.get()) || line->comboKey || sentUnsure(line))
             continue;
         if (line->menuItem.id == item.id && _areModifiersEqual(line->mods, mods) && line->note == note) {
             line->qty += 1;

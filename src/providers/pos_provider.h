@@ -13,6 +13,7 @@
 #include "providers/pos_completer.h"
 #include "utils/json.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -93,8 +94,10 @@ public:
     int comboSeq() const { return m_comboSeq; }
 
     // Opens a table's bill (none closes it): the order state is reset and the table's open order, if
-    // any, is loaded. A reply that arrives after another table was selected is dropped.
-    QCoro::Task<> selectTable(std::optional<TableModel> table);
+    // any, is loaded. A reply that arrives after another table was selected is dropped. Lines of the
+    // bill being left that are not saved yet are saved first; when that fails the bill stays open
+    // with them (the failure goes out through saveFailed), unless `dropUnsaved`.
+    QCoro::Task<> selectTable(std::optional<TableModel> table, bool dropUnsaved = false);
     // Makes an order object the open bill: its id, bill number, discount, customer and lines. Lines not
     // saved yet stay after the order's lines: they are still to be sent.
     void _applyOrderDetails(const Json &order);
@@ -147,8 +150,20 @@ public:
     // Completes when the cart has been saved; joins the running drain when there is one. Fails with
     // the failure of the pass it waited for.
     QCoro::Task<> submitOrder();
+    // True when the open bill holds lines not saved yet.
+    bool hasUnsavedLines() const;
+    // Lets the saves still out end (and saves what is unsaved) before the session goes; never fails,
+    // a failure is reported through saveFailed while the session can still show it.
+    QCoro::Task<> finishSaves();
     QCoro::Task<> refreshDiscountPreview();
     QCoro::Task<> reloadActiveOrder();
+    // Reads the open order again and applies it, keeping the lines not saved yet; no floor load. With
+    // `preview`, a chosen promotion is priced again for it. Skipped while a save runs (its reply brings
+    // the order) and when the bill changed while the read was out. Failures are passed on.
+    QCoro::Task<> refreshActiveOrder(bool preview = true);
+    // True while a save of unknown outcome has not been checked against the server's order yet: the
+    // next pass reads the order back before it sends anything.
+    bool hasUnsureSave() const { return m_unsure.has_value(); }
     QCoro::Task<> confirmActiveOrder();
     QCoro::Task<> cancelCartItem(CartItemPtr line, std::optional<QString> managerPin = std::nullopt,
                                  QString reason = QStringLiteral("Nhân viên hủy"));
@@ -212,6 +227,8 @@ signals:
 
     // Lines the server refused to save were dropped from the cart; shown as an error notice.
     void linesNotSaved(const QString &title, const QString &body);
+    // A save failed; its lines stay on the bill, unsaved. `message` is the failure's own text.
+    void saveFailed(const QString &message);
     void shiftChanged();
 
 private:
@@ -255,6 +272,18 @@ private:
     bool _mergeSubmittedItems(const Json &reply, const QList<LinePtr> &sent, const QList<Json> &sentItems,
                               QSet<const CartItem *> &unpaired);
     QCoro::Task<> reloadAfterSave(QSet<const CartItem *> unpaired);
+    // After a save of unknown outcome: reads the order back and takes the server's lines that match
+    // what was sent as ours (never sending them twice). True when nothing sent is left unsaved.
+    QCoro::Task<bool> settleUnsureSave();
+    // When `order` is the order of a save in doubt: puts the sent lines that are on it into `adopted`
+    // and ends the doubt; gives how many sent lines it does not hold (-1 when it is another order).
+    int adoptUnsure(const Json &order, QSet<const CartItem *> &adopted);
+    // Combo membership of saved lines, kept by line id so reloads of an order keep its combos.
+    void rememberCombos();
+    void restoreCombos(CartItem &line) const;
+    // A line sent by a save whose reply never came: it may be on the order already, so it keeps the
+    // quantity that was sent.
+    bool sentUnsure(const LinePtr &line) const;
     QCoro::Task<> moveOrMerge(QString targetTableId, bool merge);
 
     QPointer<ApiService> m_api;
@@ -287,9 +316,26 @@ private:
     bool m_submitAgain = false;
     QList<Completer> m_submitWaiters;
     QSet<const CartItem *> m_sending; // lines of the running pass
+    // A save whose reply never came: what was sent, for which table selection and order.
+    struct UnsureSave {
+        quint64 gen = 0;
+        std::optional<QString> orderId;
+        QString tableId;
+        QList<std::weak_ptr<CartItem>> lines;
+        QList<Json> items;
+    };
+    std::optional<UnsureSave> m_unsure;
+    struct ComboMark {
+        QString key;
+        std::optional<QString> label;
+    };
+    QHash<QString, ComboMark> m_comboByLine;
     QSet<QString> m_inFlightKeys;
     bool m_disposed = false;
 
+    // Grows with every change of the bill's saved state (an order applied, a save sent): a read of the
+    // order that started before it is older than the bill.
+    quint64 m_orderSeq = 0;
     // Grows with every table selection: replies for an earlier selection are not applied.
     quint64 m_tableGen = 0;
     // Open while the selected table's order is loading; a save pass waits for it, or it would open a

@@ -19,6 +19,31 @@ ApiService &apiOf(const QPointer<ApiService> &api)
     return *api;
 }
 
+QString failureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &e) {
+        return e.message;
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return {};
+}
+
+// No reply came: a save may have been carried out all the same.
+bool outcomeUnknown(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException &e) {
+        return e.statusCode == 0 && (e.offline || e.timeout);
+    } catch (...) {
+    }
+    return false;
+}
+
 } // namespace
 
 // ---- The queue
@@ -52,6 +77,8 @@ QCoro::Task<> PosProvider::submitOrder()
         m_isSubmitting = false;
         mark(SubmittingChange);
         notify();
+        if (failure && !m_disposed)
+            emit saveFailed(failureText(failure));
     }
     if (failure)
         std::rethrow_exception(failure);
@@ -97,6 +124,14 @@ QCoro::Task<> PosProvider::_submitOrderOnce()
     if (!m_selectedTable)
         co_return;
     ApiService &api = apiOf(m_api);
+    if (m_unsure) {
+        // The last save may be on the order already: what it holds is taken first, so nothing is
+        // sent twice. A failed read sends nothing.
+        auto settling = settleUnsureSave();
+        co_await settling;
+        if (!self || !m_selectedTable)
+            co_return;
+    }
     const quint64 gen = m_tableGen;
 
     QList<LinePtr> sent;
@@ -126,17 +161,44 @@ QCoro::Task<> PosProvider::_submitOrderOnce()
 
     for (const LinePtr &line : std::as_const(sent))
         m_sending.insert(line.get());
+    ++m_orderSeq;
     Json reply;
+    std::exception_ptr failure;
     try {
         reply = co_await api.pos().createOrUpdateOrder(body);
     } catch (...) {
-        if (self)
-            m_sending.clear();
-        throw;
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
     m_sending.clear();
+    if (failure) {
+        if (!outcomeUnknown(failure) || gen != m_tableGen)
+            std::rethrow_exception(failure);
+        UnsureSave unsure;
+        unsure.gen = gen;
+        unsure.orderId = m_activeOrderId;
+        unsure.tableId = m_selectedTable->id;
+        for (const LinePtr &line : std::as_const(sent))
+            unsure.lines.append(line);
+        unsure.items = sentItems;
+        m_unsure = unsure;
+        bool settled = false;
+        try {
+            auto settling = settleUnsureSave();
+            settled = co_await settling;
+        } catch (...) {
+            // Still unknown: the next save reads the order first.
+        }
+        if (!self)
+            co_return;
+        if (!settled)
+            std::rethrow_exception(failure);
+        co_await loadFloor();
+        if (self && _hasActivePromoSelection())
+            startDiscountPreview();
+        co_return;
+    }
 
     // A reply for a bill that was closed meanwhile is not this bill's: the floor still shows it.
     bool reload = false;
@@ -159,6 +221,7 @@ QCoro::Task<> PosProvider::_submitOrderOnce()
 bool PosProvider::_mergeSubmittedItems(const Json &reply, const QList<LinePtr> &sent,
                                        const QList<Json> &sentItems, QSet<const CartItem *> &unpaired)
 {
+    ++m_orderSeq;
     const std::optional<QString> previousOrderId = m_activeOrderId;
     m_activeOrderId = idOrNone(at(reply, "id"));
     readPaidTotal(reply, previousOrderId);
@@ -269,6 +332,105 @@ QCoro::Task<> PosProvider::reloadAfterSave(QSet<const CartItem *> unpaired)
     co_await loadFloor();
 }
 
+QCoro::Task<bool> PosProvider::settleUnsureSave()
+{
+    const QPointer<PosProvider> self(this);
+    if (!m_unsure)
+        co_return true;
+    const UnsureSave unsure = *m_unsure;
+    if (unsure.gen != m_tableGen) {
+        m_unsure.reset(); // that bill is closed, its unsaved lines with it
+        co_return true;
+    }
+    ApiService &api = apiOf(m_api);
+    std::optional<QString> orderId = unsure.orderId;
+    if (!orderId) {
+        // A first save opens the table's order: the floor names it when it did. A failed read
+        // leaves the doubt as it is.
+        auto floor = api.pos().getTables();
+        const Json rows = co_await floor;
+        if (!self)
+            co_return false;
+        for (const Json &row : rows) {
+            if (!row.is_object())
+                continue;
+            const TableModel t = TableModel::fromJson(row);
+            if (t.id == unsure.tableId)
+                orderId = t.orderId;
+        }
+        if (unsure.gen != m_tableGen) {
+            m_unsure.reset();
+            co_return true;
+        }
+        if (!orderId) {
+            m_unsure.reset(); // no order: nothing was recorded
+            co_return false;
+        }
+    }
+    auto reading = api.pos().getOrder(*orderId);
+    const Json order = co_await reading;
+    if (!self)
+        co_return false;
+    if (!m_unsure || unsure.gen != m_tableGen)
+        co_return true; // settled meanwhile, or that bill is closed
+    QSet<const CartItem *> adopted;
+    const int left = adoptUnsure(order, adopted);
+    m_unsure.reset(); // the order read says what is on it
+    applyOrder(order, adopted);
+    notify();
+    co_return left == 0;
+}
+
+int PosProvider::adoptUnsure(const Json &order, QSet<const CartItem *> &adopted)
+{
+    if (!m_unsure || m_unsure->gen != m_tableGen)
+        return -1;
+    const std::optional<QString> orderId = idOrNone(at(order, "id"));
+    const bool same = m_unsure->orderId ? orderId == m_unsure->orderId
+                                        : retailS(at(order, "table_id")) == m_unsure->tableId;
+    if (!same)
+        return -1;
+    QList<LinePtr> sent;
+    QList<Json> sentItems;
+    for (int i = 0; i < m_unsure->lines.size(); ++i) {
+        const LinePtr line = m_unsure->lines[i].lock();
+        if (line && indexOf(line.get()) >= 0 && !line->persisted()) {
+            sent.append(line);
+            sentItems.append(m_unsure->items[i]);
+        }
+    }
+    QSet<QString> known;
+    for (const LinePtr &line : std::as_const(m_cart)) {
+        if (line->persisted())
+            known.insert(line->id);
+    }
+    QList<Json> fresh;
+    const Json &items = at(order, "items");
+    if (items.is_array()) {
+        for (const Json &item : items) {
+            const QString id = retailS(at(item, "id"));
+            if (item.is_object() && retailS(at(item, "status")) != u"cancelled" && !id.isEmpty() && !known.contains(id))
+                fresh.append(item);
+        }
+    }
+    const LinePairing pairing = pairByContent(sentItems, fresh);
+    int left = 0;
+    for (int k = 0; k < sent.size(); ++k) {
+        const int r = pairing.replyIndexOf[k];
+        if (r < 0) {
+            ++left;
+            continue;
+        }
+        // The server's copy of the line takes its place, in its combo.
+        adopted.insert(sent[k].get());
+        if (sent[k]->comboKey)
+            m_comboByLine.insert(retailS(at(fresh[r], "id")), ComboMark{*sent[k]->comboKey, sent[k]->comboLabel});
+    }
+    // Whatever was not on the order is known now not to be: it stays unsaved for the next save.
+    m_unsure.reset();
+    return left;
+}
+
 // ---- Preview and reload
 
 QCoro::Task<> PosProvider::refreshDiscountPreview()
@@ -325,6 +487,27 @@ QCoro::Task<> PosProvider::reloadActiveOrder()
         co_return;
     notify();
     if (_hasActivePromoSelection())
+        startDiscountPreview();
+}
+
+QCoro::Task<> PosProvider::refreshActiveOrder(bool preview)
+{
+    if (!m_activeOrderId || m_submitRunning)
+        co_return;
+    const QPointer<PosProvider> self(this);
+    const quint64 gen = m_tableGen;
+    const quint64 seq = m_orderSeq;
+    const std::optional<QString> orderId = m_activeOrderId;
+    ApiService &api = apiOf(m_api);
+    auto reading = api.pos().getOrder(*orderId);
+    const Json order = co_await reading;
+    // A save or a read that came in meanwhile is newer than this read; a save still out brings the
+    // order with its reply.
+    if (!self || gen != m_tableGen || m_activeOrderId != orderId || m_submitRunning || seq != m_orderSeq)
+        co_return;
+    applyOrder(order, {});
+    notify();
+    if (preview && _hasActivePromoSelection())
         startDiscountPreview();
 }
 
@@ -436,11 +619,34 @@ QCoro::Task<> PosProvider::splitActiveOrder(QStringList lineIds)
         co_return;
     // The split-off order becomes the open bill; the table stays selected.
     const Json &split = at(reply, "split");
-    if (gen == m_tableGen && split.is_object())
+    const bool applied = gen == m_tableGen && split.is_object();
+    if (applied) {
         _applyOrderDetails(split);
-    co_await loadFloor();
-    if (self)
+        // The part is priced on its own: line promotions of lines left behind go, and the whole
+        // bill's preview with them.
+        QSet<QString> ids;
+        for (const LinePtr &line : std::as_const(m_cart))
+            ids.insert(line->id);
+        Json kept = Json::object();
+        for (auto it = m_lineVouchers.begin(); it != m_lineVouchers.end(); ++it) {
+            if (ids.contains(qstr(it.key())))
+                kept[it.key()] = it.value();
+        }
+        m_lineVouchers = kept;
+        ++m_previewSeq;
+        m_discountPreview.reset();
+        m_isPreviewingDiscount = false;
+        mark(OrderChange | PreviewChange | PreviewingChange | TotalsChange);
         notify();
+    }
+    co_await loadFloor();
+    if (!self)
+        co_return;
+    notify();
+    if (applied && gen == m_tableGen && _hasActivePromoSelection()) {
+        auto pricing = refreshDiscountPreview();
+        co_await pricing;
+    }
 }
 
 QCoro::Task<> PosProvider::mergeSelectedTable(QString targetTableId)

@@ -3,7 +3,7 @@
 // one looping sound while that set is not empty, the kitchen display's flash counter and the close
 // button's "press again to quit" flag. The real-time connection rings and clears; the ring overlay
 // and the window buttons read it.
-#include "providers/session_services.h"
+#include "services/session_services.h"
 
 #include <QObject>
 #include <QString>

@@ -1,10 +1,12 @@
 #include "providers/root_scope.h"
 
+#include "l10n.h"
+
 #include "providers/auth_provider.h"
 #include "providers/customer_display_controller.h"
 #include "providers/pos_provider.h"
 #include "providers/ring_controller.h"
-#include "providers/session_services.h"
+#include "services/session_services.h"
 #include "platform/agent_process.h"
 #include "platform/desktop_notifications.h"
 #include "platform/machine_interfaces.h"
@@ -46,10 +48,31 @@ RootScope::~RootScope()
 
 AuthProvider *RootScope::auth()
 {
-    if (!m_auth)
+    if (!m_auth) {
         m_auth = new AuthProvider(*m_api, *m_store, SocketService::instance(), agentLauncher(), *m_printTracking,
                                   *m_updates, this);
+        // The token must outlive the table-service saves still out, or they fail unseen after it.
+        m_auth->beforeLogout = [this]() -> QCoro::Task<> {
+            if (m_pos) {
+                auto saving = m_pos->finishSaves();
+                co_await saving;
+            }
+        };
+    }
     return m_auth;
+}
+
+void RootScope::watchSaves(PosProvider *pos)
+{
+    // Wherever the cashier is (the menu picker that started a save may be gone), a failed save is said.
+    const std::weak_ptr<AppNotifier> notifier = m_notifier;
+    connect(pos, &PosProvider::saveFailed, this, [notifier](const QString &message) {
+        QString text = message;
+        if (text.startsWith(QLatin1String("Exception: ")))
+            text = text.mid(11);
+        if (const std::shared_ptr<AppNotifier> n = notifier.lock())
+            n->toast(t(QStringLiteral("Không lưu được đơn: %1")).arg(text), true);
+    });
 }
 
 HardwareAgentLauncher &RootScope::agentLauncher()
@@ -86,8 +109,10 @@ void RootScope::installServiceHooks(SocketService &socket)
 
 PosProvider *RootScope::pos()
 {
-    if (!m_pos)
+    if (!m_pos) {
         m_pos = new PosProvider(m_api, this);
+        watchSaves(m_pos);
+    }
     return m_pos;
 }
 
@@ -107,6 +132,7 @@ void RootScope::replacePos(PosProvider *pos)
     PosProvider *old = m_pos;
     pos->setParent(this);
     m_pos = pos;
+    watchSaves(pos);
     if (m_display)
         m_display->attach(pos);
     emit posChanged();

@@ -57,6 +57,7 @@ signals:
     void posChanged();
 
 private:
+    void watchSaves(PosProvider *pos);
     QPointer<ApiService> m_api;
     LocalStore *m_store;
     AuthProvider *m_auth = nullptr;

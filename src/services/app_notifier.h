@@ -3,7 +3,7 @@
 // at the bottom of the main window, a notice of the operating system, or both. Every notice is muted
 // while the guests' self-order page is open. Also holds the opener of the guests' pending orders,
 // which the "Xem" action of a banner and the ringing bell call.
-#include "providers/session_services.h"
+#include "services/session_services.h"
 
 #include "ui/app_messenger.h"
 

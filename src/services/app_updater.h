@@ -3,7 +3,7 @@
 // build, the user is told once per build on the desktop, and on request the installer is downloaded from
 // the same server, checked for the publisher's signature, started silently, and this program ends.
 // Everything is kept per release scope (server origin, channel, platform).
-#include "providers/session_services.h"
+#include "services/session_services.h"
 #include "services/release_scope.h"
 #include "utils/json.h"
 

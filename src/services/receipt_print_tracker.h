@@ -2,7 +2,7 @@
 // Follows the receipt of one payment from the print queue to the printer's confirmation, so the
 // cashier learns whether the bill really came out. One payment at a time: a newer start, a sign-in,
 // sign-out or a change of branch or server ends the previous run without a word.
-#include "providers/session_services.h"
+#include "services/session_services.h"
 #include "utils/json.h"
 
 #include <QDateTime>

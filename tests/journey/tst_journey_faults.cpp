@@ -4,7 +4,11 @@
 // table (the bell rings; the cashier confirms from the bell), and another till adds to the bill the
 // cashier is working on while her own line is still being saved (the floor follows at once, the bill
 // with the save's reply, and her line stays); then the reply to that bill's payment is lost after the
-// server recorded it: the app reads the order again, finds it paid and closes without a second payment. Each step leaves build/journey/faults-NN-<step>.png and checks what the server holds.
+// server recorded it: the app reads the order again, finds it paid and closes without a second payment.
+// At A1 a save's reply is lost after the server recorded it and another dish follows (each dish is
+// on the order once), and another till adds a coffee just as the cashier opens the checkout (it asks
+// what the server holds). Each step leaves build/journey/faults-NN-<step>.png and checks what the
+// server holds.
 #include "journey_app.h"
 #include "utils/fmt.h"
 
@@ -171,6 +175,49 @@ private Q_SLOTS:
             QCOMPARE(day.expectedCash(), 1000000 + total);
         }
         QVERIFY(app.shot(QStringLiteral("paid-once")));
+
+        // A1: the server records a save but its reply is lost; the cashier goes on with another dish.
+        // The app reads the order back instead of sending the first dish again: each is there once.
+        QVERIFY(app.tap(QStringLiteral("tableCard_A1")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billPane")), 10000);
+        QVERIFY(app.tap(QStringLiteral("addFnb")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuPickerPanel")), 10000);
+        sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"drop_reply", true}});
+        QVERIFY(pickDish(app, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt")));
+        QTRY_COMPARE_WITH_TIMEOUT(linesAt(QStringLiteral("A1")), QStringList{"m-nuoc-cam x1 pending_confirm"}, 10000);
+        QVERIFY(pickDish(app, QStringLiteral("Dừa tươi"), QStringLiteral("Dừa tươi Bến Tre")));
+        const auto sortedLines = [] {
+            QStringList lines = linesAt(QStringLiteral("A1"));
+            lines.sort();
+            return lines;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(sortedLines(), (QStringList{"m-nuoc-cam x1 pending_confirm", "m-nuoc-dua x1 pending_confirm"}), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("billLine_2")) && app.shown(QStringLiteral("billLine_1")), 10000);
+        QCOMPARE(billTitles(app).filter(QStringLiteral("Nước cam vắt")).size(), 1);
+        QCOMPARE(billTitles(app).filter(QStringLiteral("Dừa tươi Bến Tre")).size(), 1);
+        QVERIFY(app.shot(QStringLiteral("lost-save-reply")));
+        QVERIFY(app.tap(QStringLiteral("menuPickerBack")));
+        QVERIFY(app.tap(QStringLiteral("sendKitchen")));
+        QTRY_COMPARE_WITH_TIMEOUT(sortedLines(), (QStringList{"m-nuoc-cam x1 new", "m-nuoc-dua x1 new"}), 10000);
+
+        // Another till adds a coffee to A1 just as the cashier presses pay: the checkout reads the
+        // order and asks what the server holds, coffee included.
+        journey::control(QStringLiteral("tables/other-device"), {{"table_code", "A1"}, {"send", true}});
+        QVERIFY(app.tap(QStringLiteral("payButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("checkoutDialog")), 10000);
+        qint64 a1Total = 0;
+        const ServerDay atCheckout = ServerDay::read();
+        for (const Json &order : atCheckout.orders()) {
+            if (order.value("table_code", std::string()) == "A1" && order.value("status", std::string()) == "open")
+                a1Total = order["total"].get<qint64>();
+        }
+        QVERIFY(a1Total > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("checkoutHeaderPayable")), Fmt::money(double(a1Total)), 10000);
+        QCOMPARE(billTitles(app).filter(QStringLiteral("Cà phê đen đá")).size(), 1);
+        QVERIFY(app.shot(QStringLiteral("checkout-after-other-till")));
+        QVERIFY(app.tap(QStringLiteral("checkoutCloseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("checkoutDialog")), 10000);
+        QCOMPARE(ServerDay::read().payments().size(), size_t(1));
 
         QCOMPARE(app.takeWarnings(), QStringList());
     }

@@ -5,7 +5,7 @@
 #include "api_client.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
-#include "providers/session_services.h"
+#include "services/session_services.h"
 #include "services/api/auth_api.h"
 #include "services/api_service.h"
 #include "services/black_box.h"

@@ -4,6 +4,7 @@
 // operations. Request bodies are read back from the sandbox's request log; replies that a test depends
 // on are scripted through its control API.
 #include "providers/pos_provider.h"
+#include "services/api/pos_api.h"
 #include "services/api_service.h"
 #include "services/system_log.h"
 #include "support/run_task.h"
@@ -676,6 +677,187 @@ private Q_SLOTS:
         QCOMPARE(idsOf(pos()), ids);
         QCOMPARE(pos().cartSubtotal(), 25000.0 + 34000 + 25000 + 45000);
         QCOMPARE(pos().selectedTable()->orderId, pos().activeOrderId());
+    }
+
+    // ---- Saves whose reply never came
+
+    // The server may have recorded a save whose reply was lost: the order is read back and its
+    // matching lines are taken as ours before anything is sent again, so every dish is on the order
+    // once; a dish added meanwhile never joins a line whose save is in doubt.
+    void aSaveWhoseReplyIsLost_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<bool>("firstFails");
+        QTest::addColumn<int>("posts");
+        QTest::addColumn<QStringList>("breads");
+        const QStringList twoLines{"m-banh-mix1", "m-banh-mix1"};
+        QTest::newRow("recorded on the open order") << "t-a3" << "reply lost" << false << 2 << twoLines;
+        QTest::newRow("recorded as the table's first order") << "t-a1" << "reply lost" << false << 2 << twoLines;
+        // Known not to be on the order: the line is simply unsaved and takes the second bread.
+        QTest::newRow("never reached the server") << "t-a3" << "dropped" << true << 2 << QStringList{"m-banh-mix2"};
+        QTest::newRow("recorded, and the read-back fails too") << "t-a3" << "read fails" << true << 2 << twoLines;
+    }
+    void aSaveWhoseReplyIsLost()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, trouble);
+        QFETCH(bool, firstFails);
+        QFETCH(int, posts);
+        QFETCH(QStringList, breads);
+        runTask(pos().loadMenu());
+        const auto menuItem = [&](const char *id) {
+            for (const MenuItem &m : pos().menuItems()) {
+                if (m.id == QLatin1String(id))
+                    return m;
+            }
+            return MenuItem();
+        };
+        if (table == QLatin1String("t-a3")) {
+            const Json body = {{"table_id", "t-a3"}, {"source", "cashier"},
+                               {"items", Json::array({{{"menu_item_id", "m-cf-sua"}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}}})}};
+            runTask(m_api->pos().createOrUpdateOrder(body));
+        }
+        runTask(pos().loadFloor());
+        for (const TableModel &t : pos().tables()) {
+            if (t.id == table)
+                runTask(pos().selectTable(t));
+        }
+        sandbox::clearRequests();
+
+        sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {trouble == u"dropped" ? "drop" : "drop_reply", true}});
+        if (trouble == u"read fails" && pos().activeOrderId())
+            sandbox::scriptReply("GET", QStringLiteral("/api/orders/") + *pos().activeOrderId(), {{"error", "x"}}, 0, 500);
+        pos().addToCart(menuItem("m-banh-mi"));
+        QCOMPARE(failureOf(pos().submitOrder()) != u"<no failure>", firstFails);
+        QCOMPARE(pos().hasUnsureSave(), trouble == u"read fails");
+        // One more bread: a line of its own when the first one's fate is unknown.
+        pos().addToCart(menuItem("m-banh-mi"));
+        pos().addToCart(menuItem("m-cf-den"));
+        runTask(pos().submitOrder());
+        QVERIFY(!pos().hasUnsureSave());
+        QCOMPARE(sandbox::logged("POST", "/api/orders").size(), posts);
+
+        const Json order = runTask(m_api->pos().getOrder(*pos().activeOrderId()));
+        QStringList server, bill;
+        for (const Json &line : order["items"])
+            server << text(line["id"]) + u' ' + text(line["menu_item_id"]) + u'x' + QString::number(line["qty"].get<int>());
+        for (const CartItemPtr &line : pos().cart())
+            bill << line->id + u' ' + line->menuItem.id + u'x' + QString::number(line->qty);
+        server.sort();
+        bill.sort();
+        QCOMPARE(bill, server);
+        QStringList dishes;
+        for (const Json &line : order["items"])
+            dishes << text(line["menu_item_id"]) + u'x' + QString::number(line["qty"].get<int>());
+        dishes.sort();
+        QStringList expected = breads;
+        expected << "m-cf-denx1";
+        if (table == QLatin1String("t-a3"))
+            expected << "m-cf-suax1";
+        expected.sort();
+        QCOMPARE(dishes, expected);
+    }
+
+    // ---- Combos and reloads
+
+    // A combo's grouping lives on the till: it outlives every reload of its order (the kitchen, a
+    // cancel, the table opened again) and goes with the preview.
+    void combosOutliveReloads()
+    {
+        runTask(pos().loadActiveVouchers());
+        runTask(pos().loadFloor());
+        for (const TableModel &t : pos().tables()) {
+            if (t.id == u"t-a1")
+                runTask(pos().selectTable(t));
+        }
+        RetailVoucher combo;
+        for (const RetailVoucher &v : pos().comboVouchers()) {
+            if (v.id == u"v-combo-nuoc")
+                combo = v;
+        }
+        QVERIFY(!combo.id.isEmpty());
+        const Sku water = Sku::fromJson({{"id", "sku-nuoc-suoi"}, {"name", "Nước suối"}, {"price", 10000}});
+        const Sku coke = Sku::fromJson({{"id", "sku-coca"}, {"name", "Coca"}, {"price", 15000}});
+        const Sku beer = Sku::fromJson({{"id", "sku-bia-sg"}, {"name", "Bia"}, {"price", 20000}});
+        pos().applyCombo(combo, {{water, 1}, {coke, 1}}, 1);
+        pos().applyCombo(combo, {{water, 1}, {beer, 1}}, 1); // its beer is cancelled below
+        runTask(pos().submitOrder());
+        const auto groups = [&] {
+            QStringList out;
+            for (const auto &[key, lines] : pos().comboItemGroups()) {
+                QStringList ids;
+                for (const CartItemPtr &l : lines)
+                    ids << l->menuItem.id;
+                out << key + u'=' + ids.join(u',');
+            }
+            return out;
+        };
+        const QStringList before = groups();
+        QCOMPARE(before.size(), 2);
+
+        runTask(pos().confirmActiveOrder());
+        QCOMPARE(groups(), before);
+        runTask(pos().reloadActiveOrder());
+        QCOMPARE(groups(), before);
+        const TableModel table = *pos().selectedTable();
+        runTask(pos().selectTable(std::nullopt));
+        runTask(pos().selectTable(table));
+        QCOMPARE(groups(), before);
+        CartItemPtr beerLine;
+        for (const CartItemPtr &l : pos().cart()) {
+            if (l->menuItem.id == u"sku-bia-sg")
+                beerLine = l;
+        }
+        runTask(pos().cancelCartItem(beerLine, QStringLiteral("1357")));
+        QCOMPARE(groups(), (QStringList{before[0], before[1].section(u',', 0, 0)}));
+        QCOMPARE(pos().selectedComboIds(), QStringList{QStringLiteral("v-combo-nuoc")});
+
+        QTRY_VERIFY(!pos().isPreviewingDiscount()); // the reload's own preview
+        sandbox::clearRequests();
+        runTask(pos().refreshDiscountPreview());
+        const QList<Json> previews = sandbox::logged("POST", QStringLiteral("/api/orders/%1/discount-preview").arg(*pos().activeOrderId()));
+        QCOMPARE(previews.size(), 1);
+        QCOMPARE(text(sandbox::bodyOf(previews[0])["selected_combos"]), QStringLiteral(R"(["v-combo-nuoc"])"));
+    }
+
+    // ---- Leaving a bill
+
+    // Lines not saved yet are saved on their own order before another bill opens; when that save
+    // fails the bill stays with them and the failure is told once; only an explicit drop loses them.
+    void leavingABillSavesItsLines()
+    {
+        runTask(pos().loadMenu());
+        runTask(pos().loadFloor());
+        std::optional<TableModel> a1, a2;
+        for (const TableModel &t : pos().tables()) {
+            if (t.id == u"t-a1")
+                a1 = t;
+            if (t.id == u"t-a2")
+                a2 = t;
+        }
+        QVERIFY(a1 && a2);
+        runTask(pos().selectTable(a1));
+        QSignalSpy failed(&pos(), &PosProvider::saveFailed);
+
+        pos().addToCart(pos().menuItems().first());
+        runTask(pos().selectTable(a2));
+        QCOMPARE(pos().selectedTable()->id, QStringLiteral("t-a2"));
+        QCOMPARE(sandbox::logged("POST", "/api/orders").size(), 1);
+        QCOMPARE(failed.count(), 0);
+
+        pos().addToCart(pos().menuItems().first());
+        sandbox::scriptReply("POST", "/api/orders", {{"error", "Máy chủ đang bận"}}, 0, 503);
+        runTask(pos().selectTable(a1));
+        QCOMPARE(pos().selectedTable()->id, QStringLiteral("t-a2"));
+        QCOMPARE(pos().cartCount(), 1);
+        QVERIFY(!pos().cartLine(0)->persisted());
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(failed[0][0].toString().contains(QStringLiteral("Máy chủ đang bận")));
+
+        runTask(pos().selectTable(a1, true));
+        QCOMPARE(pos().selectedTable()->id, QStringLiteral("t-a1"));
+        QCOMPARE(sandbox::logged("POST", "/api/orders").size(), 2);
     }
 
     // ---- Loads

@@ -4,7 +4,7 @@
 #include "bill_actions.h"
 #include "pos_screen_state.h"
 #include "providers/pos_provider.h"
-#include "providers/session_services.h"
+#include "services/session_services.h"
 #include "screens/checkout/checkout_dialog_state.h"
 #include "services/socket_service.h"
 #include "support/sandbox_sign_in.h"

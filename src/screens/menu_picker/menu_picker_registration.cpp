@@ -5,7 +5,7 @@
 #include "menu_picker_state.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
-#include "providers/session_services.h"
+#include "services/session_services.h"
 #include "screens/pos/pos_screen_state.h"
 #include "services/socket_service.h"
 #include "services/api_service.h"

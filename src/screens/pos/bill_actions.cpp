@@ -277,6 +277,10 @@ QCoro::Task<> BillActions::openCheckout()
             auto reloading = m_pos.selectTable(table);
             co_await reloading;
         }
+        if (alive && m_pos.activeOrderId()) {
+            auto reading = readBillForCheckout();
+            co_await reading;
+        }
         const QList<CartItemPtr> cart = m_pos.cart();
         const bool waiting = std::any_of(cart.cbegin(), cart.cend(), [](const CartItemPtr &line) {
             return line->status == QLatin1String("pending_confirm");
@@ -287,15 +291,9 @@ QCoro::Task<> BillActions::openCheckout()
             toast(t(QStringLiteral("Xác nhận món trước khi thanh toán.")), true);
         } else if (m_pos.activeOrderId() && m_pos.cartTotal() > 0) {
             if (m_pos._hasActivePromoSelection() && !m_pos.discountPreview()) {
-                auto previewing = m_pos.refreshDiscountPreview();
-                co_await previewing;
-            }
-            if (!alive) {
-                co_return;
-            } else if (m_pos._hasActivePromoSelection() && !m_pos.discountPreview()) {
-                toast(t(QStringLiteral("Không tính được CTKM đã chọn. Bỏ chọn CTKM hoặc thử lại trước khi thanh toán.")), true);
+                toast(unpricedPromotionText(), true);
             } else if (open()) {
-                auto shown = showCheckout();
+                auto shown = showCheckoutDialog(checkoutArgs());
                 const std::optional<Json> result = co_await shown;
                 if (alive) {
                     auto after = afterCheckout(result);
@@ -311,6 +309,45 @@ QCoro::Task<> BillActions::openCheckout()
     }
     if (alive && !m_screen.isClosed())
         bill.setOpeningCheckout(false);
+}
+
+QString BillActions::unpricedPromotionText()
+{
+    return t(QStringLiteral("Không tính được CTKM đã chọn. Bỏ chọn CTKM hoặc thử lại trước khi thanh toán."));
+}
+
+QCoro::Task<> BillActions::readBillForCheckout()
+{
+    const auto alive = m_alive;
+    // Saves still out first: the server's order must hold every line the bill shows.
+    auto saving = m_pos.submitOrder();
+    co_await saving;
+    if (!alive || !m_pos.activeOrderId())
+        co_return;
+    // The till's own choice (discount, promotions, customer) reaches the order before it is read:
+    // a change made just now may still be on its way, and the order's discount is what the payment
+    // takes.
+    const bool priced = m_pos.discount() > 0 || m_pos._hasActivePromoSelection() || m_pos.customer()
+        || m_pos.discountPreview() || m_pos.isPreviewingDiscount();
+    if (priced) {
+        auto pricing = m_pos.refreshDiscountPreview();
+        co_await pricing;
+        if (!alive)
+            co_return;
+    }
+    // Another till or the kitchen may have changed the order, or part of it was paid.
+    auto reading = m_pos.refreshActiveOrder(false);
+    co_await reading;
+    if (!alive)
+        co_return;
+    // A preview of other lines than the bill's now prices something else.
+    const auto &preview = m_pos.discountPreview();
+    const Json previewSubtotal = preview ? at(*preview, "subtotal") : Json();
+    const bool stale = preview && previewSubtotal.is_number() && previewSubtotal.get<double>() != m_pos.cartSubtotal();
+    if (stale || (m_pos._hasActivePromoSelection() && (!preview || m_pos.isPreviewingDiscount()))) {
+        auto pricing = m_pos.refreshDiscountPreview();
+        co_await pricing;
+    }
 }
 
 CheckoutArgs BillActions::checkoutArgs() const
@@ -367,6 +404,13 @@ CheckoutArgs BillActions::checkoutArgs() const
 
 QCoro::Task<std::optional<Json>> BillActions::showCheckout()
 {
+    const auto alive = m_alive;
+    auto reading = readBillForCheckout();
+    co_await reading;
+    if (!alive)
+        co_return std::nullopt;
+    if (m_pos._hasActivePromoSelection() && !m_pos.discountPreview())
+        throw std::runtime_error(unpricedPromotionText().toStdString());
     const CheckoutArgs args = checkoutArgs();
     auto shown = showCheckoutDialog(args);
     std::optional<Json> result = co_await shown;

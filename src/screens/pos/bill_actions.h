@@ -50,8 +50,9 @@ public:
     QCoro::Task<> pickLineVoucher(CartItemPtr line);
     QCoro::Task<> pickCustomer();
     QCoro::Task<> openCheckout();
-    // The checkout of the open bill as it stands, without the opening checks (also the split-off
-    // order's). Fails when the discount preview's breakdown holds a value that is not a number.
+    // The checkout of the open bill, without the opening checks (also the split-off order's): the
+    // order is read again and priced for what it holds now. Fails when a chosen promotion cannot be
+    // priced, or when the discount preview's breakdown holds a value that is not a number.
     QCoro::Task<std::optional<Json>> showCheckout();
     QCoro::Task<> afterCheckout(std::optional<Json> result);
 
@@ -73,6 +74,10 @@ private:
     QCoro::Task<std::optional<QString>> pickVoucher(QString title, QList<RetailVoucher> options,
                                                     std::optional<QString> current);
     QCoro::Task<std::optional<Json>> showCheckoutDialog(CheckoutArgs args);
+    // Waits for the saves, gives the server the till's discount and promotions, reads the order back
+    // (lines, discount, paid total) and prices it again when the preview no longer fits it.
+    QCoro::Task<> readBillForCheckout();
+    static QString unpricedPromotionText();
 
     PosScreenState &m_screen;
     PosProvider &m_pos;

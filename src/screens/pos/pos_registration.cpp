@@ -5,7 +5,7 @@
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
 #include "services/api/pos_api.h"
-#include "providers/session_services.h"
+#include "services/session_services.h"
 #include "screens/sales_history/sales_history_dialog_state.h"
 #include "ui/launch.h"
 #include "services/app_notifier.h"

@@ -4,7 +4,7 @@
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
-#include "providers/session_services.h"
+#include "services/session_services.h"
 #include "services/api/printing_api.h"
 #include "services/api_service.h"
 #include "services/socket_service.h"
@@ -14,7 +14,9 @@
 #include "screens/menu_picker/menu_picker_state.h"
 #include "screens/shift/shift_dialog_state.h"
 #include "pending_orders_dialog_state.h"
+#include "widgets/confirm_dialog_state.h"
 #include "widgets/frame/tillora_module_top_bar_state.h"
+#include "utils/json_read.h"
 
 #include <QPointer>
 #include <QSet>
@@ -36,6 +38,17 @@ const QSet<QString> &reloadEvents()
     return events;
 }
 
+// The order an event is about: "order_id", else the "id" of an order event.
+QString eventOrderId(const QString &event, const Json &payload)
+{
+    if (!payload.is_object())
+        return {};
+    const QString orderId = jsonValueText(at(payload, "order_id")).trimmed();
+    if (!orderId.isEmpty() || !event.startsWith(QLatin1String("order:")))
+        return orderId;
+    return jsonValueText(at(payload, "id")).trimmed();
+}
+
 } // namespace
 
 PosScreenState::PosScreenState(PosProvider &pos, AuthProvider &session, ApiService &api, AppShell &shell,
@@ -55,8 +68,11 @@ PosScreenState::PosScreenState(PosProvider &pos, AuthProvider &session, ApiServi
       m_billActions(*this, pos, api, shell),
       m_tableOperations(*this, pos, api.pos(), shell, m_billActions)
 {
-    if (m_topBar)
+    if (m_topBar) {
         m_topBar->setParent(this);
+        // The brand leaves the screen: only once the saves still out have ended (or the cashier says so).
+        m_topBar->setOnBrand([this] { goBack(); });
+    }
     m_pickerTiming = timing;
     connect(&m_bill, &BillPaneState::addItemsRequested, this, &PosScreenState::showMenuPicker);
     m_openerHandle = m_openers.setPendingConfirmOpener([this] { openPendingConfirm(); });
@@ -134,7 +150,7 @@ void PosScreenState::start()
     launch(m_pos.loadOperationsConfig());
     launch(m_pos.loadActiveVouchers());
     m_socket.connect(m_session.serverUrl(), m_session.branchId(), m_session.token().value_or(QString()));
-    m_listener = m_socket.addListener([this](const QString &event, const Json &) { onSocketEvent(event); });
+    m_listener = m_socket.addListener([this](const QString &event, const Json &payload) { onSocketEvent(event, payload); });
     launch(loadPendingCount());
 }
 
@@ -155,10 +171,13 @@ void PosScreenState::close()
 
 // ---- Live updates
 
-void PosScreenState::onSocketEvent(const QString &event)
+void PosScreenState::onSocketEvent(const QString &event, const Json &payload)
 {
     if (m_closed)
         return;
+    const std::optional<QString> &openOrder = m_pos.activeOrderId();
+    if (openOrder && !openOrder->isEmpty() && eventOrderId(event, payload) == *openOrder)
+        m_billStale = true;
     if (event == QLatin1String("menu:updated")) {
         m_menuStale = true;
     } else if (event == QLatin1String("settings:updated")) {
@@ -195,12 +214,28 @@ void PosScreenState::runReload()
         loads << QStringLiteral("vouchers");
         launch(m_pos.loadActiveVouchers());
     }
+    if (m_billStale) {
+        loads << QStringLiteral("bill");
+        launch(refreshBill());
+    }
     m_menuStale = false;
     m_configStale = false;
     m_vouchersStale = false;
+    m_billStale = false;
     loads << QStringLiteral("pending");
     launch(loadPendingCount());
     emit reloaded(loads);
+}
+
+QCoro::Task<> PosScreenState::refreshBill()
+{
+    const auto ticket = m_billSlot.begin(this);
+    try {
+        auto reading = m_pos.refreshActiveOrder();
+        co_await reading;
+    } catch (const std::exception &) {
+        // The next event or opening of the bill reads it again; the floor already shows the change.
+    }
 }
 
 QCoro::Task<> PosScreenState::loadPendingCount()
@@ -273,7 +308,47 @@ bool PosScreenState::shiftOpen() const { return m_shiftOpen; }
 
 void PosScreenState::openOrderHistory() { emit orderHistoryRequested(); }
 
-void PosScreenState::goBack() { m_shell.navigator().back(); }
+void PosScreenState::goBack() { launch(leave()); }
+
+QCoro::Task<> PosScreenState::leave()
+{
+    if (m_leaving || m_closed)
+        co_return;
+    const QPointer<PosScreenState> self(this);
+    m_leaving = true;
+    bool unsaved = false;
+    for (const CartItemPtr &line : m_pos.cart())
+        unsaved = unsaved || !line->persisted();
+    QString failure;
+    if (m_pos.selectedTable() && (unsaved || m_pos.isSubmitting())) {
+        // A save still out must end here, where its failure can be shown, not after the sign-out.
+        try {
+            auto saving = m_pos.submitOrder();
+            co_await saving;
+        } catch (const ApiException &e) {
+            failure = e.message;
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!self || m_closed)
+            co_return;
+    }
+    if (!failure.isEmpty()) {
+        auto asking = m_shell.dialogs().ask(ConfirmDialogState::request(
+            t(QStringLiteral("Còn món chưa lưu")),
+            t(QStringLiteral("Không lưu được đơn: %1")).arg(BillPaneState::cleanError(failure)) + QStringLiteral("\n")
+                + t(QStringLiteral("Các món chưa lưu vẫn nằm trên bill của bàn, chưa gửi lên máy chủ. Vẫn rời màn hình?")),
+            t(QStringLiteral("Vẫn rời đi")), t(QStringLiteral("Ở lại")), true));
+        const std::optional<bool> sure = co_await asking;
+        if (!self || m_closed)
+            co_return;
+        m_leaving = false;
+        if (!sure || !*sure)
+            co_return;
+    }
+    m_leaving = false;
+    m_shell.navigator().back();
+}
 
 // ---- Body
 

@@ -13,7 +13,8 @@
 //   anything else         schedules a reload while a mark is set, else nothing
 // A burst gives one reload (350 ms after the last event, at most 2 s after the first). It loads the
 // floor and the shift, and what is marked stale; then the marks clear and the count of guests'
-// pending orders is read again. The open bill is not reloaded by events.
+// pending orders is read again. An event that names the open bill's order ("order_id", or "id" of an
+// order event) also reads that order again, keeping the lines not saved yet.
 #include "bill_actions.h"
 #include "bill_pane_state.h"
 #include "floor_map_state.h"
@@ -115,7 +116,10 @@ public:
     Q_INVOKABLE void setWidth(double width);
     // A tap on empty floor, and Escape: closes the menu picker, then the bill.
     Q_INVOKABLE void closeBill();
+    // Back to the launcher once the saves still out have ended; when one fails, the cashier is asked
+    // whether to leave the unsaved lines behind (they stay on the bill, unsaved).
     Q_INVOKABLE void goBack();
+    QCoro::Task<> leave();
     Q_INVOKABLE void openPendingConfirm();
     Q_INVOKABLE void openShiftDialog();
     Q_INVOKABLE void openOrderHistory();
@@ -132,7 +136,7 @@ public:
     void setPendingCount(int count);
 
     // The real-time event handler (the socket's listener calls it).
-    void onSocketEvent(const QString &event);
+    void onSocketEvent(const QString &event, const Json &payload = Json());
     QCoro::Task<> loadPendingCount();
 
 signals:
@@ -156,6 +160,7 @@ signals:
 
 private:
     void runReload();
+    QCoro::Task<> refreshBill();
 
     PosProvider &m_pos;
     AuthProvider &m_session;
@@ -177,6 +182,8 @@ private:
     bool m_menuStale = false;
     bool m_configStale = false;
     bool m_vouchersStale = false;
+    bool m_billStale = false;
+    bool m_leaving = false;
     int m_pendingCount = 0;
     bool m_menuPickerOpen = false;
     double m_width = 0;
@@ -186,6 +193,7 @@ private:
     bool m_tableSelected = false;
     bool m_shiftOpen = false; // the shift button is rebuilt only when this changes
     RequestSlot m_pendingSlot;
+    RequestSlot m_billSlot;
     MenuPickerState *m_menuPicker = nullptr;
     PosScreenTiming m_pickerTiming;
 };

@@ -65,6 +65,9 @@ public:
     static TilloraModuleTopBarState *forScreen(const ScreenContext &context, TopBarUpdateSource *updates = nullptr,
                                                QObject *parent = nullptr);
 
+    // A screen that must finish its work before it goes takes the brand's tap over.
+    void setOnBrand(std::function<void()> onBrand) { m_onBrand = std::move(onBrand); }
+
     QString branchLabel() const;
     bool live() const;
     QString liveText() const;

@@ -14,7 +14,7 @@
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/root_scope.h"
-#include "providers/session_services.h"
+#include "services/session_services.h"
 #include "screens/checkout/checkout_dialog_state.h"
 #include "services/api/pos_api.h"
 #include "services/api/retail_api.h"
@@ -28,6 +28,7 @@
 #include "support/sandbox.h"
 #include "support/sandbox_sign_in.h"
 #include "support/scripted_dialog_host.h"
+#include "table_operations_split_picker.h"
 #include "text_prompt_dialog_state.h"
 #include "ui/app_shell.h"
 
@@ -629,7 +630,9 @@ private Q_SLOTS:
             pos().setDiscount(pos().cartSubtotal());
             QTRY_VERIFY(!pos().isPreviewingDiscount());
         } else if (setup == QLatin1String("breakdown")) {
-            sandbox::scriptReply("POST", preview, {{"total", 50000}, {"breakdown", {{"manual", "8.000"}}}});
+            // Every preview, also the checkout's own, gives the odd breakdown.
+            sandbox::script({{"method", "POST"}, {"path", sstr(preview)}, {"times", 5},
+                             {"body", {{"total", 50000}, {"breakdown", {{"manual", "8.000"}}}}}});
             pos().setDiscount(8000);
             QTRY_VERIFY(pos().discountPreview().has_value());
         }
@@ -649,6 +652,178 @@ private Q_SLOTS:
         m_screen->bill()->requestAction(QStringLiteral("openCheckout"));
         QTRY_VERIFY(!m_screen->bill()->openingCheckout());
         QCOMPARE(m_checkouts.size(), 1);
+    }
+
+    // ---- The amount asked is the server's due
+
+    // Each case leaves the bill in a state where the till's copy and the server's order could part;
+    // the cashier then presses pay twice and pays what the dialog asks. The dialog must ask the
+    // expected amount, which is what the server says is due as it opens, with the server's lines
+    // equal to the bill's; one payment settles the order, and the second press did nothing.
+    void checkoutAsksTheServersDue_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<double>("asked");
+        QTest::newRow("a combo kept through the kitchen's reload") << "combo" << 20000.0;
+        QTest::newRow("a split-off part priced on its own") << "split" << 35000.0;
+        QTest::newRow("another till added a dish") << "other till" << 83000.0;
+        QTest::newRow("a discount changed just before") << "discount" << 85000.0;
+        QTest::newRow("a voucher changed just before") << "voucher" << 202000.0;
+        QTest::newRow("part paid at another till") << "paid part" << 43000.0;
+        QTest::newRow("a save reply lost, then another dish") << "lost save" << 118000.0;
+    }
+    void checkoutAsksTheServersDue()
+    {
+        QFETCH(QString, setup);
+        QFETCH(double, asked);
+        Json counts = Json::object();
+        counts["500000"] = 2;
+        runTask(pos().openShiftCounts(counts, 1000000, QStringLiteral("morning"), true));
+        runTask(pos().loadMenu());
+        runTask(pos().loadActiveVouchers());
+        const auto menuItem = [this](const QString &id) {
+            for (const MenuItem &m : pos().menuItems()) {
+                if (m.id == id)
+                    return m;
+            }
+            return MenuItem{};
+        };
+
+        // What the dialog asked, and what the server held, each time it opened.
+        QStringList askedTexts;
+        QList<Json> serverDue;
+        QList<QStringList> serverLines, billLines;
+        actions().setCheckoutShower([&, this](CheckoutArgs args) -> QCoro::Task<std::optional<Json>> {
+            m_checkouts.append(args);
+            const Json order = co_await m_api->pos().getOrder(*args.orderId);
+            serverDue.append(order["remaining_due"]);
+            QStringList server, bill;
+            for (const Json &line : order["items"]) {
+                if (line["status"] != "cancelled")
+                    server << billText(line["id"]) + u' ' + QString::number(line["qty"].get<int>());
+            }
+            for (const CartItemPtr &line : pos().cart())
+                bill << line->id + u' ' + QString::number(line->qty);
+            server.sort();
+            bill.sort();
+            serverLines.append(server);
+            billLines.append(bill);
+            CheckoutDialogState dialog(*m_api, *m_shell, args);
+            askedTexts << dialog.amountText();
+            auto ended = std::make_shared<std::optional<QVariant>>();
+            QObject::connect(&dialog, &DialogState::finished, [ended](const QVariant &v) { *ended = v; });
+            dialog.confirm();
+            if (!*ended) {
+                auto finishing = qCoro(&dialog, &DialogState::finished, std::chrono::seconds(10));
+                co_await finishing;
+            }
+            auto tick = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await tick;
+            std::optional<Json> result;
+            if (ended->has_value() && (*ended)->isValid())
+                result = fromVariant(**ended);
+            co_return result;
+        });
+
+        bool pressedSplit = false;
+        if (setup == QLatin1String("combo")) {
+            openTable(QStringLiteral("t-a3"));
+            RetailVoucher combo;
+            for (const RetailVoucher &v : pos().comboVouchers()) {
+                if (v.id == QLatin1String("v-combo-nuoc"))
+                    combo = v;
+            }
+            QCOMPARE(combo.id, QStringLiteral("v-combo-nuoc"));
+            const Sku water = Sku::fromJson({{"id", "sku-nuoc-suoi"}, {"name", "Nước suối"}, {"price", 10000}});
+            const Sku coke = Sku::fromJson({{"id", "sku-coca"}, {"name", "Coca"}, {"price", 15000}});
+            pos().applyCombo(combo, {{water, 1}, {coke, 1}}, 1);
+            runTask(pos().submitOrder());
+            // The kitchen's confirmation reloads the order from the server.
+            runTask(actions().sendKitchen());
+            QCOMPARE(pos().selectedComboIds(), QStringList{QStringLiteral("v-combo-nuoc")});
+            QCOMPARE(pos().comboItemGroups().size(), qsizetype(1));
+        } else if (setup == QLatin1String("split")) {
+            const QStringList ids = openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}, {"m-banh-mi", 1}});
+            openTable(QStringLiteral("t-a3"));
+            // The whole bill's discount and its preview.
+            pos().setDiscount(3000);
+            QTRY_VERIFY(pos().discountPreview() && !pos().isPreviewingDiscount());
+            m_dialogs->script(SplitItemsDialogState::kKey, [](DialogState &state) {
+                auto &picker = static_cast<SplitItemsDialogState &>(state);
+                picker.toggle(1);
+                picker.confirm();
+            });
+            runTask(m_screen->tableOperations()->splitBill());
+            pressedSplit = true;
+        } else if (setup == QLatin1String("other till")) {
+            openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}});
+            openTable(QStringLiteral("t-a3"));
+            const Json body = {{"id", sstr(*pos().activeOrderId())}, {"table_id", "t-a3"}, {"source", "cashier"},
+                               {"items", Json::array({{{"menu_item_id", "m-cf-den"}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}}})}};
+            const Json order = runTask(m_api->pos().createOrUpdateOrder(body));
+            runTask(m_api->pos().confirmOrderItems(billText(order["id"])));
+        } else if (setup == QLatin1String("discount")) {
+            openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}, {"m-banh-mi", 1}});
+            openTable(QStringLiteral("t-a3"));
+            pos().setDiscount(3000);
+            QTRY_VERIFY(pos().discountPreview() && !pos().isPreviewingDiscount());
+            // The preview of the new discount is still out when the cashier presses pay.
+            sandbox::delayRoute("POST", QStringLiteral("/api/orders/%1/discount-preview").arg(*pos().activeOrderId()), 300);
+            pos().setDiscount(8000);
+        } else if (setup == QLatin1String("voucher")) {
+            openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 8}});
+            openTable(QStringLiteral("t-a3"));
+            pos().setOrderVoucher(QStringLiteral("v-giam10"));
+            QTRY_VERIFY(pos().discountPreview() && !pos().isPreviewingDiscount());
+            QCOMPARE(pos().displayTotal(), 208800.0);
+            sandbox::delayRoute("POST", QStringLiteral("/api/orders/%1/discount-preview").arg(*pos().activeOrderId()), 300);
+            pos().setOrderVoucher(QStringLiteral("v-giam30k"));
+        } else if (setup == QLatin1String("paid part")) {
+            openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}, {"m-banh-mi", 1}});
+            openTable(QStringLiteral("t-a3"));
+            Json payment = {{"idempotency_key", "other-till-1"},
+                            {"lines", Json::array({{{"method", "cash"}, {"amount", 50000}, {"reference", ""}}})}};
+            runTask(m_api->pos().payOrder(*pos().activeOrderId(), payment));
+        } else if (setup == QLatin1String("lost save")) {
+            openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}});
+            openTable(QStringLiteral("t-a3"));
+            // The server records the bread but its reply never comes back.
+            sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"drop_reply", true}});
+            pos().addToCart(menuItem(QStringLiteral("m-banh-mi")));
+            try {
+                runTask(pos().submitOrder());
+            } catch (const ApiException &) {
+            }
+            pos().addToCart(menuItem(QStringLiteral("m-cf-den")));
+            runTask(pos().submitOrder());
+            runTask(actions().sendKitchen());
+        }
+
+        if (!pressedSplit) {
+            sandbox::clearRequests(); // another till's payment is not the cashier's
+            m_screen->bill()->requestAction(QStringLiteral("openCheckout"));
+            m_screen->bill()->requestAction(QStringLiteral("openCheckout"));
+            QTRY_VERIFY_WITH_TIMEOUT(!m_screen->bill()->openingCheckout(), 10000);
+        }
+        QCOMPARE(m_checkouts.size(), 1);
+        const QString orderId = *m_checkouts[0].orderId;
+        QCOMPARE(askedTexts, QStringList{QString::number(qint64(asked))});
+        QCOMPARE(serverDue[0].get<double>(), asked);
+        QCOMPARE(billLines[0], serverLines[0]);
+        if (setup == QLatin1String("combo"))
+            QCOMPARE(m_checkouts[0].selectedCombos, QStringList{QStringLiteral("v-combo-nuoc")});
+        // One payment, and it settled the order.
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/orders/%1/pay").arg(orderId)).size(), 1);
+        const Json order = runTask(m_api->pos().getOrder(orderId));
+        QCOMPARE(billText(order["status"]), QStringLiteral("paid"));
+        QCOMPARE(order["remaining_due"].get<double>(), 0.0);
+        if (setup == QLatin1String("lost save")) {
+            QStringList dishes;
+            for (const Json &line : order["items"])
+                dishes << billText(line["menu_item_id"]) + u'x' + QString::number(line["qty"].get<int>());
+            dishes.sort();
+            QCOMPARE(dishes, (QStringList{"m-banh-mix1", "m-cf-denx1", "m-cf-suax2"}));
+        }
     }
 
     // ---- After the checkout

@@ -8,7 +8,7 @@
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/root_scope.h"
-#include "providers/session_services.h"
+#include "services/session_services.h"
 #include "services/api/printing_api.h"
 #include "services/api_service.h"
 #include "services/black_box.h"

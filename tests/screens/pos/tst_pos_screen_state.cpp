@@ -10,7 +10,7 @@
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/root_scope.h"
-#include "providers/session_services.h"
+#include "services/session_services.h"
 #include "services/api/pos_api.h"
 #include "services/api_service.h"
 #include "services/black_box.h"
@@ -21,6 +21,7 @@
 #include "support/sandbox_sign_in.h"
 #include "support/scripted_dialog_host.h"
 #include "text_prompt_dialog_state.h"
+#include "widgets/confirm_dialog_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 #include "ui/app_shell.h"
 
@@ -335,6 +336,102 @@ private Q_SLOTS:
         screen().close();
         QCOMPARE(m_socket->listenerCount(), listeners - 1);
         QVERIFY(!reloaded.wait(800));
+    }
+
+    // Another till adds to the open bill: the event about its order reads the bill again, and the
+    // line the cashier has not saved yet stays. An event about another order leaves the bill alone.
+    void anEventForTheOpenBillRefreshesIt()
+    {
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}}, true);
+        screen().start();
+        QTRY_VERIFY(!pos().menuItems().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(m_socket->connected(), 5000);
+        openTable(QStringLiteral("t-a3"));
+        const QString orderId = *pos().activeOrderId();
+        MenuItem bread;
+        for (const MenuItem &m : pos().menuItems()) {
+            if (m.id == QLatin1String("m-banh-mi"))
+                bread = m;
+        }
+        pos().addToCart(bread);
+        QSignalSpy reloaded(&screen(), &PosScreenState::reloaded);
+
+        openOrder(QStringLiteral("t-a1"), {{"m-cf-den", 1}}, false);
+        QVERIFY(reloaded.wait(5000));
+        QVERIFY(!reloaded.last().first().toStringList().contains(QStringLiteral("bill")));
+        QCOMPARE(logged(QStringLiteral("GET"), QStringLiteral("/api/orders/") + orderId).size(), 0);
+
+        const Json body = {{"id", sstr(orderId)}, {"table_id", "t-a3"}, {"source", "cashier"},
+                           {"items", Json::array({{{"menu_item_id", "m-cf-den"}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}}})}};
+        runTask(m_api->pos().createOrUpdateOrder(body));
+        QVERIFY(reloaded.wait(5000));
+        QVERIFY(reloaded.last().first().toStringList().contains(QStringLiteral("bill")));
+        QTRY_COMPARE(pos().cartCount(), 3);
+        QStringList dishes;
+        for (const CartItemPtr &line : pos().cart())
+            dishes << line->menuItem.id + (line->persisted() ? QString() : QStringLiteral(" unsaved"));
+        dishes.sort();
+        QCOMPARE(dishes, (QStringList{"m-banh-mi unsaved", "m-cf-den", "m-cf-sua"}));
+        QCOMPARE(pos().cartSubtotal(), 58000.0 + 25000 + 35000);
+    }
+
+    // Leaving the screen lets the save still out end here; when it fails the cashier is asked, and
+    // staying keeps the unsaved line on the bill.
+    void leavingWaitsForTheSaves_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("a slow save ends first") << 200 << QVariant() << false;
+        QTest::newRow("a failed save: the cashier stays") << 503 << QVariant(false) << true;
+        QTest::newRow("a failed save: the cashier leaves") << 503 << QVariant(true) << true;
+    }
+    void leavingWaitsForTheSaves()
+    {
+        QFETCH(int, status);
+        QFETCH(QVariant, answer);
+        QFETCH(bool, asked);
+        runTask(pos().loadMenu());
+        openTable(QStringLiteral("t-a1"));
+        if (status == 200)
+            sandbox::delayRoute("POST", QStringLiteral("/api/orders"), 300);
+        else
+            sandbox::scriptReply("POST", QStringLiteral("/api/orders"), {{"error", "Máy chủ đang bận"}}, 300, status);
+        if (answer.isValid())
+            m_dialogs->answer(ConfirmDialogState::kKey, answer);
+        pos().addToCart(pos().menuItems().first());
+        auto saving = pos().submitOrder();
+        runTask(screen().leave());
+        QVERIFY(!pos().isSubmitting());
+        QCOMPARE(askedKeys().contains(QString(ConfirmDialogState::kKey)), asked);
+        QCOMPARE(logged(QStringLiteral("POST"), QStringLiteral("/api/orders")).size(), 1);
+        QCOMPARE(pos().cartCount(), 1);
+        QCOMPARE(pos().cartLine(0)->persisted(), status == 200);
+        if (asked) {
+            const QString message = m_dialogs->asked.last().state.value(QStringLiteral("message")).toString();
+            QVERIFY2(message.contains(QStringLiteral("Máy chủ đang bận")), qPrintable(message));
+        }
+        try {
+            runTask(std::move(saving));
+        } catch (const ApiException &) {
+        }
+    }
+
+    // Signing out while a line is being saved (the server takes its time): the save ends under the
+    // session that made it, not refused for a token already gone, and the line is on the order.
+    void signOutWaitsForTheSaves()
+    {
+        runTask(pos().loadMenu());
+        openTable(QStringLiteral("t-a1"));
+        sandbox::delayRoute("POST", QStringLiteral("/api/orders"), 300);
+        pos().addToCart(pos().menuItems().first());
+        auto saving = pos().submitOrder();
+        runTask(session().logout(true));
+        QVERIFY(!session().token());
+        QVERIFY(!pos().isSubmitting());
+        QVERIFY(pos().cartLine(0)->persisted());
+        QCOMPARE(logged(QStringLiteral("POST"), QStringLiteral("/api/orders")).size(), 1);
+        runTask(std::move(saving));
     }
 
     // ---- The bill pane
