@@ -421,8 +421,13 @@ test('table operations, promotions, pre-bill, refund and the cash drawer', async
   assert.equal(r.data.fully_settled, true, JSON.stringify(r.data));
   assert.equal(r.data.total, 204200);
   assert.equal(r.data.change, 0);
-  r = await call('POST', `/api/orders/${big.id}/refund`, { reason: 'Khách trả lại', pin: '' }, as);
+  r = await call('POST', `/api/orders/${big.id}/refund`, { reason: 'Khách trả lại', pin: '', idempotency_key: 'rf-big' }, as);
   assert.equal(r.status, 200);
+  assert.equal(r.data.refunded_amount, 204200);
+  // A retry with the same key (its reply was lost) answers the first refund and refunds nothing more.
+  r = await call('POST', `/api/orders/${big.id}/refund`, { reason: 'Khách trả lại', pin: '', idempotency_key: 'rf-big' }, as);
+  assert.equal(r.status, 200);
+  assert.equal(r.data.idempotent_replay, true);
   assert.equal(r.data.refunded_amount, 204200);
   assert.equal((await call('POST', `/api/orders/${big.id}/refund`, { reason: 'lần hai', pin: '' }, as)).status, 409);
   r = await call('GET', '/api/orders/history?limit=200&page=1', undefined, as);
