@@ -1,5 +1,6 @@
 #include "checkout_dialog_state.h"
 
+#include "checkout_pending_keys.h"
 #include "l10n.h"
 #include "providers/customer_display_controller.h"
 #include "services/app_notifier.h"
@@ -83,8 +84,17 @@ CheckoutDialogState::CheckoutDialogState(ApiService &api, AppShell &shell, Check
             return std::unique_ptr<Debouncer::Timer>(new CheckoutQtTimer(wait, std::move(fire)));
         };
     }
-    const qint64 micros = m_services.clockMicros ? m_services.clockMicros() : checkoutNowMicros();
-    m_requestKey = QStringLiteral("retail_") + QString::number(micros);
+    // A bill whose last payment has no known outcome keeps that payment's key.
+    m_bill = CheckoutPendingKeys::billOf(m_args);
+    if (const std::optional<QString> held = CheckoutPendingKeys::keyFor(m_bill)) {
+        m_requestKey = *held;
+        toast(t(QStringLiteral("Lần thanh toán trước của hóa đơn này chưa rõ kết quả; xác nhận lại sẽ không ghi "
+                               "trùng.")),
+              false);
+    } else {
+        const qint64 micros = m_services.clockMicros ? m_services.clockMicros() : checkoutNowMicros();
+        m_requestKey = QStringLiteral("retail_") + QString::number(micros);
+    }
     m_lineModel = new PaymentLineListModel([this](const QString &key) { return methodLabel(key); }, this);
 
     // The first listed method, the note, the pre-filled adjustment and the amount due.

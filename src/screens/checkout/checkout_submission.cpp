@@ -1,6 +1,7 @@
 #include "checkout_dialog_state.h"
 
 #include "checkout_dialog_support.h"
+#include "checkout_pending_keys.h"
 #include "l10n.h"
 #include "services/api/pos_api.h"
 #include "services/api/printing_api.h"
@@ -14,6 +15,7 @@
 #include "ui/app_shell.h"
 #include "ui/launch.h"
 #include "utils/ensure_online.h"
+#include "utils/fmt.h"
 #include "utils/json_read.h"
 
 #include <QPointer>
@@ -78,11 +80,16 @@ QCoro::Task<std::optional<Json>> checkoutReadOrNothing(QCoro::Task<Json> read)
 
 QString checkoutConfirmLostText()
 {
-    return t(QStringLiteral("Mat ket noi khi xac nhan. Gio hang duoc giu nguyen; hay kiem tra lich su truoc khi thu "
-                            "tien lai."));
+    return t(QStringLiteral("Mất kết nối khi xác nhận. Giỏ hàng được giữ nguyên; hãy kiểm tra lịch sử trước khi thu "
+                            "tiền lại."));
 }
 
 } // namespace
+
+QString CheckoutDialogState::changeToGiveText(double change)
+{
+    return t(QStringLiteral("Trả lại khách %1")).arg(Fmt::money(change));
+}
 
 // ---- Submission and its unknown outcomes
 
@@ -225,6 +232,11 @@ QCoro::Task<> CheckoutDialogState::submit()
     const Json checkoutBody = retailBody(invoiceJson);
     const std::optional<QString> orderId = effectiveOrderId();
     ApiService &api = m_api;
+    // Kept apart from the dialog: the outcome decides what happens to the key even when the dialog is gone.
+    const QString bill = m_bill;
+    const QString key = m_requestKey;
+    const QString inFlightOrder = orderId.value_or(QString());
+    CheckoutPendingKeys::markInFlight(inFlightOrder, true);
 
     Json reply;
     std::exception_ptr failure;
@@ -247,11 +259,22 @@ QCoro::Task<> CheckoutDialogState::submit()
     } catch (...) {
         failure = std::current_exception();
     }
+    CheckoutPendingKeys::markInFlight(inFlightOrder, false);
+    if (!failure)
+        CheckoutPendingKeys::markPaidHere(checkoutIdOf(reply));
+    if (failure && checkoutUnknownOutcome(failure))
+        CheckoutPendingKeys::hold(bill, key);
+    else
+        CheckoutPendingKeys::release(bill, key);
     // Only a dialog that still shows acts on the outcome (its host may have gone meanwhile).
     if (!self || done())
         co_return;
 
     if (!failure) {
+        // The server gives change back, e.g. when the bank paid part of the bill meanwhile.
+        const double change = retailN(at(reply, "change")).toDouble();
+        if (change > 0)
+            toast(changeToGiveText(change), false);
         const QString paidOrderId = checkoutIdOf(reply);
         const QString billNo = checkoutBillNoOf(reply);
         const bool forcePrint = CheckoutRules::wantsForcedPrint(reply);
@@ -293,6 +316,7 @@ QCoro::Task<> CheckoutDialogState::submit()
         co_return;
     }
     if (textOf(*order, "status") == u"paid") {
+        CheckoutPendingKeys::release(bill, key);
         toast(t(QStringLiteral("Hoá đơn đã được thanh toán (chuyển khoản tự động hoặc thiết bị khác).")), false);
         finish(toVariant(*order).toMap());
         co_return;
@@ -312,8 +336,8 @@ QCoro::Task<> CheckoutDialogState::submit()
     QString state = textOf(*intent, "state");
     if (state.isEmpty())
         state = QStringLiteral("UNKNOWN");
-    toast(t(QStringLiteral("Chua xac dinh ket qua thanh toan (%1). Gio hang duoc giu nguyen; vui long kiem tra lai, "
-                           "khong thu tien lan nua."))
+    toast(t(QStringLiteral("Chưa xác định kết quả thanh toán (%1). Giỏ hàng được giữ nguyên; vui lòng kiểm tra lại, "
+                           "không thu tiền lần nữa."))
               .arg(state),
           true);
 }
