@@ -121,7 +121,7 @@ Rectangle {
                 kind: AppButton.Outlined
                 iconName: "check"
                 text: L10n.t("Xác nhận đã chuyển khoản")
-                enabled: !panel.state.busy
+                enabled: !panel.state.busy && !panel.state.confirmingTransfer && panel.state.collecting
                 onClicked: panel.state.confirmTransfer()
             }
             AppButton {
@@ -129,6 +129,7 @@ Rectangle {
                 visible: panel.state.payosOffered
                 kind: AppButton.Outlined
                 text: L10n.t("Kiểm tra payOS")
+                enabled: !panel.state.busy && !panel.state.confirmingTransfer
                 onClicked: panel.state.checkPayos()
             }
             AppButton {
@@ -137,6 +138,7 @@ Rectangle {
                 kind: AppButton.Outlined
                 text: L10n.t("Khách đã chuyển? Xác nhận thủ công")
                 iconName: "alert"
+                enabled: !panel.state.busy && !panel.state.confirmingTransfer
                 onClicked: panel.state.manualConfirm()
             }
         }

@@ -100,6 +100,13 @@ QCoro::Task<> CheckoutDialogState::afterMethodSelection()
         startPaymentStatusPolling();
         co_return;
     }
+    // A QR the guest may still pay stays watched (and is not cancelled): the bank's money, even part of
+    // the bill, must lower what the cashier collects in cash.
+    if (m_paymentIntentId && !m_paymentIntentId->isEmpty() && effectiveOrderId()) {
+        if (!m_pollTimer)
+            startPaymentStatusPolling();
+        co_return;
+    }
     stopPaymentStatusPolling();
     const std::optional<QString> intent = std::exchange(m_paymentIntentId, std::nullopt);
     const std::optional<QString> orderId = effectiveOrderId();
@@ -273,8 +280,12 @@ QCoro::Task<> CheckoutDialogState::pollPaymentStatus()
     if (!self)
         co_return;
     m_pollInFlight = false;
-    if (!read || done() || m_settled || m_busy || textOf(order, "status") != u"paid")
+    if (!read || done() || m_settled || m_busy)
         co_return;
+    if (textOf(order, "status") != u"paid") {
+        followPaidTotal(order);
+        co_return;
+    }
     m_settled = true;
     stopPaymentStatusPolling();
     toast(t(QStringLiteral("Hóa đơn đã được thanh toán tự động")), false);
@@ -282,6 +293,35 @@ QCoro::Task<> CheckoutDialogState::pollPaymentStatus()
     if (present(order, "total"))
         base["total"] = order.at("total");
     finish(paidResult(base));
+}
+
+void CheckoutDialogState::followPaidTotal(const Json &order)
+{
+    // Part of the bill paid meanwhile (the bank paid part of the QR): only the rest is left to collect.
+    if (!present(order, "paid_total"))
+        return;
+    const double paid = retailN(at(order, "paid_total")).toDouble();
+    const double more = paid - m_args.paidBefore;
+    if (more <= 0)
+        return;
+    m_args.paidBefore = paid;
+    m_args.total = std::max(0.0, m_args.total - more);
+    toast(t(QStringLiteral("Khách đã chuyển khoản %1; còn phải thu %2"))
+              .arg(Fmt::money(more), Fmt::money(amounts().remain)),
+          false);
+    if (m_lines.isEmpty() || !collecting()) {
+        m_amountText = CheckoutRules::plainDigits(amounts().remain);
+        emit amountTextChanged();
+    }
+    emit amountsChanged();
+}
+
+void CheckoutDialogState::setConfirmingTransfer(bool on)
+{
+    if (on == m_confirmingTransfer)
+        return;
+    m_confirmingTransfer = on;
+    emit confirmingTransferChanged();
 }
 
 void CheckoutDialogState::onSocketEvent(const QString &event, const Json &payload)
@@ -303,39 +343,43 @@ void CheckoutDialogState::onSocketEvent(const QString &event, const Json &payloa
 
 void CheckoutDialogState::confirmTransfer()
 {
-    if (m_busy || done())
+    if (m_busy || m_confirmingTransfer || done())
         return;
-    const double amount = amounts().pending;
+    const double amount = amountToCollect();
     if (amount <= 0)
         return;
     stopPaymentStatusPolling();
     QString reference = m_referenceText.trimmed();
     if (reference.isEmpty())
         reference = defaultReference(QStringLiteral("bank"));
-    addLineOf(amount, reference);
+    addLineOf(amount, reference, true);
     if (m_services.display)
         m_services.display->markPaid();
 }
 
 void CheckoutDialogState::manualConfirm()
 {
-    if (m_busy || done())
+    if (m_busy || m_confirmingTransfer || done())
         return;
     launch(runManualConfirm());
 }
 
 QCoro::Task<> CheckoutDialogState::runManualConfirm()
 {
-    const double amount = amounts().pending;
+    const double amount = amountToCollect();
     if (amount <= 0) {
         toast(t(QStringLiteral("Không còn số tiền cần thu")), true);
         co_return;
     }
     stopPaymentStatusPolling();
     QPointer<CheckoutDialogState> self(this);
+    setConfirmingTransfer(true);
     auto asked = showManualConfirmDialog(m_shell, qint64(CheckoutRules::roundDong(amount)), m_api.printing());
     const std::optional<ManualConfirmResult> confirmed = co_await std::move(asked);
-    if (!self || done())
+    if (!self)
+        co_return;
+    setConfirmingTransfer(false);
+    if (done())
         co_return;
     if (!confirmed) {
         if (isQr())
@@ -354,7 +398,7 @@ QCoro::Task<> CheckoutDialogState::runManualConfirm()
         line.reference = defaultReference(QStringLiteral("bank"));
     line.bankTxId = confirmed->transactionId;
     line.reason = confirmed->confirmReason;
-    m_lines.append(line);
+    appendLine(line, true);
     m_amountText = CheckoutRules::plainDigits(amounts().remain);
     m_referenceText.clear();
     applyDefaultRef();
@@ -370,7 +414,8 @@ QCoro::Task<> CheckoutDialogState::runManualConfirm()
 
 void CheckoutDialogState::checkPayos()
 {
-    if (done())
+    // One check at a time: two answers "paid" would add the transfer twice.
+    if (done() || m_busy || m_confirmingTransfer)
         return;
     launch(runCheckPayos());
 }
@@ -381,6 +426,7 @@ QCoro::Task<> CheckoutDialogState::runCheckPayos()
     if (code.isEmpty())
         co_return;
     QPointer<CheckoutDialogState> self(this);
+    setConfirmingTransfer(true);
     Json reply;
     std::exception_ptr failure;
     try {
@@ -388,19 +434,24 @@ QCoro::Task<> CheckoutDialogState::runCheckPayos()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || done())
+    if (!self)
+        co_return;
+    setConfirmingTransfer(false);
+    if (done())
         co_return;
     if (failure) {
         toast(checkoutErrorText(failure), true);
         co_return;
     }
     if (retailB(at(reply, "paid"))) {
+        if (!collecting() || m_busy)
+            co_return; // the bill is covered already (or on its way): nothing to add
         const double paid = retailN(at(reply, "amountPaid")).toDouble();
-        const double amount = paid > 0 ? paid : amounts().pending;
+        const double amount = paid > 0 ? paid : amountToCollect();
         QString reference = m_qrData ? textOf(*m_qrData, "reference") : QString();
         if (reference.isEmpty())
             reference = m_referenceText.trimmed();
-        addLineOf(amount, reference);
+        addLineOf(amount, reference, true);
         if (m_services.display)
             m_services.display->markPaid();
         toast(t(QStringLiteral("Khách đã thanh toán qua payOS")), false);

@@ -88,7 +88,27 @@ void CheckoutDialogState::linesChanged()
     emit amountsChanged();
 }
 
-void CheckoutDialogState::addLineOf(double amount, std::optional<QString> reference)
+double CheckoutDialogState::amountToCollect() const
+{
+    const CheckoutRules::Amounts a = amounts();
+    // A covered bill takes no further line: the pending amount would fall back to the whole amount due.
+    if (!m_lines.isEmpty() && a.remain <= 0)
+        return 0;
+    return a.pending;
+}
+
+bool CheckoutDialogState::collecting() const
+{
+    return amountToCollect() > 0;
+}
+
+void CheckoutDialogState::appendLine(const PaymentLine &line, bool transferConfirmed)
+{
+    m_lines.append(line);
+    m_transferConfirmed.append(transferConfirmed);
+}
+
+void CheckoutDialogState::addLineOf(double amount, std::optional<QString> reference, bool transferConfirmed)
 {
     if (amount <= 0) {
         toast(t(QStringLiteral("Nhập số tiền > 0")), true);
@@ -98,7 +118,7 @@ void CheckoutDialogState::addLineOf(double amount, std::optional<QString> refere
     line.method = m_methodKey;
     line.amount = amount;
     line.reference = reference ? *reference : m_referenceText.trimmed();
-    m_lines.append(line);
+    appendLine(line, transferConfirmed);
     m_amountText = CheckoutRules::plainDigits(amounts().remain);
     m_referenceText.clear();
     applyDefaultRef();
@@ -112,9 +132,9 @@ void CheckoutDialogState::addLineOf(double amount, std::optional<QString> refere
 
 void CheckoutDialogState::addLine()
 {
-    if (m_busy)
+    if (m_busy || (!m_lines.isEmpty() && !collecting()))
         return;
-    addLineOf(amounts().pending);
+    addLineOf(amountToCollect());
 }
 
 void CheckoutDialogState::fillRemaining()
@@ -129,6 +149,7 @@ void CheckoutDialogState::removeLine(int row)
     if (m_busy || row < 0 || row >= m_lines.size())
         return;
     m_lines.removeAt(row);
+    m_transferConfirmed.removeAt(row);
     linesChanged();
 }
 
@@ -137,7 +158,12 @@ void CheckoutDialogState::selectMethod(const QString &key)
     // The lines and the transfer's intent on their way to the server stay as they were sent.
     if (done() || m_busy)
         return;
-    m_lines = paymentLinesAfterMethodSelection(m_lines, key, amounts().payable, m_methodKey);
+    // A transfer the bank or the cashier confirmed stays what it is: turning it into cash would lose it.
+    const bool confirmed = m_transferConfirmed.contains(true);
+    if (!confirmed) {
+        m_lines = paymentLinesAfterMethodSelection(m_lines, key, amounts().payable, m_methodKey);
+        m_transferConfirmed = QList<bool>(m_lines.size(), false);
+    }
     m_methodKey = key;
     ++m_qrGeneration;
     m_referenceText.clear();
