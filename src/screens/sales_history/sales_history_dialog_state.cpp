@@ -498,18 +498,18 @@ void SalesHistoryDialogState::refund()
         return;
     setRefunding(true);
     // Bound to the bill shown at the tap: a reload meanwhile may select another one.
-    launch(runRefund(orderId(), *m_receipt));
+    launch(runRefund(orderId(), selectedId(), *m_receipt));
 }
 
-bool SalesHistoryDialogState::stillShows(const QString &id)
+bool SalesHistoryDialogState::stillShows(const QString &id, const QString &selection)
 {
-    if (m_receipt && orderId() == id)
+    if (m_receipt && orderId() == id && selectedId() == selection)
         return true;
     toast(t(QStringLiteral("Hóa đơn đang chọn đã thay đổi; không thực hiện. Hãy chọn lại hóa đơn và thử lại.")), true);
     return false;
 }
 
-QCoro::Task<> SalesHistoryDialogState::runRefund(QString id, Json receipt)
+QCoro::Task<> SalesHistoryDialogState::runRefund(QString id, QString selection, Json receipt)
 {
     const auto ticket = m_refundSlot.begin(this);
     const double total = R::n(at(receipt, "total"));
@@ -525,7 +525,7 @@ QCoro::Task<> SalesHistoryDialogState::runRefund(QString id, Json receipt)
     QString sent = reason->trimmed();
     if (sent.isEmpty())
         sent = t(QStringLiteral("Trả hàng / hoàn trả"));
-    auto refunding = refundBill(id, receipt, sent);
+    auto refunding = refundBill(id, selection, receipt, sent);
     co_await refunding;
 }
 
@@ -534,14 +534,14 @@ QCoro::Task<> SalesHistoryDialogState::deleteBill(QString reason)
     if (m_refunding || !m_receipt)
         co_return;
     setRefunding(true);
-    auto refunding = refundBill(orderId(), *m_receipt, reason);
+    auto refunding = refundBill(orderId(), selectedId(), *m_receipt, reason);
     co_await refunding;
 }
 
-QCoro::Task<> SalesHistoryDialogState::refundBill(QString id, Json receipt, QString reason)
+QCoro::Task<> SalesHistoryDialogState::refundBill(QString id, QString selection, Json receipt, QString reason)
 {
     const auto ticket = m_refundSlot.begin(this);
-    if (id.isEmpty() || !stillShows(id)) {
+    if (id.isEmpty() || !stillShows(id, selection)) {
         setRefunding(false);
         co_return;
     }
@@ -549,7 +549,7 @@ QCoro::Task<> SalesHistoryDialogState::refundBill(QString id, Json receipt, QStr
     const std::optional<QString> pin = co_await asking;
     if (!ticket)
         co_return;
-    if (!pin || !stillShows(id)) {
+    if (!pin || !stillShows(id, selection)) {
         setRefunding(false);
         co_return;
     }
@@ -617,10 +617,10 @@ void SalesHistoryDialogState::issueInvoice()
     if (m_invoicing || !canIssueInvoice() || !m_receipt)
         return;
     m_invoicing = true;
-    launch(runInvoice(orderId(), *m_receipt));
+    launch(runInvoice(orderId(), selectedId(), *m_receipt));
 }
 
-QCoro::Task<> SalesHistoryDialogState::runInvoice(QString id, Json receipt)
+QCoro::Task<> SalesHistoryDialogState::runInvoice(QString id, QString selection, Json receipt)
 {
     const auto ticket = m_invoiceSlot.begin(this);
     // What is typed stays with this bill, also when the dialog is cancelled.
@@ -640,7 +640,7 @@ QCoro::Task<> SalesHistoryDialogState::runInvoice(QString id, Json receipt)
     if (!ticket)
         co_return;
     if (customer) {
-        auto issuing = invoiceBill(id, receipt, *customer);
+        auto issuing = invoiceBill(id, selection, receipt, *customer);
         co_await issuing;
         if (!self)
             co_return;
@@ -652,18 +652,18 @@ QCoro::Task<> SalesHistoryDialogState::issueInvoiceFor(QVariantMap customer)
 {
     if (!m_receipt)
         co_return;
-    auto issuing = invoiceBill(orderId(), *m_receipt, customer);
+    auto issuing = invoiceBill(orderId(), selectedId(), *m_receipt, customer);
     co_await issuing;
 }
 
-QCoro::Task<> SalesHistoryDialogState::invoiceBill(QString id, Json receipt, QVariantMap customer)
+QCoro::Task<> SalesHistoryDialogState::invoiceBill(QString id, QString selection, Json receipt, QVariantMap customer)
 {
-    if (id.isEmpty() || !stillShows(id))
+    if (id.isEmpty() || !stillShows(id, selection))
         co_return;
     const auto ticket = m_invoiceSlot.begin(this);
     auto asking = pinIfLocked(receipt);
     const std::optional<QString> pin = co_await asking;
-    if (!ticket || !pin || !stillShows(id))
+    if (!ticket || !pin || !stillShows(id, selection))
         co_return;
     Json buyer = Json::object();
     for (const QString &key : VatInvoiceDialogState::customerKeys())

@@ -179,13 +179,13 @@ signals:
 
 private:
     QCoro::Task<> runPrint();
-    QCoro::Task<> runRefund(QString id, Json receipt);
-    QCoro::Task<> runInvoice(QString id, Json receipt);
+    QCoro::Task<> runRefund(QString id, QString selection, Json receipt);
+    QCoro::Task<> runInvoice(QString id, QString selection, Json receipt);
     // The refund or return, the invoice of the bill captured at the tap (refunding is set by the caller).
-    QCoro::Task<> refundBill(QString id, Json receipt, QString reason);
-    QCoro::Task<> invoiceBill(QString id, Json receipt, QVariantMap customer);
-    // The bill with this order id is still the one shown; otherwise says so.
-    bool stillShows(const QString &id);
+    QCoro::Task<> refundBill(QString id, QString selection, Json receipt, QString reason);
+    QCoro::Task<> invoiceBill(QString id, QString selection, Json receipt, QVariantMap customer);
+    // The bill with this order id, selected as `selection`, is still the one shown; otherwise says so.
+    bool stillShows(const QString &id, const QString &selection);
     // The manager PIN for a locked bill; "" for another bill; none when the prompt was cancelled.
     QCoro::Task<std::optional<QString>> pinIfLocked(Json receipt);
     void setSelected(std::optional<Json> row);
