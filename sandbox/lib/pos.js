@@ -47,6 +47,7 @@ class Pos {
     this.payments = [];
     this.payKeys = new Map();
     this.draftKeys = new Map();
+    this.refundKeys = new Map();
     this.bankTransactions = [];
     this.intents = [];
     this.shifts = [];

@@ -68,7 +68,14 @@ function register(router, ctx) {
     if (!can(req.user, 'refund')) fail(403, 'Tài khoản không có quyền hoàn tiền');
     const reason = text(body, 'reason', { required: true, allowEmpty: false, max: 300 }).trim();
     const pin = text(body, 'pin', { required: true });
+    const key = text(body, 'idempotency_key', { max: 200 });
     const order = orderOf(req);
+    // The same key answers the first refund again (a retry after a lost reply refunds nothing more).
+    const seen = key ? pos.refundKeys.get(`${req.branchId}|${key}`) : null;
+    if (seen) {
+      if (seen.order_id !== order.id) fail(409, 'Mã hoàn tiền này đã dùng cho một hóa đơn khác');
+      return res.json({ ...seen.reply, idempotent_replay: true });
+    }
     if (order.status === 'void' || order.return_status === 'FULL') fail(409, `Hóa đơn ${order.bill_no} đã được hoàn/hủy`);
     if (order.status !== 'paid') fail(409, `Hóa đơn ${order.bill_no} chưa thanh toán`);
     let approver = null;
@@ -76,7 +83,9 @@ function register(router, ctx) {
       approver = pos.pinHolder(req.branchId, pin, 'refund');
       if (!approver || !MANAGERS.has(approver.role)) fail(403, 'Bill đã kết ca — cần PIN Quản lý/Admin');
     }
-    res.json(pos.refundOrder(req.branchId, req.user, order, { reason, approver }));
+    const reply = pos.refundOrder(req.branchId, req.user, order, { reason, approver });
+    if (key) pos.refundKeys.set(`${req.branchId}|${key}`, { order_id: order.id, reply });
+    res.json(reply);
   });
 
   router.post('/invoices/issue', staff, (req, res) => {

@@ -95,9 +95,9 @@ function register(router, ctx) {
       discount: p.discount,
       total: p.total,
       vat_amount: p.vat_amount,
-      // "manual" is left out on purpose: the till already deducts it from "total".
+      // "manual" is the bill's whole manual discount, already off "total" (see README, manual_discount).
       breakdown: {
-        order_discount: p.manual, voucher: p.voucher, customer_perk: p.customer_perk,
+        manual: p.manual, order_discount: p.manual, voucher: p.voucher, customer_perk: p.customer_perk,
         product_promos: p.product_promos, line_vouchers: p.line_vouchers, combos: p.combos,
       },
       version: order.version,

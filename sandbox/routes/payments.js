@@ -36,10 +36,12 @@ function register(router, ctx) {
   function selections(body, order) {
     const lineVouchers = object(body, 'line_vouchers') || {};
     for (const [k, v] of Object.entries(lineVouchers)) if (!isText(v) || !v) fail(400, `"line_vouchers.${k}" phải là mã CTKM`);
-    const extra = number(body, 'manual_discount', { min: 0 });
+    // The bill's whole manual discount, replacing the one kept on the order; absent: the kept one.
+    const manual = body.manual_discount === undefined || body.manual_discount === null
+      ? (order.discount || 0) + (order.draft_manual || 0)
+      : Math.round(number(body, 'manual_discount', { min: 0 }));
     return {
-      // The till's bill adjustment comes on top of the discount already kept on the order.
-      manual: (order.discount || 0) + Math.round(extra),
+      manual,
       voucher_id: body.voucher_id === undefined || body.voucher_id === null ? null : text(body, 'voucher_id', { allowEmpty: false }),
       line_vouchers: lineVouchers,
       selected_combos: textList(body, 'selected_combos'),
@@ -83,6 +85,7 @@ function register(router, ctx) {
     const due = Math.max(0, pos.price(order, sel).total - pos.paidTotal(order));
     if (!lines.length && due > 0) fail(400, 'Chưa có dòng thanh toán');
     const reply = pos.recordPayment(req.branchId, req.user, order, { lines, sel, note, invoiceCustomer, intentId });
+    order.draft_manual = 0; // the order keeps the bill's manual discount from now on
     pos.payKeys.set(`${req.branchId}|${key}`, { order_id: order.id, reply });
     res.json(reply);
   });

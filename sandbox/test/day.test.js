@@ -404,6 +404,7 @@ test('table operations, promotions, pre-bill, refund and the cash drawer', async
   assert.equal(r.status, 200, JSON.stringify(r.data));
   assert.equal(r.data.subtotal, 238000);
   assert.equal(r.data.breakdown.voucher, 23800);
+  assert.equal(r.data.breakdown.manual, 10000);
   assert.equal(r.data.total, 238000 - 23800 - 10000);
   assert.equal((await call('GET', `/api/orders/${big.id}`, undefined, as)).data.discount, 10000);
   r = await call('POST', `/api/orders/${big.id}/discount-preview`, { voucher_id: 'v-tet-2026', manual_discount: 0.0, selected_combos: [] }, as);
@@ -415,10 +416,18 @@ test('table operations, promotions, pre-bill, refund and the cash drawer', async
   assert.equal(r.data[0].type, 'prebill');
   assert.equal((await call('GET', '/api/tables/t-l4', undefined, as)).data.prebill_printed, 1);
   await call('POST', `/api/orders/${big.id}/confirm`, { item_ids: [] }, as);
-  r = await call('POST', `/api/orders/${big.id}/pay`, { lines: [{ method: 'visa', amount: 204200, reference: 'POS-1' }], voucher_id: 'v-giam10', selected_combos: [], manual_discount: 0, idempotency_key: 'k-big' }, as);
+  // "manual_discount" is the bill's whole manual discount, not one more on top of the kept one.
+  r = await call('POST', `/api/orders/${big.id}/pay`, { lines: [{ method: 'visa', amount: 204200, reference: 'POS-1' }], voucher_id: 'v-giam10', selected_combos: [], manual_discount: 10000, idempotency_key: 'k-big' }, as);
   assert.equal(r.data.fully_settled, true, JSON.stringify(r.data));
-  r = await call('POST', `/api/orders/${big.id}/refund`, { reason: 'Khách trả lại', pin: '' }, as);
+  assert.equal(r.data.total, 204200);
+  assert.equal(r.data.change, 0);
+  r = await call('POST', `/api/orders/${big.id}/refund`, { reason: 'Khách trả lại', pin: '', idempotency_key: 'rf-big' }, as);
   assert.equal(r.status, 200);
+  assert.equal(r.data.refunded_amount, 204200);
+  // A retry with the same key (its reply was lost) answers the first refund and refunds nothing more.
+  r = await call('POST', `/api/orders/${big.id}/refund`, { reason: 'Khách trả lại', pin: '', idempotency_key: 'rf-big' }, as);
+  assert.equal(r.status, 200);
+  assert.equal(r.data.idempotent_replay, true);
   assert.equal(r.data.refunded_amount, 204200);
   assert.equal((await call('POST', `/api/orders/${big.id}/refund`, { reason: 'lần hai', pin: '' }, as)).status, 409);
   r = await call('GET', '/api/orders/history?limit=200&page=1', undefined, as);

@@ -83,6 +83,7 @@ Item {
                 AppToastHost {
                     anchors.fill: parent
                     messenger: frame.shell.messenger
+                    dialogLayer: dialogLayer
                 }
             }
         }

@@ -361,6 +361,19 @@ QString SocketService::_notificationCategory(const QString &event)
     return {};
 }
 
+namespace {
+std::function<bool(const QString &)> &socketOwnPaymentCheck()
+{
+    static std::function<bool(const QString &)> check;
+    return check;
+}
+} // namespace
+
+void SocketService::setOwnPaymentCheck(std::function<bool(const QString &orderId)> check)
+{
+    socketOwnPaymentCheck() = std::move(check);
+}
+
 std::optional<SocketNotice> SocketService::_notificationFor(const QString &event, const Json &rawPayload)
 {
     const Json payload = rawPayload.is_object() ? rawPayload : Json::object();
@@ -371,6 +384,14 @@ std::optional<SocketNotice> SocketService::_notificationFor(const QString &event
     if (event == QLatin1String("payment:done")) {
         const Json &receiptValue = at(payload, "receipt");
         const Json receipt = receiptValue.is_object() ? receiptValue : Json::object();
+        // "The guest paid" only for a payment that settles the bill and that this till did not make.
+        if (at(receipt, "fully_settled") == Json(false) || at(payload, "fully_settled") == Json(false))
+            return std::nullopt;
+        QString paidOrder = jsonValueText(at(payload, "order_id"));
+        if (paidOrder.isEmpty())
+            paidOrder = jsonValueText(at(receipt, "order_id"));
+        if (const auto &own = socketOwnPaymentCheck(); own && !paidOrder.isEmpty() && own(paidOrder))
+            return std::nullopt;
         QString table = jsonValueText(at(receipt, "table_code"));
         if (table.isEmpty())
             table = QStringLiteral("Mang về");

@@ -87,6 +87,10 @@ public:
     const std::optional<Json> &soundConfig() const { return m_soundConfig; }
     const std::optional<Json> &routingConfig() const { return m_routingConfig; }
 
+    // Tells whether a paid order's payment came from this till (the checkout knows its own payments):
+    // its "payment:done" then raises no "the guest paid" notice.
+    static void setOwnPaymentCheck(std::function<bool(const QString &orderId)> check);
+
     // The rules, open for tests.
     static std::optional<SocketNotice> _notificationFor(const QString &event, const Json &payload);
     static QString _notificationCategory(const QString &event);

@@ -14,6 +14,8 @@ Rectangle {
     signal actionTriggered()
     // A press on the banner outside its button.
     signal tapped()
+    // Presses outside the button go to what lies under the banner.
+    property bool passThrough: false
 
     readonly property real maxTextWidth: TilloraTheme.toastMaxWidth - 2 * TilloraTheme.spacingXl
                                          - (action.visible ? action.implicitWidth + row.spacing : 0)
@@ -25,6 +27,7 @@ Rectangle {
 
     MouseArea {
         anchors.fill: parent
+        enabled: !toast.passThrough
         onClicked: toast.tapped()
     }
 

@@ -5,10 +5,14 @@ import Tillora.Ui
 import Tillora.Widgets
 
 // Where the messenger's banner floats: above the bottom edge, centred, over everything. A press on
-// the banner closes it; its button runs the banner's action.
+// the banner closes it; its button runs the banner's action. While a dialog is open the banner moves
+// up under the window's top strip and lets presses through, so it never lies over a dialog's actions.
 Item {
     id: host
     required property AppMessenger messenger
+    // The layer the dialogs are shown in; none: no dialog to keep clear of.
+    property Item dialogLayer: null
+    readonly property bool overDialog: dialogLayer !== null && dialogLayer.children.length > 0
 
     AppToast {
         id: toast
@@ -16,9 +20,11 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         // Only the short rise is animated: the place follows the host at once, so an appearing toast never
         // sweeps across the window (taking the presses meant for what lies in its path).
-        y: host.height - height - TilloraTheme.spacingXl
+        y: host.overDialog ? TilloraTheme.dialogTop(host.height, host.height) + TilloraTheme.spacingS
+                           : host.height - height - TilloraTheme.spacingXl
+        passThrough: host.overDialog
         transform: Translate {
-            y: host.messenger.shown ? 0 : TilloraTheme.spacingL
+            y: host.messenger.shown ? 0 : (host.overDialog ? -TilloraTheme.spacingL : TilloraTheme.spacingL)
             Behavior on y { NumberAnimation { duration: TilloraTheme.pageTransitionDuration / 2; easing.type: Easing.OutCubic } }
         }
         width: Math.min(implicitWidth, host.width - 2 * TilloraTheme.spacingL)

@@ -161,6 +161,9 @@ void TestSocketService::businessEvents_data()
         << on << "" << "payment:done" << Json{{"receipt", {{"bill_no", "HD01"}, {"total", 150000}}}}
         << QStringList{S + "Glass|0.5"} << QStringList{}
         << QStringList{"Khách đã thanh toán|Bàn Mang về · HĐ HD01 — 150000đ|inApp|-"} << 0;
+    QTest::newRow("payment: a part payment is no guest's payment")
+        << on << "" << "payment:done" << Json{{"receipt", {{"bill_no", "HD01"}, {"fully_settled", false}}}}
+        << QStringList{S + "Glass|0.5"} << QStringList{} << QStringList{} << 0;
     Json routed = on;
     routed["notification_routing_config"] = {{"roles", {{"invoice", {"manager"}}}}};
     QTest::newRow("payment: cashier hears it, gets no notice")

@@ -141,6 +141,30 @@ private Q_SLOTS:
         QVERIFY(!messenger.shown());
         QTRY_VERIFY(!toast->isVisible());
     }
+
+    // A banner that comes while a dialog fills the window's height keeps clear of the dialog's actions
+    // and takes no press: the tap meant for the dialog's button reaches it.
+    void theBannerKeepsClearOfADialogsActions()
+    {
+        ViewHarness view;
+        QVERIFY(view.load(QStringLiteral("splash")));
+        view.window()->resize(900, 300);
+        auto asked = std::make_shared<AskedDialog>();
+        launch(askConfirm(view.shell(), asked));
+        QTRY_VERIFY(view.find(QStringLiteral("confirmDialog")));
+        view.shell().messenger().toast(QStringLiteral("Không gọi được máy chủ, vui lòng thử lại sau ít phút"), true);
+        QQuickItem *toast = view.find(QStringLiteral("appToast"));
+        QTRY_COMPARE(toast->opacity(), 1.0);
+        QQuickItem *button = view.find(QStringLiteral("confirmButton"));
+        QVERIFY(button);
+        const QRectF toastRect = toast->mapRectToScene(QRectF(0, 0, toast->width(), toast->height()));
+        const QRectF buttonRect = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        QVERIFY2(!toastRect.intersects(buttonRect), "the banner lies over the dialog's button");
+        QVERIFY(view.click(QStringLiteral("confirmButton")));
+        QTRY_VERIFY(asked->done);
+        QVERIFY(asked->answer && *asked->answer);
+        QVERIFY(view.shell().messenger().shown()); // the press did not go to the banner
+    }
 };
 
 QTEST_MAIN(TestShellView)

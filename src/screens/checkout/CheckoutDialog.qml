@@ -461,7 +461,7 @@ FocusScope {
                     kind: AppButton.Outlined
                     iconName: "add"
                     text: L10n.t("Thêm dòng")
-                    enabled: !dialog.state.busy
+                    enabled: !dialog.state.busy && dialog.state.collecting
                     onClicked: dialog.state.addLine()
                 }
             }

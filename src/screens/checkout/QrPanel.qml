@@ -125,7 +125,7 @@ Rectangle {
                         kind: AppButton.Outlined
                         iconName: "check"
                         text: L10n.t("Xác nhận đã chuyển khoản")
-                        enabled: !panel.state.busy
+                        enabled: !panel.state.busy && !panel.state.confirmingTransfer && panel.state.collecting
                         onClicked: panel.state.confirmTransfer()
                     }
                     AppButton {
@@ -133,6 +133,7 @@ Rectangle {
                         visible: panel.state.payosOffered
                         kind: AppButton.Outlined
                         text: L10n.t("Kiểm tra payOS")
+                        enabled: !panel.state.busy && !panel.state.confirmingTransfer
                         onClicked: panel.state.checkPayos()
                     }
                     AppButton {
@@ -141,6 +142,7 @@ Rectangle {
                         kind: AppButton.Outlined
                         text: L10n.t("Khách đã chuyển? Xác nhận thủ công")
                         iconName: "alert"
+                        enabled: !panel.state.busy && !panel.state.confirmingTransfer
                         onClicked: panel.state.manualConfirm()
                     }
                 }

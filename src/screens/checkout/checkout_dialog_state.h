@@ -75,6 +75,10 @@ class CheckoutDialogState : public DialogState
     Q_PROPERTY(QString remainText READ remainText NOTIFY amountsChanged)
     Q_PROPERTY(QString changeText READ changeText NOTIFY amountsChanged)
     Q_PROPERTY(QString confirmText READ confirmText NOTIFY amountsChanged)
+    // Something is left to collect: "Thêm dòng" and the transfer confirmations add a line.
+    Q_PROPERTY(bool collecting READ collecting NOTIFY amountsChanged)
+    // A payOS check or a manual confirmation runs: their buttons are disabled.
+    Q_PROPERTY(bool confirmingTransfer READ confirmingTransfer NOTIFY confirmingTransferChanged)
     // A submission runs: "Hủy", the close button and the main button are disabled.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // The bank-transfer QR panel.
@@ -158,6 +162,10 @@ public:
     QString changeText() const;
     QString confirmText() const;
     bool busy() const { return m_busy; }
+    // What a new line takes: the pending amount, 0 once lines cover the bill.
+    double amountToCollect() const;
+    bool collecting() const;
+    bool confirmingTransfer() const { return m_confirmingTransfer; }
     QString qrImageUrl() const;
     QString qrTitle() const;
     bool qrLoading() const { return m_qrLoading; }
@@ -174,6 +182,8 @@ public:
     // are not enough.
     std::optional<Json> invoicePayload(QString *error) const;
     QString methodLabel(const QString &key) const;
+    // "Trả lại khách …": change the server gives back.
+    static QString changeToGiveText(double change);
 
     // A message of the tax-code field, shown as the dialog's toast.
     Q_INVOKABLE void showMessage(const QString &text, bool isError);
@@ -209,6 +219,7 @@ signals:
     void amountTextChanged();
     void referenceTextChanged();
     void busyChanged();
+    void confirmingTransferChanged();
     void qrChanged();
 
 private:
@@ -219,11 +230,14 @@ private:
     QString retailSecurityPin() const;
     QVariantMap paidResult(const Json &base) const;
     void toast(const QString &text, bool isError);
-    void addLineOf(double amount, std::optional<QString> reference = std::nullopt);
+    void addLineOf(double amount, std::optional<QString> reference = std::nullopt, bool transferConfirmed = false);
+    void appendLine(const PaymentLine &line, bool transferConfirmed);
     void linesChanged();
     void applyDefaultRef();
     QString defaultReference(const QString &methodKey) const;
     void setBusy(bool busy);
+    void setConfirmingTransfer(bool on);
+    void followPaidTotal(const Json &order);
     void tearDown();
     void onSocketEvent(const QString &event, const Json &payload);
 
@@ -245,12 +259,15 @@ private:
     CheckoutArgs m_args;
     CheckoutServices m_services;
     QString m_requestKey;
+    QString m_bill; // CheckoutPendingKeys::billOf(m_args)
 
     QString m_methodKey = QStringLiteral("cash");
     QList<PaymentLine> m_lines;
+    QList<bool> m_transferConfirmed; // per line: a transfer confirmed in the QR panel or by the bank
     PaymentLineListModel *m_lineModel;
     bool m_invoiceRequested = false;
     bool m_busy = false;
+    bool m_confirmingTransfer = false;
 
     QString m_amountText;
     QString m_adjustmentText;

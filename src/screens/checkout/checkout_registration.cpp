@@ -1,13 +1,21 @@
 // The checkout dialog and the two amount dialogs in the registry, with sample bills for their pictures.
 #include "checkout_dialog_state.h"
+#include "checkout_pending_keys.h"
 #include "line_price_dialog_state.h"
 #include "l10n.h"
 #include "manual_discount_dialog_state.h"
 #include "providers/auth_provider.h"
+#include "services/socket_service.h"
 #include "ui/screen_context.h"
 #include "ui/screen_registry.h"
 
 namespace {
+
+// The notice "the guest paid" leaves out what this till pays itself.
+const bool checkoutOwnPaymentsKnown = [] {
+    SocketService::setOwnPaymentCheck(&CheckoutPendingKeys::ownsOrder);
+    return true;
+}();
 
 // A table-service bill: five items, a product promotion, VAT included.
 CheckoutArgs checkoutSampleTableBill()

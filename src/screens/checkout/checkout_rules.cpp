@@ -102,7 +102,12 @@ QString defaultReference(const QString &methodKey, const QString &billText)
 
 double typedAmount(const QString &text)
 {
-    return retailN(Json(sstr(text.trimmed()))).toDouble();
+    // Digits and the Vietnamese separators only: "1e5" or "0x10" is no amount.
+    static const QRegularExpression allowed(QStringLiteral("^[0-9.,\\s]*$"));
+    const QString trimmed = text.trimmed();
+    if (!allowed.match(trimmed).hasMatch())
+        return 0;
+    return retailN(Json(sstr(trimmed))).toDouble();
 }
 
 double roundDong(double amount)
@@ -144,7 +149,8 @@ std::optional<double> parseGroupedDigits(const QString &text)
 {
     QString digits = text.trimmed();
     digits.remove(QRegularExpression(QStringLiteral("[.,\\s]")));
-    if (digits.isEmpty())
+    static const QRegularExpression onlyDigits(QStringLiteral("^[0-9]+$"));
+    if (!onlyDigits.match(digits).hasMatch())
         return std::nullopt;
     bool ok = false;
     const double value = digits.toDouble(&ok);
@@ -159,7 +165,7 @@ QList<PaymentLine> paymentLinesAfterMethodSelection(const QList<PaymentLine> &li
                                                     double amountDue, const QString &oldMethodKey)
 {
     if (newMethodKey != oldMethodKey && lines.size() == 1 && lines.first().method == oldMethodKey
-        && lines.first().amount >= amountDue) {
+        && lines.first().amount >= amountDue && !lines.first().bankTxId) {
         PaymentLine line;
         line.method = newMethodKey;
         line.amount = amountDue;

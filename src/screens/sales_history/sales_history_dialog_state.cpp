@@ -19,6 +19,7 @@
 #include "widgets/sales/return_dialog_state.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -418,9 +419,9 @@ void SalesHistoryDialogState::setRefunding(bool refunding)
     emit refundingChanged();
 }
 
-QCoro::Task<std::optional<QString>> SalesHistoryDialogState::pinIfLocked()
+QCoro::Task<std::optional<QString>> SalesHistoryDialogState::pinIfLocked(Json receipt)
 {
-    if (!locked()) {
+    if (at(receipt, "locked") != Json(true)) {
         std::optional<QString> none = QString();
         co_return none;
     }
@@ -492,41 +493,63 @@ void SalesHistoryDialogState::openLookup()
 
 void SalesHistoryDialogState::refund()
 {
-    if (m_refunding || !canRefund())
+    // One at a time, from the tap on: a second tap neither opens a second reason dialog nor closes it.
+    if (m_refunding || !canRefund() || !m_receipt)
         return;
-    launch(runRefund());
+    setRefunding(true);
+    // Bound to the bill shown at the tap: a reload meanwhile may select another one.
+    launch(runRefund(orderId(), selectedId(), *m_receipt));
 }
 
-QCoro::Task<> SalesHistoryDialogState::runRefund()
+bool SalesHistoryDialogState::stillShows(const QString &id, const QString &selection)
+{
+    if (m_receipt && orderId() == id && selectedId() == selection)
+        return true;
+    toast(t(QStringLiteral("Hóa đơn đang chọn đã thay đổi; không thực hiện. Hãy chọn lại hóa đơn và thử lại.")), true);
+    return false;
+}
+
+QCoro::Task<> SalesHistoryDialogState::runRefund(QString id, QString selection, Json receipt)
 {
     const auto ticket = m_refundSlot.begin(this);
-    const double total = m_receipt ? R::n(at(*m_receipt, "total")) : 0;
+    const double total = R::n(at(receipt, "total"));
     auto asking = m_shell.dialogs().ask(RefundReasonDialogState::request(m_refundReason, total));
     const std::optional<QString> reason = co_await asking;
-    if (!ticket || !reason)
+    if (!ticket)
         co_return;
+    if (!reason) {
+        setRefunding(false);
+        co_return;
+    }
     m_refundReason = *reason;
     QString sent = reason->trimmed();
     if (sent.isEmpty())
         sent = t(QStringLiteral("Trả hàng / hoàn trả"));
-    auto refunding = deleteBill(sent);
+    auto refunding = refundBill(id, selection, receipt, sent);
     co_await refunding;
 }
 
 QCoro::Task<> SalesHistoryDialogState::deleteBill(QString reason)
 {
-    const QString id = orderId();
-    if (!m_receipt || id.isEmpty() || m_refunding)
+    if (m_refunding || !m_receipt)
         co_return;
-    const auto ticket = m_refundSlot.begin(this);
-    // One refund at a time: the button stays disabled until this one has ended.
     setRefunding(true);
-    const Json receipt = *m_receipt;
-    auto asking = pinIfLocked();
+    auto refunding = refundBill(orderId(), selectedId(), *m_receipt, reason);
+    co_await refunding;
+}
+
+QCoro::Task<> SalesHistoryDialogState::refundBill(QString id, QString selection, Json receipt, QString reason)
+{
+    const auto ticket = m_refundSlot.begin(this);
+    if (id.isEmpty() || !stillShows(id, selection)) {
+        setRefunding(false);
+        co_return;
+    }
+    auto asking = pinIfLocked(receipt);
     const std::optional<QString> pin = co_await asking;
     if (!ticket)
         co_return;
-    if (!pin) {
+    if (!pin || !stillShows(id, selection)) {
         setRefunding(false);
         co_return;
     }
@@ -560,18 +583,25 @@ QCoro::Task<> SalesHistoryDialogState::deleteBill(QString reason)
         co_await reloading;
         co_return;
     }
+    // One key per bill until the server has answered: a retry after a lost reply is recognised.
+    if (!m_refundKeys.contains(id))
+        m_refundKeys.insert(id, R::refundKey(QDateTime::currentMSecsSinceEpoch() * 1000));
+    const QString key = m_refundKeys.value(id);
     try {
-        auto sending = m_api.pos().deletePaidBill(id, *pin, reason);
+        auto sending = m_api.pos().deletePaidBill(id, *pin, reason, key);
         co_await sending;
         if (!ticket)
             co_return;
     } catch (const ApiException &e) {
         if (!ticket)
             co_return;
+        if (!e.offline && !e.timeout)
+            m_refundKeys.remove(id);
         setRefunding(false);
         toast(R::withoutExceptionPrefix(e.message), true);
         co_return;
     }
+    m_refundKeys.remove(id);
     setRefunding(false);
     toast(QStringLiteral("Đã xử lý; dữ liệu vẫn được lưu trong nhật ký database."));
     if (m_hooks.onChanged)
@@ -584,12 +614,13 @@ QCoro::Task<> SalesHistoryDialogState::deleteBill(QString reason)
 
 void SalesHistoryDialogState::issueInvoice()
 {
-    if (!canIssueInvoice())
+    if (m_invoicing || !canIssueInvoice() || !m_receipt)
         return;
-    launch(runInvoice());
+    m_invoicing = true;
+    launch(runInvoice(orderId(), selectedId(), *m_receipt));
 }
 
-QCoro::Task<> SalesHistoryDialogState::runInvoice()
+QCoro::Task<> SalesHistoryDialogState::runInvoice(QString id, QString selection, Json receipt)
 {
     const auto ticket = m_invoiceSlot.begin(this);
     // What is typed stays with this bill, also when the dialog is cancelled.
@@ -606,21 +637,33 @@ QCoro::Task<> SalesHistoryDialogState::runInvoice()
     };
     auto asking = m_shell.dialogs().ask(std::move(request));
     const std::optional<QVariantMap> customer = co_await asking;
-    if (!ticket || !customer)
+    if (!ticket)
         co_return;
-    auto issuing = issueInvoiceFor(*customer);
-    co_await issuing;
+    if (customer) {
+        auto issuing = invoiceBill(id, selection, receipt, *customer);
+        co_await issuing;
+        if (!self)
+            co_return;
+    }
+    m_invoicing = false;
 }
 
 QCoro::Task<> SalesHistoryDialogState::issueInvoiceFor(QVariantMap customer)
 {
-    const QString id = orderId();
-    if (!m_receipt || id.isEmpty())
+    if (!m_receipt)
+        co_return;
+    auto issuing = invoiceBill(orderId(), selectedId(), *m_receipt, customer);
+    co_await issuing;
+}
+
+QCoro::Task<> SalesHistoryDialogState::invoiceBill(QString id, QString selection, Json receipt, QVariantMap customer)
+{
+    if (id.isEmpty() || !stillShows(id, selection))
         co_return;
     const auto ticket = m_invoiceSlot.begin(this);
-    auto asking = pinIfLocked();
+    auto asking = pinIfLocked(receipt);
     const std::optional<QString> pin = co_await asking;
-    if (!ticket || !pin)
+    if (!ticket || !pin || !stillShows(id, selection))
         co_return;
     Json buyer = Json::object();
     for (const QString &key : VatInvoiceDialogState::customerKeys())

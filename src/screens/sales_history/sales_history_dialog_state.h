@@ -13,6 +13,7 @@
 #include "utils/debouncer.h"
 #include "utils/json.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -178,10 +179,15 @@ signals:
 
 private:
     QCoro::Task<> runPrint();
-    QCoro::Task<> runRefund();
-    QCoro::Task<> runInvoice();
+    QCoro::Task<> runRefund(QString id, QString selection, Json receipt);
+    QCoro::Task<> runInvoice(QString id, QString selection, Json receipt);
+    // The refund or return, the invoice of the bill captured at the tap (refunding is set by the caller).
+    QCoro::Task<> refundBill(QString id, QString selection, Json receipt, QString reason);
+    QCoro::Task<> invoiceBill(QString id, QString selection, Json receipt, QVariantMap customer);
+    // The bill with this order id, selected as `selection`, is still the one shown; otherwise says so.
+    bool stillShows(const QString &id, const QString &selection);
     // The manager PIN for a locked bill; "" for another bill; none when the prompt was cancelled.
-    QCoro::Task<std::optional<QString>> pinIfLocked();
+    QCoro::Task<std::optional<QString>> pinIfLocked(Json receipt);
     void setSelected(std::optional<Json> row);
     void clearReceipt();
     void setPrinting(bool printing);
@@ -211,6 +217,9 @@ private:
     QString m_receiptError;
     bool m_printing = false;
     bool m_refunding = false;
+    bool m_invoicing = false; // the VAT invoice dialog is open or its request runs
+    // Order id -> refund key, kept until the server has answered that bill's refund.
+    QHash<QString, QString> m_refundKeys;
     bool m_closed = false;
 
     // What was typed for the bill shown: kept across reloads of the same bill.

@@ -1,5 +1,7 @@
 #include "sales_history_rules.h"
 
+#include <QRandomGenerator>
+
 #include "l10n.h"
 #include "utils/business_date_time.h"
 #include "utils/fmt.h"
@@ -354,6 +356,12 @@ QString SalesHistoryRules::receiptText(const Json &receipt)
     add(QStringLiteral("Thanh toan: ") + paymentMethods(at(receipt, "lines")));
     add(QStringLiteral("Trang thai: ") + statusLabel(s(at(receipt, "status"))));
     return out;
+}
+
+QString SalesHistoryRules::refundKey(qint64 micros)
+{
+    return QStringLiteral("rf_") + QString::number(micros) + QLatin1Char('_')
+           + QString::number(QRandomGenerator::global()->bounded(1, 1 << 30));
 }
 
 QString SalesHistoryRules::withoutExceptionPrefix(const QString &message)

@@ -71,6 +71,8 @@ public:
     // The plain text for the clipboard.
     static QString receiptText(const Json &receipt);
 
+    // A refund's idempotency key: "rf_", the microseconds given, "_" and a random number.
+    static QString refundKey(qint64 micros);
     // A failure's message without a leading "Exception: ".
     static QString withoutExceptionPrefix(const QString &message);
     // True for an address the lookup may open: http or https with a host.

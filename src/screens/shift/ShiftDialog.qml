@@ -15,7 +15,7 @@ DialogFrame {
     title: state.shiftOpen ? L10n.t("Ca đang mở") : L10n.t("Mở ca làm việc")
     preferredWidth: 1040
     dismissOnScrim: true
-    onDismissed: state.cancel()
+    onDismissed: state.leave()
 
     AppText {
         id: subtitle
@@ -143,7 +143,7 @@ DialogFrame {
             kind: AppButton.Plain
             text: L10n.t("Đóng")
             enabled: !dialog.state.busy && !dialog.state.confirming
-            onClicked: dialog.state.cancel()
+            onClicked: dialog.state.leave()
         },
         AppButton {
             objectName: "closeShiftButton"

@@ -11,13 +11,54 @@
 #include "ui/launch.h"
 #include "widgets/dialogs/tillora_date_time_dialog_state.h"
 
+namespace {
+
+// A payout whose reply was lost: it may have been recorded. It stays, with its key, until an answer
+// for that key is known, and the next payout dialog opens with it.
+std::optional<ShiftRules::PayoutInput> &cashExpenseUnfinished()
+{
+    static std::optional<ShiftRules::PayoutInput> entry;
+    return entry;
+}
+
+bool cashExpenseSameEntry(const ShiftRules::PayoutInput &a, const ShiftRules::PayoutInput &b)
+{
+    return a.amount.trimmed() == b.amount.trimmed() && a.occurredAt == b.occurredAt
+           && a.payee.trimmed() == b.payee.trimmed() && a.reason.trimmed() == b.reason.trimmed()
+           && a.product.trimmed() == b.product.trimmed() && a.invoiceImage == b.invoiceImage
+           && a.note.trimmed() == b.note.trimmed();
+}
+
+} // namespace
+
+std::optional<ShiftRules::PayoutInput> CashExpenseDialogState::unfinished()
+{
+    return cashExpenseUnfinished();
+}
+
+void CashExpenseDialogState::forgetUnfinished()
+{
+    cashExpenseUnfinished().reset();
+}
+
 CashExpenseDialogState::CashExpenseDialogState(PosProvider &pos, AppShell &shell, Clock now, QObject *parent)
     : DialogState(parent),
       m_pos(pos),
       m_shell(shell),
-      m_idempotencyKey(ShiftRules::idempotencyKey(QStringLiteral("ce_"))),
+      m_ownKey(ShiftRules::idempotencyKey(QStringLiteral("ce_"))),
+      m_idempotencyKey(m_ownKey),
       m_occurredAt(now ? now() : QDateTime::currentDateTime())
 {
+    if (const auto &held = cashExpenseUnfinished()) {
+        m_amount = held->amount;
+        m_occurredAt = held->occurredAt;
+        m_payee = held->payee;
+        m_reason = held->reason;
+        m_product = held->product;
+        m_attachment = held->invoiceImage;
+        m_note = held->note;
+        m_idempotencyKey = held->idempotencyKey;
+    }
     // Chinese writes the date its own way.
     onLanguageChanged(this, [this] { emit occurredTextChanged(); });
 }
@@ -139,7 +180,9 @@ QCoro::Task<> CashExpenseDialogState::submit()
     input.product = m_product;
     input.invoiceImage = m_attachment;
     input.note = m_note;
-    input.idempotencyKey = m_idempotencyKey;
+    // The unfinished payout, unchanged, goes again with its key; anything else is a payout of its own.
+    const std::optional<ShiftRules::PayoutInput> held = cashExpenseUnfinished();
+    input.idempotencyKey = held && cashExpenseSameEntry(*held, input) ? held->idempotencyKey : m_ownKey;
     if (const auto error = ShiftRules::payoutError(input)) {
         m_shell.messenger().toast(*error, true);
         co_return;
@@ -148,11 +191,19 @@ QCoro::Task<> CashExpenseDialogState::submit()
     setSaving(true);
     const Json body = ShiftRules::payoutBody(input);
     std::optional<QString> failure;
+    bool unknown = false;
     try {
         co_await m_pos.createCashExpense(body);
     } catch (const ApiException &e) {
         failure = e.message;
+        unknown = e.offline || e.timeout;
     }
+    // Known once answered: recorded (a payout after it was made with the drawer's entries in view),
+    // or refused for its own key.
+    if (unknown)
+        cashExpenseUnfinished() = input;
+    else if (!failure || (cashExpenseUnfinished() && cashExpenseUnfinished()->idempotencyKey == input.idempotencyKey))
+        cashExpenseUnfinished().reset();
     if (!stillOpen(ticket, *this))
         co_return;
     if (failure) {

@@ -2,6 +2,7 @@
 // A payout from the cash drawer: amount, when, payee, reason, optional goods or services, an optional
 // receipt image or PDF, and a note. Ends with true once recorded, false on "Hủy", nothing when
 // dismissed. Every attempt from one dialog carries the same idempotency key.
+#include "shift_rules.h"
 #include "ui/dialog_host.h"
 #include "ui/request_slot.h"
 
@@ -11,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 class AppShell;
 class PosProvider;
@@ -55,6 +57,9 @@ public:
     bool attachmentIsImage() const { return m_attachment.startsWith(QLatin1String("data:image")); }
     bool saving() const { return m_saving; }
     QString idempotencyKey() const { return m_idempotencyKey; }
+    // The payout whose reply was lost, if any (kept for the whole run); tests forget it.
+    static std::optional<ShiftRules::PayoutInput> unfinished();
+    static void forgetUnfinished();
 
     Q_INVOKABLE void pickOccurredAt();
     Q_INVOKABLE void attachReceipt();
@@ -84,7 +89,8 @@ private:
 
     PosProvider &m_pos;
     AppShell &m_shell;
-    const QString m_idempotencyKey;
+    const QString m_ownKey;
+    QString m_idempotencyKey;
     QString m_amount;
     QString m_payee;
     QString m_reason;

@@ -276,6 +276,14 @@ void ShiftDialogState::closeShift()
     launch(submitClose());
 }
 
+void ShiftDialogState::leave()
+{
+    // An open or close on its way keeps the dialog: its sign-out and compliance prompt must follow.
+    if (m_busy)
+        return;
+    cancel();
+}
+
 void ShiftDialogState::recordPayout() { launch(recordDrawerEntry(true)); }
 
 void ShiftDialogState::recordReimbursement() { launch(recordDrawerEntry(false)); }
@@ -420,7 +428,8 @@ QCoro::Task<> ShiftDialogState::recordDrawerEntry(bool payout)
         auto asked = m_shell.dialogs().ask(CashReimbursementDialogState::request(m_pos, m_shell));
         recorded = co_await asked;
     }
-    if (!stillOpen(ticket, *this) || !recorded || !*recorded)
+    // Whatever the answer: a payout whose reply was lost may be on the server all the same.
+    if (!stillOpen(ticket, *this))
         co_return;
     co_await reloadEntries();
 }

@@ -70,6 +70,8 @@ public:
     Q_INVOKABLE void tapCount(int row);
     Q_INVOKABLE void openShift();
     Q_INVOKABLE void closeShift();
+    // "Đóng", Escape and a tap outside: ends the dialog, unless an open or close runs.
+    Q_INVOKABLE void leave();
     Q_INVOKABLE void recordPayout();
     Q_INVOKABLE void recordReimbursement();
 

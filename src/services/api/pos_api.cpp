@@ -137,11 +137,14 @@ QCoro::Task<Json> ApiServicePosApi::payOrder(QString orderId, Json payment)
                                 QStringLiteral("Không thanh toán được hóa đơn"), Ms(45000)));
 }
 
-QCoro::Task<Json> ApiServicePosApi::deletePaidBill(QString orderId, QString managerPin, QString reason)
+QCoro::Task<Json> ApiServicePosApi::deletePaidBill(QString orderId, QString managerPin, QString reason,
+                                                   QString idempotencyKey)
 {
     Json body = Json::object();
     body["reason"] = sstr(reason);
     body["pin"] = sstr(managerPin);
+    if (!idempotencyKey.isEmpty())
+        body["idempotency_key"] = sstr(idempotencyKey);
     co_return TilloraApiClient::mapFrom(co_await m_api.postJson(
         QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/refund"), body, QStringLiteral("Không xóa được bill")));
 }

@@ -40,7 +40,8 @@ public:
                                        std::optional<QString> managerPin);
     QCoro::Task<void> updateItemNote(QString itemId, QString note);
     QCoro::Task<Json> payOrder(QString orderId, Json payment);
-    QCoro::Task<Json> deletePaidBill(QString orderId, QString managerPin, QString reason);
+    // `idempotencyKey`, when given, makes a retry of the same refund recognised by the server.
+    QCoro::Task<Json> deletePaidBill(QString orderId, QString managerPin, QString reason, QString idempotencyKey = {});
 
     // Kitchen tickets
     QCoro::Task<Json> getKdsTickets();

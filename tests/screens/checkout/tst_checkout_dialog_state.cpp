@@ -6,6 +6,7 @@
 // submission runs, and the bank-transfer QR with its draft order, stale replies, intent cancel, poll,
 // manual-confirm offer (on a fake clock), real-time confirmation and manual confirmation.
 #include "checkout_dialog_state.h"
+#include "checkout_pending_keys.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/customer_display_controller.h"
@@ -156,6 +157,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        CheckoutPendingKeys::clearAll();
         Launch::onFailure = nullptr;
         L10n::setLocale(QStringLiteral("vi"));
         closeDialogSession();
@@ -472,8 +474,8 @@ private Q_SLOTS:
         state->confirm();
         QTRY_VERIFY_WITH_TIMEOUT(!state->busy() && !toastTexts().isEmpty(), 10000);
         QCOMPARE(toastTexts().last(),
-                 QStringLiteral("Chua xac dinh ket qua thanh toan (PENDING). Gio hang duoc giu nguyen; vui long kiem tra lai, "
-                                "khong thu tien lan nua."));
+                 QStringLiteral("Chưa xác định kết quả thanh toán (PENDING). Giỏ hàng được giữ nguyên; vui lòng kiểm tra lại, "
+                                "không thu tiền lần nữa."));
         QVERIFY(toastTexts().size() == 1 && m_toasts.last().second);
         QVERIFY(!outcome->ended);
         QCOMPARE(state->paymentLines().size(), 1);
@@ -563,6 +565,202 @@ private Q_SLOTS:
         QVERIFY(logged("POST", orderPath + QStringLiteral("/payment-intent/cancel")).isEmpty());
     }
 
+    // Each tender button tapped twice records one tender; with the bill covered a button adds nothing;
+    // the main button tapped twice pays once. The server then holds exactly the bill's total.
+    void doubleTapsRecordOnce_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Thêm dòng") << "addLine";
+        QTest::newRow("Đủ tiền") << "fillRemaining";
+        QTest::newRow("Xác nhận đã chuyển khoản") << "confirmTransfer";
+        QTest::newRow("Khách đã chuyển? Xác nhận thủ công") << "manualConfirm";
+        QTest::newRow("Kiểm tra payOS") << "checkPayos";
+        QTest::newRow("Xác nhận") << "confirm";
+    }
+    void doubleTapsRecordOnce()
+    {
+        QFETCH(QString, button);
+        const auto [orderId, total] = openOrder("sku-tui-vai", 2);
+        CheckoutArgs args = tableArgs(orderId, total);
+        args.operationsConfig = js(R"({"payment":{"methods":[{"key":"cash","kind":"cash"},{"key":"bank","kind":"qr"},)"
+                                   R"({"key":"payos","label":"payOS","kind":"qr"}]}})");
+        auto state = makeState(args);
+        const auto outcome = outcomeOf(*state);
+        if (button == u"confirmTransfer" || button == u"manualConfirm" || button == u"checkPayos") {
+            state->selectMethod(button == u"checkPayos" ? QStringLiteral("payos") : QStringLiteral("bank"));
+            QTRY_VERIFY(state->paymentIntentId().has_value());
+        }
+        if (button == u"checkPayos") {
+            Json paid = Json::object();
+            paid["order_id"] = sstr(orderId);
+            QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/payments/mark-paid"), paid).status, 200);
+        }
+        if (button == u"manualConfirm") {
+            ManualConfirmResult confirmed;
+            confirmed.paymentReference = QStringLiteral("CK quầy");
+            confirmed.confirmReason = QStringLiteral("Khách ghi sai nội dung");
+            confirmed.confirmPin = QStringLiteral("1357");
+            m_dialogs->answer(ManualConfirmDialogState::kKey, QVariant::fromValue(confirmed));
+            m_dialogs->answer(ManualConfirmDialogState::kKey, QVariant::fromValue(confirmed));
+        }
+        const QByteArray slot = button.toLatin1();
+        QVERIFY(QMetaObject::invokeMethod(state.get(), slot.constData()));
+        QVERIFY(QMetaObject::invokeMethod(state.get(), slot.constData()));
+        if (button == u"checkPayos") {
+            QTRY_COMPARE(state->paymentLines().size(), 1);
+            QTRY_VERIFY(!state->confirmingTransfer());
+            QCOMPARE(state->paymentLines().size(), 1);
+            return; // the bank paid the bill itself: nothing more to send
+        }
+        if (button != u"confirm") {
+            QTRY_COMPARE(state->paymentLines().size(), 1);
+            QTRY_VERIFY(!state->confirmingTransfer());
+            QVERIFY(QMetaObject::invokeMethod(state.get(), slot.constData())); // nothing left: nothing added
+            QTRY_VERIFY(!state->confirmingTransfer());
+            QCOMPARE(state->paymentLines().size(), 1);
+            QCOMPARE(state->changeText(), QStringLiteral("0đ"));
+            state->confirm();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->ended, 5000);
+        const QList<Json> pays = logged("POST", QStringLiteral("/api/orders/") + orderId + QStringLiteral("/pay"));
+        QCOMPARE(pays.size(), 1);
+        QCOMPARE(sandbox::bodyOf(pays[0])["lines"].size(), std::size_t(1));
+        const QVariantMap result = outcome->value.toMap();
+        QCOMPARE(result.value(QStringLiteral("fully_settled")).toBool(), true);
+        QCOMPARE(result.value(QStringLiteral("paid_total")).toDouble(), total);
+        QCOMPARE(result.value(QStringLiteral("change")).toDouble(), 0.0);
+    }
+
+    // A transfer confirmed in the QR panel or by hand stays a transfer when a chip is tapped after it;
+    // a cash line still follows the chip.
+    void chipTapKeepsAConfirmedTransfer_data()
+    {
+        QTest::addColumn<QString>("confirmation");
+        QTest::newRow("Xác nhận đã chuyển khoản") << "panel";
+        QTest::newRow("manual confirmation") << "manual";
+    }
+    void chipTapKeepsAConfirmedTransfer()
+    {
+        QFETCH(QString, confirmation);
+        const auto [orderId, total] = openOrder();
+        auto state = makeState(tableArgs(orderId, total));
+        state->selectMethod(QStringLiteral("bank"));
+        QTRY_VERIFY(state->paymentIntentId().has_value());
+        if (confirmation == u"panel") {
+            state->confirmTransfer();
+        } else {
+            ManualConfirmResult confirmed;
+            confirmed.transactionId = QStringLiteral("tx-9");
+            confirmed.paymentReference = QStringLiteral("bank_tx:vcb:tx-9");
+            confirmed.confirmReason = QStringLiteral("Khách ghi sai nội dung");
+            confirmed.confirmPin = QStringLiteral("1357");
+            m_dialogs->answer(ManualConfirmDialogState::kKey, QVariant::fromValue(confirmed));
+            state->manualConfirm();
+        }
+        QTRY_COMPARE(state->paymentLines().size(), 1);
+        const PaymentLine before = state->paymentLines().first();
+        state->selectMethod(QStringLiteral("cash"));
+        QCOMPARE(state->paymentLines().size(), 1);
+        QCOMPARE(state->paymentLines()[0].method, QStringLiteral("bank"));
+        QCOMPARE(state->paymentLines()[0].reference, before.reference);
+        QCOMPARE(state->paymentLines()[0].bankTxId, before.bankTxId);
+        QCOMPARE(state->paymentLines()[0].reason, before.reason);
+
+        state->removeLine(0);
+        state->addLine();
+        state->selectMethod(QStringLiteral("visa"));
+        QCOMPARE(state->paymentLines()[0].method, QStringLiteral("visa"));
+    }
+
+    // A bill with a manual discount, priced by the server's preview as table service does, is paid
+    // end to end: one payment of exactly the bill's due, no change.
+    void billWithAManualDiscountPaid()
+    {
+        const auto [orderId, total] = openOrder("sku-tui-vai", 2);
+        const Json preview = runTask(m_api->pos().orderDiscountPreview(orderId, std::nullopt, Json::object(), {},
+                                                                       std::nullopt, 10000.0));
+        const double manual = preview["breakdown"]["manual"].get<double>();
+        const double due = preview["total"].get<double>();
+        QCOMPARE(manual, 10000.0);
+        QCOMPARE(due, total - 10000);
+        CheckoutArgs args = tableArgs(orderId, CheckoutArgs::totalBeforeManualDiscount(due, manual));
+        args.manualDiscount = manual;
+        auto state = makeState(args);
+        const auto outcome = outcomeOf(*state);
+        QCOMPARE(state->payableText(), Fmt::money(due));
+        state->confirm();
+        QTRY_VERIFY(outcome->ended);
+        const QVariantMap result = outcome->value.toMap();
+        QCOMPARE(result.value(QStringLiteral("fully_settled")).toBool(), true);
+        QCOMPARE(result.value(QStringLiteral("total")).toDouble(), due);
+        QCOMPARE(result.value(QStringLiteral("paid_total")).toDouble(), due);
+        QCOMPARE(result.value(QStringLiteral("change")).toDouble(), 0.0);
+        const Json body = sandbox::bodyOf(logged("POST", QStringLiteral("/api/orders/") + orderId + QStringLiteral("/pay")).first());
+        QCOMPARE(body["manual_discount"].get<double>(), manual);
+        QCOMPARE(body["lines"][0]["amount"].get<double>(), due);
+    }
+
+    // A part payment whose reply is lost, then the cashier leaves and opens a new checkout of the same
+    // bill: the new dialog carries the first one's key, so the part is recorded once.
+    void unknownPartPaymentKeepsItsKeyWithTheBill()
+    {
+        const auto [orderId, total] = openOrder("sku-tui-vai", 2);
+        const QString payPath = QStringLiteral("/api/orders/") + orderId + QStringLiteral("/pay");
+        auto first = makeState(tableArgs(orderId, total));
+        first->setAmountText(QStringLiteral("50000"));
+        first->addLine();
+        sandbox::script(js(QStringLiteral(R"({"method":"POST","path":"%1","drop_reply":true})").arg(payPath).toUtf8().constData()));
+        first->confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(!first->busy() && !toastTexts().isEmpty(), 10000);
+        QVERIFY(toastTexts().last().startsWith(QStringLiteral("Chưa xác định kết quả thanh toán")));
+        first->leave();
+        QVERIFY(first->done());
+
+        auto second = makeState(tableArgs(orderId, total));
+        QCOMPARE(second->requestKey(), first->requestKey());
+        const auto outcome = outcomeOf(*second);
+        second->setAmountText(QStringLiteral("50000"));
+        second->addLine();
+        second->confirm();
+        QTRY_VERIFY(outcome->ended);
+        QVERIFY(outcome->value.toMap().value(QStringLiteral("idempotent_replay")).toBool());
+        const Json order = runTask(m_api->pos().getOrder(orderId));
+        QCOMPARE(order["paid_total"].get<double>(), 50000.0);
+
+        // Known now: the next checkout of the bill has a key of its own.
+        auto third = makeState(tableArgs(orderId, total - 50000));
+        QVERIFY(third->requestKey() != first->requestKey());
+    }
+
+    // The bank pays part of the QR while the cashier has turned to cash: the open checkout follows it
+    // (the QR stays watched), and the change the server books is shown.
+    void bankPaysPartOfTheQr()
+    {
+        const auto [orderId, total] = openOrder("sku-tui-vai", 2);
+        auto state = makeState(tableArgs(orderId, total));
+        const auto outcome = outcomeOf(*state);
+        state->selectMethod(QStringLiteral("bank"));
+        QTRY_VERIFY(state->paymentIntentId().has_value());
+        state->selectMethod(QStringLiteral("cash"));
+        state->addLine(); // cash for the whole bill
+        QVERIFY(state->polling());
+        QVERIFY(logged("POST", QStringLiteral("/api/orders/") + orderId + QStringLiteral("/payment-intent/cancel")).isEmpty());
+
+        Json paid = Json::object();
+        paid["order_id"] = sstr(orderId);
+        paid["amount"] = 20000;
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/payments/mark-paid"), paid).status, 200);
+        m_time.advanceTo(m_time.now + 3000);
+        QTRY_COMPARE(state->changeText(), QStringLiteral("20.000đ"));
+        QCOMPARE(state->payableText(), Fmt::money(total - 20000));
+
+        state->confirm();
+        QTRY_VERIFY(outcome->ended);
+        QCOMPARE(outcome->value.toMap().value(QStringLiteral("change")).toDouble(), 20000.0);
+        QVERIFY(toastTexts().contains(CheckoutDialogState::changeToGiveText(20000)));
+        QCOMPARE(CheckoutDialogState::changeToGiveText(20000), QStringLiteral("Trả lại khách 20.000đ"));
+    }
+
     // ---- Bank-transfer QR
 
     // A retail cart makes one draft order at its first QR; another QR method reuses it without
@@ -634,8 +832,8 @@ private Q_SLOTS:
         QVERIFY(state->paymentIntentId() && *state->paymentIntentId() != QStringLiteral("pi-old"));
     }
 
-    // QR -> cash cancels the last QR's intent and stops the poll; the manual confirmation is offered
-    // 25 s after the QR request (fake clock), the poll reads every 3 s.
+    // The manual confirmation is offered 25 s after the QR request (fake clock), the poll reads every
+    // 3 s, and goes on after a turn to cash.
     void qrTimersAndLeavingQr()
     {
         const auto [orderId, total] = openOrder();
@@ -653,14 +851,14 @@ private Q_SLOTS:
         m_time.advanceTo(m_time.now + 1);
         QVERIFY(state->manualConfirmOffered());
 
+        // Cash while the QR may still be paid: the QR stays watched and is not cancelled.
         state->selectMethod(QStringLiteral("cash"));
-        QTRY_COMPARE(logged("POST", orderPath + QStringLiteral("/payment-intent/cancel")).size(), 1);
-        QVERIFY(!state->polling());
-        QVERIFY(!state->paymentIntentId());
+        QVERIFY(state->polling());
+        QVERIFY(state->paymentIntentId());
         const int reads = int(logged("GET", orderPath).size());
-        m_time.advanceTo(m_time.now + 10000);
-        QTest::qWait(50);
-        QCOMPARE(int(logged("GET", orderPath).size()), reads);
+        m_time.advanceTo(m_time.now + 3000);
+        QTRY_COMPARE(int(logged("GET", orderPath).size()), reads + 1);
+        QVERIFY(logged("POST", orderPath + QStringLiteral("/payment-intent/cancel")).isEmpty());
     }
 
     // The poll that finds the order paid closes the dialog with its own result map.

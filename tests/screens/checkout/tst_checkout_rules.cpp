@@ -128,6 +128,10 @@ private Q_SLOTS:
         QTest::newRow("line of another method stays") << QList<PaymentLine>{checkoutRulesLine("visa", 90000)}
                                                       << "cash" << "bank" << "visa=90000/";
         QTest::newRow("no lines") << QList<PaymentLine>{} << "cash" << "bank" << "";
+        PaymentLine confirmed = checkoutRulesLine("bank", 80000, "bank_tx:vcb:tx-9");
+        confirmed.bankTxId = QStringLiteral("tx-9");
+        QTest::newRow("a bank transaction stays") << QList<PaymentLine>{confirmed} << "bank" << "cash"
+                                                  << "bank=80000/bank_tx:vcb:tx-9";
     }
     void methodSwitch()
     {
@@ -154,6 +158,8 @@ private Q_SLOTS:
             << 100000.0 << 0.0 << "-5000" << "abc" << QList<double>{} << QList<double>{0, 100000, 100000, 0, 100000};
         QTest::newRow("comma is a decimal point") << 100000.0 << 0.0 << " 1,5 " << "" << QList<double>{}
                                                   << QList<double>{1.5, 99998.5, 99998.5, 0, 99998.5};
+        QTest::newRow("exponent and hex are no amounts")
+            << 100000.0 << 0.0 << "1e4" << "0x10" << QList<double>{} << QList<double>{0, 100000, 100000, 0, 100000};
         QTest::newRow("typed amount wins while above 0") << 100000.0 << 0.0 << "" << "30000" << QList<double>{50000}
                                                          << QList<double>{0, 100000, 50000, 0, 30000};
         QTest::newRow("covered: change, pending is the payable")
@@ -236,6 +242,7 @@ private Q_SLOTS:
         QTest::newRow("above the total") << 200000.0 << false << "900000" << 200000.0;
         QTest::newRow("empty") << 200000.0 << false << "" << 0.0;
         QTest::newRow("not a number") << 200000.0 << false << "abc" << 0.0;
+        QTest::newRow("an exponent is not an amount") << 200000.0 << false << "1e5" << 0.0;
         QTest::newRow("negative") << 200000.0 << false << "-5" << 0.0;
     }
     void manualDiscount()
@@ -289,6 +296,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("-5") << "-5" << 0.0;
         QTest::newRow("letters") << "mười" << 0.0;
+        QTest::newRow("an exponent") << "1e5" << 0.0;
     }
     void linePrice()
     {

@@ -469,7 +469,7 @@ private Q_SLOTS:
         runTask(state->deleteBill(QStringLiteral("Khách đổi ý")));
         const QList<Json> sent = sandbox::logged("POST", QStringLiteral("/api/orders/") + id + QStringLiteral("/refund"));
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(testjson::keysOf(sandbox::bodyOf(sent.first())), QStringList({"reason", "pin"}));
+        QCOMPARE(testjson::keysOf(sandbox::bodyOf(sent.first())), QStringList({"reason", "pin", "idempotency_key"}));
         QCOMPARE(text(at(sandbox::bodyOf(sent.first()), "pin")), QStringLiteral("8642"));
         QCOMPARE(m_toasts.last().first, QStringLiteral("Đã xử lý; dữ liệu vẫn được lưu trong nhật ký database."));
         QCOMPARE(m_changed, 1);
@@ -537,6 +537,69 @@ private Q_SLOTS:
         runTask(state->deleteBill(QStringLiteral("Lý do")));
         QVERIFY(m_toasts.last().second);
         QCOMPARE(state->selectedId(), id);
+    }
+
+    // The refund acts on the bill shown at the tap. Another bill selected while the reason dialog was
+    // open (a reload, a search, a new channel): nothing is refunded and the cashier is told. A double
+    // tap opens one reason dialog and refunds once, with a key.
+    void refundStaysWithTheTappedBill_data()
+    {
+        QTest::addColumn<bool>("reselect"); // another bill is selected while the reason is asked
+        QTest::newRow("another bill meanwhile") << true;
+        QTest::newRow("double tap, same bill") << false;
+    }
+    void refundStaysWithTheTappedBill()
+    {
+        QFETCH(bool, reselect);
+        const QString id = todaysTableBill();
+        auto state = opened();
+        selectBill(*state, id);
+        const QString other = SalesHistoryRules::s(at(state->bills()->rows().at(rowOf(*state, id) == 0 ? 1 : 0), "id"));
+        SalesHistoryDialogState *history = state.get();
+        m_dialogs->script(RefundReasonDialogState::kKey, [history, other, reselect](DialogState &dialog) {
+            if (reselect) {
+                const QList<Json> &rows = history->bills()->rows();
+                for (int i = 0; i < rows.size(); ++i) {
+                    if (SalesHistoryRules::s(at(rows[i], "id")) == other)
+                        history->select(i);
+                }
+            }
+            static_cast<RefundReasonDialogState &>(dialog).confirm();
+        });
+        state->refund();
+        state->refund();
+        QTRY_VERIFY(!state->refunding());
+        QCOMPARE(m_dialogs->asked.size(), 1);
+        const QList<Json> mine = sandbox::logged("POST", QStringLiteral("/api/orders/") + id + QStringLiteral("/refund"));
+        const QList<Json> others = sandbox::logged("POST", QStringLiteral("/api/orders/") + other + QStringLiteral("/refund"));
+        QVERIFY(others.isEmpty());
+        if (reselect) {
+            QVERIFY(mine.isEmpty());
+            QCOMPARE(m_toasts.last(), std::make_pair(QStringLiteral("Hóa đơn đang chọn đã thay đổi; không thực hiện. Hãy "
+                                                                   "chọn lại hóa đơn và thử lại."),
+                                                    true));
+            return;
+        }
+        QCOMPARE(mine.size(), 1);
+        QVERIFY(text(at(sandbox::bodyOf(mine.first()), "idempotency_key")).startsWith(QStringLiteral("rf_")));
+    }
+
+    // A lost refund reply: the retry carries the same key and the server refunds once.
+    void lostRefundReplyRetriesWithTheSameKey()
+    {
+        const QString id = todaysTableBill();
+        auto state = opened();
+        selectBill(*state, id);
+        const QString path = QStringLiteral("/api/orders/") + id + QStringLiteral("/refund");
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(path)}, {"drop_reply", true}});
+        runTask(state->deleteBill(QStringLiteral("Lý do")));
+        QVERIFY(m_toasts.last().second);
+        QCOMPARE(state->selectedId(), id);
+        runTask(state->deleteBill(QStringLiteral("Lý do")));
+        const QList<Json> sent = sandbox::logged("POST", path);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(text(at(sandbox::bodyOf(sent[1]), "idempotency_key")), text(at(sandbox::bodyOf(sent[0]), "idempotency_key")));
+        QCOMPARE(m_toasts.last().first, QStringLiteral("Đã xử lý; dữ liệu vẫn được lưu trong nhật ký database."));
     }
 
     // A retail bill's return goes to the return dialog (or to the caller's return tab).

@@ -136,6 +136,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        CashExpenseDialogState::forgetUnfinished();
         Launch::onFailure = nullptr;
         Machine::setFileDialogs(nullptr);
         m_shell.reset();
@@ -218,6 +219,51 @@ private Q_SLOTS:
         QCOMPARE(text(bodies[2]["idempotency_key"]), next->idempotencyKey());
         QVERIFY(next->idempotencyKey() != state->idempotencyKey());
         QVERIFY(state->idempotencyKey().startsWith(QStringLiteral("ce_")));
+    }
+
+    // The payout's reply is lost: the same dialog's retry, or a new dialog opened after "Hủy" (it comes
+    // back with the unfinished payout), sends the same key, and the drawer holds one payout. A changed
+    // payout is a new one with a key of its own. A double tap sends once.
+    void lostPayoutReply_data()
+    {
+        QTest::addColumn<QString>("then"); // what the cashier does after the lost reply
+        QTest::addColumn<int>("entries");
+        QTest::newRow("retry in the dialog") << "retry" << 1;
+        QTest::newRow("leave, open again, confirm") << "reopen" << 1;
+        QTest::newRow("leave, open again, another amount") << "change" << 2;
+    }
+    void lostPayoutReply()
+    {
+        QFETCH(QString, then);
+        QFETCH(int, entries);
+        CashExpenseDialogState::forgetUnfinished();
+        auto state = makeExpense();
+        fill(*state, QStringLiteral("50000"), QStringLiteral("Chợ"), QStringLiteral("Mua đá"));
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(kExpense)}, {"drop_reply", true}});
+        state->confirm();
+        state->confirm(); // a double tap
+        QTRY_VERIFY_WITH_TIMEOUT(!state->saving(), 10000);
+        QCOMPARE(sentBodies(kExpense).size(), 1);
+        QVERIFY(CashExpenseDialogState::unfinished().has_value());
+        if (then == u"retry") {
+            state->confirm();
+        } else {
+            state->decline();
+            QVERIFY(state->done());
+            state = makeExpense();
+            QCOMPARE(state->amount(), QStringLiteral("50000"));
+            QCOMPARE(state->payee(), QStringLiteral("Chợ"));
+            if (then == u"change")
+                state->setAmount(QStringLiteral("60000"));
+            state->confirm();
+        }
+        QTRY_VERIFY(state->done());
+        const QList<Json> bodies = sentBodies(kExpense);
+        QCOMPARE(bodies.size(), 2);
+        QCOMPARE(text(bodies[1]["idempotency_key"]) == text(bodies[0]["idempotency_key"]), then != u"change");
+        const Json drawer = runTask(m_pos->getCashDrawer());
+        QCOMPARE(int(drawer["entries"].size()), entries);
+        QVERIFY(!CashExpenseDialogState::unfinished().has_value());
     }
 
     // A chosen receipt goes whole into the body; a cancelled pick keeps what was attached; the time

@@ -53,7 +53,7 @@ QString rowsText(const QVariantList &rows)
     return out.join(QStringLiteral("; "));
 }
 
-Json payoutBody()
+Json payoutBody(const QString &key = QStringLiteral("ce_1_1"))
 {
     Json payout = Json::object();
     payout["amount"] = 50000;
@@ -63,7 +63,7 @@ Json payoutBody()
     payout["product"] = "";
     payout["invoice_image"] = "";
     payout["note"] = "";
-    payout["idempotency_key"] = "ce_1_1";
+    payout["idempotency_key"] = sstr(key);
     return payout;
 }
 
@@ -212,17 +212,25 @@ private Q_SLOTS:
         QCOMPARE(state->counts()->countText(500000), QStringLiteral("1"));
     }
 
-    // Closed by a tap outside while the open runs: the open completes and the state reloads, but the
-    // dialog says nothing more.
-    void dismissedWhileOpening()
+    // A tap outside (or Escape) while the open runs leaves the dialog as it is: the open completes and
+    // the dialog ends with its message. Idle, the same tap ends it.
+    void notLeftWhileOpening()
     {
         auto state = makeState();
         QTRY_COMPARE(state->counts()->rowCount(), 9);
         sandbox::script(Json{{"method", "POST"}, {"path", "/api/shifts/open"}, {"delay_ms", 300}});
+        const auto result = resultOf(*state);
         state->openShift();
-        state->cancel();
+        state->leave();
+        QVERIFY(!state->done());
         QTRY_VERIFY(pos().currentShift());
-        QCOMPARE(m_toasts, (QList<std::pair<QString, bool>>{}));
+        QTRY_VERIFY(state->done());
+        QCOMPARE(m_toasts, (QList<std::pair<QString, bool>>{{QStringLiteral("Đã mở ca"), false}}));
+
+        auto idle = makeState();
+        QTRY_VERIFY(idle->shiftOpen());
+        idle->leave();
+        QVERIFY(idle->done());
     }
 
     // ---- What an open shift shows
@@ -286,17 +294,19 @@ private Q_SLOTS:
         QTRY_COMPARE(state->entries()->rowCount(), 1);
         QCOMPARE(sandbox::logged("GET", QStringLiteral("/api/cash-drawer/current")).size(), 2);
 
+        // "Hủy" reads again too: a payout whose reply was lost may be there all the same.
+        runTask(pos().createCashExpense(payoutBody(QStringLiteral("ce_lost"))));
         m_dialogs->answer(CashExpenseDialogState::kKey, false);
         state->recordPayout();
-        QTRY_COMPARE(m_dialogs->asked.size(), 2);
+        QTRY_COMPARE(state->entries()->rowCount(), 2);
+        QCOMPARE(sandbox::logged("GET", QStringLiteral("/api/cash-drawer/current")).size(), 3);
 
         scriptReply("GET", QStringLiteral("/api/cash-drawer/current"), 500, Json{{"error", "Két lỗi"}});
         m_dialogs->answer(CashExpenseDialogState::kKey, true);
         state->recordPayout();
-        // One read more than before: the cancelled payout read nothing.
-        QTRY_COMPARE(sandbox::logged("GET", QStringLiteral("/api/cash-drawer/current")).size(), 3);
+        QTRY_COMPARE(sandbox::logged("GET", QStringLiteral("/api/cash-drawer/current")).size(), 4);
         QCOMPARE(m_dialogs->asked.size(), 3);
-        QCOMPARE(state->entries()->rowCount(), 1);
+        QCOMPARE(state->entries()->rowCount(), 2);
         QCOMPARE(m_toasts, (QList<std::pair<QString, bool>>{}));
     }
 
