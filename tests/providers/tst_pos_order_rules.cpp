@@ -6,6 +6,7 @@
 #include "providers/pos_provider.h"
 #include "providers/pos_totals.h"
 #include "services/api_service.h"
+#include "support/json_test_util.h"
 #include "support/run_task.h"
 
 #include <QSignalSpy>
@@ -13,7 +14,7 @@
 
 namespace {
 
-Json js(const char *text) { return Json::parse(text); }
+using testjson::js;
 
 MenuItem dish(const QString &id, double price, double vat = 0)
 {

@@ -29,12 +29,12 @@ Json counts(std::initializer_list<std::pair<const char *, int>> some = {})
     return c;
 }
 
-struct Outcome {
+struct ShiftOutcome {
     bool done = false;
     QString failure;
 };
 
-QCoro::Task<> follow(QCoro::Task<> task, std::shared_ptr<Outcome> outcome)
+QCoro::Task<> followShift(QCoro::Task<> task, std::shared_ptr<ShiftOutcome> outcome)
 {
     try {
         co_await std::move(task);
@@ -45,7 +45,7 @@ QCoro::Task<> follow(QCoro::Task<> task, std::shared_ptr<Outcome> outcome)
 }
 
 template<typename T>
-QString failureOf(QCoro::Task<T> task)
+QString shiftFailureOf(QCoro::Task<T> task)
 {
     try {
         runTask(std::move(task));
@@ -289,12 +289,12 @@ private Q_SLOTS:
     void overlappingOpensRefused()
     {
         sandbox::delayRoute("POST", "/api/shifts/open", 300);
-        auto first = std::make_shared<Outcome>();
-        auto running = follow(pos().openShiftCounts(counts(), 0, QStringLiteral("morning"), false), first);
-        QCOMPARE(failureOf(pos().openShiftCounts(counts(), 0, QStringLiteral("morning"), false)),
+        auto first = std::make_shared<ShiftOutcome>();
+        auto running = followShift(pos().openShiftCounts(counts(), 0, QStringLiteral("morning"), false), first);
+        QCOMPARE(shiftFailureOf(pos().openShiftCounts(counts(), 0, QStringLiteral("morning"), false)),
                  QStringLiteral("Đang xử lý, vui lòng chờ trong giây lát."));
-        auto close = std::make_shared<Outcome>();
-        auto closing = follow(pos().closeShiftCounts(counts(), 0, QStringLiteral("morning")), close);
+        auto close = std::make_shared<ShiftOutcome>();
+        auto closing = followShift(pos().closeShiftCounts(counts(), 0, QStringLiteral("morning")), close);
         QTRY_VERIFY(first->done);
         QTRY_VERIFY(close->done);
         QCOMPARE(first->failure, QString());
@@ -310,8 +310,8 @@ private Q_SLOTS:
         openShiftForReal();
         sandbox::delayRoute("POST", "/api/shifts/close", 300);
         QSignalSpy changed(&pos(), &PosProvider::changed);
-        auto outcome = std::make_shared<Outcome>();
-        auto closing = follow(pos().closeShiftCounts(counts(), 0, QStringLiteral("morning")), outcome);
+        auto outcome = std::make_shared<ShiftOutcome>();
+        auto closing = followShift(pos().closeShiftCounts(counts(), 0, QStringLiteral("morning")), outcome);
         QTRY_COMPARE(sandbox::logged("POST", "/api/shifts/close").size(), 1);
         m_api->setBranchId(QStringLiteral("q1"));
         QTRY_VERIFY(outcome->done);
@@ -326,13 +326,13 @@ private Q_SLOTS:
         runTask(pos().loadShift());
         sandbox::clearRequests();
         sandbox::delayRoute("POST", "/api/shifts/open", 300);
-        auto outcome = std::make_shared<Outcome>();
-        auto opening = follow(pos().openShiftCounts(counts(), 0, QStringLiteral("morning"), false), outcome);
+        auto outcome = std::make_shared<ShiftOutcome>();
+        auto opening = followShift(pos().openShiftCounts(counts(), 0, QStringLiteral("morning"), false), outcome);
         QTRY_COMPARE(sandbox::logged("POST", "/api/shifts/open").size(), 1);
         pos().dispose();
         QTRY_VERIFY(outcome->done);
         QCOMPARE(sandbox::requestLines(), QStringList{"POST /api/shifts/open"});
-        QCOMPARE(failureOf(pos().closeShiftCounts(counts(), 0, QStringLiteral("morning"))),
+        QCOMPARE(shiftFailureOf(pos().closeShiftCounts(counts(), 0, QStringLiteral("morning"))),
                  QStringLiteral("Provider đã dispose."));
     }
 
@@ -360,13 +360,13 @@ private Q_SLOTS:
         sandbox::scriptReply("POST", path, parseJson(reply), 0, status);
         QString failure;
         if (path.endsWith(QLatin1String("/open")))
-            failure = failureOf(pos().openShiftCounts(counts(), 0, QStringLiteral("morning"), false));
+            failure = shiftFailureOf(pos().openShiftCounts(counts(), 0, QStringLiteral("morning"), false));
         else if (path.endsWith(QLatin1String("/close")))
-            failure = failureOf(pos().closeShiftCounts(counts(), 0, QStringLiteral("morning")));
+            failure = shiftFailureOf(pos().closeShiftCounts(counts(), 0, QStringLiteral("morning")));
         else if (path.endsWith(QLatin1String("/expense")))
-            failure = failureOf(pos().createCashExpense(Json::object()));
+            failure = shiftFailureOf(pos().createCashExpense(Json::object()));
         else
-            failure = failureOf(pos().createCashReimbursement(Json::object()));
+            failure = shiftFailureOf(pos().createCashReimbursement(Json::object()));
         QCOMPARE(failure, message);
         QCOMPARE(sandbox::requestLines(), QStringList{"POST " + path});
         QVERIFY(!pos().shiftState());
@@ -405,7 +405,7 @@ private Q_SLOTS:
         sandbox::scriptReply("GET", "/api/cash-drawer/current", js(R"([1,2])"));
         QCOMPARE(text(runTask(pos().getCashDrawer())), QStringLiteral("{}"));
         sandbox::scriptReply("GET", "/api/cash-drawer/current", Json::object(), 0, 500);
-        QCOMPARE(failureOf(pos().getCashDrawer()), QStringLiteral("Không tải được két tiền"));
+        QCOMPARE(shiftFailureOf(pos().getCashDrawer()), QStringLiteral("Không tải được két tiền"));
     }
 };
 

@@ -1,4 +1,5 @@
 // ctest-label: integration
+// unity: alone
 // Inserted ids and query values reach the server exactly as encoded, as one path segment.
 #include "services/api_service.h"
 #include "support/sandbox.h"

@@ -1,4 +1,5 @@
 // ctest-label: integration
+// unity: alone
 // The self-updater against the sandbox's manifest and installer: release scopes and their origins and
 // channels, download address safety, the release decision, the check with its cache and its guard
 // against a server switch, the desktop notice once per build, the installation (refusals, failures,

@@ -1,4 +1,5 @@
 // ctest-label: integration
+// unity: alone
 // The sign-in group against the sandbox's real sign-in routes.
 #include "services/api/auth_api.h"
 #include "services/api_service.h"

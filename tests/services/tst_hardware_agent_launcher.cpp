@@ -1,4 +1,5 @@
 // ctest-label: unit
+// unity: alone
 // The hardware agent's start: once per branch, the restart on another branch, its environment, a
 // missing program; and the real process layer against a small program of our own.
 #include "services/hardware_agent_launcher.h"

@@ -1,4 +1,5 @@
 // ctest-label: integration
+// unity: alone
 // Receipt print tracking: the banner a checkout result gives, the polls against the sandbox's print jobs
 // (queued -> printing -> printed, woken by the real print event), the 45 s deadline on an injected
 // clock, final and unknown statuses, the events that count, a newer start; PDF sniffing and the

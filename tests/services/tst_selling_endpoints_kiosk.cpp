@@ -1,3 +1,4 @@
+// unity: alone
 // The self-order kiosk's readers and the shaping of its tables, zones and menu; and which print job
 // counts as a bill's receipt. Pure functions: no server.
 #include "models/self_order_models.h"

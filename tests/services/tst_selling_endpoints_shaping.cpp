@@ -1,4 +1,5 @@
 // ctest-label: integration
+// unity: alone
 // Replies shaped beyond a plain map or list, and the fixed values some bodies must carry, against the
 // sandbox: the current shift and its shared read, the menu reads, object-only pages, the device list,
 // the catalogue exit, and the receipt check after a payment.

@@ -1,4 +1,5 @@
 // ctest-label: integration
+// unity: alone
 // What every selling-side operation puts on the wire: verb, path with its encoded segments, query and
 // body keys in order, read back from the sandbox's request log. One row per operation; the shaping of
 // replies has its own cases.

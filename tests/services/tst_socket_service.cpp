@@ -1,4 +1,5 @@
 // ctest-label: integration
+// unity: alone
 // The shared connection against the sandbox: what each business event sounds, rings and shows, the
 // listeners, the outage log and "sync:reconnected", sign-out and the long-lived listeners.
 #include "services/black_box.h"

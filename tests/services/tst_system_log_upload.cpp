@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Json requestsTo(const std::string &path)
+Json uploadRequestsTo(const std::string &path)
 {
     Json out = Json::array();
     for (const auto &r : sandbox::requests()) {
@@ -94,11 +94,11 @@ void TestSystemLogUpload::uploadsInBatchesOf40()
         SystemLog::_enqueue(entry(QString("n%1").arg(i)));
     // Nothing is sent before attach.
     QCoro::waitFor(SystemLog::_flush());
-    QCOMPARE(requestsTo("/api/system-logs").size(), 0u);
+    QCOMPARE(uploadRequestsTo("/api/system-logs").size(), 0u);
 
     attach();
     QCoro::waitFor(SystemLog::_flush());
-    const Json posts = requestsTo("/api/system-logs");
+    const Json posts = uploadRequestsTo("/api/system-logs");
     QCOMPARE(posts.size(), 3u);
     QCOMPARE(posts[0]["json"]["entries"].size(), 40u);
     QCOMPARE(posts[1]["json"]["entries"].size(), 40u);
@@ -118,7 +118,7 @@ void TestSystemLogUpload::backOffSkipsCalls()
     int sent = 0;
     const auto flushSent = [&] {
         QCoro::waitFor(SystemLog::_flush());
-        const int now = int(requestsTo("/api/system-logs").size());
+        const int now = int(uploadRequestsTo("/api/system-logs").size());
         const bool tried = now > sent;
         sent = now;
         return tried;
@@ -202,7 +202,7 @@ void TestSystemLogUpload::correlationIdOnlyOnTheFlowsRequests()
 
     QVERIFY(id.startsWith("co_send_kitchen_"));
     const auto header = [](const char *path) {
-        const Json r = requestsTo(path);
+        const Json r = uploadRequestsTo(path);
         return r.size() == 1 && r[0]["headers"].contains("x-correlation-id")
                    ? qstr(r[0]["headers"]["x-correlation-id"])
                    : QString("<none>");

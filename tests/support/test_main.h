@@ -24,8 +24,9 @@ bool registerTest(const char *sourceFile, const char *className, AppKind kind, I
 #undef QTEST_GUILESS_MAIN
 #undef QTEST_APPLESS_MAIN
 
+// Named after the class: in a unity batch several files' registrations share one translation unit.
 #define TILLORA_TEST_REGISTER(TestObject, kind)                                                                      \
-    [[maybe_unused]] static const bool tilloraTestRegistered = ::tillora::test::registerTest(                         \
+    [[maybe_unused]] static const bool tilloraTestRegistered_##TestObject = ::tillora::test::registerTest(            \
         __FILE__, #TestObject, kind, [] { QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); },      \
         [](int argc, char **argv) -> int {                                                                           \
             TestObject tc;                                                                                           \

@@ -28,7 +28,7 @@ public:
     void startSystemResize(Qt::Edges edges) override { calls << QStringLiteral("resize:%1").arg(int(edges)); }
 };
 
-class RecordingChannel : public WindowChannel
+class WindowRecordingChannel : public WindowChannel
 {
 public:
     QList<QPair<QString, QVariant>> calls;
@@ -55,13 +55,13 @@ class TestWindowControls : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    RecordingChannel m_channel;
+    WindowRecordingChannel m_channel;
 
 private Q_SLOTS:
     void initTestCase() { BlackBox::dirOverride = m_dir.filePath(QStringLiteral("bb")); }
     void init()
     {
-        m_channel = RecordingChannel();
+        m_channel = WindowRecordingChannel();
         WindowChannel::setCurrent(&m_channel);
         BlackBox::init(QStringLiteral("main"));
         RingController::instance().setCloseConfirm(false);

@@ -31,7 +31,7 @@ namespace {
 
 using testjson::text;
 
-void scriptReply(const char *method, const QString &path, int status, const Json &body, int delayMs = 0)
+void scriptShiftReply(const char *method, const QString &path, int status, const Json &body, int delayMs = 0)
 {
     Json spec = Json::object();
     spec["method"] = method;
@@ -204,7 +204,7 @@ private Q_SLOTS:
         auto state = makeState();
         QTRY_COMPARE(state->counts()->rowCount(), 9);
         state->editCount(0, QStringLiteral("1"));
-        scriptReply("POST", QStringLiteral("/api/shifts/open"), 409, Json{{"error", sstr(serverText)}});
+        scriptShiftReply("POST", QStringLiteral("/api/shifts/open"), 409, Json{{"error", sstr(serverText)}});
         state->openShift();
         QTRY_VERIFY(!state->busy());
         QCOMPARE(m_toasts, (QList<std::pair<QString, bool>>{{shown, true}}));
@@ -262,7 +262,7 @@ private Q_SLOTS:
     // opened under a label no longer offered selects the first label.
     void reportOfAnOddReply()
     {
-        scriptReply("GET", QStringLiteral("/api/shifts/current"), 200, parseJson(R"({
+        scriptShiftReply("GET", QStringLiteral("/api/shifts/current"), 200, parseJson(R"({
             "shift":{"id":"sh-x","user_name":"Lan","shift_key":"night","shift_label":"Ca đêm","opened_at":"2026-03-02T15:00:00Z"},
             "report":{"bill_count":"n/a","cash_sales":"120000","method_totals":{"cash":500000,"momo":"20000","grab":1}},
             "day_report":{"total_revenue":null},
@@ -301,7 +301,7 @@ private Q_SLOTS:
         QTRY_COMPARE(state->entries()->rowCount(), 2);
         QCOMPARE(sandbox::logged("GET", QStringLiteral("/api/cash-drawer/current")).size(), 3);
 
-        scriptReply("GET", QStringLiteral("/api/cash-drawer/current"), 500, Json{{"error", "Két lỗi"}});
+        scriptShiftReply("GET", QStringLiteral("/api/cash-drawer/current"), 500, Json{{"error", "Két lỗi"}});
         m_dialogs->answer(CashExpenseDialogState::kKey, true);
         state->recordPayout();
         QTRY_COMPARE(sandbox::logged("GET", QStringLiteral("/api/cash-drawer/current")).size(), 4);
@@ -385,7 +385,7 @@ private Q_SLOTS:
         openShiftNow();
         auto state = makeState();
         QTRY_VERIFY(state->shiftOpen());
-        scriptReply("POST", QStringLiteral("/api/shifts/close"), 409, Json{{"error", sstr(refusal)}});
+        scriptShiftReply("POST", QStringLiteral("/api/shifts/close"), 409, Json{{"error", sstr(refusal)}});
         m_dialogs->answer(ConfirmDialogState::kKey, true);
         const bool prompts = ShiftRules::isComplianceRefusal(refusal);
         if (pin.isValid())

@@ -30,7 +30,7 @@ void openShift(PosProvider &pos)
     runTask(pos.openShiftCounts(counts, 1000000, QStringLiteral("morning"), true));
 }
 
-struct PickedFile : FileDialogs {
+struct ShiftViewPickedFile : FileDialogs {
     std::optional<QString> path;
     QCoro::Task<std::optional<QString>> pickOne(QString, QList<FileFilter>) override { co_return path; }
 };
@@ -181,7 +181,7 @@ private Q_SLOTS:
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
         QVERIFY(image.save(path));
-        auto picker = std::make_shared<PickedFile>();
+        auto picker = std::make_shared<ShiftViewPickedFile>();
         picker->path = path;
         Machine::setFileDialogs(picker);
 

@@ -41,7 +41,7 @@ std::shared_ptr<Answer<T>> awaitDialog(QCoro::Task<std::optional<T>> &&asking)
     return out;
 }
 
-QList<SearchPickOption> menu()
+QList<SearchPickOption> viewMenu()
 {
     return {
         {QString(), QStringLiteral("— Mua chợ / nhập tên tay —")},
@@ -167,7 +167,7 @@ private Q_SLOTS:
         ViewHarness view;
         QVERIFY(view.load(QStringLiteral("splash")));
         auto asked = awaitDialog(showSearchPickDialog(view.shell(), QStringLiteral("Tìm theo tên món"),
-                                                      QStringLiteral("bm"), menu(), QStringLiteral("Chọn món")));
+                                                      QStringLiteral("bm"), viewMenu(), QStringLiteral("Chọn món")));
         QTRY_VERIFY(view.find(QStringLiteral("searchPickDialog")));
         QTRY_VERIFY(view.find(QStringLiteral("option_3")));
         // Both rows of the current value are marked.
@@ -195,7 +195,7 @@ private Q_SLOTS:
         ViewHarness view;
         QVERIFY(view.load(QStringLiteral("splash")));
         auto *state = new SearchPickFieldState(view.shell(), QStringLiteral("Chọn món"), QStringLiteral("Tìm món"));
-        state->setOptions(menu());
+        state->setOptions(viewMenu());
         state->setValue(QStringLiteral("zz")); // no option has it: an empty field
         QString error;
         QQuickItem *field = createViewItem(*view.shell().engine(),
