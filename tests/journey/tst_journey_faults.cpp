@@ -103,7 +103,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(linesAt(QStringLiteral("A2")), QStringList{"m-nuoc-cam x1 pending_confirm"}, 10000);
         sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"delay_ms", 4000}});
         QVERIFY(pickDish(app, QStringLiteral("Dừa tươi"), QStringLiteral("Dừa tươi Bến Tre")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billLine_1")), 10000);
+        // The coconut's row is there but dimmed while its save is out.
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("billLine_1")) && app.find(QStringLiteral("billLine_1"))->isVisible(), 10000);
         journey::control(QStringLiteral("tables/other-device"), {{"table_code", "A2"}, {"send", true}});
         // While the coconut's save is still out: the floor follows the other till (its coffee sent to
         // the kitchen), the bill keeps the unsaved coconut.

@@ -25,6 +25,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("launcher"), QStringLiteral("reloadButton|signOutButton")},
         {QStringLiteral("login-gate"), QStringLiteral("adminLoginButton")},
         {QStringLiteral("pos"), QStringLiteral("shiftButton")},
+        {QStringLiteral("retail"), QStringLiteral("retailAddButton")},
         {QStringLiteral("splash"), QString()},
         {QStringLiteral("module-placeholder"), QStringLiteral("placeholderBack")},
         {QStringLiteral("login-gate/pin-dialog"), QStringLiteral("pinPad")},

@@ -80,9 +80,9 @@ private Q_SLOTS:
         QCOMPARE(textOf(view, QStringLiteral("branchChip")), QStringLiteral("Tillora Sala Thủ Đức"));
         QVERIFY(!shown(view, QStringLiteral("updateBanner")));
 
-        QVERIFY(view.click(QStringLiteral("tile_retail")));
+        QVERIFY(view.click(QStringLiteral("tile_kds")));
         QTRY_VERIFY(shown(view, QStringLiteral("modulePlaceholderScreen")));
-        QCOMPARE(textOf(view, QStringLiteral("placeholderTitle")), QStringLiteral("Bán lẻ"));
+        QCOMPARE(textOf(view, QStringLiteral("placeholderTitle")), QStringLiteral("Màn hình bếp"));
         QTRY_VERIFY(!view.find(QStringLiteral("pages"))->property("busy").toBool()); // the push has settled
         QVERIFY(view.click(QStringLiteral("placeholderBack")));
         QTRY_COMPARE(view.shell().navigator().currentKey(), QStringLiteral("launcher"));

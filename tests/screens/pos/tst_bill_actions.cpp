@@ -487,16 +487,17 @@ private Q_SLOTS:
         QCOMPARE(args.orderId, pos().activeOrderId());
         QCOMPARE(args.billLabel, *pos().activeBillNo());
         QCOMPARE(args.subtotal, 93000.0);
-        QCOMPARE(args.total, pos().displayTotal());
+        // The dialog takes the manual discount off the total it is given: it asks the bill's total.
+        QCOMPARE(args.total - args.manualDiscount, pos().displayTotal());
         QCOMPARE(args.itemCount, std::optional<qint64>(2));
         QVERIFY(args.lines.isEmpty());
         QVERIFY(!args.customer);
         QVERIFY(!args.orderVoucher);
-        // From the preview's breakdown, which leaves the manual discount out of its parts.
+        // From the preview's breakdown, which names the bill's whole manual discount.
         QVERIFY(pos().discountPreview().has_value());
-        QCOMPARE(args.manualDiscount, 0.0);
+        QCOMPARE(args.manualDiscount, 3000.0);
         QCOMPARE(args.voucherDiscount, 0.0);
-        QCOMPARE(args.total, 90000.0);
+        QCOMPARE(args.total, 93000.0);
         QVERIFY(!m_screen->bill()->openingCheckout());
         // Left without paying: the bill stays open, nothing is said.
         QVERIFY(pos().selectedTable());
