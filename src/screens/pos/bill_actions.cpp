@@ -462,8 +462,12 @@ QCoro::Task<> BillActions::afterCheckout(std::optional<Json> result)
         co_return;
     if (settled) {
         const double paid = num(firstPresent(reply, {"total", "paid_total"}));
-        // Shown as it is, in every language.
-        toast(QStringLiteral("Đã thanh toán ") + Fmt::money(paid));
+        // Shown as it is, in every language. Change the server booked goes in the same toast, or a
+        // later one would hide it and the guest would leave without it.
+        QString text = QStringLiteral("Đã thanh toán ") + Fmt::money(paid);
+        if (const double change = num(at(reply, "change")); change > 0)
+            text += QStringLiteral(" · ") + t(QStringLiteral("Trả lại khách %1")).arg(Fmt::money(change));
+        toast(text);
     } else {
         toast(t(QStringLiteral("Đã nhận một phần. Còn thiếu %1")).arg(Fmt::money(num(at(reply, "remaining_due")))));
     }

@@ -838,6 +838,8 @@ private Q_SLOTS:
                                  << QStringList{"Đã thanh toán 58.000đ"};
         QTest::newRow("settled, paid total") << QByteArray(R"({"paid_total":60000,"fully_settled":true})") << true
                                              << QStringList{"Đã thanh toán 60.000đ"};
+        QTest::newRow("settled with change") << QByteArray(R"({"total":58000,"paid_total":100000,"change":42000})")
+                                             << true << QStringList{"Đã thanh toán 58.000đ · Trả lại khách 42.000đ"};
         QTest::newRow("partial") << QByteArray(R"({"total":58000,"fully_settled":false,"remaining_due":18000})")
                                  << false << QStringList{"Đã nhận một phần. Còn thiếu 18.000đ"};
         QTest::newRow("print error") << QByteArray(R"({"total":58000,"print_error":"  Máy in hết giấy "})") << true
