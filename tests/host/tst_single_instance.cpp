@@ -90,6 +90,7 @@ private Q_SLOTS:
         env.insert(QStringLiteral("TILLORA_SINGLE_INSTANCE_KEY"), key);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("TMPDIR"), tmp.path());
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), tmp.path()); // where the black box keeps its trails here
         display.setProcessEnvironment(env);
         display.start(hostProgram(), {QStringLiteral("--customer-display")});
         QVERIFY(display.waitForStarted());
