@@ -399,15 +399,6 @@ QCoro::Task<> CheckoutDialogState::runManualConfirm()
     line.bankTxId = confirmed->transactionId;
     line.reason = confirmed->confirmReason;
     appendLine(line, true);
-    m_amountText = CheckoutRules::plainDigits(amounts().remain);
-    m_referenceText.clear();
-    applyDefaultRef();
-    m_qrData.reset();
-    m_qrError.reset();
-    linesChanged();
-    emit amountTextChanged();
-    emit referenceTextChanged();
-    emit qrChanged();
     if (m_services.display)
         m_services.display->markPaid();
 }

@@ -106,6 +106,16 @@ void CheckoutDialogState::appendLine(const PaymentLine &line, bool transferConfi
 {
     m_lines.append(line);
     m_transferConfirmed.append(transferConfirmed);
+    // The next line starts from what is left, with a fresh reference and no QR of the old amount.
+    m_amountText = CheckoutRules::plainDigits(amounts().remain);
+    m_referenceText.clear();
+    applyDefaultRef();
+    m_qrData.reset();
+    m_qrError.reset();
+    linesChanged();
+    emit amountTextChanged();
+    emit referenceTextChanged();
+    emit qrChanged();
 }
 
 void CheckoutDialogState::addLineOf(double amount, std::optional<QString> reference, bool transferConfirmed)
@@ -119,15 +129,6 @@ void CheckoutDialogState::addLineOf(double amount, std::optional<QString> refere
     line.amount = amount;
     line.reference = reference ? *reference : m_referenceText.trimmed();
     appendLine(line, transferConfirmed);
-    m_amountText = CheckoutRules::plainDigits(amounts().remain);
-    m_referenceText.clear();
-    applyDefaultRef();
-    m_qrData.reset();
-    m_qrError.reset();
-    linesChanged();
-    emit amountTextChanged();
-    emit referenceTextChanged();
-    emit qrChanged();
 }
 
 void CheckoutDialogState::addLine()
