@@ -857,7 +857,8 @@ private Q_SLOTS:
         QVERIFY(state->paymentIntentId());
         const int reads = int(logged("GET", orderPath).size());
         m_time.advanceTo(m_time.now + 3000);
-        QTRY_COMPARE(int(logged("GET", orderPath).size()), reads + 1);
+        // A poll of the earlier ticks may still be on its way when the count is taken: only "more".
+        QTRY_VERIFY(int(logged("GET", orderPath).size()) > reads);
         QVERIFY(logged("POST", orderPath + QStringLiteral("/payment-intent/cancel")).isEmpty());
     }
 
