@@ -4,7 +4,8 @@
 
 QString roleLabel(const QString &role)
 {
-    if (role == QLatin1String("owner"))
+    // "admin" is the owner's code on older servers.
+    if (role == QLatin1String("owner") || role == QLatin1String("admin"))
         return QStringLiteral("Admin");
     if (role == QLatin1String("manager"))
         return t(QStringLiteral("Quản lý"));
@@ -14,6 +15,8 @@ QString roleLabel(const QString &role)
         return t(QStringLiteral("Bếp"));
     if (role == QLatin1String("warehouse"))
         return t(QStringLiteral("Thủ kho"));
+    if (role == QLatin1String("waiter"))
+        return t(QStringLiteral("Phục vụ"));
     return role;
 }
 

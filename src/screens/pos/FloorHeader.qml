@@ -65,18 +65,18 @@ Column {
                 StatusPill {
                     objectName: "inUsePill"
                     text: head.floor.inUsePill
-                    tone: head.floor.inUseColor
+                    legend: head.floor.inUseLegend
                 }
                 StatusPill {
                     objectName: "payingPill"
                     text: head.floor.payingPill
-                    muted: true
+                    legend: head.floor.payingLegend
                 }
                 StatusPill {
                     objectName: "callingPill"
                     visible: head.floor.showCallingPill
                     text: head.floor.callingPill
-                    tone: head.floor.callingColor
+                    legend: head.floor.callingLegend
                 }
             }
         }

@@ -10,11 +10,15 @@ Rectangle {
     property string text
     property color tone: TilloraTheme.stateTeal
     property bool muted: false
+    // The floor's legend: the cards' own fill, border and text, when set.
+    property var legend: null
 
     implicitWidth: label.implicitWidth + 2 * TilloraTheme.spacingM
     implicitHeight: 26
     radius: height / 2
-    color: muted ? TilloraTheme.pillMutedFill : Qt.alpha(tone, 0.14)
+    color: legend ? legend.fill : muted ? TilloraTheme.pillMutedFill : Qt.alpha(tone, 0.14)
+    border.width: legend ? 1.5 : 0
+    border.color: legend ? legend.border : "transparent"
 
     AppText {
         id: label
@@ -23,6 +27,6 @@ Rectangle {
         textStyle: TilloraTheme.LabelMedium
         font.weight: Font.Bold
         // The state's hue, darkened enough to read on its own tint.
-        color: pill.muted ? TilloraTheme.stateSlate : Qt.darker(pill.tone, 1.5)
+        color: pill.legend ? pill.legend.text : pill.muted ? TilloraTheme.stateSlate : Qt.darker(pill.tone, 1.5)
     }
 }

@@ -19,6 +19,7 @@ Rectangle {
     required property color fillColor
     required property string cornerIcon
     required property color cornerColor
+    required property color codeColor
     required property string amountText
 
     readonly property real holdProgress: floor.hold.tableId === tableId ? floor.hold.progress : 0
@@ -27,16 +28,10 @@ Rectangle {
 
     objectName: "tableCard_" + code
     radius: 12
-    color: TilloraTheme.surface
+    color: fillColor
     border.width: borderWidth
     border.color: borderColor
 
-    // The state's tint over the white card.
-    Rectangle {
-        anchors.fill: parent
-        radius: card.radius
-        color: card.fillColor
-    }
 
     AppIcon {
         visible: card.cornerIcon !== ""
@@ -44,7 +39,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.margins: 6
         name: card.cornerIcon === "payment" ? "card" : card.cornerIcon
-        size: 15
+        size: 16
         color: card.cornerColor
     }
 
@@ -59,7 +54,7 @@ Rectangle {
             font.family: TilloraTheme.monoFontFamily
             font.pixelSize: card.compact ? TilloraTheme.labelLarge : TilloraTheme.titleMedium
             font.bold: true
-            color: TilloraTheme.text
+            color: card.codeColor
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }
@@ -68,8 +63,8 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: card.statusLabel
-            textStyle: TilloraTheme.LabelSmall
-            font.weight: Font.DemiBold
+            textStyle: card.compact ? TilloraTheme.LabelSmall : TilloraTheme.LabelMedium
+            font.weight: Font.Bold
             color: card.statusColor
             // Two lines on a tile ("Chưa đủ món 2/6" is wider than the narrowest tile), one on a small cell.
             wrapMode: Text.Wrap
@@ -84,7 +79,8 @@ Rectangle {
             text: card.amountText
             font.family: TilloraTheme.monoFontFamily
             font.pixelSize: card.compact ? TilloraTheme.labelSmall : TilloraTheme.labelMedium
-            color: TilloraTheme.stateTeal
+            font.bold: true
+            color: card.codeColor
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }

@@ -154,6 +154,12 @@ QColor FloorMapState::inUseColor() const { return QColor::fromRgb(ThemeConst::st
 
 QColor FloorMapState::callingColor() const { return QColor::fromRgb(ThemeConst::stateRed); }
 
+QVariantMap FloorMapState::legendOf(PosTables::LegendState state)
+{
+    const PosTables::Legend l = PosTables::legend(state);
+    return {{QStringLiteral("fill"), l.fill}, {QStringLiteral("border"), l.border}, {QStringLiteral("text"), l.text}};
+}
+
 QVariantList FloorMapState::buildZoneOptions() const
 {
     QVariantList out;

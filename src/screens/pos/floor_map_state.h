@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QObject>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class PosProvider;
@@ -32,6 +33,10 @@ class FloorMapState : public QObject
     Q_PROPERTY(bool showCallingPill READ showCallingPill NOTIFY textsChanged)
     Q_PROPERTY(QColor inUseColor READ inUseColor CONSTANT)
     Q_PROPERTY(QColor callingColor READ callingColor CONSTANT)
+    // The pills as the floor's legend: {fill, border, text} of the cards in that state.
+    Q_PROPERTY(QVariantMap inUseLegend READ inUseLegend CONSTANT)
+    Q_PROPERTY(QVariantMap payingLegend READ payingLegend CONSTANT)
+    Q_PROPERTY(QVariantMap callingLegend READ callingLegend CONSTANT)
     // Zone selector: entries {value, label}; the current value ("all" for every zone) and its entry.
     Q_PROPERTY(QVariantList zoneOptions READ zoneOptions NOTIFY zoneOptionsChanged)
     Q_PROPERTY(QString zoneValue READ zoneValue NOTIFY zoneOptionsChanged)
@@ -52,6 +57,10 @@ public:
     bool showCallingPill() const { return m_counts.calling > 0; }
     QColor inUseColor() const;
     QColor callingColor() const;
+    QVariantMap inUseLegend() const { return legendOf(PosTables::LegendState::InUse); }
+    QVariantMap payingLegend() const { return legendOf(PosTables::LegendState::Paying); }
+    QVariantMap callingLegend() const { return legendOf(PosTables::LegendState::Calling); }
+    static QVariantMap legendOf(PosTables::LegendState state);
     QVariantList zoneOptions() const { return m_zoneOptions; }
     QString zoneValue() const;
     int zoneIndex() const;

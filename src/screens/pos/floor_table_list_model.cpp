@@ -7,7 +7,8 @@ namespace {
 const QList<int> kLookRoles{FloorTableListModel::StatusLabelRole, FloorTableListModel::StatusColorRole,
                             FloorTableListModel::BorderColorRole, FloorTableListModel::BorderWidthRole,
                             FloorTableListModel::FillColorRole,   FloorTableListModel::CornerIconRole,
-                            FloorTableListModel::CornerColorRole, FloorTableListModel::SelectedRole};
+                            FloorTableListModel::CornerColorRole, FloorTableListModel::SelectedRole,
+                            FloorTableListModel::CodeColorRole};
 const QList<int> kPlaceRoles{FloorTableListModel::XRole, FloorTableListModel::YRole, FloorTableListModel::WidthRole,
                              FloorTableListModel::HeightRole};
 } // namespace
@@ -62,6 +63,8 @@ QVariant FloorTableListModel::data(const QModelIndex &index, int role) const
         return look.cornerIcon;
     case CornerColorRole:
         return look.cornerColor;
+    case CodeColorRole:
+        return look.codeColor;
     default:
         return {};
     }
@@ -78,6 +81,7 @@ QHash<int, QByteArray> FloorTableListModel::roleNames() const
             {FillColorRole, "fillColor"},
             {CornerIconRole, "cornerIcon"},
             {CornerColorRole, "cornerColor"},
+            {CodeColorRole, "codeColor"},
             {AmountTextRole, "amountText"},
             {SelectedRole, "selected"},
             {XRole, "cardX"},

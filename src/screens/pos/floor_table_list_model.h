@@ -26,6 +26,7 @@ public:
         FillColorRole,
         CornerIconRole,
         CornerColorRole,
+        CodeColorRole,
         AmountTextRole, // "" when the table has no amount
         SelectedRole,
         XRole,

@@ -11,12 +11,6 @@ QString statusOf(const TableModel &table) { return table.status.toLower(); }
 
 QColor rgb(QRgb value) { return QColor::fromRgb(value); }
 
-QColor withAlpha(QRgb value, double alpha)
-{
-    QColor c = QColor::fromRgb(value);
-    c.setAlphaF(alpha);
-    return c;
-}
 
 } // namespace
 
@@ -39,65 +33,81 @@ bool isCalling(const TableModel &table)
     return statusOf(table) == QLatin1String("calling") || !table.call.isEmpty();
 }
 
+namespace {
+
+// The card colours: the states keep their hues, as solid fills a glance tells apart, with every text at
+// 4.5:1 or better on its fill. The calling table is the one solid red card.
+constexpr QRgb kFreeFill = 0xFFFFFF, kFreeBorder = 0xC5CCD6, kFreeText = 0x5B6473;
+constexpr QRgb kInUseFill = 0xFFE7B0, kInUseBorder = 0xE8A317, kInUseText = 0x7A4A00, kInUseDone = 0x166534;
+constexpr QRgb kPayingFill = 0xEDE3FF, kPayingBorder = 0xB58CFF, kPayingText = 0x5B2DB0;
+constexpr QRgb kCallingFill = 0xC62828, kCallingText = 0xFFFFFF;
+constexpr QRgb kCode = 0x1A2230;
+
+} // namespace
+
 CardLook cardLook(const TableModel &table, bool selected)
 {
     const bool free = isFree(table);
     const bool paying = isPaying(table);
     const bool calling = isCalling(table);
-    const bool inUse = !free && !paying && !calling;
 
     CardLook look;
+    look.codeColor = rgb(kCode);
+    if (calling) {
+        look.fill = rgb(kCallingFill);
+        look.border = rgb(kCallingFill);
+        look.codeColor = rgb(kCallingText);
+        look.cornerIcon = QStringLiteral("bell");
+        look.cornerColor = rgb(kCallingText);
+        look.label = t(QStringLiteral("Đang gọi"));
+        look.labelColor = rgb(kCallingText);
+    } else if (free) {
+        look.fill = rgb(kFreeFill);
+        look.border = rgb(kFreeBorder);
+        look.label = t(QStringLiteral("Trống"));
+        look.labelColor = rgb(kFreeText);
+    } else if (paying) {
+        look.fill = rgb(kPayingFill);
+        look.border = rgb(kPayingBorder);
+        look.cornerIcon = QStringLiteral("payment");
+        look.cornerColor = rgb(kPayingText);
+        look.label = t(QStringLiteral("Chờ thu ngân"));
+        look.labelColor = rgb(kPayingText);
+    } else {
+        look.fill = rgb(kInUseFill);
+        look.border = rgb(kInUseBorder);
+        if (table.prebillPrinted) {
+            look.label = t(QStringLiteral("Đã in tạm tính"));
+            look.labelColor = rgb(kPayingText);
+        } else if (table.itemsCount == 0) {
+            look.label = t(QStringLiteral("Chưa có món"));
+            look.labelColor = rgb(kInUseText);
+        } else if (table.itemsDone >= table.itemsCount) {
+            look.label = t(QStringLiteral("Đã đủ món"));
+            look.labelColor = rgb(kInUseDone);
+        } else {
+            look.label = t(QStringLiteral("Chưa đủ món")) + u' ' + QString::number(table.itemsDone) + u'/'
+                + QString::number(table.itemsCount);
+            look.labelColor = rgb(kInUseText);
+        }
+    }
     if (selected)
         look.border = rgb(ThemeConst::stateTeal);
-    else if (calling)
-        look.border = rgb(ThemeConst::stateRed);
-    else if (paying)
-        look.border = withAlpha(ThemeConst::statePurple, 0.55);
-    else if (inUse)
-        look.border = withAlpha(ThemeConst::stateAmber, 0.48);
-    else
-        look.border = rgb(ThemeConst::stateIdleBorder);
-    look.borderWidth = selected ? 2 : 1;
-
-    if (paying)
-        look.fill = withAlpha(ThemeConst::statePurple, 0.06);
-    else if (inUse)
-        look.fill = withAlpha(ThemeConst::stateAmber, 0.05);
-    else
-        look.fill = rgb(ThemeConst::surface);
-
-    if (calling) {
-        look.cornerIcon = QStringLiteral("bell");
-        look.cornerColor = rgb(ThemeConst::stateRed);
-    } else if (paying) {
-        look.cornerIcon = QStringLiteral("payment");
-        look.cornerColor = rgb(ThemeConst::statePurple);
-    }
-
-    if (calling) {
-        look.label = t(QStringLiteral("Đang gọi"));
-        look.labelColor = rgb(ThemeConst::stateRed);
-    } else if (free) {
-        look.label = t(QStringLiteral("Trống"));
-        look.labelColor = rgb(ThemeConst::stateGrey);
-    } else if (paying) {
-        look.label = t(QStringLiteral("Chờ thu ngân"));
-        look.labelColor = rgb(ThemeConst::statePurple);
-    } else if (table.prebillPrinted) {
-        look.label = t(QStringLiteral("Đã in tạm tính"));
-        look.labelColor = rgb(ThemeConst::statePurple);
-    } else if (table.itemsCount == 0) {
-        look.label = t(QStringLiteral("Chưa có món"));
-        look.labelColor = rgb(ThemeConst::stateGrey);
-    } else if (table.itemsDone >= table.itemsCount) {
-        look.label = t(QStringLiteral("Đã đủ món"));
-        look.labelColor = rgb(ThemeConst::stateGreen);
-    } else {
-        look.label = t(QStringLiteral("Chưa đủ món")) + u' ' + QString::number(table.itemsDone) + u'/'
-            + QString::number(table.itemsCount);
-        look.labelColor = rgb(ThemeConst::stateGrey);
-    }
+    look.borderWidth = selected ? 3 : 1.5;
     return look;
+}
+
+Legend legend(LegendState state)
+{
+    switch (state) {
+    case LegendState::InUse:
+        return {rgb(kInUseFill), rgb(kInUseBorder), rgb(kInUseText)};
+    case LegendState::Paying:
+        return {rgb(kPayingFill), rgb(kPayingBorder), rgb(kPayingText)};
+    case LegendState::Calling:
+        return {rgb(kCallingFill), rgb(kCallingFill), rgb(kCallingText)};
+    }
+    return {};
 }
 
 Tag billHeaderState(const TableModel &table)

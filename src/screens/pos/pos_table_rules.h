@@ -24,12 +24,23 @@ struct CardLook
     QColor labelColor;
     QColor border;
     double borderWidth = 1;
-    QColor fill;
+    QColor fill;        // opaque: each state its own clear fill, the label readable on it
+    QColor codeColor;   // the code and the amount
     QString cornerIcon; // "bell" (calling), "payment" (paying) or ""
     QColor cornerColor;
     bool operator==(const CardLook &) const = default;
 };
 CardLook cardLook(const TableModel &table, bool selected);
+
+// The header's count pills in the cards' own colours, so they read as the floor's legend.
+enum class LegendState { InUse, Paying, Calling };
+struct Legend
+{
+    QColor fill;
+    QColor border;
+    QColor text;
+};
+Legend legend(LegendState state);
 
 // A label in its colour (the bill header's state, a line's kitchen state, the floor's pills).
 struct Tag

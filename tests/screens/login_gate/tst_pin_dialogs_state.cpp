@@ -126,7 +126,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("badge");
         QTest::newRow("name and role") << "Trần Thị Hoa" << "quanly.hoa" << "manager" << "Đăng nhập Trần Thị Hoa" << "QUẢN LÝ";
         QTest::newRow("no name: the user name") << "" << "bep.tuan" << "kitchen" << "Đăng nhập bep.tuan" << "BẾP";
-        QTest::newRow("role without a label") << "Lê Văn Minh" << "phucvu.minh" << "waiter" << "Đăng nhập Lê Văn Minh" << "WAITER";
+        QTest::newRow("role without a label") << "Lê Văn Minh" << "phucvu.minh" << "driver" << "Đăng nhập Lê Văn Minh" << "DRIVER";
         QTest::newRow("no role: no badge") << "Đặng Thu" << "" << " " << "Đăng nhập Đặng Thu" << "";
     }
     void pinDialog_whoSignsIn()
@@ -219,7 +219,9 @@ private Q_SLOTS:
         QTest::newRow("cashier") << "cashier" << "Thu ngân" << "Cashier";
         QTest::newRow("kitchen") << "kitchen" << "Bếp" << "Kitchen";
         QTest::newRow("warehouse") << "warehouse" << "Thủ kho" << "Storekeeper";
-        QTest::newRow("no entry: the role itself") << "waiter" << "waiter" << "waiter";
+        QTest::newRow("admin: as the owner") << "admin" << "Admin" << "Admin";
+        QTest::newRow("waiter") << "waiter" << "Phục vụ" << "Waiter";
+        QTest::newRow("no entry: the role itself") << "driver" << "driver" << "driver";
     }
     void roleLabels()
     {

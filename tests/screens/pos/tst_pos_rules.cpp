@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -61,6 +62,22 @@ TableModel table(const QString &status, std::optional<QString> order = std::null
     t.call = call;
     t.prebillPrinted = prebill;
     return t;
+}
+
+// The contrast ratio of two opaque colours, as accessibility guidelines define it.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const auto lum = [&](const QColor &c) {
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const double x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+int colourDistance(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
 QColor rgb(QRgb v) { return QColor::fromRgb(v); }
@@ -129,69 +146,89 @@ private Q_SLOTS:
 
     // ---- Table cards
 
+    // Each card's state: its label, corner icon and family of fill (free, in use, paying, calling), and
+    // every text on it at 4.5:1 or better against its fill.
     void cardLabelAndColour_data()
     {
         QTest::addColumn<TableModel>("t");
         QTest::addColumn<QString>("label");
-        QTest::addColumn<QColor>("colour");
-        QTest::addColumn<QColor>("border");
-        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("icon");
-        const QColor white = rgb(ThemeConst::surface);
-        const QColor amberBorder = alpha(ThemeConst::stateAmber, 0.48);
-        const QColor amberFill = alpha(ThemeConst::stateAmber, 0.05);
-        QTest::newRow("free") << table(QStringLiteral("free")) << "Trống" << rgb(ThemeConst::stateGrey)
-                              << rgb(ThemeConst::stateIdleBorder) << white << "";
-        QTest::newRow("empty status, upper case") << table(QStringLiteral("EMPTY")) << "Trống"
-                                                  << rgb(ThemeConst::stateGrey) << rgb(ThemeConst::stateIdleBorder)
-                                                  << white << "";
+        QTest::newRow("free") << table(QStringLiteral("free")) << "Trống" << "free" << "";
+        QTest::newRow("empty status, upper case") << table(QStringLiteral("EMPTY")) << "Trống" << "free" << "";
         QTest::newRow("an order on a free table is in use")
-            << table(QStringLiteral("free"), QStringLiteral("o1"), 0, 2) << "Chưa đủ món 0/2"
-            << rgb(ThemeConst::stateGrey) << amberBorder << amberFill << "";
+            << table(QStringLiteral("free"), QStringLiteral("o1"), 0, 2) << "Chưa đủ món 0/2" << "inUse" << "";
         QTest::newRow("3 of 5") << table(QStringLiteral("occupied"), QStringLiteral("o1"), 3, 5) << "Chưa đủ món 3/5"
-                                << rgb(ThemeConst::stateGrey) << amberBorder << amberFill << "";
+                                << "inUse" << "";
         QTest::newRow("5 of 5") << table(QStringLiteral("occupied"), QStringLiteral("o1"), 5, 5) << "Đã đủ món"
-                                << rgb(ThemeConst::stateGreen) << amberBorder << amberFill << "";
+                                << "inUse" << "";
         QTest::newRow("no items yet") << table(QStringLiteral("occupied"), QStringLiteral("o1")) << "Chưa có món"
-                                      << rgb(ThemeConst::stateGrey) << amberBorder << amberFill << "";
+                                      << "inUse" << "";
         QTest::newRow("pre-bill printed") << table(QStringLiteral("occupied"), QStringLiteral("o1"), 1, 5, {}, true)
-                                          << "Đã in tạm tính" << rgb(ThemeConst::statePurple) << amberBorder
-                                          << amberFill << "";
+                                          << "Đã in tạm tính" << "inUse" << "";
         QTest::newRow("paying with a pre-bill waits for the cashier")
-            << table(QStringLiteral("paying"), QStringLiteral("o1"), 5, 5, {}, true) << "Chờ thu ngân"
-            << rgb(ThemeConst::statePurple) << alpha(ThemeConst::statePurple, 0.55)
-            << alpha(ThemeConst::statePurple, 0.06) << "payment";
-        QTest::newRow("checking out without an order") << table(QStringLiteral("checking_out")) << "Chờ thu ngân"
-                                                       << rgb(ThemeConst::statePurple)
-                                                       << alpha(ThemeConst::statePurple, 0.55)
-                                                       << alpha(ThemeConst::statePurple, 0.06) << "payment";
-        QTest::newRow("a free table with a call") << table(QStringLiteral("free"), {}, 0, 0, QStringLiteral("Thêm đá"))
-                                                  << "Đang gọi" << rgb(ThemeConst::stateRed)
-                                                  << rgb(ThemeConst::stateRed) << white << "bell";
-        QTest::newRow("calling while paying") << table(QStringLiteral("calling"), QStringLiteral("o1"))
-                                              << "Đang gọi" << rgb(ThemeConst::stateRed) << rgb(ThemeConst::stateRed)
-                                              << white << "bell";
+            << table(QStringLiteral("paying"), QStringLiteral("o1"), 5, 5, {}, true) << "Chờ thu ngân" << "paying"
+            << "payment";
+        QTest::newRow("checking out without an order")
+            << table(QStringLiteral("checking_out")) << "Chờ thu ngân" << "paying" << "payment";
+        QTest::newRow("a free table with a call")
+            << table(QStringLiteral("free"), {}, 0, 0, QStringLiteral("Thêm đá")) << "Đang gọi" << "calling" << "bell";
+        QTest::newRow("calling while paying")
+            << table(QStringLiteral("calling"), QStringLiteral("o1")) << "Đang gọi" << "calling" << "bell";
     }
     void cardLabelAndColour()
     {
         QFETCH(TableModel, t);
         QFETCH(QString, label);
-        QFETCH(QColor, colour);
-        QFETCH(QColor, border);
-        QFETCH(QColor, fill);
+        QFETCH(QString, family);
         QFETCH(QString, icon);
+        const std::map<QString, PosTables::CardLook> families{
+            {QStringLiteral("free"), PosTables::cardLook(table(QStringLiteral("free")), false)},
+            {QStringLiteral("inUse"), PosTables::cardLook(table(QStringLiteral("occupied"), QStringLiteral("o")), false)},
+            {QStringLiteral("paying"), PosTables::cardLook(table(QStringLiteral("paying")), false)},
+            {QStringLiteral("calling"), PosTables::cardLook(table(QStringLiteral("calling")), false)}};
         const PosTables::CardLook look = PosTables::cardLook(t, false);
         QCOMPARE(look.label, label);
-        QCOMPARE(look.labelColor, colour);
-        QCOMPARE(look.border, border);
-        QCOMPARE(look.borderWidth, 1.0);
-        QCOMPARE(look.fill, fill);
         QCOMPARE(look.cornerIcon, icon);
-        // Selected: the teal border, 2 wide, whatever the state.
+        QCOMPARE(look.fill, families.at(family).fill);
+        QCOMPARE(look.fill.alpha(), 255);
+        QVERIFY2(contrast(look.labelColor, look.fill) >= 4.5, qPrintable(look.labelColor.name()));
+        QVERIFY2(contrast(look.codeColor, look.fill) >= 4.5, qPrintable(look.codeColor.name()));
+        if (!icon.isEmpty())
+            QVERIFY(contrast(look.cornerColor, look.fill) >= 3.0);
+        // Selected: the teal border, wider, whatever the state; the fill stays the state's.
         const PosTables::CardLook selected = PosTables::cardLook(t, true);
         QCOMPARE(selected.border, rgb(ThemeConst::stateTeal));
-        QCOMPARE(selected.borderWidth, 2.0);
+        QVERIFY(selected.borderWidth > look.borderWidth);
+        QCOMPARE(selected.fill, look.fill);
         QCOMPARE(selected.label, label);
+    }
+
+    // The four states are told apart by their fills, and the header's pills carry the cards' colours.
+    void statesDifferAndTheLegendMatches()
+    {
+        const PosTables::CardLook free = PosTables::cardLook(table(QStringLiteral("free")), false);
+        const PosTables::CardLook inUse = PosTables::cardLook(table(QStringLiteral("occupied"), QStringLiteral("o")), false);
+        const PosTables::CardLook paying = PosTables::cardLook(table(QStringLiteral("paying")), false);
+        const PosTables::CardLook calling = PosTables::cardLook(table(QStringLiteral("calling")), false);
+        const QList<QColor> fills{free.fill, inUse.fill, paying.fill, calling.fill};
+        for (qsizetype i = 0; i < fills.size(); ++i)
+            for (qsizetype j = i + 1; j < fills.size(); ++j)
+                QVERIFY2(colourDistance(fills[i], fills[j]) > 40, qPrintable(fills[i].name() + u' ' + fills[j].name()));
+        // The calling card stands out most from a free one.
+        QVERIFY(contrast(calling.fill, free.fill) > contrast(inUse.fill, free.fill));
+        QVERIFY(contrast(calling.fill, free.fill) > contrast(paying.fill, free.fill));
+
+        const std::pair<PosTables::LegendState, PosTables::CardLook> legends[]{
+            {PosTables::LegendState::InUse, inUse},
+            {PosTables::LegendState::Paying, paying},
+            {PosTables::LegendState::Calling, calling}};
+        for (const auto &[state, card] : legends) {
+            const PosTables::Legend l = PosTables::legend(state);
+            QCOMPARE(l.fill, card.fill);
+            QCOMPARE(l.text, card.labelColor);
+            QVERIFY(contrast(l.text, l.fill) >= 4.5);
+        }
     }
 
     void freeCallingTableCountsTwice()
