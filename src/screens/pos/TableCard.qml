@@ -21,10 +21,14 @@ Rectangle {
     required property color cornerColor
     required property color codeColor
     required property string amountText
+    // Guests' orders wait for staff here: a bell in an amber badge at the top left.
+    required property bool guestOrderWaiting
 
     readonly property real holdProgress: floor.hold.tableId === tableId ? floor.hold.progress : 0
-    // A small plan cell (a narrow floor): smaller type so the three lines still fit.
-    readonly property bool compact: height < 70
+    // A small plan cell (a narrow floor, or the plan beside a bill): the code and one line under it,
+    // the amount when there is one (the fill and the corner icon tell the state), else the state;
+    // that line gets smaller rather than cut.
+    readonly property bool compact: height < 70 || width < 96
 
     objectName: "tableCard_" + code
     radius: 12
@@ -41,6 +45,25 @@ Rectangle {
         name: card.cornerIcon === "payment" ? "card" : card.cornerIcon
         size: 16
         color: card.cornerColor
+    }
+
+    Rectangle {
+        objectName: "guestOrderMark_" + card.code
+        visible: card.guestOrderWaiting
+        x: 4
+        y: 4
+        width: card.compact ? 18 : 22
+        height: width
+        radius: width / 2
+        color: TilloraTheme.stateAmber
+        border.width: 1
+        border.color: TilloraTheme.surface
+        AppIcon {
+            anchors.centerIn: parent
+            name: "bell"
+            size: parent.width - 6
+            color: TilloraTheme.text
+        }
     }
 
     Column {
@@ -62,8 +85,11 @@ Rectangle {
             objectName: "tableStatus_" + card.code
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
+            visible: !card.compact || card.amountText === ""
             text: card.statusLabel
             textStyle: card.compact ? TilloraTheme.LabelSmall : TilloraTheme.LabelMedium
+            fontSizeMode: card.compact ? Text.HorizontalFit : Text.FixedSize
+            minimumPixelSize: 9
             font.weight: Font.Bold
             color: card.statusColor
             // Two lines on a tile ("Chưa đủ món 2/6" is wider than the narrowest tile), one on a small cell.
@@ -78,9 +104,11 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: card.amountText
             font.family: TilloraTheme.monoFontFamily
-            font.pixelSize: card.compact ? TilloraTheme.labelSmall : TilloraTheme.labelMedium
+            font.pixelSize: TilloraTheme.labelMedium
             font.bold: true
             color: card.codeColor
+            fontSizeMode: card.compact ? Text.HorizontalFit : Text.FixedSize
+            minimumPixelSize: 9
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }

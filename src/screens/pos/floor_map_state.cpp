@@ -107,6 +107,11 @@ void FloorMapState::followSelection()
     m_sections.setSelectedId(selected ? selected->id : QString());
 }
 
+void FloorMapState::setGuestOrderTables(const QSet<QString> &ids, const QSet<QString> &codes)
+{
+    m_sections.setGuestOrderTables(ids, codes);
+}
+
 bool FloorMapState::showProgress() const { return m_content == Content::Progress; }
 
 QString FloorMapState::emptyTitle() const

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QSet>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -74,6 +75,8 @@ public:
     Q_INVOKABLE void pressTable(const QString &tableId) { m_hold.press(tableId); }
     Q_INVOKABLE void releaseTable() { m_hold.release(); }
     Q_INVOKABLE void tapEmptyFloor() { emit emptyFloorTapped(); }
+    // The tables whose cards carry the mark of guests' orders waiting, by id or by code.
+    void setGuestOrderTables(const QSet<QString> &ids, const QSet<QString> &codes);
 
 signals:
     void contentChanged();

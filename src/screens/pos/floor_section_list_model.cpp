@@ -155,6 +155,8 @@ void FloorSectionListModel::sync(const QList<Input> &sections)
         s->loose = new FloorTableListModel(FloorTableListModel::Placement::Tiles, this);
         s->placed->setSelectedId(m_selectedId);
         s->loose->setSelectedId(m_selectedId);
+        s->placed->setGuestOrderTables(m_guestOrderIds, m_guestOrderCodes);
+        s->loose->setGuestOrderTables(m_guestOrderIds, m_guestOrderCodes);
         apply(*s, input, false, -1);
         m_sections.append(s);
     }
@@ -169,6 +171,16 @@ void FloorSectionListModel::setSelectedId(const QString &tableId)
     for (const auto &s : std::as_const(m_sections)) {
         s->placed->setSelectedId(tableId);
         s->loose->setSelectedId(tableId);
+    }
+}
+
+void FloorSectionListModel::setGuestOrderTables(const QSet<QString> &ids, const QSet<QString> &codes)
+{
+    m_guestOrderIds = ids;
+    m_guestOrderCodes = codes;
+    for (const auto &s : std::as_const(m_sections)) {
+        s->placed->setGuestOrderTables(ids, codes);
+        s->loose->setGuestOrderTables(ids, codes);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -55,6 +56,7 @@ public:
 
     void sync(const QList<Input> &sections);
     void setSelectedId(const QString &tableId);
+    void setGuestOrderTables(const QSet<QString> &ids, const QSet<QString> &codes);
     void setWidth(double width);
     void retranslate();
 
@@ -75,5 +77,7 @@ private:
 
     QList<std::shared_ptr<Section>> m_sections;
     QString m_selectedId;
+    QSet<QString> m_guestOrderIds;
+    QSet<QString> m_guestOrderCodes;
     double m_width = 0;
 };

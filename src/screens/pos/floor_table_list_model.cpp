@@ -36,6 +36,8 @@ QVariant FloorTableListModel::data(const QModelIndex &index, int role) const
         return table.orderTotal && *table.orderTotal > 0 ? Fmt::money(*table.orderTotal) : QString();
     case SelectedRole:
         return selected;
+    case GuestOrderRole:
+        return hasGuestOrder(table);
     case XRole:
         return plan ? table.posX * m_layout.geometry.cell : m_layout.loose.x(index.row());
     case YRole:
@@ -84,6 +86,7 @@ QHash<int, QByteArray> FloorTableListModel::roleNames() const
             {CodeColorRole, "codeColor"},
             {AmountTextRole, "amountText"},
             {SelectedRole, "selected"},
+            {GuestOrderRole, "guestOrderWaiting"},
             {XRole, "cardX"},
             {YRole, "cardY"},
             {WidthRole, "cardWidth"},
@@ -132,6 +135,28 @@ void FloorTableListModel::setSelectedId(const QString &tableId)
         emitRows(before, kLookRoles);
     if (after >= 0)
         emitRows(after, kLookRoles);
+}
+
+bool FloorTableListModel::hasGuestOrder(const TableModel &table) const
+{
+    return (!table.id.isEmpty() && m_guestOrderIds.contains(table.id))
+        || (!table.code.isEmpty() && m_guestOrderCodes.contains(table.code));
+}
+
+void FloorTableListModel::setGuestOrderTables(const QSet<QString> &ids, const QSet<QString> &codes)
+{
+    if (ids == m_guestOrderIds && codes == m_guestOrderCodes)
+        return;
+    QList<bool> before;
+    before.reserve(m_rows.size());
+    for (const TableModel &table : std::as_const(m_rows))
+        before.append(hasGuestOrder(table));
+    m_guestOrderIds = ids;
+    m_guestOrderCodes = codes;
+    for (int i = 0; i < count(); ++i) {
+        if (hasGuestOrder(m_rows.at(i)) != before.at(i))
+            emitRows(i, {GuestOrderRole});
+    }
 }
 
 void FloorTableListModel::setLayout(const FloorSectionLayout &layout)

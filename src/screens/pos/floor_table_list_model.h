@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 class FloorTableListModel : public QAbstractListModel
@@ -29,6 +30,7 @@ public:
         CodeColorRole,
         AmountTextRole, // "" when the table has no amount
         SelectedRole,
+        GuestOrderRole, // guests' orders wait for staff at this table
         XRole,
         YRole,
         WidthRole,
@@ -51,6 +53,9 @@ public:
     // Takes the tables of a reload: rows in place when the ids stand in the same order, else a reset.
     void sync(const QList<TableModel> &tables);
     void setSelectedId(const QString &tableId);
+    // The tables with guests' orders waiting, by id or by code (a reply may carry either).
+    void setGuestOrderTables(const QSet<QString> &ids, const QSet<QString> &codes);
+    bool hasGuestOrder(const TableModel &table) const;
     void setLayout(const FloorSectionLayout &layout);
     // Texts follow the language.
     void retranslate();
@@ -64,5 +69,7 @@ private:
     Placement m_placement;
     QList<TableModel> m_rows;
     QString m_selectedId;
+    QSet<QString> m_guestOrderIds;
+    QSet<QString> m_guestOrderCodes;
     FloorSectionLayout m_layout;
 };

@@ -245,10 +245,40 @@ QCoro::Task<> PosScreenState::loadPendingCount()
         const Json rows = co_await m_api.printing().getPendingConfirmations();
         if (!ticket || m_closed)
             co_return;
-        setPendingCount(rows.is_array() ? int(rows.size()) : 0);
+        setPendingOrders(rows);
     } catch (const ApiException &) {
         // The badge keeps its count; nothing is shown.
     }
+}
+
+void PosScreenState::setPendingOrders(const Json &rows)
+{
+    QSet<QString> ids;
+    QSet<QString> codes;
+    if (rows.is_array()) {
+        for (const Json &row : rows) {
+            const QString id = jsonValueText(at(row, "table_id")).trimmed();
+            // "—" stands for an order without a table.
+            QString code = jsonValueText(at(row, "table_code")).trimmed();
+            if (code == QStringLiteral("—"))
+                code.clear();
+            if (!id.isEmpty())
+                ids.insert(id);
+            if (!code.isEmpty())
+                codes.insert(code);
+        }
+    }
+    m_floor.setGuestOrderTables(ids, codes);
+    QStringList shown(codes.cbegin(), codes.cend());
+    shown.sort();
+    const bool tablesChanged = shown != m_guestOrderTables;
+    m_guestOrderTables = shown;
+    const int count = rows.is_array() ? int(rows.size()) : 0;
+    if (count == m_pendingCount && tablesChanged) {
+        emit pendingCountChanged();
+        return;
+    }
+    setPendingCount(count);
 }
 
 void PosScreenState::setPendingCount(int count)

@@ -57,6 +57,8 @@ class PosScreenState : public QObject
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     // Guests' orders waiting for confirmation: the bell's badge, shown above 0.
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
+    // The codes of the tables those orders are for (their cards carry a mark), sorted.
+    Q_PROPERTY(QStringList guestOrderTables READ guestOrderTables NOTIFY pendingCountChanged)
     Q_PROPERTY(bool shiftOpen READ shiftOpen NOTIFY shiftChanged)
     Q_PROPERTY(QString shiftLabel READ shiftLabel NOTIFY shiftChanged)
     Q_PROPERTY(int shiftMinWidth READ shiftMinWidth NOTIFY shiftChanged)
@@ -88,6 +90,7 @@ public:
     QString branchName() const;
     QString title() const;
     int pendingCount() const { return m_pendingCount; }
+    QStringList guestOrderTables() const { return m_guestOrderTables; }
     bool shiftOpen() const;
     QString shiftLabel() const;
     int shiftMinWidth() const { return m_compact ? 0 : 132; }
@@ -134,6 +137,8 @@ public:
     // load again.
     QCoro::Task<> openPendingConfirmDialog();
     void setPendingCount(int count);
+    // The guests' pending orders as read: their count and the tables they are for.
+    void setPendingOrders(const Json &rows);
 
     // The real-time event handler (the socket's listener calls it).
     void onSocketEvent(const QString &event, const Json &payload = Json());
@@ -185,6 +190,7 @@ private:
     bool m_billStale = false;
     bool m_leaving = false;
     int m_pendingCount = 0;
+    QStringList m_guestOrderTables;
     bool m_menuPickerOpen = false;
     double m_width = 0;
     bool m_narrow = false;

@@ -355,6 +355,37 @@ private Q_SLOTS:
         QVERIFY(view->find(QStringLiteral("shiftButton"))->property("active").toBool());
         QCOMPARE(view->takeWarnings(), QStringList());
     }
+
+    // A table with a guest's order waiting carries the bell mark, the others do not; once staff have
+    // sent the order on, the mark goes with the next read.
+    void guestOrderMarksItsTable()
+    {
+        const Json guest = sandbox::request("POST", QStringLiteral("/__sandbox/self-order"),
+                                            {{"branch", "sala"}, {"table_code", "A3"}})
+                               .json;
+        auto view = open(QSize(1366, 768));
+        auto *state = view->stateAs<PosScreenState>();
+        QVERIFY(state);
+        QTRY_VERIFY(view->find(QStringLiteral("tableCard_A1")));
+        QTRY_COMPARE(state->guestOrderTables(), QStringList{QStringLiteral("A3")});
+        QCOMPARE(state->pendingCount(), 1);
+        const auto markShown = [&view](const QString &code) {
+            QQuickItem *mark = view->find(QStringLiteral("guestOrderMark_") + code);
+            return mark && mark->isVisible();
+        };
+        QTRY_VERIFY(markShown(QStringLiteral("A3")));
+        for (const QString &code : {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A4")})
+            QVERIFY2(!markShown(code), qPrintable(code));
+        // The mark stays inside its card.
+        QQuickItem *card = view->find(QStringLiteral("tableCard_A3"));
+        QVERIFY(sceneRect(card).contains(sceneRect(view->find(QStringLiteral("guestOrderMark_A3")))));
+
+        runTask(view->api().pos().confirmOrderItems(qstr(guest["id"].get<std::string>())));
+        runTask(state->loadPendingCount());
+        QCOMPARE(state->guestOrderTables(), QStringList());
+        QVERIFY(!markShown(QStringLiteral("A3")));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
 };
 
 QTEST_MAIN(TestPosScreenView)
