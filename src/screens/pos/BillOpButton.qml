@@ -21,6 +21,9 @@ T.AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
 
+    // Narrower than a label with its icon needs (a bill pane at 1024): the label alone, on two lines.
+    readonly property bool tight: !iconOnly && width < 130
+
     // No ids inside: contentItem is a deferred property.
     contentItem: Item {
         Row {
@@ -29,6 +32,7 @@ T.AbstractButton {
             width: Math.min(implicitWidth, control.width - 2 * TilloraTheme.spacingS)
             AppIcon {
                 anchors.verticalCenter: parent.verticalCenter
+                visible: !control.tight
                 name: control.iconName
                 size: control.iconOnly ? 20 : 17
                 color: TilloraTheme.statePurple
@@ -36,12 +40,16 @@ T.AbstractButton {
             AppText {
                 visible: !control.iconOnly
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, control.width - 17 - 3 * TilloraTheme.spacingS)
+                width: Math.min(implicitWidth, control.tight ? control.width - 2 * TilloraTheme.spacingS
+                                                             : control.width - 17 - 3 * TilloraTheme.spacingS)
                 text: control.text
-                textStyle: TilloraTheme.LabelLarge
+                textStyle: control.tight ? TilloraTheme.LabelMedium : TilloraTheme.LabelLarge
                 font.weight: Font.DemiBold
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: control.tight ? Text.Wrap : Text.NoWrap
+                maximumLineCount: control.tight ? 2 : 1
+                lineHeight: control.tight ? 0.9 : 1
                 elide: Text.ElideRight
-                maximumLineCount: 1
             }
         }
     }
