@@ -3,16 +3,15 @@ import QtQuick
 import Tillora.Core
 import Tillora.Widgets
 
-// A grey box with a message (and an optional second line), or a red one for a failure.
+// A grey box with a message and an optional second line (failures show as the kit's InlineMessage).
 Rectangle {
     id: box
     property string text
     property string secondLine
-    property bool isError: false
 
     implicitHeight: column.implicitHeight + 2 * TilloraTheme.spacingL
     radius: TilloraTheme.cardRadius
-    color: isError ? TilloraTheme.errorContainer : TilloraTheme.fieldFill
+    color: TilloraTheme.fieldFill
 
     Column {
         id: column
@@ -25,7 +24,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: box.text
-            color: box.isError ? TilloraTheme.error : TilloraTheme.text
+            color: TilloraTheme.text
             wrapMode: Text.Wrap
         }
         AppText {

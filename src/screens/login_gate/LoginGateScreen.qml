@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
 import Tillora.Widgets
+import Tillora.Widgets.Frame
 import Tillora.Screens.LoginGate
 
 // Staff sign-in: a card with the logo, the title, the branch with "Đổi cơ sở", the search, the staff
@@ -16,8 +17,25 @@ ScreenFrame {
     showLogo: false
 
     readonly property bool compact: Math.min(width, height) < 600
+    // What the card leaves the staff when it fills the window's height: the page's margins, the card's
+    // padding and every other part of the card with the gaps between them.
+    readonly property real minStaffHeight: 130
+    readonly property real staffRoom: {
+        let others = 0
+        let shown = 0
+        for (let i = 0; i < column.children.length; ++i) {
+            const item = column.children[i]
+            if (item === staffBox || !item.visible)
+                continue
+            others += item.height
+            shown += 1
+        }
+        return height - TilloraTheme.chromeStripHeight - 2 * TilloraTheme.spacingXl - 2 * card.padding
+               - others - shown * column.spacing
+    }
 
     AppCard {
+        id: card
         width: parent.width
         height: column.implicitHeight + 2 * padding
         padding: screen.compact ? TilloraTheme.spacingL : TilloraTheme.spacingXl
@@ -91,19 +109,20 @@ ScreenFrame {
                 onTextChanged: screen.state.searchText = text
             }
 
-            InlineHint {
+            InlineMessage {
                 objectName: "staffError"
                 width: parent.width
+                height: implicitHeight
                 visible: screen.state.area === LoginGateScreenState.Error
-                isError: true
                 text: screen.state.errorText
+                error: true
             }
             InlineHint {
                 objectName: "noStaffHint"
                 width: parent.width
                 visible: screen.state.area === LoginGateScreenState.NoStaff
                 text: L10n.t("Chưa có nhân viên để hiển thị.")
-                secondLine: L10n.t("Dùng ") + "\"" + L10n.t("Đăng nhập quản trị viên") + "\"" + L10n.t(" bên dưới.")
+                secondLine: L10n.t("Dùng \"%1\" bên dưới.").arg(L10n.t("Đăng nhập quản trị viên"))
             }
             InlineHint {
                 objectName: "noMatchHint"
@@ -112,66 +131,90 @@ ScreenFrame {
                 text: L10n.t("Không tìm thấy nhân viên phù hợp.")
             }
 
-            // Grey tiles while the first list loads.
-            TilloraTileGrid {
-                objectName: "staffSkeleton"
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: wide.fittedWidth
-                visible: screen.state.area === LoginGateScreenState.Skeleton
-                tileWidth: 150
-                tileHeight: 122
-                spacing: 12
-                model: 8
-                delegate: Rectangle {
-                    radius: TilloraTheme.cardRadius
-                    color: TilloraTheme.cardBorder
-                }
-            }
-
-            // Wide windows: tiles 150 x 122, centred as a block.
-            TilloraTileGrid {
-                id: wide
-                objectName: "staffTiles"
-                readonly property int perRow: Math.max(1, Math.floor((column.width + spacing) / (tileWidth + spacing)))
-                readonly property real fittedWidth: Math.min(column.width, perRow * (tileWidth + spacing) - spacing)
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: fittedWidth
-                visible: !screen.compact && screen.state.area === LoginGateScreenState.Grid
-                enabled: !screen.state.signingIn
-                opacity: enabled ? 1 : 0.5
-                tileWidth: 150
-                tileHeight: 122
-                spacing: 12
-                model: screen.compact ? null : screen.state.staff
-                delegate: StaffTile {
-                    required property int index
-                    objectName: "staffTile_" + index
-                    onClicked: screen.state.openPin(index)
-                }
-            }
-
-            // Small windows: 3 columns (2 when narrower than 430), tiles 1.22 times as wide as high.
-            Grid {
-                id: narrow
-                objectName: "staffGrid"
-                readonly property real tileWidth: (width - (columns - 1) * columnSpacing) / columns
+            // The staff scroll inside the card, so the administrator sign-in under them stays in sight.
+            Item {
+                id: staffBox
                 width: parent.width
-                visible: screen.compact && screen.state.area === LoginGateScreenState.Grid
-                enabled: !screen.state.signingIn
-                opacity: enabled ? 1 : 0.5
-                columns: width >= 430 ? 3 : 2
-                columnSpacing: 10
-                rowSpacing: 10
-                Repeater {
-                    model: screen.compact ? screen.state.staff : null
-                    delegate: StaffTile {
-                        required property int index
-                        objectName: "staffTile_" + index
-                        width: narrow.tileWidth
-                        height: narrow.tileWidth / 1.22
-                        onClicked: screen.state.openPin(index)
+                height: Math.min(staffColumn.implicitHeight, Math.max(screen.minStaffHeight, screen.staffRoom))
+                visible: staffColumn.implicitHeight > 0
+
+                Flickable {
+                    id: staffArea
+                    objectName: "staffArea"
+                    anchors.fill: parent
+                    contentWidth: width
+                    contentHeight: staffColumn.implicitHeight
+                    boundsBehavior: Flickable.StopAtBounds
+                    interactive: contentHeight > height + 1
+                    clip: true
+
+                    Column {
+                        id: staffColumn
+                        width: staffArea.width
+                        // Grey tiles while the first list loads.
+                        TilloraTileGrid {
+                            objectName: "staffSkeleton"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: wide.fittedWidth
+                            visible: screen.state.area === LoginGateScreenState.Skeleton
+                            tileWidth: 150
+                            tileHeight: 122
+                            spacing: 12
+                            model: 8
+                            delegate: Rectangle {
+                                radius: TilloraTheme.cardRadius
+                                color: TilloraTheme.cardBorder
+                            }
+                        }
+
+                        // Wide windows: tiles 150 x 122, centred as a block.
+                        TilloraTileGrid {
+                            id: wide
+                            objectName: "staffTiles"
+                            readonly property int perRow: Math.max(1, Math.floor((staffColumn.width + spacing) / (tileWidth + spacing)))
+                            readonly property real fittedWidth: Math.min(staffColumn.width, perRow * (tileWidth + spacing) - spacing)
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: fittedWidth
+                            visible: !screen.compact && screen.state.area === LoginGateScreenState.Grid
+                            enabled: !screen.state.signingIn
+                            opacity: enabled ? 1 : 0.5
+                            tileWidth: 150
+                            tileHeight: 122
+                            spacing: 12
+                            model: screen.compact ? null : screen.state.staff
+                            delegate: StaffTile {
+                                required property int index
+                                objectName: "staffTile_" + index
+                                onClicked: screen.state.openPin(index)
+                            }
+                        }
+
+                        // Small windows: 3 columns (2 when narrower than 430), tiles 1.22 times as wide as high.
+                        Grid {
+                            id: narrow
+                            objectName: "staffGrid"
+                            readonly property real tileWidth: (width - (columns - 1) * columnSpacing) / columns
+                            width: parent.width
+                            visible: screen.compact && screen.state.area === LoginGateScreenState.Grid
+                            enabled: !screen.state.signingIn
+                            opacity: enabled ? 1 : 0.5
+                            columns: width >= 430 ? 3 : 2
+                            columnSpacing: 10
+                            rowSpacing: 10
+                            Repeater {
+                                model: screen.compact ? screen.state.staff : null
+                                delegate: StaffTile {
+                                    required property int index
+                                    objectName: "staffTile_" + index
+                                    width: narrow.tileWidth
+                                    height: narrow.tileWidth / 1.22
+                                    onClicked: screen.state.openPin(index)
+                                }
+                            }
+                        }
                     }
                 }
+                ScrollHint { flickable: staffArea }
             }
 
             Rectangle {

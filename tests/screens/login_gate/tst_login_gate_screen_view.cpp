@@ -15,6 +15,7 @@
 #include "ui/app_shell.h"
 
 #include <QFile>
+#include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -82,6 +83,30 @@ private Q_SLOTS:
         } else {
             QCOMPARE(view.find(QStringLiteral("staffTile_0"))->size(), QSizeF(150, 122));
         }
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    // Seven staff on a terminal screen: the staff scroll inside the card and the administrator sign-in
+    // stays in the window without scrolling the page.
+    void adminSignInStaysInSight_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+    }
+    void adminSignInStaysInSight()
+    {
+        QFETCH(QSize, window);
+        ViewHarness view(sandbox::baseUrl(), window);
+        QVERIFY2(view.load(QStringLiteral("login-gate")), qPrintable(view.lastError()));
+        QTRY_VERIFY(shown(view, QStringLiteral("staffTile_6")));
+        QQuickItem *admin = view.find(QStringLiteral("adminLoginButton"));
+        const QRectF rect = admin->mapRectToScene(QRectF(0, 0, admin->width(), admin->height()));
+        QVERIFY2(QRectF(QPointF(0, 0), QSizeF(window)).contains(rect), qPrintable(QString::number(rect.bottom())));
+        QVERIFY(!view.find(QStringLiteral("screenFrameFlick"))->property("interactive").toBool());
+        QQuickItem *staff = view.find(QStringLiteral("staffArea"));
+        QVERIFY(staff->property("interactive").toBool());
+        QVERIFY(staff->height() >= 130);
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 
