@@ -12,7 +12,9 @@ import Tillora.Widgets.Frame
 // the window's caption: a drag moves the window, a double tap maximises or restores it.
 // When the bar is narrow, parts give way rather than overlap or show half a word, in this order: the
 // title (first its trailing words, then all of it), the module icon, the clock, then the actions from
-// the right end, each whole. The brand, the language menu and the update chip always stay.
+// the right end, each whole. The brand, the language menu and the update chip always stay; on a phone-
+// narrow bar the brand gives up its logo and the branch its spare width, and the language menu shows
+// the language's short code.
 Rectangle {
     id: bar
     objectName: "moduleTopBar"
@@ -24,6 +26,7 @@ Rectangle {
     property list<Item> actions
 
     readonly property bool compact: FrameRules.topBarCompact(width)
+    readonly property bool narrow: width < 640
     readonly property real sideMargin: FrameRules.topBarSideMargin(width)
     readonly property real actionGap: 8
     readonly property real clockGap: 12
@@ -61,6 +64,12 @@ Rectangle {
         }
         return { x: xs, shown: shown, width: end, all: all }
     }
+    // The branch column on a narrow bar: what the parts that always stay leave it, within 72..132.
+    readonly property real brandColumnWidth: narrow
+        ? Math.max(72, Math.min(FrameRules.brandColumnWidth(width),
+                                width - 2 * sideMargin - TilloraTheme.spacingM - languageMenu.implicitWidth - 2 * 8
+                                - (updateChip.visible ? updateChip.implicitWidth : 0) - FrameRules.windowButtonsSpace))
+        : FrameRules.brandColumnWidth(width)
     readonly property bool clockShown: actionPlan.all
                                        && sharedWidth - actionPlan.width >= clockGap + clock.implicitWidth
 
@@ -112,6 +121,7 @@ Rectangle {
                     spacing: 0
                     Item {
                         // The logo, or its empty place when it cannot be loaded.
+                        visible: !bar.narrow
                         width: logo.status === Image.Ready ? logo.paintedWidth : 44
                         height: 44
                         anchors.verticalCenter: parent.verticalCenter
@@ -124,18 +134,19 @@ Rectangle {
                             sourceSize.height: 88
                         }
                     }
-                    Item { width: 12; height: 1 }
+                    Item { visible: !bar.narrow; width: 12; height: 1 }
                     Rectangle {
+                        visible: !bar.narrow
                         anchors.verticalCenter: parent.verticalCenter
                         width: 1
                         height: 39
                         color: TilloraTheme.cardBorder
                     }
-                    Item { width: 13; height: 1 }
+                    Item { visible: !bar.narrow; width: 13; height: 1 }
                     Column {
                         objectName: "topBarBrandColumn"
                         anchors.verticalCenter: parent.verticalCenter
-                        width: FrameRules.brandColumnWidth(bar.width)
+                        width: bar.brandColumnWidth
                         spacing: 3
                         Text {
                             objectName: "topBarBranch"
@@ -216,6 +227,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignVCenter
                 Layout.minimumWidth: implicitWidth
                 barState: bar.state
+                shortForm: bar.narrow
             }
             Item { Layout.minimumWidth: 8; implicitWidth: 8 }
             TilloraTopBarButton {
@@ -299,15 +311,18 @@ Rectangle {
         id: menu
         objectName: "languageMenu"
         required property TilloraModuleTopBarState barState
+        // The language's short code in place of its name.
+        property bool shortForm: false
+        readonly property var shortNames: ["VI", "EN", "中文"]
 
         implicitHeight: 34
-        implicitWidth: 128
+        implicitWidth: shortForm ? 76 : 128
         leftPadding: 12
         rightPadding: 30
         enabled: !barState.languageBusy
         model: barState.languageNames
         currentIndex: barState.languageIndex
-        displayText: barState.languageNames[barState.languageIndex]
+        displayText: shortForm ? shortNames[barState.languageIndex] : barState.languageNames[barState.languageIndex]
         onActivated: (index) => {
             // The menu stores nothing: it shows the session's language, changed or not.
             menu.currentIndex = Qt.binding(() => menu.barState.languageIndex)

@@ -93,6 +93,10 @@ private Q_SLOTS:
         QTest::newRow("900: the last action goes too") << 900 << true << false << false << 3;
         QTest::newRow("760: the first action only") << 760 << true << false << false << 1;
         QTest::newRow("700: no action") << 700 << true << false << false << 0;
+        // A phone-narrow window: the brand without its logo and the short language menu, clear of the
+        // window buttons, also with the update chip.
+        QTest::newRow("420: no action") << 420 << false << false << false << 0;
+        QTest::newRow("420 with update: no action") << 420 << true << false << false << 0;
     }
     void topBarPartsGiveWay()
     {
@@ -123,6 +127,10 @@ private Q_SLOTS:
         }
         // Always the leading ones: the list gives way from its end.
         QCOMPARE(shown, order.first(actions));
+        // The parts that always stay are in sight, the branch readable.
+        QVERIFY(topbar::inSight(view.find(QStringLiteral("topBarBrand"))));
+        QVERIFY(topbar::inSight(view.find(QStringLiteral("languageMenu"))));
+        QVERIFY(view.find(QStringLiteral("topBarBrandColumn"))->width() >= 72);
         // A hidden action takes no taps.
         if (actions < 4)
             QVERIFY(!view.find(QStringLiteral("sampleLogout"))->isEnabled());
