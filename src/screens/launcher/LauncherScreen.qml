@@ -3,6 +3,7 @@ import QtQuick
 import Tillora.Core
 import Tillora.Ui
 import Tillora.Widgets
+import Tillora.Widgets.Frame
 import Tillora.Screens.Launcher
 
 // The launcher: the update banner across the top while an update is offered; then the logo, the branch
@@ -96,28 +97,17 @@ Item {
         AppCard {
             objectName: "catalogueError"
             width: parent.width
-            height: errorColumn.implicitHeight + 2 * padding
+            height: errorMessage.implicitHeight + 2 * padding
             visible: screen.showError
-            Column {
-                id: errorColumn
+            InlineMessage {
+                id: errorMessage
+                objectName: "catalogueErrorText"
                 width: parent.width
-                spacing: TilloraTheme.spacingM
-                AppText {
-                    objectName: "catalogueErrorText"
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: screen.state.errorText
-                    color: TilloraTheme.errorBright
-                    wrapMode: Text.Wrap
-                }
-                AppButton {
-                    objectName: "reloadButton"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    kind: AppButton.Outlined
-                    iconName: "refresh"
-                    text: L10n.t("Tải lại")
-                    onClicked: screen.state.reload()
-                }
+                height: implicitHeight
+                text: screen.state.errorText
+                error: true
+                retryable: true
+                onRetry: screen.state.reload()
             }
         }
 

@@ -11,8 +11,10 @@
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/view_harness.h"
+#include "theme/tillora_theme.h"
 #include "ui/app_shell.h"
 
+#include <QQuickItem>
 #include <QtTest/QTest>
 
 class TestLauncherScreenView : public QObject
@@ -98,7 +100,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(view, QStringLiteral("catalogueError")));
         QCOMPARE(textOf(view, QStringLiteral("catalogueErrorText")), QStringLiteral("Máy chủ đang bảo trì"));
         QVERIFY(!shown(view, QStringLiteral("skeletonTiles")));
-        QVERIFY(view.click(QStringLiteral("reloadButton")));
+        QVERIFY(view.click(QStringLiteral("inlineMessageRetry")));
         QTRY_VERIFY(shown(view, QStringLiteral("group_essentials")));
         QVERIFY(!shown(view, QStringLiteral("catalogueError")));
         QCOMPARE(view.takeWarnings(), QStringList());
@@ -107,16 +109,19 @@ private Q_SLOTS:
     void updateBanner_data()
     {
         QTest::addColumn<bool>("mandatory");
-        QTest::newRow("may wait") << false;
-        QTest::newRow("mandatory") << true;
+        QTest::addColumn<int>("width");
+        QTest::newRow("may wait") << false << 1366;
+        QTest::newRow("mandatory") << true << 1366;
+        QTest::newRow("may wait, 420 wide") << false << 420;
     }
     void updateBanner()
     {
         QFETCH(bool, mandatory);
+        QFETCH(int, width);
         Json version = {{"buildNumber", 197}, {"available", true}, {"mandatory", mandatory}, {"version", "1.9.7"},
                         {"notes", "Sửa lỗi in hóa đơn"}};
         QCOMPARE(sandbox::request("POST", "/__sandbox/app-version", version).status, 200);
-        ViewHarness view(sandbox::baseUrl());
+        ViewHarness view(sandbox::baseUrl(), QSize(width, 768));
         signIn(view);
         QVERIFY(view.load(QStringLiteral("launcher")));
         QTRY_VERIFY(shown(view, QStringLiteral("updateBanner")));
@@ -124,6 +129,26 @@ private Q_SLOTS:
         QCOMPARE(textOf(view, QStringLiteral("updateNotes")), QStringLiteral("Sửa lỗi in hóa đơn"));
         QVERIFY(shown(view, QStringLiteral("updateNowButton")));
         QCOMPARE(shown(view, QStringLiteral("updateLaterButton")), !mandatory);
+        // The banner keeps the height of what it holds; its texts and buttons stay inside it, readable
+        // and clear of the window buttons' corner.
+        QQuickItem *banner = view.find(QStringLiteral("updateBanner"));
+        const QRectF bannerRect = banner->mapRectToScene(QRectF(0, 0, banner->width(), banner->height()));
+        QVERIFY(banner->height() >= ThemeConst::chromeStripHeight);
+        const QRectF corner(width - ThemeConst::windowButtonsWidth, 0, ThemeConst::windowButtonsWidth,
+                            ThemeConst::chromeStripHeight);
+        const QStringList inside{QStringLiteral("updateTitle"), QStringLiteral("updateNowButton"),
+                                 QStringLiteral("updateLaterButton")};
+        for (const QString &name : inside) {
+            QQuickItem *item = view.find(name);
+            if (!item->isVisible())
+                continue;
+            const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            QVERIFY2(bannerRect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect), qPrintable(name));
+            QVERIFY2(!rect.intersects(corner), qPrintable(name));
+        }
+        QQuickItem *title = view.find(QStringLiteral("updateTitle"));
+        QVERIFY(title->width() >= 120);
+        QVERIFY(!title->property("truncated").toBool());
         if (!mandatory) {
             QVERIFY(view.click(QStringLiteral("updateLaterButton")));
             QTRY_VERIFY(!shown(view, QStringLiteral("updateBanner")));
