@@ -167,7 +167,16 @@ QList<LauncherGroup> groups(const ModuleCatalog &catalog, const std::function<bo
 QString moduleLabel(const AppModule &module)
 {
     const auto it = moduleTable().constFind(module.key);
-    return t(it != moduleTable().constEnd() ? QString::fromUtf16(it->label) : module.label);
+    const QString label = it != moduleTable().constEnd() ? QString::fromUtf16(it->label) : module.label;
+    // A module may have its own entry, "module:<label>", where a role or another text of the same
+    // Vietnamese name reads differently ("Quản lý": the manager, and the management module).
+    if (L10n::locale() != QLatin1String("vi")) {
+        const auto &table = L10n::exactTable(L10n::locale());
+        const auto own = table.constFind(QStringLiteral("module:") + label);
+        if (own != table.constEnd())
+            return own.value();
+    }
+    return t(label);
 }
 
 QString moduleIcon(const AppModule &module)

@@ -209,6 +209,12 @@ private Q_SLOTS:
     {
         L10n::setLocale(QStringLiteral("en"));
         QCOMPARE(moduleLabel(module(QStringLiteral("kds"), QStringLiteral("sales"))), QStringLiteral("Kitchen display"));
+        // The management module and the manager role share their Vietnamese name, not their English one.
+        QCOMPARE(moduleLabel(module(QStringLiteral("admin"), QStringLiteral("essentials"))), QStringLiteral("Management"));
+        QCOMPARE(t(QStringLiteral("Quản lý")), QStringLiteral("Manager"));
+        L10n::setLocale(QStringLiteral("vi"));
+        QCOMPARE(moduleLabel(module(QStringLiteral("admin"), QStringLiteral("essentials"))), QStringLiteral("Quản lý"));
+        L10n::setLocale(QStringLiteral("en"));
         QCOMPARE(moduleGroupLabel(group(QStringLiteral("supply"), 1)), QStringLiteral("Stock & supply"));
         QCOMPARE(moduleGroupLabel(group(QStringLiteral("custom"), 1, QStringLiteral("Nhóm riêng"))), QStringLiteral("Nhóm riêng"));
     }
