@@ -607,7 +607,7 @@ FocusScope {
                 spacing: TilloraTheme.spacingS
                 AppButton {
                     objectName: "checkoutCancelButton"
-                    kind: AppButton.Outlined
+                    kind: AppButton.Plain
                     text: L10n.t("Hủy")
                     enabled: !dialog.state.busy
                     onClicked: dialog.state.leave()

@@ -58,7 +58,7 @@ DialogFrame {
         AppButton {
             objectName: "cancelPinButton"
             kind: AppButton.Plain
-            text: L10n.t("Hủy bỏ")
+            text: L10n.t("Hủy")
             onClicked: dialog.state.cancel()
         },
         AppButton {

@@ -1,7 +1,7 @@
 #pragma once
 // The manager's override of a close refused for the shift's failed or unsent e-invoices: the server's
 // refusal, and a masked field for a manager's PIN. Ends with the trimmed PIN (possibly empty), or
-// nothing on "Hủy bỏ" and a tap outside.
+// nothing on "Hủy" and a tap outside.
 #include "ui/dialog_host.h"
 
 #include <QString>

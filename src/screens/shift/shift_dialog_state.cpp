@@ -130,8 +130,8 @@ void ShiftDialogState::rebuild()
             + ShiftRules::text(at(*shift, "shift_label")) + QStringLiteral(" lúc ")
             + ShiftRules::dateTime(at(*shift, "opened_at"));
     } else {
-        subtitle = t(QStringLiteral("Không nhập kiểm đếm thì hệ thống dùng ")
-                     + ShiftRules::money(double(m_pos.openingSuggestion())) + QStringLiteral(" từ ca trước / tiền két gốc."));
+        subtitle = t(QStringLiteral("Không nhập kiểm đếm thì hệ thống dùng %1 từ ca trước / tiền két gốc."))
+                       .arg(ShiftRules::money(double(m_pos.openingSuggestion())));
     }
     if (subtitle != m_subtitle) {
         m_subtitle = subtitle;
@@ -220,7 +220,7 @@ void ShiftDialogState::updateTotal()
 {
     QString text;
     if (!m_shiftOpen && m_manualDenominations.isEmpty())
-        text = t(QStringLiteral("Tự dùng ") + ShiftRules::money(double(m_pos.openingSuggestion())));
+        text = t(QStringLiteral("Tự dùng %1")).arg(ShiftRules::money(double(m_pos.openingSuggestion())));
     else
         text = ShiftRules::money(double(m_counts->cashCount().total));
     if (text != m_totalText) {

@@ -36,7 +36,7 @@ DialogFrame {
         AppButton {
             objectName: "cancelButton"
             kind: AppButton.Plain
-            text: L10n.t("Huỷ")
+            text: L10n.t("Hủy")
             onClicked: dialog.state.cancel()
         },
         AppButton {

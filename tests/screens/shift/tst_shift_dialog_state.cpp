@@ -125,6 +125,11 @@ private Q_SLOTS:
         QCOMPARE(state->totalText(), QStringLiteral("Tự dùng ") + suggestion);
         QCOMPARE(state->subtitle(),
                  QStringLiteral("Không nhập kiểm đếm thì hệ thống dùng ") + suggestion + QStringLiteral(" từ ca trước / tiền két gốc."));
+        // The amount goes into the translated sentence, not the sentence around a Vietnamese amount.
+        L10n::setLocale(QStringLiteral("en"));
+        QTRY_COMPARE(state->totalText(), QStringLiteral("Uses ") + ShiftRules::money(double(pos().openingSuggestion())));
+        QVERIFY2(state->subtitle().startsWith(QStringLiteral("Without a count, the system uses ")), qPrintable(state->subtitle()));
+        L10n::setLocale(QStringLiteral("vi"));
         QVERIFY(!state->shiftOpen());
         QCOMPARE(state->shiftLabels().size(), 2); // the night shift is switched off
         QCOMPARE(state->selectedLabel(), 0);
