@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
 import Tillora.Widgets
+import Tillora.Widgets.Frame
 import Tillora.Screens.Pos
 
 // A new customer: name, phone, tax code ("MST", as it is in every language) and company.
@@ -46,22 +47,13 @@ DialogFrame {
         text: dialog.state.company
         onTextChanged: dialog.state.company = text
     }
-    Rectangle {
+    InlineMessage {
         objectName: "saveError"
         visible: dialog.state.errorText !== ""
         width: parent.width
-        height: errorLine.implicitHeight + 2 * TilloraTheme.spacingS
-        radius: TilloraTheme.buttonRadius
-        color: TilloraTheme.errorContainer
-        AppText {
-            id: errorLine
-            x: TilloraTheme.spacingM
-            width: parent.width - 2 * TilloraTheme.spacingM
-            anchors.verticalCenter: parent.verticalCenter
-            text: dialog.state.errorText
-            color: TilloraTheme.error
-            wrapMode: Text.Wrap
-        }
+        height: implicitHeight
+        text: dialog.state.errorText
+        error: true
     }
 
     actions: [

@@ -3,6 +3,7 @@ import QtQuick
 import Tillora.Core
 import Tillora.Ui
 import Tillora.Widgets
+import Tillora.Widgets.Frame
 import Tillora.Screens.Pos
 
 // Guests' self-orders waiting for staff: the orders on the left, the shown order's items with their
@@ -53,26 +54,15 @@ DialogFrame {
             anchors.centerIn: parent
             visible: dialog.state.loading
         }
-        Column {
+        InlineMessage {
+            objectName: "pendingError"
             anchors.centerIn: parent
             width: parent.width
-            spacing: TilloraTheme.spacingM
             visible: !dialog.state.loading && dialog.state.errorText !== ""
-            AppText {
-                objectName: "pendingError"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: dialog.texts.error + ": " + dialog.state.errorText
-                color: TilloraTheme.error
-                wrapMode: Text.Wrap
-            }
-            AppButton {
-                objectName: "pendingRetry"
-                anchors.horizontalCenter: parent.horizontalCenter
-                kind: AppButton.Outlined
-                text: dialog.texts.retry
-                onClicked: dialog.state.reload()
-            }
+            text: dialog.texts.error + ": " + dialog.state.errorText
+            error: true
+            retryable: true
+            onRetry: dialog.state.reload()
         }
         AppText {
             objectName: "pendingEmpty"
