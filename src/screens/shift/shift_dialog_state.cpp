@@ -125,10 +125,10 @@ void ShiftDialogState::rebuild()
 
     QString subtitle;
     if (shift) {
-        // Shown as the server words it.
-        subtitle = QStringLiteral("Nhân viên ") + ShiftRules::text(at(*shift, "user_name")) + QStringLiteral(" mở ")
-            + ShiftRules::text(at(*shift, "shift_label")) + QStringLiteral(" lúc ")
-            + ShiftRules::dateTime(at(*shift, "opened_at"));
+        // The name and the shift's label as the server words them, in a translated sentence.
+        subtitle = t(QStringLiteral("Nhân viên %1 mở %2 lúc %3"))
+                       .arg(ShiftRules::text(at(*shift, "user_name")), ShiftRules::text(at(*shift, "shift_label")),
+                            ShiftRules::dateTime(at(*shift, "opened_at")));
     } else {
         subtitle = t(QStringLiteral("Không nhập kiểm đếm thì hệ thống dùng %1 từ ca trước / tiền két gốc."))
                        .arg(ShiftRules::money(double(m_pos.openingSuggestion())));
