@@ -22,7 +22,7 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
 
     // Narrower than a label with its icon needs (a bill pane at 1024): the label alone, on two lines.
-    readonly property bool tight: !iconOnly && width < 130
+    readonly property bool tight: !iconOnly && width < 150
 
     // No ids inside: contentItem is a deferred property.
     contentItem: Item {
@@ -49,6 +49,9 @@ T.AbstractButton {
                 wrapMode: control.tight ? Text.Wrap : Text.NoWrap
                 maximumLineCount: control.tight ? 2 : 1
                 lineHeight: control.tight ? 0.9 : 1
+                // On one line a long label (English) gets a little smaller before it is cut.
+                fontSizeMode: control.tight ? Text.FixedSize : Text.HorizontalFit
+                minimumPixelSize: 12
                 elide: Text.ElideRight
             }
         }
