@@ -124,6 +124,16 @@ Rectangle {
         }
     }
 
+    // The footer stays opaque over a list that scrolls under it.
+    Rectangle {
+        anchors.fill: footer
+        anchors.topMargin: -TilloraTheme.spacingS
+        anchors.leftMargin: -TilloraTheme.spacingM
+        anchors.rightMargin: -TilloraTheme.spacingM
+        anchors.bottomMargin: -TilloraTheme.spacingM
+        color: pane.color
+    }
+
     Column {
         id: footer
         objectName: "retailCartFooter"
