@@ -2,10 +2,12 @@
 // The retail counter's shared sale tabs: the carts of a branch by tab number, saved with the
 // version the device last saw (an outdated one is refused), cleared, and who has each tab open.
 // Every change is broadcast to the branch as "retail:cart" (or "retail:presence").
+// The discount preview prices a cart with the same engine as the retail checkout, so the total a
+// till shows from it is the total the checkout asks for.
 // The products, lots, vouchers, customers and the operations config the counter reads are in
 // catalogue.js; the current shift in shifts.js.
 
-const { fail, bodyOf, text, integer, isObject } = require('../lib/util');
+const { fail, bodyOf, text, integer, isObject, textList, round } = require('../lib/util');
 const { can } = require('../lib/pos');
 
 // Presence older than this is dropped, as the server forgets devices that stopped touching.
@@ -86,6 +88,61 @@ function register(router, ctx) {
     const record = { slot, device, version, cleared: true, lines: [], active_devices: activeDevices(req.branchId, slot) };
     pos.emit(req.branchId, 'retail:cart', record);
     res.json(record);
+  });
+
+  // A cart's figures before it is paid: {"items": [{"sku_id", "qty", "lot_id", "voucher_id",
+  // "price_override"?, "note"?}], "order_voucher_id", "customer", "selected_combos"}. A promotion that
+  // does not apply (expired, another SKU or lot, a minimum not met) is refused with a 400 naming it,
+  // as the checkout would refuse it; nothing is kept.
+  router.post('/retail/discount-preview', staff, (req, res) => {
+    mustSell(req);
+    const body = bodyOf(req);
+    if (!Array.isArray(body.items) || !body.items.length) fail(400, '"items" phải là danh sách sản phẩm');
+    const lineVouchers = {};
+    const items = body.items.map((it, i) => {
+      if (!isObject(it)) fail(400, `items[${i}] phải là đối tượng`);
+      const skuId = text(it, 'sku_id', { required: true, allowEmpty: false });
+      const s = pos.sku(skuId);
+      if (!s || !s.channels.includes('retail')) fail(400, `Sản phẩm ${skuId} không bán lẻ`);
+      const qty = integer(it, 'qty', { required: true, min: 1, max: 9999 });
+      const override = it.price_override === undefined || it.price_override === null ? null : integer(it, 'price_override', { min: 0 });
+      let lotNo = '';
+      if (it.lot_id !== undefined && it.lot_id !== null) {
+        const lotId = text(it, 'lot_id', { allowEmpty: false });
+        const lot = (state.data.lots || []).find((l) => l.id === lotId && l.item_id === skuId);
+        if (!lot) fail(400, `items[${i}]: lô ${lotId} không thuộc sản phẩm ${skuId}`);
+        lotNo = lot.lot_no;
+      }
+      const id = `preview-${i}`;
+      if (it.voucher_id !== undefined && it.voucher_id !== null) lineVouchers[id] = text(it, 'voucher_id', { allowEmpty: false });
+      text(it, 'note', { max: 300 });
+      const price = override === null ? s.price : override;
+      return { id, sku_id: s.id, name: s.name, unit_price: price, qty, vat_rate: s.vat || 0, lot_no: lotNo, status: 'served' };
+    });
+    const voucherId = body.order_voucher_id === undefined || body.order_voucher_id === null
+      ? null : text(body, 'order_voucher_id', { allowEmpty: false });
+    if (body.customer !== undefined && body.customer !== null && !isObject(body.customer)) fail(400, '"customer" phải là đối tượng hoặc null');
+    const combos = textList(body, 'selected_combos');
+    const priced = pos.price({ items, discount: 0 }, {
+      manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers,
+      selected_combos: combos, customer: body.customer || null,
+    });
+    const applied = [
+      ...Object.entries(priced.line_vouchers).map(([id, amount]) => {
+        const v = pos.voucher(lineVouchers[id]);
+        return { type: 'sku', index: Number(id.slice('preview-'.length)), voucher_id: v.id, name: v.name, amount };
+      }),
+      ...priced.combos.map((c) => ({ type: 'combo', voucher_id: c.id, name: c.name, count: c.count, amount: c.discount })),
+    ];
+    res.json({
+      subtotal: priced.subtotal,
+      lineDiscount: priced.product_promos,
+      orderDiscount: priced.voucher,
+      discount: priced.discount,
+      total: priced.total,
+      vat_amount: round(priced.vat_amount),
+      appliedSkuPromos: applied,
+    });
   });
 
   router.post('/retail/cart/:slot/presence', staff, (req, res) => {

@@ -196,3 +196,74 @@ test('a sale announces the stock change once', async (t) => {
   const page = await call('GET', '/api/skus?page=1&limit=40&channel=retail', undefined, cashier);
   assert.equal(page.data.items.find((s) => s.id === 'sku-cf-hat-250').stock, 41);
 });
+
+test('discount preview: the checkout engine prices a cart and refuses what does not apply', async (t) => {
+  const { call, login, stop } = await start();
+  t.after(stop);
+  const cashier = await login('thungan.lan', '1357');
+  const preview = (body, token = cashier) => call('POST', '/api/retail/discount-preview', body, token);
+
+  await t.test('line voucher, combo and order voucher', async () => {
+    const r = await preview({
+      items: [
+        { sku_id: 'sku-cf-hat-250', qty: 2, lot_id: 'lot-1', voucher_id: 'v-cf-hat', note: 'gói quà: 2|3' },
+        { sku_id: 'sku-nuoc-suoi', qty: 2, lot_id: null, voucher_id: null },
+        { sku_id: 'sku-tra-sen-hop', qty: 1, lot_id: null, voucher_id: null, price_override: 140000 },
+      ],
+      order_voucher_id: 'v-giam10',
+      customer: null,
+      selected_combos: ['v-combo-nuoc'],
+    });
+    assert.equal(r.status, 200, JSON.stringify(r.data));
+    // 240,000 + 20,000 + 140,000; 15,000 a bag; the two bottles' combo 5,000 off.
+    assert.equal(r.data.subtotal, 400000);
+    assert.equal(r.data.lineDiscount, 35000, 'the combos are part of the line discount');
+    assert.deepEqual(r.data.appliedSkuPromos.map((p) => [p.type, p.amount]), [['sku', 30000], ['combo', 5000]]);
+    assert.equal(r.data.appliedSkuPromos[0].index, 0);
+    // 10 % of 365,000, capped at 100,000.
+    assert.equal(r.data.orderDiscount, 36500);
+    assert.equal(r.data.discount, 71500);
+    assert.equal(r.data.total, 328500);
+    assert.ok(r.data.vat_amount > 0);
+  });
+
+  await t.test('a lot-bound voucher takes its lot only', async () => {
+    const ok = await preview({ items: [{ sku_id: 'sku-banh-pia', qty: 1, lot_id: 'lot-7', voucher_id: 'v-pia-can-date' }] });
+    assert.equal(ok.status, 200, JSON.stringify(ok.data));
+    assert.equal(ok.data.lineDiscount, 13000);
+    const other = await preview({ items: [{ sku_id: 'sku-banh-pia', qty: 1, lot_id: 'lot-8', voucher_id: 'v-pia-can-date' }] });
+    assert.equal(other.status, 400);
+    assert.match(other.data.error, /không áp dụng/);
+  });
+
+  await t.test('refusals', async () => {
+    const cases = [
+      [{ items: [] }, 400],
+      [{ items: [{ sku_id: 'sku-coca', qty: 0 }] }, 400],
+      [{ items: [{ sku_id: 'nope', qty: 1 }] }, 400],
+      [{ items: [{ sku_id: 'sku-coca', qty: 1, lot_id: 'lot-1' }] }, 400],
+      [{ items: [{ sku_id: 'sku-coca', qty: 1 }], order_voucher_id: 'v-tet-2026' }, 400],
+      [{ items: [{ sku_id: 'sku-coca', qty: 1 }], order_voucher_id: 'v-giam10' }, 400],
+      [{ items: [{ sku_id: 'sku-coca', qty: 1 }], selected_combos: ['v-combo-nuoc'] }, 400],
+      [{ items: [{ sku_id: 'sku-coca', qty: 1 }], customer: 'c-1' }, 400],
+    ];
+    for (const [body, status] of cases) {
+      const r = await preview(body);
+      assert.equal(r.status, status, JSON.stringify([body, r.data]));
+      assert.ok(r.data.error, JSON.stringify(r.data));
+    }
+    const anonymous = await preview({ items: [{ sku_id: 'sku-coca', qty: 1 }] }, null);
+    assert.equal(anonymous.status, 401);
+    const kitchen = await preview({ items: [{ sku_id: 'sku-coca', qty: 1 }] }, await login('bep.tuan', '3690'));
+    assert.equal(kitchen.status, 403);
+  });
+
+  await t.test('a preview keeps nothing', async () => {
+    const before = await call('GET', '/api/skus?page=1&limit=40&channel=retail', undefined, cashier);
+    await preview({ items: [{ sku_id: 'sku-coca', qty: 3 }] });
+    const after = await call('GET', '/api/skus?page=1&limit=40&channel=retail', undefined, cashier);
+    assert.deepEqual(after.data.items.map((s) => s.stock), before.data.items.map((s) => s.stock));
+    const carts = await call('GET', '/api/retail/carts', undefined, cashier);
+    assert.deepEqual(carts.data.carts, []);
+  });
+});

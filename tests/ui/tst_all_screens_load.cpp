@@ -35,6 +35,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("pos/line-edit-sheet"), QStringLiteral("increaseQty")},
         {QStringLiteral("pos/pending-orders"), QStringLiteral("pendingAccept|pendingRetry|pendingClose")},
         {QStringLiteral("pos/voucher-picker"), QStringLiteral("closeButton")},
+        {QStringLiteral("retail/line-voucher"), QStringLiteral("lineVoucherNone")},
         {QStringLiteral("menu-picker/options"), QStringLiteral("menuOptionAdd")},
         {QStringLiteral("menu-picker/combo"), QStringLiteral("comboConfirm")},
         {QStringLiteral("frame/side-sheet"), QStringLiteral("sheetSave")},

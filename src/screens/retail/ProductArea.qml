@@ -100,6 +100,54 @@ Item {
             textStyle: TilloraTheme.LabelMedium
             muted: true
         }
+
+        // The running combos: a chip opens the combo picker.
+        ListView {
+            id: comboBar
+            objectName: "retailComboBar"
+            visible: count > 0
+            width: parent.width
+            height: visible ? 36 : 0
+            orientation: ListView.Horizontal
+            spacing: TilloraTheme.spacingS
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: area.state.comboChips
+            delegate: Rectangle {
+                id: chip
+                required property int index
+                required property var modelData
+                objectName: "comboChip_" + index
+                width: chipRow.implicitWidth + 2 * TilloraTheme.spacingM
+                height: comboBar.height
+                radius: height / 2
+                color: chipTap.pressed ? TilloraTheme.pressedTint : Qt.alpha(TilloraTheme.stateAmber, 0.12)
+                border.width: 1
+                border.color: TilloraTheme.stateAmber
+                Row {
+                    id: chipRow
+                    anchors.centerIn: parent
+                    spacing: TilloraTheme.spacingXs
+                    AppIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "gift"
+                        size: 18
+                        color: TilloraTheme.amberText
+                    }
+                    AppText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: chip.modelData.text
+                        textStyle: TilloraTheme.LabelLarge
+                        color: TilloraTheme.amberText
+                    }
+                }
+                MouseArea {
+                    id: chipTap
+                    anchors.fill: parent
+                    onClicked: area.state.openCombo(chip.modelData.id)
+                }
+            }
+        }
     }
 
     Item {

@@ -25,9 +25,15 @@ QVariant CartLineListModel::data(const QModelIndex &index, int role) const
         }
         return QString();
     case AmountTextRole:
-        return Fmt::money(line.sku.price.toDouble() * double(line.qty));
+        return Fmt::money((line.priceOverride ? *line.priceOverride : line.sku.price.toDouble()) * double(line.qty));
     case SkuIdRole:
         return line.sku.id;
+    case CanPickVoucherRole:
+        return m_promos[index.row()].canPick;
+    case HasVoucherRole:
+        return m_promos[index.row()].hasVoucher;
+    case PromoTextRole:
+        return m_promos[index.row()].text;
     default:
         return {};
     }
@@ -36,31 +42,50 @@ QVariant CartLineListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> CartLineListModel::roleNames() const
 {
     return {{NameRole, "name"}, {QtyRole, "qty"}, {LotTextRole, "lotText"}, {AmountTextRole, "amountText"},
-            {SkuIdRole, "skuId"}};
+            {SkuIdRole, "skuId"}, {CanPickVoucherRole, "canPickVoucher"}, {HasVoucherRole, "hasVoucher"},
+            {PromoTextRole, "promoText"}};
 }
 
-void CartLineListModel::replaceAll(const QList<CartLine> &rows, const QList<StockLot> &lots)
+CartLineListModel::Promo CartLineListModel::promoOf(const CartLine &line, const RetailPricing &pricing)
+{
+    Promo promo;
+    // Combo lines are priced by their combo, never by a line voucher.
+    if (line.isCombo())
+        return promo;
+    promo.canPick = !pricing.lineVoucherCandidates(line).isEmpty();
+    promo.hasVoucher = line.voucherId && !line.voucherId->isEmpty();
+    promo.text = pricing.lineAppliedPromoText(line);
+    return promo;
+}
+
+void CartLineListModel::replaceAll(const QList<CartLine> &rows, const QList<StockLot> &lots,
+                                   const RetailPricing &pricing)
 {
     const bool countChanges = rows.size() != m_lines.size();
     beginResetModel();
     m_lines = rows;
     m_lots = lots;
+    m_promos.clear();
+    for (const CartLine &line : rows)
+        m_promos.append(promoOf(line, pricing));
     endResetModel();
     if (countChanges)
         emit countChanged();
 }
 
-void CartLineListModel::updateRow(int row, const CartLine &line)
+void CartLineListModel::updateRow(int row, const CartLine &line, const RetailPricing &pricing)
 {
     if (row < 0 || row > m_lines.size())
         return;
     if (row == m_lines.size()) {
         beginInsertRows({}, row, row);
         m_lines.append(line);
+        m_promos.append(promoOf(line, pricing));
         endInsertRows();
         emit countChanged();
         return;
     }
     m_lines[row] = line;
+    m_promos[row] = promoOf(line, pricing);
     emit dataChanged(index(row), index(row));
 }

@@ -134,7 +134,7 @@ QCoro::Task<> RetailScreenState::addToCart(Sku sku)
     const int row = RetailRules::addOne(lines, sku, lotId);
     if (lines.size() == before && double(lines[row].qty) > RetailRules::availableFor(m_lots, lines[row]))
         toast(t(QStringLiteral("%1: vượt tồn hiển thị (server sẽ kiểm tra lại)")).arg(sku.name));
-    m_cartLines.updateRow(row, lines[row]);
+    m_cartLines.updateRow(row, lines[row], pricing());
     emit cartChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "providers/auth_provider.h"
 #include "retail_filter_dialog_state.h"
 #include "retail_screen_state.h"
+#include "retail_voucher_dialogs.h"
 #include "services/api/pos_api.h"
 #include "services/api_service.h"
 #include "services/socket_service.h"
@@ -37,7 +38,15 @@ QCoro::Task<> prepareRetailShot(ShotContext &shot)
         shot.args.insert(QStringLiteral("query"), QStringLiteral("cà phê"));
     else if (shot.variant == QLatin1String("empty"))
         shot.args.insert(QStringLiteral("query"), QStringLiteral("bánh quy bơ"));
-    else
+    else if (shot.variant == QLatin1String("promo")) {
+        // Two bags of coffee with their 15.000đ off each, a box of tea, a can: the 10 % bill voucher.
+        shot.args.insert(QStringLiteral("cart"), QStringList{QStringLiteral("8936012300017"),
+                                                             QStringLiteral("8936012300017"),
+                                                             QStringLiteral("8936012300048"),
+                                                             QStringLiteral("8936012300109")});
+        shot.args.insert(QStringLiteral("lineVoucher"), QStringLiteral("v-cf-hat"));
+        shot.args.insert(QStringLiteral("orderVoucher"), QStringLiteral("v-giam10"));
+    } else
         shot.args.insert(QStringLiteral("cart"), QStringList{QStringLiteral("8936012300017"),
                                                              QStringLiteral("8936012300017"),
                                                              QStringLiteral("8936012300048")});
@@ -62,9 +71,22 @@ const ScreenRegistration retailRegistration({
                     state->submitSearch(code);
             });
         }
+        // The "promo" shot: once the scans are in, a line promotion on the first line and an order voucher.
+        const QString lineVoucher = args.value(QStringLiteral("lineVoucher")).toString();
+        const QString orderVoucher = args.value(QStringLiteral("orderVoucher")).toString();
+        if (!lineVoucher.isEmpty() || !orderVoucher.isEmpty()) {
+            QObject::connect(state, &RetailScreenState::cartChanged, state, [state, lineVoucher, orderVoucher] {
+                RetailSaleTab &tab = state->tab();
+                if (tab.lines.size() < 3 || tab.orderVoucherId)
+                    return;
+                tab.lines.first().voucherId = lineVoucher;
+                tab.orderVoucherId = orderVoucher;
+                state->cartEdited();
+            });
+        }
         return state;
     },
-    .shotVariants = {QStringLiteral("search"), QStringLiteral("empty")},
+    .shotVariants = {QStringLiteral("search"), QStringLiteral("empty"), QStringLiteral("promo")},
     .prepareShot = prepareRetailShot,
     .shotSize = QSize(1366, 768),
 });
@@ -80,6 +102,67 @@ const ScreenRegistration retailFilterRegistration({
         choice.category = QStringLiteral("Trà đóng gói");
         return new RetailFilterDialogState(choice, {QStringLiteral("Bánh kẹo"), QStringLiteral("Cà phê đóng gói"),
                                                     QStringLiteral("Dụng cụ pha chế"), QStringLiteral("Trà đóng gói")});
+    },
+    .shotSize = QSize(1366, 768),
+});
+
+// The order vouchers of the sandbox's shop, as the server lists them.
+QList<RetailVoucher> retailSampleOrderVouchers()
+{
+    const Json list = Json::parse(R"([
+        {"id":"v-giam10","code":"GIAM10","name":"Giảm 10% toàn bill","type":"pct","value":10,"scope":"order","min_total":200000,"active":true},
+        {"id":"v-giam30k","code":"CHAO30","name":"Giảm 30.000đ","type":"amount","value":30000,"scope":"order","min_total":150000,"active":true},
+        {"id":"v-sinh-nhat","code":"SINHNHAT","name":"Mừng sinh nhật giảm 20% cho khách hàng thân thiết trong tháng sinh nhật","type":"pct","value":20,"scope":"order","active":true},
+        {"id":"v-doi-tac","code":"URBOX50","name":"UrBox 50.000đ","type":"amount","value":50000,"scope":"order","min_total":300000,"active":true}
+    ])");
+    QList<RetailVoucher> out;
+    for (const Json &v : list)
+        out << RetailVoucher::fromJson(v);
+    return out;
+}
+
+// "Voucher ngoài" on a bill of 180.000đ with CHAO30 chosen. Variants: "match" (a code typed in
+// lower case), "error" (a code that matches nothing, applied), "empty" (no voucher runs).
+const ScreenRegistration externalVoucherRegistration({
+    .key = ExternalVoucherDialogState::kKey,
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Retail/ExternalVoucherDialog.qml")),
+    .kind = ViewKind::Dialog,
+    .makeState = [](const ScreenContext &, const QVariantMap &args) -> QObject * {
+        const QString variant = args.value(QStringLiteral("variant")).toString();
+        const QList<RetailVoucher> offered =
+            variant == QLatin1String("empty") ? QList<RetailVoucher>{} : retailSampleOrderVouchers();
+        std::optional<RetailVoucher> selected;
+        if (variant.isEmpty())
+            selected = offered.at(1);
+        auto *state = new ExternalVoucherDialogState(offered, selected, 180000);
+        if (variant == QLatin1String("match")) {
+            state->setCode(QStringLiteral(" sinhnhat "));
+        } else if (variant == QLatin1String("error")) {
+            state->setCode(QStringLiteral("TET2025"));
+            state->apply();
+        }
+        return state;
+    },
+    .shotVariants = {QStringLiteral("match"), QStringLiteral("error"), QStringLiteral("empty")},
+    .prepareShot = [](ShotContext &shot) -> QCoro::Task<> {
+        shot.args.insert(QStringLiteral("variant"), shot.variant);
+        co_return;
+    },
+    .shotSize = QSize(1366, 768),
+});
+
+// The product promotions of a line of 7 bottles of water.
+const ScreenRegistration lineVoucherRegistration({
+    .key = LineVoucherDialogState::kKey,
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Retail/LineVoucherDialog.qml")),
+    .kind = ViewKind::Dialog,
+    .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * {
+        return new LineVoucherDialogState({
+            {QStringLiteral("v-b2g1"), QStringLiteral("Nước suối mua 2 tặng 1 (NUOC3)"), QStringLiteral("Mua 2 tặng 1")},
+            {QStringLiteral("v-qua-tang"), QStringLiteral("Quà lưu niệm giảm 5% cho mọi sản phẩm bán lẻ trong tuần lễ khai trương chi nhánh mới (QUA5)"),
+             QStringLiteral("-3.500đ")},
+            {QStringLiteral("v-min"), QStringLiteral("Giảm 10.000đ cho dòng từ 100.000đ"), QStringLiteral("-0đ")},
+        });
     },
     .shotSize = QSize(1366, 768),
 });

@@ -99,6 +99,7 @@ RetailScreenState::RetailScreenState(ApiService &api, AuthProvider &session, Pos
         m_topBar->setParent(this);
     m_tabs.append(RetailSaleTab(1));
     m_tiles.setServerUrl(session.serverUrl());
+    m_tiles.setPromoLabel([this](const Sku &sku) { return pricing().promoLabelForSku(sku); });
     m_shownView = productView();
     m_shownCount = countText();
     m_shownLocked = salesLocked();
@@ -210,6 +211,8 @@ RetailSaleTab &RetailScreenState::tab()
     return m_tabs.first();
 }
 
+const RetailSaleTab &RetailScreenState::tab() const { return const_cast<RetailScreenState *>(this)->tab(); }
+
 // ---- Shown state
 
 void RetailScreenState::showSkus()
@@ -229,8 +232,10 @@ void RetailScreenState::showSkus()
 
 void RetailScreenState::showCart()
 {
-    m_cartLines.replaceAll(tab().lines, m_lots);
+    m_cartLines.replaceAll(tab().lines, m_lots, pricing());
     emit cartChanged();
+    // The running combos follow the vouchers and the tab's customer.
+    emit comboChipsChanged();
 }
 
 void RetailScreenState::setLoading(bool loading)

@@ -11,8 +11,10 @@
 // search or filter makes older replies stale, and nothing applies once the screen is closed.
 #include "cart_line_list_model.h"
 #include "models/retail_models.h"
+#include "retail_pricing.h"
 #include "sku_tile_list_model.h"
 #include "ui/load_status.h"
+#include "ui/request_slot.h"
 #include "utils/debouncer.h"
 #include "utils/json.h"
 #include "utils/search.h"
@@ -73,6 +75,15 @@ class RetailScreenState : public QObject
     Q_PROPERTY(bool salesLocked READ salesLocked NOTIFY salesLockedChanged)
     Q_PROPERTY(SkuTileListModel *tiles READ tiles CONSTANT)
     Q_PROPERTY(CartLineListModel *cartLines READ cartLines CONSTANT)
+    // The cart footer: the order voucher's name ("Thêm" without one), the totals' rows
+    // ({"key", "label", "value", "tone"}: tone "" plain, "promo" amber, "discount" green) and the
+    // amount to pay.
+    Q_PROPERTY(QString orderVoucherText READ orderVoucherText NOTIFY cartChanged)
+    Q_PROPERTY(bool hasOrderVoucher READ hasOrderVoucher NOTIFY cartChanged)
+    Q_PROPERTY(QVariantList totalRows READ totalRows NOTIFY cartChanged)
+    Q_PROPERTY(QString payText READ payText NOTIFY cartChanged)
+    // The combo bar: one chip per running combo ({"id", "text"}: "Combo quà 3 món (COMBO3) · chọn 3").
+    Q_PROPERTY(QVariantList comboChips READ comboChips NOTIFY comboChipsChanged)
     // The module top bar (branch, live badge, language, clock); null in tests without one.
     Q_PROPERTY(TilloraModuleTopBarState *topBar READ topBar CONSTANT)
 public:
@@ -114,6 +125,18 @@ public:
     SkuTileListModel *tiles() { return &m_tiles; }
     CartLineListModel *cartLines() { return &m_cartLines; }
     TilloraModuleTopBarState *topBar() const { return m_topBar; }
+    QString orderVoucherText() const;
+    bool hasOrderVoucher() const;
+    QVariantList totalRows() const;
+    QString payText() const;
+    QVariantList comboChips() const;
+
+    // The current tab's pricing, made afresh from the loaded vouchers and lots and the tab's customer.
+    RetailPricing pricing() const;
+    RetailTotals totals() const;
+    // The server's discount preview and the signature of the cart it was made for.
+    const std::optional<Json> &preview() const { return m_preview; }
+    const QString &previewSignature() const { return m_previewSignature; }
 
     // Read by the other retail features and by tests.
     const QList<Sku> &skus() const { return m_skus; }
@@ -126,6 +149,7 @@ public:
     QList<RetailSaleTab> &tabsForEdit() { return m_tabs; }
     int activeSlot() const { return m_activeSlot; }
     RetailSaleTab &tab();
+    const RetailSaleTab &tab() const;
     const QList<CartLine> &cart() { return tab().lines; }
     bool inStockOnly() const { return m_inStockOnly; }
     QString sort() const { return m_sort; }
@@ -153,6 +177,20 @@ public:
     // A tap on a tile (out-of-stock tiles take none).
     Q_INVOKABLE void pick(int row);
     Q_INVOKABLE void openFilterSheet();
+    // The gift button of a cart line: its product promotions (nothing opens without candidates).
+    Q_INVOKABLE void pickLineVoucher(int row);
+    // The footer's "Voucher" row: "Voucher ngoài".
+    Q_INVOKABLE void pickOrderVoucher();
+    // A chip of the combo bar: the combo picker for a new combo of that voucher.
+    Q_INVOKABLE void openCombo(const QString &voucherId);
+    // A combo in the cart: opened again in the picker, removed, or one more or less (+1 / -1; one
+    // more is refused, with a notice, when a line would pass its stock).
+    Q_INVOKABLE void editCombo(const QString &comboId);
+    Q_INVOKABLE void removeCombo(const QString &comboId);
+    Q_INVOKABLE void changeComboCount(const QString &comboId, int step);
+
+    // The current tab's lines were changed in place: the cart list and the totals follow.
+    void cartEdited() { showCart(); }
 
     // The real-time listener.
     void onSocketEvent(const QString &event, const Json &payload);
@@ -167,6 +205,11 @@ public:
     QCoro::Task<> filterSheet();
     QCoro::Task<> loadFilterPrefs();
     QCoro::Task<> saveFilterPrefs();
+    QCoro::Task<> lineVoucherPicker(int row);
+    QCoro::Task<> orderVoucherPicker();
+    // `existingId`: the combo being edited, with its quantities per combo and its count.
+    QCoro::Task<> openComboPicker(RetailVoucher voucher, std::optional<QString> existingId = std::nullopt,
+                                  ComboPerCombo initial = {}, qint64 initialCount = 1);
 
 signals:
     void textsChanged();
@@ -191,6 +234,7 @@ signals:
     void pageSettled();
     // The cart of the current tab changed.
     void cartChanged();
+    void comboChipsChanged();
 
 private:
     void showSkus();
@@ -240,6 +284,12 @@ private:
     Debouncer m_reloadDebouncer;
     // This opening's device id for shared carts, presence and leases: "rt" and the microseconds now.
     const QString m_deviceId;
+
+    std::optional<Json> m_preview;
+    QString m_previewSignature;
+    RequestSlot m_voucherSlot;
+    // Makes the ids of the combos this screen puts in carts distinct; never lowered.
+    int m_comboSeq = 0;
 
     SkuTileListModel m_tiles;
     CartLineListModel m_cartLines;

@@ -1,7 +1,7 @@
 // ctest-label: integration
 // The retail counter on screen against the sandbox: a barcode scanned into the search field puts
 // its line in the cart; the cart sits beside the products from 980 wide and under them below; the
-// filter sheet's "Hủy" leaves the filters.
+// filter sheet's "Hủy" leaves the filters; the gift button and the "Voucher" row open their pickers.
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
@@ -145,6 +145,51 @@ private Q_SLOTS:
         QCOMPARE(state->sort(), QStringLiteral("price_desc"));
         QVERIFY(!state->inStockOnly());
         QTRY_COMPARE(sandbox::logged("GET", QStringLiteral("/api/skus")).size(), qsizetype(1));
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    void thePickersOnScreen()
+    {
+        auto view = open(QSize(1366, 768));
+        auto *state = view->stateAs<RetailScreenState>();
+        QVERIFY(ViewHarness::waitFor(state, "loading", false));
+        QTRY_VERIFY(view->find(QStringLiteral("retailSearch")));
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(view->type(QStringLiteral("retailSearch"), QStringLiteral("8936012300017")));
+            QTest::keyClick(view->window(), Qt::Key_Return);
+            QTRY_VERIFY(viewText(view->find(QStringLiteral("cartLineQty_0"))).startsWith(QStringLiteral("× %1").arg(i + 1)));
+        }
+        // The gift button: the bag's own promotion.
+        QTRY_VERIFY(view->find(QStringLiteral("cartLineGift_0")) && view->find(QStringLiteral("cartLineGift_0"))->isVisible());
+        QVERIFY(view->click(QStringLiteral("cartLineGift_0")));
+        QTRY_VERIFY(view->find(QStringLiteral("lineVoucherDialog")));
+        QVERIFY(view->click(QStringLiteral("lineVoucher_0")));
+        QTRY_VERIFY(!view->find(QStringLiteral("lineVoucherDialog")));
+        QTRY_COMPARE(viewText(view->find(QStringLiteral("cartLinePromo_0"))),
+                     QStringLiteral("Giảm 15.000đ cà phê hạt 250g (HAT15): giảm 30.000đ"));
+
+        // "Voucher ngoài": a code typed in lower case and Enter.
+        QVERIFY(view->click(QStringLiteral("retailOrderVoucherRow")));
+        QTRY_VERIFY(view->find(QStringLiteral("externalVoucherDialog")));
+        QVERIFY(view->type(QStringLiteral("externalVoucherCode"), QStringLiteral("giam10")));
+        QTest::keyClick(view->window(), Qt::Key_Return);
+        QTRY_VERIFY(!view->find(QStringLiteral("externalVoucherDialog")));
+        QTRY_COMPARE(viewText(view->find(QStringLiteral("retailOrderVoucherValue"))),
+                     QStringLiteral("Giảm 10% toàn bill (GIAM10)"));
+        // 240.000đ less 30.000đ; the voucher's base leaves the promoted line out.
+        QCOMPARE(viewText(view->find(QStringLiteral("retailPayTotal"))), QStringLiteral("210.000đ"));
+
+        // Escape keeps it; "Không dùng" takes it off.
+        QVERIFY(view->click(QStringLiteral("retailOrderVoucherRow")));
+        QTRY_VERIFY(view->find(QStringLiteral("externalVoucherDialog")));
+        QTest::keyClick(view->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!view->find(QStringLiteral("externalVoucherDialog")));
+        QVERIFY(state->tab().orderVoucherId.has_value());
+        QVERIFY(view->click(QStringLiteral("retailOrderVoucherRow")));
+        QTRY_VERIFY(view->find(QStringLiteral("externalVoucherDialog")));
+        QVERIFY(view->click(QStringLiteral("externalVoucherNoneButton")));
+        QTRY_VERIFY(!view->find(QStringLiteral("externalVoucherDialog")));
+        QTRY_COMPARE(viewText(view->find(QStringLiteral("retailOrderVoucherValue"))), QStringLiteral("Thêm"));
         QVERIFY(view->takeWarnings().isEmpty());
     }
 };
