@@ -18,7 +18,7 @@ T.AbstractButton {
     readonly property color foreground: selected ? TilloraTheme.onPrimary : TilloraTheme.text
 
     implicitHeight: 44
-    implicitWidth: content.implicitWidth + 2 * TilloraTheme.spacingL
+    implicitWidth: implicitContentWidth + 2 * TilloraTheme.spacingL
     hoverEnabled: true
 
     background: Rectangle {
@@ -28,11 +28,11 @@ T.AbstractButton {
         border.color: TilloraTheme.stateRed
     }
 
+    // No ids inside: contentItem is a deferred property.
     contentItem: Item {
-        implicitWidth: content.implicitWidth
-        implicitHeight: content.implicitHeight
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
         Row {
-            id: content
             anchors.centerIn: parent
             spacing: TilloraTheme.spacingS
             Text {
@@ -48,12 +48,11 @@ T.AbstractButton {
                 objectName: "stationBadge"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.activeCount > 0
-                width: Math.max(height, badgeText.implicitWidth + 10)
+                width: Math.max(height, children[0].implicitWidth + 10)
                 height: 22
                 radius: 11
                 color: button.selected ? TilloraTheme.onPrimary : TilloraTheme.primary
                 Text {
-                    id: badgeText
                     anchors.centerIn: parent
                     text: button.activeCount
                     font.family: TilloraTheme.monoFontFamily
