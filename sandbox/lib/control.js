@@ -5,6 +5,7 @@ const express = require('express');
 const { sendError } = require('./http_util');
 const { addStoreControls } = require('./control_store');
 const { addDayControls } = require('./control_day');
+const { addKitchenControls } = require('./control_kitchen');
 
 const MAX_LOGGED_REQUESTS = 10000;
 
@@ -153,6 +154,7 @@ class Control {
 
     addStoreControls(r, this.pos);
     addDayControls(r, this.state, this.pos);
+    addKitchenControls(r, this.pos);
 
     r.use((req, res) => sendError(res, 404, `Not found: ${req.method} ${req.originalUrl.split('?')[0]}`));
     return r;

@@ -638,14 +638,18 @@ class Pos {
 
   // ---- kitchen display
 
+  // The board's tickets: every line the kitchen has, and the ones cancelled while the kitchen still
+  // had them (so the cook stops and dismisses them), of open, paid and voided bills.
   kdsTickets(branchId) {
     const out = [];
     const zoneOf = (t) => (t ? `${t.zone} / ${t.code}` : '');
+    const onBoard = (l) => KITCHEN.has(l.status)
+      || (l.status === 'cancelled' && !!l.sent_at && KITCHEN.has(l.previous_status) && l.previous_status !== 'served');
     for (const o of this.orders.values()) {
-      if (o.branch_id !== branchId || !(o.status === 'open' || o.status === 'paid')) continue;
+      if (o.branch_id !== branchId || !['open', 'paid', 'void'].includes(o.status)) continue;
       const table = o.table_id ? this.table(branchId, o.table_id) : null;
       for (const l of o.items) {
-        if (!KITCHEN.has(l.status) || l.kds_dismissed || l.station === 'retail') continue;
+        if (!onBoard(l) || l.kds_dismissed || l.station === 'retail') continue;
         out.push({
           id: l.id, order_id: o.id, bill_no: o.bill_no, station: l.station, name: l.name, qty: l.qty, status: l.status,
           sla_minutes: l.sla_minutes, note: l.note, mods: l.mods.map((m) => ({ name: m.name })),

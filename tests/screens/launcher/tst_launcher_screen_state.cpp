@@ -177,7 +177,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("icon");
         QTest::newRow("pos: its own screen") << "pos" << "pos" << "" << "";
         QTest::newRow("retail: its own screen") << "retail" << "retail" << "" << "";
-        QTest::newRow("kds") << "kds" << "module-placeholder" << "Màn hình bếp" << "👨‍🍳";
+        QTest::newRow("kds: its own screen") << "kds" << "kds" << "" << "";
+        QTest::newRow("printing") << "printing" << "module-placeholder" << "Máy in" << "🖨️";
         QTest::newRow("invisible but active") << "database" << "module-placeholder" << "Cơ sở dữ liệu" << "🛢️";
         QTest::newRow("planned") << "online" << "" << "" << "";
         QTest::newRow("not in the catalogue") << "inventory" << "" << "" << "";
