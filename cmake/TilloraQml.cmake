@@ -3,36 +3,6 @@
 define_property(GLOBAL PROPERTY TILLORA_QML_MODULES
   BRIEF_DOCS "QML module targets" FULL_DOCS "Static QML module targets linked into app")
 
-# Qt makes three small translation units per module: the plugin class, its static import and the loader
-# of the compiled QML. Each parses the same Qt headers for a few lines of code, so they share two
-# precompiled headers (the plugins' flags differ from the loaders').
-option(TILLORA_QML_GLUE_PCH "Precompile the Qt headers of each QML module's plugin and loader files once" ON)
-
-function(_tillora_glue_pch_host host)
-  if(TARGET ${host})
-    return()
-  endif()
-  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${host}.cpp CONTENT "// Generated: builds the precompiled header the QML modules' generated files reuse.\n")
-  add_library(${host} OBJECT ${CMAKE_BINARY_DIR}/${host}.cpp)
-  target_link_libraries(${host} PRIVATE tillora_deps)
-  target_precompile_headers(${host} PRIVATE ${ARGN})
-endfunction()
-
-function(_tillora_qml_glue_pch target)
-  _tillora_glue_pch_host(tillora_qml_plugin_pch <QtPlugin> <QtQml/qqmlextensionplugin.h>)
-  target_compile_definitions(tillora_qml_plugin_pch PRIVATE QT_PLUGIN QT_STATICPLUGIN QT_DEPRECATED_WARNINGS)
-  _tillora_glue_pch_host(tillora_qml_loader_pch <QtQml/qqmlprivate.h> <QtCore/qdir.h> <QtCore/qurl.h>
-                         <QtCore/qhash.h> <QtCore/qstring.h>)
-  foreach(_t ${target}plugin ${target}plugin_init)
-    if(TARGET ${_t})
-      target_precompile_headers(${_t} REUSE_FROM tillora_qml_plugin_pch)
-    endif()
-  endforeach()
-  if(TARGET ${target}_qmlcache)
-    target_precompile_headers(${target}_qmlcache REUSE_FROM tillora_qml_loader_pch)
-  endif()
-endfunction()
-
 # qmlcachegen writes C++ for the bindings and functions it can compile ahead of time: about 150,000 lines
 # for the views, more than all our own C++. Debug builds (development and the test runs) keep the byte
 # code only, which the engine runs as it would any binding the compiler could not take.
@@ -86,10 +56,5 @@ function(tillora_qml_module target uri)
     set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
   endif()
   tillora_unity_mocs(${target})
-  if(TILLORA_QML_GLUE_PCH)
-    # Qt adds the plugin's import library at the end of the directory.
-    # (A deferred call reads variables when it runs: the name is written into it now.)
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL _tillora_qml_glue_pch [[${target}]])")
-  endif()
   set_property(GLOBAL APPEND PROPERTY TILLORA_QML_MODULES ${target})
 endfunction()
