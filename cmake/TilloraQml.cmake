@@ -3,23 +3,6 @@
 define_property(GLOBAL PROPERTY TILLORA_QML_MODULES
   BRIEF_DOCS "QML module targets" FULL_DOCS "Static QML module targets linked into app")
 
-# qmlcachegen writes C++ for the bindings and functions it can compile ahead of time: about 150,000 lines
-# for the views, more than all our own C++. Debug builds (development and the test runs) keep the byte
-# code only, which the engine runs as it would any binding the compiler could not take.
-set(TILLORA_QML_AOT AUTO CACHE STRING "Compile QML bindings to C++: AUTO (all but Debug builds), ON or OFF")
-set_property(CACHE TILLORA_QML_AOT PROPERTY STRINGS AUTO ON OFF)
-if(TILLORA_QML_AOT STREQUAL "AUTO")
-  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    set(_tillora_qml_aot OFF)
-  else()
-    set(_tillora_qml_aot ON)
-  endif()
-elseif(TILLORA_QML_AOT)
-  set(_tillora_qml_aot ON)
-else()
-  set(_tillora_qml_aot OFF)
-endif()
-
 function(tillora_qml_module target uri)
   # Every module sees the screen kit's types (LoadStatus, AppShell, DialogState) in C++, QML and tools.
   set(_kit Tillora.Ui)
@@ -52,9 +35,6 @@ function(tillora_qml_module target uri)
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${TILLORA_UNITY_BUILD}
                         UNITY_BUILD_BATCH_SIZE ${TILLORA_UNITY_BATCH_SIZE})
-  if(NOT _tillora_qml_aot)
-    set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
-  endif()
   tillora_unity_mocs(${target})
   set_property(GLOBAL APPEND PROPERTY TILLORA_QML_MODULES ${target})
 endfunction()
