@@ -1,17 +1,11 @@
 // ctest-label: integration
-// unity: alone
 // Inserted ids and query values reach the server exactly as encoded, as one path segment.
 #include "services/api_service.h"
 #include "support/sandbox.h"
 
 #include <QtTest/QTest>
+#include "support/json_test_util.h"
 #include "support/run_task.h"
-
-// A JSON value as text for comparisons: strings as they are, anything else written out.
-[[maybe_unused]] static QString jtext(const Json &v)
-{
-    return v.is_string() ? qstr(v.get<std::string>()) : qstr(v.dump());
-}
 
 class TestApiServiceHttp : public QObject
 {
@@ -44,7 +38,7 @@ private Q_SLOTS:
         const Json reply = runTask(
             api.postJson(QStringLiteral("/api/roles/") + segment + QStringLiteral("/delete") + query, Json::object(),
                          QStringLiteral("Không xoá được vai trò")));
-        QCOMPARE(jtext(reply["ok"]), QStringLiteral("true"));
+        QCOMPARE(testjson::text(reply["ok"]), QStringLiteral("true"));
         const Json req = sandbox::requests()[0];
         QCOMPARE(qstr(req["path"].get<std::string>()), wirePath);
         QCOMPARE(qstr(req["query"].get<std::string>()), wireQuery);

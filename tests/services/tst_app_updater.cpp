@@ -1,5 +1,4 @@
 // ctest-label: integration
-// unity: alone
 // The self-updater against the sandbox's manifest and installer: release scopes and their origins and
 // channels, download address safety, the release decision, the check with its cache and its guard
 // against a server switch, the desktop notice once per build, the installation (refusals, failures,
@@ -19,6 +18,7 @@
 #include "services/system_log.h"
 #include "services/tenant_scope.h"
 #include "services/update_offer.h"
+#include "support/json_metatype.h"
 #include "support/recording_notices.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
@@ -35,8 +35,6 @@
 #include <openssl/pem.h>
 
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 
@@ -125,7 +123,7 @@ void scriptReply(const char *method, const QString &path, int status, const Json
     sandbox::script(spec);
 }
 
-int requestsTo(const QString &path)
+int countRequestsTo(const QString &path)
 {
     int n = 0;
     for (const Json &r : sandbox::requests())
@@ -392,7 +390,7 @@ private Q_SLOTS:
         scriptReply("GET", QStringLiteral("/api/app/version"), 0, nullptr, 300);
         std::optional<std::optional<UpdateInfo>> result;
         m_updater->checkForUpdate(*m_api).then([&result](std::optional<UpdateInfo> info) { result = info; });
-        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("/api/app/version")), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(countRequestsTo(QStringLiteral("/api/app/version")), 1, 5000);
         m_api->setBaseUrl(otherOriginOfSandbox());
         QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 5000);
         QVERIFY(!result->has_value());
@@ -579,7 +577,7 @@ private Q_SLOTS:
             QCOMPARE(pref(PendingUpdate::kMarkerKey), std::nullopt);
         }
         if (setup == u"switch" || setup == u"same" || setup == u"older")
-            QCOMPARE(requestsTo(installerPath), 0);
+            QCOMPARE(countRequestsTo(installerPath), 0);
         if (setup == u"linked folder")
             QVERIFY(QDir(elsewhere.path()).isEmpty());
     }
@@ -679,7 +677,7 @@ private Q_SLOTS:
                     Json::parse(R"({"buildNumber":197,"available":true,"version":"1.9.7","url":"/downloads/tillora-update-197.exe"})"),
                     400);
         offer.check();
-        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("/api/app/version")), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(countRequestsTo(QStringLiteral("/api/app/version")), 1, 5000);
         publish(198, true, true, QStringLiteral("1.9.8"), QStringLiteral("Bắt buộc"));
         offer.check();
         QTRY_VERIFY_WITH_TIMEOUT(offer.offered(), 5000);
@@ -733,7 +731,7 @@ private Q_SLOTS:
         QVERIFY(!offer.downloading());
         QVERIFY(offer.offered());
         QCOMPARE(downloading.count(), 2);
-        QCOMPARE(requestsTo(QStringLiteral("/downloads/tillora-update-197.exe")), 1);
+        QCOMPARE(countRequestsTo(QStringLiteral("/downloads/tillora-update-197.exe")), 1);
     }
 
     // After sign-in (running build 196): report and delete, keep, or drop the marker.

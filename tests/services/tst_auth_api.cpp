@@ -1,11 +1,11 @@
 // ctest-label: integration
-// unity: alone
 // The sign-in group against the sandbox's real sign-in routes.
 #include "services/api/auth_api.h"
 #include "services/api_service.h"
 #include "support/sandbox.h"
 
 #include <QtTest/QTest>
+#include "support/json_test_util.h"
 #include "support/run_task.h"
 
 namespace {
@@ -25,12 +25,6 @@ Json lastRequest()
 }
 
 } // namespace
-
-// A JSON value as text for comparisons: strings as they are, anything else written out.
-[[maybe_unused]] static QString jtext(const Json &v)
-{
-    return v.is_string() ? qstr(v.get<std::string>()) : qstr(v.dump());
-}
 
 class TestAuthApi : public QObject
 {
@@ -61,17 +55,17 @@ private Q_SLOTS:
         QVERIFY(reply["token"].is_string());
         QVERIFY(reply["user"].is_object());
         const Json req = sandbox::requests()[0];
-        QCOMPARE(jtext(req["method"]), QStringLiteral("POST"));
-        QCOMPARE(jtext(req["path"]), QStringLiteral("/api/login"));
+        QCOMPARE(testjson::text(req["method"]), QStringLiteral("POST"));
+        QCOMPARE(testjson::text(req["path"]), QStringLiteral("/api/login"));
         QCOMPARE(keysOf(req["json"]), (std::vector<std::string>{"username", "pin", "branch_id"}));
-        QCOMPARE(jtext(req["json"]["pin"]), QStringLiteral("1357"));
+        QCOMPARE(testjson::text(req["json"]["pin"]), QStringLiteral("1357"));
     }
 
     void login_defaultAdminPin_isFlagged()
     {
         const Json reply = runTask(api->auth().login(QStringLiteral("admin"), QStringLiteral("1234"),
                                                             QStringLiteral("sala")));
-        QCOMPARE(jtext(reply["security_warning"]), QStringLiteral("default_admin_pin"));
+        QCOMPARE(testjson::text(reply["security_warning"]), QStringLiteral("default_admin_pin"));
     }
 
     void login_wrongPin_failsWithTheServersText()
@@ -92,12 +86,12 @@ private Q_SLOTS:
         const Json me = runTask(api->auth().getMe());
         QVERIFY(me["id"].is_string());
         QVERIFY(!me.contains("pin"));
-        QCOMPARE(jtext(lastRequest()["headers"]["x-branch-id"]), QStringLiteral("sala"));
+        QCOMPARE(testjson::text(lastRequest()["headers"]["x-branch-id"]), QStringLiteral("sala"));
 
         const Json branches = runTask(api->auth().getBranches());
         QVERIFY(branches.is_array());
         QVERIFY(branches.size() >= 2);
-        QCOMPARE(jtext(branches[0]["id"]), QStringLiteral("sala"));
+        QCOMPARE(testjson::text(branches[0]["id"]), QStringLiteral("sala"));
 
         const Json users = runTask(api->auth().getUsers());
         QVERIFY(users.is_array());
@@ -105,7 +99,7 @@ private Q_SLOTS:
 
         const ModuleCatalog catalogue = runTask(api->auth().getModules());
         QVERIFY(!catalogue.modules.isEmpty());
-        QCOMPARE(jtext(lastRequest()["path"]), QStringLiteral("/api/modules"));
+        QCOMPARE(testjson::text(lastRequest()["path"]), QStringLiteral("/api/modules"));
     }
 
     void changeMyPin_andLanguage()
@@ -119,11 +113,11 @@ private Q_SLOTS:
             QCOMPARE(e.message, QStringLiteral("Mã PIN hiện tại không đúng"));
         }
         const Json changed = runTask(api->auth().changeMyPin(QStringLiteral("1357"), QStringLiteral("9753")));
-        QCOMPARE(jtext(changed["ok"]), QStringLiteral("true"));
+        QCOMPARE(testjson::text(changed["ok"]), QStringLiteral("true"));
         QCOMPARE(keysOf(lastRequest()["json"]), (std::vector<std::string>{"current_pin", "new_pin"}));
 
         const Json user = runTask(api->auth().updateMyLanguage(QStringLiteral("en")));
-        QCOMPARE(jtext(user["lang"]), QStringLiteral("en"));
+        QCOMPARE(testjson::text(user["lang"]), QStringLiteral("en"));
         QCOMPARE(lastRequest()["json"].dump(), std::string(R"({"lang":"en"})"));
     }
 
@@ -132,8 +126,8 @@ private Q_SLOTS:
         signIn();
         runTask(api->auth().logout());
         const Json req = lastRequest();
-        QCOMPARE(jtext(req["path"]), QStringLiteral("/api/logout"));
-        QCOMPARE(jtext(req["body"]), QStringLiteral(""));
+        QCOMPARE(testjson::text(req["path"]), QStringLiteral("/api/logout"));
+        QCOMPARE(testjson::text(req["body"]), QStringLiteral(""));
         try {
             runTask(api->auth().getMe());
             QFAIL("the token still works after sign-out");

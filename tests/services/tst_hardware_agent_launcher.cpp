@@ -1,5 +1,4 @@
 // ctest-label: unit
-// unity: alone
 // The hardware agent's start: once per branch, the restart on another branch, its environment, a
 // missing program; and the real process layer against a small program of our own.
 #include "services/hardware_agent_launcher.h"
@@ -24,13 +23,13 @@ signals:
     void opened();
 };
 
-struct Rig
+struct LauncherRig
 {
     std::shared_ptr<FakeAgentProcess> process = std::make_shared<FakeAgentProcess>();
     std::unique_ptr<HardwareAgentLauncher> launcher;
 
     // `gate` null: pauses end at once.
-    explicit Rig(Gate *gate = nullptr)
+    explicit LauncherRig(Gate *gate = nullptr)
     {
         const std::shared_ptr<QStringList> log = process->log;
         launcher = std::make_unique<HardwareAgentLauncher>(
@@ -78,7 +77,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, user);
         QFETCH(QString, pin);
-        Rig rig;
+        LauncherRig rig;
         rig.signIn(QStringLiteral("sala"), user, pin);
         QVERIFY(rig.process->log->isEmpty());
         QCOMPARE(rig.process->existenceChecks, 0);
@@ -88,7 +87,7 @@ private Q_SLOTS:
 
     void oncePerBranch_restartEndsOwnAgentAndPauses()
     {
-        Rig rig;
+        LauncherRig rig;
         rig.signIn(QStringLiteral("sala"));
         rig.signIn(QStringLiteral("sala"), QStringLiteral("quanly.hoa"), QStringLiteral("8642"));
         QCOMPARE(*rig.process->log, QStringList{QStringLiteral("start:100")});
@@ -112,7 +111,7 @@ private Q_SLOTS:
 
     void startEnvironment_carriesTheSessionAndDevice()
     {
-        Rig rig;
+        LauncherRig rig;
         rig.signIn(QStringLiteral("sala"));
         const QStringList env = rig.process->environments.value(0);
         QCOMPARE(env, (QStringList{QStringLiteral("PATH=/usr/bin"), QStringLiteral("LANG=vi_VN.UTF-8"),
@@ -149,7 +148,7 @@ private Q_SLOTS:
 
     void missingProgram_isNotSoughtAgain()
     {
-        Rig rig;
+        LauncherRig rig;
         rig.process->exists = false;
         rig.signIn(QStringLiteral("sala"));
         QVERIFY(rig.process->log->isEmpty());
@@ -174,7 +173,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, throws);
         QFETCH(bool, stillRecorded);
-        Rig rig;
+        LauncherRig rig;
         rig.process->throwOnStart = throws;
         rig.process->refuseStart = !throws;
         rig.signIn(QStringLiteral("sala"));
@@ -188,7 +187,7 @@ private Q_SLOTS:
 
     void restart_endsNothingItDidNotStart()
     {
-        Rig rig;
+        LauncherRig rig;
         rig.process->refuseStart = true;
         rig.signIn(QStringLiteral("sala"));
         rig.process->refuseStart = false;
@@ -201,7 +200,7 @@ private Q_SLOTS:
     void restartOvertakenDuringPause_givesWay()
     {
         Gate gate;
-        Rig rig(&gate);
+        LauncherRig rig(&gate);
         rig.signIn(QStringLiteral("sala"));
         rig.signIn(QStringLiteral("q1"));
         rig.signIn(QStringLiteral("hcm"));

@@ -1,5 +1,4 @@
 // ctest-label: integration
-// unity: alone
 // Receipt print tracking: the banner a checkout result gives, the polls against the sandbox's print jobs
 // (queued -> printing -> printed, woken by the real print event), the 45 s deadline on an injected
 // clock, final and unknown statuses, the events that count, a newer start; PDF sniffing and the
@@ -10,6 +9,7 @@
 #include "services/app_notifier.h"
 #include "services/receipt_print_tracker.h"
 #include "services/socket_service.h"
+#include "support/json_metatype.h"
 #include "support/recording_notices.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
@@ -21,8 +21,6 @@
 #include <qcoro/qcorotimer.h>
 
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 

@@ -1,4 +1,3 @@
-// unity: alone
 // The self-order kiosk's readers and the shaping of its tables, zones and menu; and which print job
 // counts as a bill's receipt. Pure functions: no server.
 #include "models/self_order_models.h"
@@ -8,7 +7,7 @@
 #include <QtTest/QTest>
 
 namespace {
-Json js(const QString &text) { return parseJson(text.toUtf8()); }
+Json kioskJson(const QString &text) { return parseJson(text.toUtf8()); }
 const char *const kCategories = R"("categories":[{"id":7,"name":"Trà"},{"name":"no id"},{"id":8}])";
 } // namespace
 
@@ -42,7 +41,7 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(qint64, option);
         QFETCH(qint64, menu);
-        const Json v = js(value);
+        const Json v = kioskJson(value);
         QCOMPARE(soIntValue(v), option);
         QCOMPARE(soMenuIntValue(v), menu);
         // The same readers behind the models.
@@ -78,7 +77,7 @@ private Q_SLOTS:
         QFETCH(QString, zone);
         QFETCH(double, posX);
         QFETCH(QString, status);
-        const SoTableModel t = SoTableModel::fromJson(js(row));
+        const SoTableModel t = SoTableModel::fromJson(kioskJson(row));
         QCOMPARE(t.name, name);
         QCOMPARE(t.zone, zone);
         QCOMPARE(t.posX, posX);
@@ -87,11 +86,11 @@ private Q_SLOTS:
 
     void tables_skipNonObjects_keepOrder()
     {
-        const auto tables = ApiServiceSelfOrderApi::tablesFromReply(js(R"([{"id":"b"},7,null,{"id":5}])"));
+        const auto tables = ApiServiceSelfOrderApi::tablesFromReply(kioskJson(R"([{"id":"b"},7,null,{"id":5}])"));
         QCOMPARE(tables.size(), 2);
         QCOMPARE(tables[0].id, QStringLiteral("b"));
         QCOMPARE(tables[1].id, QStringLiteral("5"));
-        QVERIFY(ApiServiceSelfOrderApi::tablesFromReply(js(R"({"tables":[{"id":"a"}]})")).isEmpty());
+        QVERIFY(ApiServiceSelfOrderApi::tablesFromReply(kioskJson(R"({"tables":[{"id":"a"}]})")).isEmpty());
     }
 
     void zones_data()
@@ -111,7 +110,7 @@ private Q_SLOTS:
         QFETCH(QString, reply);
         QFETCH(QStringList, zones);
         QStringList got;
-        for (const SoZone &z : ApiServiceSelfOrderApi::zonesFromReply(js(reply))) {
+        for (const SoZone &z : ApiServiceSelfOrderApi::zonesFromReply(kioskJson(reply))) {
             QCOMPARE(z.name, z.id);
             got << z.id;
         }
@@ -136,19 +135,19 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(QString, category);
         const QString reply = QStringLiteral(R"({"items":[%1],%2})").arg(item, QString::fromUtf8(kCategories));
-        const auto menu = ApiServiceSelfOrderApi::menuFromReply(js(reply));
+        const auto menu = ApiServiceSelfOrderApi::menuFromReply(kioskJson(reply));
         QCOMPARE(menu.size(), 1);
         QCOMPARE(menu[0].category.value_or(QStringLiteral("none")), category);
     }
 
     void menu_shapesAndDefaults()
     {
-        const auto fromArray = ApiServiceSelfOrderApi::menuFromReply(js(R"([{"id":1,"name":"Phở"},"x"])"));
+        const auto fromArray = ApiServiceSelfOrderApi::menuFromReply(kioskJson(R"([{"id":1,"name":"Phở"},"x"])"));
         QCOMPARE(fromArray.size(), 1);
         QCOMPARE(fromArray[0].id, QStringLiteral("1"));
-        QVERIFY(ApiServiceSelfOrderApi::menuFromReply(js(R"({"items":{"id":1}})")).isEmpty());
+        QVERIFY(ApiServiceSelfOrderApi::menuFromReply(kioskJson(R"({"items":{"id":1}})")).isEmpty());
 
-        const SoMenuItem m = SoMenuItem::fromJson(js(R"({"id":"m1","sla_minutes":"12","ingredients":"bò",
+        const SoMenuItem m = SoMenuItem::fromJson(kioskJson(R"({"id":"m1","sla_minutes":"12","ingredients":"bò",
             "allergens":["đậu phộng"],"code":null,"barcode":893})"));
         QCOMPARE(m.slaMinutes, qint64(12));
         QVERIFY(m.ingredients.is_array() && m.ingredients.empty());
@@ -176,7 +175,7 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         Json entry = {{"key", "k"}, {"name", "Trân châu"}, {"price", 5000}};
         if (available != QLatin1String("absent"))
-            entry["available"] = js(available);
+            entry["available"] = kioskJson(available);
         Json item = {{"id", "m1"}, {"addons", Json::array({entry})}};
         item["option_groups"] = Json::array({Json{{"name", "Topping"}, {"options", Json::array({entry})}}});
         const SoMenuItem m = SoMenuItem::fromJson(item);
@@ -187,7 +186,7 @@ private Q_SLOTS:
 
     void menu_dropsNamelessAddonsAndEmptyGroups()
     {
-        const SoMenuItem m = SoMenuItem::fromJson(js(R"({"id":"m1",
+        const SoMenuItem m = SoMenuItem::fromJson(kioskJson(R"({"id":"m1",
             "addons":[{"key":"a","name":""},"x",{"key":"b","name":"Thêm phô mai"}],
             "option_groups":[{"name":"Size","options":[{"name":"L","available":false}]},
                              {"name":"Đá","options":"none"},
@@ -205,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(g.options.size(), 1);
         QCOMPARE(g.options[0].refItemId, QStringLiteral("42"));
 
-        const SoOptionGroup plain = SoOptionGroup::fromJson(js(R"({"mode":"COMBO","position":"Bottom"})"));
+        const SoOptionGroup plain = SoOptionGroup::fromJson(kioskJson(R"({"mode":"COMBO","position":"Bottom"})"));
         QCOMPARE(plain.mode, QStringLiteral("price"));
         QCOMPARE(plain.position, QStringLiteral("top"));
     }
@@ -225,8 +224,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, row);
         QFETCH(qint64, price);
-        QCOMPARE(SoOptionItem::fromJson(js(row)).price, price);
-        QCOMPARE(SoAddon::fromJson(js(row)).price, price);
+        QCOMPARE(SoOptionItem::fromJson(kioskJson(row)).price, price);
+        QCOMPARE(SoAddon::fromJson(kioskJson(row)).price, price);
     }
 
     void cartLine_prices()
@@ -285,7 +284,7 @@ private Q_SLOTS:
         QFETCH(QString, bill);
         QFETCH(QString, order);
         QFETCH(QString, found);
-        const std::optional<Json> job = ApiServicePrintingApi::findReceiptJob(js(jobs), bill, order);
+        const std::optional<Json> job = ApiServicePrintingApi::findReceiptJob(kioskJson(jobs), bill, order);
         QCOMPARE(job ? qstr((*job)["id"].get<std::string>()) : QString(), found);
     }
 };

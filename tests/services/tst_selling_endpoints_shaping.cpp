@@ -1,5 +1,4 @@
 // ctest-label: integration
-// unity: alone
 // Replies shaped beyond a plain map or list, and the fixed values some bodies must carry, against the
 // sandbox: the current shift and its shared read, the menu reads, object-only pages, the device list,
 // the catalogue exit, and the receipt check after a payment.
@@ -23,7 +22,7 @@ namespace {
 
 using testjson::js;
 
-QString dumpOf(const Json &j) { return qstr(j.dump()); }
+QString shapedDump(const Json &j) { return qstr(j.dump()); }
 
 void scriptReply(const char *method, const char *path, const Json &body, int status = 200, int delayMs = 0)
 {
@@ -75,7 +74,7 @@ private Q_SLOTS:
         scriptReply("GET", "/api/shifts/current", parseJson(reply.toUtf8()));
         auto task = m_api->pos().getCurrentShift();
         const std::optional<Json> shift = runTask(std::move(task));
-        QCOMPARE(shift ? dumpOf(*shift) : QStringLiteral("none"), expected);
+        QCOMPARE(shift ? shapedDump(*shift) : QStringLiteral("none"), expected);
     }
 
     void shiftReads_overlap_shareOneRequest()
@@ -83,10 +82,10 @@ private Q_SLOTS:
         scriptReply("GET", "/api/shifts/current", js(R"({"shift":{"id":"S1"},"open":true})"), 200, 300);
         auto state = m_api->pos().getShiftState();
         auto current = m_api->pos().getCurrentShift();
-        QCOMPARE(dumpOf(runTask(std::move(state))), QStringLiteral(R"({"shift":{"id":"S1"},"open":true})"));
+        QCOMPARE(shapedDump(runTask(std::move(state))), QStringLiteral(R"({"shift":{"id":"S1"},"open":true})"));
         const std::optional<Json> shift = runTask(std::move(current));
         QVERIFY2(shift.has_value(), "the second caller of a shared read got no shift");
-        QCOMPARE(dumpOf(*shift), QStringLiteral(R"({"id":"S1"})"));
+        QCOMPARE(shapedDump(*shift), QStringLiteral(R"({"id":"S1"})"));
         QCOMPARE(int(requestsTo("/api/shifts/current").size()), 1);
     }
 
@@ -135,9 +134,9 @@ private Q_SLOTS:
         scriptReply("GET", "/api/menu", body);
         scriptReply("GET", "/api/menu", body);
         auto a = m_api->pos().getMenu();
-        QCOMPARE(dumpOf(runTask(std::move(a))), menu);
+        QCOMPARE(shapedDump(runTask(std::move(a))), menu);
         auto b = m_api->pos().getMenuFull();
-        QCOMPARE(dumpOf(runTask(std::move(b))), full);
+        QCOMPARE(shapedDump(runTask(std::move(b))), full);
     }
 
     // Object-only pages fail with a type error, not an ApiException, when the reply is not an object.
@@ -190,7 +189,7 @@ private Q_SLOTS:
         QVERIFY(!runTask(std::move(a)).has_value());
         scriptReply("GET", "/api/skus/barcode/893", js(R"({"sku":"A"})"));
         auto b = m_api->retail().getSkuByBarcode(QStringLiteral("893"));
-        QCOMPARE(dumpOf(runTask(std::move(b)).value()), QStringLiteral(R"({"sku":"A"})"));
+        QCOMPARE(shapedDump(runTask(std::move(b)).value()), QStringLiteral(R"({"sku":"A"})"));
     }
 
     // ---- list and text from a key
@@ -225,19 +224,19 @@ private Q_SLOTS:
         case 0: {
             scriptReply("GET", "/api/retail/carts", body);
             auto t = m_api->retail().getRetailCarts();
-            got = dumpOf(runTask(std::move(t)));
+            got = shapedDump(runTask(std::move(t)));
             break;
         }
         case 1: {
             scriptReply("GET", "/api/payments/bank-transactions", body);
             auto t = m_api->printing().getBankTransactions();
-            got = dumpOf(runTask(std::move(t)));
+            got = shapedDump(runTask(std::move(t)));
             break;
         }
         case 2: {
             scriptReply("GET", "/api/print/jobs", body);
             auto t = m_api->printing().getPrintJobs();
-            got = dumpOf(runTask(std::move(t)));
+            got = shapedDump(runTask(std::move(t)));
             break;
         }
         case 3: {
@@ -276,7 +275,7 @@ private Q_SLOTS:
         QString got;
         try {
             auto t = m_api->catalogue().getCatalogueDevices();
-            got = dumpOf(runTask(std::move(t)));
+            got = shapedDump(runTask(std::move(t)));
         } catch (const std::runtime_error &) {
             got = QStringLiteral("fail");
         }
@@ -366,7 +365,7 @@ private Q_SLOTS:
         const Json log = requestsTo(p.constData());
         QCOMPARE(int(log.size()), 1);
         // Re-dumping the raw text keeps whole numbers apart from reals (0 vs 0.0).
-        QCOMPARE(dumpOf(parseJson(QByteArray::fromStdString(log[0]["body"].get<std::string>()))), body);
+        QCOMPARE(shapedDump(parseJson(QByteArray::fromStdString(log[0]["body"].get<std::string>()))), body);
     }
 
     // ---- receipt check after a payment

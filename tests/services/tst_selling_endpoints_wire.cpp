@@ -1,5 +1,4 @@
 // ctest-label: integration
-// unity: alone
 // What every selling-side operation puts on the wire: verb, path with its encoded segments, query and
 // body keys in order, read back from the sandbox's request log. One row per operation; the shaping of
 // replies has its own cases.
@@ -38,7 +37,7 @@ const Json kCounts = Json::parse(R"({"500000":1})");
 const Json kLineVouchers = Json::parse(R"({"line-1":"V1"})");
 
 
-const std::vector<WireCase> &cases()
+const std::vector<WireCase> &sellingCases()
 {
     static const std::vector<WireCase> all = {
         // ---- table service: floor and tables
@@ -350,13 +349,13 @@ private Q_SLOTS:
     void operation_data()
     {
         QTest::addColumn<int>("index");
-        for (int i = 0; i < int(cases().size()); ++i)
-            QTest::newRow(cases()[size_t(i)].name) << i;
+        for (int i = 0; i < int(sellingCases().size()); ++i)
+            QTest::newRow(sellingCases()[size_t(i)].name) << i;
     }
     void operation()
     {
         QFETCH(int, index);
-        wire::check(*m_api, cases()[size_t(index)]);
+        wire::check(*m_api, sellingCases()[size_t(index)]);
     }
 
 private:

@@ -1,5 +1,4 @@
 // ctest-label: integration
-// unity: alone
 // The shared connection against the sandbox: what each business event sounds, rings and shows, the
 // listeners, the outage log and "sync:reconnected", sign-out and the long-lived listeners.
 #include "services/black_box.h"
@@ -18,7 +17,7 @@
 
 namespace {
 
-QString js(const Json &j) { return QString::fromStdString(j.get<std::string>()); }
+QString eventText(const Json &j) { return QString::fromStdString(j.get<std::string>()); }
 
 // What the service asked of the ringer, the player and the notifier.
 struct Effects
@@ -286,7 +285,7 @@ void TestSocketService::sameValuesKeepOneConnectionBranchSwitchReconnects()
     auto branches = [] {
         QStringList out;
         for (const Json &s : sandbox::request("GET", "/__sandbox/sockets").json)
-            out << js(s["query"]["branch"]);
+            out << eventText(s["query"]["branch"]);
         return out;
     };
     QTRY_COMPARE_WITH_TIMEOUT(branches(), QStringList{"b2"}, 5000);
@@ -340,8 +339,8 @@ void TestSocketService::outageLoggedOnceAndReconnectDispatchedOnce()
     QCOMPARE(reconnects.size(), 1);
     const qint64 outage = reconnects[0]["durationMs"].get<qint64>();
     QVERIFY2(outage >= 1300, qPrintable(QString::number(outage)));
-    QCOMPARE(js(reconnects[0]["title"]), QStringLiteral("Realtime đã nối lại sau %1s gián đoạn").arg(outage / 1000));
-    QCOMPARE(js(logged("socket_disconnect")[0]["message"]),
+    QCOMPARE(eventText(reconnects[0]["title"]), QStringLiteral("Realtime đã nối lại sau %1s gián đoạn").arg(outage / 1000));
+    QCOMPARE(eventText(logged("socket_disconnect")[0]["message"]),
              QStringLiteral("Server %1 · chi nhánh b1 — dữ liệu trên màn có thể cũ tới khi nối lại.").arg(server.baseUrl()));
     const QString trace = BlackBox::recentTrace();
     QVERIFY(trace.indexOf("socket: DISCONNECTED") < trace.lastIndexOf("socket: connected"));
@@ -361,7 +360,7 @@ void TestSocketService::failedFirstAttemptsGiveOneWarning()
     service.connect(url, "b1", "tok");
     QTest::qWait(800);
     QCOMPARE(logged("socket_error").size(), 1);
-    QCOMPARE(js(logged("socket_error")[0]["title"]), QStringLiteral("Socket.IO connect_error"));
+    QCOMPARE(eventText(logged("socket_error")[0]["title"]), QStringLiteral("Socket.IO connect_error"));
     QVERIFY(logged("socket_disconnect").isEmpty());
     // Never up: the live badge says so.
     QVERIFY(!service.connected());
@@ -387,7 +386,7 @@ void TestSocketService::refusedUntilAcceptedThenLive()
     QVERIFY(!ConnectivityStatus::instance().socketConnected());
     QCOMPARE(changes.count(), 0);
     QCOMPARE(logged("socket_error").size(), 1);
-    QCOMPARE(js(logged("socket_error")[0]["message"]), QStringLiteral("invalid token"));
+    QCOMPARE(eventText(logged("socket_error")[0]["message"]), QStringLiteral("invalid token"));
 
     sandbox::request("POST", "/__sandbox/socket-config", Json{{"reject", nullptr}});
     QTRY_VERIFY_WITH_TIMEOUT(service.connected(), 3000);
@@ -418,7 +417,7 @@ void TestSocketService::badgeStaysOnThroughAnAcceptedReconnect()
     auto branches = [] {
         QStringList out;
         for (const Json &s : sandbox::request("GET", "/__sandbox/sockets").json)
-            out << js(s["query"]["branch"]);
+            out << eventText(s["query"]["branch"]);
         return out;
     };
 

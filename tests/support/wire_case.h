@@ -1,4 +1,5 @@
-#pragma once
+#ifndef TILLORA_TEST_WIRE_CASE_H
+#define TILLORA_TEST_WIRE_CASE_H
 // Wire tests of the endpoint groups: one row per operation, checked against the sandbox's request log
 // (verb, path with its encoded segments, raw query, body keys in order).
 #include "services/api_service.h"
@@ -66,5 +67,13 @@ inline void check(ApiService &api, const Case &c)
 
 } // namespace wire
 
+#endif // TILLORA_TEST_WIRE_CASE_H
+
+// Outside the guard: a file #undefs these at its end, and the next file of a unity batch that includes
+// this header needs them again.
+#ifndef CALL
 #define CALL(...) [](ApiService &a) -> QCoro::Task<> { co_await a.__VA_ARGS__; }
+#endif
+#ifndef S
 #define S(text) QStringLiteral(text)
+#endif
