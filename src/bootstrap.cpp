@@ -9,6 +9,7 @@
 #include "providers/second_screen.h"
 #include "realtime_client.h"
 #include "root/tillora_pos_app_state.h"
+#include "screens/customer_display/customer_display_screen_state.h"
 #include "services/api_service.h"
 #include "services/black_box.h"
 #include "services/client_log.h"
@@ -148,8 +149,12 @@ QCoro::Task<> runCustomerDisplay(AppHost *host)
     if (!co_await startCustomerDisplayProcessBridge())
         co_return;
     BlackBox::init(QStringLiteral("display"));
-    if (const ScreenEntry *display = ScreenRegistry::find(QStringLiteral("customer-display")))
-        host->showView(display->view);
+    if (const ScreenEntry *display = ScreenRegistry::find(QStringLiteral("customer-display"))) {
+        QVariantMap properties; // not a braced list: this runs inside a coroutine
+        properties.insert(QStringLiteral("state"),
+                          QVariant::fromValue(new CustomerDisplayScreenState({}, {}, QCoreApplication::instance())));
+        host->showView(display->view, properties);
+    }
 }
 
 QCoro::Task<> runMain(AppHost *host)

@@ -217,7 +217,7 @@ QCoro::Task<> CheckoutDialogState::loadQr()
     if (m_services.display) {
         const double vat = amounts().vatPayable;
         m_services.display->showPayment(t(QStringLiteral("Chuyển khoản QR")), checkoutQrContentOf(reply),
-                                        textOf(reply, "imageUrl"), qrAmount - vat, vat, qrAmount);
+                                        textOf(reply, "imageUrl"), qrAmount - vat, vat, qrAmount, orderId);
     }
 }
 

@@ -1,18 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
+import Tillora.Screens.CustomerDisplay
 
-// The root of the customer-display process.
+// The root of the customer-display process: the display screen over the whole window.
 Item {
+    id: app
     objectName: "customerDisplayWindowApp"
+    required property CustomerDisplayScreenState state
 
-    Rectangle {
+    CustomerDisplayScreen {
         anchors.fill: parent
-        color: "#0F2238"
-    }
-    Text {
-        anchors.centerIn: parent
-        text: L10n.t("Xin chào quý khách")
-        font.pixelSize: 48
-        color: "white"
+        state: app.state
     }
 }

@@ -3,6 +3,7 @@
 #include "line_edit_sheet_state.h"
 #include "pos_screen_state.h"
 #include "providers/auth_provider.h"
+#include "providers/customer_display_controller.h"
 #include "providers/pos_provider.h"
 #include "services/api/pos_api.h"
 #include "services/session_services.h"
@@ -194,6 +195,8 @@ const ScreenRegistration posRegistration({
         QObject::connect(state, &PosScreenState::orderHistoryRequested, state, [&shell, &api, &session] {
             launch(SalesHistoryDialogState::show(shell, api, session));
         });
+        QObject::connect(state, &PosScreenState::started, &context.customerDisplay(),
+                         &CustomerDisplayController::resumeSalesMirror);
         // Screenshots: multi-cancel mode with these rows picked.
         const QVariantList rows = args.value(QStringLiteral("multiCancelRows")).toList();
         if (!rows.isEmpty()) {

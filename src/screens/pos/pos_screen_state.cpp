@@ -152,6 +152,7 @@ void PosScreenState::start()
     m_socket.connect(m_session.serverUrl(), m_session.branchId(), m_session.token().value_or(QString()));
     m_listener = m_socket.addListener([this](const QString &event, const Json &payload) { onSocketEvent(event, payload); });
     launch(loadPendingCount());
+    emit started();
 }
 
 void PosScreenState::close()

@@ -145,6 +145,8 @@ public:
     QCoro::Task<> loadPendingCount();
 
 signals:
+    // start() ran: the screen is on show (the customer display mirrors the sale again).
+    void started();
     void branchNameChanged();
     void titleChanged();
     void pendingCountChanged();

@@ -777,7 +777,7 @@ private Q_SLOTS:
         QCOMPARE(state->qrBankName(), QStringLiteral("Vietcombank"));
         const QString firstIntent = *state->paymentIntentId();
         QVERIFY(m_scope->customerDisplay()->paymentShown());
-        QCOMPARE(m_scope->customerDisplay()->payment().value(QStringLiteral("total")).toDouble(), 35000.0);
+        QCOMPARE(m_scope->customerDisplay()->data().total, 35000.0);
 
         state->selectMethod(QStringLiteral("momo"));
         QTRY_VERIFY(state->paymentIntentId() && *state->paymentIntentId() != firstIntent);
@@ -792,7 +792,7 @@ private Q_SLOTS:
         QVERIFY(logged("POST", QStringLiteral("/api/orders/") + draftId + QStringLiteral("/payment-intent/cancel")).isEmpty());
 
         state->confirmTransfer();
-        QVERIFY(m_scope->customerDisplay()->paymentPaid());
+        QVERIFY(m_scope->customerDisplay()->data().paid);
         state->confirm();
         QTRY_VERIFY(outcome->ended);
         QVERIFY(logged("POST", QStringLiteral("/api/retail/checkout")).isEmpty());
@@ -978,7 +978,7 @@ private Q_SLOTS:
         QCOMPARE(state->paymentLines()[0].amount, total);
         QCOMPARE(state->paymentLines()[0].reference, reference);
         QCOMPARE(toastTexts().last(), QStringLiteral("Khách đã thanh toán qua payOS"));
-        QVERIFY(m_scope->customerDisplay()->paymentPaid());
+        QVERIFY(m_scope->customerDisplay()->data().paid);
     }
 
     // The manual confirmation records a "bank" line whatever QR method is selected, with the chosen
@@ -1009,7 +1009,7 @@ private Q_SLOTS:
         QCOMPARE(state->paymentLines()[0].method, QStringLiteral("bank"));
         QCOMPARE(state->amountText(), QStringLiteral("0"));
         QVERIFY(!state->polling());
-        QVERIFY(m_scope->customerDisplay()->paymentPaid());
+        QVERIFY(m_scope->customerDisplay()->data().paid);
 
         state->confirm();
         QTRY_VERIFY(outcome->ended);
