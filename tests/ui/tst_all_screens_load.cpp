@@ -26,6 +26,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("login-gate"), QStringLiteral("adminLoginButton")},
         {QStringLiteral("pos"), QStringLiteral("shiftButton")},
         {QStringLiteral("retail"), QStringLiteral("retailAddButton")},
+        {QStringLiteral("settings"), QStringLiteral("settingsPanelRefresh")},
         {QStringLiteral("splash"), QString()},
         {QStringLiteral("module-placeholder"), QStringLiteral("placeholderBack")},
         {QStringLiteral("login-gate/pin-dialog"), QStringLiteral("pinPad")},
