@@ -73,7 +73,7 @@ Item {
             iconName: "refresh"
             iconColor: TilloraTheme.textMuted
             toolTip: L10n.t("Tải lại")
-            onClicked: scaffold.refreshAction()
+            onClicked: scaffold.refreshAction.call(scaffold)
         }
         Repeater {
             model: scaffold.actions
@@ -97,7 +97,7 @@ Item {
             y: header.plan.y[header.parts.length - 1] ?? 0
             iconName: "add"
             text: scaffold.addLabel
-            onClicked: scaffold.addAction()
+            onClicked: scaffold.addAction.call(scaffold)
         }
     }
     Rectangle {

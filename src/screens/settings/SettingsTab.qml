@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
-import Tillora.Widgets
 import Tillora.Screens.Settings
 
 // The navigator: from 820 wide a side rail of the sections at the left, below it a strip of chips at
