@@ -1,0 +1,55 @@
+#include "l10n.h"
+#include "providers/auth_provider.h"
+#include "providers/customer_display_controller.h"
+#include "settings_screen_state.h"
+#include "ui/screen_context.h"
+#include "ui/screen_registry.h"
+#include "widgets/frame/tillora_module_top_bar_state.h"
+
+namespace {
+
+// The display's idle view, where the controller offers one.
+template<class Display>
+void showIdleOf(Display &display)
+{
+    if constexpr (requires { display.showIdle(); })
+        display.showIdle();
+}
+
+// Screenshots: the manager of Sala; "menu" opens that section. Narrow:
+// scripts/shot settings OUT.png 700x800.
+QCoro::Task<> prepareSettingsShot(ShotContext &shot)
+{
+    AuthProvider &session = shot.screen().session();
+    auto loaded = session.loaded();
+    co_await loaded;
+    // The manager's own language would replace the one the shot asks for.
+    const QString language = L10n::locale();
+    auto signedIn = session.login(QStringLiteral("quanly.hoa"), QStringLiteral("8642"), QStringLiteral("sala"));
+    co_await signedIn;
+    L10n::setLocale(language);
+    if (!shot.variant.isEmpty())
+        shot.args.insert(QStringLiteral("shotSection"), shot.variant);
+}
+
+const ScreenRegistration settingsRegistration({
+    .key = QStringLiteral("settings"),
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Settings/SettingsScreen.qml")),
+    .blackBoxTag = QStringLiteral("settings"),
+    .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
+        auto *tab = new SettingsTabState({context.api(), context.shell()});
+        // Screenshots only: the module itself always opens on the first section.
+        if (const QString section = args.value(QStringLiteral("shotSection")).toString(); !section.isEmpty())
+            tab->select(section);
+        CustomerDisplayController *display = &context.customerDisplay();
+        QPointer<CustomerDisplayController> guard(display);
+        return new SettingsScreenState(tab, TilloraModuleTopBarState::forScreen(context), [guard] {
+            if (guard)
+                showIdleOf(*guard);
+        });
+    },
+    .shotVariants = {QStringLiteral("menu")},
+    .prepareShot = prepareSettingsShot,
+});
+
+} // namespace

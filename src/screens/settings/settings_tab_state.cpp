@@ -1,0 +1,73 @@
+#include "settings_tab_state.h"
+
+#include "settings_placeholder_panel_state.h"
+#include "settings_sections.h"
+
+SettingsTabState::SettingsTabState(SettingsPanelContext context, SettingsPanelTable panels, QObject *parent)
+    : QObject(parent), m_context(context), m_panels(std::move(panels)), m_currentKey(SettingsSections::kFirst)
+{
+    openPanel();
+}
+
+SettingsTabState::~SettingsTabState() { delete m_panel.data(); }
+
+QVariantList SettingsTabState::sections() const
+{
+    QVariantList out;
+    for (const SettingsSection &section : SettingsSections::all()) {
+        out.append(QVariantMap{{QStringLiteral("key"), section.key},
+                               {QStringLiteral("label"), section.label},
+                               {QStringLiteral("description"), section.description},
+                               {QStringLiteral("icon"), section.icon}});
+    }
+    return out;
+}
+
+void SettingsTabState::select(const QString &key)
+{
+    if (key == m_currentKey || !SettingsSections::find(key))
+        return;
+    m_currentKey = key;
+    emit currentKeyChanged();
+    openPanel();
+}
+
+void SettingsTabState::setWidth(double width)
+{
+    const bool rail = SettingsLayout::railShown(width);
+    const bool known = m_railKnown.has_value();
+    m_railKnown = rail;
+    if (rail == m_rail)
+        return;
+    m_rail = rail;
+    emit railChanged();
+    // The panel moves to another place in the view: it opens there anew.
+    if (known)
+        openPanel();
+}
+
+void SettingsTabState::openPanel()
+{
+    const SettingsSection *section = SettingsSections::find(m_currentKey);
+    SettingsPanelState *made = nullptr;
+    QUrl view;
+    if (const auto it = m_panels.constFind(m_currentKey); it != m_panels.constEnd() && it->makeState) {
+        made = it->makeState(m_context);
+        view = it->view;
+    }
+    if (!made) {
+        made = new SettingsPlaceholderPanelState(*section);
+        view = SettingsPanels::placeholderView();
+    }
+    made->setParent(this);
+    SettingsPanelState *old = m_panel;
+    if (old)
+        old->close();
+    m_panel = made;
+    m_panelView = view;
+    // The view lets go of the old panel's item here; the old state follows it out.
+    emit panelChanged();
+    if (old)
+        old->deleteLater();
+    made->reload();
+}
