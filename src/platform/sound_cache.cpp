@@ -108,9 +108,9 @@ QCoro::Task<QString> SoundCache::localFile(QString address)
         co_return target;
     if (m_inflight.contains(address)) {
         for (;;) {
-            const auto [done, file] = co_await qCoro(this, &SoundCache::fetched);
-            if (done == address)
-                co_return file;
+            const std::tuple<QString, QString> got = co_await qCoro(this, &SoundCache::fetched);
+            if (std::get<0>(got) == address)
+                co_return std::get<1>(got);
         }
     }
     m_inflight.insert(address);
@@ -136,7 +136,9 @@ QCoro::Task<QString> SoundCache::download(QString address, QString target)
     ++m_downloads;
     QNetworkRequest request{QUrl(address)};
     request.setTransferTimeout(15000);
-    std::unique_ptr<QNetworkReply> reply(m_network->get(request));
+    // Deleted later: the coroutine resumes inside the reply's own finished signal.
+    const auto deleteLater = [](QNetworkReply *r) { r->deleteLater(); };
+    std::unique_ptr<QNetworkReply, decltype(deleteLater)> reply(m_network->get(request), deleteLater);
     co_await reply.get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray bytes = reply->read(kMaxSoundBytes + 1);

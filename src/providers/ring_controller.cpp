@@ -159,7 +159,10 @@ QCoro::Task<> RingController::playFromCache(QString address, quint64 generation)
 {
     const std::shared_ptr<SoundCache> cache = SoundCache::installed();
     QPointer<RingController> self(this);
-    const QString local = cache ? co_await cache->localFile(address) : QString();
+    // g++ 12 mishandles co_await inside a conditional expression: plain statements.
+    QString local;
+    if (cache)
+        local = co_await cache->localFile(address);
     // Stopped (or stopped and started again) meanwhile: that loop is not this one.
     if (!self || generation != m_playGeneration || !m_player)
         co_return;
