@@ -5,8 +5,7 @@ import Tillora.Core
 import Tillora.Widgets
 
 // A round button holding one icon; `toolTip` is shown while the pointer rests on it. The tip is the
-// template's with the theme's look, made only while hovered: the styled controls would be loaded for
-// it alone at every start.
+// template's with the theme's look: the styled controls would be loaded for it alone at every start.
 T.AbstractButton {
     id: control
     property string iconName
@@ -19,27 +18,26 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     opacity: enabled ? 1 : TilloraTheme.disabledOpacity
 
-    Loader {
-        active: control.hovered && control.toolTip !== ""
-        sourceComponent: T.ToolTip {
-            id: tip
-            objectName: "appIconButtonToolTip"
-            parent: control
-            delay: 500
-            text: control.toolTip
-            x: (control.width - width) / 2
-            y: -height - 4
-            padding: 6
-            contentItem: AppText {
-                text: tip.text
-                textStyle: TilloraTheme.BodySmall
-                color: TilloraTheme.toastBodyText
-            }
-            background: Rectangle {
-                radius: 4
-                color: TilloraTheme.toastBackground
-            }
-            Component.onCompleted: open()
+    T.ToolTip {
+        id: tip
+        objectName: "appIconButtonToolTip"
+        parent: control
+        visible: control.hovered && control.toolTip !== ""
+        delay: 500
+        text: control.toolTip
+        x: (control.width - width) / 2
+        y: -height - 4
+        padding: 6
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
+        contentItem: AppText {
+            text: tip.text
+            textStyle: TilloraTheme.BodySmall
+            color: TilloraTheme.toastBodyText
+        }
+        background: Rectangle {
+            radius: 4
+            color: TilloraTheme.toastBackground
         }
     }
 
