@@ -1,6 +1,8 @@
-// A 10 MB JSON reply fetched through the HTTP client while a 1 ms timer ticks on the UI thread:
-// the longest gap between ticks is the longest the UI thread was blocked during the call. A frame
-// is 16 ms; "frame_budget_ratio" is that gap over 16 ms and must stay below 1. On a busy machine
+// A 12 MB JSON reply fetched through the HTTP client while a 1 ms timer ticks on the UI thread, and
+// the decoded value dropped by its caller: the longest gap between ticks is the longest the UI thread
+// was blocked during the call and the free. A frame is 16 ms; "frame_budget_ratio" is that gap over
+// 16 ms and must stay below 1. Argument 1: the reply read in pieces and the value freed on a worker
+// (as the client does); 0: one read of the whole buffer and the value freed on the UI thread. On a busy machine
 // the wall gap also holds time given to other processes; "max_ui_busy_ms" is the UI thread's own
 // work in its busiest gap.
 #include "api_client.h"
@@ -28,12 +30,12 @@ qint64 threadCpuNs()
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// About 10 MB: a catalogue of 40,000 rows, the size of a large menu or stock report.
+// About 12 MB: a catalogue of 48,000 rows, the size of a large menu or stock report.
 QByteArray largeReply()
 {
     QByteArray body = "[";
-    body.reserve(11 * 1024 * 1024);
-    for (int i = 0; i < 40000; ++i) {
+    body.reserve(13 * 1024 * 1024);
+    for (int i = 0; i < 48000; ++i) {
         if (i)
             body += ',';
         body += "{\"id\":\"sku-" + QByteArray::number(i) + "\",\"name\":\"C\xc3\xa0 ph\xc3\xaa s\xe1\xbb\xaf"
@@ -105,6 +107,9 @@ QCoro::Task<Json> fetchCatalogue(TilloraApiClient &client)
 
 void BM_largeReplyUiThreadBlock(benchmark::State &state)
 {
+    const bool bounded = state.range(0) != 0;
+    const qint64 savedPiece = TilloraApiClient::readPieceBytes;
+    TilloraApiClient::readPieceBytes = bounded ? savedPiece : 0;
     const QByteArray body = largeReply();
     BodyServer server(body);
     TilloraApiClient client(server.origin(), std::nullopt, std::nullopt);
@@ -133,6 +138,12 @@ void BM_largeReplyUiThreadBlock(benchmark::State &state)
         bool done = false;
         auto call = [&]() -> QCoro::Task<> {
             result = co_await fetchCatalogue(client);
+            rows = result.size();
+            // The caller is done with the value.
+            if (bounded)
+                TilloraApiClient::release(std::move(result));
+            else
+                result = Json();
             done = true;
             loop.quit();
         };
@@ -148,12 +159,8 @@ void BM_largeReplyUiThreadBlock(benchmark::State &state)
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         worstGapNs = std::max(worstGapNs, worst);
         worstBusyNs = std::max(worstBusyNs, busiest);
-        rows = result.size();
-        // The caller keeps the value; freeing it is the caller's business, off the measured window.
-        state.PauseTiming();
-        std::thread([value = std::move(result)]() mutable { value = Json(); }).join();
-        state.ResumeTiming();
     }
+    TilloraApiClient::readPieceBytes = savedPiece;
     state.counters["reply_mb"] = double(body.size()) / (1024.0 * 1024.0);
     state.counters["rows"] = double(rows);
     // Wall time between ticks (includes the machine running other work) and the UI thread's own
@@ -162,6 +169,6 @@ void BM_largeReplyUiThreadBlock(benchmark::State &state)
     state.counters["max_ui_busy_ms"] = double(worstBusyNs) / 1e6;
     state.counters["frame_budget_ratio"] = double(worstGapNs) / 1e6 / 16.0;
 }
-BENCHMARK(BM_largeReplyUiThreadBlock)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_largeReplyUiThreadBlock)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,10 +4,15 @@
 //    way in the same run, median of alternating runs;
 //  - floor reload: the POS floor with 200 more tables, another till opening a bill on one of them; the
 //    longest gap between frames while the floor reloads, the window redrawing without pause;
-//  - tap: a dish tapped in the menu picker until its line shows in the bill (when the picker exists).
+//  - tap: a dish tapped in the menu picker until its line shows in the bill (when the picker exists);
+//  - memory: resident memory at the branch screen (against the bare window's at its first frame), and
+//    with the POS open after each of three bursts of 510 real-time events.
+// TILLORA_BENCH_OFF=preload,emoji,splash turns start-up measures off to weigh them (comma list).
 // Built, not run by ctest:  build/bench/tillora_bench_ui [--runs N]
 #include "bootstrap.h"
 #include "platform/app_host.h"
+#include "root/tillora_pos_app_state.h"
+#include "services/local_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +29,8 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -153,6 +160,40 @@ QByteArray post(QNetworkAccessManager &net, const QString &path, const QByteArra
     return out;
 }
 
+// Resident memory of this process in MiB.
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// TILLORA_BENCH_BASELINE builds this file against an older application (before/after figures).
+void applyBenchSwitches()
+{
+#ifndef TILLORA_BENCH_BASELINE
+    const QStringList off = qEnvironmentVariable("TILLORA_BENCH_OFF").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    StartupOptions::current().preloadViews = !off.contains(QLatin1String("preload"));
+    StartupOptions::current().emojiAfterFirstFrame = !off.contains(QLatin1String("emoji"));
+    if (off.contains(QLatin1String("splash")))
+        TilloraPosAppState::splashDelay = std::chrono::milliseconds(-1);
+#endif
+}
+
+int preferenceWrites()
+{
+#ifndef TILLORA_BENCH_BASELINE
+    return LocalStore::instance().writeCount();
+#else
+    return -1;
+#endif
+}
+
 void say(const QString &line)
 {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
@@ -171,6 +212,7 @@ int startupChild(int argc, char *argv[])
         say(QStringLiteral("AT %1 %2").arg(QLatin1String(stage)).arg(double(inside.nsecsElapsed()) / 1e6, 0, 'f', 1));
     };
     QGuiApplication app(argc, argv);
+    applyBenchSwitches();
     at("application");
     BenchHost host;
     AppHost::setCurrent(&host);
@@ -189,7 +231,9 @@ int startupChild(int argc, char *argv[])
         }
         if (page && onScreen(&host, QStringLiteral("branchTile_0"))) {
             at("branch-tiles");
-            say(QStringLiteral("TILES"));
+            say(QStringLiteral("TILES rss_mib=%1 preference_writes=%2")
+                    .arg(residentMiB(), 0, 'f', 1)
+                    .arg(preferenceWrites()));
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
         }
     });
@@ -208,6 +252,7 @@ int startupChild(int argc, char *argv[])
 int posChild(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
+    applyBenchSwitches();
     BenchHost host;
     AppHost::setCurrent(&host);
     QNetworkAccessManager net;
@@ -314,6 +359,22 @@ int posChild(int argc, char *argv[])
     for (double v : tapMs)
         each << QString::number(v, 'f', 1);
     say(QStringLiteral("TAP dish_to_line_ms_median=%1 each=%2").arg(sorted[sorted.size() / 2], 0, 'f', 1).arg(each.join(u',')));
+
+    // Memory across bursts of real-time events: the sounds, the floor's and the kitchen's reloads.
+    say(QStringLiteral("MEMORY pos_open rss_mib=%1").arg(residentMiB(), 0, 'f', 1));
+    const char *const kinds[] = {"order:item", "table:updated", "kds:refresh"};
+    for (int burst = 1; burst <= 3; ++burst) {
+        for (int i = 0; i < 510; ++i) {
+            const QByteArray body = QByteArrayLiteral("{\"event\":\"") + kinds[i % 3]
+                + QByteArrayLiteral("\",\"branch\":\"sala\",\"payload\":{\"table_code\":\"T0")
+                + QByteArray::number(10 + i % 50) + QByteArrayLiteral("\"}}");
+            post(net, QStringLiteral("/__sandbox/emit"), body);
+        }
+        // What the events started (reloads, sounds) runs out.
+        waitUntil([] { return false; }, 3000);
+        say(QStringLiteral("BURST %1 events=510 rss_mib=%2").arg(burst).arg(residentMiB(), 0, 'f', 1));
+    }
+    say(QStringLiteral("BURSTS"));
     AppHost::setCurrent(nullptr);
     return 0;
 }
@@ -358,38 +419,79 @@ QProcessEnvironment childEnvironment(const QString &home)
     return env;
 }
 
+// Resident memory of another process in MiB, -1 when it is gone.
+double residentMiBOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+struct Timed {
+    QList<double> at;    // ms from the start to each mark
+    double rssMiB = -1;  // the child's resident memory when the last mark appeared
+};
+
 // Milliseconds from starting the program until each of `marks` appears on its stdout; empty on failure.
-QList<double> timeRun(const QString &program, const QStringList &args, const QStringList &marks, QString *output = nullptr)
+Timed timeRun(const QString &program, const QStringList &args, const QStringList &marks, QString *output = nullptr,
+              const QProcessEnvironment &extra = {})
 {
     QTemporaryDir home;
     QProcess child;
-    child.setProcessEnvironment(childEnvironment(home.path()));
+    QProcessEnvironment env = childEnvironment(home.path());
+    for (const QString &key : extra.keys())
+        env.insert(key, extra.value(key));
+    child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::SeparateChannels);
-    QList<double> at;
+    Timed timed;
     QElapsedTimer clock;
     clock.start();
     child.start(program, args);
-    while (at.size() < marks.size() && child.waitForReadyRead(60000)) {
+    while (timed.at.size() < marks.size() && child.waitForReadyRead(60000)) {
         while (child.canReadLine()) {
             const QString line = QString::fromUtf8(child.readLine()).trimmed();
             if (output)
                 *output += line + QLatin1Char('\n');
-            if (at.size() < marks.size() && line.startsWith(marks[at.size()]))
-                at.append(double(clock.nsecsElapsed()) / 1e6);
+            if (timed.at.size() < marks.size() && line.startsWith(marks[timed.at.size()])) {
+                timed.at.append(double(clock.nsecsElapsed()) / 1e6);
+                // Read at once: the child ends right after its last mark.
+                if (timed.at.size() == marks.size())
+                    timed.rssMiB = residentMiBOf(child.processId());
+            }
         }
     }
     if (!child.waitForFinished(30000))
         child.kill();
     if (output)
         *output += QString::fromUtf8(child.readAllStandardOutput());
-    return at.size() == marks.size() ? at : QList<double>();
+    if (timed.at.size() != marks.size())
+        timed.at.clear();
+    return timed;
 }
 
-double median(QList<double> v)
+// "median (min–max)" of a list.
+QString spread(QList<double> v, int decimals = 0)
 {
+    if (v.isEmpty())
+        return QStringLiteral("-");
     std::sort(v.begin(), v.end());
-    return v.isEmpty() ? -1 : v[v.size() / 2];
+    return QStringLiteral("%1 (%2-%3)")
+        .arg(v[v.size() / 2], 0, 'f', decimals)
+        .arg(v.first(), 0, 'f', decimals)
+        .arg(v.last(), 0, 'f', decimals);
 }
+
+struct Contender {
+    QString name;
+    QString program;
+    QProcessEnvironment env;
+    QList<double> pageMs, tilesMs, pageRatio, tilesRatio, rss, rssRatio;
+};
 
 int parent(int argc, char *argv[])
 {
@@ -406,29 +508,61 @@ int parent(int argc, char *argv[])
     const QString self = QCoreApplication::applicationFilePath();
     const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/tillora_bench_bare_window");
 
-    QList<double> bareMs, pageMs, tilesMs;
+    // This build, and what --compare names: another build's tillora_bench_ui, or "off=<list>" for this
+    // build with those measures off; each round runs every one of them after the bare window.
+    QList<Contender> contenders{{QStringLiteral("this build"), self, {}, {}, {}, {}, {}, {}, {}}};
+    for (qsizetype i = args.indexOf(QStringLiteral("--compare")); i >= 0 && i + 1 < args.size();
+         i = args.indexOf(QStringLiteral("--compare"), i + 1)) {
+        Contender other{args[i + 1], args[i + 1], {}, {}, {}, {}, {}, {}, {}};
+        if (other.program.startsWith(QLatin1String("off="))) {
+            other.env.insert(QStringLiteral("TILLORA_BENCH_OFF"), other.program.mid(4));
+            other.program = self;
+        }
+        contenders << other;
+    }
+
+    QList<double> bareMs, bareRss;
     for (int i = 0; i < runs; ++i) {
-        const QList<double> b = timeRun(bare, {}, {QStringLiteral("FRAME")});
-        const QList<double> a = timeRun(self, {QStringLiteral("--startup-child")}, {QStringLiteral("PAGE"), QStringLiteral("TILES")});
-        if (b.isEmpty() || a.isEmpty()) {
-            std::fputs("a start-up run failed\n", stderr);
+        const Timed b = timeRun(bare, {}, {QStringLiteral("FRAME")});
+        if (b.at.isEmpty()) {
+            std::fputs("a bare run failed\n", stderr);
             return 1;
         }
-        bareMs << b[0];
-        pageMs << a[0];
-        tilesMs << a[1];
+        bareMs << b.at[0];
+        bareRss << b.rssMiB;
+        for (Contender &c : contenders) {
+            const Timed a = timeRun(c.program, {QStringLiteral("--startup-child")}, {QStringLiteral("PAGE"), QStringLiteral("TILES")},
+                                    nullptr, c.env);
+            if (a.at.isEmpty()) {
+                std::fprintf(stderr, "a start-up run of %s failed\n", qPrintable(c.name));
+                return 1;
+            }
+            c.pageMs << a.at[0];
+            c.tilesMs << a.at[1];
+            c.pageRatio << a.at[0] / b.at[0];
+            c.tilesRatio << a.at[1] / b.at[0];
+            c.rss << a.rssMiB;
+            c.rssRatio << a.rssMiB / b.rssMiB;
+        }
     }
-    const double bareMedian = median(bareMs);
-    std::printf("start-up (median of %d, ms): bare window %.0f; branch screen %.0f (%.2fx); its tiles %.0f (%.2fx); goal <= 3x\n",
-                runs, bareMedian, median(pageMs), median(pageMs) / bareMedian, median(tilesMs), median(tilesMs) / bareMedian);
+    std::printf("start-up, %d interleaved rounds, median (min-max); goal <= 2x\n", runs);
+    std::printf("  bare window: %s ms, %s MiB resident\n", qPrintable(spread(bareMs)), qPrintable(spread(bareRss, 1)));
+    for (const Contender &c : contenders) {
+        std::printf("  %s: branch screen %s ms (%sx), its tiles %s ms (%sx); resident %s MiB (%sx)\n", qPrintable(c.name),
+                    qPrintable(spread(c.pageMs)), qPrintable(spread(c.pageRatio, 2)), qPrintable(spread(c.tilesMs)),
+                    qPrintable(spread(c.tilesRatio, 2)), qPrintable(spread(c.rss, 1)), qPrintable(spread(c.rssRatio, 2)));
+    }
     std::fflush(stdout);
+    if (args.contains(QStringLiteral("--startup-only")))
+        return 0;
 
     QNetworkAccessManager net;
     post(net, QStringLiteral("/__sandbox/tables/add"), QByteArrayLiteral("{\"count\":200}"));
     QString out;
-    timeRun(self, {QStringLiteral("--pos-child")}, {QStringLiteral("FLOOR"), QStringLiteral("TAP")}, &out);
+    timeRun(self, {QStringLiteral("--pos-child")}, {QStringLiteral("FLOOR"), QStringLiteral("TAP"), QStringLiteral("BURSTS")}, &out);
     for (const QString &line : out.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("FLOOR")) || line.startsWith(QLatin1String("RELOAD")) || line.startsWith(QLatin1String("TAP"))
+            || line.startsWith(QLatin1String("BURST")) || line.startsWith(QLatin1String("MEMORY"))
             || line.startsWith(QLatin1String("ERROR")))
             std::printf("%s\n", qPrintable(line));
     }

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
 #include <qcoro/qcoronetworkreply.h>
@@ -285,6 +286,23 @@ struct Pieces {
         return whole;
     }
 };
+
+// Takes what the reply holds. In pieces: readAll() of a buffer of many network chunks copies all of
+// them into one array here.
+void takeAvailable(QNetworkReply *reply, Pieces &into)
+{
+    const qint64 piece = TilloraApiClient::readPieceBytes;
+    if (piece <= 0) {
+        into.add(reply->readAll());
+        return;
+    }
+    while (reply->bytesAvailable() > 0) {
+        QByteArray bytes = reply->read(piece);
+        if (bytes.isEmpty())
+            break;
+        into.add(std::move(bytes));
+    }
+}
 
 // Joins (and frees) a large body's pieces off this thread: one copy of the whole body here would
 // hold up the screen.
@@ -646,10 +664,12 @@ QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, Q
         }
         reply.reset(sentReply);
         current = sentReply;
-        // Taken as it arrives, piece by piece without copying; a large body is joined on a worker.
+        // Taken as it arrives, in bounded pieces; a large body is joined on a worker.
         auto received = std::make_shared<Pieces>();
+        if (readPieceBytes > 0)
+            sentReply->setReadBufferSize(readPieceBytes);
         QObject::connect(sentReply, &QNetworkReply::readyRead, sentReply,
-                         [sentReply, received] { received->add(sentReply->readAll()); });
+                         [sentReply, received] { takeAvailable(sentReply, *received); });
         QObject::connect(sentReply, &QNetworkReply::requestSent, sentReply, [sent] { *sent = true; });
         QObject::connect(sentReply, &QNetworkReply::uploadProgress, sentReply, [sent](qint64 bytes, qint64) {
             if (bytes > 0)
@@ -676,7 +696,7 @@ QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, Q
                 continue;
             }
         }
-        received->add(sentReply->readAll());
+        takeAvailable(sentReply, *received);
         QByteArray bytes;
         if (received->size < kWorkerDecodeThreshold)
             bytes = received->join();
@@ -1002,6 +1022,16 @@ Json TilloraApiClient::mapFrom(const Json &value)
 Json TilloraApiClient::mapFrom(Json &&value)
 {
     return value.is_object() ? std::move(value) : Json::object();
+}
+
+void TilloraApiClient::release(Json &&value)
+{
+    // Arrays and objects of a few dozen entries cost less to free here than to hand over.
+    if (!value.is_structured() || value.size() < 64) {
+        value = Json();
+        return;
+    }
+    QThreadPool::globalInstance()->start([dropped = std::make_shared<Json>(std::move(value))]() mutable { dropped.reset(); });
 }
 
 Json TilloraApiClient::listFrom(const Json &value)

@@ -130,6 +130,13 @@ public:
 
     // Bodies of at least this many bytes are decoded on a worker thread, which also frees them.
     static constexpr int kWorkerDecodeThreshold = 65536;
+    // A reply is taken from the network in reads of at most this many bytes, and no more than this
+    // waits in its buffer, so no single read copies megabytes on this thread. 0: the whole buffer at
+    // once (benchmarks compare the two).
+    static inline qint64 readPieceBytes = 256 * 1024;
+    // Frees a decoded value the caller is done with: a large one on a worker, since freeing hundreds
+    // of thousands of nodes holds up the screen as long as decoding them does.
+    static void release(Json &&value);
     // The thread that decoded the most recent reply body (for tests of the worker hand-off).
     static Qt::HANDLE lastDecodeThread();
     // Path and query with the query parameters sorted, so reordered queries share one read.

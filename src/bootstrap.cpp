@@ -5,6 +5,7 @@
 #include "platform/app_host.h"
 #include "platform/log_hook.h"
 #include "platform/machine_interfaces.h"
+#include "platform/sound_cache.h"
 #include "providers/root_scope.h"
 #include "providers/second_screen.h"
 #include "realtime_client.h"
@@ -28,9 +29,17 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QUrl>
+
+StartupOptions &StartupOptions::current()
+{
+    static StartupOptions options;
+    return options;
+}
 
 ProcessRole processRoleFor(const QStringList &args)
 {
@@ -157,8 +166,36 @@ QCoro::Task<> runCustomerDisplay(AppHost *host)
     }
 }
 
+// Starts compiling the root view and the pages a start opens first on the loader thread, while the
+// services start; the engine keeps the compiled types, so making the views later finds them ready.
+// A component goes once loaded, or with the window (before the engine, which it must not outlive).
+void preloadViews(QQmlEngine *engine, QQuickWindow *window)
+{
+    QList<QUrl> urls{kRootView};
+    for (const QLatin1String key : {TilloraPosAppState::kBranchSelect, TilloraPosAppState::kLoginGate}) {
+        if (const ScreenEntry *entry = ScreenRegistry::find(key))
+            urls.append(entry->view);
+    }
+    for (const QUrl &url : urls) {
+        auto *component = new QQmlComponent(engine, url, QQmlComponent::Asynchronous);
+        const QPointer<QQmlComponent> guard(component);
+        const auto done = [guard] {
+            if (guard && !guard->isLoading())
+                guard->deleteLater();
+        };
+        QObject::connect(component, &QQmlComponent::statusChanged, component, done);
+        if (window)
+            QObject::connect(window, &QObject::destroyed, [guard] { delete guard.data(); });
+        done();
+    }
+}
+
 QCoro::Task<> runMain(AppHost *host)
 {
+    QQmlEngine *engine = host->engine();
+    if (engine && StartupOptions::current().preloadViews)
+        preloadViews(engine, host->window());
+
     // The audio library is loaded by its player on first use; without it the app runs silent.
     auto *service = new ApiService(TilloraApiClient::productionBaseUrl(), std::nullopt, std::nullopt,
                                    QCoreApplication::instance());
@@ -183,6 +220,9 @@ QCoro::Task<> runMain(AppHost *host)
         [](std::exception_ptr error) { ClientLog::report(error, std::nullopt, QStringLiteral("async")); });
     Launch::onFailure = [](std::exception_ptr error) { ClientLog::reportAsync(error); };
 
+    // Notification sounds are played from local copies, each downloaded once.
+    SoundCache::install(std::make_shared<SoundCache>());
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { SoundCache::install(nullptr); });
     launch(logUpdateSuccessIfJustUpdated());
     launch(PerfMode::init());
 
@@ -198,8 +238,15 @@ QCoro::Task<> runMain(AppHost *host)
     // The shared objects, the shell of the pages and the root's state live as long as the service.
     auto *scope = new RootScope(service, nullptr, service);
     scope->installServiceHooks(SocketService::instance());
-    TilloraTheme::loadFonts();
-    QQmlEngine *engine = host->engine();
+    const bool emojiLater = StartupOptions::current().emojiAfterFirstFrame && host->window();
+    TilloraTheme::loadFonts(!emojiLater);
+    if (emojiLater) {
+        // 11 MB and tens of milliseconds of work that no page before the sign-in needs.
+        QObject::connect(host->window(), &QQuickWindow::frameSwapped, QCoreApplication::instance(),
+                         [] { TilloraTheme::loadEmojiFont(); }, Qt::SingleShotConnection);
+        // A registration still running when the process ends would meet a font database already gone.
+        QObject::connect(host->window(), &QObject::destroyed, [] { TilloraTheme::emojiFontReady().waitForFinished(); });
+    }
     if (engine) {
         ClientLog::installQmlHooks(engine);
         Machine::setFileDialogs(std::make_shared<QuickFileDialogs>(engine, host->window()));

@@ -20,6 +20,16 @@ QCoro::Task<> runTilloraApp(QStringList args);
 // The start-up proper.
 QCoro::Task<> mainImpl(QStringList args);
 
+// Measures of the main window's start-up, each switchable so the start-up benchmark can weigh it.
+struct StartupOptions {
+    // The root view and the entry pages are compiled on the QML loader thread while the services start.
+    bool preloadViews = true;
+    // The colour emoji font registers after the window's first frame instead of with the other fonts.
+    bool emojiAfterFirstFrame = true;
+
+    static StartupOptions &current();
+};
+
 // Records a finished update (or a downgrade) against the build that ran last. Never throws.
 // `store` null: the process-wide preferences.
 QCoro::Task<> logUpdateSuccessIfJustUpdated(LocalStore *store = nullptr);

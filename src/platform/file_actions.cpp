@@ -2,6 +2,7 @@
 
 #include "l10n.h"
 #include "platform/log_hook.h"
+#include "platform/sound_cache.h"
 #include "utils/log_categories.h"
 
 #include <QDebug>
@@ -276,7 +277,6 @@ QCoro::Task<> playNotificationSound(QString baseUrl, QString name, double volume
     // The player loads off the UI thread; it is asked again after the wait, in case it was replaced.
     QCoro::Task<bool> asked = Machine::audioPlayer().ready();
     const bool present = co_await asked;
-    AudioPlayer &player = Machine::audioPlayer();
     if (!present) {
         // Silent without a player; said once a run.
         if (Machine::firstReportOfMissingPlayer()) {
@@ -291,8 +291,17 @@ QCoro::Task<> playNotificationSound(QString baseUrl, QString name, double volume
         }
         co_return;
     }
+    QString source = address;
+    if (const std::shared_ptr<SoundCache> cache = SoundCache::installed()) {
+        // A burst of one event rings its sound once, from the local copy.
+        if (!cache->mayStart(address))
+            co_return;
+        const QString local = co_await cache->localFile(address);
+        if (!local.isEmpty())
+            source = local;
+    }
     try {
-        player.play(address, soundVolumePercent(volume));
+        Machine::audioPlayer().play(source, soundVolumePercent(volume));
     } catch (const std::exception &e) {
         qCWarning(lcPlatform).noquote() << "notification sound failed:" << e.what();
     }

@@ -3,7 +3,10 @@
 #include "l10n.h"
 #include "platform/machine_interfaces.h"
 #include "platform/mpv_player.h"
+#include "platform/sound_cache.h"
+#include "ui/launch.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QRegularExpression>
 
@@ -140,7 +143,31 @@ void RingController::startLoop()
         m_player = m_players();
         if (!m_player)
             return;
+        const quint64 generation = ++m_playGeneration;
+        if (SoundCache::installed()) {
+            // The player stands from now, so further rings start none; it plays once the file is here.
+            launch(playFromCache(soundUrl(), generation));
+            return;
+        }
         m_player->play(soundUrl(), 100);
+    } catch (...) {
+        stop();
+    }
+}
+
+QCoro::Task<> RingController::playFromCache(QString address, quint64 generation)
+{
+    const std::shared_ptr<SoundCache> cache = SoundCache::installed();
+    QPointer<RingController> self(this);
+    // g++ 12 mishandles co_await inside a conditional expression: plain statements.
+    QString local;
+    if (cache)
+        local = co_await cache->localFile(address);
+    // Stopped (or stopped and started again) meanwhile: that loop is not this one.
+    if (!self || generation != m_playGeneration || !m_player)
+        co_return;
+    try {
+        m_player->play(local.isEmpty() ? address : local, 100);
     } catch (...) {
         stop();
     }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -77,11 +78,13 @@ signals:
 
 private:
     void startLoop();
+    QCoro::Task<> playFromCache(QString address, quint64 generation);
     void stop();
     void setKeys(QStringList keys);
 
     PlayerFactory m_players;
     std::unique_ptr<AudioPlayer> m_player;
+    quint64 m_playGeneration = 0;
     QString m_baseUrl;
     QString m_sound = kDefaultSound;
     int m_anonymous = 0;

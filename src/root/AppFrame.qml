@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls as Controls
+import QtQuick.Templates as T
 import Tillora.Core
 import Tillora.Ui
 import Tillora.Widgets
@@ -8,7 +8,8 @@ import Tillora.Widgets
 // What every page of the main window sits in, from the outside in: the window chrome, a safe area,
 // the ring overlay, then the shell: the page stack (mirroring the navigator), the dialog layer above
 // it and the messenger's banner above all. Page transitions take the theme's duration (none in
-// low-end mode).
+// low-end mode); the first page, and the one that follows the splash, show at once. The stack is the
+// template's: the styled controls would be loaded for it alone at every start.
 Item {
     id: frame
     objectName: "appFrame"
@@ -31,7 +32,7 @@ Item {
             RingOverlay {
                 anchors.fill: parent
 
-                Controls.StackView {
+                T.StackView {
                     id: pages
                     objectName: "pages"
                     anchors.fill: parent
@@ -63,13 +64,20 @@ Item {
                         target: frame.shell.navigator
                         function onPushed(item: Item) { pages.push(item) }
                         function onPopped() { pages.pop() }
-                        function onReplaced(item: Item) { pages.replace(null, item) }
+                        function onReplaced(item: Item) {
+                            const first = pages.depth === 0
+                                || (pages.currentItem !== null && pages.currentItem.objectName === "splashScreen")
+                            if (first)
+                                pages.replace(null, item, T.StackView.Immediate)
+                            else
+                                pages.replace(null, item)
+                        }
                     }
 
                     Component.onCompleted: {
                         const items = frame.shell.navigator.items()
                         if (items.length > 0)
-                            pages.push(items, Controls.StackView.Immediate)
+                            pages.push(items, T.StackView.Immediate)
                     }
                 }
 

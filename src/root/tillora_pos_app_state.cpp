@@ -32,6 +32,11 @@ TilloraPosAppState::TilloraPosAppState(RootScope &scope, AppShell &shell, QObjec
     TilloraTheme::light().setLowEnd(PerfMode::lowEnd());
     connect(&PerfMode::instance(), &PerfMode::lowEndChanged, this,
             [] { TilloraTheme::light().setLowEnd(PerfMode::lowEnd()); });
+    m_splashTimer.setSingleShot(true);
+    connect(&m_splashTimer, &QTimer::timeout, this, [this] {
+        if (m_homeKey == kSplash && m_shell.navigator().depth() == 0)
+            m_shell.navigator().replaceAll(kSplash);
+    });
     connect(scope.auth(), &AuthProvider::changed, this, &TilloraPosAppState::onSessionChanged);
     onSessionChanged();
 }
@@ -62,6 +67,25 @@ void TilloraPosAppState::setWindow(QQuickWindow *window)
         window->installEventFilter(this);
         PerfMode::watchWindow(window);
     }
+    if (m_splashTimer.isActive())
+        startSplashTimer();
+}
+
+void TilloraPosAppState::startSplashTimer()
+{
+    m_splashTimer.stop();
+    if (!m_window || m_window->isExposed()) {
+        m_splashTimer.start(splashDelay);
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(m_window, &QQuickWindow::frameSwapped, this, [this, once] {
+        disconnect(*once);
+        if (m_homeKey == kSplash && m_shell.navigator().depth() == 0)
+            m_splashTimer.start(splashDelay);
+    });
+    // Marks the wait as running until the first frame starts the count.
+    m_splashTimer.start(std::chrono::hours(1));
 }
 
 QString TilloraPosAppState::homeKeyFor(const AuthProvider &auth)
@@ -83,7 +107,13 @@ void TilloraPosAppState::onSessionChanged()
     const QString home = homeKeyFor(auth);
     if (home != m_homeKey) {
         m_homeKey = home;
-        m_shell.navigator().replaceAll(home);
+        if (home == kSplash && m_shell.navigator().depth() == 0 && splashDelay.count() >= 0) {
+            // The first page: the splash only if the session is not read soon.
+            startSplashTimer();
+        } else {
+            m_splashTimer.stop();
+            m_shell.navigator().replaceAll(home);
+        }
         emit homeKeyChanged();
     }
 }

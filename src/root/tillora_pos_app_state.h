@@ -5,11 +5,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
 #include "ui/request_slot.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -36,6 +38,11 @@ public:
 
     TilloraPosAppState(RootScope &scope, AppShell &shell, QObject *parent = nullptr);
     ~TilloraPosAppState() override;
+
+    // How long the first page waits for the session before the splash is shown instead, counted from
+    // the window's first frame (from the start without a window): a session read in time goes
+    // straight to its page and the splash is never built. Negative: the splash at once.
+    static inline std::chrono::milliseconds splashDelay{100};
 
     // The window whose presses are written to the black box (and whose frames the display check waits for).
     void setWindow(QQuickWindow *window);
@@ -65,6 +72,7 @@ protected:
 private:
     AppShell *shellObject() const { return &m_shell; }
     void onSessionChanged();
+    void startSplashTimer();
     void queueDisplayCheck(const QString &branchId);
     QCoro::Task<> runDisplayCheck(QString branchId);
     void markExit();
@@ -75,6 +83,7 @@ private:
     QMetaObject::Connection m_quitConnection;
     QString m_homeKey;
     RequestSlot m_displaySlot;
+    QTimer m_splashTimer;
     bool m_displayPending = false;
     std::optional<QString> m_lastHandledBranch;
 };

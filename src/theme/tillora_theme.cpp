@@ -84,7 +84,7 @@ QFuture<bool> &themeEmojiFont()
 
 } // namespace
 
-bool TilloraTheme::loadFonts()
+bool TilloraTheme::loadFonts(bool withEmoji)
 {
     static const char *const files[] = {
         ":/assets/fonts/BeVietnamPro_400Regular.ttf", ":/assets/fonts/BeVietnamPro_600SemiBold.ttf",
@@ -98,25 +98,31 @@ bool TilloraTheme::loadFonts()
             all = false;
         }
     }
-    // The font database is thread-safe; no emoji shows before the sign-in, long after this is done.
-    if (themeEmojiFont().isCanceled() || !themeEmojiFont().isStarted()) {
-        auto promise = std::make_shared<QPromise<bool>>();
-        themeEmojiFont() = promise->future();
-        promise->start();
-        QThreadPool::globalInstance()->start([promise] {
-            static const char *const emoji = ":/assets/fonts/NotoColorEmoji.ttf";
-            const bool loaded = QFontDatabase::addApplicationFont(QString::fromLatin1(emoji)) >= 0;
-            if (!loaded)
-                qCWarning(lcUi, "Could not load the font %s", emoji);
-            promise->addResult(loaded);
-            promise->finish();
-        });
-    }
+    if (withEmoji)
+        loadEmojiFont();
     QFont font(QString::fromLatin1(ThemeConst::fontFamily));
     // Emoji fall back to the colour font wherever the UI font has no glyph.
     font.setFamilies({QString::fromLatin1(ThemeConst::fontFamily), QString::fromLatin1(ThemeConst::emojiFontFamily)});
     QGuiApplication::setFont(font);
     return all;
+}
+
+void TilloraTheme::loadEmojiFont()
+{
+    // The font database is thread-safe; no emoji shows before the sign-in, long after this is done.
+    if (!themeEmojiFont().isCanceled() && themeEmojiFont().isStarted())
+        return;
+    auto promise = std::make_shared<QPromise<bool>>();
+    themeEmojiFont() = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise] {
+        static const char *const emoji = ":/assets/fonts/NotoColorEmoji.ttf";
+        const bool loaded = QFontDatabase::addApplicationFont(QString::fromLatin1(emoji)) >= 0;
+        if (!loaded)
+            qCWarning(lcUi, "Could not load the font %s", emoji);
+        promise->addResult(loaded);
+        promise->finish();
+    });
 }
 
 QFuture<bool> TilloraTheme::emojiFontReady()

@@ -257,8 +257,10 @@ public:
 
     // Registers the bundled fonts and makes the UI font the application's default. Needs a
     // QGuiApplication; returns false when a UI font could not be loaded. The colour emoji font (11 MB,
-    // tens of milliseconds to register) registers on a worker thread: emojiFontReady() tells when.
-    static bool loadFonts();
+    // tens of milliseconds to register) registers on a worker thread: emojiFontReady() tells when;
+    // with `withEmoji` false it waits for loadEmojiFont() (the start-up calls it after the first frame).
+    static bool loadFonts(bool withEmoji = true);
+    static void loadEmojiFont();
     // Finished once the emoji font is registered (true) or could not be (false); waitable from the
     // UI thread in tests and tools that need emoji in their first frame.
     static QFuture<bool> emojiFontReady();

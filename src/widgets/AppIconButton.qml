@@ -1,11 +1,11 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Tillora.Core
 import Tillora.Widgets
 
-// A round button holding one icon; `toolTip` is shown while the pointer rests on it.
+// A round button holding one icon; `toolTip` is shown while the pointer rests on it. The tip is the
+// template's with the theme's look: the styled controls would be loaded for it alone at every start.
 T.AbstractButton {
     id: control
     property string iconName
@@ -18,9 +18,28 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     opacity: enabled ? 1 : TilloraTheme.disabledOpacity
 
-    Controls.ToolTip.visible: hovered && toolTip !== ""
-    Controls.ToolTip.text: toolTip
-    Controls.ToolTip.delay: 500
+    T.ToolTip {
+        id: tip
+        objectName: "appIconButtonToolTip"
+        parent: control
+        visible: control.hovered && control.toolTip !== ""
+        delay: 500
+        text: control.toolTip
+        x: (control.width - width) / 2
+        y: -height - 4
+        padding: 6
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
+        contentItem: AppText {
+            text: tip.text
+            textStyle: TilloraTheme.BodySmall
+            color: TilloraTheme.toastBodyText
+        }
+        background: Rectangle {
+            radius: 4
+            color: TilloraTheme.toastBackground
+        }
+    }
 
     contentItem: Item {
         AppIcon {

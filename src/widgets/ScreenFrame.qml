@@ -51,7 +51,9 @@ Item {
             visible: frame.showLogo
             x: TilloraTheme.spacingXl
             anchors.verticalCenter: parent.verticalCenter
-            source: "qrc:/assets/brand/TilloraLogo.png"
+            // Not decoded at all where hidden, and off the UI thread where shown.
+            source: frame.showLogo ? "qrc:/assets/brand/TilloraLogo.png" : ""
+            asynchronous: true
             height: 30
             fillMode: Image.PreserveAspectFit
             sourceSize.height: 60

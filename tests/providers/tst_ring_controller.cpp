@@ -3,7 +3,9 @@
 // stops, the sound address and the refused names, the kitchen flash counter, the bell texts; and the
 // sandbox's guest orders, staff calls and confirmations reaching it through the real-time connection.
 #include "l10n.h"
+#include "platform/file_actions.h"
 #include "platform/machine_interfaces.h"
+#include "platform/sound_cache.h"
 #include "providers/ring_controller.h"
 #include "services/api/auth_api.h"
 #include "services/api/printing_api.h"
@@ -12,7 +14,10 @@
 #include "support/run_task.h"
 #include "support/sandbox.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 namespace {
@@ -199,6 +204,82 @@ private Q_SLOTS:
         for (int i = 0; i < count; ++i)
             rig.ring.ring(QStringLiteral("o%1").arg(i));
         QCOMPARE(rig.ring.bellText(), text);
+    }
+
+    // The sandbox serves the sound; the ringer and the event sounds play the local copy, which is
+    // downloaded once however often and however many at once ask, into a folder only this user
+    // reaches. A burst of one event's sound plays it once.
+    void soundsAreDownloadedOnce()
+    {
+        sandbox::reset();
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("cache/sounds"));
+        auto cache = std::make_shared<SoundCache>(folder);
+        qint64 now = 1000;
+        cache->nowMs = [&now] { return now; };
+        SoundCache::install(cache);
+        struct Uninstall {
+            ~Uninstall() { SoundCache::install(nullptr); }
+        } uninstall;
+
+        Rig rig;
+        rig.ring.configure(sandbox::baseUrl(), QString());
+        const QString address = rig.ring.soundUrl();
+        const QString local = cache->fileFor(address);
+        for (int round = 0; round < 3; ++round) {
+            rig.ring.ring(QStringLiteral("o%1").arg(round));
+            rig.ring.ring(QStringLiteral("again%1").arg(round)); // already ringing: no second player
+            QTRY_COMPARE(rig.plays(), round + 1);
+            rig.ring.acknowledge();
+        }
+        QCOMPARE(rig.log->events.filter(QStringLiteral("play")),
+                 QStringList(3, QStringLiteral("play %1 @100").arg(local)));
+        QCOMPARE(rig.releases(), 3);
+
+        // A ring stopped before its file is here plays nothing once it arrives.
+        QFile::remove(local);
+        rig.ring.ring(QStringLiteral("short"));
+        rig.ring.acknowledge();
+        QTRY_VERIFY(QFileInfo::exists(local));
+        QCOMPARE(cache->downloads(), 2);
+        QCOMPARE(rig.plays(), 3);
+
+        // The event sounds: five events of one sound at once, then the same sound later.
+        struct CountingPlayer : AudioPlayer {
+            QStringList played;
+            bool available() override { return true; }
+            void play(const QString &address, int) override { played << address; }
+        };
+        auto player = std::make_shared<CountingPlayer>();
+        Machine::setAudioPlayer(player);
+        for (int i = 0; i < 5; ++i)
+            QCoro::waitFor(playNotificationSound(sandbox::baseUrl(), QStringLiteral("Doorbell"), 1));
+        QCOMPARE(player->played.size(), 1);
+        now += 2000;
+        QCoro::waitFor(playNotificationSound(sandbox::baseUrl(), QStringLiteral("Doorbell"), 1));
+        Machine::setAudioPlayer(nullptr);
+        const QString doorbell = cache->fileFor(notificationSoundAddress(sandbox::baseUrl(), QStringLiteral("Doorbell")));
+        QCOMPARE(player->played, QStringList(2, doorbell));
+
+        QCOMPARE(cache->downloads(), 3);
+        QCOMPARE(sandbox::logged("GET", QStringLiteral("/assets/sounds/notifications/Information_Bell.ogg")).size(), 2);
+        QCOMPARE(sandbox::logged("GET", QStringLiteral("/assets/sounds/notifications/Doorbell.ogg")).size(), 1);
+        QCOMPARE(QFile(doorbell).size(), qint64(sandbox::request("GET", QStringLiteral("/assets/sounds/notifications/Doorbell.ogg")).body.size()));
+        QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFileDevice::Permissions());
+    }
+
+    // A sound the server does not have is not kept; the player is given the address as before.
+    void missingSoundIsNotCached()
+    {
+        sandbox::reset();
+        QTemporaryDir dir;
+        SoundCache cache(dir.filePath(QStringLiteral("sounds")));
+        const QString address = sandbox::baseUrl() + QStringLiteral("/assets/sounds/notifications/Nope.ogg");
+        QCOMPARE(QCoro::waitFor(cache.localFile(address)), QString());
+        QVERIFY(!QFileInfo::exists(cache.fileFor(address)));
+        QCOMPARE(QCoro::waitFor(cache.localFile(QStringLiteral("file:///etc/passwd"))), QString());
+        QCOMPARE(cache.downloads(), 1);
     }
 
     // Guests' orders and calls from the sandbox ring; the kitchen's confirmation clears the order.

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <functional>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -32,7 +33,8 @@ class TestRootState : public QObject
         int closes = 0;
     };
 
-    std::unique_ptr<Fixture> make(bool enabled, bool unclean, bool secondMonitor)
+    std::unique_ptr<Fixture> make(bool enabled, bool unclean, bool secondMonitor,
+                                  const std::function<void(Fixture &)> &beforeState = {})
     {
         auto f = std::make_unique<Fixture>();
         static int n = 0;
@@ -42,6 +44,8 @@ class TestRootState : public QObject
         f->api = std::make_unique<ApiService>(QStringLiteral("http://127.0.0.1:9"), std::nullopt, std::nullopt);
         f->scope = std::make_unique<RootScope>(f->api.get(), f->store.get());
         f->shell = std::make_unique<AppShell>(nullptr, f->scope.get());
+        if (beforeState)
+            beforeState(*f);
         f->state = std::make_unique<TilloraPosAppState>(*f->scope, *f->shell);
         auto *raw = f.get();
         f->state->previousRunUnclean = [unclean] { return unclean; };
@@ -123,6 +127,43 @@ private Q_SLOTS:
         QCOMPARE(f->shell->navigator().keys(), QStringList{QStringLiteral("login-gate")});
         QCOMPARE(changed.count(), 6);
         QCOMPARE(top.count(), 7);
+    }
+
+    // At the start the splash waits: a session read within the delay opens its page at once and the
+    // splash is never made; one read later shows the splash first. Later loads show it at once.
+    void splashOnlyWhenTheSessionIsSlow_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<QStringList>("pages");
+        QTest::newRow("read in time") << 60000 << QStringList{"branch-select"};
+        QTest::newRow("read late") << 0 << QStringList{"splash", "branch-select"};
+    }
+    void splashOnlyWhenTheSessionIsSlow()
+    {
+        QFETCH(int, delayMs);
+        QFETCH(QStringList, pages);
+        const auto saved = TilloraPosAppState::splashDelay;
+        TilloraPosAppState::splashDelay = std::chrono::milliseconds(delayMs);
+        QStringList shown;
+        auto f = make(false, false, false, [&shown](Fixture &fx) {
+            // The session's own read ends first; the state then meets one still loading.
+            QTRY_VERIFY(!fx.scope->auth()->loading());
+            AppNavigator *nav = &fx.shell->navigator();
+            connect(nav, &AppNavigator::currentKeyChanged, nav, [nav, &shown] { shown << nav->currentKey(); });
+            fx.scope->auth()->_setLoading(true);
+        });
+        TilloraPosAppState::splashDelay = saved;
+        QCOMPARE(f->state->homeKey(), QStringLiteral("splash"));
+        QCOMPARE(f->shell->navigator().depth(), 0);
+        if (delayMs == 0)
+            QTRY_COMPARE(shown, QStringList{QStringLiteral("splash")});
+        f->scope->auth()->_setLoading(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown, pages);
+
+        // Loading again later: the splash at once.
+        f->scope->auth()->_setLoading(true);
+        QCOMPARE(shown.last(), QStringLiteral("splash"));
     }
 
     void displayOpensAfterLoadAndOnBranchChange()

@@ -29,6 +29,8 @@ ScreenFrame {
         height: width * 136 / 440
         source: "qrc:/assets/brand/TilloraLogo.png"
         sourceSize.width: 600
+        // Decoded by the image reader thread, with its lookup of the image formats.
+        asynchronous: true
         fillMode: Image.PreserveAspectFit
     }
 

@@ -23,6 +23,7 @@ ScreenFrame {
             anchors.fill: parent
             source: "qrc:/assets/brand/TilloraLogo.png"
             sourceSize.width: 480
+            asynchronous: true
             fillMode: Image.PreserveAspectFit
         }
         // Without the picture, the shop icon in its place.

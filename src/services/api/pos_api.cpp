@@ -174,15 +174,17 @@ QCoro::Task<void> ApiServicePosApi::kdsDismiss(QString itemId)
 
 QCoro::Task<Json> ApiServicePosApi::getMenu()
 {
-    const Json reply = co_await m_api.getJson(QStringLiteral("/api/menu"), QStringLiteral("Failed to load menu"));
+    Json reply = co_await m_api.getJson(QStringLiteral("/api/menu"), QStringLiteral("Failed to load menu"));
     if (reply.is_array())
         co_return reply;
+    Json items = Json::array();
     if (reply.is_object()) {
         const auto it = reply.find("items");
         if (it != reply.end() && it->is_array())
-            co_return *it;
+            items = std::move(*it);
     }
-    co_return Json::array();
+    TilloraApiClient::release(std::move(reply));
+    co_return items;
 }
 
 QCoro::Task<Json> ApiServicePosApi::getMenuFull()
