@@ -219,11 +219,11 @@ QCoro::Task<> LocalStore::changed()
         QMetaObject::invokeMethod(this, &LocalStore::startWrite, Qt::QueuedConnection);
     }
     for (;;) {
-        const std::tuple<quint64, QString> finished = co_await qCoro(this, &LocalStore::writeFinished);
-        if (std::get<0>(finished) < mine)
+        const auto [through, error] = co_await qCoro(this, &LocalStore::writeFinished);
+        if (through < mine)
             continue;
-        if (!std::get<1>(finished).isEmpty())
-            throw LocalStoreError(std::get<1>(finished).toStdString());
+        if (!error.isEmpty())
+            throw LocalStoreError(error.toStdString());
         co_return;
     }
 }
@@ -260,9 +260,8 @@ void LocalStore::startWrite()
 
 void LocalStore::flushNow()
 {
-    // The whole task, not only its result: its continuation still looks at this store on the worker.
-    if (m_writing)
-        storeWorker()->waitForDone();
+    if (m_inflight.isValid())
+        m_inflight.waitForFinished();
     if (m_sent == m_changes)
         return;
     const quint64 through = m_changes;
