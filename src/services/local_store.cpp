@@ -1,16 +1,11 @@
 #include "services/local_store.h"
 #include "utils/log_categories.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
-#include <QPromise>
-#include <QThreadPool>
 #include <QtGlobal>
-#include <qcoro/qcorosignal.h>
 
 #include <filesystem>
 #include <system_error>
@@ -81,65 +76,15 @@ void writeWhole(const QString &path, const QByteArray &bytes)
     f.close();
 }
 
-// One rewrite of the file; the reason it failed, empty when it is on disk. Runs on any thread.
-QString writeFile(const QString &path, const QByteArray &text)
-{
-    try {
-        const QFileInfo info(path);
-        if (!QDir().mkpath(info.absolutePath()))
-            throw LocalStoreError(QStringLiteral("cannot create %1").arg(info.absolutePath()).toStdString());
-        const QString tmp = path + QStringLiteral(".tmp");
-        try {
-            writeWhole(tmp, text);
-        } catch (const LocalStoreError &) {
-            // The file in place stays as it was; a half-written temporary file is of no use.
-            QFile::remove(tmp);
-            throw;
-        }
-        if (!renameFn()(tmp, path)) {
-            writeWhole(path, text);
-            QFile::remove(tmp);
-        }
-        syncFolder(info.absolutePath());
-        return {};
-    } catch (const LocalStoreError &e) {
-        return QString::fromStdString(e.what());
-    }
-}
-
-// One thread for the writes of every store: a flush to disk takes milliseconds to tens of them,
-// which the UI thread does not wait for.
-QThreadPool *storeWorker()
-{
-    static QThreadPool *const pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        qAddPostRoutine([] { storeWorker()->waitForDone(); });
-        return p;
-    }();
-    return pool;
-}
-
 } // namespace
 
 LocalStore &LocalStore::instance()
 {
-    static LocalStore *store = [] {
-        auto *s = new LocalStore();
-        // The process store is never destroyed: what is still queued is written before the end.
-        if (QCoreApplication *app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, s, &LocalStore::flushNow);
-        return s;
-    }();
+    static LocalStore *store = new LocalStore();
     return *store;
 }
 
 LocalStore::LocalStore(QString file, QObject *parent) : QObject(parent), m_file(std::move(file)) {}
-
-LocalStore::~LocalStore()
-{
-    flushNow();
-}
 
 QString LocalStore::resolveFolder()
 {
@@ -209,68 +154,31 @@ const Json &LocalStore::read()
     return m_cache;
 }
 
-// Counts a change of the cache and waits for the write that holds it. Changes made before the queued
-// write starts share it; one made while a write runs is taken by the next one.
-QCoro::Task<> LocalStore::changed()
+void LocalStore::write(Json map)
 {
-    const quint64 mine = ++m_changes;
-    if (!m_writeQueued && !m_writing) {
-        m_writeQueued = true;
-        QMetaObject::invokeMethod(this, &LocalStore::startWrite, Qt::QueuedConnection);
-    }
-    for (;;) {
-        const auto [through, error] = co_await qCoro(this, &LocalStore::writeFinished);
-        if (through < mine)
-            continue;
-        if (!error.isEmpty())
-            throw LocalStoreError(error.toStdString());
-        co_return;
-    }
-}
+    // The cache changes first, so later reads of this run see the change even when the disk refuses it.
+    m_cache = std::move(map);
+    m_loaded = true;
 
-void LocalStore::startWrite()
-{
-    m_writeQueued = false;
-    if (m_writing || m_sent == m_changes)
-        return;
-    m_writing = true;
-    const quint64 through = m_changes;
-    m_sent = through;
-    ++m_writeCount;
-    auto promise = std::make_shared<QPromise<QString>>();
-    QFuture<QString> future = promise->future();
-    promise->start();
-    storeWorker()->start([promise, path = file(), text = QByteArray::fromStdString(m_cache.dump())] {
-        promise->addResult(writeFile(path, text));
-        promise->finish();
-    });
-    m_inflight = future;
-    future.then(this, [this, through](const QString &error) {
-        m_writing = false;
-        m_inflight = {};
-        if (m_sent < m_changes && !m_writeQueued) {
-            m_writeQueued = true;
-            QMetaObject::invokeMethod(this, &LocalStore::startWrite, Qt::QueuedConnection);
-        }
-        if (!error.isEmpty())
-            qCWarning(lcStore, "Preferences not saved: %s", qPrintable(error));
-        emit writeFinished(through, error);
-    });
-}
+    const QString path = file();
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw LocalStoreError(QStringLiteral("cannot create %1").arg(info.absolutePath()).toStdString());
 
-void LocalStore::flushNow()
-{
-    if (m_inflight.isValid())
-        m_inflight.waitForFinished();
-    if (m_sent == m_changes)
-        return;
-    const quint64 through = m_changes;
-    m_sent = through;
-    ++m_writeCount;
-    const QString error = writeFile(file(), QByteArray::fromStdString(m_cache.dump()));
-    if (!error.isEmpty())
-        qCWarning(lcStore, "Preferences not saved: %s", qPrintable(error));
-    emit writeFinished(through, error);
+    const QByteArray text = QByteArray::fromStdString(m_cache.dump());
+    const QString tmp = path + QStringLiteral(".tmp");
+    try {
+        writeWhole(tmp, text);
+    } catch (const LocalStoreError &) {
+        // The file in place stays as it was; a half-written temporary file is of no use.
+        QFile::remove(tmp);
+        throw;
+    }
+    if (!renameFn()(tmp, path)) {
+        writeWhole(path, text);
+        QFile::remove(tmp);
+    }
+    syncFolder(info.absolutePath());
 }
 
 QCoro::Task<std::optional<QString>> LocalStore::getString(QString key)
@@ -282,26 +190,22 @@ QCoro::Task<std::optional<QString>> LocalStore::getString(QString key)
     co_return qstr(it->get<std::string>());
 }
 
-// The cache changes before the call suspends, so later reads of this run see the change even when the
-// disk refuses it, and every change applies to the map that holds the earlier ones.
+// Changes run to completion on the caller's thread without suspending: each one is applied to the map
+// that already holds every earlier change, and one rewrite ends before the next begins.
 QCoro::Task<> LocalStore::setString(QString key, QString value)
 {
-    read();
-    const std::string k = sstr(key);
-    const std::string v = sstr(value);
-    const auto it = m_cache.find(k);
-    if (it != m_cache.end() && it->is_string() && it->get_ref<const std::string &>() == v)
-        co_return;
-    m_cache[k] = v;
-    co_await changed();
+    Json map = read();
+    map[sstr(key)] = sstr(value);
+    write(std::move(map));
+    co_return;
 }
 
 QCoro::Task<> LocalStore::remove(QString key)
 {
-    read();
-    if (m_cache.erase(sstr(key)) == 0)
-        co_return;
-    co_await changed();
+    Json map = read();
+    map.erase(sstr(key));
+    write(std::move(map));
+    co_return;
 }
 
 QCoro::Task<> LocalStore::removeWhere(std::function<bool(const QString &key)> test)
@@ -311,8 +215,6 @@ QCoro::Task<> LocalStore::removeWhere(std::function<bool(const QString &key)> te
         if (!test(qstr(k)))
             kept[k] = v;
     }
-    if (kept.size() == m_cache.size())
-        co_return;
-    m_cache = std::move(kept);
-    co_await changed();
+    write(std::move(kept));
+    co_return;
 }
