@@ -1,4 +1,5 @@
 #include "platform/sound_cache.h"
+#include "utils/private_folder.h"
 
 #include "utils/log_categories.h"
 
@@ -25,28 +26,6 @@ namespace {
 
 // A sound is a few seconds of audio; anything larger is not one.
 constexpr qint64 kMaxSoundBytes = 4 * 1024 * 1024;
-
-// A folder only this user can read or write: made with mode 0700, or an existing real folder of this
-// user's narrowed to it. A link or another user's folder is refused (what is played from it could be
-// swapped).
-bool makePrivateFolder(const QString &path)
-{
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-#ifdef Q_OS_UNIX
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    return (st.st_mode & 07777) == 0700 || ::chmod(native.constData(), 0700) == 0;
-#else
-    if (QFileInfo(path).isSymLink())
-        return false;
-    return QDir().mkpath(path) && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-#endif
-}
 
 std::shared_ptr<SoundCache> &installedCache()
 {

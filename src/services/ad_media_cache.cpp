@@ -1,4 +1,5 @@
 #include "services/ad_media_cache.h"
+#include "utils/private_folder.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -24,27 +25,6 @@
 namespace {
 
 const QString kFilePrefix = QStringLiteral("ad_");
-
-// A folder only this user can use: made with mode 0700, or an existing real folder of this user's
-// narrowed to it. A link or someone else's folder is refused.
-bool makePrivateFolder(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-#ifdef Q_OS_UNIX
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    return (st.st_mode & 07777) == 0700 || ::chmod(native.constData(), 0700) == 0;
-#else
-    if (QFileInfo(path).isSymLink())
-        return false;
-    return QDir().mkpath(path) && QFileInfo(path).isDir()
-           && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-#endif
-}
 
 bool startsWithCi(const QString &text, QLatin1StringView prefix)
 {

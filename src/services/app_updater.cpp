@@ -1,4 +1,5 @@
 #include "services/app_updater.h"
+#include "utils/private_folder.h"
 
 #include "app_flavor.h"
 #include "l10n.h"
@@ -49,28 +50,6 @@ public:
     explicit UpdateFailure(const QString &text) : std::runtime_error(text.toStdString()), text(text) {}
     QString text;
 };
-
-// A folder only this user can write (or read): made with mode 0700, or an existing real folder of
-// this user's narrowed to it. A link or someone else's folder is refused: the system's temporary
-// folder is shared, and whoever could write there could swap the installer after its check.
-bool makeUpdaterFolder(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    return (st.st_mode & 07777) == 0700 || ::chmod(native.constData(), 0700) == 0;
-#else
-    // The temporary folder is the user's own here (under the user's profile).
-    if (QFileInfo(path).isSymLink())
-        return false;
-    return QDir().mkpath(path) && QFileInfo(path).isDir()
-           && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-#endif
-}
 
 QCoro::Task<> timerWait(std::chrono::milliseconds delay)
 {
@@ -282,8 +261,8 @@ QCoro::Task<std::optional<QString>> AppUpdater::downloadAndInstall(ApiService &a
 
         // The copy that is checked is the one started: it sits in a folder nobody else can write.
         const QString folder = _scopeDirectory(scope);
-        if (!QDir().mkpath(QFileInfo(m_deps.downloadRoot).absolutePath()) || !makeUpdaterFolder(m_deps.downloadRoot)
-            || !makeUpdaterFolder(folder))
+        if (!QDir().mkpath(QFileInfo(m_deps.downloadRoot).absolutePath()) || !makePrivateFolder(m_deps.downloadRoot)
+            || !makePrivateFolder(folder))
             throw UpdateFailure(t(QStringLiteral("Thư mục tải bản cập nhật không an toàn nên không cài đặt.")));
         const QString file = folder + QLatin1Char('/') + kInstallerName;
         {
