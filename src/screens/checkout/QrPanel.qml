@@ -31,8 +31,9 @@ Rectangle {
             Rectangle {
                 id: qrBox
                 objectName: "qrBox"
-                // Large enough to scan from across the counter.
-                width: 240
+                // Large enough to scan from across the counter; smaller on a narrow dialog, so that the
+                // confirm buttons beside it stay inside the panel.
+                width: Math.max(168, Math.min(240, content.width - 300))
                 height: width
                 color: TilloraTheme.surface
                 border.width: 1

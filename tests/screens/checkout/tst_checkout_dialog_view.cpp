@@ -102,10 +102,18 @@ private Q_SLOTS:
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 
-    // The bank-transfer chip shows the QR panel with the server's transfer content; cash hides it.
+    // The bank-transfer chip shows the QR panel with the server's transfer content, its confirm button
+    // inside the panel on a large and on a 1024×768 screen; cash hides it.
+    void qrPanel_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("large") << QSize(1280, 1000);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+    }
     void qrPanel()
     {
-        ViewHarness view(sandbox::baseUrl(), QSize(1280, 1000));
+        QFETCH(QSize, screen);
+        ViewHarness view(sandbox::baseUrl(), screen);
         const auto [orderId, total] = openBill(view);
         QVERIFY(view.load(QStringLiteral("checkout/checkout-dialog"), billArgs(orderId, total)));
         QTRY_VERIFY(view.find(QStringLiteral("method_bank")));
@@ -113,7 +121,12 @@ private Q_SLOTS:
         QVERIFY(view.click(QStringLiteral("method_bank")));
         QTRY_VERIFY(view.find(QStringLiteral("qrPanel"))->isVisible());
         QTRY_VERIFY(checkoutViewText(view.find(QStringLiteral("referenceField"))).startsWith(QStringLiteral("TLRBILL")));
-        QVERIFY(view.find(QStringLiteral("qrTransferredButton"))->isVisible());
+        const QQuickItem *transferred = view.find(QStringLiteral("qrTransferredButton"));
+        QVERIFY(transferred->isVisible());
+        const QQuickItem *qr = view.find(QStringLiteral("qrPanel"));
+        QTRY_VERIFY2(qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height()))
+                         .contains(transferred->mapRectToScene(QRectF(0, 0, transferred->width(), transferred->height()))),
+                     "the confirm button leaves the QR panel");
         QVERIFY(!view.find(QStringLiteral("qrManualConfirmButton"))->isVisible());
         QVERIFY(view.click(QStringLiteral("method_cash")));
         QTRY_VERIFY(!view.find(QStringLiteral("qrPanel"))->isVisible());
