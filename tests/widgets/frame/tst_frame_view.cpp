@@ -130,6 +130,7 @@ private Q_SLOTS:
         // The parts that always stay are in sight, the branch readable.
         QVERIFY(topbar::inSight(view.find(QStringLiteral("topBarBrand"))));
         QVERIFY(topbar::inSight(view.find(QStringLiteral("languageMenu"))));
+        QVERIFY(view.find(QStringLiteral("languageMenu"))->height() >= 44); // a finger's target
         QVERIFY(view.find(QStringLiteral("topBarBrandColumn"))->width() >= 72);
         // A hidden action takes no taps.
         if (actions < 4)
