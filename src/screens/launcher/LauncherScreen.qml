@@ -52,15 +52,21 @@ Item {
         }
 
         Row {
+            id: branchRow
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: TilloraTheme.spacingM
             AppText {
+                id: branchLabel
                 anchors.verticalCenter: parent.verticalCenter
+                // On a narrow window the chip's icon says it: the label gives way first.
+                visible: implicitWidth + branchChip.implicitWidth + signOutButton.implicitWidth
+                         + 2 * branchRow.spacing <= branchRow.parent.width
                 text: L10n.t("CHI NHÁNH")
                 textStyle: TilloraTheme.LabelLarge
                 muted: true
             }
             AppChip {
+                id: branchChip
                 objectName: "branchChip"
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "store"
@@ -68,6 +74,7 @@ Item {
                 text: screen.state.branchName
             }
             AppButton {
+                id: signOutButton
                 objectName: "signOutButton"
                 anchors.verticalCenter: parent.verticalCenter
                 kind: AppButton.Outlined

@@ -146,6 +146,14 @@ private Q_SLOTS:
             QVERIFY2(bannerRect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect), qPrintable(name));
             QVERIFY2(!rect.intersects(corner), qPrintable(name));
         }
+        // The branch row keeps inside the page's margins.
+        for (const char *name : {"branchChip", "signOutButton"}) {
+            QQuickItem *item = view.find(QString::fromLatin1(name));
+            const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            QVERIFY2(rect.left() >= ThemeConst::spacingM
+                         && rect.right() <= width - ThemeConst::spacingM,
+                     name);
+        }
         QQuickItem *title = view.find(QStringLiteral("updateTitle"));
         QVERIFY(title->width() >= 120);
         QVERIFY(!title->property("truncated").toBool());
