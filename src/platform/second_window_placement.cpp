@@ -138,6 +138,18 @@ QCoro::Task<> SecondWindowPlacer::makeFullscreen()
             m_window->setWindowStates(Qt::WindowNoState);
             m_window->setGeometry(where);
         }
+        if (!P::parkingPoint(primaryScreen(), desktop, int(all.size()))) {
+            // A monitor on a desktop of its own (X11 with one X screen per monitor) is out of reach of
+            // positions: the window moves to that screen.
+            const QScreen *primary = QGuiApplication::primaryScreen();
+            for (QScreen *screen : QGuiApplication::screens()) {
+                if (primary && !primary->virtualSiblings().contains(screen)) {
+                    m_window->setScreen(screen);
+                    cover(screen->geometry());
+                    co_return;
+                }
+            }
+        }
         const QRect target = P::nearestScreen(where, all);
         if (target.isNull())
             co_return;
