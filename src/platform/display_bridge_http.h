@@ -32,6 +32,8 @@ inline constexpr auto kTokenHeader = "X-Tillora-Display-Token";
 // The environment entries the main process hands its display child.
 inline constexpr auto kTokenVariable = "TILLORA_DISPLAY_TOKEN";
 inline constexpr auto kPortVariable = "TILLORA_DISPLAY_PORT";
+// Set by the parent that keeps the display's standard input open for as long as it runs.
+inline constexpr auto kParentPipeVariable = "TILLORA_DISPLAY_PARENT_PIPE";
 
 // 32 random bytes as hex.
 QByteArray newToken();

@@ -8,12 +8,39 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 std::unique_ptr<DisplayBridgeServer> &bridgeServer()
 {
     static std::unique_ptr<DisplayBridgeServer> server;
     return server;
+}
+
+// The parent keeps the other end of our standard input open while it runs: when that pipe ends, the
+// application that fed this display has gone (even by a crash) and the display, with its bill and
+// QR now stale, ends too.
+void endWithTheParent()
+{
+#ifdef Q_OS_UNIX
+    struct stat info{};
+    if (fstat(STDIN_FILENO, &info) != 0 || !S_ISFIFO(info.st_mode))
+        return;
+    auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
+        char buffer[256];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) > 0)
+            return;
+        notifier->setEnabled(false);
+        qCInfo(lcPlatform) << "customer display: the main process has gone";
+        QCoreApplication::exit(0);
+    });
+#endif
 }
 
 } // namespace
@@ -70,6 +97,10 @@ bool CustomerDisplayBridge::start()
     QObject::connect(server.get(), &DisplayBridgeServer::closeRequested, QCoreApplication::instance(),
                      [] { QCoreApplication::exit(0); });
     bridgeServer() = std::move(server);
+    if (qEnvironmentVariableIsSet(DisplayBridge::kParentPipeVariable)) {
+        qunsetenv(DisplayBridge::kParentPipeVariable);
+        endWithTheParent();
+    }
     return true;
 }
 

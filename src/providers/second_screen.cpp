@@ -200,6 +200,8 @@ void SecondScreen::startProcess()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(DisplayBridge::kTokenVariable), QString::fromLatin1(m_token));
     environment.insert(QString::fromLatin1(DisplayBridge::kPortVariable), QString::number(m_options.port));
+    // Our end of its standard input stays open while we run; when it closes, the display ends.
+    environment.insert(QString::fromLatin1(DisplayBridge::kParentPipeVariable), QStringLiteral("1"));
     m_process->setProcessEnvironment(environment);
     m_process->setProgram(m_options.program.isEmpty() ? QCoreApplication::applicationFilePath() : m_options.program);
     m_process->setArguments({QStringLiteral("--customer-display")});

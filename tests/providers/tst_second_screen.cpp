@@ -255,6 +255,26 @@ private Q_SLOTS:
         QCOMPARE(screen.process(), nullptr);
     }
 
+    // A main process that goes without closing it (a crash) takes its display along: the bill and QR
+    // it showed are stale, and it would hold the port against the next run's display.
+    void theDisplayEndsWhenTheMainProcessGoes()
+    {
+        QVERIFY2(QFile::exists(hostDisplayProgram()), qPrintable(hostDisplayProgram()));
+        ApiService api{QStringLiteral("http://127.0.0.1:9"), std::nullopt, std::nullopt};
+        SocketService socket;
+        CustomerDisplayController display{&api, nullptr, &socket};
+        SecondScreen screen(SecondScreenOptions{.program = hostDisplayProgram(), .port = freeLoopbackPort()});
+        runTask(screen.open(&display));
+        QProcess *process = screen.process();
+        QVERIFY(process && process->state() == QProcess::Running);
+        QSignalSpy ended(process, &QProcess::finished);
+        // What the system does to the pipe when this process ends.
+        process->closeWriteChannel();
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(ended.at(0).at(0).toInt(), 0);
+        QVERIFY(!screen.windowOpen());
+    }
+
     // A display that cannot serve its port (another holds it) ends with a failure, and open() says so
     // at once instead of waiting out its pings.
     void aDisplayThatCannotBindEnds_andOpenFails()
