@@ -36,11 +36,11 @@ int main(int argc, char *argv[])
         QObject::connect(guard.get(), &SingleInstanceGuard::raiseRequested, &window, [&window] { raiseWindow(&window); });
 
     auto start = tillora::main(args);
-    // A start-up that ends without a view (a display process whose bridge port is taken) ends the
-    // process instead of leaving it running unseen.
-    start.then([&window, &app] {
+    // A start-up that ends without a view (a display process that cannot serve its bridge) ends the
+    // process with a failure instead of leaving it running unseen.
+    start.then([&window] {
         if (!window.hasView())
-            QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     });
     const int code = app.exec();
     WindowChannel::setCurrent(nullptr);

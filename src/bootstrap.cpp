@@ -5,7 +5,9 @@
 #include "platform/app_host.h"
 #include "platform/log_hook.h"
 #include "platform/machine_interfaces.h"
+#include "platform/second_window_placement.h"
 #include "platform/sound_cache.h"
+#include "providers/customer_display_bridge.h"
 #include "providers/root_scope.h"
 #include "providers/second_screen.h"
 #include "realtime_client.h"
@@ -153,17 +155,36 @@ const QUrl kRootView(QStringLiteral("qrc:/Tillora/Root/TilloraPosApp.qml"));
 
 QCoro::Task<> runCustomerDisplay(AppHost *host)
 {
-    // Bind the bridge first: a second display process must not open (and so empty) the trail of the
-    // one that runs.
-    if (!co_await startCustomerDisplayProcessBridge())
+    // Bind the bridge first: a display process that cannot serve it shows nothing and ends, and must
+    // not open (and so empty) the trail of the one that runs.
+    if (!CustomerDisplayBridge::start())
         co_return;
     BlackBox::init(QStringLiteral("display"));
-    if (const ScreenEntry *display = ScreenRegistry::find(QStringLiteral("customer-display"))) {
-        QVariantMap properties; // not a braced list: this runs inside a coroutine
-        properties.insert(QStringLiteral("state"),
-                          QVariant::fromValue(new CustomerDisplayScreenState({}, {}, QCoreApplication::instance())));
-        host->showView(display->view, properties);
+    const ScreenEntry *display = ScreenRegistry::find(QStringLiteral("customer-display"));
+    if (!display)
+        co_return;
+    QObject *app = QCoreApplication::instance();
+    auto *state = new CustomerDisplayScreenState({}, {}, app);
+    CustomerDisplayBridge &bridge = CustomerDisplayBridge::instance();
+    // From what the bridge holds already: an update that came before the view is not lost.
+    state->show(bridge.data(), bridge.ads());
+    QObject::connect(&bridge, &CustomerDisplayBridge::changed, state,
+                     [state, &bridge] { state->show(bridge.data(), bridge.ads()); });
+    auto *placer = new SecondWindowPlacer(host->window(), {}, {}, app);
+    QVariantMap properties; // not a braced list: this runs inside a coroutine
+    properties.insert(QStringLiteral("state"), QVariant::fromValue(state));
+    properties.insert(QStringLiteral("placer"), QVariant::fromValue(placer));
+    if (QQuickWindow *window = host->window()) {
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, placer,
+            [placer] {
+                BlackBox::add(QStringLiteral("display"), QStringLiteral("first-frame rendered"));
+                if (hasSecondMonitor())
+                    launch(placer->makeFullscreen());
+            },
+            Qt::SingleShotConnection);
     }
+    host->showView(display->view, properties);
 }
 
 // Starts compiling the root view and the pages a start opens first on the loader thread, while the

@@ -1,8 +1,9 @@
 // One main window per user session: a second ordinary start asks the first to come forward and ends
-// with code 0; "--customer-display" takes no part in it. Also the host window's size rule and first show.
+// with code 0; "--customer-display" takes no part in it, and a display that cannot serve its bridge
+// ends. Also the host window's size rule and first show.
 #include "host/first_show.h"
 #include "platform/single_instance.h"
-#include "providers/second_screen.h"
+#include "platform/display_bridge_http.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,12 +74,20 @@ private Q_SLOTS:
         QTRY_COMPARE(raised.count(), 1);
     }
 
-    void displayProcessSkipsTheGuard_andEndsWhenItsPortIsTaken()
+    // A display that cannot serve its bridge (the port is held, or it was started without the token
+    // only its parent hands it) ends with a failure instead of running unseen.
+    void displayProcessSkipsTheGuard_andEndsWhenItCannotServe_data()
     {
+        QTest::addColumn<bool>("withToken");
+        QTest::newRow("port taken") << true;
+        QTest::newRow("no token") << false;
+    }
+    void displayProcessSkipsTheGuard_andEndsWhenItCannotServe()
+    {
+        QFETCH(bool, withToken);
         // The running display process is played by this test holding the bridge port.
         QTcpServer running;
-        if (!running.listen(QHostAddress::LocalHost, CustomerDisplayBridge::port))
-            QSKIP("the bridge port is in use on this machine");
+        QVERIFY(running.listen(QHostAddress::LocalHost, 0));
         const QString key = uniqueKey();
         SingleInstanceGuard first(key);
         QVERIFY(first.acquire());
@@ -91,11 +100,16 @@ private Q_SLOTS:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("TMPDIR"), tmp.path());
         env.insert(QStringLiteral("XDG_CACHE_HOME"), tmp.path()); // where the black box keeps its trails here
+        env.insert(QString::fromLatin1(DisplayBridge::kPortVariable), QString::number(running.serverPort()));
+        env.remove(QString::fromLatin1(DisplayBridge::kTokenVariable));
+        if (withToken)
+            env.insert(QString::fromLatin1(DisplayBridge::kTokenVariable), QStringLiteral("a-token"));
         display.setProcessEnvironment(env);
         display.start(hostProgram(), {QStringLiteral("--customer-display")});
         QVERIFY(display.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(display.state() == QProcess::NotRunning, 20000);
-        QCOMPARE(display.exitCode(), 0);
+        QCOMPARE(display.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(display.exitCode(), 1);
         QCOMPARE(raised.count(), 0);
         // It did not open the black box of the running display.
         QVERIFY(!QDir(tmp.filePath(QStringLiteral("tillora_blackbox"))).exists()

@@ -3,8 +3,10 @@
 // own view.
 #include "bootstrap.h"
 #include "platform/app_host.h"
-#include "providers/second_screen.h"
+#include "platform/display_bridge_http.h"
+#include "providers/customer_display_bridge.h"
 #include "services/black_box.h"
+#include "support/run_task.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -100,39 +102,51 @@ private Q_SLOTS:
     {
         QTcpServer running;
         QVERIFY(running.listen(QHostAddress::LocalHost, 0));
-        const quint16 port = CustomerDisplayBridge::port;
-        CustomerDisplayBridge::port = running.serverPort();
+        qputenv(DisplayBridge::kPortVariable, QByteArray::number(running.serverPort()));
+        qputenv(DisplayBridge::kTokenVariable, "root-view-token");
         QTemporaryDir dir;
         BlackBox::_reset();
         BlackBox::dirOverride = dir.path();
         TestHost host;
         AppHost::setCurrent(&host);
         auto task = tillora::main({QStringLiteral("tillora_desktop"), QStringLiteral("--customer-display")});
-        QTest::qWait(100);
-        QVERIFY(task.isReady());
+        QTRY_VERIFY(task.isReady());
         QCOMPARE(host.rootObject(), nullptr);
         QVERIFY(QDir(dir.path()).isEmpty());
-        CustomerDisplayBridge::port = port;
         BlackBox::dirOverride.clear();
         AppHost::setCurrent(nullptr);
+        qunsetenv(DisplayBridge::kPortVariable);
     }
 
-    void displayRole_showsDisplayView()
+    // The display role serves the bridge with the token its parent handed it, and what reaches the
+    // bridge reaches the view.
+    void displayRole_showsWhatTheBridgeReceives()
     {
-        // A free port of our own: other tests hold the real bridge port meanwhile.
-        const quint16 port = CustomerDisplayBridge::port;
+        quint16 port = 0;
         {
             QTcpServer probe;
             QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            CustomerDisplayBridge::port = probe.serverPort();
+            port = probe.serverPort();
         }
+        qputenv(DisplayBridge::kPortVariable, QByteArray::number(port));
+        qputenv(DisplayBridge::kTokenVariable, "root-view-token");
         TestHost host;
         AppHost::setCurrent(&host);
         auto task = tillora::main({QStringLiteral("tillora_desktop"), QStringLiteral("--customer-display")});
         QTRY_VERIFY(host.rootObject() != nullptr);
         QCOMPARE(host.rootObject()->objectName(), QStringLiteral("customerDisplayWindowApp"));
+        // The token does not stay in the environment for the programs this one starts.
+        QVERIFY(!qEnvironmentVariableIsSet(DisplayBridge::kTokenVariable));
+        QObject *state = host.rootObject()->property("state").value<QObject *>();
+        QVERIFY(state);
+        QCOMPARE(state->property("mode").toString(), QStringLiteral("idle"));
+        const QByteArray body = R"({"data":{"mode":"order","items":[{"name":"Cà phê","qty":1,"unitPrice":30000,"lineTotal":30000}],"total":30000}})";
+        runTask(postToDisplayBridge(port, QStringLiteral("update"), "root-view-token", body));
+        QCOMPARE(state->property("mode").toString(), QStringLiteral("order"));
+        QCOMPARE(state->property("totalText").toString(), QStringLiteral("30.000đ"));
+        CustomerDisplayBridge::stop();
         AppHost::setCurrent(nullptr);
-        CustomerDisplayBridge::port = port;
+        qunsetenv(DisplayBridge::kPortVariable);
     }
 };
 
