@@ -21,9 +21,15 @@ HostWindow::HostWindow(const QString &title, QWindow *parent)
     setGeometry(initialWindowRect(screen ? std::optional<QSize>(screen->availableGeometry().size()) : std::nullopt));
     setMinimumSize(minimumWindowSize(screen ? screen->devicePixelRatio() : 1.0));
     followColorScheme(this, ColorSchemeSource::system());
+    m_print = std::make_unique<PrintService>(std::make_shared<PdfViewerPresenter>());
+    PrintChannel::setCurrent(m_print.get());
 }
 
-HostWindow::~HostWindow() = default;
+HostWindow::~HostWindow()
+{
+    if (PrintChannel::current() == m_print.get())
+        PrintChannel::setCurrent(nullptr);
+}
 
 void HostWindow::showView(const QUrl &source, const QVariantMap &properties)
 {

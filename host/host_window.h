@@ -1,11 +1,14 @@
 #pragma once
 #include "platform/app_host.h"
+#include "platform/print_channel.h"
 #include "platform/window_channel.h"
 
 #include <QQuickView>
 
+#include <memory>
+
 // The frameless top-level window of either role; the application shows its views in it and drives it
-// through the window channel.
+// through the window channel. It also serves the print channel, from its construction on.
 class HostWindow : public QQuickView, public AppHost
 {
     Q_OBJECT
@@ -24,4 +27,6 @@ private:
     QtNativeWindow m_native;
     WindowCallHandler m_channel;
     bool m_hasView = false;
+    // Last: released first, before the window channel.
+    std::unique_ptr<PrintService> m_print;
 };

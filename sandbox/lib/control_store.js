@@ -20,6 +20,18 @@ function addStoreControls(r, pos) {
     return { ok: true, ...pos.printConfig };
   }));
 
+  // {"printer_id", "status": "online"|"paper_low"|"offline", "status_text"?}: what the hardware agent
+  // reports of a printer; jobs on an offline printer fail.
+  r.post('/print/printer-state', handle((b) => {
+    const printer = (pos.state.data.printers || []).find((p) => p.id === b.printer_id);
+    if (!printer) throw new HttpError(404, `unknown printer ${b.printer_id}`);
+    if (!['online', 'paper_low', 'offline'].includes(b.status)) throw new HttpError(400, 'status must be online, paper_low or offline');
+    printer.status = b.status;
+    if (b.status_text !== undefined) printer.status_text = String(b.status_text);
+    else delete printer.status_text;
+    return { ok: true, printer: pos.printerView(printer, true) };
+  }));
+
   // {"job_id"?, "outcome": "printed"|"failed"|"printing", "error"?}: finishes one job, or every job
   // still queued or printing, at once.
   r.post('/print/advance', handle((b) => {

@@ -12,6 +12,9 @@ const CASH_METHODS = new Set(['cash']);
 const TRANSFER_METHODS = new Set(['bank', 'bank_transfer', 'internet_banking', 'qr', 'qrcode', 'momo', 'zalopay', 'payos']);
 const CARD_METHODS = new Set(['card', 'visa', 'pos_card']);
 
+const PRINTER_STATES = { online: 'ok', paper_low: 'warn', offline: 'error' };
+const PRINTER_TEXTS = { online: '', paper_low: 'Sắp hết giấy', offline: 'Mất kết nối với máy in' };
+
 const CHANNEL_LABELS = { dine_in: 'Tại bàn', takeaway: 'Mang đi', retail: 'Bán lẻ', online: 'Online' };
 
 function can(user, perm) {
@@ -664,6 +667,23 @@ class Pos {
 
   printersOf(branchId) { return (this.state.data.printers || []).filter((p) => p.branch_id === branchId); }
 
+  // A printer as the server reports it: the registry, and with `live` the state the hardware agent
+  // reports ("ok", "warn" for low paper, "error" when it is unreachable) and its description.
+  printerView(p, live) {
+    const view = {
+      id: p.id, label: p.label || '', name: p.name, type: p.type, output: p.output || p.type, stations: p.stations,
+      connection: p.connection, ip: p.ip || '', port: p.port === undefined ? '' : p.port, systemName: p.systemName || '',
+      owner_device_name: p.owner_device_name || '', attached_to_me: p.attached_to_me !== false, paper_width: p.paper_width,
+      online: p.status !== 'offline',
+      queued: this.jobs.filter((j) => j.printer_id === p.id && (j.status === 'queued' || j.status === 'printing')).length,
+    };
+    if (live) {
+      view.state = PRINTER_STATES[p.status] || 'error';
+      view.statusText = p.status_text !== undefined ? p.status_text : (PRINTER_TEXTS[p.status] || '');
+    }
+    return view;
+  }
+
   queueJob(branchId, { type, title, payload, content, printer }) {
     const at = nowIso();
     const job = {
@@ -683,7 +703,10 @@ class Pos {
         this.moveJob(job, 'printing');
         this.scheduleJob(job);
       } else if (job.status === 'printing') {
-        if (this.printConfig.fail_next > 0) {
+        const printer = (this.state.data.printers || []).find((p) => p.id === job.printer_id);
+        if (printer && printer.status === 'offline') {
+          this.moveJob(job, 'failed', 'Mất kết nối với máy in');
+        } else if (this.printConfig.fail_next > 0) {
           this.printConfig.fail_next -= 1;
           this.moveJob(job, 'failed', 'Máy in không phản hồi (hết giấy hoặc mất kết nối)');
         } else {
@@ -731,7 +754,7 @@ class Pos {
     for (const { printer, lines: ls } of byPrinter.values()) {
       const content = [`PHIẾU BẾP · Bàn ${order.table_code || 'Mang đi'}`, `#${order.bill_no}`, ...ls.map((l) => `${l.qty} x ${l.name}${l.mods.length ? ` (${l.mods.map((m) => m.name).join(', ')})` : ''}${l.note ? ` — ${l.note}` : ''}`)].join('\n');
       this.queueJob(order.branch_id, {
-        type: 'kitchen', title: `Phiếu bếp ${order.bill_no} · Bàn ${order.table_code}`, printer,
+        type: 'kitchen_ticket', title: `Phiếu bếp ${order.bill_no} · Bàn ${order.table_code}`, printer,
         payload: { order_id: order.id, bill_no: order.bill_no, item_ids: ls.map((l) => l.id) }, content,
       });
     }

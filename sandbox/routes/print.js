@@ -39,14 +39,14 @@ function register(router, ctx) {
   });
 
   router.get('/print/printers', staff, (req, res) => {
-    res.json(pos.printersOf(req.branchId).map((p) => ({
-      ...p, online: p.status === 'online', queued: pos.jobs.filter((j) => j.printer_id === p.id && (j.status === 'queued' || j.status === 'printing')).length,
-    })));
+    const live = one(req.query.live) === '1';
+    res.json(pos.printersOf(req.branchId).map((p) => pos.printerView(p, live)));
   });
 
   router.post('/print/printers/:id/test', staff, (req, res) => {
     const printer = pos.printersOf(req.branchId).find((p) => p.id === req.params.id);
     if (!printer) fail(404, `Không tìm thấy máy in ${req.params.id}`);
+    if (!can(req.user, 'pos.sell') && !can(req.user, 'kds.update')) fail(403, 'Tài khoản không có quyền in');
     const job = pos.queueJob(req.branchId, { type: 'test', title: `In thử ${printer.name}`, printer, payload: {}, content: `IN THỬ\n${printer.name}\n${new Date().toISOString()}` });
     res.json(pos.jobView(job));
   });

@@ -143,11 +143,13 @@ function register(router, ctx) {
 
   router.post('/print/cash-drawer/open', staff, (req, res) => {
     const body = bodyOf(req);
-    if (!can(req.user, 'cash.drawer') && !can(req.user, 'pos.sell')) fail(403, 'Tài khoản không có quyền mở két');
+    // Money is behind it: the drawer right alone opens it, whatever screen asks.
+    if (!can(req.user, 'cash.drawer')) fail(403, 'Tài khoản không có quyền mở két');
     const printerId = text(body, 'printer');
     const printer = printerId ? pos.printersOf(req.branchId).find((p) => p.id === printerId) : pos.receiptPrinter(req.branchId);
     if (!printer) fail(404, `Không tìm thấy máy in ${printerId}`);
-    res.json({ ok: true, printer_id: printer.id, opened_at: new Date().toISOString() });
+    const job = pos.queueJob(req.branchId, { type: 'cash_drawer', title: `Mở két tiền · ${req.user.name}`, printer, payload: { user_id: req.user.id }, content: '' });
+    res.json({ ok: true, printer_id: printer.id, job_id: job.id, opened_at: new Date().toISOString() });
   });
 
 }

@@ -27,6 +27,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("pos"), QStringLiteral("shiftButton")},
         {QStringLiteral("retail"), QStringLiteral("retailAddButton")},
         {QStringLiteral("kds"), QStringLiteral("inlineMessageRetry")},
+        {QStringLiteral("printers"), QStringLiteral("openDrawerButton")},
         {QStringLiteral("settings"), QStringLiteral("settingsPanelRefresh")},
         {QStringLiteral("splash"), QString()},
         {QStringLiteral("module-placeholder"), QStringLiteral("placeholderBack")},

@@ -178,7 +178,8 @@ private Q_SLOTS:
         QTest::newRow("pos: its own screen") << "pos" << "pos" << "" << "";
         QTest::newRow("retail: its own screen") << "retail" << "retail" << "" << "";
         QTest::newRow("kds: its own screen") << "kds" << "kds" << "" << "";
-        QTest::newRow("printing") << "printing" << "module-placeholder" << "Máy in" << "🖨️";
+        QTest::newRow("printing: its own screen") << "printing" << "printers" << "" << "";
+        QTest::newRow("contacts") << "contacts" << "module-placeholder" << "Khách hàng" << "👥";
         QTest::newRow("invisible but active") << "database" << "module-placeholder" << "Cơ sở dữ liệu" << "🛢️";
         QTest::newRow("planned") << "online" << "" << "" << "";
         QTest::newRow("not in the catalogue") << "inventory" << "" << "" << "";

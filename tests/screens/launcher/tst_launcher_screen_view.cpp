@@ -82,9 +82,9 @@ private Q_SLOTS:
         QCOMPARE(textOf(view, QStringLiteral("branchChip")), QStringLiteral("Tillora Sala Thủ Đức"));
         QVERIFY(!shown(view, QStringLiteral("updateBanner")));
 
-        QVERIFY(view.click(QStringLiteral("tile_printing")));
+        QVERIFY(view.click(QStringLiteral("tile_contacts")));
         QTRY_VERIFY(shown(view, QStringLiteral("modulePlaceholderScreen")));
-        QCOMPARE(textOf(view, QStringLiteral("placeholderTitle")), QStringLiteral("Máy in"));
+        QCOMPARE(textOf(view, QStringLiteral("placeholderTitle")), QStringLiteral("Khách hàng"));
         QTRY_VERIFY(!view.find(QStringLiteral("pages"))->property("busy").toBool()); // the push has settled
         QVERIFY(view.click(QStringLiteral("placeholderBack")));
         QTRY_COMPARE(view.shell().navigator().currentKey(), QStringLiteral("launcher"));
