@@ -7,6 +7,8 @@
 #include "menu_categories_dialog_state.h"
 #include "menu_stations_dialog_state.h"
 #include "menu_tab_state.h"
+#include "api_client.h"
+#include "services/api/management_api.h"
 #include "services/api_service.h"
 #include "support/recording_notices.h"
 #include "support/sandbox_sign_in.h"
@@ -323,6 +325,55 @@ private Q_SLOTS:
         runTask(m_api->getJson(QStringLiteral("/api/zones"), QStringLiteral("x")));
         QTRY_VERIFY(!tab().loading());
         QCOMPARE(manageReads(), reads + reloads);
+    }
+
+    // An id is one path segment whatever it holds: it reaches no other route (the server answers that
+    // it knows no such id) and nothing changes.
+    void idsStayOnePathSegment_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("wirePath");
+        const QString wire = QStringLiteral("m-cf-den%2Fhide%3Fx%3D1%20%23");
+        QTest::newRow("availability") << "availability" << "/api/menu/" + wire + "/availability";
+        QTest::newRow("hide") << "hide" << "/api/menu/" + wire + "/hide";
+        QTest::newRow("channels") << "channels" << "/api/menu/" + wire + "/channels";
+        QTest::newRow("delete") << "delete" << "/api/menu/" + wire + "/delete";
+        QTest::newRow("station") << "station" << "/api/menu/stations/" + wire + "/update";
+        QTest::newRow("category update") << "category" << "/api/categories/" + wire + "/update";
+        QTest::newRow("category delete") << "category delete" << "/api/categories/" + wire + "/delete";
+    }
+    void idsStayOnePathSegment()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, wirePath);
+        const QString id = QStringLiteral("m-cf-den/hide?x=1 #");
+        ApiServiceManagementApi &api = m_api->management();
+        int status = 0;
+        try {
+            if (call == u"availability")
+                runTask(api.setMenuAvailability(id, false));
+            else if (call == u"hide")
+                runTask(api.setMenuHidden(id, true));
+            else if (call == u"channels")
+                runTask(api.setMenuChannels(id, false, std::nullopt));
+            else if (call == u"delete")
+                runTask(api.deleteMenuItem(id, QStringLiteral("8642")));
+            else if (call == u"station")
+                runTask(api.updateProductionStation(id, Json{{"active", false}}));
+            else if (call == u"category")
+                runTask(api.updateCategory(id, Json{{"name", "X"}, {"security_pin", "8642"}}));
+            else
+                runTask(api.deleteCategory(id, QStringLiteral("8642")));
+        } catch (const ApiException &e) {
+            status = e.statusCode;
+        }
+        QCOMPARE(status, 404);
+        QCOMPARE(sandbox::requestLines().last(), QStringLiteral("POST ") + wirePath);
+        const Json menu = runTask(api.getMenuManage());
+        for (const Json &item : menu["items"]) {
+            if (item["id"] == "m-cf-den")
+                QCOMPARE(menuStateDump(item["hidden"]) + menuStateDump(item["available"]), QStringLiteral("falsetrue"));
+        }
     }
 
     // Closed while a switch is on its way: nothing applies, no toast.
