@@ -72,8 +72,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("choice");
-        QTest::newRow("rail") << 1280 << "settingsRailEntry_menu";
-        QTest::newRow("chip") << 700 << "settingsChip_menu";
+        QTest::newRow("rail") << 1280 << "settingsRailEntry_branches";
+        QTest::newRow("chip") << 700 << "settingsChip_branches";
     }
     void choosingASection()
     {
@@ -85,9 +85,9 @@ private Q_SLOTS:
         QVERIFY(state);
         QPointer<SettingsPanelState> first = state->tab()->panel();
         QVERIFY(view.click(choice));
-        QCOMPARE(state->tab()->currentKey(), QStringLiteral("menu"));
-        QTRY_COMPARE(settingsText(view, QStringLiteral("settingsPanelTitle")), QStringLiteral("Thực đơn (Menu)"));
-        QCOMPARE(settingsText(view, QStringLiteral("settingsPlaceholderLabel")), QStringLiteral("Thực đơn (Menu)"));
+        QCOMPARE(state->tab()->currentKey(), QStringLiteral("branches"));
+        QTRY_COMPARE(settingsText(view, QStringLiteral("settingsPanelTitle")), QStringLiteral("Chi nhánh"));
+        QCOMPARE(settingsText(view, QStringLiteral("settingsPlaceholderLabel")), QStringLiteral("Chi nhánh"));
         QTRY_VERIFY(first.isNull());
         QVERIFY(view.takeWarnings().isEmpty());
     }

@@ -117,9 +117,9 @@ private Q_SLOTS:
             QCOMPARE(placeholderKey(first), QStringLiteral("users"));
             QCOMPARE(first.panelView(), SettingsPanels::placeholderView());
             QCOMPARE(first.sections().size(), 12);
-            first.select(QStringLiteral("menu"));
-            QCOMPARE(first.currentKey(), QStringLiteral("menu"));
-            QCOMPARE(placeholderKey(first), QStringLiteral("menu"));
+            first.select(QStringLiteral("branches"));
+            QCOMPARE(first.currentKey(), QStringLiteral("branches"));
+            QCOMPARE(placeholderKey(first), QStringLiteral("branches"));
         }
         SettingsTabState again(context());
         QCOMPARE(again.currentKey(), QStringLiteral("users"));
@@ -214,7 +214,7 @@ private Q_SLOTS:
     void crossingTheRailWidth()
     {
         SettingsTabState tab(context(), recordingPanels());
-        tab.select(QStringLiteral("loyalty"));
+        tab.select(QStringLiteral("branches"));
         QSignalSpy rails(&tab, &SettingsTabState::railChanged);
         QSignalSpy panels(&tab, &SettingsTabState::panelChanged);
         tab.setWidth(1280);
@@ -228,8 +228,8 @@ private Q_SLOTS:
         QCOMPARE(rails.count(), 1);
         QCOMPARE(panels.count(), 1);
         QVERIFY(!wide->isOpen());
-        QCOMPARE(tab.currentKey(), QStringLiteral("loyalty"));
-        QCOMPARE(placeholderKey(tab), QStringLiteral("loyalty"));
+        QCOMPARE(tab.currentKey(), QStringLiteral("branches"));
+        QCOMPARE(placeholderKey(tab), QStringLiteral("branches"));
         tab.setWidth(700);
         QCOMPARE(panels.count(), 1);
         tab.setWidth(820);

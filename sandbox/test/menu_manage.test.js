@@ -1,0 +1,176 @@
+'use strict';
+// The back office's menu: the managed view, the switches the tills feel at once (a dish switched
+// off is refused on the next order, and every write is heard as "menu:updated"), delete or archive
+// with a manager's PIN, categories and stations, ids as one path segment, and the refusals, which
+// change nothing. Run: node --test (in sandbox/).
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { io } = require('socket.io-client');
+const { startTestSandbox } = require('../lib/test_server');
+
+function menuClient(base) {
+  const call = async (method, path, body, { token, branch = 'sala' } = {}) => {
+    const headers = { 'content-type': 'application/json' };
+    if (token) headers['x-auth-token'] = token;
+    if (branch) headers['x-branch-id'] = branch;
+    const res = await fetch(base + path, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
+    return { status: res.status, data: await res.json() };
+  };
+  const login = async (pin, username, branch = 'sala') => {
+    const r = await call('POST', '/api/login', { username, pin, branch_id: branch });
+    assert.equal(r.status, 200, JSON.stringify(r.data));
+    return { token: r.data.token, branch };
+  };
+  return { call, login };
+}
+
+async function menuSocket(base, { token, branch }) {
+  const socket = io(base, { auth: { branch, token, device: 'pos' }, transports: ['websocket'], reconnection: false });
+  const heard = [];
+  socket.on('menu:updated', (payload) => heard.push(payload));
+  await new Promise((resolve, reject) => {
+    socket.once('connect', resolve);
+    socket.once('connect_error', reject);
+  });
+  const waitFor = (match) => new Promise((resolve, reject) => {
+    const poll = setInterval(() => {
+      const found = heard.find(match);
+      if (found) { clearInterval(poll); clearTimeout(timer); resolve(found); }
+    }, 10);
+    const timer = setTimeout(() => { clearInterval(poll); reject(new Error(`no menu:updated; heard ${JSON.stringify(heard)}`)); }, 3000);
+  });
+  return { socket, heard, waitFor };
+}
+
+const managed = async (call, who, id) => (await call('GET', '/api/menu/manage', undefined, who)).data.items.find((m) => m.id === id);
+const tillMenu = async (call, who, id) => (await call('GET', '/api/menu', undefined, who)).data.items.find((m) => m.id === id);
+
+test('switches: the managed view and the tills agree, and the tills hear each change', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = menuClient(base);
+  const manager = await login('8642', 'quanly.hoa');
+  const cashier = await login('1357', 'thungan.lan');
+  const till = await menuSocket(base, cashier);
+  t.after(() => till.socket.close());
+
+  let r = await call('GET', '/api/menu/manage', undefined, manager);
+  assert.equal(r.status, 200);
+  assert.equal(r.data.categories.length, 9);
+  const pho = r.data.items.find((m) => m.id === 'm-pho-bo');
+  assert.deepEqual(
+    { price: pho.price, image: pho.image, station: pho.station, available: pho.available, dineIn: pho.available_dine_in, takeaway: pho.available_takeaway, hidden: pho.hidden, schedule: pho.schedule_available },
+    { price: 65000, image: '/assets/menu/m-pho-bo.png', station: 'kitchen', available: true, dineIn: true, takeaway: true, hidden: false, schedule: true });
+  // The seeded reasons: sold out is the switch off, outside hours keeps the switch on, hidden is hidden.
+  const seeded = (id) => r.data.items.find((m) => m.id === id);
+  assert.equal(seeded('m-bun-cha').available, false);
+  assert.deepEqual([seeded('m-tra-atiso').available, seeded('m-tra-atiso').schedule_available], [true, false]);
+  assert.deepEqual([seeded('m-dau-phong').available, seeded('m-dau-phong').hidden], [true, true]);
+
+  // Switched off: the till's menu says so, and an order for it comes back skipped.
+  r = await call('POST', '/api/menu/m-pho-bo/availability', { available: false }, manager);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  await till.waitFor((p) => p.item_id === 'm-pho-bo' && p.reason === 'availability');
+  assert.equal((await tillMenu(call, cashier, 'm-pho-bo')).available, false);
+  assert.equal((await managed(call, manager, 'm-pho-bo')).available, false);
+  assert.ok((await managed(call, manager, 'm-pho-bo')).updated_at);
+  r = await call('POST', '/api/orders', { table_id: 't-a2', items: [{ menu_item_id: 'm-pho-bo', qty: 1, mods: [] }] }, cashier);
+  assert.equal(r.data.skipped_items.length, 1);
+
+  // Hidden while off: back on, it is still not sold until shown again.
+  assert.equal((await call('POST', '/api/menu/m-pho-bo/hide', { hidden: true }, manager)).status, 200);
+  assert.equal((await call('POST', '/api/menu/m-pho-bo/availability', { available: true }, manager)).status, 200);
+  assert.deepEqual([(await tillMenu(call, cashier, 'm-pho-bo')).available, (await tillMenu(call, cashier, 'm-pho-bo')).availability_reason], [false, 'hidden']);
+  assert.equal((await call('POST', '/api/menu/m-pho-bo/hide', { hidden: false }, manager)).status, 200);
+  assert.equal((await tillMenu(call, cashier, 'm-pho-bo')).available, true);
+
+  // Channels: only the key sent changes.
+  assert.equal((await call('POST', '/api/menu/m-pho-bo/channels', { available_takeaway: false }, manager)).status, 200);
+  const after = await managed(call, manager, 'm-pho-bo');
+  assert.deepEqual([after.available_dine_in, after.available_takeaway], [true, false]);
+  await till.waitFor((p) => p.item_id === 'm-pho-bo' && p.reason === 'channels');
+});
+
+test('delete: a manager PIN; archived when bills refer to the dish; both leave the menus', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = menuClient(base);
+  const manager = await login('8642', 'quanly.hoa');
+  const cashier = await login('1357', 'thungan.lan');
+
+  // Wrong PIN, a cashier's PIN: refused, nothing gone.
+  for (const pin of ['0000', '1357', '']) {
+    const r = await call('POST', '/api/menu/m-latte/delete', { security_pin: pin }, manager);
+    assert.equal(r.status, 403, pin);
+  }
+  assert.ok(await managed(call, manager, 'm-latte'));
+
+  let r = await call('POST', '/api/menu/m-latte/delete', { security_pin: '8642' }, cashier);
+  assert.deepEqual([r.status, r.data.archived], [200, false]);
+  // Yesterday's bills hold a noodle soup: archived.
+  r = await call('POST', '/api/menu/m-pho-bo/delete', { security_pin: '8642' }, cashier);
+  assert.deepEqual([r.status, r.data.archived], [200, true]);
+  for (const id of ['m-latte', 'm-pho-bo']) {
+    assert.equal(await managed(call, manager, id), undefined);
+    assert.equal(await tillMenu(call, cashier, id), undefined);
+  }
+  assert.equal((await call('POST', '/api/menu/m-latte/delete', { security_pin: '8642' }, manager)).status, 404);
+});
+
+test('categories with a PIN, stations by right; ids stay one path segment; refusals change nothing', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = menuClient(base);
+  const manager = await login('8642', 'quanly.hoa');
+  const cashier = await login('1357', 'thungan.lan');
+  const till = await menuSocket(base, cashier);
+  t.after(() => till.socket.close());
+
+  // Categories.
+  assert.equal((await call('POST', '/api/categories', { name: 'Lẩu', icon: '🍲', security_pin: '1357' }, manager)).status, 403);
+  assert.equal((await call('POST', '/api/categories', { name: '  ', icon: '', security_pin: '8642' }, manager)).status, 400);
+  let r = await call('POST', '/api/categories', { name: ' Lẩu ', icon: '🍲', security_pin: '8642' }, manager);
+  assert.equal(r.status, 200);
+  const lau = r.data;
+  assert.deepEqual([lau.name, lau.icon], ['Lẩu', '🍲']);
+  await till.waitFor((p) => p.category_id === lau.id);
+  r = await call('POST', `/api/categories/${lau.id}/update`, { name: 'Lẩu & nướng', icon: '🔥', self_order_hidden: true, security_pin: '8642' }, manager);
+  assert.equal(r.status, 200);
+  let cats = (await call('GET', '/api/menu/manage', undefined, manager)).data.categories;
+  assert.deepEqual(cats.find((c) => c.id === lau.id), { ...lau, name: 'Lẩu & nướng', icon: '🔥', self_order_hidden: true });
+  // Deleting a category keeps its dishes, without a category.
+  assert.equal((await call('POST', '/api/categories/cat-banh/delete', { security_pin: '' }, manager)).status, 403);
+  assert.equal((await call('POST', '/api/categories/cat-banh/delete', { security_pin: '8642' }, manager)).status, 200);
+  cats = (await call('GET', '/api/menu/manage', undefined, manager)).data.categories;
+  assert.equal(cats.some((c) => c.id === 'cat-banh'), false);
+  assert.equal((await managed(call, manager, 'm-croissant')).category_id, '');
+
+  // Stations: the seeded ones answer "active" as 0 or 1.
+  r = await call('GET', '/api/menu/stations', undefined, manager);
+  assert.deepEqual(r.data.map((s) => [s.code, s.active]), [['kitchen', 1], ['bar', 1], ['beverage', 1], ['salad', 1], ['grill', 0]]);
+  assert.equal((await call('POST', '/api/menu/stations', { name: 'Bếp bánh' }, cashier)).status, 403);
+  assert.equal((await call('POST', '/api/menu/stations', { name: ' ' }, manager)).status, 400);
+  r = await call('POST', '/api/menu/stations', { name: 'Bếp bánh' }, manager);
+  assert.deepEqual([r.status, r.data.code, r.data.active], [200, 'bep_banh', 1]);
+  assert.equal((await call('POST', '/api/menu/stations', { name: 'bếp BÁNH' }, manager)).status, 409);
+  r = await call('POST', `/api/menu/stations/${r.data.id}/update`, { active: false }, manager);
+  assert.deepEqual([r.status, r.data.active], [200, 0]);
+  r = await call('POST', '/api/menu/stations/st-bar/update', { name: 'Quầy pha chế' }, manager);
+  assert.deepEqual([r.data.name, r.data.code], ['Quầy pha chế', 'bar']);
+  assert.equal((await call('POST', '/api/menu/stations/st-bar/update', { active: 'no' }, manager)).status, 400);
+
+  // An id holding "/" or ".." reaches no other route: the encoded segment is an unknown id.
+  for (const id of [encodeURIComponent('m-pho-bo/hide'), '%2E%2E', encodeURIComponent('../categories')]) {
+    r = await call('POST', `/api/menu/${id}/availability`, { available: false }, manager);
+    assert.equal(r.status, 404, id);
+  }
+  assert.equal((await managed(call, manager, 'm-pho-bo')).available, true);
+
+  // No right: a cashier reads nothing and switches nothing.
+  assert.equal((await call('GET', '/api/menu/manage', undefined, cashier)).status, 403);
+  assert.equal((await call('POST', '/api/menu/m-cf-den/availability', { available: false }, cashier)).status, 403);
+  assert.equal((await call('POST', '/api/menu/m-cf-den/availability', {}, manager)).status, 400);
+  assert.equal((await tillMenu(call, cashier, 'm-cf-den')).available, true);
+  assert.equal((await call('GET', '/api/inventory?item_type=ingredient', undefined, manager)).data.length, 6);
+});

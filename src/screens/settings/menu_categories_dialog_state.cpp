@@ -1,0 +1,195 @@
+#include "menu_categories_dialog_state.h"
+
+#include "api_client.h"
+#include "l10n.h"
+#include "menu_prompt_dialog_states.h"
+#include "menu_tab_rules.h"
+#include "services/api/management_api.h"
+#include "ui/app_messenger.h"
+#include "ui/app_shell.h"
+#include "ui/launch.h"
+#include "ui/request_slot.h"
+#include "widgets/dialogs/manager_pin_dialog_state.h"
+
+namespace {
+QString menuCategoryQuoted(const QString &lead, const QString &name)
+{
+    return t(lead + QLatin1Char('"') + name + QStringLiteral("\"."));
+}
+} // namespace
+
+MenuCategoriesDialogState::MenuCategoriesDialogState(ApiServiceManagementApi &api, AppShell &shell,
+                                                     QList<AdminCategory> categories, QObject *parent)
+    : DialogState(parent), m_api(api), m_shell(shell), m_categories(std::move(categories))
+{
+}
+
+DialogRequest<bool> MenuCategoriesDialogState::request(ApiServiceManagementApi &api, AppShell &shell,
+                                                       QList<AdminCategory> categories)
+{
+    return {QString(kKey),
+            [&api, &shell, categories] { return new MenuCategoriesDialogState(api, shell, categories); }};
+}
+
+QVariantList MenuCategoriesDialogState::categories() const
+{
+    QVariantList out;
+    for (const AdminCategory &c : m_categories) {
+        out.append(QVariantMap{{QStringLiteral("id"), c.id},
+                               {QStringLiteral("name"), c.name},
+                               {QStringLiteral("icon"), c.icon},
+                               {QStringLiteral("hidden"), c.selfOrderHidden}});
+    }
+    return out;
+}
+
+void MenuCategoriesDialogState::editNewName(const QString &name)
+{
+    if (name == m_newName)
+        return;
+    m_newName = name;
+    emit newNameChanged();
+}
+
+void MenuCategoriesDialogState::editNewIcon(const QString &icon)
+{
+    if (icon == m_newIcon)
+        return;
+    m_newIcon = icon;
+    emit newIconChanged();
+}
+
+void MenuCategoriesDialogState::add()
+{
+    const QString name = m_newName.trimmed();
+    if (name.isEmpty() || !isOpen())
+        return;
+    launch(doAdd(name, m_newIcon.trimmed()));
+}
+
+QCoro::Task<> MenuCategoriesDialogState::doAdd(QString name, QString icon)
+{
+    RequestSlot mine;
+    const auto ticket = mine.begin(this);
+    auto asked = requestManagerPin(m_shell, menuCategoryQuoted(QStringLiteral("Tạo danh mục "), name));
+    const std::optional<QString> pin = co_await asked;
+    if (!ticket || !isOpen() || !pin)
+        co_return;
+    try {
+        auto call = m_api.createCategory(name, icon, *pin);
+        const Json created = co_await call;
+        if (!ticket || !isOpen())
+            co_return;
+        m_categories.append(AdminCategory::fromJson(created));
+        emit categoriesChanged();
+        editNewName(QString());
+        markChanged();
+        m_shell.messenger().toast(t(QStringLiteral("Đã tạo nhóm ") + name));
+    } catch (const ApiException &e) {
+        if (ticket && isOpen())
+            fail(e.message);
+    }
+}
+
+void MenuCategoriesDialogState::edit(const QString &categoryId)
+{
+    const std::optional<AdminCategory> category = find(categoryId);
+    if (category && isOpen())
+        launch(doEdit(*category));
+}
+
+QCoro::Task<> MenuCategoriesDialogState::doEdit(AdminCategory category)
+{
+    RequestSlot mine;
+    const auto ticket = mine.begin(this);
+    auto prompt = m_shell.dialogs().ask(
+        MenuCategoryEditDialogState::request(category.id, category.icon, category.name, category.selfOrderHidden));
+    const std::optional<QVariantMap> edited = co_await prompt;
+    if (!ticket || !isOpen() || !edited)
+        co_return;
+    AdminCategory next = category;
+    next.name = edited->value(QStringLiteral("name")).toString().trimmed();
+    next.icon = edited->value(QStringLiteral("icon")).toString().trimmed();
+    next.selfOrderHidden = edited->value(QStringLiteral("hidden")).toBool();
+    if (next.name.isEmpty())
+        co_return;
+    auto asked = requestManagerPin(m_shell, menuCategoryQuoted(QStringLiteral("Cập nhật danh mục "), category.name));
+    const std::optional<QString> pin = co_await asked;
+    if (!ticket || !isOpen() || !pin)
+        co_return;
+    Json fields = Json::object();
+    fields["name"] = sstr(next.name);
+    fields["icon"] = sstr(next.icon);
+    fields["self_order_hidden"] = next.selfOrderHidden;
+    fields["security_pin"] = sstr(*pin);
+    try {
+        auto call = m_api.updateCategory(next.id, std::move(fields));
+        co_await call;
+        if (!ticket || !isOpen())
+            co_return;
+        for (AdminCategory &entry : m_categories) {
+            if (entry.id == next.id)
+                entry = next;
+        }
+        emit categoriesChanged();
+        markChanged();
+        m_shell.messenger().toast(t(QStringLiteral("Đã lưu danh mục")));
+    } catch (const ApiException &e) {
+        if (ticket && isOpen())
+            fail(e.message);
+    }
+}
+
+void MenuCategoriesDialogState::remove(const QString &categoryId)
+{
+    const std::optional<AdminCategory> category = find(categoryId);
+    if (category && isOpen())
+        launch(doRemove(*category));
+}
+
+QCoro::Task<> MenuCategoriesDialogState::doRemove(AdminCategory category)
+{
+    RequestSlot mine;
+    const auto ticket = mine.begin(this);
+    auto asked = requestManagerPin(m_shell, menuCategoryQuoted(QStringLiteral("Xóa danh mục "), category.name));
+    const std::optional<QString> pin = co_await asked;
+    if (!ticket || !isOpen() || !pin)
+        co_return;
+    try {
+        auto call = m_api.deleteCategory(category.id, *pin);
+        co_await call;
+        if (!ticket || !isOpen())
+            co_return;
+        m_categories.removeIf([&category](const AdminCategory &c) { return c.id == category.id; });
+        emit categoriesChanged();
+        markChanged();
+        m_shell.messenger().toast(t(QStringLiteral("Đã xóa nhóm")));
+    } catch (const ApiException &e) {
+        if (ticket && isOpen())
+            fail(e.message);
+    }
+}
+
+void MenuCategoriesDialogState::close() { finish(m_changed); }
+
+std::optional<AdminCategory> MenuCategoriesDialogState::find(const QString &categoryId) const
+{
+    for (const AdminCategory &c : m_categories) {
+        if (c.id == categoryId)
+            return c;
+    }
+    return std::nullopt;
+}
+
+void MenuCategoriesDialogState::fail(const QString &message)
+{
+    m_shell.messenger().toast(MenuTabRules::shownFailure(message), true);
+}
+
+void MenuCategoriesDialogState::markChanged()
+{
+    if (m_changed)
+        return;
+    m_changed = true;
+    emit changedChanged();
+}
