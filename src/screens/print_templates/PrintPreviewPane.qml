@@ -35,13 +35,15 @@ Rectangle {
                     delegate: AppText {
                         required property var modelData
                         width: lines.width
-                        wrapMode: Text.Wrap
+                        // A rule is one line across the paper, cut at its edge.
+                        wrapMode: modelData.type === "line" ? Text.NoWrap : Text.Wrap
+                        clip: modelData.type === "line"
                         textFormat: Text.PlainText
                         horizontalAlignment: modelData.align === "center" ? Text.AlignHCenter
                                              : modelData.align === "right" ? Text.AlignRight : Text.AlignLeft
                         font.weight: modelData.bold === true ? Font.Bold : Font.Normal
                         text: modelData.type === "text" ? modelData.text
-                              : modelData.type === "line" ? "-".repeat(32)
+                              : modelData.type === "line" ? "-".repeat(80)
                               : modelData.type === "qr" ? "[QR] " + modelData.qrText
                               : modelData.type === "barcode" ? "[|||] " + modelData.barcodeText
                               : modelData.type === "image" ? "[" + modelData.label + "]"
