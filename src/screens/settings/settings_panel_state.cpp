@@ -12,7 +12,10 @@ void SettingsPanelState::reload()
 
 void SettingsPanelState::close()
 {
+    if (!isOpen())
+        return;
     delete m_openGuard.data();
+    closed();
 }
 
 QCoro::Task<> SettingsPanelState::load() { co_return; }

@@ -42,7 +42,7 @@ public:
     // Loads (again): the navigator when the panel opens, then the refresh and retry buttons. Nothing
     // once the panel is closed.
     Q_INVOKABLE void reload();
-    // Its section is no longer shown: every reply still on its way is dropped.
+    // Its section is no longer shown: every reply still on its way is dropped, and closed() runs once.
     void close();
 
 signals:
@@ -52,6 +52,8 @@ signals:
 protected:
     // The panel's own load; the default has nothing to load.
     virtual QCoro::Task<> load();
+    // After close(): work the panel still holds (an edit waiting for its timer) is finished or let go.
+    virtual void closed() {}
     // A ticket of `slot` that turns false when a newer request of the slot starts, when the panel is
     // closed and when it is gone; false at once on a closed panel.
     [[nodiscard]] RequestSlot::Ticket begin(RequestSlot &slot) const { return slot.begin(m_openGuard.data()); }
