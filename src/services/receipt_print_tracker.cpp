@@ -31,7 +31,7 @@ void PrintWakeUp::fireAfter(std::chrono::milliseconds delay)
 
 namespace {
 
-QCoro::Task<> timerWait(std::chrono::milliseconds interval, std::shared_ptr<PrintWakeUp> wake)
+QCoro::Task<> printWakeWait(std::chrono::milliseconds interval, std::shared_ptr<PrintWakeUp> wake)
 {
     if (wake->hasFired())
         co_return;
@@ -58,7 +58,7 @@ QString keyText(const Json &object, const char *key)
 } // namespace
 
 ReceiptPrintTracker::ReceiptPrintTracker(Clock clock, Wait wait, QObject *parent)
-    : QObject(parent), m_clock(std::move(clock)), m_wait(wait ? std::move(wait) : Wait(timerWait))
+    : QObject(parent), m_clock(std::move(clock)), m_wait(wait ? std::move(wait) : Wait(printWakeWait))
 {
 }
 
