@@ -148,7 +148,7 @@ Rectangle {
                 width: Math.min(priceRow.implicitWidth + 2 * TilloraTheme.spacingS,
                                 controls.width - 3 * 28 - 32 - 6 * TilloraTheme.spacingXs - 2 * 28)
                 radius: 14
-                color: row.hasOverride ? Qt.alpha(TilloraTheme.stateTeal, 0.12) : TilloraTheme.surface
+                color: row.hasOverride ? Qt.tint(TilloraTheme.surface, Qt.alpha(TilloraTheme.stateTeal, 0.12)) : TilloraTheme.surface
                 border.width: 1
                 border.color: row.hasOverride ? TilloraTheme.stateTeal : TilloraTheme.cardBorder
                 clip: true

@@ -11,6 +11,9 @@ Rectangle {
     id: pane
     objectName: "retailCartPane"
     required property RetailScreenState state
+    // Under the products the pane is wide and low: the footer stands beside the lines.
+    readonly property bool side: state.narrow
+    readonly property real footerWidth: side ? Math.min(440, width * 0.46) : width - 2 * TilloraTheme.spacingM
 
     color: TilloraTheme.surface
 
@@ -23,7 +26,7 @@ Rectangle {
         property string valueName
         signal tapped()
         width: parent ? parent.width : 0
-        implicitHeight: Math.max(30, valueText.implicitHeight + 6)
+        implicitHeight: Math.max(pane.side ? 26 : 30, valueText.implicitHeight + 4)
         radius: TilloraTheme.buttonRadius
         color: rowTap.pressed ? TilloraTheme.pressedTint : rowTap.containsMouse ? TilloraTheme.hoverTint : "transparent"
         AppText {
@@ -64,7 +67,7 @@ Rectangle {
         id: header
         x: TilloraTheme.spacingM
         y: TilloraTheme.spacingS
-        width: pane.width - 2 * TilloraTheme.spacingM
+        width: pane.side ? pane.width - pane.footerWidth - 3 * TilloraTheme.spacingM : pane.width - 2 * TilloraTheme.spacingM
         height: 40
         AppIcon {
             id: cartIcon
@@ -101,91 +104,102 @@ Rectangle {
         }
     }
 
-    RetailEmptyCart {
-        anchors.horizontalCenter: lines.horizontalCenter
-        anchors.verticalCenter: lines.verticalCenter
-        visible: !pane.state.hasLines
-    }
-
-    ListView {
-        id: lines
-        objectName: "retailCartLines"
+    // Under the footer the list is drawn through an opaque layer, so the icons' shapes are cut at its
+    // edge like the rest (beside the footer nothing overlaps it).
+    Item {
+        id: linesBox
         anchors.left: parent.left
-        anchors.right: parent.right
+        anchors.right: pane.side ? footer.left : parent.right
         anchors.top: header.bottom
-        anchors.bottom: footer.top
+        anchors.bottom: pane.side ? parent.bottom : footer.top
         anchors.leftMargin: TilloraTheme.spacingM
         anchors.rightMargin: TilloraTheme.spacingM
         anchors.topMargin: TilloraTheme.spacingXs
-        anchors.bottomMargin: TilloraTheme.spacingM
-        clip: true
-        spacing: TilloraTheme.spacingXs
-        model: pane.state.cartLines
-        // A plain line or a combo card; the model is reset on every cart change, so the other kind's
-        // view is never reused.
-        delegate: Item {
-            id: entry
-            required property int index
-            required property string kind
-            required property int line
-            required property string name
-            required property int qty
-            required property string amountText
-            required property bool canPickVoucher
-            required property bool hasVoucher
-            required property string promoText
-            required property var lotOptions
-            required property int lotIndex
-            required property string priceText
-            required property string listPriceText
-            required property bool hasOverride
-            required property string note
-            required property string comboId
-            required property string comboTitle
-            required property string comboMembers
-            required property string comboPerText
-            required property int comboCount
-            objectName: "cartEntry_" + index
-            width: lines.width
-            height: kind === "combo" ? comboCard.implicitHeight : lineRow.implicitHeight
-            RetailCartLine {
-                id: lineRow
-                objectName: "cartLine_" + entry.index
-                visible: entry.kind === "line"
-                enabled: visible
+        anchors.bottomMargin: pane.side ? TilloraTheme.spacingS : TilloraTheme.spacingM
+        layer.enabled: !pane.side
+        Rectangle {
+            anchors.fill: parent
+            color: pane.color
+        }
+        ListView {
+            id: lines
+            objectName: "retailCartLines"
+            anchors.fill: parent
+            clip: true
+            spacing: TilloraTheme.spacingXs
+            model: pane.state.cartLines
+            // A plain line or a combo card; the model is reset on every cart change, so the other kind's
+            // view is never reused.
+            delegate: Item {
+                id: entry
+                required property int index
+                required property string kind
+                required property int line
+                required property string name
+                required property int qty
+                required property string amountText
+                required property bool canPickVoucher
+                required property bool hasVoucher
+                required property string promoText
+                required property var lotOptions
+                required property int lotIndex
+                required property string priceText
+                required property string listPriceText
+                required property bool hasOverride
+                required property string note
+                required property string comboId
+                required property string comboTitle
+                required property string comboMembers
+                required property string comboPerText
+                required property int comboCount
+                objectName: "cartEntry_" + index
                 width: lines.width
-                state: pane.state
-                entry: entry.index
-                line: entry.line
-                name: entry.name
-                qty: entry.qty
-                amountText: entry.amountText
-                canPickVoucher: entry.canPickVoucher
-                hasVoucher: entry.hasVoucher
-                promoText: entry.promoText
-                lotOptions: entry.lotOptions
-                lotIndex: entry.lotIndex
-                priceText: entry.priceText
-                listPriceText: entry.listPriceText
-                hasOverride: entry.hasOverride
-                note: entry.note
-            }
-            RetailComboCard {
-                id: comboCard
-                objectName: "comboCard_" + entry.index
-                visible: entry.kind === "combo"
-                enabled: visible
-                width: lines.width
-                state: pane.state
-                entry: entry.index
-                comboId: entry.comboId
-                comboTitle: entry.comboTitle
-                comboMembers: entry.comboMembers
-                comboPerText: entry.comboPerText
-                comboCount: entry.comboCount
-                amountText: entry.amountText
+                height: kind === "combo" ? comboCard.implicitHeight : lineRow.implicitHeight
+                RetailCartLine {
+                    id: lineRow
+                    objectName: "cartLine_" + entry.index
+                    visible: entry.kind === "line"
+                    enabled: visible
+                    width: lines.width
+                    state: pane.state
+                    entry: entry.index
+                    line: entry.line
+                    name: entry.name
+                    qty: entry.qty
+                    amountText: entry.amountText
+                    canPickVoucher: entry.canPickVoucher
+                    hasVoucher: entry.hasVoucher
+                    promoText: entry.promoText
+                    lotOptions: entry.lotOptions
+                    lotIndex: entry.lotIndex
+                    priceText: entry.priceText
+                    listPriceText: entry.listPriceText
+                    hasOverride: entry.hasOverride
+                    note: entry.note
+                }
+                RetailComboCard {
+                    id: comboCard
+                    objectName: "comboCard_" + entry.index
+                    visible: entry.kind === "combo"
+                    enabled: visible
+                    width: lines.width
+                    state: pane.state
+                    entry: entry.index
+                    comboId: entry.comboId
+                    comboTitle: entry.comboTitle
+                    comboMembers: entry.comboMembers
+                    comboPerText: entry.comboPerText
+                    comboCount: entry.comboCount
+                    amountText: entry.amountText
+                }
             }
         }
+    }
+
+    RetailEmptyCart {
+        anchors.horizontalCenter: linesBox.horizontalCenter
+        anchors.verticalCenter: linesBox.verticalCenter
+        visible: !pane.state.hasLines
     }
 
     // The footer stays opaque over a list that scrolls under it.
@@ -201,11 +215,12 @@ Rectangle {
     Column {
         id: footer
         objectName: "retailCartFooter"
-        anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: TilloraTheme.spacingM
-        spacing: 2
+        anchors.margins: pane.side ? TilloraTheme.spacingS : TilloraTheme.spacingM
+        anchors.rightMargin: TilloraTheme.spacingM
+        width: pane.footerWidth
+        spacing: pane.side ? 0 : 2
 
         Rectangle {
             width: parent.width

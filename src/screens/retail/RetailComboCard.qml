@@ -19,7 +19,7 @@ Rectangle {
 
     implicitHeight: column.implicitHeight + 2 * TilloraTheme.spacingS
     radius: TilloraTheme.fieldRadius
-    color: Qt.alpha(TilloraTheme.stateAmber, 0.08)
+    color: Qt.tint(TilloraTheme.surface, Qt.alpha(TilloraTheme.stateAmber, 0.08))
     border.width: 1
     border.color: TilloraTheme.stateAmber
 

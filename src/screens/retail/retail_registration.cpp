@@ -52,7 +52,7 @@ void fillRetailSampleCart(RetailScreenState &state)
     CartLine cola = lineOf("sku-coca", 3);
     cola.priceOverride = 12000;
     cola.note = QStringLiteral("Ướp lạnh");
-    first.lines = {coffee, comboOf("sku-nuoc-suoi", 2), cola, comboOf("sku-tra-xanh", 2)};
+    first.lines = {cola, comboOf("sku-nuoc-suoi", 2), coffee, comboOf("sku-tra-xanh", 2)};
     first.customer = state.customers().value(0);
     first.manualDiscount = 10000;
     first.note = QStringLiteral("Giao trước 17h");
