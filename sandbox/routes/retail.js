@@ -90,13 +90,9 @@ function register(router, ctx) {
     res.json(record);
   });
 
-  // A cart's figures before it is paid: {"items": [{"sku_id", "qty", "lot_id", "voucher_id",
-  // "price_override"?, "note"?}], "order_voucher_id", "customer", "selected_combos"}. A promotion that
-  // does not apply (expired, another SKU or lot, a minimum not met) is refused with a 400 naming it,
-  // as the checkout would refuse it; nothing is kept.
-  router.post('/retail/discount-preview', staff, (req, res) => {
-    mustSell(req);
-    const body = bodyOf(req);
+  // The lines of a cart as the preview and the provisional receipt take them; a SKU not sold at the
+  // counter, a lot of another SKU or a bad quantity is a 400.
+  const cartItems = (body) => {
     if (!Array.isArray(body.items) || !body.items.length) fail(400, '"items" phải là danh sách sản phẩm');
     const lineVouchers = {};
     const items = body.items.map((it, i) => {
@@ -119,6 +115,17 @@ function register(router, ctx) {
       const price = override === null ? s.price : override;
       return { id, sku_id: s.id, name: s.name, unit_price: price, qty, vat_rate: s.vat || 0, lot_no: lotNo, status: 'served' };
     });
+    return { items, lineVouchers };
+  };
+
+  // A cart's figures before it is paid: {"items": [{"sku_id", "qty", "lot_id", "voucher_id",
+  // "price_override"?, "note"?}], "order_voucher_id", "customer", "selected_combos"}. A promotion that
+  // does not apply (expired, another SKU or lot, a minimum not met) is refused with a 400 naming it,
+  // as the checkout would refuse it; nothing is kept.
+  router.post('/retail/discount-preview', staff, (req, res) => {
+    mustSell(req);
+    const body = bodyOf(req);
+    const { items, lineVouchers } = cartItems(body);
     const voucherId = body.order_voucher_id === undefined || body.order_voucher_id === null
       ? null : text(body, 'order_voucher_id', { allowEmpty: false });
     if (body.customer !== undefined && body.customer !== null && !isObject(body.customer)) fail(400, '"customer" phải là đối tượng hoặc null');
@@ -143,6 +150,30 @@ function register(router, ctx) {
       vat_amount: round(priced.vat_amount),
       appliedSkuPromos: applied,
     });
+  });
+
+  // The provisional receipt of a cart not paid yet: {"items", "voucher_id", "customer", "customer_id",
+  // "note"}, priced as the checkout would and queued on the branch's receipt printer. Nothing is sold.
+  router.post('/retail/receipt/preview/print', staff, (req, res) => {
+    mustSell(req);
+    const body = bodyOf(req);
+    const { items, lineVouchers } = cartItems(body);
+    const voucherId = body.voucher_id === undefined || body.voucher_id === null ? null : text(body, 'voucher_id', { allowEmpty: false });
+    if (body.customer !== undefined && body.customer !== null && !isObject(body.customer)) fail(400, '"customer" phải là đối tượng hoặc null');
+    const note = text(body, 'note', { max: 500 }).trim();
+    const printer = pos.receiptPrinter(req.branchId);
+    if (!printer) fail(409, 'Chi nhánh chưa cấu hình máy in hóa đơn');
+    const priced = pos.price({ items, discount: 0 }, {
+      manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers, selected_combos: [], customer: body.customer || null,
+    });
+    const content = [
+      'TẠM TÍNH (chưa thanh toán)',
+      ...items.map((it) => `${it.qty} x ${it.name}  ${it.unit_price * it.qty}`),
+      `Tổng cộng: ${priced.total}`,
+      ...(note ? [`Ghi chú: ${note}`] : []),
+    ].join('\n');
+    const job = pos.queueJob(req.branchId, { type: 'prebill', title: 'Tạm tính bán lẻ', printer, payload: { channel: 'retail', total: priced.total }, content });
+    res.json({ ok: true, total: priced.total, job: pos.jobView(job) });
   });
 
   router.post('/retail/cart/:slot/presence', staff, (req, res) => {

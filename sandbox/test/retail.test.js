@@ -267,3 +267,37 @@ test('discount preview: the checkout engine prices a cart and refuses what does 
     assert.deepEqual(carts.data.carts, []);
   });
 });
+
+test('provisional receipt: a cart not paid is printed and nothing is sold', async (t) => {
+  const { call, login, stop } = await start();
+  t.after(stop);
+  const cashier = await login('thungan.lan', '1357');
+  const print = (body, token = cashier) => call('POST', '/api/retail/receipt/preview/print', body, token);
+  const stockOf = async () => (await call('GET', '/api/skus?page=1&limit=40&channel=retail', undefined, cashier)).data.items.map((s) => s.stock);
+  const jobsBefore = (await call('GET', '/api/print/jobs', undefined, cashier)).data.jobs.length;
+  const before = await stockOf();
+
+  const r = await print({
+    items: [{ sku_id: 'sku-cf-hat-250', qty: 2, lot_id: 'lot-1', voucher_id: 'v-cf-hat' }, { sku_id: 'sku-coca', qty: 1, lot_id: null, voucher_id: null }],
+    voucher_id: null, customer: null, customer_id: null, note: 'khách lấy sau',
+  });
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  assert.equal(r.data.job.type, 'prebill');
+  const jobs = (await call('GET', '/api/print/jobs', undefined, cashier)).data.jobs;
+  assert.equal(jobs.length, jobsBefore + 1);
+  assert.match(jobs[0].preview, /khách lấy sau/);
+  assert.deepEqual(await stockOf(), before);
+
+  const refusals = [
+    [{ items: [] }, cashier, 400],
+    [{ items: [{ sku_id: 'nope', qty: 1 }] }, cashier, 400],
+    [{ items: [{ sku_id: 'sku-coca', qty: 1, lot_id: 'lot-1' }] }, cashier, 400],
+    [{ items: [{ sku_id: 'sku-coca', qty: 1 }] }, null, 401],
+    [{ items: [{ sku_id: 'sku-coca', qty: 1 }] }, await login('bep.tuan', '3690'), 403],
+  ];
+  for (const [body, token, status] of refusals) {
+    const bad = await print(body, token);
+    assert.equal(bad.status, status, JSON.stringify([body, bad.data]));
+  }
+  assert.equal((await call('GET', '/api/print/jobs', undefined, cashier)).data.jobs.length, jobsBefore + 1);
+});

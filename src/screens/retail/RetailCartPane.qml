@@ -4,124 +4,202 @@ import Tillora.Core
 import Tillora.Widgets
 import Tillora.Screens.Retail
 
-// The lines of the current sale tab (name, lot, quantity, amount, the gift button of its product
-// promotions and the promotion it takes), then the order voucher and the totals.
+// The cart of the current sale tab: the header with the count and "Xóa giỏ", the lines and combo
+// cards (or the empty view), and the footer: customer, voucher, discount and note rows, the totals
+// and the "In" and "Thanh toán" buttons.
 Rectangle {
     id: pane
     objectName: "retailCartPane"
     required property RetailScreenState state
+    // Under the products the pane is wide and low: the footer stands beside the lines.
+    readonly property bool side: state.narrow
+    readonly property real footerWidth: side ? Math.min(440, width * 0.46) : width - 2 * TilloraTheme.spacingM
 
     color: TilloraTheme.surface
 
-    AppText {
-        id: heading
+    // A tappable footer row: label, then the value right-aligned in up to two lines (green when set).
+    component ClickRow: Rectangle {
+        id: clickRow
+        property string label
+        property string value
+        property bool accent: false
+        property string valueName
+        signal tapped()
+        width: parent ? parent.width : 0
+        implicitHeight: Math.max(pane.side ? 26 : 30, valueText.implicitHeight + 4)
+        radius: TilloraTheme.buttonRadius
+        color: rowTap.pressed ? TilloraTheme.pressedTint : rowTap.containsMouse ? TilloraTheme.hoverTint : "transparent"
+        AppText {
+            id: labelText
+            x: TilloraTheme.spacingXs
+            width: (clickRow.width - 2 * TilloraTheme.spacingXs) / 3
+            anchors.verticalCenter: parent.verticalCenter
+            text: clickRow.label
+            textStyle: TilloraTheme.LabelLarge
+            muted: true
+            elide: Text.ElideRight
+        }
+        AppText {
+            id: valueText
+            objectName: clickRow.valueName
+            anchors.left: labelText.right
+            anchors.right: parent.right
+            anchors.rightMargin: TilloraTheme.spacingXs
+            anchors.verticalCenter: parent.verticalCenter
+            horizontalAlignment: Text.AlignRight
+            text: clickRow.value
+            textStyle: TilloraTheme.LabelLarge
+            color: clickRow.accent ? TilloraTheme.success : TilloraTheme.primary
+            font.weight: clickRow.accent ? Font.Bold : Font.Normal
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+        MouseArea {
+            id: rowTap
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: clickRow.tapped()
+        }
+    }
+
+    Item {
+        id: header
         x: TilloraTheme.spacingM
-        y: TilloraTheme.spacingM
-        text: L10n.t("Giỏ hàng")
-        textStyle: TilloraTheme.TitleMedium
-        font.weight: Font.Bold
+        y: TilloraTheme.spacingS
+        width: pane.side ? pane.width - pane.footerWidth - 3 * TilloraTheme.spacingM : pane.width - 2 * TilloraTheme.spacingM
+        height: 40
+        AppIcon {
+            id: cartIcon
+            anchors.verticalCenter: parent.verticalCenter
+            name: "cart"
+            color: TilloraTheme.primary
+        }
+        AppText {
+            id: heading
+            anchors.left: cartIcon.right
+            anchors.leftMargin: TilloraTheme.spacingS
+            anchors.verticalCenter: parent.verticalCenter
+            text: L10n.t("Giỏ hàng")
+            textStyle: TilloraTheme.TitleMedium
+            font.weight: Font.Bold
+        }
+        AppText {
+            objectName: "retailCartCount"
+            anchors.left: heading.right
+            anchors.leftMargin: TilloraTheme.spacingS
+            anchors.verticalCenter: parent.verticalCenter
+            text: pane.state.entryCountText
+            muted: true
+        }
+        AppIconButton {
+            objectName: "retailClearCart"
+            visible: pane.state.hasLines
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            iconName: "list-remove"
+            iconColor: TilloraTheme.error
+            toolTip: L10n.t("Xóa giỏ")
+            onClicked: pane.state.clearCart()
+        }
     }
 
-    AppText {
-        objectName: "retailCartEmpty"
-        anchors.centerIn: lines
-        visible: lines.count === 0
-        text: L10n.t("Chưa có sản phẩm")
-        muted: true
-    }
-
-    ListView {
-        id: lines
-        objectName: "retailCartLines"
+    // Under the footer the list is drawn through an opaque layer, so the icons' shapes are cut at its
+    // edge like the rest (beside the footer nothing overlaps it).
+    Item {
+        id: linesBox
         anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: heading.bottom
-        anchors.bottom: footer.top
-        anchors.margins: TilloraTheme.spacingM
-        clip: true
-        spacing: TilloraTheme.spacingXs
-        model: pane.state.cartLines
-        delegate: Rectangle {
-            id: line
-            required property int index
-            required property string name
-            required property int qty
-            required property string lotText
-            required property string amountText
-            required property bool canPickVoucher
-            required property bool hasVoucher
-            required property string promoText
-            objectName: "cartLine_" + index
-            width: lines.width
-            height: Math.max(texts.implicitHeight, giftButton.height) + 2 * TilloraTheme.spacingS
-            radius: TilloraTheme.fieldRadius
-            color: TilloraTheme.fieldFill
-            // The line's product promotions: amber when one is chosen.
-            Rectangle {
-                id: giftButton
-                objectName: "cartLineGift_" + line.index
-                visible: line.canPickVoucher
-                x: TilloraTheme.spacingS
-                anchors.verticalCenter: parent.verticalCenter
-                width: visible ? 32 : 0
-                height: 32
-                radius: TilloraTheme.buttonRadius
-                color: line.hasVoucher ? TilloraTheme.stateAmber : TilloraTheme.surface
-                border.width: 1
-                border.color: TilloraTheme.stateAmber
-                AppIcon {
-                    anchors.centerIn: parent
-                    name: "gift"
-                    color: line.hasVoucher ? TilloraTheme.onPrimary : TilloraTheme.stateAmber
+        anchors.right: pane.side ? footer.left : parent.right
+        anchors.top: header.bottom
+        anchors.bottom: pane.side ? parent.bottom : footer.top
+        anchors.leftMargin: TilloraTheme.spacingM
+        anchors.rightMargin: TilloraTheme.spacingM
+        anchors.topMargin: TilloraTheme.spacingXs
+        anchors.bottomMargin: pane.side ? TilloraTheme.spacingS : TilloraTheme.spacingM
+        layer.enabled: !pane.side
+        Rectangle {
+            anchors.fill: parent
+            color: pane.color
+        }
+        ListView {
+            id: lines
+            objectName: "retailCartLines"
+            anchors.fill: parent
+            clip: true
+            spacing: TilloraTheme.spacingXs
+            model: pane.state.cartLines
+            // A plain line or a combo card; the model is reset on every cart change, so the other kind's
+            // view is never reused.
+            delegate: Item {
+                id: entry
+                required property int index
+                required property string kind
+                required property int line
+                required property string name
+                required property int qty
+                required property string amountText
+                required property bool canPickVoucher
+                required property bool hasVoucher
+                required property string promoText
+                required property var lotOptions
+                required property int lotIndex
+                required property string priceText
+                required property string listPriceText
+                required property bool hasOverride
+                required property string note
+                required property string comboId
+                required property string comboTitle
+                required property string comboMembers
+                required property string comboPerText
+                required property int comboCount
+                objectName: "cartEntry_" + index
+                width: lines.width
+                height: kind === "combo" ? comboCard.implicitHeight : lineRow.implicitHeight
+                RetailCartLine {
+                    id: lineRow
+                    objectName: "cartLine_" + entry.index
+                    visible: entry.kind === "line"
+                    enabled: visible
+                    width: lines.width
+                    state: pane.state
+                    entry: entry.index
+                    line: entry.line
+                    name: entry.name
+                    qty: entry.qty
+                    amountText: entry.amountText
+                    canPickVoucher: entry.canPickVoucher
+                    hasVoucher: entry.hasVoucher
+                    promoText: entry.promoText
+                    lotOptions: entry.lotOptions
+                    lotIndex: entry.lotIndex
+                    priceText: entry.priceText
+                    listPriceText: entry.listPriceText
+                    hasOverride: entry.hasOverride
+                    note: entry.note
                 }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: pane.state.pickLineVoucher(line.index)
+                RetailComboCard {
+                    id: comboCard
+                    objectName: "comboCard_" + entry.index
+                    visible: entry.kind === "combo"
+                    enabled: visible
+                    width: lines.width
+                    state: pane.state
+                    entry: entry.index
+                    comboId: entry.comboId
+                    comboTitle: entry.comboTitle
+                    comboMembers: entry.comboMembers
+                    comboPerText: entry.comboPerText
+                    comboCount: entry.comboCount
+                    amountText: entry.amountText
                 }
-            }
-            Column {
-                id: texts
-                anchors.left: giftButton.right
-                anchors.right: amount.left
-                anchors.verticalCenter: parent.verticalCenter
-                anchors.leftMargin: TilloraTheme.spacingS
-                anchors.rightMargin: TilloraTheme.spacingS
-                AppText {
-                    objectName: "cartLineName_" + line.index
-                    width: parent.width
-                    text: line.name
-                    textStyle: TilloraTheme.LabelLarge
-                    font.weight: Font.DemiBold
-                    elide: Text.ElideRight
-                }
-                AppText {
-                    objectName: "cartLineQty_" + line.index
-                    width: parent.width
-                    text: "× " + line.qty + (line.lotText !== "" ? "  •  " + line.lotText : "")
-                    textStyle: TilloraTheme.LabelMedium
-                    muted: true
-                }
-                AppText {
-                    objectName: "cartLinePromo_" + line.index
-                    visible: line.promoText !== ""
-                    width: parent.width
-                    text: line.promoText
-                    textStyle: TilloraTheme.LabelMedium
-                    color: TilloraTheme.amberText
-                    elide: Text.ElideRight
-                }
-            }
-            AppText {
-                id: amount
-                anchors.right: parent.right
-                anchors.rightMargin: TilloraTheme.spacingS
-                anchors.verticalCenter: parent.verticalCenter
-                text: line.amountText
-                textStyle: TilloraTheme.LabelLarge
-                color: TilloraTheme.primary
-                font.weight: Font.Bold
             }
         }
+    }
+
+    RetailEmptyCart {
+        anchors.horizontalCenter: linesBox.horizontalCenter
+        anchors.verticalCenter: linesBox.verticalCenter
+        visible: !pane.state.hasLines
     }
 
     // The footer stays opaque over a list that scrolls under it.
@@ -137,61 +215,48 @@ Rectangle {
     Column {
         id: footer
         objectName: "retailCartFooter"
-        anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: TilloraTheme.spacingM
-        spacing: TilloraTheme.spacingXs
+        anchors.margins: pane.side ? TilloraTheme.spacingS : TilloraTheme.spacingM
+        anchors.rightMargin: TilloraTheme.spacingM
+        width: pane.footerWidth
+        spacing: pane.side ? 0 : 2
 
         Rectangle {
             width: parent.width
             height: 1
             color: TilloraTheme.cardBorder
         }
-
-        // "Voucher": the order voucher, opened by a tap.
-        Rectangle {
-            id: voucherRow
+        ClickRow {
+            objectName: "retailCustomerRow"
+            valueName: "retailCustomerValue"
+            label: L10n.t("Khách hàng")
+            value: pane.state.customerText
+            onTapped: pane.state.openCustomerPicker()
+        }
+        ClickRow {
             objectName: "retailOrderVoucherRow"
-            width: parent.width
-            height: Math.max(TilloraTheme.buttonMinHeight - 8, voucherValue.implicitHeight + TilloraTheme.spacingS)
-            radius: TilloraTheme.buttonRadius
-            color: voucherTap.pressed ? TilloraTheme.pressedTint : voucherTap.containsMouse ? TilloraTheme.hoverTint : "transparent"
-            AppIcon {
-                id: voucherIcon
-                x: TilloraTheme.spacingXs
-                anchors.verticalCenter: parent.verticalCenter
-                name: "ticket"
-                color: TilloraTheme.textMuted
-            }
-            AppText {
-                id: voucherLabel
-                anchors.left: voucherIcon.right
-                anchors.leftMargin: TilloraTheme.spacingS
-                anchors.verticalCenter: parent.verticalCenter
-                text: L10n.t("Voucher")
-                muted: true
-            }
-            AppText {
-                id: voucherValue
-                objectName: "retailOrderVoucherValue"
-                anchors.left: voucherLabel.right
-                anchors.leftMargin: TilloraTheme.spacingM
-                anchors.right: parent.right
-                anchors.rightMargin: TilloraTheme.spacingXs
-                anchors.verticalCenter: parent.verticalCenter
-                horizontalAlignment: Text.AlignRight
-                text: pane.state.orderVoucherText
-                color: pane.state.hasOrderVoucher ? TilloraTheme.success : TilloraTheme.primary
-                font.weight: pane.state.hasOrderVoucher ? Font.Bold : Font.Normal
-                elide: Text.ElideRight
-            }
-            MouseArea {
-                id: voucherTap
-                anchors.fill: parent
-                hoverEnabled: true
-                onClicked: pane.state.pickOrderVoucher()
-            }
+            valueName: "retailOrderVoucherValue"
+            label: L10n.t("Voucher")
+            value: pane.state.orderVoucherText
+            accent: pane.state.hasOrderVoucher
+            onTapped: pane.state.pickOrderVoucher()
+        }
+        ClickRow {
+            objectName: "retailDiscountRow"
+            valueName: "retailDiscountValue"
+            label: L10n.t("Giảm giá")
+            value: pane.state.discountText
+            accent: pane.state.hasDiscount
+            onTapped: pane.state.openManualDiscount()
+        }
+        ClickRow {
+            objectName: "retailNoteRow"
+            valueName: "retailNoteValue"
+            label: L10n.t("Ghi chú") + ":"
+            value: pane.state.noteText
+            accent: pane.state.noteText !== ""
+            onTapped: pane.state.editNote()
         }
 
         Repeater {
@@ -202,33 +267,41 @@ Rectangle {
                 objectName: "retailTotal_" + modelData.key
                 width: parent ? parent.width : 0
                 height: rowValue.implicitHeight
+                readonly property color tone: modelData.tone === "promo" ? TilloraTheme.amberText
+                                              : modelData.tone === "discount" ? TilloraTheme.success : TilloraTheme.text
                 AppText {
                     anchors.left: parent.left
+                    anchors.leftMargin: TilloraTheme.spacingXs
                     anchors.right: rowValue.left
                     anchors.rightMargin: TilloraTheme.spacingS
                     text: totalRow.modelData.label
                     textStyle: TilloraTheme.LabelLarge
-                    muted: totalRow.modelData.tone === ""
-                    color: totalRow.modelData.tone === "promo" ? TilloraTheme.amberText
-                           : totalRow.modelData.tone === "discount" ? TilloraTheme.success : TilloraTheme.textMuted
+                    color: totalRow.modelData.tone === "" ? TilloraTheme.textMuted : totalRow.tone
                     elide: Text.ElideRight
                 }
                 AppText {
                     id: rowValue
+                    objectName: "retailTotalValue_" + totalRow.modelData.key
                     anchors.right: parent.right
+                    anchors.rightMargin: TilloraTheme.spacingXs
                     text: totalRow.modelData.value
                     textStyle: TilloraTheme.LabelLarge
-                    color: totalRow.modelData.tone === "promo" ? TilloraTheme.amberText
-                           : totalRow.modelData.tone === "discount" ? TilloraTheme.success : TilloraTheme.text
+                    color: totalRow.tone
                 }
             }
         }
 
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: TilloraTheme.cardBorder
+        }
         Item {
             width: parent.width
             height: payValue.implicitHeight
             AppText {
                 anchors.left: parent.left
+                anchors.leftMargin: TilloraTheme.spacingXs
                 anchors.verticalCenter: parent.verticalCenter
                 text: L10n.t("TỔNG CỘNG")
                 textStyle: TilloraTheme.TitleMedium
@@ -238,10 +311,35 @@ Rectangle {
                 id: payValue
                 objectName: "retailPayTotal"
                 anchors.right: parent.right
+                anchors.rightMargin: TilloraTheme.spacingXs
                 text: pane.state.payText
                 textStyle: TilloraTheme.TitleLarge
                 font.weight: Font.Bold
                 color: TilloraTheme.primary
+            }
+        }
+        Item {
+            width: parent.width
+            height: TilloraTheme.spacingXs
+        }
+        Row {
+            width: parent.width
+            spacing: TilloraTheme.spacingS
+            AppButton {
+                id: printButton
+                objectName: "retailPrintButton"
+                kind: AppButton.Outlined
+                iconName: "print"
+                text: L10n.t("In")
+                enabled: pane.state.canPay
+                onClicked: pane.state.printPreview()
+            }
+            AppButton {
+                objectName: "retailPayButton"
+                width: parent.width - printButton.width - parent.spacing
+                text: pane.state.payButtonText
+                enabled: pane.state.canPay && !pane.state.checkingOut
+                onClicked: pane.state.checkout()
             }
         }
     }

@@ -7,7 +7,8 @@ import Tillora.Widgets.Frame
 import Tillora.Widgets.Pane
 import Tillora.Screens.Retail
 
-// The retail counter: the module top bar, then the products with the cart in a pane beside them from
+// The retail counter: the module top bar (shift and history buttons), the sale tabs, the shift strip
+// while selling is locked, then the products with the cart in a pane beside them from
 // 980 wide (the cashier can widen or narrow it), or under them at 360 high on narrower windows.
 Item {
     id: screen
@@ -41,11 +42,66 @@ Item {
         state: screen.state.topBar
         title: screen.state.title
         iconName: "cart"
+        actions: [
+            TilloraTopBarButton {
+                objectName: "retailShiftButton"
+                text: screen.state.shiftText
+                active: screen.state.shiftOpen
+                danger: !screen.state.shiftOpen
+                onClicked: screen.state.openShiftDialog()
+            },
+            TilloraTopBarButton {
+                objectName: "retailHistoryButton"
+                text: L10n.t("Lịch sử / Đổi trả")
+                toolTip: L10n.t("Lịch sử / Đổi trả")
+                iconName: "receipt"
+                onClicked: screen.state.openHistory()
+            }
+        ]
+    }
+
+    RetailTabBar {
+        id: tabBar
+        anchors.top: bar.bottom
+        width: parent.width
+        state: screen.state
+    }
+
+    // Selling needs an open shift: a tap opens the shift dialog.
+    Rectangle {
+        id: lockStrip
+        objectName: "retailShiftStrip"
+        anchors.top: tabBar.bottom
+        width: parent.width
+        visible: screen.state.salesLocked
+        height: visible ? 40 : 0
+        color: TilloraTheme.errorContainer
+        Row {
+            x: TilloraTheme.spacingM
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: TilloraTheme.spacingS
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "lock"
+                size: 18
+                color: TilloraTheme.error
+            }
+            AppText {
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.t("Cần mở ca làm việc trước khi bán retail.")
+                color: TilloraTheme.error
+                font.weight: Font.DemiBold
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: screen.state.openShiftDialog()
+        }
     }
 
     Item {
         id: body
-        anchors.top: bar.bottom
+        anchors.top: lockStrip.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -1,39 +1,106 @@
 #include "cart_line_list_model.h"
 
+#include "l10n.h"
+#include "providers/combo_rules.h"
+#include "retail_rules.h"
 #include "utils/fmt.h"
+
+#include <QVariantMap>
+
+#include <cmath>
+
+namespace {
+
+double cartUnitPrice(const CartLine &line) { return line.priceOverride ? *line.priceOverride : line.sku.price.toDouble(); }
+
+// "L-2410 · HSD 2026-03-01 · tồn 12"; not translated, as the lot texts of the customer display.
+QString cartLotText(const StockLot &lot)
+{
+    const QString expiry = lot.expiryDate.isEmpty() ? QStringLiteral("không HSD") : lot.expiryDate;
+    return lot.lotNo + QStringLiteral(" · HSD ") + expiry + QStringLiteral(" · tồn ")
+           + QString::number(std::llround(lot.qtyOnHand.toDouble()));
+}
+
+} // namespace
 
 CartLineListModel::CartLineListModel(QObject *parent) : QAbstractListModel(parent) {}
 
-int CartLineListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_lines.size()); }
+int CartLineListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_entries.size()); }
+
+QList<CartLineListModel::Entry> CartLineListModel::entriesOf(const QList<CartLine> &lines)
+{
+    QList<Entry> out;
+    QHash<QString, qsizetype> comboAt;
+    for (int i = 0; i < lines.size(); ++i) {
+        const CartLine &line = lines[i];
+        if (!line.isCombo()) {
+            out.append(Entry{i, {}, {}});
+            continue;
+        }
+        const auto seen = comboAt.constFind(*line.comboId);
+        if (seen != comboAt.constEnd()) {
+            out[*seen].comboLines.append(line);
+            continue;
+        }
+        comboAt.insert(*line.comboId, out.size());
+        out.append(Entry{i, *line.comboId, {line}});
+    }
+    return out;
+}
 
 QVariant CartLineListModel::data(const QModelIndex &index, int role) const
 {
-    if (index.row() < 0 || index.row() >= m_lines.size())
+    if (index.row() < 0 || index.row() >= m_entries.size())
         return {};
-    const CartLine &line = m_lines[index.row()];
+    const Entry &entry = m_entries[index.row()];
+    const Shown &shown = m_shown[index.row()];
+    const CartLine &line = m_lines[entry.line];
+    const bool combo = !entry.comboId.isEmpty();
     switch (role) {
+    case KindRole:
+        return combo ? QStringLiteral("combo") : QStringLiteral("line");
+    case LineRole:
+        return entry.line;
     case NameRole:
         return line.sku.name;
     case QtyRole:
         return line.qty;
-    case LotTextRole:
-        if (line.lotId) {
-            for (const StockLot &lot : m_lots) {
-                if (lot.id == *line.lotId && !lot.lotNo.isEmpty())
-                    return QStringLiteral("Lot ") + lot.lotNo;
-            }
-        }
-        return QString();
     case AmountTextRole:
-        return Fmt::money((line.priceOverride ? *line.priceOverride : line.sku.price.toDouble()) * double(line.qty));
+        return combo ? shown.comboAmountText : Fmt::money(cartUnitPrice(line) * double(line.qty));
     case SkuIdRole:
         return line.sku.id;
     case CanPickVoucherRole:
-        return m_promos[index.row()].canPick;
+        return shown.canPick;
     case HasVoucherRole:
-        return m_promos[index.row()].hasVoucher;
+        return shown.hasVoucher;
     case PromoTextRole:
-        return m_promos[index.row()].text;
+        return shown.promo;
+    case LotOptionsRole:
+        return shown.lotOptions;
+    case LotIndexRole:
+        return shown.lotIndex;
+    case PriceTextRole:
+        return Fmt::money(cartUnitPrice(line));
+    case ListPriceTextRole:
+        return Fmt::money(line.sku.price.toDouble());
+    case HasOverrideRole:
+        return line.hasPriceOverride();
+    case NoteRole:
+        return line.note.value_or(QString());
+    case ComboIdRole:
+        return entry.comboId;
+    case ComboTitleRole:
+        return shown.comboTitle;
+    case ComboMembersRole: {
+        QStringList members;
+        for (const CartLine &l : entry.comboLines)
+            members << l.sku.name + QStringLiteral(" ×") + QString::number(l.qty);
+        return members.join(QStringLiteral("   •   "));
+    }
+    case ComboPerTextRole:
+        return shown.comboPerText;
+    case ComboCountRole:
+        return shown.comboCount;
     default:
         return {};
     }
@@ -41,51 +108,74 @@ QVariant CartLineListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> CartLineListModel::roleNames() const
 {
-    return {{NameRole, "name"}, {QtyRole, "qty"}, {LotTextRole, "lotText"}, {AmountTextRole, "amountText"},
-            {SkuIdRole, "skuId"}, {CanPickVoucherRole, "canPickVoucher"}, {HasVoucherRole, "hasVoucher"},
-            {PromoTextRole, "promoText"}};
+    return {{KindRole, "kind"},
+            {LineRole, "line"},
+            {NameRole, "name"},
+            {QtyRole, "qty"},
+            {AmountTextRole, "amountText"},
+            {SkuIdRole, "skuId"},
+            {CanPickVoucherRole, "canPickVoucher"},
+            {HasVoucherRole, "hasVoucher"},
+            {PromoTextRole, "promoText"},
+            {LotOptionsRole, "lotOptions"},
+            {LotIndexRole, "lotIndex"},
+            {PriceTextRole, "priceText"},
+            {ListPriceTextRole, "listPriceText"},
+            {HasOverrideRole, "hasOverride"},
+            {NoteRole, "note"},
+            {ComboIdRole, "comboId"},
+            {ComboTitleRole, "comboTitle"},
+            {ComboMembersRole, "comboMembers"},
+            {ComboPerTextRole, "comboPerText"},
+            {ComboCountRole, "comboCount"}};
 }
 
-CartLineListModel::Promo CartLineListModel::promoOf(const CartLine &line, const RetailPricing &pricing)
+CartLineListModel::Shown CartLineListModel::shownOf(const Entry &entry, const QList<CartLine> &lines,
+                                                    const QList<StockLot> &lots, const RetailPricing &pricing)
 {
-    Promo promo;
-    // Combo lines are priced by their combo, never by a line voucher.
-    if (line.isCombo())
-        return promo;
-    promo.canPick = !pricing.lineVoucherCandidates(line).isEmpty();
-    promo.hasVoucher = line.voucherId && !line.voucherId->isEmpty();
-    promo.text = pricing.lineAppliedPromoText(line);
-    return promo;
+    Shown shown;
+    if (!entry.comboId.isEmpty()) {
+        const std::optional<RetailVoucher> voucher = pricing.comboVoucherFor(entry.comboId);
+        shown.comboCount = comboCount(entry.comboLines);
+        const JsonNumber gross = comboGrossPerCombo(entry.comboLines);
+        const double per = voucher ? comboUnitPrice(*voucher, gross).toDouble() : gross.toDouble();
+        const CartLine &first = entry.comboLines.first();
+        shown.comboTitle = first.comboName && !first.comboName->isEmpty() ? *first.comboName
+                           : voucher                                      ? voucher->displayName()
+                                                                          : t(QStringLiteral("Combo"));
+        shown.comboPerText = Fmt::money(per) + u'/' + t(QStringLiteral("combo"));
+        shown.comboAmountText = Fmt::money(per * double(shown.comboCount));
+        return shown;
+    }
+    const CartLine &line = lines[entry.line];
+    shown.canPick = !pricing.lineVoucherCandidates(line).isEmpty();
+    shown.hasVoucher = line.voucherId && !line.voucherId->isEmpty();
+    shown.promo = pricing.linePromoHint(line);
+    const QList<StockLot> own = RetailRules::lotsForSku(lots, line.sku);
+    if (!own.isEmpty()) {
+        shown.lotOptions.append(
+            QVariantMap{{QStringLiteral("id"), QString()}, {QStringLiteral("text"), t(QStringLiteral("FEFO tự động"))}});
+        for (int i = 0; i < own.size(); ++i) {
+            shown.lotOptions.append(
+                QVariantMap{{QStringLiteral("id"), own[i].id}, {QStringLiteral("text"), cartLotText(own[i])}});
+            if (line.lotId && *line.lotId == own[i].id)
+                shown.lotIndex = i + 1;
+        }
+    }
+    return shown;
 }
 
 void CartLineListModel::replaceAll(const QList<CartLine> &rows, const QList<StockLot> &lots,
                                    const RetailPricing &pricing)
 {
-    const bool countChanges = rows.size() != m_lines.size();
+    const qsizetype before = m_entries.size();
     beginResetModel();
     m_lines = rows;
-    m_lots = lots;
-    m_promos.clear();
-    for (const CartLine &line : rows)
-        m_promos.append(promoOf(line, pricing));
+    m_entries = entriesOf(rows);
+    m_shown.clear();
+    for (const Entry &entry : std::as_const(m_entries))
+        m_shown.append(shownOf(entry, m_lines, lots, pricing));
     endResetModel();
-    if (countChanges)
+    if (before != m_entries.size())
         emit countChanged();
-}
-
-void CartLineListModel::updateRow(int row, const CartLine &line, const RetailPricing &pricing)
-{
-    if (row < 0 || row > m_lines.size())
-        return;
-    if (row == m_lines.size()) {
-        beginInsertRows({}, row, row);
-        m_lines.append(line);
-        m_promos.append(promoOf(line, pricing));
-        endInsertRows();
-        emit countChanged();
-        return;
-    }
-    m_lines[row] = line;
-    m_promos[row] = promoOf(line, pricing);
-    emit dataChanged(index(row), index(row));
 }

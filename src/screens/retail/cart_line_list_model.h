@@ -1,5 +1,7 @@
 #pragma once
-// The lines of the current sale tab, as the cart pane lists them.
+// The cart panel's entries for the current sale tab: each plain line on its own, and each combo as
+// one card at the place of its first line, holding all the tab's lines of that combo in cart order
+// (lines of one combo need not stand together).
 #include "models/retail_models.h"
 #include "retail_pricing.h"
 
@@ -15,18 +17,45 @@ class CartLineListModel : public QAbstractListModel
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
     enum Role {
-        NameRole = Qt::UserRole + 1,
+        // "line" or "combo".
+        KindRole = Qt::UserRole + 1,
+        // The line's place in the tab (a combo: its first line's); the commands take it.
+        LineRole,
+        NameRole,
         QtyRole,
-        // "Lot L-2410" when the line has a lot, else "".
-        LotTextRole,
-        // (override price, else list price) x quantity
+        // (override price, else list price) x quantity; a combo: price per combo x count.
         AmountTextRole,
         SkuIdRole,
         // The line has product promotions to choose from, and one is chosen.
         CanPickVoucherRole,
         HasVoucherRole,
-        // The applied promotion ("Tên (MÃ): giảm 12.000đ"), "" when none takes anything off.
+        // The applied promotion, else the best suggestion ("Gợi ý: ..."), else "Có CTKM: ...", else "".
         PromoTextRole,
+        // The lot drop-down: {"id", "text"} with "FEFO tự động" ("" id) first; empty without lots.
+        LotOptionsRole,
+        // The chosen entry of those (0 when the line's lot is not among them).
+        LotIndexRole,
+        // The price chip: the unit price in force, the list price, and whether an override holds.
+        PriceTextRole,
+        ListPriceTextRole,
+        HasOverrideRole,
+        NoteRole,
+        // Combo cards.
+        ComboIdRole,
+        ComboTitleRole,
+        // "Trà xanh ×2   •   Bánh quy ×1"
+        ComboMembersRole,
+        // "45.000đ/combo"
+        ComboPerTextRole,
+        ComboCountRole,
+    };
+
+    struct Entry
+    {
+        int line = 0;
+        // Empty for a plain line.
+        QString comboId;
+        QList<CartLine> comboLines;
     };
 
     explicit CartLineListModel(QObject *parent = nullptr);
@@ -35,22 +64,31 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // The entries of these lines, in the order described above.
+    static QList<Entry> entriesOf(const QList<CartLine> &lines);
     void replaceAll(const QList<CartLine> &rows, const QList<StockLot> &lots, const RetailPricing &pricing);
-    void updateRow(int row, const CartLine &line, const RetailPricing &pricing);
+    const QList<Entry> &entries() const { return m_entries; }
 
 signals:
     void countChanged();
 
 private:
-    struct Promo
+    struct Shown
     {
         bool canPick = false;
         bool hasVoucher = false;
-        QString text;
+        QString promo;
+        QVariantList lotOptions;
+        int lotIndex = 0;
+        QString comboTitle;
+        QString comboPerText;
+        QString comboAmountText;
+        qint64 comboCount = 0;
     };
-    static Promo promoOf(const CartLine &line, const RetailPricing &pricing);
+    static Shown shownOf(const Entry &entry, const QList<CartLine> &lines, const QList<StockLot> &lots,
+                         const RetailPricing &pricing);
 
     QList<CartLine> m_lines;
-    QList<Promo> m_promos;
-    QList<StockLot> m_lots;
+    QList<Entry> m_entries;
+    QList<Shown> m_shown;
 };

@@ -6,7 +6,6 @@
 #include "retail_rules.h"
 #include "retail_screen_state.h"
 #include "screens/menu_picker/combo_picker_dialog_state.h"
-#include "screens/shift/shift_dialog_state.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
 #include "ui/app_shell.h"
@@ -46,12 +45,9 @@ QCoro::Task<> RetailScreenState::openComboPicker(RetailVoucher voucher, std::opt
     const QPointer<RetailScreenState> self(this);
     if (m_closed)
         co_return;
-    if (salesLocked()) {
-        toast(t(QStringLiteral("Cần mở ca làm việc trước khi bán hàng.")), true);
-        auto opening = ShiftDialogState::show(m_shell, m_pos, m_session);
-        co_await opening;
+    auto locking = lockedForSale();
+    if (co_await locking)
         co_return;
-    }
     // Every retail SKU the combo accepts, not only the pages loaded; the loaded ones when that fails.
     QList<Sku> eligible;
     try {
@@ -86,7 +82,7 @@ QCoro::Task<> RetailScreenState::openComboPicker(RetailVoucher voucher, std::opt
         perCombo.append({sku, qint64(per)});
     const qint64 count = answer->value(QStringLiteral("count")).toLongLong();
     pricing().applyCombo(tab().lines, voucher, perCombo, count, existingId, m_comboSeq);
-    showCart();
+    pushCustomerDisplay();
 }
 
 void RetailScreenState::editCombo(const QString &comboId)
@@ -102,7 +98,7 @@ void RetailScreenState::removeCombo(const QString &comboId)
     if (m_closed)
         return;
     RetailPricing::removeCombo(tab().lines, comboId);
-    showCart();
+    pushCustomerDisplay();
 }
 
 void RetailScreenState::changeComboCount(const QString &comboId, int step)
@@ -113,5 +109,5 @@ void RetailScreenState::changeComboCount(const QString &comboId, int step)
         toast(t(QStringLiteral("Không đủ tồn cho %1")).arg(*shortOf), true);
         return;
     }
-    showCart();
+    pushCustomerDisplay();
 }

@@ -275,6 +275,35 @@ QString RetailPricing::lineAppliedPromoText(const CartLine &line) const
     return t(QStringLiteral("%1: giảm %2")).arg(voucher->displayName(), Fmt::money(amount));
 }
 
+QString RetailPricing::linePromoHint(const CartLine &line) const
+{
+    const QString applied = lineAppliedPromoText(line);
+    if (!applied.isEmpty())
+        return applied;
+    const QList<RetailVoucher> candidates = lineVoucherCandidates(line);
+    const RetailVoucher *best = nullptr;
+    double bestAmount = 0;
+    for (const RetailVoucher &v : candidates) {
+        const double amount = lineVoucherAmount(line, v);
+        // Strictly larger: on equal amounts the earlier candidate stays.
+        if (amount > bestAmount) {
+            best = &v;
+            bestAmount = amount;
+        }
+    }
+    const QString hint = t(QStringLiteral("Gợi ý")) + QStringLiteral(": ");
+    if (best) {
+        if (best->type == u"buy_x_get_1")
+            return hint + best->displayName();
+        return hint + best->displayName() + u' ' + t(QStringLiteral("giảm")) + u' ' + Fmt::money(bestAmount);
+    }
+    for (const RetailVoucher &v : candidates) {
+        if (v.type == u"buy_x_get_1")
+            return t(QStringLiteral("Có CTKM")) + QStringLiteral(": ") + v.displayName();
+    }
+    return {};
+}
+
 QString RetailPricing::promoLabelForSku(const Sku &sku) const
 {
     QList<std::pair<RetailVoucher, double>> found;

@@ -81,6 +81,9 @@ public:
     double lineVoucherAmount(const CartLine &line, const RetailVoucher &voucher) const;
     // "Name (CODE): giảm 12.000đ" / "Name (CODE): tặng 2 gói", translated; "" without a discount.
     QString lineAppliedPromoText(const CartLine &line) const;
+    // The cart line's promotion hint: the applied promotion, else the candidate taking the most off
+    // ("Gợi ý: Name (CODE) giảm 5.000đ"), else the first buy-x-get-1 ("Có CTKM: ..."), else "".
+    QString linePromoHint(const CartLine &line) const;
     // The product tile's label of its best promotion ("10%", "5.000đ", "Mua 2 tặng 1"), or "".
     QString promoLabelForSku(const Sku &sku) const;
     // The combo's voucher: a usable combo voucher first, else any loaded voucher with that id.

@@ -7,7 +7,6 @@
 #include "providers/pos_provider.h"
 #include "retail_filter_dialog_state.h"
 #include "retail_rules.h"
-#include "screens/shift/shift_dialog_state.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
 #include "services/local_store.h"
@@ -119,12 +118,9 @@ QCoro::Task<> RetailScreenState::addToCart(Sku sku)
 {
     if (m_closed)
         co_return;
-    if (salesLocked()) {
-        toast(t(QStringLiteral("Cần mở ca làm việc trước khi bán hàng.")), true);
-        auto opening = ShiftDialogState::show(m_shell, m_pos, m_session);
-        co_await opening;
+    auto locking = lockedForSale();
+    if (co_await locking)
         co_return;
-    }
     if (RetailRules::outOfStock(sku))
         toast(t(QStringLiteral("%1: tồn hiển thị 0 — kiểm tra lại nếu cần")).arg(sku.name));
     const std::optional<StockLot> lot = RetailRules::defaultLot(m_lots, sku);
@@ -134,8 +130,7 @@ QCoro::Task<> RetailScreenState::addToCart(Sku sku)
     const int row = RetailRules::addOne(lines, sku, lotId);
     if (lines.size() == before && double(lines[row].qty) > RetailRules::availableFor(m_lots, lines[row]))
         toast(t(QStringLiteral("%1: vượt tồn hiển thị (server sẽ kiểm tra lại)")).arg(sku.name));
-    m_cartLines.updateRow(row, lines[row], pricing());
-    emit cartChanged();
+    pushCustomerDisplay();
 }
 
 // ---- Filters

@@ -93,7 +93,7 @@ QCoro::Task<> RetailScreenState::lineVoucherPicker(int row)
     if (line.sku.id != shown.sku.id || line.lotId != shown.lotId || line.isCombo())
         co_return;
     line.voucherId = answer->isEmpty() ? std::nullopt : std::optional<QString>(*answer);
-    showCart();
+    pushCustomerDisplay();
 }
 
 // ---- Order voucher
@@ -125,5 +125,5 @@ QCoro::Task<> RetailScreenState::orderVoucherPicker()
     if (tab().slot != slot)
         co_return;
     tab().orderVoucherId = answer->isEmpty() ? std::nullopt : std::optional<QString>(*answer);
-    showCart();
+    pushCustomerDisplay();
 }

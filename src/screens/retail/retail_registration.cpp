@@ -14,9 +14,55 @@
 
 namespace {
 
+// The "cart" shot's tabs, made from the loaded products.
+void fillRetailSampleCart(RetailScreenState &state)
+{
+    const auto skuOf = [&state](const char *id) {
+        for (const Sku &s : state.skus()) {
+            if (s.id == QLatin1String(id))
+                return s;
+        }
+        return Sku();
+    };
+    const auto lineOf = [&skuOf](const char *id, qint64 qty) {
+        CartLine l;
+        l.sku = skuOf(id);
+        l.qty = qty;
+        return l;
+    };
+    const auto comboOf = [&lineOf](const char *id, qint64 qty) {
+        CartLine l = lineOf(id, qty);
+        l.comboId = QStringLiteral("v-combo-nuoc#1");
+        l.comboPer = 1;
+        return l;
+    };
+    state.addTab();
+    state.addTab();
+    QList<RetailSaleTab> &tabs = state.tabsForEdit();
+    tabs[1].lines = {lineOf("sku-banh-pia", 2)};
+    tabs[1].customer = state.customers().value(1);
+    tabs[1].activeDevices = {QStringLiteral("rt-quay-2")};
+    tabs[2].payRequested = true;
+    tabs[2].origin = QStringLiteral("catalogue");
+    tabs[2].lines = {lineOf("sku-tui-vai", 1)};
+    state.openTab(1);
+    RetailSaleTab &first = state.tab();
+    CartLine coffee = lineOf("sku-cf-hat-250", 2);
+    coffee.lotId = QStringLiteral("lot-1");
+    CartLine cola = lineOf("sku-coca", 3);
+    cola.priceOverride = 12000;
+    cola.note = QStringLiteral("Ướp lạnh");
+    first.lines = {cola, comboOf("sku-nuoc-suoi", 2), coffee, comboOf("sku-tra-xanh", 2)};
+    first.customer = state.customers().value(0);
+    first.manualDiscount = 10000;
+    first.note = QStringLiteral("Giao trước 17h");
+    state.cartEdited();
+}
+
 // Screenshots: the cashier of Sala with the shift open. Default: the grid with three lines in the
-// cart; "search": "cà phê" typed; "empty": a search that finds nothing (the server says why).
-// Narrow: scripts/shot retail OUT.png 900x900.
+// cart; "search": "cà phê" typed; "empty": a search that finds nothing (the server says why);
+// "cart": three tabs, the first with a lot, a manager's price, a combo card, a customer, a manual
+// discount and a note; "locked": no shift open. Narrow: scripts/shot retail OUT.png 900x900.
 QCoro::Task<> prepareRetailShot(ShotContext &shot)
 {
     AuthProvider &session = shot.screen().session();
@@ -27,14 +73,18 @@ QCoro::Task<> prepareRetailShot(ShotContext &shot)
     auto signedIn = session.login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala"));
     co_await signedIn;
     L10n::setLocale(language);
-    try {
-        Json counts = Json::object();
-        auto opened = shot.screen().api().pos().openShiftCounts(false, counts, 1000000, QStringLiteral("morning"));
-        co_await opened;
-    } catch (const ApiException &e) {
-        qWarning("the retail shot has no open shift: %s", qPrintable(e.message));
+    if (shot.variant != QLatin1String("locked")) {
+        try {
+            Json counts = Json::object();
+            auto opened = shot.screen().api().pos().openShiftCounts(false, counts, 1000000, QStringLiteral("morning"));
+            co_await opened;
+        } catch (const ApiException &e) {
+            qWarning("the retail shot has no open shift: %s", qPrintable(e.message));
+        }
     }
-    if (shot.variant == QLatin1String("search"))
+    if (shot.variant == QLatin1String("cart") || shot.variant == QLatin1String("locked"))
+        shot.args.insert(QStringLiteral("sampleCart"), true);
+    else if (shot.variant == QLatin1String("search"))
         shot.args.insert(QStringLiteral("query"), QStringLiteral("cà phê"));
     else if (shot.variant == QLatin1String("empty"))
         shot.args.insert(QStringLiteral("query"), QStringLiteral("bánh quy bơ"));
@@ -71,6 +121,9 @@ const ScreenRegistration retailRegistration({
                     state->submitSearch(code);
             });
         }
+        if (args.value(QStringLiteral("sampleCart")).toBool()) {
+            QObject::connect(state, &RetailScreenState::loaded, state, [state] { fillRetailSampleCart(*state); });
+        }
         // The "promo" shot: once the scans are in, a line promotion on the first line and an order voucher.
         const QString lineVoucher = args.value(QStringLiteral("lineVoucher")).toString();
         const QString orderVoucher = args.value(QStringLiteral("orderVoucher")).toString();
@@ -86,7 +139,8 @@ const ScreenRegistration retailRegistration({
         }
         return state;
     },
-    .shotVariants = {QStringLiteral("search"), QStringLiteral("empty"), QStringLiteral("promo")},
+    .shotVariants = {QStringLiteral("search"), QStringLiteral("empty"), QStringLiteral("promo"), QStringLiteral("cart"),
+                     QStringLiteral("locked")},
     .prepareShot = prepareRetailShot,
     .shotSize = QSize(1366, 768),
 });

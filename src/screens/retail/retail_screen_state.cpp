@@ -234,6 +234,8 @@ void RetailScreenState::showCart()
 {
     m_cartLines.replaceAll(tab().lines, m_lots, pricing());
     emit cartChanged();
+    // The chips show each tab's count and customer.
+    emit tabsChanged();
     // The running combos follow the vouchers and the tab's customer.
     emit comboChipsChanged();
 }
@@ -283,8 +285,9 @@ void RetailScreenState::setEmptyReason(const QString &reason)
 
 void RetailScreenState::setShift(std::optional<Json> shift)
 {
+    const bool wasOpen = m_shift.has_value();
     m_shift = std::move(shift);
-    if (salesLocked() != m_shownLocked) {
+    if (salesLocked() != m_shownLocked || wasOpen != m_shift.has_value()) {
         m_shownLocked = salesLocked();
         emit salesLockedChanged();
     }

@@ -74,7 +74,29 @@ class RetailScreenState : public QObject
     // A shift is required and none is open: adding opens the shift dialog instead.
     Q_PROPERTY(bool salesLocked READ salesLocked NOTIFY salesLockedChanged)
     Q_PROPERTY(SkuTileListModel *tiles READ tiles CONSTANT)
+    // The cart panel's entries: plain lines and combo cards (a combo at the place of its first line).
     Q_PROPERTY(CartLineListModel *cartLines READ cartLines CONSTANT)
+    // "3 mặt hàng": a combo counts once.
+    Q_PROPERTY(QString entryCountText READ entryCountText NOTIFY cartChanged)
+    Q_PROPERTY(bool hasLines READ hasLines NOTIFY cartChanged)
+    // "In" and "Thanh toán": lines, and no shift missing.
+    Q_PROPERTY(bool canPay READ canPay NOTIFY cartChanged)
+    // "Thanh toán  125.000đ"
+    Q_PROPERTY(QString payButtonText READ payButtonText NOTIFY cartChanged)
+    // The footer's rows: the customer's title ("Bán cho người tiêu dùng" without one), the manual
+    // discount ("-20.000đ", else "Thêm") and the order note.
+    Q_PROPERTY(QString customerText READ customerText NOTIFY cartChanged)
+    Q_PROPERTY(QString discountText READ discountText NOTIFY cartChanged)
+    Q_PROPERTY(bool hasDiscount READ hasDiscount NOTIFY cartChanged)
+    Q_PROPERTY(QString noteText READ noteText NOTIFY cartChanged)
+    // The tab bar: one chip per tab ({"slot", "title", "subtitle", "count", "current", "payRequested",
+    // "otherDevice", "fromCatalogue"}), in tab order.
+    Q_PROPERTY(QVariantList tabChips READ tabChips NOTIFY tabsChanged)
+    // The top bar's shift button: "Ca: đang mở" / "Ca: chưa mở".
+    Q_PROPERTY(bool shiftOpen READ shiftOpen NOTIFY salesLockedChanged)
+    Q_PROPERTY(QString shiftText READ shiftText NOTIFY salesLockedChanged)
+    // The checkout dialog is open (or the cart is being saved before it opens); a second press waits.
+    Q_PROPERTY(bool checkingOut READ checkingOut NOTIFY checkingOutChanged)
     // The cart footer: the order voucher's name ("Thêm" without one), the totals' rows
     // ({"key", "label", "value", "tone"}: tone "" plain, "promo" amber, "discount" green) and the
     // amount to pay.
@@ -130,6 +152,19 @@ public:
     QVariantList totalRows() const;
     QString payText() const;
     QVariantList comboChips() const;
+    QString entryCountText() const;
+    bool hasLines() const { return !tab().lines.isEmpty(); }
+    bool canPay() const { return hasLines() && !salesLocked(); }
+    QString payButtonText() const;
+    QString customerText() const;
+    QString discountText() const;
+    bool hasDiscount() const { return tab().manualDiscount > 0; }
+    QString noteText() const { return tab().note; }
+    QVariantList tabChips() const;
+    bool shiftOpen() const { return m_shift.has_value(); }
+    QString shiftText() const;
+    bool checkingOut() const { return m_checkoutSlot.has_value(); }
+    std::optional<qint64> checkoutSlot() const { return m_checkoutSlot; }
 
     // The current tab's pricing, made afresh from the loaded vouchers and lots and the tab's customer.
     RetailPricing pricing() const;
@@ -189,8 +224,47 @@ public:
     Q_INVOKABLE void removeCombo(const QString &comboId);
     Q_INVOKABLE void changeComboCount(const QString &comboId, int step);
 
+    // ---- The cart panel's lines (`row` is the line's place in the current tab)
+
+    // One more (+1) or one less (-1); at 0 the line goes. Above the stock it stays, with a notice.
+    Q_INVOKABLE void changeQty(int row, int step);
+    // "" is the automatic first-expiry choice. The line's voucher goes; the quantity drops to what
+    // the lot holds when it holds less (and something).
+    Q_INVOKABLE void changeLot(int row, const QString &lotId);
+    // The price chip: the manager PIN once per tab, then the price dialog. Combo lines have none.
+    Q_INVOKABLE void editLinePrice(int row);
+    Q_INVOKABLE void editLineNote(int row);
+    Q_INVOKABLE void removeLine(int row);
+    // "Xóa giỏ": lines, discount, voucher, note and PIN go; the customer stays. Asks nothing.
+    Q_INVOKABLE void clearCart();
+
+    // ---- Sale tabs and the order's actions
+
+    Q_INVOKABLE void addTab();
+    // Another device holding the tab is confirmed first.
+    Q_INVOKABLE void openTab(qint64 slot);
+    // A tab with lines is confirmed first; the only tab is emptied in place.
+    Q_INVOKABLE void closeTab(qint64 slot);
+    Q_INVOKABLE void openShiftDialog();
+    Q_INVOKABLE void checkout();
+    // The provisional receipt ("In").
+    Q_INVOKABLE void printPreview();
+    Q_INVOKABLE void editNote();
+    Q_INVOKABLE void openManualDiscount();
+    Q_INVOKABLE void openCustomerPicker();
+    Q_INVOKABLE void openHistory();
+
     // The current tab's lines were changed in place: the cart list and the totals follow.
-    void cartEdited() { showCart(); }
+    void cartEdited() { pushCustomerDisplay(); }
+    // Every cart change ends here: the cart panel follows; the shared tabs hang the mirror, the saved
+    // copies and the discount preview on it.
+    void pushCustomerDisplay();
+    // The tab as the server and the offline copy keep it. Never the manager PIN: that stays in memory.
+    static Json cartSnapshot(const RetailSaleTab &tab);
+    // Saves the tab of `slot` on the server with the version it last saw; the reply's version becomes
+    // the tab's. Failures are silent (the tab keeps its version).
+    QCoro::Task<> saveCartRemote(qint64 slot);
+    RetailSaleTab *tabOfSlot(qint64 slot);
 
     // The real-time listener.
     void onSocketEvent(const QString &event, const Json &payload);
@@ -210,6 +284,20 @@ public:
     // `existingId`: the combo being edited, with its quantities per combo and its count.
     QCoro::Task<> openComboPicker(RetailVoucher voucher, std::optional<QString> existingId = std::nullopt,
                                   ComboPerCombo initial = {}, qint64 initialCount = 1);
+    // The shift dialog, then the shift read again.
+    QCoro::Task<> shiftDialog();
+    QCoro::Task<> runCheckout();
+    QCoro::Task<> linePrice(int row);
+    QCoro::Task<> lineNote(int row);
+    QCoro::Task<> openTabAsked(qint64 slot);
+    QCoro::Task<> closeTabAsked(qint64 slot);
+    QCoro::Task<> sendPreviewPrint();
+    QCoro::Task<> orderNote();
+    QCoro::Task<> manualDiscount();
+    QCoro::Task<> customerPicker();
+    QCoro::Task<> history();
+    // "Cần mở ca làm việc trước khi bán hàng." and the shift dialog when selling is locked.
+    QCoro::Task<bool> lockedForSale();
 
 signals:
     void textsChanged();
@@ -235,6 +323,8 @@ signals:
     // The cart of the current tab changed.
     void cartChanged();
     void comboChipsChanged();
+    void tabsChanged();
+    void checkingOutChanged();
 
 private:
     void showSkus();
@@ -247,6 +337,9 @@ private:
     void setFilters(bool inStockOnly, const QString &sort, const QString &category);
     void pruneVouchers();
     void showCart();
+    // Empties a tab as closing the only tab and a paid checkout do; `forgetPin` also drops the PIN.
+    static void emptyTab(RetailSaleTab &tab, bool forgetPin);
+    void setCheckoutSlot(std::optional<qint64> slot);
     void toast(const QString &text, bool error = false);
     void refreshProducts();
     bool alive() const { return !m_closed; }
@@ -288,6 +381,14 @@ private:
     std::optional<Json> m_preview;
     QString m_previewSignature;
     RequestSlot m_voucherSlot;
+    // One line editor at a time (price, note); a newer one makes the older answer stale.
+    RequestSlot m_lineEditSlot;
+    RequestSlot m_orderEditSlot;
+    RequestSlot m_tabSlot;
+    bool m_printing = false;
+    bool m_shiftDialogOpen = false;
+    // The tab open in the checkout dialog.
+    std::optional<qint64> m_checkoutSlot;
     // Makes the ids of the combos this screen puts in carts distinct; never lowered.
     int m_comboSeq = 0;
 

@@ -184,7 +184,8 @@ private Q_SLOTS:
         RetailScreenState &locked = openCounter(false);
         runTask(locked.openComboPicker(voucher(QStringLiteral("v-combo-nuoc"))));
         QCOMPARE(m_toastTexts, QStringList{QStringLiteral("Cần mở ca làm việc trước khi bán hàng.")});
-        QCOMPARE(m_dialogs->asked.size(), 1);
+        // The dialog follows the shift's refresh.
+        QTRY_COMPARE(m_dialogs->asked.size(), 1);
         QCOMPARE(m_dialogs->asked.first().key, QString(ShiftDialogState::kKey));
 
         // A combo that takes nothing the shop sells.

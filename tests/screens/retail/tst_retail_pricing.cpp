@@ -301,6 +301,35 @@ private Q_SLOTS:
     }
 
     // A cart of combo "cd20#0" (C ×2, D ×2 at 1 each) and a plain line; C has 4 in stock.
+    // The hint under a cart line: what is applied, else the best suggestion, else a buy-x offer.
+    void linePromoHint_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("vouchers");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("applied") << R"({"sku":"A","voucher":"a20"})" << QStringList{"a20", "all5"}
+                                 << QStringLiteral("Cà phê giảm 20% (A20): giảm 20.000đ");
+        QTest::newRow("the one taking most") << R"({"sku":"A"})" << QStringList{"all5", "a20"}
+                                             << QStringLiteral("Gợi ý: Cà phê giảm 20% (A20) giảm 20.000đ");
+        // Both take the whole 4.000đ: the earlier candidate.
+        QTest::newRow("a tie keeps the earlier") << R"({"sku":"K"})" << QStringList{"k5", "all5"}
+                                                 << QStringLiteral("Gợi ý: Giảm 5k mỗi gói (K5) giảm 4.000đ");
+        QTest::newRow("a buy-x that gives") << R"({"sku":"G","qty":3})" << QStringList{"buy2"}
+                                            << QStringLiteral("Gợi ý: Mua 2 tặng 1 (B2G1)");
+        QTest::newRow("a buy-x not reached") << R"({"sku":"G","qty":1})" << QStringList{"buy2"}
+                                             << QStringLiteral("Có CTKM: Mua 2 tặng 1 (B2G1)");
+        QTest::newRow("a minimum not met") << R"({"sku":"A","override":99000})" << QStringList{"amin"} << QString();
+        QTest::newRow("none for the product") << R"({"sku":"B"})" << QStringList{"a20"} << QString();
+    }
+    void linePromoHint()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, vouchers);
+        QFETCH(QString, hint);
+        const RetailSaleTab tab = pricingTab(Json{{"lines", Json::array({Json::parse(line.toStdString())})}});
+        QCOMPARE(pricingFor(tab, pricingVouchersNamed(vouchers)).linePromoHint(tab.lines[0]), hint);
+    }
+
     void comboEdits_data()
     {
         QTest::addColumn<QString>("op");

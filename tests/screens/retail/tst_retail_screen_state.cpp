@@ -593,7 +593,8 @@ private Q_SLOTS:
         QVERIFY(screen.cart().isEmpty());
         QCOMPARE(m_toasts->texts, QStringList{QStringLiteral("Cần mở ca làm việc trước khi bán hàng.")});
         QCOMPARE(m_toasts->errors, QList<bool>{true});
-        QCOMPARE(m_dialogs->asked.size(), 1);
+        // The dialog follows the shift's refresh.
+        QTRY_COMPARE(m_dialogs->asked.size(), 1);
         QCOMPARE(m_dialogs->asked.first().key, QString(ShiftDialogState::kKey));
     }
 

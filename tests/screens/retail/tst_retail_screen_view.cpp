@@ -1,7 +1,8 @@
 // ctest-label: integration
 // The retail counter on screen against the sandbox: a barcode scanned into the search field puts
 // its line in the cart; the cart sits beside the products from 980 wide and under them below; the
-// filter sheet's "Hủy" leaves the filters; the gift button and the "Voucher" row open their pickers.
+// filter sheet's "Hủy" leaves the filters; the gift button and the "Voucher" row open their pickers;
+// a sale of two products, one at a manager's price, paid in cash, lands in the server's day.
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
@@ -63,12 +64,12 @@ private Q_SLOTS:
         QTest::keyClick(view->window(), Qt::Key_Return);
         QTRY_VERIFY(view->find(QStringLiteral("cartLine_0")));
         QCOMPARE(viewText(view->find(QStringLiteral("cartLineName_0"))), QStringLiteral("Cà phê hạt Robusta 250g"));
-        QVERIFY(viewText(view->find(QStringLiteral("cartLineQty_0"))).startsWith(QStringLiteral("× 1")));
+        QCOMPARE(viewText(view->find(QStringLiteral("cartLineQty_0"))), QStringLiteral("1"));
         // The field is empty for the next scan; a second scan adds to the same line.
         QTRY_COMPARE(state->query(), QString());
         QVERIFY(view->type(QStringLiteral("retailSearch"), QStringLiteral("8936012300017")));
         QTest::keyClick(view->window(), Qt::Key_Return);
-        QTRY_VERIFY(viewText(view->find(QStringLiteral("cartLineQty_0"))).startsWith(QStringLiteral("× 2")));
+        QTRY_COMPARE(viewText(view->find(QStringLiteral("cartLineQty_0"))), QStringLiteral("2"));
         QVERIFY(!view->find(QStringLiteral("cartLine_1")));
         QVERIFY(view->takeWarnings().isEmpty());
     }
@@ -157,7 +158,7 @@ private Q_SLOTS:
         for (int i = 0; i < 2; ++i) {
             QVERIFY(view->type(QStringLiteral("retailSearch"), QStringLiteral("8936012300017")));
             QTest::keyClick(view->window(), Qt::Key_Return);
-            QTRY_VERIFY(viewText(view->find(QStringLiteral("cartLineQty_0"))).startsWith(QStringLiteral("× %1").arg(i + 1)));
+            QTRY_COMPARE(viewText(view->find(QStringLiteral("cartLineQty_0"))), QString::number(i + 1));
         }
         // The gift button: the bag's own promotion.
         QTRY_VERIFY(view->find(QStringLiteral("cartLineGift_0")) && view->find(QStringLiteral("cartLineGift_0"))->isVisible());
@@ -190,6 +191,61 @@ private Q_SLOTS:
         QVERIFY(view->click(QStringLiteral("externalVoucherNoneButton")));
         QTRY_VERIFY(!view->find(QStringLiteral("externalVoucherDialog")));
         QTRY_COMPARE(viewText(view->find(QStringLiteral("retailOrderVoucherValue"))), QStringLiteral("Thêm"));
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    void aSaleWithAPriceOverridePaidInCash()
+    {
+        auto view = open(QSize(1366, 768));
+        auto *state = view->stateAs<RetailScreenState>();
+        QVERIFY(ViewHarness::waitFor(state, "loading", false));
+        QTRY_VERIFY(view->find(QStringLiteral("retailSearch")));
+        QVERIFY(!view->find(QStringLiteral("retailPayButton"))->isEnabled());
+        // A can of cola and a can of beer.
+        for (const char *code : {"8936012300116", "8936012300123"}) {
+            QVERIFY(view->type(QStringLiteral("retailSearch"), QString::fromLatin1(code)));
+            QTest::keyClick(view->window(), Qt::Key_Return);
+            QTRY_COMPARE(state->cart().size(), qsizetype(code[12] == '6' ? 1 : 2));
+        }
+        QTRY_VERIFY(view->find(QStringLiteral("cartLine_1")));
+
+        // The cola at 12.000đ: the manager's PIN, then the price.
+        QVERIFY(view->click(QStringLiteral("cartLinePrice_0")));
+        QTRY_VERIFY(view->find(QStringLiteral("managerPinDialog")));
+        QVERIFY(view->type(QStringLiteral("pinField"), QStringLiteral("8642")));
+        QVERIFY(view->click(QStringLiteral("confirmButton")));
+        QTRY_VERIFY(view->find(QStringLiteral("linePriceDialog")));
+        QVERIFY(view->type(QStringLiteral("priceField"), QStringLiteral("12000")));
+        QVERIFY(view->click(QStringLiteral("priceApplyButton")));
+        QTRY_VERIFY(!view->find(QStringLiteral("linePriceDialog")));
+        QTRY_VERIFY(view->find(QStringLiteral("cartLineListPrice_0")) && view->find(QStringLiteral("cartLineListPrice_0"))->isVisible());
+        QCOMPARE(viewText(view->find(QStringLiteral("cartLinePriceText_0"))), QStringLiteral("12.000đ"));
+        QCOMPARE(viewText(view->find(QStringLiteral("retailPayTotal"))), QStringLiteral("32.000đ"));
+
+        // Paid in cash as the dialog proposes.
+        QVERIFY(view->click(QStringLiteral("retailPayButton")));
+        QTRY_VERIFY(view->find(QStringLiteral("checkoutDialog")));
+        QVERIFY(view->click(QStringLiteral("checkoutConfirmButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->find(QStringLiteral("checkoutDialog")), 5000);
+        QTRY_VERIFY(state->cart().isEmpty());
+        QVERIFY(!state->tab().securityPin);
+
+        const QList<Json> sales = sandbox::logged("POST", QStringLiteral("/api/retail/checkout"));
+        QCOMPARE(sales.size(), 1);
+        QCOMPARE(sandbox::bodyOf(sales[0])["security_pin"], Json("8642"));
+        QCOMPARE(sandbox::bodyOf(sales[0])["cart_slot"], Json(1));
+        const Json day = sandbox::request("GET", QStringLiteral("/__sandbox/day?branch=sala")).json;
+        QCOMPARE(day["orders"].size(), size_t(1));
+        const Json &sale = day["orders"][0];
+        QCOMPARE(sale["channel"], Json("retail"));
+        QCOMPARE(sale["status"], Json("paid"));
+        QCOMPARE(sale["total"], Json(32000));
+        QCOMPARE(sale["items"][0]["unit_price"], Json(12000));
+        double paid = 0;
+        for (const Json &p : day["payments"])
+            paid += p["amount"].get<double>();
+        QCOMPARE(paid, 32000.0);
+        QVERIFY(!view->find(QStringLiteral("retailPayButton"))->isEnabled());
         QVERIFY(view->takeWarnings().isEmpty());
     }
 };
