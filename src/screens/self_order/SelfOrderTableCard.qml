@@ -29,6 +29,9 @@ Rectangle {
             text: card.table.name
             textStyle: card.height < 56 ? TilloraTheme.LabelLarge : TilloraTheme.TitleMedium
             font.weight: Font.DemiBold
+            // Narrow floors (a portrait tablet) shrink the name before cutting it.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 9
             elide: Text.ElideRight
             maximumLineCount: 1
         }
@@ -37,6 +40,8 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: card.table.statusText
             textStyle: TilloraTheme.LabelSmall
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 8
             // Darker than the border, to read on the amber tint.
             color: card.busy ? Qt.darker(TilloraTheme.stateAmber, 1.7) : TilloraTheme.success
             elide: Text.ElideRight

@@ -13,9 +13,18 @@ Item {
 
     readonly property var texts: state.texts
     property int pendingIndex: -1
-    property real textOpacity: 0
+    property real textOpacity
 
-    NumberAnimation on textOpacity { id: fadeIn; from: 0; to: 1; duration: 300; easing.type: Easing.OutCubic; running: true }
+    NumberAnimation {
+        id: fadeIn
+        target: screen
+        property: "textOpacity"
+        from: 0
+        to: 1
+        duration: 300
+        easing.type: Easing.OutCubic
+        running: true
+    }
     NumberAnimation {
         id: fadeOut
         target: screen

@@ -275,7 +275,7 @@ private Q_SLOTS:
         // A failed silent reload keeps the floor and shows nothing.
         sandbox::scriptReply("GET", QStringLiteral("/api/tables"), {{"error", "down"}}, 0, 500);
         const qsizetype shown = state.tables().size();
-        sandbox::emitEvent({{"event", "payment:done"}, {"branch", "sala"}, {"payload", {{"order_id", "x"}}}});
+        state.onSocketEvent(QStringLiteral("payment:done"));
         QVERIFY(reloaded.wait(15000));
         QCOMPARE(state.tables().size(), shown);
         QCOMPARE(state.status(), LoadStatus::Ready);
