@@ -148,7 +148,8 @@ class Pos {
       const lines = this.activeLines(order);
       const totals = this.priceKept(order);
       const paid = this.paidTotal(order);
-      view.status = paid > 0 ? 'paying' : 'occupied';
+      // The words the guests' kiosk and the tills share for a table in use.
+      view.status = paid > 0 ? 'paying' : 'serving';
       view.active_order_id = order.id;
       view.active_order_total = totals.total;
       view.bill_no = order.bill_no;
@@ -164,6 +165,7 @@ class Pos {
     if (calls.length) {
       view.call = calls.map((c) => c.reason || 'Gọi nhân viên').join(', ');
       view.call_id = calls[0].id;
+      if (order) view.status = 'calling';
     }
     return view;
   }

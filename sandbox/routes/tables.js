@@ -15,10 +15,14 @@ function register(router, ctx) {
     res.json((ctx.state.data.zones || []).filter((z) => z.branch_id === req.branchId));
   });
 
+  // With the table's open order, whose customer the guests' kiosk reads back as "customer_json" (the
+  // text the order keeps), or null.
   router.get('/tables/:id', staff, (req, res) => {
     const t = pos.table(req.branchId, req.params.id);
     if (!t) fail(404, `Không tìm thấy bàn ${req.params.id}`);
-    res.json(pos.tableView(t));
+    const open = pos.mainOrderOf(req.branchId, t.id);
+    const order = open ? { ...pos.orderView(open), customer_json: open.customer ? JSON.stringify(open.customer) : '' } : null;
+    res.json({ ...pos.tableView(t), order });
   });
 
   // The PIN of a manager (or the owner, an administrator) of the branch who may refund.

@@ -109,7 +109,7 @@ test('a table-service day: sign in, shift, table, items, kitchen, payment once, 
   assert.equal(r.data.items[0].menu_item_id, 'm-flan');
   const grand = total + 25000;
   r = await call('GET', '/api/tables/t-a5', undefined, as);
-  assert.equal(r.data.status, 'occupied');
+  assert.equal(r.data.status, 'serving');
   assert.equal(r.data.active_order_id, order.id);
   assert.equal(r.data.active_order_total, grand);
   const tableEvents = till.of('table:updated').filter((p) => p.table_id === 't-a5');

@@ -75,7 +75,7 @@ bool AppNavigator::open(const QString &key, const QVariantMap &args)
     const int oldDepth = depth();
     m_pages.append(*page);
     if (page->item)
-        emit pushed(page->item);
+        emit pushed(page->item, fadeOf(key));
     topChanged(oldKey, oldDepth);
     return true;
 }
@@ -104,10 +104,50 @@ bool AppNavigator::back()
     const int oldDepth = depth();
     Page closed = m_pages.takeLast();
     if (closed.item)
-        emit popped();
+        emit popped(fadeOf(closed.key));
     retire(closed);
     topChanged(oldKey, oldDepth);
     return true;
+}
+
+bool AppNavigator::popUntil(const std::function<bool(const QString &routeName)> &stop)
+{
+    const QString oldKey = currentKey();
+    const int oldDepth = depth();
+    QList<Page> closed;
+    while (m_pages.size() > 1 && !stop(routeOf(m_pages.last().key)))
+        closed.append(m_pages.takeLast());
+    if (closed.isEmpty())
+        return false;
+    const Page &top = m_pages.last();
+    if (top.item)
+        emit poppedTo(top.item, fadeOf(closed.first().key));
+    for (const auto &page : closed)
+        retire(page);
+    topChanged(oldKey, oldDepth);
+    return true;
+}
+
+QString AppNavigator::routeOf(const QString &key)
+{
+    const ScreenEntry *entry = ScreenRegistry::find(key);
+    return entry ? entry->routeName : QString();
+}
+
+int AppNavigator::fadeOf(const QString &key)
+{
+    const ScreenEntry *entry = ScreenRegistry::find(key);
+    return entry ? entry->fadeMs : 0;
+}
+
+QString AppNavigator::currentRouteName() const { return m_pages.isEmpty() ? QString() : routeOf(m_pages.last().key); }
+
+QStringList AppNavigator::routeNames() const
+{
+    QStringList out;
+    for (const auto &page : m_pages)
+        out.append(routeOf(page.key));
+    return out;
 }
 
 QStringList AppNavigator::keys() const

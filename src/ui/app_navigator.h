@@ -13,6 +13,9 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+#include <optional>
+
 class QQmlEngine;
 class ScreenContext;
 
@@ -33,9 +36,15 @@ public:
     bool replaceAll(const QString &key, const QVariantMap &args = {});
     // False when only one page (or none) is open.
     bool back();
+    // Closes pages from the top until the top page's route name satisfies `stop`, or only the first
+    // page is left; the view drops them in one step. False when none was closed.
+    bool popUntil(const std::function<bool(const QString &routeName)> &stop);
 
     int depth() const { return int(m_pages.size()); }
     QString currentKey() const { return m_pages.isEmpty() ? QString() : m_pages.last().key; }
+    QString currentRouteName() const;
+    // The route names of the stack, bottom first ("" for unnamed pages).
+    QStringList routeNames() const;
     QVariantMap currentArgs() const { return m_pages.isEmpty() ? QVariantMap() : m_pages.last().args; }
     QStringList keys() const;
     // The top page's state and item (null without an engine).
@@ -48,9 +57,11 @@ public:
 signals:
     void depthChanged();
     void currentKeyChanged();
-    // For the view's StackView.
-    void pushed(QQuickItem *item);
-    void popped();
+    // For the view's StackView; `fadeMs` is the moving page's fade (0: the house's transition).
+    void pushed(QQuickItem *item, int fadeMs);
+    void popped(int fadeMs);
+    // Several pages closed at once; `item` is the new top.
+    void poppedTo(QQuickItem *item, int fadeMs);
     void replaced(QQuickItem *item);
 
 private:
@@ -62,6 +73,8 @@ private:
     };
     std::optional<Page> makePage(const QString &key, const QVariantMap &args);
     void retire(Page page);
+    static QString routeOf(const QString &key);
+    static int fadeOf(const QString &key);
     void topChanged(const QString &oldKey, int oldDepth);
 
     const ScreenContext &m_context;

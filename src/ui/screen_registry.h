@@ -58,6 +58,11 @@ struct ScreenEntry {
     std::function<QCoro::Task<>(ShotContext &shot)> prepareShot{};
     // Window size of the screenshot: the common touch terminal, so a shot shows what a cashier sees.
     QSize shotSize = QSize(1366, 768);
+    // The page's name on the stack ("/so-table"), for closing pages up to or while a name matches;
+    // "" for an unnamed page.
+    QString routeName{};
+    // A page that fades in and out over this time instead of the house's slide; 0: the house's.
+    int fadeMs = 0;
 };
 
 class ScreenRegistry

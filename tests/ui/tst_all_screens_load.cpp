@@ -47,6 +47,10 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("dialogs/date-time"), QStringLiteral("doneButton")},
         {QStringLiteral("dialogs/search-pick"), QStringLiteral("closeButton")},
         {QStringLiteral("shift/shift-dialog"), QStringLiteral("openShiftButton|closeShiftButton")},
+        {QStringLiteral("self_order_table"), QStringLiteral("inlineMessageRetry")},
+        {QStringLiteral("self_order_welcome"), QStringLiteral("startButton")},
+        {QStringLiteral("self_order_phone"), QStringLiteral("continueButton")},
+        {QStringLiteral("self_order_menu"), QString()},
     };
     return names;
 }

@@ -236,6 +236,34 @@ private Q_SLOTS:
         QCOMPARE(top.count(), 5);
     }
 
+    void navigatorClosesPagesUpToANamedRoute()
+    {
+        AppShell shell; // no engine: the navigator records keys only
+        AppNavigator &nav = shell.navigator();
+        QVERIFY(nav.replaceAll(QStringLiteral("launcher")));
+        const QStringList kiosk{QStringLiteral("self_order_table"), QStringLiteral("self_order_welcome"),
+                                QStringLiteral("self_order_phone"), QStringLiteral("self_order_menu")};
+        for (const QString &key : kiosk)
+            QVERIFY(nav.open(key));
+        QCOMPARE(nav.routeNames(), (QStringList{"", "/so-table", "/so-lang", "/so-phone", "/so-menu"}));
+        const auto toTables = [](const QString &route) { return route == u"/so-table"; };
+
+        QSignalSpy depth(&nav, &AppNavigator::depthChanged);
+        QVERIFY(nav.popUntil(toTables));
+        QCOMPARE(nav.currentRouteName(), QStringLiteral("/so-table"));
+        QCOMPARE(depth.count(), 1); // three pages in one step
+        QVERIFY(!nav.popUntil(toTables)); // already on top: nothing closes
+        QCOMPARE(depth.count(), 1);
+
+        // Every kiosk page, and a name that is nowhere on the stack stops at the first page.
+        QVERIFY(nav.open(kiosk[1]));
+        QVERIFY(nav.popUntil([](const QString &route) { return !route.startsWith(u"/so-"); }));
+        QCOMPARE(nav.keys(), QStringList{QStringLiteral("launcher")});
+        QVERIFY(nav.open(kiosk[0]));
+        QVERIFY(nav.popUntil([](const QString &) { return false; }));
+        QCOMPARE(nav.depth(), 1);
+    }
+
     void registryRefusesATakenKey()
     {
         const QStringList keys = ScreenRegistry::keys();

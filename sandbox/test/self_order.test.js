@@ -1,0 +1,133 @@
+'use strict';
+// The guests' kiosk side of the server: tables with their places and the words for a table in use,
+// the table lookup with its open order and the customer it carries, phone check-in (new and returning
+// members, points, favourite dishes, refusals) and the staff's unlock with the guest-device PIN.
+// Run: node --test (in sandbox/).
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { startTestSandbox } = require('../lib/test_server');
+
+function kioskClient(base) {
+  const call = async (method, path, body, { token, branch = 'sala' } = {}) => {
+    const headers = { 'content-type': 'application/json' };
+    if (token) headers['x-auth-token'] = token;
+    if (branch) headers['x-branch-id'] = branch;
+    const res = await fetch(base + path, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
+    return { status: res.status, data: await res.json() };
+  };
+  const login = async (pin, username, branch = 'sala') => {
+    const r = await call('POST', '/api/login', { username, pin, branch_id: branch });
+    assert.equal(r.status, 200, JSON.stringify(r.data));
+    return { token: r.data.token, branch };
+  };
+  const control = async (path, body) => {
+    const res = await fetch(`${base}/__sandbox${path}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+    const raw = await res.text();
+    assert.equal(res.status, 200, raw);
+    return JSON.parse(raw);
+  };
+  return { call, login, control };
+}
+
+test('tables carry their places and the kiosk words for a table in use', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login, control } = kioskClient(base);
+  const waiter = await login('2468', 'phucvu.minh');
+
+  let r = await call('GET', '/api/tables', undefined, waiter);
+  const byId = new Map(r.data.map((x) => [x.id, x]));
+  assert.equal(byId.get('t-a2').pos_x, 2);
+  assert.equal(byId.get('t-s5').pos_x, null, 'S5 has no place on the plan');
+  assert.ok(r.data.every((x) => x.status === 'empty'));
+
+  // A free table: no open order.
+  r = await call('GET', '/api/tables/t-a2', undefined, waiter);
+  assert.equal(r.data.status, 'empty');
+  assert.equal(r.data.order, null);
+
+  // Guests at A2 with a member: serving, and the lookup gives the order with its customer as text.
+  const customer = { id: 'c-ngoc-anh', name: 'Trần Ngọc Anh', phone: '0903123456' };
+  r = await call('POST', '/api/orders', { table_id: 't-a2', channel: 'dine_in', source: 'customer_tablet', customer,
+    items: [{ menu_item_id: 'm-pho-bo', qty: 1, note: '', mods: [] }] }, waiter);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  r = await call('GET', '/api/tables/t-a2', undefined, waiter);
+  assert.equal(r.data.status, 'serving');
+  assert.ok(r.data.order.id);
+  assert.deepEqual(JSON.parse(r.data.order.customer_json), customer);
+
+  // A call from a table in use; a call from a free table leaves it free.
+  await control('/staff-call', { branch: 'sala', table_code: 'A2', reason: 'Xin thêm đá' });
+  await control('/staff-call', { branch: 'sala', table_code: 'A4', reason: 'Gọi nhân viên' });
+  r = await call('GET', '/api/tables', undefined, waiter);
+  const after = new Map(r.data.map((x) => [x.id, x]));
+  assert.equal(after.get('t-a2').status, 'calling');
+  assert.equal(after.get('t-a4').status, 'empty');
+
+  // Part paid: paying.
+  r = await call('POST', '/api/orders', { table_id: 't-a3', source: 'cashier', items: [{ menu_item_id: 'm-pho-bo', qty: 1, note: '', mods: [] }] }, waiter);
+  const cashier = await login('1357', 'thungan.lan');
+  assert.equal((await call('POST', '/api/shifts/open', { shift_key: 'morning', counts: {}, opening_cash: 0, cash_manual: false }, cashier)).status, 200);
+  await call('POST', `/api/orders/${r.data.id}/confirm`, { item_ids: [r.data.items[0].id] }, cashier);
+  const paid = await call('POST', `/api/orders/${r.data.id}/pay`, { lines: [{ method: 'cash', amount: 10000, reference: '' }], idempotency_key: 'k-a3' }, cashier);
+  assert.equal(paid.status, 200, JSON.stringify(paid.data));
+  assert.equal((await call('GET', '/api/tables/t-a3', undefined, waiter)).data.status, 'paying');
+});
+
+test('phone check-in: a new member, then the same number returning with points and favourites', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = kioskClient(base);
+  const waiter = await login('2468', 'phucvu.minh');
+
+  let r = await call('POST', '/api/self-order/checkin', { phone: '0987000111' }, waiter);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  assert.equal(r.data.is_new, true);
+  assert.equal(r.data.customer.name, 'Khách hàng chưa đặt tên');
+  assert.equal(r.data.customer.phone, '0987000111');
+  assert.equal(r.data.customer.loyalty_points, 0);
+  assert.deepEqual(r.data.favorites, []);
+
+  r = await call('POST', '/api/self-order/checkin', { phone: '0987000111' }, waiter);
+  assert.equal(r.data.is_new, false);
+
+  // A seeded member: points from what they spent, favourites from the orders that carried them.
+  const member = { id: 'c-ngoc-anh', name: 'Trần Ngọc Anh', phone: '0903123456' };
+  await call('POST', '/api/orders', { table_id: 't-a1', channel: 'dine_in', source: 'customer_tablet', customer: member,
+    items: [{ menu_item_id: 'm-cf-sua', qty: 3, note: '', mods: [] }, { menu_item_id: 'm-pho-bo', qty: 1, note: '', mods: [] }] }, waiter);
+  r = await call('POST', '/api/self-order/checkin', { phone: '0903123456' }, waiter);
+  assert.equal(r.data.is_new, false);
+  assert.equal(r.data.customer.name, 'Trần Ngọc Anh');
+  assert.equal(r.data.customer.loyalty_points, 295);
+  assert.deepEqual(r.data.favorites.map((f) => f.id), ['m-cf-sua', 'm-pho-bo']);
+});
+
+test('check-in refusals change nothing', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = kioskClient(base);
+  const waiter = await login('2468', 'phucvu.minh');
+  for (const body of [{}, { phone: 901234567 }, { phone: '0901234' }, { phone: '0901234567890' }, { phone: '09012x4567' }]) {
+    const r = await call('POST', '/api/self-order/checkin', body, waiter);
+    assert.equal(r.status, 400, JSON.stringify(body));
+  }
+  assert.equal((await call('POST', '/api/self-order/checkin', { phone: '0901234567' })).status, 401);
+  // Nobody was created by the refused numbers.
+  const r = await call('POST', '/api/self-order/checkin', { phone: '09012345' }, waiter);
+  assert.equal(r.data.is_new, true);
+  assert.equal(r.data.customer.id, 'c-so-8');
+});
+
+test('the staff unlock takes the guest-device PIN only', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = kioskClient(base);
+  const waiter = await login('2468', 'phucvu.minh');
+  assert.deepEqual((await call('POST', '/api/device/ipad/unlock', { pin: '2580' }, waiter)).data, { ok: true });
+  const wrong = await call('POST', '/api/device/ipad/unlock', { pin: '2468' }, waiter);
+  assert.equal(wrong.status, 403);
+  assert.equal(wrong.data.error, 'PIN không đúng');
+  assert.equal((await call('POST', '/api/device/ipad/unlock', {}, waiter)).status, 400);
+  assert.equal((await call('POST', '/api/device/ipad/unlock', { pin: '2580' })).status, 401);
+});

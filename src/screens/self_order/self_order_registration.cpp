@@ -1,0 +1,165 @@
+#include "api_client.h"
+#include "l10n.h"
+#include "providers/auth_provider.h"
+#include "self_order_kiosk.h"
+#include "self_order_menu_screen_state.h"
+#include "self_order_phone_screen_state.h"
+#include "self_order_staff_exit.h"
+#include "self_order_table_screen_state.h"
+#include "self_order_welcome_screen_state.h"
+#include "services/api/pos_api.h"
+#include "services/api_service.h"
+#include "services/socket_service.h"
+#include "ui/screen_context.h"
+#include "ui/screen_registry.h"
+#include "widgets/frame/tillora_module_top_bar_state.h"
+
+namespace {
+
+using namespace SelfOrderRoutes;
+
+// The kiosk as the launcher opens it: the waiter of Sala signed in, the shot's language kept.
+QCoro::Task<> signInForKioskShot(ShotContext &shot)
+{
+    AuthProvider &session = shot.screen().session();
+    auto loaded = session.loaded();
+    co_await loaded;
+    const QString language = L10n::locale();
+    auto login = session.login(QStringLiteral("phucvu.minh"), QStringLiteral("2468"), QStringLiteral("sala"));
+    co_await login;
+    L10n::setLocale(language);
+    const SelfOrderKiosk kiosk{session.serverUrl(), session.branchId(), session.token().value_or(QString())};
+    shot.args.insert(kiosk.args());
+}
+
+SoTableModel shotTable()
+{
+    SoTableModel table;
+    table.id = QStringLiteral("t-a2");
+    table.name = QStringLiteral("Bàn A2");
+    table.zone = QStringLiteral("z-trong");
+    table.posX = 2;
+    table.posY = 0;
+    return table;
+}
+
+// Tables: guests at A1 and S1, A3 paying part of its bill, S3 calling for staff. "error": the
+// first load refused.
+QCoro::Task<> prepareTableShot(ShotContext &shot)
+{
+    co_await signInForKioskShot(shot);
+    ApiService &api = shot.screen().api();
+    if (shot.variant == QLatin1String("error")) {
+        auto scripted = shot.scriptReply(QStringLiteral("GET"), QStringLiteral("/api/tables"), 503,
+                                         QByteArrayLiteral(R"({"error":"Máy chủ đang bảo trì"})"));
+        co_await scripted;
+        co_return;
+    }
+    static const char *const guestTables[] = {"t-a1", "t-s1", "t-s3"};
+    for (const char *tableId : guestTables) {
+        Json item = {{"menu_item_id", "m-pho-bo"}, {"qty", 2}, {"note", ""}, {"mods", Json::array()}};
+        Json body = {{"table_id", tableId}, {"source", "cashier"}, {"items", Json::array({item})}};
+        auto saving = api.pos().createOrUpdateOrder(body);
+        co_await saving;
+    }
+    auto calling = api.pos().callStaff(QStringLiteral("t-s3"), QStringLiteral("Gọi nhân viên"));
+    co_await calling;
+}
+
+QCoro::Task<> prepareWelcomeShot(ShotContext &shot)
+{
+    co_await signInForKioskShot(shot);
+    shot.args.insert(QStringLiteral("table"), tableArgs(shotTable()));
+    if (!shot.variant.isEmpty())
+        shot.args.insert(QStringLiteral("lang"), shot.variant);
+}
+
+QCoro::Task<> preparePhoneShot(ShotContext &shot)
+{
+    co_await signInForKioskShot(shot);
+    shot.args.insert(QStringLiteral("table"), tableArgs(shotTable()));
+    shot.args.insert(QStringLiteral("lang"), shot.variant.isEmpty() ? QStringLiteral("vi") : shot.variant);
+}
+
+QCoro::Task<> prepareMenuShot(ShotContext &shot)
+{
+    co_await signInForKioskShot(shot);
+    shot.args.insert(QStringLiteral("table"), tableArgs(shotTable()));
+    shot.args.insert(QStringLiteral("lang"), shot.variant.isEmpty() ? QStringLiteral("vi") : shot.variant);
+    const Json customer = {{"id", "c-ngoc-anh"}, {"name", "Trần Ngọc Anh"}, {"loyalty_points", 295}};
+    shot.args.insert(QStringLiteral("customer"), jsonArg(customer));
+    shot.args.insert(QStringLiteral("favorites"), QVariantList());
+}
+
+const QStringList kLangVariants{QStringLiteral("en"), QStringLiteral("zh"), QStringLiteral("ja"), QStringLiteral("ko")};
+
+const ScreenRegistration tableRegistration({
+    .key = kTableKey,
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/SelfOrder/SelfOrderTableScreen.qml")),
+    .blackBoxTag = QStringLiteral("self_order"),
+    .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
+        auto *topBar = TilloraModuleTopBarState::forScreen(context);
+        return new SelfOrderTableScreenState(SelfOrderKiosk::fromArgs(args), context.store(), context.shell(),
+                                             SocketService::instance(), topBar);
+    },
+    .shotVariants = {QStringLiteral("error")},
+    .prepareShot = prepareTableShot,
+    .routeName = kTableRoute,
+    .fadeMs = kFadeMs,
+});
+
+const ScreenRegistration welcomeRegistration({
+    .key = kWelcomeKey,
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/SelfOrder/SelfOrderWelcomeScreen.qml")),
+    .blackBoxTag = QStringLiteral("self_order"),
+    .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
+        auto *state = new SelfOrderWelcomeScreenState(SelfOrderKiosk::fromArgs(args),
+                                                      tableFromArgs(args.value(QStringLiteral("table"))),
+                                                      context.shell());
+        // Shots of the page in another language than the first.
+        if (args.contains(QStringLiteral("lang")))
+            state->selectLanguage(selfOrderLangIndex(args.value(QStringLiteral("lang")).toString()));
+        return state;
+    },
+    .shotVariants = kLangVariants,
+    .prepareShot = prepareWelcomeShot,
+    .routeName = kWelcomeRoute,
+    .fadeMs = kFadeMs,
+});
+
+const ScreenRegistration phoneRegistration({
+    .key = kPhoneKey,
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/SelfOrder/SelfOrderPhoneScreen.qml")),
+    .blackBoxTag = QStringLiteral("self_order"),
+    .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
+        return new SelfOrderPhoneScreenState(SelfOrderKiosk::fromArgs(args),
+                                             tableFromArgs(args.value(QStringLiteral("table"))),
+                                             args.value(QStringLiteral("lang")).toString(), context.shell());
+    },
+    .shotVariants = kLangVariants,
+    .prepareShot = preparePhoneShot,
+    .routeName = kPhoneRoute,
+    .fadeMs = kFadeMs,
+});
+
+const ScreenRegistration menuRegistration({
+    .key = kMenuKey,
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/SelfOrder/SelfOrderMenuScreen.qml")),
+    .blackBoxTag = QStringLiteral("self_order"),
+    .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
+        return new SelfOrderMenuScreenState(SelfOrderKiosk::fromArgs(args), args, context.shell());
+    },
+    .shotVariants = kLangVariants,
+    .prepareShot = prepareMenuShot,
+    .routeName = kMenuRoute,
+    .fadeMs = kFadeMs,
+});
+
+const ScreenRegistration staffPinRegistration({
+    .key = kStaffPinKey,
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/SelfOrder/SelfOrderStaffPinDialog.qml")),
+    .kind = ViewKind::Dialog,
+    .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * { return new SelfOrderStaffPinDialogState(); },
+});
+
+} // namespace
