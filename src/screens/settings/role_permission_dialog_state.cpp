@@ -28,7 +28,7 @@ DialogRequest<bool> RolePermissionDialogState::request(ApiService &api, AppShell
 
 QString RolePermissionDialogState::title() const
 {
-    return t(QStringLiteral("Phân quyền vai trò ") + StaffRules::roleLabel(m_roleKey));
+    return t(QStringLiteral("Phân quyền vai trò")) + u' ' + StaffRules::roleLabel(m_roleKey);
 }
 
 void RolePermissionDialogState::confirm()
@@ -49,8 +49,8 @@ QCoro::Task<> RolePermissionDialogState::save()
 {
     const auto ticket = m_saveSlot.begin(this);
     m_saveRunning = true;
-    const QString message =
-        t(QStringLiteral("Cập nhật quyền mặc định vai trò \"") + StaffRules::roleLabel(m_roleKey) + QStringLiteral("\"."));
+    const QString message = t(QStringLiteral("Cập nhật quyền mặc định vai trò")) + QStringLiteral(" \"")
+        + StaffRules::roleLabel(m_roleKey) + QStringLiteral("\".");
     auto asked = requestManagerPin(m_shell, message);
     const std::optional<QString> pin = co_await asked;
     if (!ticket)

@@ -311,8 +311,8 @@ QCoro::Task<> UserFormDialogState::save()
         co_return;
     }
     m_saveRunning = true;
-    const QString message = t((isEdit() ? QStringLiteral("Cập nhật nhân viên ") : QStringLiteral("Tạo tài khoản "))
-                              + u'"' + name + QStringLiteral("\"."));
+    const QString message = (isEdit() ? t(QStringLiteral("Cập nhật nhân viên")) : t(QStringLiteral("Tạo tài khoản")))
+        + QStringLiteral(" \"") + name + QStringLiteral("\".");
     auto asked = requestManagerPin(m_shell, message);
     const std::optional<QString> securityPin = co_await asked;
     if (!ticket)

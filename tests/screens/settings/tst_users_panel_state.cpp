@@ -4,9 +4,11 @@
 // nothing sent; pressed twice: one prompt; reply lost: read back); the role commands with their
 // messages, a label as the key of a new role, and role keys of any characters encoded in the path.
 #include "role_permission_dialog_state.h"
+#include "user_form_dialog_state.h"
 #include "staff_test_session.h"
 #include "users_panel_state.h"
 
+#include <QSignalSpy>
 #include <QtTest/QTest>
 
 using testjson::js;
@@ -195,6 +197,37 @@ private Q_SLOTS:
         QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/settings/users/u-phucvu/delete")).size(), 1);
         QCOMPARE(m_staffToasts.last(), std::make_pair(QStringLiteral("Đã xóa nhân viên"), false));
         QCOMPARE(panelRowOf(panel.users(), QStringLiteral("phucvu.minh")), -1);
+    }
+
+    // The panel reloads while an account sheet is open (another till changed the list): the sheet
+    // keeps what it shows and saves exactly that.
+    void reloadWhileTheSheetIsOpen()
+    {
+        UsersPanelState &panel = openPanel();
+        UserFormInput input;
+        input.catalog = panel.catalog();
+        input.roles = panel.roles();
+        input.rolePerms = panel.rolePerms();
+        input.account = *panel.users()->account(panelRowOf(panel.users(), QStringLiteral("phucvu.minh")));
+        UserFormDialogState sheet(*m_api, *m_shell, nullptr, input);
+        sheet.setName(QStringLiteral("Lê Văn Minh Anh"));
+
+        runTask(m_api->settings().setRolePermissionsWithPin(QStringLiteral("waiter"), {QStringLiteral("pos.sell"), QStringLiteral("void")},
+                                                            QStringLiteral("8642")));
+        panel.reload();
+        QTRY_VERIFY(!panel.loading());
+        QCOMPARE(panel.rolePerms().value(QStringLiteral("waiter")), (StaffRules::PermSet{"pos.sell", "void"}));
+        QCOMPARE(sheet.editor()->selected(), StaffRules::PermSet{"pos.sell"}); // what it showed
+        QCOMPARE(sheet.name(), QStringLiteral("Lê Văn Minh Anh"));
+
+        sandbox::clearRequests();
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        QSignalSpy finished(&sheet, &DialogState::finished);
+        sheet.confirm();
+        QTRY_COMPARE(finished.size(), 1);
+        const Json body = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/settings/users/u-phucvu/update"))[0]);
+        QCOMPARE(body["name"], Json("Lê Văn Minh Anh"));
+        QCOMPARE(body["perms"], js(R"(["pos.sell"])"));
     }
 
     void roleCommands()
