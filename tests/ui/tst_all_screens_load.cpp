@@ -46,6 +46,8 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("dialogs/date-time"), QStringLiteral("doneButton")},
         {QStringLiteral("dialogs/search-pick"), QStringLiteral("closeButton")},
         {QStringLiteral("shift/shift-dialog"), QStringLiteral("openShiftButton|closeShiftButton")},
+        {QStringLiteral("settings/user-form"), QStringLiteral("userFormSave")},
+        {QStringLiteral("settings/role-permissions"), QStringLiteral("rolePermissionSave")},
     };
     return names;
 }
