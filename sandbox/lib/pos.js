@@ -102,7 +102,7 @@ class Pos {
   // The staff member of the branch whose PIN this is and who holds the permission.
   pinHolder(branchId, pin, perm) {
     if (typeof pin !== 'string' || !pin) return undefined;
-    return this.users().find((u) => u.pin === pin && inBranch(u, branchId) && can(u, perm));
+    return this.users().find((u) => u.pin === pin && u.active !== false && inBranch(u, branchId) && can(u, perm));
   }
 
   openOrdersOf(branchId, tableId) {

@@ -47,6 +47,7 @@ function register(router, ctx) {
       user = matches.length === 1 ? matches[0] : undefined;
     }
     if (!user) return sendError(res, 401, 'Sai mã PIN');
+    if (user.active === false) return sendError(res, 403, 'Tài khoản đã bị khóa');
     if (branchId && !(state.data.branches || []).some((b) => b.id === branchId)) {
       return sendError(res, 400, `Chi nhánh "${branchId}" không tồn tại`);
     }

@@ -51,6 +51,8 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("self_order_welcome"), QStringLiteral("startButton")},
         {QStringLiteral("self_order_phone"), QStringLiteral("continueButton")},
         {QStringLiteral("self_order_menu"), QString()},
+        {QStringLiteral("settings/user-form"), QStringLiteral("userFormSave")},
+        {QStringLiteral("settings/role-permissions"), QStringLiteral("rolePermissionSave")},
     };
     return names;
 }

@@ -111,8 +111,9 @@ private Q_SLOTS:
 
     void opensOnUsersEveryTime()
     {
+        // No panels of their own: the sections' placeholders show which section is open.
         {
-            SettingsTabState first(context());
+            SettingsTabState first(context(), {});
             QCOMPARE(first.currentKey(), QStringLiteral("users"));
             QCOMPARE(placeholderKey(first), QStringLiteral("users"));
             QCOMPARE(first.panelView(), SettingsPanels::placeholderView());
@@ -121,7 +122,7 @@ private Q_SLOTS:
             QCOMPARE(first.currentKey(), QStringLiteral("branches"));
             QCOMPARE(placeholderKey(first), QStringLiteral("branches"));
         }
-        SettingsTabState again(context());
+        SettingsTabState again(context(), {});
         QCOMPARE(again.currentKey(), QStringLiteral("users"));
         QCOMPARE(placeholderKey(again), QStringLiteral("users"));
     }
