@@ -34,6 +34,10 @@ void SettingsTabState::select(const QString &key)
 
 void SettingsTabState::setWidth(double width)
 {
+    // A view not laid out yet reports 0: taking it for narrow would open the panel a second time once
+    // the real width arrives.
+    if (width <= 0)
+        return;
     const bool rail = SettingsLayout::railShown(width);
     const bool known = m_railKnown.has_value();
     m_railKnown = rail;

@@ -243,6 +243,14 @@ private Q_SLOTS:
         narrow.setWidth(700);
         QVERIFY(!narrow.rail());
         QCOMPARE(narrowPanels.count(), 0);
+
+        // Before its layout the view reports a width of 0: that is no width, and the panel opens once.
+        SettingsTabState laidOut(context(), recordingPanels());
+        QSignalSpy laidOutPanels(&laidOut, &SettingsTabState::panelChanged);
+        laidOut.setWidth(0);
+        laidOut.setWidth(1366);
+        QVERIFY(laidOut.rail());
+        QCOMPARE(laidOutPanels.count(), 0);
     }
 
     // The customer display idles once, however often the view reports its first frame.
