@@ -35,7 +35,7 @@ Item {
             NumberAnimation { duration: 150 }
         }
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.45) }
+            GradientStop { position: 0; color: TilloraTheme.scrim }
             GradientStop { position: 1; color: "transparent" }
         }
 
@@ -52,14 +52,14 @@ Item {
                         width: 4
                         height: 4
                         radius: 2
-                        color: "white"
+                        color: TilloraTheme.onPrimary
                     }
                 }
             }
             AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: L10n.t("Kéo để di chuyển  •  Nhấp đúp để phóng to / thu nhỏ")
-                color: "white"
+                color: TilloraTheme.onPrimary
             }
         }
     }

@@ -27,7 +27,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: tile.flag
             font.family: TilloraTheme.fontFamily
-            font.pixelSize: 44
+            font.pixelSize: TilloraTheme.displayMedium
         }
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter

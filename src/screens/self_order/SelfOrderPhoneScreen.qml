@@ -82,7 +82,7 @@ Item {
                 width: parent.width
                 iconName: "phone"
                 placeholderText: screen.texts.phoneHint
-                input.font.pixelSize: 26
+                input.font.pixelSize: TilloraTheme.kpiValueSize
                 input.font.letterSpacing: 2
                 maximumLength: screen.state.maxDigits
                 inputMethodHints: Qt.ImhDialableCharactersOnly | Qt.ImhNoPredictiveText
@@ -97,7 +97,7 @@ Item {
                 width: parent.width
                 height: 60
                 text: screen.texts.phoneContinueBtn
-                font.pixelSize: 20
+                font.pixelSize: TilloraTheme.sheetTitleSize
                 busy: screen.state.busy
                 enabled: !screen.state.busy
                 onClicked: screen.state.checkIn()
@@ -109,7 +109,7 @@ Item {
                 height: 52
                 kind: AppButton.Plain
                 text: screen.texts.skipBtn
-                font.pixelSize: 18
+                font.pixelSize: TilloraTheme.sheetTitleSize
                 enabled: !screen.state.busy
                 onClicked: screen.state.skip()
             }

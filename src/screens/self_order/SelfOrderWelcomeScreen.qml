@@ -123,7 +123,7 @@ Item {
                 height: 60
                 opacity: screen.textOpacity
                 text: screen.texts.startBtn
-                font.pixelSize: 20
+                font.pixelSize: TilloraTheme.sheetTitleSize
                 onClicked: screen.state.proceed()
             }
         }

@@ -41,7 +41,7 @@ DialogFrame {
                     anchors.verticalCenter: parent.verticalCenter
                     horizontalAlignment: Text.AlignHCenter
                     text: entry.modelData.icon
-                    font.pixelSize: 22
+                    font.pixelSize: TilloraTheme.titleLarge
                     textFormat: Text.PlainText
                 }
                 Row {

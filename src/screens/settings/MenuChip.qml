@@ -17,7 +17,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         font.family: TilloraTheme.fontFamily
-        font.pixelSize: 10
+        font.pixelSize: TilloraTheme.captionTextSize
         font.weight: Font.Bold
         color: chip.tint
         textFormat: Text.PlainText

@@ -20,7 +20,7 @@ Row {
         visible: mini.label !== ""
         text: mini.label
         font.family: TilloraTheme.fontFamily
-        font.pixelSize: 11
+        font.pixelSize: TilloraTheme.labelSmall
         color: mini.value ? TilloraTheme.text : TilloraTheme.textMuted
         textFormat: Text.PlainText
     }

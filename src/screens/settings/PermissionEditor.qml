@@ -33,7 +33,7 @@ Rectangle {
                 text: editor.state.title
                 elide: Text.ElideRight
                 font.family: TilloraTheme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: TilloraTheme.bodyMedium
                 font.weight: Font.Black
                 color: TilloraTheme.text
                 textFormat: Text.PlainText
@@ -85,7 +85,7 @@ Rectangle {
                             text: editor.state.revision >= 0 ? editor.state.countText(group.index) : ""
                             elide: Text.ElideRight
                             font.family: TilloraTheme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: TilloraTheme.bodyMedium
                             font.weight: Font.Black
                             color: TilloraTheme.text
                             textFormat: Text.PlainText
@@ -144,7 +144,7 @@ Rectangle {
                                     text: tile.modelData.label
                                     wrapMode: Text.Wrap
                                     font.family: TilloraTheme.fontFamily
-                                    font.pixelSize: 13
+                                    font.pixelSize: TilloraTheme.denseTextSize
                                     font.weight: Font.Bold
                                     color: TilloraTheme.text
                                     textFormat: Text.PlainText
@@ -154,7 +154,7 @@ Rectangle {
                                     text: tile.modelData.key
                                     elide: Text.ElideRight
                                     font.family: TilloraTheme.fontFamily
-                                    font.pixelSize: 11
+                                    font.pixelSize: TilloraTheme.labelSmall
                                     color: TilloraTheme.textMuted
                                     textFormat: Text.PlainText
                                 }

@@ -32,7 +32,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: L10n.t("Quyền mặc định vai trò")
                 font.family: TilloraTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: TilloraTheme.panelTitleSize
                 font.weight: Font.Black
                 color: TilloraTheme.text
                 elide: Text.ElideRight
@@ -51,7 +51,7 @@ Rectangle {
             text: L10n.t("Nhân viên mới sẽ nhận quyền theo vai trò, sau đó có thể chỉnh riêng từng người. Vai trò tùy chỉnh có thể xóa.")
             wrapMode: Text.Wrap
             font.family: TilloraTheme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: TilloraTheme.bodySmall
             color: TilloraTheme.textMuted
             textFormat: Text.PlainText
         }
@@ -89,7 +89,7 @@ Rectangle {
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                     font.family: TilloraTheme.fontFamily
-                                    font.pixelSize: 14
+                                    font.pixelSize: TilloraTheme.bodyMedium
                                     font.weight: Font.Black
                                     color: TilloraTheme.text
                                     textFormat: Text.PlainText
@@ -104,7 +104,7 @@ Rectangle {
                                 objectName: "roleSummary_" + roleCard.modelData.key
                                 text: roleCard.modelData.summary
                                 font.family: TilloraTheme.fontFamily
-                                font.pixelSize: 12
+                                font.pixelSize: TilloraTheme.bodySmall
                                 color: TilloraTheme.textMuted
                                 textFormat: Text.PlainText
                             }

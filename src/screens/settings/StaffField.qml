@@ -13,7 +13,7 @@ Column {
     Text {
         text: field.label
         font.family: TilloraTheme.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: TilloraTheme.bodySmall
         font.weight: Font.Bold
         color: TilloraTheme.text
         textFormat: Text.PlainText

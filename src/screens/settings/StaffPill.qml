@@ -17,7 +17,7 @@ Rectangle {
         anchors.centerIn: parent
         text: pill.text
         font.family: TilloraTheme.fontFamily
-        font.pixelSize: 11
+        font.pixelSize: TilloraTheme.labelSmall
         font.weight: Font.Bold
         color: pill.tone
         textFormat: Text.PlainText

@@ -49,7 +49,7 @@ Rectangle {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.family: TilloraTheme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: TilloraTheme.panelTitleSize
                 font.weight: Font.Black
                 color: TilloraTheme.text
                 textFormat: Text.PlainText
@@ -59,7 +59,7 @@ Rectangle {
                 text: row.username
                 elide: Text.ElideRight
                 font.family: TilloraTheme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: TilloraTheme.bodySmall
                 color: TilloraTheme.textMuted
                 textFormat: Text.PlainText
             }

@@ -58,7 +58,7 @@ SideSheet {
                     Text {
                         text: L10n.t("Ảnh đại diện")
                         font.family: TilloraTheme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: TilloraTheme.denseTextSize
                         font.weight: Font.Black
                         color: TilloraTheme.text
                         textFormat: Text.PlainText
@@ -69,7 +69,7 @@ SideSheet {
                         text: sheet.state.avatarStateText
                         elide: Text.ElideRight
                         font.family: TilloraTheme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: TilloraTheme.bodySmall
                         color: TilloraTheme.textMuted
                         textFormat: Text.PlainText
                     }
