@@ -46,6 +46,14 @@ function assetsRouter(pos) {
     res.type('image/png').set('Cache-Control', 'public, max-age=3600').send(picture(sku.id, sku.category));
   });
 
+  // Pages of the seeded picture books, drawn on first request in the page's portrait shape.
+  r.get('/assets/menu-book/:file', (req, res) => {
+    const id = req.params.file.replace(/\.png$/, '');
+    if (!ID.test(id) || !req.params.file.endsWith('.png')) return sendError(res, 404, 'Not found');
+    if (!pictures.has(`book:${id}`)) pictures.set(`book:${id}`, dishPicture(id, 'book', { width: 400, height: 600 }));
+    res.type('image/png').set('Cache-Control', 'public, max-age=3600').send(pictures.get(`book:${id}`));
+  });
+
   // The transfer QR of a payment intent, encoded from the intent's payment text.
   r.get('/assets/qr/:file', async (req, res, next) => {
     try {
