@@ -303,6 +303,10 @@ QCoro::Task<> AuthProvider::login(QString username, QString pin, QString branchI
         throw SignInBusyError();
     QPointer<AuthProvider> self(this);
     m_signingIn = true;
+    // The start ends by clearing every stored token: a sign-in that landed before it would be wiped.
+    co_await loaded();
+    if (!self)
+        co_return;
     m_printTracking.cancel();
     setLoadingFlag(true);
     // What a sign-in that fails half-way puts back: the root must not show the launcher (with every

@@ -171,7 +171,7 @@ class TestAuthProvider : public QObject
     int m_homes = 0;
 
     // A fresh home holding `prefs` as its preferences file, and a session started in it.
-    std::unique_ptr<Session> start(const Json &prefs = Json::object())
+    std::unique_ptr<Session> start(const Json &prefs = Json::object(), bool awaitStart = true)
     {
         const QString home = m_dir.filePath(QStringLiteral("home%1").arg(++m_homes));
         QDir().mkpath(home);
@@ -196,7 +196,8 @@ class TestAuthProvider : public QObject
             });
         s->auth = std::make_unique<AuthProvider>(*s->api, *s->store, *s->socket, *s->agent, s->printTracking,
                                                  s->updates);
-        runTask(s->auth->loaded());
+        if (awaitStart)
+            runTask(s->auth->loaded());
         return s;
     }
 
@@ -399,6 +400,22 @@ private Q_SLOTS:
         // Over: the next one may run.
         s->signIn(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala"));
         QCOMPARE(auth.user().value(QStringLiteral("username")).toString(), QStringLiteral("thungan.lan"));
+    }
+
+    // A cashier quick enough to sign in while the start is still reading the branches: the start's
+    // clean-up of stored tokens must not wipe the session made meanwhile.
+    void signInDuringTheStartIsKept()
+    {
+        sandbox::delayRoute("GET", QStringLiteral("/api/branches"), 300);
+        auto s = start(Json::object(), false);
+        AuthProvider &auth = *s->auth;
+        QVERIFY(auth.isInitializing());
+        runTask(auth.login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
+        QVERIFY(!auth.isInitializing());
+        QVERIFY(auth.hasToken());
+        QVERIFY(s->api->token());
+        QCOMPARE(auth.user().value(QStringLiteral("username")).toString(), QStringLiteral("thungan.lan"));
+        QVERIFY(tokenAccepted(*s->api->token()));
     }
 
     // A sign-in over a session replaces its token: the server forgets the old one.
