@@ -159,6 +159,7 @@ void LocalStore::write(Json map)
     // The cache changes first, so later reads of this run see the change even when the disk refuses it.
     m_cache = std::move(map);
     m_loaded = true;
+    m_unwritten = true;
 
     const QString path = file();
     const QFileInfo info(path);
@@ -178,7 +179,13 @@ void LocalStore::write(Json map)
         writeWhole(path, text);
         QFile::remove(tmp);
     }
+    m_unwritten = false;
     syncFolder(info.absolutePath());
+}
+
+bool LocalStore::contains(const QString &key)
+{
+    return read().contains(sstr(key));
 }
 
 QCoro::Task<std::optional<QString>> LocalStore::getString(QString key)
@@ -191,11 +198,18 @@ QCoro::Task<std::optional<QString>> LocalStore::getString(QString key)
 }
 
 // Changes run to completion on the caller's thread without suspending: each one is applied to the map
-// that already holds every earlier change, and one rewrite ends before the next begins.
+// that already holds every earlier change, and one rewrite ends before the next begins. A change that
+// changes nothing writes nothing.
 QCoro::Task<> LocalStore::setString(QString key, QString value)
 {
+    const std::string k = sstr(key);
+    const std::string v = sstr(value);
+    // Every start writes back what it read: a rewrite (and its flushes to disk) only for a real change.
+    if (const auto it = read().find(k); !m_unwritten && it != read().end() && it->is_string()
+        && it->get_ref<const std::string &>() == v)
+        co_return;
     Json map = read();
-    map[sstr(key)] = sstr(value);
+    map[k] = v;
     write(std::move(map));
     co_return;
 }
@@ -215,6 +229,8 @@ QCoro::Task<> LocalStore::removeWhere(std::function<bool(const QString &key)> te
         if (!test(qstr(k)))
             kept[k] = v;
     }
+    if (!m_unwritten && kept.size() == read().size())
+        co_return;
     write(std::move(kept));
     co_return;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The application's one preferences file: a JSON object of text values, read once and cached,
-// rewritten whole on every change (temporary file flushed to disk, then moved into place).
+// rewritten whole on every real change (temporary file flushed to disk, then moved into place).
 #include "utils/json.h"
 
 #include <QObject>
@@ -43,7 +43,11 @@ public:
 
     // Operations are coroutines taking their arguments by value.
     QCoro::Task<std::optional<QString>> getString(QString key);
+    // Whether the file holds the key, with a value of any type.
+    bool contains(const QString &key);
     // Throw LocalStoreError when the file cannot be written; the change stays visible in this run.
+    // Setting a key to the text it holds, or removing by a test that matches nothing, writes nothing;
+    // `remove` always rewrites.
     QCoro::Task<> setString(QString key, QString value);
     QCoro::Task<> remove(QString key);
     QCoro::Task<> removeWhere(std::function<bool(const QString &key)> test);
@@ -62,4 +66,6 @@ private:
     QString m_file;
     bool m_loaded = false;
     Json m_cache = Json::object();
+    // The cache holds a change the disk refused: the next change writes even when it changes nothing.
+    bool m_unwritten = false;
 };

@@ -154,8 +154,11 @@ QCoro::Task<RestoredScope> TenantScope::restoreAtStart(LocalStore *store, QStrin
         const QString value = *branch;
         co_await store->setString(originKey, value);
     }
-    co_await store->remove(hostKey);
-    co_await store->remove(branchKey);
+    // Only what is there: each removal rewrites the file, and the start runs on every launch.
+    if (store->contains(hostKey))
+        co_await store->remove(hostKey);
+    if (store->contains(branchKey))
+        co_await store->remove(branchKey);
     co_await removeStoredTokens(store, chosen);
     result.branchId = branch;
     co_return result;

@@ -180,6 +180,39 @@ private slots:
         QCOMPARE(readAll(m_file), QByteArray(R"({"app_lang":"vi"})"));
     }
 
+    // Every launch writes back what it read: only a real change may cost a rewrite and its flushes.
+    void unchangedValuesWriteNothing()
+    {
+        writeAll(m_file, R"({"a":"1","n":7,"auth_token":"x"})");
+        int syncs = 0;
+        LocalStore::setSyncForTests([&syncs](QFile &) { return ++syncs > 0; });
+        LocalStore store(m_file);
+        QCoro::waitFor(store.setString(QStringLiteral("a"), QStringLiteral("1")));
+        QCoro::waitFor(store.removeWhere([](const QString &k) { return k == QLatin1String("missing"); }));
+        QCOMPARE(syncs, 0);
+        QVERIFY(store.contains(QStringLiteral("n")));
+        QVERIFY(!store.contains(QStringLiteral("missing")));
+        // A value of another type is replaced by the text.
+        QCoro::waitFor(store.setString(QStringLiteral("n"), QStringLiteral("7")));
+        QCOMPARE(syncs, 1);
+        QCoro::waitFor(store.removeWhere([](const QString &k) { return k == QLatin1String("auth_token"); }));
+        QCOMPARE(syncs, 2);
+        QCOMPARE(readAll(m_file), QByteArray(R"({"a":"1","n":"7"})"));
+    }
+
+    // A change the disk refused is written by the next change, even one that changes nothing.
+    void refusedChangeIsWrittenByTheNextOne()
+    {
+        writeAll(m_file, R"({"a":"1"})");
+        bool refuse = true;
+        LocalStore::setSyncForTests([&refuse](QFile &) { return !refuse; });
+        LocalStore store(m_file);
+        QVERIFY(QCoro::waitFor(endsInStoreError(store.setString(QStringLiteral("a"), QStringLiteral("2")))));
+        refuse = false;
+        QCoro::waitFor(store.setString(QStringLiteral("a"), QStringLiteral("2")));
+        QCOMPARE(readAll(m_file), QByteArray(R"({"a":"2"})"));
+    }
+
     void failedMoveWritesTheFileDirectly()
     {
         writeAll(m_file, R"({"a":"1"})");

@@ -131,6 +131,16 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(qstr(parseJson(f.readAll()).dump()), qstr(parseJson(after).dump()));
+        f.close();
+
+        // The next launch finds everything in place: it writes nothing.
+        int syncs = 0;
+        LocalStore::setSyncForTests([&syncs](QFile &) { return ++syncs > 0; });
+        LocalStore again(path);
+        const RestoredScope second = QCoro::waitFor(TenantScope::restoreAtStart(&again, QStringLiteral("https://pos.example")));
+        LocalStore::setSyncForTests({});
+        QCOMPARE(second.branchId, restored.branchId);
+        QCOMPARE(syncs, 0);
     }
 };
 
