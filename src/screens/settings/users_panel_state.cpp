@@ -34,8 +34,11 @@ QVariantList UsersPanelState::roleCards() const
     for (const Json &role : m_roles) {
         const QString key = StaffRules::entryKey(role);
         const bool owner = key == QLatin1String("owner");
+        const qsizetype count = m_rolePerms.value(key).size();
+        // Translated whole: English needs the singular for one.
         const QString summary = owner ? t(QStringLiteral("Toàn quyền"))
-                                      : QString::number(m_rolePerms.value(key).size()) + u' ' + t(QStringLiteral("quyền"));
+                                : count == 1 ? t(QStringLiteral("1 quyền"))
+                                             : t(QStringLiteral("%1 quyền")).arg(count);
         out.append(QVariantMap{
             {QStringLiteral("key"), key},
             {QStringLiteral("label"), StaffRules::roleCardLabel(role)},

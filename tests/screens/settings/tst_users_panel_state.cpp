@@ -3,6 +3,7 @@
 // answered; rows and role cards as the server sent them; deleting with a manager PIN (cancelled:
 // nothing sent; pressed twice: one prompt; reply lost: read back); the role commands with their
 // messages, a label as the key of a new role, and role keys of any characters encoded in the path.
+#include "l10n.h"
 #include "role_permission_dialog_state.h"
 #include "user_form_dialog_state.h"
 #include "staff_test_session.h"
@@ -115,6 +116,10 @@ private Q_SLOTS:
         QCOMPARE(custom, (QList<bool>{true, false, false}));
         QCOMPARE(panel.roleCards()[0].toMap().value("label").toString(), QStringLiteral("bar"));
         QCOMPARE(panel.roleCards()[0].toMap().value("summary").toString(), QStringLiteral("1 quyền"));
+        L10n::setLocale(QStringLiteral("en"));
+        const QString englishOne = panel.roleCards()[0].toMap().value("summary").toString();
+        L10n::setLocale(QStringLiteral("vi"));
+        QCOMPARE(englishOne, QStringLiteral("1 permission"));
         // A custom-looking role that is not exactly custom cannot be deleted.
         panel.deleteRole(QStringLiteral("tea"), QStringLiteral("Trà"));
         QVERIFY(m_dialogs->asked.isEmpty());
