@@ -547,5 +547,6 @@ void RetailScreenState::onAppResumed()
         emit lightReloadStarted();
         launch(reloadLight());
     });
+    m_appAway = false;
     heartbeatPresence();
 }

@@ -433,6 +433,8 @@ private:
     Debouncer::TimerFactory m_tickTimers;
     std::unique_ptr<Debouncer::Timer> m_presenceTimer;
     QSet<qint64> m_unsavedSlots;
+    // In the background: the tick does not announce this till again until it is back.
+    bool m_appAway = false;
     QSet<qint64> m_savingSlots;
     // Edited while their save travelled: saved again when it settles.
     QSet<qint64> m_resaveSlots;

@@ -157,7 +157,8 @@ void RetailScreenState::presenceTick()
     if (m_closed)
         return;
     schedulePresenceTick();
-    heartbeatPresence();
+    if (!m_appAway)
+        heartbeatPresence();
     // Tabs whose save failed go again; not the one being paid, whose version the checkout holds.
     const QSet<qint64> unsaved = m_unsavedSlots;
     for (const qint64 slot : unsaved) {
@@ -168,6 +169,7 @@ void RetailScreenState::presenceTick()
 
 void RetailScreenState::onAppPaused()
 {
+    m_appAway = true;
     if (!m_closed && m_started)
         leavePresence(tab().slot);
 }

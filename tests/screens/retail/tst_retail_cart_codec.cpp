@@ -8,9 +8,7 @@
 
 #include <QtTest/QTest>
 
-using namespace RetailCartCodec;
-using testjson::js;
-using testjson::keysOf;
+namespace RCC = RetailCartCodec;
 
 namespace {
 
@@ -65,21 +63,21 @@ class TestRetailCartCodec : public QObject
 private Q_SLOTS:
     void theSnapshotKeepsItsKeysAndLeavesThePinAndThePayRequestOut()
     {
-        const Json snap = snapshot(codecFullTab());
-        QCOMPARE(keysOf(snap), QStringList({"lines", "customer", "order_voucher_id", "manual_discount", "note", "origin",
+        const Json snap = RCC::snapshot(codecFullTab());
+        QCOMPARE(testjson::keysOf(snap), QStringList({"lines", "customer", "order_voucher_id", "manual_discount", "note", "origin",
                                             "device_name", "pay_requested", "pay_method"}));
         // A request to pay came from the sender; saving it back would ask every till again.
         QCOMPARE(snap["pay_requested"], Json(false));
         QCOMPARE(snap["manual_discount"], Json(10000));
         QVERIFY(!snap.dump().contains("8642"));
         const Json plain = snap["lines"][0];
-        QCOMPARE(keysOf(plain), QStringList({"sku", "qty", "lot_id", "voucher_id", "price_override", "note"}));
+        QCOMPARE(testjson::keysOf(plain), QStringList({"sku", "qty", "lot_id", "voucher_id", "price_override", "note"}));
         QCOMPARE(plain["price_override"], Json(20000));
         QCOMPARE(plain["voucher_id"], Json(nullptr));
-        QCOMPARE(keysOf(plain["sku"]).first(), QStringLiteral("id"));
+        QCOMPARE(testjson::keysOf(plain["sku"]).first(), QStringLiteral("id"));
         QCOMPARE(plain["sku"]["vat_rate"], Json(8));
         const Json combo = snap["lines"][1];
-        QCOMPARE(keysOf(combo), QStringList({"sku", "qty", "lot_id", "voucher_id", "combo_id", "combo_name", "combo_per"}));
+        QCOMPARE(testjson::keysOf(combo), QStringList({"sku", "qty", "lot_id", "voucher_id", "combo_id", "combo_name", "combo_per"}));
         QCOMPARE(combo["lot_id"], Json(nullptr));
         QCOMPARE(combo["combo_per"], Json(2));
         QCOMPARE(snap["customer"]["name"], Json("Chị Mai"));
@@ -88,12 +86,12 @@ private Q_SLOTS:
     void aSnapshotReadBackRebuildsTheSameTab()
     {
         const RetailSaleTab sent = codecFullTab();
-        Json record = snapshot(sent);
+        Json record = RCC::snapshot(sent);
         record["slot"] = 3;
         record["device"] = "rt-b";
         record["version"] = 6;
         RetailSaleTab received(3);
-        applyRecord(received, readRecord(record));
+        RCC::applyRecord(received, RCC::readRecord(record));
         QCOMPARE(received.version, 6);
         // The override travels rounded; everything else as it was.
         QCOMPARE(received.lines[0].priceOverride, std::optional<double>(20000));
@@ -103,7 +101,7 @@ private Q_SLOTS:
         expected.lines[0].priceOverride = 20000;
         expected.manualDiscount = 10000;
         expected.payRequested = false;
-        QCOMPARE(snapshot(received), snapshot(expected));
+        QCOMPARE(RCC::snapshot(received), RCC::snapshot(expected));
     }
 
     void aRecordIsReadTolerantly_data()
@@ -169,7 +167,7 @@ private Q_SLOTS:
         QFETCH(QStringList, active);
         const Json parsed = Json::parse(record.toStdString(), nullptr, false);
         QVERIFY(!parsed.is_discarded());
-        const CartRecord read = readRecord(parsed);
+        const RCC::CartRecord read = RCC::readRecord(parsed);
         QCOMPARE(read.slot, slot);
         QCOMPARE(read.device, device);
         QCOMPARE(read.cleared, cleared);
@@ -185,7 +183,7 @@ private Q_SLOTS:
 
     void aLineReadsEmptyIdsAsNoneAndKeepsItsPrice()
     {
-        const auto line = readLine(js(R"({"sku":{"id":"a","price":10000},"lot_id":"","voucher_id":null,"combo_id":"",
+        const auto line = RCC::readLine(testjson::js(R"({"sku":{"id":"a","price":10000},"lot_id":"","voucher_id":null,"combo_id":"",
                                          "combo_name":null,"price_override":12345.6,"note":""})"));
         QVERIFY(line);
         QVERIFY(!line->lotId && !line->voucherId && !line->comboId && !line->comboName);
@@ -194,14 +192,14 @@ private Q_SLOTS:
         QCOMPARE(line->priceOverride, std::optional<double>(12345.6));
         // An empty note is a note; a missing one is none.
         QCOMPARE(line->note, std::optional<QString>(QString()));
-        QVERIFY(!readLine(js(R"({"sku":{"id":"a"}})"))->note);
+        QVERIFY(!RCC::readLine(testjson::js(R"({"sku":{"id":"a"}})"))->note);
     }
 
     void aRecordReplacesTheContentButNotThePinNorTheReturn()
     {
         RetailSaleTab tab = codecFullTab();
         tab.returnOfOrderId = QStringLiteral("ord-9");
-        applyRecord(tab, readRecord(js(R"({"slot":3,"lines":[{"sku":{"id":"z"},"qty":1}],"note":"mới"})")));
+        RCC::applyRecord(tab, RCC::readRecord(testjson::js(R"({"slot":3,"lines":[{"sku":{"id":"z"},"qty":1}],"note":"mới"})")));
         QCOMPARE(tab.lines.size(), 1);
         QCOMPARE(tab.lines[0].sku.id, QStringLiteral("z"));
         QVERIFY(!tab.customer && !tab.orderVoucherId);
@@ -219,7 +217,7 @@ private Q_SLOTS:
     {
         RetailSaleTab tab = codecFullTab();
         tab.activeDevices = {QStringLiteral("rtA")};
-        clearTab(tab);
+        RCC::clearTab(tab);
         QVERIFY(tab.lines.isEmpty() && !tab.customer && !tab.orderVoucherId);
         QCOMPARE(tab.manualDiscount, 0.0);
         QVERIFY(tab.note.isEmpty() && tab.deviceName.isEmpty() && tab.payMethod.isEmpty());
@@ -240,28 +238,28 @@ private Q_SLOTS:
         withCustomer.customer = RetailCustomer();
         RetailSaleTab withVoucher(4);
         withVoucher.orderVoucherId = QStringLiteral("v-giam10");
-        const Json copy = offlineCopy({withLine, empty, withCustomer, withVoucher}, QStringLiteral("rt1"));
+        const Json copy = RCC::offlineCopy({withLine, empty, withCustomer, withVoucher}, QStringLiteral("rt1"));
         QCOMPARE(copy.size(), std::size_t(3));
         QList<qint64> slots;
         for (const Json &entry : copy)
             slots << entry["slot"].get<qint64>();
         QCOMPARE(slots, QList<qint64>({1, 3, 4}));
-        QCOMPARE(keysOf(copy[0]).mid(0, 3), QStringList({"slot", "device", "lines"}));
+        QCOMPARE(testjson::keysOf(copy[0]).mid(0, 3), QStringList({"slot", "device", "lines"}));
         QCOMPARE(copy[0]["device"], Json("rt1"));
         QVERIFY(!copy[0].contains("version") && !copy[0].contains("active_devices"));
-        QVERIFY(offlineCopy({empty}, QStringLiteral("rt1")).empty());
-        QCOMPARE(offlineKey(QStringLiteral("sala")), QStringLiteral("retail_offline_carts_v1_sala"));
+        QVERIFY(RCC::offlineCopy({empty}, QStringLiteral("rt1")).empty());
+        QCOMPARE(RCC::offlineKey(QStringLiteral("sala")), QStringLiteral("retail_offline_carts_v1_sala"));
     }
 
     void thePreviewAsksForTheLinesTheVouchersAndTheCombos()
     {
-        const Json body = previewBody(codecFullTab());
-        QCOMPARE(keysOf(body), QStringList({"items", "order_voucher_id", "customer", "selected_combos"}));
-        QCOMPARE(keysOf(body["items"][0]), QStringList({"sku_id", "qty", "lot_id", "voucher_id", "price_override", "note"}));
-        QCOMPARE(keysOf(body["items"][1]), QStringList({"sku_id", "qty", "lot_id", "voucher_id"}));
+        const Json body = RCC::previewBody(codecFullTab());
+        QCOMPARE(testjson::keysOf(body), QStringList({"items", "order_voucher_id", "customer", "selected_combos"}));
+        QCOMPARE(testjson::keysOf(body["items"][0]), QStringList({"sku_id", "qty", "lot_id", "voucher_id", "price_override", "note"}));
+        QCOMPARE(testjson::keysOf(body["items"][1]), QStringList({"sku_id", "qty", "lot_id", "voucher_id"}));
         QCOMPARE(body["items"][0]["price_override"], Json(20000));
         QCOMPARE(body["order_voucher_id"], Json("v-giam10"));
-        QCOMPARE(body["selected_combos"], js(R"(["v-combo"])"));
+        QCOMPARE(body["selected_combos"], testjson::js(R"(["v-combo"])"));
     }
 
     void onlyAnOutdatedVersionIsAConflict_data()
@@ -283,7 +281,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, code);
         QFETCH(bool, conflict);
-        QCOMPARE(isVersionConflict(status, code), conflict);
+        QCOMPARE(RCC::isVersionConflict(status, code), conflict);
     }
 };
 

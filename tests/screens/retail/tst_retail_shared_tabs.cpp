@@ -469,12 +469,15 @@ private Q_SLOTS:
         QTRY_COMPARE(leaves(2), 1);
         QTRY_COMPARE(touches(1), 4);
 
+        // In the background the tick does not announce the till again; back, it does at once.
         a.onAppPaused();
         QTRY_COMPARE(leaves(1), 1);
+        m_time.advanceTo(m_time.now + 10000);
         a.onAppResumed();
         QTRY_COMPARE(touches(1), 5);
         m_a.screen.reset();
         QTRY_COMPARE(leaves(1), 2);
+        QCOMPARE(touches(1), 5);
         // Gone: no tick, save or preview is left to run.
         QCOMPARE(m_time.pending(), 0);
     }
