@@ -206,7 +206,8 @@ Json offlineCopy(const QList<RetailSaleTab> &tabs, const QString &deviceId)
         Json entry = Json::object();
         entry["slot"] = std::int64_t(tab.slot);
         entry["device"] = sstr(deviceId);
-        for (const auto &[key, value] : snapshot(tab).items())
+        const Json snap = snapshot(tab);
+        for (const auto &[key, value] : snap.items())
             entry[key] = value;
         out.push_back(std::move(entry));
     }

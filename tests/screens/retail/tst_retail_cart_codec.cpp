@@ -69,7 +69,7 @@ private Q_SLOTS:
         // A request to pay came from the sender; saving it back would ask every till again.
         QCOMPARE(snap["pay_requested"], Json(false));
         QCOMPARE(snap["manual_discount"], Json(10000));
-        QVERIFY(!snap.dump().contains("8642"));
+        QVERIFY(snap.dump().find("8642") == std::string::npos);
         const Json plain = snap["lines"][0];
         QCOMPARE(testjson::keysOf(plain), QStringList({"sku", "qty", "lot_id", "voucher_id", "price_override", "note"}));
         QCOMPARE(plain["price_override"], Json(20000));
@@ -240,10 +240,10 @@ private Q_SLOTS:
         withVoucher.orderVoucherId = QStringLiteral("v-giam10");
         const Json copy = RCC::offlineCopy({withLine, empty, withCustomer, withVoucher}, QStringLiteral("rt1"));
         QCOMPARE(copy.size(), std::size_t(3));
-        QList<qint64> slots;
+        QList<qint64> slotNumbers;
         for (const Json &entry : copy)
-            slots << entry["slot"].get<qint64>();
-        QCOMPARE(slots, QList<qint64>({1, 3, 4}));
+            slotNumbers << entry["slot"].get<qint64>();
+        QCOMPARE(slotNumbers, QList<qint64>({1, 3, 4}));
         QCOMPARE(testjson::keysOf(copy[0]).mid(0, 3), QStringList({"slot", "device", "lines"}));
         QCOMPARE(copy[0]["device"], Json("rt1"));
         QVERIFY(!copy[0].contains("version") && !copy[0].contains("active_devices"));

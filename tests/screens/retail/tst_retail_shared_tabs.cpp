@@ -86,11 +86,14 @@ class TestRetailSharedTabs : public QObject, protected SandboxSignIn
     FakeDebouncerTime m_time;
     SharedTill m_a;
     SharedTill m_b;
+    int m_openings = 0;
 
     RetailScreenState &openTill(SharedTill &till, const QString &name, bool connect)
     {
         till.reset();
-        till.store = std::make_unique<LocalStore>(m_dir.filePath(name + QStringLiteral("/preferences.json")));
+        // A home of its own for every opening: an earlier test's offline copy would come back.
+        till.store = std::make_unique<LocalStore>(
+            m_dir.filePath(name + QString::number(++m_openings) + QStringLiteral("/preferences.json")));
         till.socket = std::make_unique<SocketService>();
         till.screen = std::make_unique<RetailScreenState>(*m_api, *m_scope->auth(), *m_scope->pos(), *till.store,
                                                           *m_shell, *till.socket,
@@ -263,10 +266,10 @@ private Q_SLOTS:
         // The saves of the set-up settle first; then the tabs are set as the rows expect them.
         m_time.advanceTo(m_time.now + 3000);
         QTRY_VERIFY(a.tabs().at(0).version == 1 && a.tabs().at(1).version == 1);
-        QList<RetailSaleTab> &tabs = a.tabsForEdit();
-        tabs[0].lines = {CartLine{sku(a, "sku-keo-dua"), 1}};
-        tabs[0].version = 2;
-        tabs[1].version = 0;
+        QList<RetailSaleTab> &edited = a.tabsForEdit();
+        edited[0].lines = {CartLine{sku(a, "sku-keo-dua"), 1}};
+        edited[0].version = 2;
+        edited[1].version = 0;
         sandbox::clearRequests();
 
         record.replace(QStringLiteral("OWN"), a.deviceId());

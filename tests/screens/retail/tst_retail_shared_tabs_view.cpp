@@ -64,8 +64,8 @@ private Q_SLOTS:
         // load: scan again until the other till has the line.
         const auto onB = [&] { return b->hasLines() && tillB->find(QStringLiteral("cartLine_0")); };
         for (int attempt = 0; attempt < 4 && !onB(); ++attempt) {
-            QVERIFY(tillA->type(QStringLiteral("retailSearch"), QStringLiteral("8936012300017")));
-            QTest::keyClick(tillA->window(), Qt::Key_Return);
+            // The scanner's code and Enter (two windows: the keys would go to the one in front).
+            a->submitSearch(QStringLiteral("8936012300017"));
             QTRY_VERIFY(tillA->find(QStringLiteral("cartLine_0")));
             QTest::qWaitFor(onB, 4000);
         }
