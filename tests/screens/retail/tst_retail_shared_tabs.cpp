@@ -197,7 +197,7 @@ private Q_SLOTS:
         }
         QVERIFY(seen());
         QTRY_COMPARE(a.tab().version, qty);
-        QCOMPARE(b.tab().version, a.tab().version);
+        QTRY_COMPARE(b.tab().version, a.tab().version);
         QCOMPARE(b.tab().lines.first().sku.name, QStringLiteral("Cà phê hạt Robusta 250g"));
         // B shows A's dot on the tab; A's own presence is not "another device" for A.
         QVERIFY(b.tab().activeDevices.contains(a.deviceId()));
@@ -211,7 +211,8 @@ private Q_SLOTS:
         // B's edit of the same tab goes back to A with the version A now holds.
         setLine(b, "sku-cf-hat-250", qty + 5);
         QTRY_COMPARE_WITH_TIMEOUT(a.tab().lines.first().qty, qty + 5, 10000);
-        QCOMPARE(a.tab().version, b.tab().version);
+        // A may hear B's change before B hears its own reply.
+        QTRY_COMPARE(a.tab().version, b.tab().version);
         QVERIFY(a.unsavedSlots().isEmpty() && b.unsavedSlots().isEmpty());
 
         // A new tab on A arrives on B after B's tabs; closing it on A clears it on B.

@@ -82,6 +82,9 @@ private Q_SLOTS:
         QTRY_VERIFY(tillA->find(QStringLiteral("retailTabOtherDevice_0")) &&
                     tillA->find(QStringLiteral("retailTabOtherDevice_0"))->isVisible());
 
+        QQuickItem *lineOnB = tillB->find(QStringLiteral("cartLine_0"));
+        QTRY_VERIFY(lineOnB->isVisible() && lineOnB->height() > 0);
+        QVERIFY(QTest::qWaitForWindowExposed(tillB->window()));
         const QString dir = picturesDir();
         QVERIFY(QDir().mkpath(dir));
         const QImage pictureA = tillA->window()->grabWindow();
