@@ -2,8 +2,8 @@
 // Two tills share their sale tabs through the sandbox: an edit on one appears on the other with the
 // other till's dot, and the one that receives it saves nothing back. Records from the server: this
 // till's own and slots below 1 ignored, the offline copy's applied, a new slot appended, a clearing
-// of an unknown slot creating nothing, a missing version or quantity read as the Part of the tab
-// that is kept. Saves: an outdated version gives way to the server's copy; a server error, a refused
+// of an unknown slot creating nothing, a missing version keeping the tab's, a missing quantity read
+// as one. Saves: an outdated version gives way to the server's copy; a server error, a refused
 // body or a lost connection keeps the till's lines and saves them on the next tick; a lost reply is
 // recovered without losing the newer lines. Also the discount preview's stale reply, the offline
 // copy, presence and the customer display's mirror. Debouncers and the 10 s tick run on a fake clock.
