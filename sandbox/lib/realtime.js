@@ -77,8 +77,9 @@ class Realtime {
 
   // Sends the event to every connected socket, or only to those of `branch` when given. Unless `rt`
   // is false an object payload gets the "_rt" envelope; `rt` may set any of its fields.
-  // Returns the event id, or null without an envelope.
-  emit(event, payload, branch, rt) {
+  // Returns the event id, or null without an envelope. `skip(socket)`, when given, leaves out the
+  // connections it is true for (the sender's own, for events that only the others need).
+  emit(event, payload, branch, rt, skip) {
     let eventId = null;
     if (rt !== false && payload !== null && typeof payload === 'object' && !Array.isArray(payload)) {
       const branchId = String(rt.branch_id ?? branch ?? '');
@@ -97,6 +98,7 @@ class Realtime {
       if (this.buffer.length > REPLAY_BUFFER_SIZE) this.buffer.shift();
     }
     for (const socket of this.connectedSockets()) {
+      if (skip && skip(socket)) continue;
       if (!branch || socket.data.params.branch === branch) socket.emit(event, payload);
     }
     return eventId;

@@ -1,7 +1,9 @@
 'use strict';
 // The retail counter's shared sale tabs: the carts of a branch by tab number, saved with the
-// version the device last saw (an outdated one is refused), cleared, and who has each tab open.
-// Every change is broadcast to the branch as "retail:cart" (or "retail:presence").
+// version the device last saw (an outdated one is refused with 409 and the code
+// CART_VERSION_CONFLICT), cleared, and who has each tab open. Every change is broadcast as
+// "retail:cart" (or "retail:presence") to the branch's other connections: the sender's own
+// connection (its "deviceId" equals the request's x-device-id) is left out.
 // The discount preview prices a cart with the same engine as the retail checkout, so the total a
 // till shows from it is the total the checkout asks for.
 // The products, lots, vouchers, customers and the operations config the counter reads are in
@@ -12,17 +14,31 @@ const { can } = require('../lib/pos');
 
 // Presence older than this is dropped, as the server forgets devices that stopped touching.
 const PRESENCE_TTL_MS = 30000;
+const CART_VERSION_CONFLICT = 'CART_VERSION_CONFLICT';
 
 function register(router, ctx) {
-  const { state, pos, staff } = ctx;
+  const { state, pos, staff, realtime } = ctx;
   // branch -> slot -> {record fields, version, device}
   let carts = new Map();
+  // branch -> slot -> the version of a cleared cart, so that a slot's versions never repeat
+  let clearedVersions = new Map();
   // branch -> slot -> Map(device -> last touch ms)
   let presence = new Map();
   state.onReset(() => {
     carts = new Map();
+    clearedVersions = new Map();
     presence = new Map();
   });
+  const branchCleared = (branchId) => {
+    if (!clearedVersions.has(branchId)) clearedVersions.set(branchId, new Map());
+    return clearedVersions.get(branchId);
+  };
+  // To the branch's connections but the sender's own.
+  const broadcast = (req, event, payload) => {
+    const sender = String(req.get('x-device-id') || '');
+    const own = (socket) => sender !== '' && socket.data.params && socket.data.params.deviceId === sender;
+    return realtime.emit(event, payload, req.branchId, {}, own);
+  };
 
   const branchCarts = (branchId) => {
     if (!carts.has(branchId)) carts.set(branchId, new Map());
@@ -67,13 +83,18 @@ function register(router, ctx) {
     const expected = integer(body, 'expected_version', { required: true, min: 0 });
     const mine = branchCarts(req.branchId);
     const current = mine.get(slot);
-    const version = current ? current.version : 0;
-    if (expected !== version) fail(409, `Giỏ ${slot} đã được thiết bị khác sửa (phiên bản ${version})`, { version });
+    // An empty slot has nothing to overwrite, so any version may fill it (a till that kept a tab the
+    // other till closed saves it again); a held cart takes only its current version.
+    const version = current ? current.version : branchCleared(req.branchId).get(slot) || 0;
+    if (current && expected !== version) {
+      fail(409, `Giỏ ${slot} đã được thiết bị khác sửa (phiên bản ${version})`, { code: CART_VERSION_CONFLICT, version });
+    }
     const cart = { snapshot: body.snapshot, device, version: version + 1 };
     mine.set(slot, cart);
+    branchCleared(req.branchId).delete(slot);
     slotDevices(req.branchId, slot).set(device, Date.now());
     const record = recordOf(req.branchId, slot, cart);
-    pos.emit(req.branchId, 'retail:cart', record);
+    broadcast(req, 'retail:cart', record);
     res.json(record);
   });
 
@@ -83,10 +104,11 @@ function register(router, ctx) {
     const device = deviceOf(bodyOf(req));
     const mine = branchCarts(req.branchId);
     const current = mine.get(slot);
-    const version = current ? current.version + 1 : 0;
+    const version = current ? current.version + 1 : branchCleared(req.branchId).get(slot) || 0;
     mine.delete(slot);
+    if (version) branchCleared(req.branchId).set(slot, version);
     const record = { slot, device, version, cleared: true, lines: [], active_devices: activeDevices(req.branchId, slot) };
-    pos.emit(req.branchId, 'retail:cart', record);
+    broadcast(req, 'retail:cart', record);
     res.json(record);
   });
 
@@ -181,7 +203,7 @@ function register(router, ctx) {
     const device = deviceOf(bodyOf(req));
     slotDevices(req.branchId, slot).set(device, Date.now());
     const reply = { slot, active_devices: activeDevices(req.branchId, slot) };
-    pos.emit(req.branchId, 'retail:presence', reply);
+    broadcast(req, 'retail:presence', reply);
     res.json(reply);
   });
 
@@ -190,7 +212,7 @@ function register(router, ctx) {
     const device = deviceOf(bodyOf(req));
     slotDevices(req.branchId, slot).delete(device);
     const reply = { slot, active_devices: activeDevices(req.branchId, slot) };
-    pos.emit(req.branchId, 'retail:presence', reply);
+    broadcast(req, 'retail:presence', reply);
     res.json(reply);
   });
 }

@@ -151,6 +151,9 @@ test('shared carts: versions, conflicts, clearing and their events', async (t) =
 
   const stale = await call('POST', '/api/retail/cart/2', { snapshot: { lines: [] }, device: 'rtB', expected_version: 0 }, cashier);
   assert.equal(stale.status, 409);
+  assert.equal(stale.data.code, 'CART_VERSION_CONFLICT');
+  assert.equal(stale.data.version, 1);
+  assert.ok(stale.data.error);
   for (const [body, status] of [
     [{ snapshot, device: '', expected_version: 1 }, 400],
     [{ snapshot: [], device: 'rtB', expected_version: 1 }, 400],
@@ -173,6 +176,52 @@ test('shared carts: versions, conflicts, clearing and their events', async (t) =
   await till.waitFor('retail:cart', (p) => p.slot === 2 && p.cleared === true);
   const after = await call('GET', '/api/retail/carts', undefined, cashier);
   assert.deepEqual(after.data.carts, []);
+
+  // A till that kept the closed tab saves it again with the version it had: the empty slot takes it,
+  // and the slot's versions go on counting.
+  const refilled = await call('POST', '/api/retail/cart/2', { snapshot, device: 'rtA', expected_version: 1 }, cashier);
+  assert.equal(refilled.status, 200, JSON.stringify(refilled.data));
+  assert.equal(refilled.data.version, 3);
+  const again = await call('POST', '/api/retail/cart/2', { snapshot, device: 'rtA', expected_version: 1 }, cashier);
+  assert.equal(again.status, 409, 'a held cart takes only its current version');
+});
+
+test('shared carts: the sender\'s own connection does not hear its change, the others do', async (t) => {
+  const { base, call, login, stop } = await start();
+  t.after(stop);
+  const cashier = await login('thungan.lan', '1357');
+  const connect = async (deviceId, branch = 'sala') => {
+    const socket = io(base, { auth: { branch, token: cashier, device: 'pos', deviceId }, transports: ['websocket'], reconnection: false });
+    const heard = [];
+    socket.onAny((event, payload) => heard.push({ event, payload }));
+    await new Promise((resolve, reject) => {
+      socket.once('connect', resolve);
+      socket.once('connect_error', reject);
+    });
+    t.after(() => socket.close());
+    return heard;
+  };
+  const tillA = await connect('dev-a');
+  const tillB = await connect('dev-b');
+  const other = await connect('dev-c', 'thu-duc');
+  const as = async (deviceId, method, path, body) => {
+    const res = await fetch(base + path, {
+      method,
+      headers: { 'content-type': 'application/json', 'x-branch-id': 'sala', 'x-auth-token': cashier, 'x-device-id': deviceId },
+      body: JSON.stringify(body),
+    });
+    return { status: res.status, data: await res.json() };
+  };
+  const saved = await as('dev-a', 'POST', '/api/retail/cart/1', { snapshot: { lines: [] }, device: 'rtA', expected_version: 0 });
+  assert.equal(saved.status, 200, JSON.stringify(saved.data));
+  await as('dev-a', 'POST', '/api/retail/cart/1/presence', { device: 'rtA' });
+  await as('dev-a', 'DELETE', '/api/retail/cart/1', { device: 'rtA' });
+  const events = (heard) => heard.filter((h) => h.event.startsWith('retail:')).map((h) => h.event);
+  const deadline = Date.now() + 3000;
+  while (events(tillB).length < 3 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 10));
+  assert.deepEqual(events(tillB), ['retail:cart', 'retail:presence', 'retail:cart']);
+  assert.deepEqual(events(tillA), [], 'the sender hears nothing of its own changes');
+  assert.deepEqual(events(other), [], 'another branch hears nothing');
 });
 
 test('a sale announces the stock change once', async (t) => {

@@ -1,10 +1,12 @@
 #include "api_client.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
+#include "retail_cart_codec.h"
 #include "retail_filter_dialog_state.h"
 #include "retail_screen_state.h"
 #include "retail_voucher_dialogs.h"
 #include "services/api/pos_api.h"
+#include "services/api/retail_api.h"
 #include "services/api_service.h"
 #include "services/socket_service.h"
 #include "ui/launch.h"
@@ -14,7 +16,7 @@
 
 namespace {
 
-// The "cart" shot's tabs, made from the loaded products.
+// The "cart" shot's first tab, made from the loaded products (the other two come from the server).
 void fillRetailSampleCart(RetailScreenState &state)
 {
     const auto skuOf = [&state](const char *id) {
@@ -36,16 +38,6 @@ void fillRetailSampleCart(RetailScreenState &state)
         l.comboPer = 1;
         return l;
     };
-    state.addTab();
-    state.addTab();
-    QList<RetailSaleTab> &tabs = state.tabsForEdit();
-    tabs[1].lines = {lineOf("sku-banh-pia", 2)};
-    tabs[1].customer = state.customers().value(1);
-    tabs[1].activeDevices = {QStringLiteral("rt-quay-2")};
-    tabs[2].payRequested = true;
-    tabs[2].origin = QStringLiteral("catalogue");
-    tabs[2].lines = {lineOf("sku-tui-vai", 1)};
-    state.openTab(1);
     RetailSaleTab &first = state.tab();
     CartLine coffee = lineOf("sku-cf-hat-250", 2);
     coffee.lotId = QStringLiteral("lot-1");
@@ -57,6 +49,45 @@ void fillRetailSampleCart(RetailScreenState &state)
     first.manualDiscount = 10000;
     first.note = QStringLiteral("Giao trước 17h");
     state.cartEdited();
+}
+
+// The shot's other carts, put on the server as the other till and the catalogue kiosk would: tab 2
+// held by the till "rt-quay-2" (it has the tab open, so the tab shows its dot), tab 3 sent by the
+// kiosk with a request to pay.
+QCoro::Task<> shareRetailSampleCarts(ApiService &api)
+{
+    auto readingPia = api.retail().getSkuByBarcode(QStringLiteral("8936012300062"));
+    const std::optional<Json> pia = co_await readingPia;
+    auto readingBag = api.retail().getSkuByBarcode(QStringLiteral("8936012300154"));
+    const std::optional<Json> bag = co_await readingBag;
+    auto readingCustomers = api.retail().getCustomers();
+    const Json customers = co_await readingCustomers;
+    if (!pia || !bag)
+        co_return;
+    CartLine piaLine;
+    piaLine.sku = Sku::fromJson(*pia);
+    piaLine.qty = 2;
+    RetailSaleTab other(2);
+    other.lines = {piaLine};
+    if (customers.is_array() && customers.size() > 1)
+        other.customer = RetailCustomer::fromJson(customers[1]);
+    const Json otherSnapshot = RetailCartCodec::snapshot(other);
+    auto savingOther = api.retail().saveRetailCart(2, otherSnapshot, QStringLiteral("rt-quay-2"), 0);
+    co_await savingOther;
+    auto touching = api.retail().touchRetailCartPresence(2, QStringLiteral("rt-quay-2"));
+    co_await touching;
+
+    CartLine bagLine;
+    bagLine.sku = Sku::fromJson(*bag);
+    bagLine.qty = 1;
+    RetailSaleTab kiosk(3);
+    kiosk.lines = {bagLine};
+    kiosk.origin = QStringLiteral("catalogue");
+    kiosk.deviceName = QStringLiteral("Kiosk sảnh");
+    Json kioskSnapshot = RetailCartCodec::snapshot(kiosk);
+    kioskSnapshot["pay_requested"] = true;
+    auto savingKiosk = api.retail().saveRetailCart(3, kioskSnapshot, QStringLiteral("catalogue-kiosk-1"), 0);
+    co_await savingKiosk;
 }
 
 // Screenshots: the cashier of Sala with the shift open. Default: the grid with three lines in the
@@ -82,8 +113,15 @@ QCoro::Task<> prepareRetailShot(ShotContext &shot)
             qWarning("the retail shot has no open shift: %s", qPrintable(e.message));
         }
     }
-    if (shot.variant == QLatin1String("cart") || shot.variant == QLatin1String("locked"))
+    if (shot.variant == QLatin1String("cart") || shot.variant == QLatin1String("locked")) {
+        try {
+            auto sharing = shareRetailSampleCarts(shot.screen().api());
+            co_await sharing;
+        } catch (const ApiException &e) {
+            qWarning("the retail shot has no shared carts: %s", qPrintable(e.message));
+        }
         shot.args.insert(QStringLiteral("sampleCart"), true);
+    }
     else if (shot.variant == QLatin1String("search"))
         shot.args.insert(QStringLiteral("query"), QStringLiteral("cà phê"));
     else if (shot.variant == QLatin1String("empty"))
@@ -110,6 +148,7 @@ const ScreenRegistration retailRegistration({
         auto *topBar = TilloraModuleTopBarState::forScreen(context);
         auto *state = new RetailScreenState(context.api(), context.session(), context.pos(), context.store(),
                                             context.shell(), SocketService::instance(), {}, topBar);
+        state->setCustomerDisplay(&context.customerDisplay());
         // Screenshots: a search typed, or codes scanned, once the products are there.
         const QString query = args.value(QStringLiteral("query")).toString();
         const QStringList scans = args.value(QStringLiteral("cart")).toStringList();

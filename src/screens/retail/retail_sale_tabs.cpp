@@ -1,7 +1,7 @@
 // The sale tabs of the retail counter (add, open, close), the cash-shift requirement, and the order's
 // actions of the cart footer: customer, manual discount, note, the provisional receipt and the
-// checkout hand-off. Tabs live on this device; sharing them between devices hangs on
-// pushCustomerDisplay() and saveCartRemote().
+// checkout hand-off. Sharing the tabs between devices hangs on pushCustomerDisplay() and
+// saveCartRemote() (retail_shared_tabs.cpp).
 #include "api_client.h"
 #include "l10n.h"
 #include "providers/combo_rules.h"
@@ -55,47 +55,7 @@ QCoro::Task<> tabsClearSlot(ApiService &api, qint64 slot, QString device)
 
 } // namespace
 
-// ---- The hook of every cart change, the snapshot and the save
-
-void RetailScreenState::pushCustomerDisplay()
-{
-    if (m_closed)
-        return;
-    showCart();
-}
-
-Json RetailScreenState::cartSnapshot(const RetailSaleTab &tab)
-{
-    Json lines = Json::array();
-    for (const CartLine &l : tab.lines) {
-        Json line = Json::object();
-        line["sku"] = l.sku.toJson();
-        line["qty"] = std::int64_t(l.qty);
-        line["lot_id"] = l.lotId ? Json(sstr(*l.lotId)) : Json(nullptr);
-        line["voucher_id"] = l.voucherId ? Json(sstr(*l.voucherId)) : Json(nullptr);
-        if (l.isCombo()) {
-            line["combo_id"] = sstr(*l.comboId);
-            line["combo_name"] = l.comboName ? Json(sstr(*l.comboName)) : Json(nullptr);
-            line["combo_per"] = std::int64_t(l.comboPer);
-        }
-        if (l.priceOverride)
-            line["price_override"] = std::int64_t(std::llround(*l.priceOverride));
-        if (l.note)
-            line["note"] = sstr(*l.note);
-        lines.push_back(line);
-    }
-    Json out = Json::object();
-    out["lines"] = lines;
-    out["customer"] = tab.customer ? tab.customer->toCheckoutCustomer() : Json(nullptr);
-    out["order_voucher_id"] = tab.orderVoucherId ? Json(sstr(*tab.orderVoucherId)) : Json(nullptr);
-    out["manual_discount"] = std::int64_t(std::llround(tab.manualDiscount));
-    out["note"] = sstr(tab.note);
-    out["origin"] = sstr(tab.origin);
-    out["device_name"] = sstr(tab.deviceName);
-    out["pay_requested"] = false;
-    out["pay_method"] = sstr(tab.payMethod);
-    return out;
-}
+// ---- Tabs by slot (the shared tabs' hook, snapshot and save are in retail_shared_tabs.cpp)
 
 RetailSaleTab *RetailScreenState::tabOfSlot(qint64 slot)
 {
@@ -104,30 +64,6 @@ RetailSaleTab *RetailScreenState::tabOfSlot(qint64 slot)
             return &t;
     }
     return nullptr;
-}
-
-QCoro::Task<> RetailScreenState::saveCartRemote(qint64 slot)
-{
-    const QPointer<RetailScreenState> self(this);
-    const RetailSaleTab *saved = tabOfSlot(slot);
-    if (m_closed || !saved)
-        co_return;
-    const Json snapshot = cartSnapshot(*saved);
-    const qint64 expected = saved->version;
-    try {
-        auto saving = m_api.retail().saveRetailCart(int(slot), snapshot, m_deviceId, expected);
-        const Json reply = co_await saving;
-        if (!self || m_closed)
-            co_return;
-        if (RetailSaleTab *now = tabOfSlot(slot)) {
-            const Json &version = at(reply, "version");
-            if (version.is_number())
-                now->version = version.get<qint64>();
-        }
-    } catch (const std::exception &) {
-        // Silent: the tab keeps its version, and the checkout still opens.
-        qCDebug(lcUi) << "retail: the cart of slot" << slot << "was not saved before checkout";
-    }
 }
 
 // ---- Tabs
@@ -188,7 +124,10 @@ QCoro::Task<> RetailScreenState::openTabAsked(qint64 slot)
         if (!ticket || m_closed || !sure || !*sure || !tabOfSlot(slot))
             co_return;
     }
+    // The other tills see this one leave the old tab before it shows on the new one.
+    leavePresence(tab().slot);
     m_activeSlot = int(slot);
+    heartbeatPresence();
     pushCustomerDisplay();
 }
 

@@ -93,7 +93,10 @@ RetailScreenState::RetailScreenState(ApiService &api, AuthProvider &session, Pos
       m_topBar(topBar),
       m_searchDebouncer(std::chrono::milliseconds(300), std::chrono::milliseconds(2000), timing.clock, timing.timers),
       m_reloadDebouncer(std::chrono::milliseconds(350), std::chrono::milliseconds(2000), timing.clock, timing.timers),
-      m_deviceId(QStringLiteral("rt") + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000))
+      m_deviceId(makeDeviceId()),
+      m_syncDebouncer(std::chrono::milliseconds(350), std::chrono::milliseconds(2000), timing.clock, timing.timers),
+      m_previewDebouncer(std::chrono::milliseconds(300), std::chrono::milliseconds(2000), timing.clock, timing.timers),
+      m_tickTimers(timing.timers)
 {
     if (m_topBar)
         m_topBar->setParent(this);
@@ -112,10 +115,16 @@ RetailScreenState::RetailScreenState(ApiService &api, AuthProvider &session, Pos
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this,
                 [this, last = app->applicationState()](Qt::ApplicationState now) mutable {
+                    const auto away = [](Qt::ApplicationState s) {
+                        return s == Qt::ApplicationHidden || s == Qt::ApplicationSuspended;
+                    };
                     const bool resumed = now == Qt::ApplicationActive && last != Qt::ApplicationActive;
+                    const bool paused = away(now) && !away(last);
                     last = now;
                     if (resumed)
                         onAppResumed();
+                    else if (paused)
+                        onAppPaused();
                 });
     }
     launch(load());
@@ -132,6 +141,7 @@ void RetailScreenState::start()
     m_listener = m_socket.addListener([this](const QString &event, const Json &payload) {
         onSocketEvent(event, payload);
     });
+    startSharedTabs();
 }
 
 void RetailScreenState::close()
@@ -141,6 +151,8 @@ void RetailScreenState::close()
     m_closed = true;
     m_searchDebouncer.dispose();
     m_reloadDebouncer.dispose();
+    // The mirror ends, pending saves and previews are dropped, presence is left.
+    closeSharedTabs();
     // The connection stays open: the application shares it.
     if (m_listener)
         m_socket.removeListener(*m_listener);
@@ -309,6 +321,10 @@ QCoro::Task<> RetailScreenState::load()
     co_await prefs;
     if (!self || m_closed)
         co_return;
+    auto restoring = restoreLocalCarts();
+    co_await restoring;
+    if (!self || m_closed)
+        co_return;
     setLoading(true);
     setLoadError(std::nullopt);
 
@@ -367,8 +383,8 @@ QCoro::Task<> RetailScreenState::load()
     setShift(shiftReply);
     pruneVouchers();
     setLoading(false);
-    showCart();
-    Q_UNUSED(cartsReply) // the shared tabs are applied by the shared-tab feature
+    // The server's carts replace the offline copies of the slots it knows; the first push saves nothing.
+    applyLoadedCarts(cartsReply);
     emit loaded();
 }
 
@@ -417,7 +433,9 @@ QCoro::Task<> RetailScreenState::reloadLight()
     m_customers = RetailRules::readCustomers(customersReply);
     setShift(shiftReply);
     pruneVouchers();
-    showCart();
+    // Prices and stock changed, not the cart: the mirror and the preview follow without a save, so
+    // that every till's reload after one event does not race the others' edits with stale copies.
+    pushWithoutSave();
 }
 
 // ---- Paging
@@ -499,10 +517,16 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
 
 void RetailScreenState::onSocketEvent(const QString &event, const Json &payload)
 {
-    Q_UNUSED(payload)
     if (m_closed)
         return;
-    // "retail:cart" and "retail:presence" belong to the shared tabs; other events are not ours.
+    if (event == QLatin1String("retail:cart")) {
+        applyRemoteCart(payload);
+        return;
+    }
+    if (event == QLatin1String("retail:presence")) {
+        applyPresence(payload);
+        return;
+    }
     if (!retailReloadEvents().contains(event))
         return;
     m_reloadDebouncer.call([this] {
@@ -523,4 +547,6 @@ void RetailScreenState::onAppResumed()
         emit lightReloadStarted();
         launch(reloadLight());
     });
+    m_appAway = false;
+    heartbeatPresence();
 }

@@ -22,17 +22,21 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class ApiService;
 class AppShell;
 class AuthProvider;
+class CustomerDisplayController;
 class LocalStore;
 class PosProvider;
 class SocketService;
@@ -256,15 +260,37 @@ public:
 
     // The current tab's lines were changed in place: the cart list and the totals follow.
     void cartEdited() { pushCustomerDisplay(); }
-    // Every cart change ends here: the cart panel follows; the shared tabs hang the mirror, the saved
-    // copies and the discount preview on it.
+    // Every cart change ends here, in this order: the cart panel, the customer display's mirror, the
+    // offline copy and the debounced save (unless records are being applied), the discount preview.
     void pushCustomerDisplay();
     // The tab as the server and the offline copy keep it. Never the manager PIN: that stays in memory.
     static Json cartSnapshot(const RetailSaleTab &tab);
     // Saves the tab of `slot` on the server with the version it last saw; the reply's version becomes
-    // the tab's. Failures are silent (the tab keeps its version).
+    // the tab's. Silent either way. A version conflict reads the carts again and the server's copy
+    // wins; any other failure keeps the tab as it is, to be saved again on the next change or tick.
     QCoro::Task<> saveCartRemote(qint64 slot);
     RetailSaleTab *tabOfSlot(qint64 slot);
+
+    // ---- Shared tabs (retail_shared_tabs.cpp)
+
+    // The display the cart is mirrored on (none in tests that do not look at it).
+    void setCustomerDisplay(CustomerDisplayController *display);
+    // A cart record from the server, the load or the offline copy. Ignored when it is this screen's
+    // own, names no slot (below 1) or the slot being paid in the checkout dialog.
+    void applyRemoteCart(const Json &record);
+    // Who has a slot open: the reply of a touch or a save, or the "retail:presence" event.
+    void applyPresence(const Json &reply);
+    // Announces this screen on the current tab (at start, every 10 s, on resume, on a tab switch).
+    void heartbeatPresence();
+    // Withdraws this screen from a slot; not awaited, a failure changes nothing.
+    void leavePresence(qint64 slot);
+    // The tabs whose last change may not be on the server yet (a failed save); saved again on the next
+    // change or the next 10 s tick.
+    const QSet<qint64> &unsavedSlots() const { return m_unsavedSlots; }
+    // The preferences key of the offline copy of this branch's tabs.
+    QString localCartKey() const;
+    // The app went to the background (or is going away).
+    void onAppPaused();
 
     // The real-time listener.
     void onSocketEvent(const QString &event, const Json &payload);
@@ -343,6 +369,27 @@ private:
     void toast(const QString &text, bool error = false);
     void refreshProducts();
     bool alive() const { return !m_closed; }
+    // Shared tabs (retail_shared_tabs.cpp).
+    static QString makeDeviceId();
+    void startSharedTabs();
+    void closeSharedTabs();
+    void schedulePresenceTick();
+    void presenceTick();
+    void mirrorOnDisplay();
+    void syncCart();
+    void saveSettled(qint64 slot);
+    // The push without a save: after applying records and after a reload, where nothing was edited.
+    void pushWithoutSave();
+    void persistLocalCarts();
+    QCoro::Task<> restoreLocalCarts();
+    void applyLoadedCarts(const Json &records);
+    void touchPresence();
+    QCoro::Task<> touchPresenceNow(qint64 slot);
+    void refreshPreview();
+    QCoro::Task<> requestPreview(qint64 slot, QString signature);
+    // After a refused save: the slot's copy on the server replaces the tab, unless it is this
+    // screen's own (then only its version is taken, so that the next save goes through).
+    QCoro::Task<> recoverConflict(qint64 slot);
 
     ApiService &m_api;
     AuthProvider &m_session;
@@ -377,6 +424,21 @@ private:
     Debouncer m_reloadDebouncer;
     // This opening's device id for shared carts, presence and leases: "rt" and the microseconds now.
     const QString m_deviceId;
+    // Saves of the shared tabs, one pending per slot, and the discount preview.
+    Debouncer m_syncDebouncer;
+    Debouncer m_previewDebouncer;
+    // Set while records are applied: what they change is not saved back.
+    bool m_suppressSync = false;
+    bool m_localCartsRestored = false;
+    Debouncer::TimerFactory m_tickTimers;
+    std::unique_ptr<Debouncer::Timer> m_presenceTimer;
+    QSet<qint64> m_unsavedSlots;
+    // In the background: the tick does not announce this till again until it is back.
+    bool m_appAway = false;
+    QSet<qint64> m_savingSlots;
+    // Edited while their save travelled: saved again when it settles.
+    QSet<qint64> m_resaveSlots;
+    QPointer<CustomerDisplayController> m_display;
 
     std::optional<Json> m_preview;
     QString m_previewSignature;

@@ -1,0 +1,503 @@
+// The sale tabs shared between the tills of a branch (and the catalogue kiosk's carts): every cart
+// change goes through pushCustomerDisplay(), which mirrors the current tab on the customer display,
+// writes the offline copy, saves the tab on the server (debounced, with the version this till last
+// saw) and asks for the discount preview. Records from the server replace a tab; presence says which
+// tills have a tab open.
+//
+// What is never lost: a save refused for an outdated version gives way to the server's copy (another
+// till changed the tab first, and its change is what everyone else already sees); a save that failed
+// for any other reason keeps the tab as it is here, held by the offline copy, and is sent again on
+// the next change of that tab or the next 10 s tick.
+#include "api_client.h"
+#include "l10n.h"
+#include "providers/auth_provider.h"
+#include "providers/customer_display_controller.h"
+#include "retail_cart_codec.h"
+#include "retail_screen_state.h"
+#include "services/api/retail_api.h"
+#include "services/api_service.h"
+#include "services/local_store.h"
+#include "ui/launch.h"
+#include "utils/log_categories.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+
+namespace {
+
+constexpr std::chrono::milliseconds kSharedPresenceEvery{10000};
+
+// The 10 s tick when no test drives the time.
+class SharedTabsQtTimer final : public Debouncer::Timer
+{
+public:
+    SharedTabsQtTimer(std::chrono::milliseconds wait, std::function<void()> fire) : m_timer(new QTimer)
+    {
+        m_timer->setSingleShot(true);
+        QObject::connect(m_timer, &QTimer::timeout, m_timer, std::move(fire));
+        m_timer->start(wait);
+    }
+    ~SharedTabsQtTimer() override
+    {
+        // It may be the timer firing now: stopped here, deleted by the event loop.
+        if (m_timer) {
+            m_timer->stop();
+            m_timer->deleteLater();
+        }
+    }
+
+private:
+    QPointer<QTimer> m_timer;
+};
+
+// Not awaited, and it must not touch the screen: it may run after the screen is gone.
+QCoro::Task<> sharedLeaveSlot(QPointer<ApiService> api, qint64 slot, QString device)
+{
+    if (!api)
+        co_return;
+    try {
+        auto leaving = api->retail().leaveRetailCartPresence(int(slot), device);
+        co_await leaving;
+    } catch (const std::exception &) {
+    }
+}
+
+// The offline copy is written in full on every change; the store writes before it returns.
+QCoro::Task<> sharedWriteOffline(LocalStore &store, QString key, std::optional<QString> value)
+{
+    try {
+        if (value) {
+            auto writing = store.setString(key, *value);
+            co_await writing;
+        } else {
+            auto removing = store.remove(key);
+            co_await removing;
+        }
+    } catch (const std::exception &e) {
+        qCDebug(lcUi) << "retail: the offline copy of the tabs was not written:" << e.what();
+    }
+}
+
+// A cart line as the customer display shows it.
+CustomerLine sharedDisplayLine(const CartLine &line, const RetailPricing &pricing)
+{
+    CustomerLine out;
+    out.name = line.sku.name;
+    // "Lot L-01 • HSD 2026-03-01": not translated, as the lot texts of the cart panel.
+    if (const auto lot = pricing.selectedLot(line)) {
+        QStringList parts;
+        if (!lot->lotNo.isEmpty())
+            parts << QStringLiteral("Lot ") + lot->lotNo;
+        if (!lot->expiryDate.isEmpty())
+            parts << QStringLiteral("HSD ") + lot->expiryDate;
+        out.options = parts.join(QStringLiteral(" • "));
+    }
+    out.promoText = pricing.lineAppliedPromoText(line);
+    out.qty = int(line.qty);
+    out.unitPrice = line.sku.price.toDouble();
+    out.lineTotal = (line.priceOverride ? *line.priceOverride : line.sku.price.toDouble()) * double(line.qty);
+    return out;
+}
+
+} // namespace
+
+// ---- Identity, start and end
+
+QString RetailScreenState::makeDeviceId()
+{
+    // Microseconds, and never the same twice in one process: two screens made in the same instant
+    // (two tills in one test) must not take each other's records for their own.
+    static std::atomic<qint64> last{0};
+    const qint64 now = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    qint64 prev = last.load();
+    qint64 next = 0;
+    do {
+        next = std::max(now, prev + 1);
+    } while (!last.compare_exchange_weak(prev, next));
+    return QStringLiteral("rt") + QString::number(next);
+}
+
+void RetailScreenState::setCustomerDisplay(CustomerDisplayController *display) { m_display = display; }
+
+void RetailScreenState::startSharedTabs()
+{
+    if (m_display)
+        m_display->resumeSalesMirror();
+    heartbeatPresence();
+    schedulePresenceTick();
+}
+
+void RetailScreenState::closeSharedTabs()
+{
+    if (m_display)
+        m_display->clearRetailMirror();
+    m_syncDebouncer.dispose();
+    m_previewDebouncer.dispose();
+    m_presenceTimer.reset();
+    if (m_started)
+        leavePresence(tab().slot);
+}
+
+void RetailScreenState::schedulePresenceTick()
+{
+    const auto fire = [this] { presenceTick(); };
+    if (m_tickTimers)
+        m_presenceTimer = m_tickTimers(kSharedPresenceEvery, fire);
+    else
+        m_presenceTimer = std::make_unique<SharedTabsQtTimer>(kSharedPresenceEvery, fire);
+}
+
+void RetailScreenState::presenceTick()
+{
+    if (m_closed)
+        return;
+    schedulePresenceTick();
+    if (!m_appAway)
+        heartbeatPresence();
+    // Tabs whose save failed go again; not the one being paid, whose version the checkout holds.
+    const QSet<qint64> unsaved = m_unsavedSlots;
+    for (const qint64 slot : unsaved) {
+        if (!m_savingSlots.contains(slot) && m_checkoutSlot != slot)
+            launch(saveCartRemote(slot));
+    }
+}
+
+void RetailScreenState::onAppPaused()
+{
+    m_appAway = true;
+    if (!m_closed && m_started)
+        leavePresence(tab().slot);
+}
+
+// ---- The hook of every cart change
+
+void RetailScreenState::pushCustomerDisplay()
+{
+    if (m_closed)
+        return;
+    showCart();
+    mirrorOnDisplay();
+    if (!m_suppressSync)
+        syncCart();
+    refreshPreview();
+}
+
+void RetailScreenState::pushWithoutSave()
+{
+    const bool was = m_suppressSync;
+    m_suppressSync = true;
+    pushCustomerDisplay();
+    m_suppressSync = was;
+}
+
+void RetailScreenState::mirrorOnDisplay()
+{
+    if (!m_display)
+        return;
+    // The display is a nicety: nothing that goes wrong there stops the save or the preview.
+    try {
+        const RetailPricing figures = pricing();
+        const RetailTotals sums = figures.totals(tab(), m_preview, m_previewSignature);
+        QList<CustomerLine> items;
+        for (const CartLine &line : tab().lines)
+            items.append(sharedDisplayLine(line, figures));
+        const double discount =
+            sums.lineDiscount + sums.comboDiscount + sums.orderDiscount + sums.perkDiscount + sums.manualDiscount;
+        m_display->showRetailCart(items, sums.subtotal, discount, t(QStringLiteral("Khuyến mãi / giảm giá")),
+                                  sums.vatAmount, sums.amountToPay());
+    } catch (const std::exception &e) {
+        qCDebug(lcUi) << "retail: the customer display was not updated:" << e.what();
+    }
+}
+
+// ---- Saving
+
+Json RetailScreenState::cartSnapshot(const RetailSaleTab &tab) { return RetailCartCodec::snapshot(tab); }
+
+void RetailScreenState::syncCart()
+{
+    const qint64 slot = tab().slot;
+    persistLocalCarts();
+    // One pending save per slot: an edit followed at once by a switch to another tab is saved too.
+    m_syncDebouncer.call(
+        [this, slot] {
+            if (m_closed)
+                return;
+            // One save of a slot at a time: two with the same version would refuse each other.
+            if (m_savingSlots.contains(slot)) {
+                m_unsavedSlots.insert(slot);
+                m_resaveSlots.insert(slot);
+                return;
+            }
+            launch(saveCartRemote(slot));
+        },
+        QString::number(slot));
+}
+
+void RetailScreenState::saveSettled(qint64 slot)
+{
+    m_savingSlots.remove(slot);
+    if (m_resaveSlots.remove(slot) && m_unsavedSlots.contains(slot) && !m_closed)
+        launch(saveCartRemote(slot));
+}
+
+QCoro::Task<> RetailScreenState::saveCartRemote(qint64 slot)
+{
+    const QPointer<RetailScreenState> self(this);
+    const RetailSaleTab *saved = tabOfSlot(slot);
+    if (m_closed)
+        co_return;
+    if (!saved) {
+        // Closed meanwhile: nothing left to save.
+        m_unsavedSlots.remove(slot);
+        co_return;
+    }
+    const Json snapshot = cartSnapshot(*saved);
+    const qint64 expected = saved->version;
+    m_savingSlots.insert(slot);
+    bool conflict = false;
+    try {
+        auto saving = m_api.retail().saveRetailCart(int(slot), snapshot, m_deviceId, expected);
+        const Json reply = co_await saving;
+        if (!self || m_closed)
+            co_return;
+        if (RetailSaleTab *now = tabOfSlot(slot)) {
+            if (const auto version = RetailCartCodec::readRecord(reply).version)
+                now->version = *version;
+            // Edited again while this one travelled: that edit is saved next.
+            if (cartSnapshot(*now) == snapshot)
+                m_unsavedSlots.remove(slot);
+        }
+        applyPresence(reply);
+        saveSettled(slot);
+        co_return;
+    } catch (const ApiException &e) {
+        conflict = RetailCartCodec::isVersionConflict(e.statusCode, e.code);
+        qCDebug(lcUi) << "retail: the cart of slot" << slot << "was not saved:" << e.statusCode << e.message;
+    } catch (const std::exception &e) {
+        qCDebug(lcUi) << "retail: the cart of slot" << slot << "was not saved:" << e.what();
+    }
+    if (!self || m_closed)
+        co_return;
+    // Kept here either way until a save or the server's copy settles it.
+    m_unsavedSlots.insert(slot);
+    if (conflict) {
+        auto recovering = recoverConflict(slot);
+        co_await recovering;
+        if (!self || m_closed)
+            co_return;
+    }
+    saveSettled(slot);
+}
+
+QCoro::Task<> RetailScreenState::recoverConflict(qint64 slot)
+{
+    const QPointer<RetailScreenState> self(this);
+    Json carts = Json::array();
+    try {
+        auto reading = m_api.retail().getRetailCarts();
+        carts = co_await reading;
+    } catch (const std::exception &) {
+        // The tab stays as it is, with its old version; the next change or tick tries again.
+        co_return;
+    }
+    if (!self || m_closed || !carts.is_array())
+        co_return;
+    for (const Json &record : carts) {
+        if (!record.is_object() || RetailCartCodec::readSlot(record) != slot)
+            continue;
+        const RetailCartCodec::CartRecord read = RetailCartCodec::readRecord(record);
+        if (read.device == m_deviceId) {
+            // This till's own earlier save (its reply was lost): nobody else's change is there, so the
+            // tab keeps its newer content and takes the version, and the next save goes through.
+            RetailSaleTab *own = tabOfSlot(slot);
+            if (own && read.version)
+                own->version = *read.version;
+        } else {
+            const Json copy = record;
+            applyRemoteCart(copy);
+        }
+        break;
+    }
+}
+
+// ---- Records and presence
+
+void RetailScreenState::applyRemoteCart(const Json &record)
+{
+    if (!record.is_object())
+        return;
+    const RetailCartCodec::CartRecord read = RetailCartCodec::readRecord(record);
+    if (read.device == m_deviceId || read.slot < 1 || m_checkoutSlot == read.slot)
+        return;
+    const bool was = m_suppressSync;
+    m_suppressSync = true;
+    try {
+        RetailSaleTab *target = tabOfSlot(read.slot);
+        if (read.cleared) {
+            if (target)
+                RetailCartCodec::clearTab(*target);
+        } else {
+            if (!target) {
+                m_tabs.append(RetailSaleTab(read.slot));
+                target = &m_tabs.last();
+                m_maxSlot = int(std::max<qint64>(m_maxSlot, read.slot));
+            }
+            RetailCartCodec::applyRecord(*target, read);
+        }
+        // The server's copy wins: an earlier failed save of this slot is not sent again over it.
+        if (target)
+            m_unsavedSlots.remove(read.slot);
+        if (target && read.slot == tab().slot)
+            pushCustomerDisplay();
+        else if (target)
+            emit tabsChanged();
+    } catch (...) {
+        m_suppressSync = was;
+        persistLocalCarts();
+        throw;
+    }
+    m_suppressSync = was;
+    persistLocalCarts();
+}
+
+void RetailScreenState::applyLoadedCarts(const Json &records)
+{
+    if (records.is_array()) {
+        for (const Json &record : records) {
+            if (record.is_object()) {
+                const Json copy = record;
+                applyRemoteCart(copy);
+            }
+        }
+    }
+    pushWithoutSave();
+}
+
+void RetailScreenState::applyPresence(const Json &reply)
+{
+    if (m_closed || !reply.is_object())
+        return;
+    const RetailCartCodec::Presence presence = RetailCartCodec::readPresence(reply);
+    RetailSaleTab *target = tabOfSlot(presence.slot);
+    if (!target || target->activeDevices == presence.activeDevices)
+        return;
+    target->activeDevices = presence.activeDevices;
+    emit tabsChanged();
+}
+
+void RetailScreenState::heartbeatPresence()
+{
+    if (!m_closed)
+        touchPresence();
+}
+
+void RetailScreenState::touchPresence() { launch(touchPresenceNow(tab().slot)); }
+
+QCoro::Task<> RetailScreenState::touchPresenceNow(qint64 slot)
+{
+    const QPointer<RetailScreenState> self(this);
+    try {
+        auto touching = m_api.retail().touchRetailCartPresence(int(slot), m_deviceId);
+        const Json reply = co_await touching;
+        if (!self || m_closed)
+            co_return;
+        applyPresence(reply);
+    } catch (const std::exception &) {
+        // The previous list stays; the next tick tries again.
+    }
+}
+
+void RetailScreenState::leavePresence(qint64 slot) { launch(sharedLeaveSlot(QPointer<ApiService>(&m_api), slot, m_deviceId)); }
+
+// ---- The offline copy
+
+QString RetailScreenState::localCartKey() const { return RetailCartCodec::offlineKey(m_session.branchId()); }
+
+void RetailScreenState::persistLocalCarts()
+{
+    if (m_closed)
+        return;
+    const Json copy = RetailCartCodec::offlineCopy(m_tabs, m_deviceId);
+    std::optional<QString> value;
+    if (!copy.empty())
+        value = qstr(copy.dump());
+    launch(sharedWriteOffline(m_store, localCartKey(), value));
+}
+
+QCoro::Task<> RetailScreenState::restoreLocalCarts()
+{
+    if (m_localCartsRestored)
+        co_return;
+    m_localCartsRestored = true;
+    const QPointer<RetailScreenState> self(this);
+    std::optional<QString> stored;
+    try {
+        auto reading = m_store.getString(localCartKey());
+        stored = co_await reading;
+    } catch (const std::exception &) {
+        co_return;
+    }
+    if (!self || m_closed || !stored || stored->isEmpty())
+        co_return;
+    const Json entries = Json::parse(stored->toStdString(), nullptr, false);
+    if (!entries.is_array())
+        co_return;
+    for (const Json &entry : entries) {
+        if (!entry.is_object())
+            continue;
+        Json copy = entry;
+        // Written by an earlier opening of this till: applied, never taken for this screen's own.
+        copy["device"] = sstr(RetailCartCodec::kOfflineDevice);
+        applyRemoteCart(copy);
+    }
+}
+
+// ---- The discount preview
+
+void RetailScreenState::refreshPreview()
+{
+    const RetailSaleTab &current = tab();
+    const QString signature = RetailPricing::cartSignature(current);
+    if (!current.lines.isEmpty()) {
+        const qint64 slot = current.slot;
+        m_previewDebouncer.call([this, slot, signature] {
+            if (!m_closed)
+                launch(requestPreview(slot, signature));
+        });
+        return;
+    }
+    if (m_preview) {
+        m_preview.reset();
+        m_previewSignature = signature;
+        emit cartChanged();
+    }
+}
+
+QCoro::Task<> RetailScreenState::requestPreview(qint64 slot, QString signature)
+{
+    const QPointer<RetailScreenState> self(this);
+    const RetailSaleTab *priced = tabOfSlot(slot);
+    if (m_closed || !priced || priced->lines.isEmpty())
+        co_return;
+    const Json body = RetailCartCodec::previewBody(*priced);
+    Json reply;
+    try {
+        auto asking = m_api.retail().retailDiscountPreview(body);
+        reply = co_await asking;
+    } catch (const std::exception &) {
+        // The previous preview stays; the totals are computed here until one fits the cart.
+        co_return;
+    }
+    // Late: the cart changed since it was asked for (a quantity, another tab).
+    if (!self || m_closed || RetailPricing::cartSignature(tab()) != signature)
+        co_return;
+    m_preview = reply;
+    m_previewSignature = signature;
+    emit cartChanged();
+}
