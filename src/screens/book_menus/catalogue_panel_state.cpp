@@ -39,7 +39,7 @@ QVariantList CataloguePanelState::devices() const
 
 QString CataloguePanelState::devicesTitle() const
 {
-    return t(QStringLiteral("Thiết bị catalogue (") + QString::number(m_devices.size()) + QLatin1Char(')'));
+    return t(QStringLiteral("Thiết bị catalogue")) + QStringLiteral(" (") + QString::number(m_devices.size()) + QLatin1Char(')');
 }
 
 void CataloguePanelState::selectTab(int index)
