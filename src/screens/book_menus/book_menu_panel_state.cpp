@@ -19,6 +19,7 @@
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,9 @@ struct BookPageFileRead {
     QByteArray base64;
     QString error;
 };
+
+// The path of a top-level key of the document.
+QString bookMenuKeyPath(const char *key) { return QStringLiteral("/") + QString::fromLatin1(key); }
 
 QString bookMenuShown(const QString &message)
 {
@@ -76,7 +80,8 @@ BookMenuPanelState::BookMenuPanelState(ApiService &api, AppShell &shell, const Q
                                        QObject *parent)
     : SettingsPanelState(parent), m_api(api), m_shell(shell), m_kind(kindFromText(kind)),
       m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
-      m_linkField(shell, t(QStringLiteral("Món được mở khi bấm")), t(QStringLiteral("Món được mở khi bấm")))
+      m_hotspots(this),
+      m_linkField(shell, t(QStringLiteral("Món được mở khi bấm")), t(QStringLiteral("Món được mở khi bấm")), this)
 {
     setLoading(true);
     connect(this, &SettingsPanelState::errorChanged, this, &BookMenuPanelState::blockingTextChanged);
@@ -350,7 +355,7 @@ QCoro::Task<bool> BookMenuPanelState::saveDocument(RequestSlot::Ticket ticket, b
         co_return false;
     const int book = currentBookIndex();
     if (book >= 0 && !m_doc->bookId(book).isEmpty())
-        m_doc->set(QLatin1Char('/') + QLatin1String(activeKey(m_kind)), sstr(m_doc->bookId(book)));
+        m_doc->set(bookMenuKeyPath(activeKey(m_kind)), sstr(m_doc->bookId(book)));
     if (ownsBusy)
         setBusy(true);
     const Json body = m_doc->json();
@@ -385,7 +390,7 @@ void BookMenuPanelState::setKindOn(bool on)
 {
     if (!editable() || on == kindOn())
         return;
-    m_doc->set(QLatin1Char('/') + QLatin1String(switchKey(m_kind)), on);
+    m_doc->set(bookMenuKeyPath(switchKey(m_kind)), on);
     refresh(false, false);
     launch(runSave(false));
 }
@@ -397,7 +402,7 @@ void BookMenuPanelState::chooseBook(const QString &bookId)
     if (!editable())
         return;
     m_selectedBook = bookId;
-    m_doc->set(QLatin1Char('/') + QLatin1String(activeKey(m_kind)), sstr(bookId));
+    m_doc->set(bookMenuKeyPath(activeKey(m_kind)), sstr(bookId));
     setPageIndex(0);
     setSelection(std::nullopt);
     markEdited();
@@ -424,7 +429,7 @@ void BookMenuPanelState::newBook()
     const Json book = BookMenu::newBook(m_kind, title, m_clock());
     const QString id = textAt(book, "id");
     m_doc->append(QStringLiteral("/books"), book);
-    m_doc->set(QLatin1Char('/') + QLatin1String(activeKey(m_kind)), sstr(id));
+    m_doc->set(bookMenuKeyPath(activeKey(m_kind)), sstr(id));
     m_selectedBook = id;
     setPageIndex(0);
     setSelection(std::nullopt);
@@ -454,7 +459,7 @@ void BookMenuPanelState::deleteBook()
     const QList<int> left = m_doc->booksOf(m_kind);
     const QString next = left.isEmpty() ? QString() : m_doc->bookId(left.first());
     m_selectedBook = next;
-    m_doc->set(QLatin1Char('/') + QLatin1String(activeKey(m_kind)), sstr(next));
+    m_doc->set(bookMenuKeyPath(activeKey(m_kind)), sstr(next));
     setPageIndex(0);
     setSelection(std::nullopt);
     markEdited();
