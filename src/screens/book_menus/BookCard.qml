@@ -60,8 +60,7 @@ AppCard {
                 width: Math.min(210, parent.width)
                 placeholderText: L10n.t("Tên quyển")
                 enabled: !card.state.busy
-                onTextChanged: if (activeFocusInside) card.state.renameBook(text)
-                readonly property bool activeFocusInside: input.activeFocus
+                onTextChanged: if (titleField.input.activeFocus) card.state.renameBook(titleField.text)
                 Component.onCompleted: text = card.state.bookTitle
                 Connections {
                     target: card.state

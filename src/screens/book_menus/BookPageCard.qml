@@ -65,7 +65,7 @@ AppCard {
             label: L10n.t("Danh mục của trang")
             placeholderText: L10n.t("VD: Hạt dinh dưỡng")
             enabled: !card.state.busy
-            onTextChanged: if (input.activeFocus) card.state.setPageCategory(text)
+            onTextChanged: if (categoryField.input.activeFocus) card.state.setPageCategory(categoryField.text)
             Component.onCompleted: text = card.state.pageCategory
             Connections {
                 target: card.state

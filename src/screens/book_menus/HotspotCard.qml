@@ -91,7 +91,7 @@ AppCard {
                     objectName: "hotspotRow_" + hotspotId
                     width: body.width
                     kind: AppButton.Outlined
-                    text: rowText
+                    text: row.rowText
                     contentItem: AppText {
                         text: row.rowText
                         elide: Text.ElideRight
@@ -105,7 +105,7 @@ AppCard {
                         border.width: 1
                         border.color: row.selected ? TilloraTheme.primary : TilloraTheme.outlinedButtonBorder
                     }
-                    onClicked: card.state.selectHotspot(hotspotId)
+                    onClicked: card.state.selectHotspot(row.hotspotId)
                 }
             }
             AppText {
@@ -150,14 +150,14 @@ AppCard {
                     objectName: "hotspotLabel"
                     width: parent.width
                     label: L10n.t("Nhãn nội bộ")
-                    onTextChanged: if (input.activeFocus) card.state.setHotspotLabel(text)
+                    onTextChanged: if (labelField.input.activeFocus) card.state.setHotspotLabel(labelField.text)
                 }
                 AppTextField {
                     id: colorField
                     objectName: "hotspotColor"
                     width: parent.width
                     label: L10n.t("Màu nút")
-                    onTextChanged: if (input.activeFocus) card.state.setHotspotColor(text)
+                    onTextChanged: if (colorField.input.activeFocus) card.state.setHotspotColor(colorField.text)
                 }
                 Row {
                     width: parent.width
@@ -169,7 +169,7 @@ AppCard {
                         width: parent.fieldWidth
                         label: "X %"
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
-                        onTextChanged: if (input.activeFocus) errorText = card.state.setHotspotNumber("x", text)
+                        onTextChanged: if (xField.input.activeFocus) xField.errorText = card.state.setHotspotNumber("x", xField.text)
                     }
                     AppTextField {
                         id: yField
@@ -177,7 +177,7 @@ AppCard {
                         width: parent.fieldWidth
                         label: "Y %"
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
-                        onTextChanged: if (input.activeFocus) errorText = card.state.setHotspotNumber("y", text)
+                        onTextChanged: if (yField.input.activeFocus) yField.errorText = card.state.setHotspotNumber("y", yField.text)
                     }
                     AppTextField {
                         id: angleField
@@ -185,7 +185,7 @@ AppCard {
                         width: parent.fieldWidth
                         label: L10n.t("Góc")
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
-                        onTextChanged: if (input.activeFocus) errorText = card.state.setHotspotNumber("angle", text)
+                        onTextChanged: if (angleField.input.activeFocus) angleField.errorText = card.state.setHotspotNumber("angle", angleField.text)
                     }
                 }
                 StaffSwitch {
