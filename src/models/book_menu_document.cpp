@@ -1,5 +1,6 @@
 #include "models/book_menu_document.h"
 
+#include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
 
 #include <QRegularExpression>

@@ -3,6 +3,7 @@
 #include "api_client.h"
 #include "book_menu_dialog_states.h"
 #include "l10n.h"
+#include "models/management_models.h"
 #include "platform/file_actions.h"
 #include "services/api/catalogue_api.h"
 #include "services/api/management_api.h"
