@@ -254,7 +254,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(std::optional<double>, value);
-        QCOMPARE(parseTypedNumber(text), value);
+        const std::optional<double> parsed = parseTypedNumber(text);
+        QCOMPARE(parsed.has_value(), value.has_value());
+        if (value)
+            QCOMPARE(*parsed, *value);
         QCOMPARE(oneDecimal(-0.04), QStringLiteral("0.0"));
         QCOMPARE(oneDecimal(12.26), QStringLiteral("12.3"));
     }

@@ -416,7 +416,7 @@ private Q_SLOTS:
         QCOMPARE(panel->selectedFields().value(QStringLiteral("color")).toString(), QStringLiteral("#0891b2"));
         QVERIFY(panel->selectedShown());
         // A link no item has: an empty field, and the id stays until another item is picked.
-        QCOMPARE(panel->linkField()->value(), std::nullopt);
+        QVERIFY(!panel->linkField()->value());
         panel->setHotspotLabel(QStringLiteral("  Nhãn "));
         panel->setHotspotColor(QStringLiteral("blue"));
         panel->setHotspotShown(false);
@@ -427,7 +427,7 @@ private Q_SLOTS:
         QCOMPARE(panel->hotspots()->rows().first().color.name(), QStringLiteral("#0891b2"));
         emit panel->linkField()->picked(panel->linkables().at(1).value);
         QCOMPARE(textOf(panel->document()->hotspot(2, 0), "menu_item_id"), panel->linkables().at(1).value);
-        QCOMPARE(panel->linkField()->value(), std::optional<QString>(panel->linkables().at(1).value));
+        QCOMPARE(panel->linkField()->value().value_or(QString()), panel->linkables().at(1).value);
     }
 
     // A button added here is served to the guests' tablet once saved.
