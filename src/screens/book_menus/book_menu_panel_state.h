@@ -9,7 +9,7 @@
 // and edited here too.
 #include "book_hotspot_list_model.h"
 #include "models/book_menu_document.h"
-#include "settings_panel_state.h"
+#include "screens/settings/settings_panel_state.h"
 #include "widgets/dialogs/search_pick_field_state.h"
 
 #include <QDateTime>

@@ -5,7 +5,7 @@
 #include "book_menu_panel_state.h"
 #include "catalogue_panel_state.h"
 #include "l10n.h"
-#include "menu_tab_state.h"
+#include "screens/settings/menu_tab_state.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "ui/screen_context.h"
@@ -34,7 +34,7 @@ const bool bookMenusHooked = [] {
 // A food book whose first page holds three buttons: one turned, one hidden from the guests, one plain.
 QByteArray bookMenusShotDocument()
 {
-    return QByteArrayLiteral(R"({
+    static const char document[] = R"({
   "books": [{
     "id": "book_shot", "kind": "fnb", "title": "Menu quyển Sala", "pageWidth": 566.929016, "pageHeight": 850.394043,
     "pages": [
@@ -49,7 +49,8 @@ QByteArray bookMenusShotDocument()
     ]
   }],
   "activeBookId": "book_shot", "enabled": true, "retailEnabled": true
-})");
+})";
+    return QByteArray(document);
 }
 
 // Screenshots: the manager of Sala.

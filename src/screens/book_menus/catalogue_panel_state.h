@@ -3,7 +3,7 @@
 // tab with the greeting of the catalogue kiosk's customer screen and the catalogue devices, each of
 // which can be given a name that the till shows for the carts that come from it.
 #include "book_menu_panel_state.h"
-#include "settings_panel_state.h"
+#include "screens/settings/settings_panel_state.h"
 
 #include <QPointer>
 #include <QVariantList>
