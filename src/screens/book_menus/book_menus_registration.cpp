@@ -34,7 +34,7 @@ const bool bookMenusHooked = [] {
 // A food book whose first page holds three buttons: one turned, one hidden from the guests, one plain.
 QByteArray bookMenusShotDocument()
 {
-    static const char document[] = R"({
+    static const char document[] = R"json({
   "books": [{
     "id": "book_shot", "kind": "fnb", "title": "Menu quyển Sala", "pageWidth": 566.929016, "pageHeight": 850.394043,
     "pages": [
@@ -49,7 +49,7 @@ QByteArray bookMenusShotDocument()
     ]
   }],
   "activeBookId": "book_shot", "enabled": true, "retailEnabled": true
-})";
+})json";
     return QByteArray(document);
 }
 
