@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
-import Tillora.Widgets
 
 // One button on the page: a pill whose top-left corner lies 34 left of and 14 above its anchor point,
 // turned about its centre, faded when hidden from the guests, glowing amber while selected.

@@ -1,7 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Tillora.Core
-import Tillora.Widgets
 import Tillora.Screens.BookMenus
 
 // The tools of the editor, from the top: the book card, the page card and the buttons' card, which

@@ -16,12 +16,11 @@ AppCard {
     padding: TilloraTheme.spacingM
 
     function loadFields() {
-        const f = card.state.selectedFields
-        labelField.text = f.label || ""
-        colorField.text = f.color || ""
-        xField.text = f.x || ""
-        yField.text = f.y || ""
-        angleField.text = f.angle || ""
+        labelField.text = card.state.selectedField("label")
+        colorField.text = card.state.selectedField("color")
+        xField.text = card.state.selectedField("x")
+        yField.text = card.state.selectedField("y")
+        angleField.text = card.state.selectedField("angle")
         xField.errorText = ""
         yField.errorText = ""
         angleField.errorText = ""

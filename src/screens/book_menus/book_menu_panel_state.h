@@ -99,6 +99,8 @@ public:
     QString selectedHotspotId() const { return m_selectedHotspot.value_or(QString()); }
     bool hasSelection() const { return selectedHotspotIndex() >= 0; }
     QVariantMap selectedFields() const;
+    // One of selectedFields ("" without a selection).
+    Q_INVOKABLE QString selectedField(const QString &key) const { return selectedFields().value(key).toString(); }
     bool selectedShown() const;
     SearchPickFieldState *linkField() { return &m_linkField; }
 
