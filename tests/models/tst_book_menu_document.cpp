@@ -131,9 +131,9 @@ private Q_SLOTS:
         QCOMPARE(newBook(Kind::Retail, QStringLiteral("Catalogue bán lẻ"), local)["pages"], Json::array());
 
         const Json hs = newHotspot(Kind::Retail, 2, 50, 25.5, QStringLiteral("sku-1"), local);
-        QCOMPARE(hs, js(QStringLiteral(R"({"id": "%1", "page": 2, "x": 50.0, "y": 25.5, "angle": 0, "sku_id": "sku-1",
-                                           "label": "", "enabled": true, "color": "#0891b2"})")
-                            .arg(makeId(QStringLiteral("hs_"), local.toMSecsSinceEpoch())).toUtf8().constData()));
+        Json expected = js(R"({"id": "", "page": 2, "x": 50.0, "y": 25.5, "angle": 0, "sku_id": "sku-1", "label": "", "enabled": true, "color": "#0891b2"})");
+        expected["id"] = sstr(makeId(QStringLiteral("hs_"), local.toMSecsSinceEpoch()));
+        QCOMPARE(hs, expected);
     }
 
     void hotspotReaders_data()

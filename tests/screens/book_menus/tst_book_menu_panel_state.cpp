@@ -241,9 +241,13 @@ private Q_SLOTS:
                  QStringList({QStringLiteral("POST /api/settings/book-menu"), QStringLiteral("POST /api/settings/book-menu/page")}));
         QCOMPARE(lastSaved()["books"][0]["pages"][1]["category"], Json("Trà mới"));
         const Json sent = sandbox::bodyOf(sandbox::logged("POST", kBookPage).first());
-        QCOMPARE(sent, js(QStringLiteral(R"({"original_name": "Trang mới.PNG", "mime_type": "image/png", "data": "%1",
-                                              "kind": "fnb", "book_id": "book_menu_sala"})")
-                              .arg(QString::fromLatin1(QByteArrayLiteral("\x89PNG fake page").toBase64())).toUtf8().constData()));
+        Json upload = Json::object();
+        upload["original_name"] = "Trang mới.PNG";
+        upload["mime_type"] = "image/png";
+        upload["data"] = QByteArrayLiteral("\x89PNG fake page").toBase64().toStdString();
+        upload["kind"] = "fnb";
+        upload["book_id"] = "book_menu_sala";
+        QCOMPARE(sent, upload);
         // The stored page is the document's now, category included.
         QCOMPARE(panel->document()->json()["books"][0]["pages"][1]["category"], Json("Trà mới"));
 
