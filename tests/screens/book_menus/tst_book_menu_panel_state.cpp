@@ -25,6 +25,7 @@ const QString kBookDoc = QStringLiteral("/api/settings/book-menu");
 const QString kBookPage = QStringLiteral("/api/settings/book-menu/page");
 const QString kBookPageRemove = QStringLiteral("/api/settings/book-menu/page/remove");
 const QString kBookImport = QStringLiteral("/api/settings/book-menu/import-pubhtml5");
+const QString kBookDemoLink = QStringLiteral("https://online.pubhtml5.com/tlra/demo/");
 
 // 15 December 2026, 16:13:21.042 local time.
 QDateTime bookPanelNow() { return QDateTime(QDate(2026, 12, 15), QTime(16, 13, 21, 42)); }
@@ -321,15 +322,17 @@ private Q_SLOTS:
         QVERIFY(sandbox::logged("POST", kBookImport).isEmpty());
 
         m_dialogs->answer(ConfirmDialogState::kKey, true);
-        m_dialogs->answer(BookImportDialogState::kKey,
-                          QVariantMap{{QStringLiteral("url"), QStringLiteral("https://online.pubhtml5.com/tlra/demo/")},
-                                      {QStringLiteral("title"), QStringLiteral("Menu Tết")}});
+        const QVariantMap typed{{QStringLiteral("url"), kBookDemoLink}, {QStringLiteral("title"), QStringLiteral("Menu Tết")}};
+        m_dialogs->answer(BookImportDialogState::kKey, typed);
         panel->importPubhtml5();
         QTRY_VERIFY(!sandbox::logged("POST", kBookImport).isEmpty());
         QTRY_COMPARE(m_shell->messenger().title(), QStringLiteral("Đã import menu mới"));
         QCOMPARE(m_dialogs->asked.at(2).state.value(QStringLiteral("title")).toString(), QStringLiteral("Menu quyển Sala"));
-        QCOMPARE(sandbox::bodyOf(sandbox::logged("POST", kBookImport).first()),
-                 js(R"({"url": "https://online.pubhtml5.com/tlra/demo/", "title": "Menu Tết", "kind": "fnb"})"));
+        Json importBody = Json::object();
+        importBody["url"] = sstr(kBookDemoLink);
+        importBody["title"] = "Menu Tết";
+        importBody["kind"] = "fnb";
+        QCOMPARE(sandbox::bodyOf(sandbox::logged("POST", kBookImport).first()), importBody);
         QCOMPARE(panel->bookTitle(), QStringLiteral("Menu Tết"));
         QCOMPARE(panel->pageTitle(), QStringLiteral("Trang 1/4"));
         QVERIFY(!panel->hasUnsavedEdits());
