@@ -134,9 +134,11 @@ private Q_SLOTS:
         auto panel = openPanel(QStringLiteral("retail"));
         QCOMPARE(panel->blockingText(), shown);
         QVERIFY(!panel->canAddHotspot());
+        const Json before = panel->document()->json();
         panel->addHotspot();
         panel->tapPage(10, 10, 100, 100);
-        QCOMPARE(panel->hotspots()->rowCount(), 0);
+        QCOMPARE(panel->document()->json(), before);
+        QVERIFY(!panel->hasSelection());
     }
 
     void aFailedLoadKeepsWhatItHad()

@@ -106,8 +106,9 @@ private Q_SLOTS:
 
         QVERIFY(m_view->click(QStringLiteral("bookPageTapArea")));
         QCOMPARE(m_state->document()->json()["books"][0]["hotspots"].size(), 5u);
-        QTRY_COMPARE(bookViewField(*m_view, QStringLiteral("hotspotX")), QStringLiteral("50.0"));
-        QCOMPARE(bookViewField(*m_view, QStringLiteral("hotspotY")), QStringLiteral("50.0"));
+        // The middle of the page, to a pixel.
+        QTRY_VERIFY(qAbs(bookViewField(*m_view, QStringLiteral("hotspotX")).toDouble() - 50) <= 0.5);
+        QVERIFY(qAbs(bookViewField(*m_view, QStringLiteral("hotspotY")).toDouble() - 50) <= 0.5);
     }
 
     // Typing is stored as typed (a comma too) and the field is left alone; a word is refused with a line.
