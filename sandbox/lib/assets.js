@@ -46,8 +46,11 @@ function assetsRouter(pos) {
     res.type('image/png').set('Cache-Control', 'public, max-age=3600').send(picture(sku.id, sku.category));
   });
 
-  // Pages of the seeded picture books, drawn on first request in the page's portrait shape.
+  // Pages of the seeded picture books, drawn on first request in the page's portrait shape; pages
+  // uploaded from the back office as they were sent.
   r.get('/assets/menu-book/:file', (req, res) => {
+    const uploaded = pos.bookPages && pos.bookPages.get(req.params.file);
+    if (uploaded) return res.type(uploaded.mime).set('Cache-Control', 'public, max-age=3600').send(uploaded.bytes);
     const id = req.params.file.replace(/\.png$/, '');
     if (!ID.test(id) || !req.params.file.endsWith('.png')) return sendError(res, 404, 'Not found');
     if (!pictures.has(`book:${id}`)) pictures.set(`book:${id}`, dishPicture(id, 'book', { width: 400, height: 600 }));

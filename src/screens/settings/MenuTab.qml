@@ -36,14 +36,31 @@ Item {
                 color: TilloraTheme.cardBorder
             }
 
-            // The picture-book and catalogue editors come here.
+            // The picture-book and catalogue editors, from the module that registers them.
             Item {
                 objectName: "menuOtherView"
                 visible: panel.state.subView !== "items"
                 anchors.top: subNavDivider.bottom
                 anchors.bottom: parent.bottom
                 width: parent.width
+                Loader {
+                    id: subPanelLoader
+                    objectName: "menuSubPanel"
+                    anchors.fill: parent
+                    Component.onCompleted: subPanelLoader.reloadSubPanel()
+                    function reloadSubPanel() {
+                        if (panel.state.subPanel !== null)
+                            setSource(panel.state.subPanelView, {"state": panel.state.subPanel})
+                        else
+                            source = ""
+                    }
+                    Connections {
+                        target: panel.state
+                        function onSubPanelChanged() { subPanelLoader.reloadSubPanel() }
+                    }
+                }
                 AppText {
+                    visible: panel.state.subPanel === null
                     anchors.centerIn: parent
                     width: Math.min(460, parent.width - 2 * TilloraTheme.spacingXl)
                     horizontalAlignment: Text.AlignHCenter

@@ -13,6 +13,8 @@
 #include "utils/json_read.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
+#include <QHash>
+
 #include <exception>
 
 namespace MenuItemForms {
@@ -26,6 +28,22 @@ Opener &formOpenerSlot()
 void setOpener(Opener opener) { formOpenerSlot() = std::move(opener); }
 const Opener &opener() { return formOpenerSlot(); }
 } // namespace MenuItemForms
+
+namespace MenuSubPanels {
+namespace {
+QHash<QString, Entry> &menuSubPanelTable()
+{
+    static QHash<QString, Entry> table;
+    return table;
+}
+} // namespace
+void set(const QString &subView, Entry entry) { menuSubPanelTable().insert(subView, std::move(entry)); }
+const Entry *find(const QString &subView)
+{
+    const auto it = menuSubPanelTable().constFind(subView);
+    return it == menuSubPanelTable().cend() ? nullptr : &*it;
+}
+} // namespace MenuSubPanels
 
 namespace {
 
@@ -64,6 +82,32 @@ void MenuTabState::selectSubView(const QString &key)
         return;
     m_subView = key;
     emit subViewChanged();
+    replaceSubPanel();
+}
+
+void MenuTabState::replaceSubPanel()
+{
+    if (m_subPanel) {
+        SettingsPanelState *old = m_subPanel;
+        m_subPanel = nullptr;
+        old->close();
+        // The view lets go of it when it rebuilds.
+        old->deleteLater();
+    }
+    const MenuSubPanels::Entry *entry = isOpen() ? MenuSubPanels::find(m_subView) : nullptr;
+    if (entry && entry->makeState) {
+        m_subPanelView = entry->view;
+        m_subPanel = entry->makeState(m_api, m_shell);
+        m_subPanel->setParent(this);
+        m_subPanel->reload();
+    }
+    emit subPanelChanged();
+}
+
+void MenuTabState::closed()
+{
+    if (m_subPanel)
+        replaceSubPanel();
 }
 
 void MenuTabState::setSearchText(const QString &text)

@@ -14,6 +14,9 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <QPointer>
+#include <QUrl>
+
 #include <functional>
 #include <optional>
 
@@ -38,6 +41,18 @@ void setOpener(Opener opener);
 const Opener &opener();
 } // namespace MenuItemForms
 
+namespace MenuSubPanels {
+// The editors of the sub-views "book" and "catalogue", registered by their own module; a sub-view
+// without one names what it will hold. Each is made when its sub-view is chosen, loads then and is
+// closed when another one is chosen.
+struct Entry {
+    QUrl view;
+    std::function<SettingsPanelState *(ApiService &api, AppShell &shell)> makeState;
+};
+void set(const QString &subView, Entry entry);
+const Entry *find(const QString &subView);
+} // namespace MenuSubPanels
+
 class MenuTabState : public SettingsPanelState
 {
     Q_OBJECT
@@ -55,6 +70,9 @@ class MenuTabState : public SettingsPanelState
     Q_PROPERTY(QVariantList categoryOptions READ categoryOptions NOTIFY categoryOptionsChanged)
     Q_PROPERTY(MenuItemListModel *items READ items CONSTANT)
     Q_PROPERTY(bool formAvailable READ formAvailable CONSTANT)
+    // The editor of the current sub-view other than "items", and its view; none without one.
+    Q_PROPERTY(SettingsPanelState *subPanel READ subPanel NOTIFY subPanelChanged)
+    Q_PROPERTY(QUrl subPanelView READ subPanelView NOTIFY subPanelChanged)
 public:
     MenuTabState(ApiService &api, AppShell &shell, QObject *parent = nullptr);
 
@@ -65,6 +83,8 @@ public:
     QVariantList categoryOptions() const;
     MenuItemListModel *items() { return &m_items; }
     bool formAvailable() const { return bool(MenuItemForms::opener()); }
+    SettingsPanelState *subPanel() const { return m_subPanel; }
+    QUrl subPanelView() const { return m_subPanel ? m_subPanelView : QUrl(); }
 
     const std::optional<MenuManageData> &data() const { return m_data; }
     const QList<IngredientRef> &ingredients() const { return m_ingredients; }
@@ -97,9 +117,11 @@ signals:
     void searchTextChanged();
     void categoryFilterChanged();
     void categoryOptionsChanged();
+    void subPanelChanged();
 
 protected:
     QCoro::Task<> load() override;
+    void closed() override;
 
 private:
     enum class Switch { DineIn, Takeaway, Availability, Hidden };
@@ -111,6 +133,7 @@ private:
     std::optional<AdminMenuItem> findItem(const QString &itemId) const;
     void setBusy(const QString &itemId, bool busy);
     void rebuildList();
+    void replaceSubPanel();
 
     ApiService &m_api;
     AppShell &m_shell;
@@ -123,4 +146,6 @@ private:
     QString m_subView = QStringLiteral("items");
     QSet<QString> m_busy;
     MenuItemListModel m_items;
+    QPointer<SettingsPanelState> m_subPanel;
+    QUrl m_subPanelView;
 };

@@ -116,6 +116,11 @@ private Q_SLOTS:
         QVERIFY(view.click(QStringLiteral("menuSubNav_book")));
         QTRY_VERIFY(menuViewShown(view, QStringLiteral("menuOtherView")));
         QVERIFY(!menuViewShown(view, QStringLiteral("menuItemsView")));
+        // The picture-book editor of the food kind, then the catalogue settings in its place.
+        QTRY_VERIFY(menuViewShown(view, QStringLiteral("bookMenuEditor")));
+        QVERIFY(view.click(QStringLiteral("menuSubNav_catalogue")));
+        QTRY_VERIFY(menuViewShown(view, QStringLiteral("catalogueTabs")));
+        QVERIFY(!view.find(QStringLiteral("bookMenuPanel")) || menuViewShown(view, QStringLiteral("catalogueBookTab")));
         QVERIFY(view.click(QStringLiteral("menuSubNav_items")));
         QTRY_VERIFY(menuViewShown(view, QStringLiteral("menuItemsView")));
         QVERIFY(view.takeWarnings().isEmpty());
