@@ -75,11 +75,18 @@ SettingsPanelScaffold {
                                 textStyle: TilloraTheme.BodyMedium
                             }
                             StaffChoiceBox {
+                                id: secondsBox
                                 objectName: "customerDisplaySeconds"
                                 implicitWidth: 120
                                 rows: panel.state.secondsChoices.map((label, i) => ({ "key": String(i), "label": label }))
-                                currentIndex: panel.state.secondsIndex
                                 onChosen: (key) => panel.state.chooseSeconds(Number(key))
+                                // Follows the held seconds after a choice and after a reload alike.
+                                Binding {
+                                    target: secondsBox
+                                    property: "currentIndex"
+                                    value: panel.state.secondsIndex
+                                    restoreMode: Binding.RestoreNone
+                                }
                             }
                         }
                     }

@@ -102,7 +102,7 @@ SettingsPanelScaffold {
                         width: 220
                         label: L10n.t("PIN mới (4 số)")
                         echoMode: TextInput.Password
-                        input.passwordCharacter: "•"
+                        Component.onCompleted: pinField.input.passwordCharacter = "•"
                         inputMethodHints: Qt.ImhDigitsOnly
                         maximumLength: 4
                         text: panel.state.newPin

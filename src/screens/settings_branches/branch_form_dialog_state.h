@@ -2,8 +2,8 @@
 // The side sheet that creates or edits a branch: name, code, the structured address, whether the
 // branch is open, and its sales modules (the kitchen display only with table service). Ends with true
 // once saved; a failure is shown in the sheet, which keeps what was typed.
-#include "address_fields_state.h"
-#include "text_holder.h"
+#include "widgets/customer/address_fields_state.h"
+#include "widgets/customer/text_holder.h"
 #include "ui/dialog_host.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"

@@ -179,8 +179,10 @@ QCoro::Task<> CustomerDisplayPanelState::upload()
     const std::optional<QString> picked = co_await pick;
     if (!ticket)
         co_return;
-    const CustomerDisplayRules::AdUpload checked =
-        picked ? CustomerDisplayRules::checkDataUrl(*picked) : CustomerDisplayRules::AdUpload{.ignored = true};
+    CustomerDisplayRules::AdUpload checked;
+    checked.ignored = true;
+    if (picked)
+        checked = CustomerDisplayRules::checkDataUrl(*picked);
     if (checked.ignored) {
         setUploading(false);
         co_return;
