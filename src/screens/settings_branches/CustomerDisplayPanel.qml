@@ -78,7 +78,7 @@ SettingsPanelScaffold {
                                 id: secondsBox
                                 objectName: "customerDisplaySeconds"
                                 implicitWidth: 120
-                                rows: panel.state.secondsChoices.map((label, i) => ({ "key": String(i), "label": label }))
+                                rows: panel.state.secondsChoices
                                 onChosen: (key) => panel.state.chooseSeconds(Number(key))
                                 // Follows the held seconds after a choice and after a reload alike.
                                 Binding {

@@ -10,7 +10,7 @@
 #include "ui/launch.h"
 
 BranchesPanelState::BranchesPanelState(ApiService &api, AppShell &shell, QObject *parent)
-    : SettingsPanelState(parent), m_api(api), m_shell(shell), m_branches(new BranchListModel(this))
+    : SettingsPanelState(parent), m_api(api), m_shell(shell), m_branches(new SettingsBranchListModel(this))
 {
     setLoading(true);
 }

@@ -36,11 +36,13 @@ CustomerDisplayPanelState::CustomerDisplayPanelState(ApiService &api, AppShell &
     setLoading(true);
 }
 
-QStringList CustomerDisplayPanelState::secondsChoices() const
+QVariantList CustomerDisplayPanelState::secondsChoices() const
 {
-    QStringList out;
-    for (const int seconds : CustomerDisplayRules::secondsChoices())
-        out << QString::number(seconds) + QLatin1Char(' ') + t(QStringLiteral("giây"));
+    QVariantList out;
+    const QList<int> &choices = CustomerDisplayRules::secondsChoices();
+    for (qsizetype i = 0; i < choices.size(); ++i)
+        out.append(QVariantMap{{QStringLiteral("key"), QString::number(i)},
+                               {QStringLiteral("label"), QString::number(choices.at(i)) + QLatin1Char(' ') + t(QStringLiteral("giây"))}});
     return out;
 }
 

@@ -27,8 +27,9 @@ class CustomerDisplayPanelState : public SettingsPanelState
     Q_PROPERTY(bool displayEnabled READ displayEnabled NOTIFY displayEnabledChanged)
     // The held seconds, unclamped (saved back as they are).
     Q_PROPERTY(int secondsPerImage READ secondsPerImage NOTIFY secondsChanged)
-    // ["15 giây", ...] translated; the index the held seconds show (-1: none of them).
-    Q_PROPERTY(QStringList secondsChoices READ secondsChoices CONSTANT)
+    // The drop-down's rows [{key: "0", label: "15 giây"}, ...] translated; the index the held seconds
+    // show (-1: none of them).
+    Q_PROPERTY(QVariantList secondsChoices READ secondsChoices CONSTANT)
     Q_PROPERTY(int secondsIndex READ secondsIndex NOTIFY secondsChanged)
     // [{address, video, source}] in display order; `source` is "" for a video.
     Q_PROPERTY(QVariantList images READ images NOTIFY imagesChanged)
@@ -47,7 +48,7 @@ public:
 
     bool displayEnabled() const { return m_displayEnabled; }
     int secondsPerImage() const { return int(m_seconds); }
-    QStringList secondsChoices() const;
+    QVariantList secondsChoices() const;
     int secondsIndex() const;
     QVariantList images() const;
     QStringList imageAddresses() const { return m_images; }

@@ -1,16 +1,16 @@
-#include "branch_list_model.h"
+#include "settings_branch_list_model.h"
 
 #include "settings_branches_rules.h"
 #include "utils/settings_value_utils.h"
 
-BranchListModel::BranchListModel(QObject *parent) : QAbstractListModel(parent) {}
+SettingsBranchListModel::SettingsBranchListModel(QObject *parent) : QAbstractListModel(parent) {}
 
-int BranchListModel::rowCount(const QModelIndex &parent) const
+int SettingsBranchListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-QVariant BranchListModel::data(const QModelIndex &index, int role) const
+QVariant SettingsBranchListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
         return {};
@@ -33,20 +33,20 @@ QVariant BranchListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QHash<int, QByteArray> BranchListModel::roleNames() const
+QHash<int, QByteArray> SettingsBranchListModel::roleNames() const
 {
     return {{TitleRole, "title"}, {AddressRole, "address"}, {FnbRole, "fnb"},
             {RetailRole, "retail"}, {KdsRole, "kds"},       {OpenRole, "open"}};
 }
 
-void BranchListModel::replaceAll(QList<Json> rows)
+void SettingsBranchListModel::replaceAll(QList<Json> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
 }
 
-std::optional<Json> BranchListModel::branch(int row) const
+std::optional<Json> SettingsBranchListModel::branch(int row) const
 {
     if (row < 0 || row >= m_rows.size())
         return std::nullopt;

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class BranchListModel : public QAbstractListModel
+class SettingsBranchListModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -24,7 +24,7 @@ public:
     };
     Q_ENUM(Role)
 
-    explicit BranchListModel(QObject *parent = nullptr);
+    explicit SettingsBranchListModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
