@@ -8,6 +8,7 @@
 #include "screens/settings/staff_rules.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
+#include "services/client_log.h"
 #include "services/local_store.h"
 #include "settings_branches_rules.h"
 #include "ui/app_shell.h"
@@ -265,6 +266,10 @@ QCoro::Task<> CustomerDisplayPanelState::saveAll()
         failure = QString::fromUtf8(e.what());
     } catch (const SecondScreenError &e) {
         failure = t(QString::fromUtf8(e.what()));
+    } catch (const std::exception &) {
+        // The display program could not be started at all: to the manager it did not come up either.
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("opening the customer display"));
+        failure = t(QStringLiteral("Màn hình phụ không khởi động được"));
     }
     if (!ticket)
         co_return;

@@ -126,6 +126,7 @@ private Q_SLOTS:
         m_screen = std::make_unique<SecondScreen>(SecondScreenOptions{
             .program = QStringLiteral("/nonexistent/tillora_desktop"),
             .port = m_bridge->port(),
+            .timers = {},
             .token = kDisplayPanelToken,
         });
     }
@@ -152,7 +153,10 @@ private Q_SLOTS:
         QVERIFY(panel.images().isEmpty());
         QCOMPARE(panel.imageCountText(), QStringLiteral("0/12"));
 
-        serveSlideShow(js(R"({"secondsPerImage": 7.9, "images": ["/uploads/a.png", "", "https://cdn.example/b.mp4"]})"));
+        Json show = Json::object();
+        show["secondsPerImage"] = 7.9;
+        show["images"] = Json::array({"/uploads/a.png", "", "https://cdn.example/b.mp4"});
+        serveSlideShow(show);
         panel.reload();
         QTRY_VERIFY(!panel.loading());
         QVERIFY(panel.displayEnabled());
@@ -273,8 +277,9 @@ private Q_SLOTS:
         QCOMPARE(preference(), std::optional<QString>(QStringLiteral("true")));
         QCOMPARE(displayRequests(), (QStringList{"POST /api/settings/app", "GET /api/settings/customer-display"}));
         const Json sent = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/settings/app")).last());
-        QCOMPARE(qstr(sent.dump()), QStringLiteral(R"({"customer_display":{"enabled":true,"secondsPerImage":60,)"
-                                                   R"("images":["/uploads/ad-0.png","/uploads/ad-1.png"]}})"));
+        const Json expected = {{"customer_display",
+                                {{"enabled", true}, {"secondsPerImage", 60}, {"images", displayPanelImages(2)}}}};
+        QCOMPARE(sent.dump(), expected.dump());
         QCOMPARE(m_scope->customerDisplay()->ads().secondsPerImage, 60);
         QVERIFY(m_screen->windowOpen());
         QCOMPARE(m_screen->following(), m_scope->customerDisplay());
