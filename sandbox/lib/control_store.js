@@ -12,6 +12,12 @@ function addStoreControls(r, pos) {
 
   r.get('/print/jobs', (req, res) => res.json(pos.jobs.map((j) => pos.jobView(j))));
 
+  // {"as_flag": bool}: the app settings carry the guest-device PIN only as "ipad_staff_pin_set".
+  r.post('/settings/device-pin', handle((b) => {
+    pos.state.devicePinAsFlag = b.as_flag === true;
+    return { ok: true, as_flag: pos.state.devicePinAsFlag };
+  }));
+
   // {"auto": bool, "step_ms": n, "fail_next": n}: the printer's pace and the next failures.
   r.post('/print/config', handle((b) => {
     if (b.auto !== undefined) pos.printConfig.auto = b.auto === true;

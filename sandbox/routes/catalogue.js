@@ -21,6 +21,20 @@ function pageParams(query, { maxLimit = 5000, defaultLimit = 40 } = {}) {
 
 const one = (v) => (Array.isArray(v) ? v[0] : v);
 
+// The factory PIN of the guest devices; the document flags it until someone sets another.
+const FACTORY_IPAD_PIN = '2580';
+
+function checkCustomerDisplay(v) {
+  if (!isObject(v)) fail(400, '"customer_display" phải là đối tượng');
+  if (v.enabled !== undefined && typeof v.enabled !== 'boolean') fail(400, '"customer_display.enabled" phải là true hoặc false');
+  if (v.secondsPerImage !== undefined && (typeof v.secondsPerImage !== 'number' || !Number.isFinite(v.secondsPerImage))) {
+    fail(400, '"customer_display.secondsPerImage" phải là số');
+  }
+  if (v.images !== undefined && (!Array.isArray(v.images) || v.images.some((x) => typeof x !== 'string'))) {
+    fail(400, '"customer_display.images" phải là danh sách địa chỉ ảnh');
+  }
+}
+
 function register(router, ctx) {
   const { state, pos, staff } = ctx;
   const data = () => state.data;
@@ -190,7 +204,22 @@ function register(router, ctx) {
 
   // ---- settings
 
-  const settingsDoc = () => ({ ...(data().settings || {}), operations_config: data().operations_config || {} });
+  // The guest-device PIN as the server sends it: in clear by default, or (after the control
+  // /__sandbox/settings/device-pin {"as_flag": true}) only whether one is set. Either way the document
+  // says whether it is still the factory PIN.
+  state.onReset((s) => {
+    s.devicePinAsFlag = false;
+  });
+  const settingsDoc = () => {
+    const doc = { ...(data().settings || {}), operations_config: data().operations_config || {} };
+    const pin = doc.ipad_staff_pin === undefined || doc.ipad_staff_pin === null ? '' : String(doc.ipad_staff_pin);
+    doc.ipad_pin_is_default = pin === FACTORY_IPAD_PIN;
+    if (state.devicePinAsFlag) {
+      delete doc.ipad_staff_pin;
+      doc.ipad_staff_pin_set = pin !== '';
+    }
+    return doc;
+  };
   router.get('/settings/app', staff, (req, res) => res.json(settingsDoc()));
   // The customer display reads its own settings at start, before anyone signs in.
   router.get('/settings/customer-display', (req, res) => res.json((data().settings || {}).customer_display || {}));
@@ -210,6 +239,10 @@ function register(router, ctx) {
       if (k === 'operations_config') {
         if (!isObject(body[k])) fail(400, '"operations_config" phải là đối tượng');
       }
+      if (k === 'ipad_staff_pin' && (typeof body[k] !== 'string' || !/^[0-9]{4}$/.test(body[k]))) {
+        fail(400, 'PIN thiết bị khách phải đúng 4 chữ số');
+      }
+      if (k === 'customer_display') checkCustomerDisplay(body[k]);
     }
     for (const k of keys) {
       if (k === 'operations_config') data().operations_config = body[k];

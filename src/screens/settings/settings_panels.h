@@ -15,12 +15,17 @@
 
 class ApiService;
 class AppShell;
+class CustomerDisplayController;
+class LocalStore;
 class SettingsPanelState;
 
-// What a panel is made with: the server, and the shell for its dialogs and messages.
+// What a panel is made with: the server, and the shell for its dialogs and messages; the shared
+// customer display and the preferences where the screen has them (null otherwise).
 struct SettingsPanelContext {
     ApiService &api;
     AppShell &shell;
+    CustomerDisplayController *customerDisplay = nullptr;
+    LocalStore *store = nullptr;
 };
 
 struct SettingsPanelEntry {

@@ -16,7 +16,7 @@ void showIdleOf(Display &display)
         display.showIdle();
 }
 
-// Screenshots: the manager of Sala; "menu" or "print" opens that section. Narrow:
+// Screenshots: the manager of Sala; a variant ("menu", "print", "branches" ...) opens that section. Narrow:
 // scripts/shot settings OUT.png 700x800.
 QCoro::Task<> prepareSettingsShot(ShotContext &shot)
 {
@@ -37,7 +37,10 @@ const ScreenRegistration settingsRegistration({
     .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Settings/SettingsScreen.qml")),
     .blackBoxTag = QStringLiteral("settings"),
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
-        auto *tab = new SettingsTabState({context.api(), context.shell()});
+        auto *tab = new SettingsTabState({.api = context.api(),
+                                          .shell = context.shell(),
+                                          .customerDisplay = &context.customerDisplay(),
+                                          .store = &context.store()});
         // Screenshots only: the module itself always opens on the first section.
         if (const QString section = args.value(QStringLiteral("shotSection")).toString(); !section.isEmpty())
             tab->select(section);
@@ -48,7 +51,8 @@ const ScreenRegistration settingsRegistration({
                 showIdleOf(*guard);
         });
     },
-    .shotVariants = {QStringLiteral("menu"), QStringLiteral("print")},
+    .shotVariants = {QStringLiteral("menu"), QStringLiteral("print"), QStringLiteral("branches"),
+                     QStringLiteral("devices"), QStringLiteral("customer_display")},
     .prepareShot = prepareSettingsShot,
 });
 
