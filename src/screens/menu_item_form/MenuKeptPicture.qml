@@ -50,7 +50,7 @@ Item {
     }
 
     // The loading one takes the screen once ready (or failed: then the fallback shows).
-    function settle(image) {
+    function settle(image: Image) {
         if (image !== root.next || image.source.toString() === "")
             return
         if (image.status === Image.Ready || image.status === Image.Error) {

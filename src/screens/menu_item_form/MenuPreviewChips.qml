@@ -25,6 +25,7 @@ Column {
         Repeater {
             model: chips.entries
             delegate: Rectangle {
+                id: chip
                 required property string modelData
                 implicitWidth: chipText.implicitWidth + 2 * TilloraTheme.spacingS
                 implicitHeight: chipText.implicitHeight + TilloraTheme.spacingXs * 2
@@ -33,7 +34,7 @@ Column {
                 Text {
                     id: chipText
                     anchors.centerIn: parent
-                    text: parent.modelData
+                    text: chip.modelData
                     font.family: TilloraTheme.fontFamily
                     font.pixelSize: TilloraTheme.bodySmall
                     font.weight: Font.DemiBold

@@ -3,6 +3,15 @@
 #include "widgets/dialogs/search_pick_field_state.h"
 
 #include <cmath>
+#include <utility>
+
+MenuFormRowListModel::~MenuFormRowListModel()
+{
+    beginResetModel();
+    const QList<QObject *> rows = std::exchange(m_rows, {});
+    endResetModel();
+    qDeleteAll(rows);
+}
 
 QVariant MenuFormRowListModel::data(const QModelIndex &index, int role) const
 {

@@ -22,6 +22,8 @@ class MenuFormRowListModel : public QAbstractListModel
 public:
     enum Role { RowRole = Qt::UserRole + 1, RowKeyRole };
     using QAbstractListModel::QAbstractListModel;
+    // The views let go of their delegates before the rows go.
+    ~MenuFormRowListModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     QVariant data(const QModelIndex &index, int role) const override;

@@ -200,14 +200,14 @@ private Q_SLOTS:
         GroupDraft stored;
         stored.key = QStringLiteral("g3");
         stored.choices = {formRulesChoice("o7", "m-a"), formRulesChoice("size-l", "")};
-        RowKeys keys({stored});
+        RowKeys keys(QList<GroupDraft>{stored});
         QCOMPARE(keys.nextGroupKey(), QStringLiteral("g8"));
         QCOMPARE(keys.nextChoiceKey(), QStringLiteral("o9"));
         // Another opening of a form with fewer keys goes on from there.
-        RowKeys again({});
+        RowKeys again(QList<GroupDraft>{});
         QCOMPARE(again.nextChoiceKey(), QStringLiteral("o10"));
         RowKeys::resetCounter();
-        RowKeys fresh({});
+        RowKeys fresh(QList<GroupDraft>{});
         QCOMPARE(fresh.nextGroupKey(), QStringLiteral("g1"));
     }
 

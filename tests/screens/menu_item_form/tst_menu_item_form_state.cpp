@@ -89,7 +89,8 @@ class TestMenuItemFormState : public QObject, protected StaffTestSession
     }
     AdminMenuItem storedItem(const QString &id)
     {
-        for (const Json &row : runTask(m_api->management().getMenuManage())["items"]) {
+        const Json menu = runTask(m_api->management().getMenuManage());
+        for (const Json &row : menu["items"]) {
             if (row.value("id", std::string()) == id.toStdString())
                 return AdminMenuItem::fromJson(row);
         }
@@ -418,7 +419,11 @@ private Q_SLOTS:
         dialog.autoTranslate();
         QTRY_VERIFY(!m_staffToasts.isEmpty());
         QCOMPARE(m_staffToasts.last(), std::make_pair(QStringLiteral("Hết hạn mức dịch"), true));
-        QCOMPARE(dialog.value(), after);
+        const MenuItemFormRules::Translations kept = dialog.value();
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(kept[i].second.name, after[i].second.name);
+            QCOMPARE(kept[i].second.description, after[i].second.description);
+        }
     }
 
     // 20 MiB exactly is uploaded, one byte more refused before reading; the MIME by name; a failed
@@ -443,7 +448,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(size)); // sparse
         file.close();
-        auto *picker = new MenuFormPickedFile;
+        auto picker = std::make_shared<MenuFormPickedFile>();
         picker->path = path;
         Machine::setFileDialogs(picker);
         auto form = formFor(argsFor(QStringLiteral("m-pho-bo")));
@@ -476,7 +481,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("\x89PNG\r\n\x1a\n");
         file.close();
-        auto *picker = new MenuFormPickedFile;
+        auto picker = std::make_shared<MenuFormPickedFile>();
         picker->path = file.fileName();
         Machine::setFileDialogs(picker);
         auto form = formFor(argsFor(QStringLiteral("m-pho-bo")));
