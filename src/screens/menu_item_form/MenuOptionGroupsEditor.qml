@@ -79,7 +79,7 @@ Column {
                         delegate: AppButton {
                             required property var modelData
                             objectName: "menuGroupPosition_" + modelData.key
-                            kind: card.row.position === modelData.key ? AppButton.Filled : AppButton.Outlined
+                            kind: card.row && card.row.position === modelData.key ? AppButton.Filled : AppButton.Outlined
                             text: L10n.t(modelData.label)
                             onClicked: card.row.setPosition(modelData.key)
                         }
