@@ -14,6 +14,9 @@ SideSheet {
     id: sheet
     objectName: "menuItemFormSheet"
     required property MenuItemFormState state
+    // As plain script values, for the list calls below.
+    readonly property var scheduleModeList: state.scheduleModes
+    readonly property var chosenDays: state.days
 
     sheetWidth: Infinity
     elevation: 0
@@ -194,7 +197,7 @@ SideSheet {
                 StaffChoiceBox {
                     objectName: "menuFormSchedule"
                     width: Math.min(parent.width, 280)
-                    rows: sheet.state.scheduleModes.map((m) => ({ key: m.key, label: L10n.t(m.label) }))
+                    rows: sheet.scheduleModeList.map((m) => ({ key: m.key, label: L10n.t(m.label) }))
                     currentIndex: sheet.state.schedModeIndex
                     onChosen: (key) => sheet.state.chooseScheduleMode(key)
                 }
@@ -231,7 +234,7 @@ SideSheet {
                             required property string modelData
                             required property int index
                             objectName: "menuFormDay_" + index
-                            kind: sheet.state.days.indexOf(String(index)) >= 0 ? AppButton.Filled : AppButton.Outlined
+                            kind: sheet.chosenDays.indexOf(String(index)) >= 0 ? AppButton.Filled : AppButton.Outlined
                             text: modelData
                             onClicked: sheet.state.toggleDay(String(index))
                         }

@@ -51,7 +51,7 @@ Item {
 
     // The loading one takes the screen once ready (or failed: then the fallback shows).
     function settle(image: Image) {
-        if (image !== root.next || image.source.toString() === "")
+        if (image !== root.next || String(image.source) === "")
             return
         if (image.status === Image.Ready || image.status === Image.Error) {
             const old = root.shown
