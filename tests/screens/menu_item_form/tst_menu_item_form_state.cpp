@@ -6,6 +6,7 @@
 #include "api_client.h"
 #include "l10n.h"
 #include "menu_item_form_state.h"
+#include "menu_tab_state.h"
 #include "menu_translations_dialog_state.h"
 #include "platform/file_actions.h"
 #include "platform/machine_interfaces.h"
@@ -364,6 +365,30 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 1);
         QVERIFY(!finished[0][0].isValid());
         QVERIFY(m_staffToasts.isEmpty());
+    }
+
+    // The menu panel opens the form through the registered opener with its lists, and reloads only
+    // after a save: a form closed without one (also while its save ran) changes nothing.
+    void menuPanelHandOff()
+    {
+        MenuTabState tab(*m_api, *m_shell);
+        QVERIFY(tab.formAvailable());
+        tab.reload();
+        QTRY_VERIFY_WITH_TIMEOUT(tab.hasData(), 10000);
+        QTRY_VERIFY(!tab.loading());
+        sandbox::clearRequests();
+        m_dialogs->dismiss(MenuItemFormState::kKey);
+        tab.openForm(QStringLiteral("m-pho-bo"));
+        QTRY_COMPARE(m_dialogs->asked.size(), 1);
+        QCOMPARE(m_dialogs->asked[0].state.value(QStringLiteral("name")).toString(), QStringLiteral("Phở bò tái"));
+        QCOMPARE(m_dialogs->asked[0].state.value(QStringLiteral("isEdit")).toBool(), true);
+        QTest::qWait(100);
+        QVERIFY(sandbox::logged("GET", QStringLiteral("/api/menu/manage")).isEmpty());
+        m_dialogs->answer(MenuItemFormState::kKey, true);
+        tab.openForm();
+        QTRY_COMPARE(m_dialogs->asked.size(), 2);
+        QCOMPARE(m_dialogs->asked[1].state.value(QStringLiteral("isEdit")).toBool(), false);
+        QTRY_COMPARE(sandbox::logged("GET", QStringLiteral("/api/menu/manage")).size(), 1);
     }
 
     // The translations hand-off: the dialog's answer replaces them, a cancel keeps them.
