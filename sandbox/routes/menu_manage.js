@@ -1,14 +1,23 @@
 'use strict';
 // The back office's menu: the managed view of the dishes, their switches (sold out, hidden, dine-in
 // and takeaway), deleting (archived instead when bills refer to the dish), categories, production
-// stations and the ingredient list the item form offers. Every write is heard by the tills as
-// "menu:updated", so their menus reload.
+// stations and the ingredient list the item form offers; the item form's create and update (with a
+// manager's PIN), its translation of empty fields and its picture uploads, served back in public.
+// Every write is heard by the tills as "menu:updated", so their menus reload.
 
-const { fail, bodyOf, text, bool, fold, isObject, nowIso } = require('../lib/util');
+const crypto = require('crypto');
+const { fail, bodyOf, text, bool, integer, number, fold, isObject, nowIso } = require('../lib/util');
 const { can } = require('../lib/pos');
 
 const NO_RIGHT = 'Tài khoản không có quyền sửa thực đơn';
 const BAD_PIN = 'Mã PIN không đúng hoặc không có quyền sửa thực đơn';
+const IMAGE_TYPES = new Map([
+  ['image/png', 'png'], ['image/jpeg', 'jpg'], ['image/webp', 'webp'], ['image/gif', 'gif'],
+  ['image/bmp', 'bmp'], ['image/tiff', 'tif'], ['image/heic', 'heic'],
+]);
+const IMAGE_MAX_BYTES = 20 * 1024 * 1024;
+const LANGS = ['vi', 'en', 'zh', 'ja', 'ko'];
+const SCHEDULE_MODES = ['always', 'daily', 'weekly', 'date'];
 
 function register(router, ctx) {
   const { state, pos, staff } = ctx;
@@ -18,9 +27,12 @@ function register(router, ctx) {
   // "availability_reason" of a dish are derived from them. Seeded from the fixture's reason.
   let switches = new WeakMap();
   let seq = 0;
+  // Uploaded pictures by file name; kept whether or not an item is saved with them.
+  let images = new Map();
   state.onReset(() => {
     switches = new WeakMap();
     seq = 0;
+    images = new Map();
     data().menu_archived = [];
   });
   const switchesOf = (m) => {
@@ -52,10 +64,13 @@ function register(router, ctx) {
     const s = switchesOf(m);
     return {
       id: m.id, code: m.code || '', name: m.name, emoji: m.emoji || '', image: m.image_url || '',
-      description: m.description || '', price: m.sale_price, vat_rate: m.vat_rate || 0, price_includes_vat: true,
+      description: m.description || '', price: m.sale_price, vat_rate: m.vat_rate || 0,
+      price_includes_vat: m.price_includes_vat !== false,
       category_id: m.category_id || '', station: m.station || 'kitchen', sla_minutes: m.sla_minutes || 10,
       available: !s.manualOff, available_dine_in: s.dineIn, available_takeaway: s.takeaway, hidden: s.hidden,
-      schedule_available: !s.offSchedule, self_order_hidden: false, updated_at: m.updated_at || '',
+      schedule_available: !s.offSchedule, self_order_hidden: m.self_order_hidden === true, updated_at: m.updated_at || '',
+      ingredients: m.ingredients || [], allergens: m.allergens || [], recipe: m.recipe || [],
+      schedule: m.schedule || { mode: 'always', start: '00:00', end: '23:59', days: [], date: '' },
       option_groups: m.option_groups || [], translations: m.translations || {},
     };
   };
@@ -219,6 +234,169 @@ function register(router, ctx) {
     if (active !== undefined) s.active = active ? 1 : 0;
     changed({ station_id: s.id, reason: 'station' });
     res.json(s);
+  });
+
+  // ---- the item form: create and update with a manager's PIN
+
+  const texts = (body, key) => {
+    const v = body[key];
+    if (v === undefined || v === null) return [];
+    if (!Array.isArray(v) || v.some((x) => typeof x !== 'string')) fail(400, `"${key}" phải là danh sách chuỗi`);
+    return v.map((x) => x.trim()).filter(Boolean);
+  };
+  const scheduleOf = (body) => {
+    const v = body.schedule;
+    if (v === undefined || v === null) return { mode: 'always', start: '00:00', end: '23:59', days: [], date: '' };
+    if (!isObject(v)) fail(400, '"schedule" phải là object');
+    const mode = text(v, 'mode') || 'always';
+    if (!SCHEDULE_MODES.includes(mode)) fail(400, `"schedule.mode" không hợp lệ: ${mode}`);
+    const days = v.days === undefined ? [] : v.days;
+    if (!Array.isArray(days) || days.some((d) => !['0', '1', '2', '3', '4', '5', '6'].includes(d))) {
+      fail(400, '"schedule.days" phải là các ngày "0" đến "6"');
+    }
+    return { mode, start: text(v, 'start'), end: text(v, 'end'), days: [...days], date: text(v, 'date') };
+  };
+  const recipeOf = (body) => {
+    const v = body.recipe;
+    if (v === undefined || v === null) return [];
+    if (!Array.isArray(v)) fail(400, '"recipe" phải là danh sách');
+    return v.map((line) => {
+      if (!isObject(line)) fail(400, '"recipe" phải là danh sách object');
+      const id = text(line, 'inventory_item_id', { required: true, allowEmpty: false });
+      if (!(data().ingredients || []).some((i) => i.id === id)) fail(400, `Không tìm thấy nguyên liệu ${id}`);
+      return { inventory_item_id: id, qty: number(line, 'qty', { required: true, min: 0 }) };
+    });
+  };
+  const optionGroupsOf = (body) => {
+    const v = body.option_groups;
+    if (v === undefined || v === null) return [];
+    if (!Array.isArray(v)) fail(400, '"option_groups" phải là danh sách');
+    const keys = new Set();
+    return v.map((g) => {
+      if (!isObject(g)) fail(400, '"option_groups" phải là danh sách object');
+      const key = text(g, 'key', { required: true, allowEmpty: false, max: 80 });
+      if (keys.has(key)) fail(400, `Trùng khóa nhóm tùy chọn "${key}"`);
+      keys.add(key);
+      if (!Array.isArray(g.options)) fail(400, '"options" phải là danh sách');
+      const optionKeys = new Set();
+      const options = g.options.map((o) => {
+        if (!isObject(o)) fail(400, '"options" phải là danh sách object');
+        const okey = text(o, 'key', { required: true, allowEmpty: false, max: 80 });
+        if (optionKeys.has(okey)) fail(400, `Trùng khóa lựa chọn "${okey}"`);
+        optionKeys.add(okey);
+        const out = { key: okey, name: text(o, 'name', { max: 200 }), ref_item_id: text(o, 'ref_item_id') };
+        if (o.type !== undefined) out.type = text(o, 'type');
+        if (o.price !== undefined) out.price = number(o, 'price', { min: 0 });
+        return out;
+      });
+      return {
+        key, name: text(g, 'name', { required: true, allowEmpty: false, max: 200 }),
+        position: text(g, 'position') === 'bottom' ? 'bottom' : 'top', mode: text(g, 'mode') || 'combo',
+        min: integer(g, 'min', { min: 0 }), max: integer(g, 'max', { min: 0 }), options,
+      };
+    });
+  };
+  const translationsOf = (body) => {
+    const v = body.translations;
+    if (v === undefined || v === null) return {};
+    if (!isObject(v)) fail(400, '"translations" phải là object');
+    const out = {};
+    for (const [lang, t] of Object.entries(v)) {
+      if (!isObject(t)) fail(400, `"translations.${lang}" phải là object`);
+      out[lang] = { name: text(t, 'name'), description: text(t, 'description') };
+    }
+    return out;
+  };
+  // The whole form, checked before anything changes.
+  const itemFields = (body) => {
+    const name = text(body, 'name', { required: true, allowEmpty: false, max: 200 }).trim();
+    const categoryId = text(body, 'category_id', { required: true, allowEmpty: false });
+    if (!(data().categories || []).some((c) => c.id === categoryId)) fail(400, `Không tìm thấy nhóm ${categoryId}`);
+    const vat = number(body, 'vat_rate', { min: 0 });
+    if (vat > 100) fail(400, '"vat_rate" nằm ngoài khoảng cho phép');
+    return {
+      code: text(body, 'code', { max: 40 }).trim(), name,
+      sale_price: integer(body, 'price', { min: 0 }), vat_rate: vat,
+      price_includes_vat: bool(body, 'price_includes_vat', { fallback: true }),
+      emoji: text(body, 'emoji', { max: 16 }).trim(), sla_minutes: integer(body, 'sla_minutes', { min: 0, fallback: 10 }),
+      image_url: text(body, 'image', { max: 2000 }).trim(), description: text(body, 'description', { max: 2000 }).trim(),
+      translations: translationsOf(body), category_id: categoryId, station: text(body, 'station') || 'kitchen',
+      ingredients: texts(body, 'ingredients'), allergens: texts(body, 'allergens'),
+      hidden: bool(body, 'hidden'), dineIn: bool(body, 'available_dine_in', { fallback: true }),
+      takeaway: bool(body, 'available_takeaway', { fallback: true }),
+      schedule: scheduleOf(body), recipe: recipeOf(body), self_order_hidden: bool(body, 'self_order_hidden'),
+      option_groups: optionGroupsOf(body),
+    };
+  };
+  const applyFields = (m, f) => {
+    const { hidden, dineIn, takeaway, ...stored } = f;
+    Object.assign(m, stored);
+    if (!m.sku) m.sku = m.code;
+    const s = switchesOf(m);
+    s.hidden = hidden;
+    s.dineIn = dineIn;
+    s.takeaway = takeaway;
+    applySwitches(m);
+  };
+
+  router.post('/menu', staff, (req, res) => {
+    const body = bodyOf(req);
+    const fields = itemFields(body);
+    needPin(req, body);
+    const m = { id: `m-new-${++seq}`, modifiers: [], addons: [], is_retail: false, available: true, availability_reason: null };
+    applyFields(m, fields);
+    data().menu.push(m);
+    changed({ item_id: m.id, reason: 'created' });
+    res.json(itemView(m));
+  });
+
+  router.post('/menu/:id/update', staff, (req, res) => {
+    const body = bodyOf(req);
+    const m = dish(req.params.id);
+    const fields = itemFields(body);
+    needPin(req, body);
+    applyFields(m, fields);
+    changed({ item_id: m.id, reason: 'updated' });
+    res.json(itemView(m));
+  });
+
+  // Fills the empty translations from the Vietnamese texts, marked with the language, as a stand-in
+  // for the server's machine translation; filled ones are kept.
+  router.post('/menu/translate', staff, editors, (req, res) => {
+    const body = bodyOf(req);
+    const name = text(body, 'name').trim();
+    const description = text(body, 'description').trim();
+    const given = translationsOf(body);
+    const out = {};
+    for (const lang of LANGS) {
+      const t = given[lang] || { name: '', description: '' };
+      const fill = (own, source) => own.trim() || (source && lang !== 'vi' ? `${source} [${lang}]` : source);
+      out[lang] = { name: fill(t.name, name), description: fill(t.description, description) };
+    }
+    res.json(out);
+  });
+
+  router.post('/menu/image-upload', staff, editors, (req, res) => {
+    const body = bodyOf(req);
+    const name = text(body, 'original_name', { required: true, allowEmpty: false, max: 255 });
+    const mime = text(body, 'mime_type', { required: true, allowEmpty: false });
+    const base64 = text(body, 'data', { required: true, allowEmpty: false, max: 64 * 1024 * 1024 });
+    const ext = IMAGE_TYPES.get(mime);
+    if (!ext) fail(400, `Định dạng ảnh "${mime}" không hỗ trợ`);
+    if (!/^[A-Za-z0-9+/]*={0,2}$/.test(base64) || base64.length % 4 !== 0) fail(400, '"data" không phải base64');
+    const bytes = Buffer.from(base64, 'base64');
+    if (!bytes.length) fail(400, 'Ảnh rỗng');
+    if (bytes.length > IMAGE_MAX_BYTES) fail(413, 'Ảnh tối đa 20MB');
+    const file = `${crypto.randomBytes(6).toString('hex')}.${ext}`;
+    images.set(file, { mime, bytes, name });
+    res.json({ url: `/api/menu/images/${file}` });
+  });
+
+  // The pictures are public, as the server's uploads are.
+  router.get('/menu/images/:file', (req, res) => {
+    const found = images.get(req.params.file);
+    if (!found) fail(404, 'Không tìm thấy ảnh');
+    res.type(found.mime).set('Cache-Control', 'public, max-age=3600').send(found.bytes);
   });
 }
 

@@ -174,3 +174,99 @@ test('categories with a PIN, stations by right; ids stay one path segment; refus
   assert.equal((await tillMenu(call, cashier, 'm-cf-den')).available, true);
   assert.equal((await call('GET', '/api/inventory?item_type=ingredient', undefined, manager)).data.length, 6);
 });
+
+// The item form's body as the client sends it: every key, the PIN last.
+const formBody = (over = {}) => ({
+  code: 'BB01', name: 'Bún bò Huế', price: 65000, vat_rate: 8.5, price_includes_vat: false, emoji: '🍜',
+  sla_minutes: 12, image: '', description: 'Nước dùng sả', translations: {
+    vi: { name: 'Bún bò Huế', description: '' }, en: { name: 'Hue beef noodles', description: '' },
+    zh: { name: '', description: '' }, ja: { name: '', description: '' }, ko: { name: '', description: '' } },
+  category_id: 'cat-mon-nuoc', station: 'kitchen', ingredients: ['thịt bò', 'sả'], allergens: [],
+  hidden: false, available_dine_in: true, available_takeaway: false,
+  schedule: { mode: 'weekly', start: '08:00', end: '21:00', days: ['1', '3'], date: '' },
+  recipe: [{ inventory_item_id: 'ing-banh-pho', qty: 0.5 }], self_order_hidden: true,
+  option_groups: [{ key: 'size', name: 'Size', position: 'top', mode: 'price', min: 1, max: 1,
+    options: [{ key: 'l', name: 'Size L', ref_item_id: '', type: 'paid', price: 5000 }] }],
+  security_pin: '8642', ...over,
+});
+
+test('item form: create and update with a PIN keep every field; refusals change nothing', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = menuClient(base);
+  const manager = await login('8642', 'quanly.hoa');
+  const cashier = await login('1357', 'thungan.lan');
+  const till = await menuSocket(base, cashier);
+  t.after(() => till.socket.close());
+  const count = async () => (await call('GET', '/api/menu/manage', undefined, manager)).data.items.length;
+  const before = await count();
+
+  for (const [over, status] of [
+    [{ security_pin: '1357' }, 403], [{ security_pin: undefined }, 403], [{ name: '  ' }, 400],
+    [{ category_id: 'cat-none' }, 400], [{ price: 65000.5 }, 400], [{ price: -1 }, 400], [{ vat_rate: 'x' }, 400],
+    [{ recipe: [{ inventory_item_id: 'ing-none', qty: 1 }] }, 400], [{ schedule: { mode: 'sometimes' } }, 400],
+    [{ option_groups: [{ key: 'a', name: 'A', options: [] }, { key: 'a', name: 'B', options: [] }] }, 400],
+  ]) {
+    const r = await call('POST', '/api/menu', formBody(over), manager);
+    assert.equal(r.status, status, `${JSON.stringify(over)}: ${JSON.stringify(r.data)}`);
+  }
+  assert.equal(await count(), before);
+
+  let r = await call('POST', '/api/menu', formBody(), manager);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  const id = r.data.id;
+  await till.waitFor((p) => p.item_id === id && p.reason === 'created');
+  let item = await managed(call, manager, id);
+  assert.deepEqual(
+    { price: item.price, vat: item.vat_rate, incl: item.price_includes_vat, sla: item.sla_minutes, takeaway: item.available_takeaway,
+      soh: item.self_order_hidden, schedule: item.schedule, recipe: item.recipe, groups: item.option_groups, en: item.translations.en },
+    { price: 65000, vat: 8.5, incl: false, sla: 12, takeaway: false, soh: true,
+      schedule: { mode: 'weekly', start: '08:00', end: '21:00', days: ['1', '3'], date: '' },
+      recipe: [{ inventory_item_id: 'ing-banh-pho', qty: 0.5 }],
+      groups: [{ key: 'size', name: 'Size', position: 'top', mode: 'price', min: 1, max: 1,
+        options: [{ key: 'l', name: 'Size L', ref_item_id: '', type: 'paid', price: 5000 }] }],
+      en: { name: 'Hue beef noodles', description: '' } });
+  assert.equal((await tillMenu(call, cashier, id)).sale_price, 65000);
+
+  assert.equal((await call('POST', `/api/menu/${id}/update`, formBody({ security_pin: '0000', price: 1 }), manager)).status, 403);
+  assert.equal((await call('POST', '/api/menu/m-none/update', formBody(), manager)).status, 404);
+  r = await call('POST', `/api/menu/${id}/update`, formBody({ price: 70000, hidden: true }), manager);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  item = await managed(call, manager, id);
+  assert.deepEqual([item.price, item.hidden], [70000, true]);
+  assert.equal((await tillMenu(call, cashier, id)).available, false);
+});
+
+test('translate fills only empty fields; pictures upload and are served in public', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = menuClient(base);
+  const manager = await login('8642', 'quanly.hoa');
+  const waiter = await login('2468', 'phucvu.minh');
+
+  let r = await call('POST', '/api/menu/translate', {
+    name: 'Phở bò', description: 'Nước dùng', translations: { vi: { name: '', description: '' }, en: { name: 'Beef pho', description: '' } },
+  }, manager);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  assert.deepEqual(Object.keys(r.data), ['vi', 'en', 'zh', 'ja', 'ko']);
+  assert.deepEqual(r.data.vi, { name: 'Phở bò', description: 'Nước dùng' });
+  assert.deepEqual(r.data.en, { name: 'Beef pho', description: 'Nước dùng [en]' });
+  assert.equal(r.data.ko.name, 'Phở bò [ko]');
+  assert.equal((await call('POST', '/api/menu/translate', { name: 'x' }, waiter)).status, 403);
+
+  const png = Buffer.from('89504e470d0a1a0a', 'hex');
+  r = await call('POST', '/api/menu/image-upload', { original_name: 'pho.png', mime_type: 'image/png', data: png.toString('base64') }, manager);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  assert.match(r.data.url, /^\/api\/menu\/images\/[0-9a-f]+\.png$/);
+  const served = await fetch(base + r.data.url);
+  assert.equal(served.status, 200);
+  assert.equal(served.headers.get('content-type'), 'image/png');
+  assert.deepEqual(Buffer.from(await served.arrayBuffer()), png);
+  assert.equal((await fetch(`${base}/api/menu/images/none.png`)).status, 404);
+
+  for (const body of [{ original_name: 'a.svg', mime_type: 'image/svg+xml', data: 'AAAA' },
+    { original_name: 'a.png', mime_type: 'image/png', data: 'not base64!' }, { mime_type: 'image/png', data: 'AAAA' }]) {
+    assert.equal((await call('POST', '/api/menu/image-upload', body, manager)).status, 400, JSON.stringify(body));
+  }
+  assert.equal((await call('POST', '/api/menu/image-upload', { original_name: 'a.png', mime_type: 'image/png', data: 'AAAA' }, waiter)).status, 403);
+});

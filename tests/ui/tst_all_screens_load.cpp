@@ -54,6 +54,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("settings/user-form"), QStringLiteral("userFormSave")},
         {QStringLiteral("settings/role-permissions"), QStringLiteral("rolePermissionSave")},
         {QStringLiteral("settings/branch-form"), QStringLiteral("branchFormSave")},
+        {QStringLiteral("settings/menu-item-form"), QStringLiteral("menuItemFormSave")},
     };
     return names;
 }

@@ -35,6 +35,20 @@ T.AbstractButton {
             elide: Text.ElideRight
             maximumLineCount: 1
         }
+        // The hint while nothing is chosen.
+        AppText {
+            objectName: "searchPickHint"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.rightMargin: TilloraTheme.iconSize + TilloraTheme.spacingS
+            anchors.verticalCenter: parent.verticalCenter
+            visible: field.state.label === ""
+            text: field.state.hint
+            textStyle: TilloraTheme.BodyLarge
+            color: TilloraTheme.textFaint
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
         AppIcon {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter

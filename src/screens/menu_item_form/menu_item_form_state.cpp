@@ -1,0 +1,621 @@
+#include "menu_item_form_state.h"
+
+#include "api_client.h"
+#include "l10n.h"
+#include "menu_translations_dialog_state.h"
+#include "platform/file_actions.h"
+#include "services/api/management_api.h"
+#include "services/api_service.h"
+#include "ui/app_messenger.h"
+#include "ui/app_shell.h"
+#include "ui/launch.h"
+#include "utils/fmt.h"
+#include "utils/json_read.h"
+#include "utils/settings_value_utils.h"
+#include "widgets/dialogs/manager_pin_dialog_state.h"
+#include "widgets/dialogs/search_pick_field_state.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+#include <QVariantMap>
+#include <qcoro/qcorofuture.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace MenuItemFormRules;
+
+struct MenuImageRead {
+    QByteArray base64;
+    QString error;
+    bool tooLarge = false;
+};
+
+// Off the UI thread: a 20 MiB picture takes a while to read and encode. Reads at most one byte past
+// the limit, so a file that grew after the size check is still refused.
+QFuture<MenuImageRead> readMenuImageFile(const QString &path)
+{
+    auto promise = std::make_shared<QPromise<MenuImageRead>>();
+    QFuture<MenuImageRead> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path] {
+        MenuImageRead read;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            read.error = file.errorString();
+        } else {
+            const QByteArray bytes = file.read(kImageMaxBytes + 1);
+            if (file.error() != QFileDevice::NoError)
+                read.error = file.errorString();
+            else if (bytes.size() > kImageMaxBytes)
+                read.tooLarge = true;
+            else
+                read.base64 = bytes.toBase64();
+        }
+        promise->addResult(read);
+        promise->finish();
+    });
+    return future;
+}
+
+QString menuFormFailure(const QString &message)
+{
+    static const QString prefix = QStringLiteral("Exception: ");
+    const qsizetype at = message.indexOf(prefix);
+    return at < 0 ? message : QString(message).remove(at, prefix.size());
+}
+
+QVariantList menuFormChoices(const QList<std::pair<QString, QString>> &rows)
+{
+    QVariantList out;
+    for (const auto &[key, label] : rows)
+        out.append(QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("label"), label}});
+    return out;
+}
+
+const QList<std::pair<QString, QString>> &menuFormScheduleModes()
+{
+    static const QList<std::pair<QString, QString>> modes{
+        {QStringLiteral("always"), QStringLiteral("Bán cả ngày")},
+        {QStringLiteral("daily"), QStringLiteral("Theo giờ mỗi ngày")},
+        {QStringLiteral("weekly"), QStringLiteral("Theo ngày trong tuần")},
+        {QStringLiteral("date"), QStringLiteral("Chỉ một ngày")},
+    };
+    return modes;
+}
+
+} // namespace
+
+MenuItemFormState::MenuItemFormState(ApiService &api, AppShell &shell, MenuItemFormArgs args, QObject *parent)
+    : DialogState(parent), m_api(api), m_shell(shell), m_args(std::move(args))
+{
+    const std::optional<AdminMenuItem> &item = m_args.item;
+    for (const AdminMenuItem &other : m_args.items) {
+        if (!item || other.id != item->id) {
+            m_linkable.append(other);
+            m_linkOptions.append({other.id, other.name});
+        }
+    }
+    for (const IngredientRef &ingredient : m_args.ingredients)
+        m_ingredientOptions.append({ingredient.id, ingredient.name + QStringLiteral(" (") + ingredient.unit + QLatin1Char(')')});
+
+    const QString firstCategory = m_args.categories.isEmpty() ? QString() : m_args.categories.first().id;
+    m_vatRate = QStringLiteral("8");
+    m_sla = QStringLiteral("10");
+    m_categoryId = firstCategory;
+    m_schedMode = QStringLiteral("always");
+    m_start = QStringLiteral("00:00");
+    m_end = QStringLiteral("23:59");
+    m_translations = copyTranslations({});
+    QList<GroupDraft> groups;
+    if (item) {
+        m_code = item->code;
+        m_name = item->name;
+        m_price = QString::number(qint64(std::llround(item->price.toDouble())));
+        m_vatRate = numberText(item->vatRate);
+        m_priceIncludesVat = item->priceIncludesVat;
+        m_emoji = item->emoji;
+        m_sla = QString::number(item->slaMinutes);
+        m_image = item->image;
+        m_description = item->description;
+        m_ingredients = item->ingredients.join(QStringLiteral(", "));
+        m_allergens = item->allergens.join(QStringLiteral(", "));
+        if (!item->categoryId.isEmpty())
+            m_categoryId = item->categoryId;
+        m_hidden = item->hidden;
+        m_availableDineIn = item->availableDineIn;
+        m_availableTakeaway = item->availableTakeaway;
+        m_selfOrderHidden = item->selfOrderHidden;
+        static const QStringList modes{QStringLiteral("always"), QStringLiteral("daily"), QStringLiteral("weekly"),
+                                       QStringLiteral("date")};
+        if (modes.contains(item->schedule.mode))
+            m_schedMode = item->schedule.mode;
+        m_start = item->schedule.start;
+        m_end = item->schedule.end;
+        m_date = item->schedule.date;
+        m_days = item->schedule.days;
+        m_translations = copyTranslations(item->translations);
+        groups = groupsFrom(item->optionGroups);
+        for (const RecipeDraft &line : recipeFrom(item->recipe))
+            appendRecipe(line);
+    }
+    m_station = initialStation(item ? item->station : QString(), m_args.stations);
+    m_keys = std::make_unique<RowKeys>(groups);
+    for (const GroupDraft &group : groups)
+        appendGroup(group);
+
+    // Whatever the preview shows follows every field.
+    for (auto changed : {&MenuItemFormState::nameChanged, &MenuItemFormState::priceChanged,
+                         &MenuItemFormState::vatRateChanged, &MenuItemFormState::priceIncludesVatChanged,
+                         &MenuItemFormState::emojiChanged, &MenuItemFormState::imageChanged,
+                         &MenuItemFormState::descriptionChanged, &MenuItemFormState::ingredientsChanged,
+                         &MenuItemFormState::allergensChanged, &MenuItemFormState::categoryIdChanged,
+                         &MenuItemFormState::stationChanged})
+        connect(this, changed, this, &MenuItemFormState::previewChanged);
+}
+
+MenuItemFormState::~MenuItemFormState() = default;
+
+DialogRequest<bool> MenuItemFormState::request(ApiService &api, AppShell &shell, MenuItemFormArgs args)
+{
+    return {QString(kKey), [&api, &shell, args = std::move(args)] { return new MenuItemFormState(api, shell, args); }};
+}
+
+QCoro::Task<bool> openMenuItemForm(ApiService &api, AppShell &shell, MenuItemFormArgs args)
+{
+    auto asked = shell.dialogs().ask(MenuItemFormState::request(api, shell, std::move(args)));
+    const std::optional<bool> saved = co_await asked;
+    const bool done = saved.value_or(false);
+    co_return done;
+}
+
+QString MenuItemFormState::title() const
+{
+    return isEdit() ? QStringLiteral("Sửa món") : QStringLiteral("Thêm món mới");
+}
+
+QString MenuItemFormState::primaryText() const
+{
+    return isEdit() ? QStringLiteral("Lưu thay đổi") : QStringLiteral("Tạo món");
+}
+
+QString MenuItemFormState::imageUrl() const { return absoluteImageUrl(m_image, m_args.serverUrl); }
+
+QVariantList MenuItemFormState::categoryChoices() const
+{
+    QList<std::pair<QString, QString>> rows;
+    for (const AdminCategory &c : m_args.categories)
+        rows.append({c.id, categoryLabel(c)});
+    return menuFormChoices(rows);
+}
+
+int MenuItemFormState::categoryIndex() const
+{
+    for (qsizetype i = 0; i < m_args.categories.size(); ++i) {
+        if (m_args.categories[i].id == m_categoryId)
+            return int(i);
+    }
+    return -1;
+}
+
+QVariantList MenuItemFormState::stationChoices() const
+{
+    QList<std::pair<QString, QString>> rows;
+    for (const Json &s : m_args.stations) {
+        if (stationActive(s))
+            rows.append({asText(at(s, "code")), asText(at(s, "name"))});
+    }
+    return menuFormChoices(rows);
+}
+
+int MenuItemFormState::stationIndex() const
+{
+    int index = 0;
+    for (const Json &s : m_args.stations) {
+        if (!stationActive(s))
+            continue;
+        if (asText(at(s, "code")) == m_station)
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+QVariantList MenuItemFormState::scheduleModes() const { return menuFormChoices(menuFormScheduleModes()); }
+
+int MenuItemFormState::schedModeIndex() const
+{
+    const auto &modes = menuFormScheduleModes();
+    for (qsizetype i = 0; i < modes.size(); ++i) {
+        if (modes[i].first == m_schedMode)
+            return int(i);
+    }
+    return 0;
+}
+
+QString MenuItemFormState::pvPrice() const { return Fmt::money(shownPrice(m_price, m_vatRate, m_priceIncludesVat)); }
+
+QString MenuItemFormState::pvMeta() const
+{
+    QStringList parts;
+    const QString category = categoryName(m_args.categories, m_categoryId);
+    if (!category.isEmpty())
+        parts << category;
+    const QString station = stationLabel(m_args.stations, m_station);
+    if (!station.isEmpty())
+        parts << station;
+    return parts.join(QStringLiteral(" · "));
+}
+
+FormDraft MenuItemFormState::draft() const
+{
+    FormDraft d;
+    d.code = m_code;
+    d.name = m_name;
+    d.price = m_price;
+    d.vatRate = m_vatRate;
+    d.emoji = m_emoji;
+    d.sla = m_sla;
+    d.image = m_image;
+    d.description = m_description;
+    d.ingredients = m_ingredients;
+    d.allergens = m_allergens;
+    d.priceIncludesVat = m_priceIncludesVat;
+    d.translations = m_translations;
+    d.categoryId = m_categoryId;
+    d.station = m_station;
+    d.hidden = m_hidden;
+    d.availableDineIn = m_availableDineIn;
+    d.availableTakeaway = m_availableTakeaway;
+    d.selfOrderHidden = m_selfOrderHidden;
+    d.schedMode = m_schedMode;
+    d.start = m_start;
+    d.end = m_end;
+    d.date = m_date;
+    d.days = m_days;
+    for (QObject *row : m_recipe.rows())
+        d.recipe.append(static_cast<MenuRecipeRow *>(row)->draft());
+    for (QObject *row : m_groups.rows())
+        d.groups.append(static_cast<MenuOptionGroupRow *>(row)->draft());
+    return d;
+}
+
+// --- fields
+
+#define MENU_FORM_SETTER(Setter, member, signal)                                                                  \
+    void MenuItemFormState::Setter(const QString &text)                                                           \
+    {                                                                                                             \
+        if (member == text)                                                                                       \
+            return;                                                                                               \
+        member = text;                                                                                            \
+        emit signal();                                                                                            \
+    }
+MENU_FORM_SETTER(setCode, m_code, codeChanged)
+MENU_FORM_SETTER(setName, m_name, nameChanged)
+MENU_FORM_SETTER(setPrice, m_price, priceChanged)
+MENU_FORM_SETTER(setVatRate, m_vatRate, vatRateChanged)
+MENU_FORM_SETTER(setEmoji, m_emoji, emojiChanged)
+MENU_FORM_SETTER(setSla, m_sla, slaChanged)
+MENU_FORM_SETTER(setImage, m_image, imageChanged)
+MENU_FORM_SETTER(setDescription, m_description, descriptionChanged)
+MENU_FORM_SETTER(setIngredients, m_ingredients, ingredientsChanged)
+MENU_FORM_SETTER(setAllergens, m_allergens, allergensChanged)
+MENU_FORM_SETTER(setStart, m_start, startChanged)
+MENU_FORM_SETTER(setEnd, m_end, endChanged)
+MENU_FORM_SETTER(setDate, m_date, dateChanged)
+MENU_FORM_SETTER(chooseCategory, m_categoryId, categoryIdChanged)
+MENU_FORM_SETTER(chooseStation, m_station, stationChanged)
+#undef MENU_FORM_SETTER
+
+#define MENU_FORM_FLAG(Setter, member, signal)                                                                    \
+    void MenuItemFormState::Setter(bool on)                                                                       \
+    {                                                                                                             \
+        if (member == on)                                                                                         \
+            return;                                                                                               \
+        member = on;                                                                                              \
+        emit signal();                                                                                            \
+    }
+MENU_FORM_FLAG(setPriceIncludesVat, m_priceIncludesVat, priceIncludesVatChanged)
+MENU_FORM_FLAG(setHidden, m_hidden, hiddenChanged)
+MENU_FORM_FLAG(setAvailableDineIn, m_availableDineIn, availableDineInChanged)
+MENU_FORM_FLAG(setAvailableTakeaway, m_availableTakeaway, availableTakeawayChanged)
+#undef MENU_FORM_FLAG
+
+void MenuItemFormState::setShownOnTablet(bool shown)
+{
+    if (m_selfOrderHidden == !shown)
+        return;
+    m_selfOrderHidden = !shown;
+    emit selfOrderHiddenChanged();
+}
+
+void MenuItemFormState::chooseScheduleMode(const QString &mode)
+{
+    for (const auto &[key, label] : menuFormScheduleModes()) {
+        if (key == mode && mode != m_schedMode) {
+            m_schedMode = mode;
+            emit schedModeChanged();
+        }
+    }
+}
+
+void MenuItemFormState::toggleDay(const QString &day)
+{
+    static const QStringList valid{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                   QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")};
+    if (!valid.contains(day))
+        return;
+    if (m_days.contains(day))
+        m_days.removeAll(day);
+    else
+        m_days.append(day);
+    emit daysChanged();
+}
+
+// --- rows
+
+void MenuItemFormState::appendGroup(const GroupDraft &group)
+{
+    auto *row = new MenuOptionGroupRow(group);
+    m_groups.append(row);
+    for (const ChoiceDraft &choice : group.choices)
+        appendChoice(row, choice);
+}
+
+void MenuItemFormState::appendChoice(MenuOptionGroupRow *group, const ChoiceDraft &choice)
+{
+    auto *pick = new SearchPickFieldState(m_shell, t(QStringLiteral("Chọn món đi kèm")), t(QStringLiteral("Chọn món đi kèm")));
+    pick->setOptions(m_linkOptions);
+    auto *row = new MenuOptionChoiceRow(choice, pick, group->mode(), &m_linkable);
+    connect(pick, &SearchPickFieldState::picked, row, &MenuOptionChoiceRow::link);
+    group->choices()->append(row);
+}
+
+void MenuItemFormState::appendRecipe(const RecipeDraft &line)
+{
+    auto *pick = new SearchPickFieldState(m_shell, t(QStringLiteral("Nguyên liệu")), t(QStringLiteral("Nguyên liệu")));
+    pick->setOptions(m_ingredientOptions);
+    auto *row = new MenuRecipeRow(QStringLiteral("r") + QString::number(++m_recipeKeys), line, pick);
+    connect(pick, &SearchPickFieldState::picked, row, &MenuRecipeRow::setIngredient);
+    m_recipe.append(row);
+}
+
+void MenuItemFormState::addGroup()
+{
+    GroupDraft group;
+    group.key = m_keys->nextGroupKey();
+    ChoiceDraft first;
+    first.key = m_keys->nextChoiceKey();
+    group.choices.append(first);
+    appendGroup(group);
+}
+
+void MenuItemFormState::removeGroup(const QString &groupKey) { m_groups.remove(groupKey); }
+
+void MenuItemFormState::addChoice(const QString &groupKey)
+{
+    if (auto *group = qobject_cast<MenuOptionGroupRow *>(m_groups.find(groupKey))) {
+        ChoiceDraft choice;
+        choice.key = m_keys->nextChoiceKey();
+        appendChoice(group, choice);
+    }
+}
+
+void MenuItemFormState::removeChoice(const QString &groupKey, const QString &choiceKey)
+{
+    auto *group = qobject_cast<MenuOptionGroupRow *>(m_groups.find(groupKey));
+    if (!group || !group->choices()->remove(choiceKey))
+        return;
+    if (group->choices()->count() == 0)
+        addChoice(groupKey);
+}
+
+void MenuItemFormState::addRecipeLine()
+{
+    RecipeDraft line;
+    line.qty = QStringLiteral("1");
+    appendRecipe(line);
+}
+
+void MenuItemFormState::removeRecipeLine(const QString &lineKey) { m_recipe.remove(lineKey); }
+
+// --- translations
+
+void MenuItemFormState::openTranslations()
+{
+    if (!done())
+        launch(askTranslations());
+}
+
+QCoro::Task<> MenuItemFormState::askTranslations()
+{
+    const auto ticket = m_translationsSlot.begin(this);
+    auto asked = m_shell.dialogs().ask(MenuTranslationsDialogState::request(
+        m_api.management(), m_shell, m_name.trimmed(), m_description.trimmed(), copyTranslations(m_translations)));
+    const std::optional<QVariantMap> answer = co_await asked;
+    if (!ticket || !answer || done())
+        co_return;
+    m_translations = translationsFrom(fromVariant(*answer));
+}
+
+// --- picture
+
+void MenuItemFormState::removeImage()
+{
+    if (!m_uploading)
+        setImage(QString());
+}
+
+void MenuItemFormState::pickImage()
+{
+    if (!m_uploading && !m_picking && !done())
+        launch(upload());
+}
+
+QCoro::Task<> MenuItemFormState::upload()
+{
+    const auto ticket = m_uploadSlot.begin(this);
+    m_picking = true;
+    auto picked = pickImagePathCross(t(QStringLiteral("Chọn ảnh món")));
+    const std::optional<QString> path = co_await picked;
+    if (!ticket)
+        co_return;
+    m_picking = false;
+    if (!path || path->isEmpty())
+        co_return;
+    const QFileInfo info(*path);
+    // A file gone since it was chosen: nothing to say.
+    if (!info.exists())
+        co_return;
+    if (info.size() > kImageMaxBytes) {
+        toast(QStringLiteral("Ảnh tối đa 20MB"));
+        co_return;
+    }
+    setUploading(true);
+    auto reading = readMenuImageFile(*path);
+    const MenuImageRead read = co_await reading;
+    if (!ticket)
+        co_return;
+    if (read.tooLarge || !read.error.isEmpty()) {
+        setUploading(false);
+        if (read.tooLarge)
+            toast(QStringLiteral("Ảnh tối đa 20MB"));
+        else
+            toastText(read.error);
+        co_return;
+    }
+    const QString fileName = fileNameOf(*path);
+    QString url;
+    try {
+        auto sent = m_api.management().uploadMenuImage(QString::fromLatin1(read.base64), mimeForFileName(fileName),
+                                                       fileName);
+        const Json reply = co_await sent;
+        if (!ticket)
+            co_return;
+        url = reply.contains("url") ? asText(reply.at("url")) : QString();
+    } catch (const ApiException &e) {
+        if (!ticket)
+            co_return;
+        setUploading(false);
+        toastText(menuFormFailure(e.message));
+        co_return;
+    }
+    setImage(url);
+    setUploading(false);
+}
+
+// --- save
+
+void MenuItemFormState::confirm()
+{
+    if (!m_saveRunning && !done())
+        launch(save());
+}
+
+QCoro::Task<> MenuItemFormState::save()
+{
+    const auto ticket = m_saveSlot.begin(this);
+    const FormDraft form = draft();
+    if (const std::optional<Refusal> refused = refusalOf(form)) {
+        toast(refused->message);
+        co_return;
+    }
+    m_saveRunning = true;
+    const QString message = (isEdit() ? t(QStringLiteral("Cập nhật món")) : t(QStringLiteral("Tạo món mới")))
+        + QStringLiteral(" \"") + form.name.trimmed() + QStringLiteral("\".");
+    auto asked = requestManagerPin(m_shell, message);
+    const std::optional<QString> pin = co_await asked;
+    if (!ticket)
+        co_return;
+    if (!pin || done()) {
+        m_saveRunning = false;
+        co_return;
+    }
+    const Json body = itemBody(form, *pin);
+    setSaving(true);
+    QString failure;
+    bool unknown = false;
+    try {
+        if (isEdit()) {
+            auto sent = m_api.management().updateMenuItem(m_args.item->id, body);
+            co_await sent;
+        } else {
+            auto sent = m_api.management().createMenuItem(body);
+            co_await sent;
+        }
+    } catch (const ApiException &e) {
+        failure = e.message;
+        unknown = e.statusCode == 0;
+    }
+    if (!ticket)
+        co_return;
+    if (unknown && !isEdit()) {
+        // No answer: the server may have made the item. Read back before the manager presses again
+        // (an update sent twice changes nothing more).
+        auto checked = savedOnServer(body);
+        const bool saved = co_await checked;
+        if (!ticket)
+            co_return;
+        if (saved)
+            failure.clear();
+    }
+    if (done())
+        co_return;
+    if (!failure.isEmpty()) {
+        setSaving(false);
+        m_saveRunning = false;
+        toastText(menuFormFailure(failure));
+        co_return;
+    }
+    finish(true);
+}
+
+QCoro::Task<bool> MenuItemFormState::savedOnServer(Json sent)
+{
+    // Only locals after the wait: the form may be gone by then.
+    QSet<QString> known;
+    for (const AdminMenuItem &item : m_args.items)
+        known.insert(item.id);
+    ApiServiceManagementApi &management = m_api.management();
+    try {
+        auto read = management.getMenuManage();
+        const Json menu = co_await read;
+        for (const Json &row : at(menu, "items")) {
+            const AdminMenuItem item = AdminMenuItem::fromJson(row);
+            if (!known.contains(item.id) && sstr(item.name) == sent.value("name", std::string())
+                && sstr(item.code) == sent.value("code", std::string())
+                && item.price.toInt() == sent.value("price", qint64(-1)))
+                co_return true;
+        }
+    } catch (const ApiException &) {
+    }
+    co_return false;
+}
+
+void MenuItemFormState::setSaving(bool on)
+{
+    if (m_saving == on)
+        return;
+    m_saving = on;
+    emit savingChanged();
+}
+
+void MenuItemFormState::setUploading(bool on)
+{
+    if (m_uploading == on)
+        return;
+    m_uploading = on;
+    emit uploadingChanged();
+}
+
+void MenuItemFormState::toast(const QString &sourceText) { toastText(t(sourceText)); }
+
+void MenuItemFormState::toastText(const QString &text)
+{
+    if (!done())
+        m_shell.messenger().toast(text, true);
+}
