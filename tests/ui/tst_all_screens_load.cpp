@@ -53,6 +53,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("self_order_menu"), QString()},
         {QStringLiteral("settings/user-form"), QStringLiteral("userFormSave")},
         {QStringLiteral("settings/role-permissions"), QStringLiteral("rolePermissionSave")},
+        {QStringLiteral("settings/table-form"), QStringLiteral("tableFormSave")},
     };
     return names;
 }

@@ -16,7 +16,7 @@ void showIdleOf(Display &display)
         display.showIdle();
 }
 
-// Screenshots: the manager of Sala; "menu" or "print" opens that section. Narrow:
+// Screenshots: the manager of Sala; "menu", "print" or "tables" opens that section. Narrow:
 // scripts/shot settings OUT.png 700x800.
 QCoro::Task<> prepareSettingsShot(ShotContext &shot)
 {
@@ -48,7 +48,7 @@ const ScreenRegistration settingsRegistration({
                 showIdleOf(*guard);
         });
     },
-    .shotVariants = {QStringLiteral("menu"), QStringLiteral("print")},
+    .shotVariants = {QStringLiteral("menu"), QStringLiteral("print"), QStringLiteral("tables")},
     .prepareShot = prepareSettingsShot,
 });
 
