@@ -77,7 +77,7 @@ Item {
                 width: rail.width
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                model: [{ "id": "", "name": L10n.t("Tất cả") }].concat(editor.state.zones)
+                model: editor.state.zoneTiles
                 delegate: FloorZoneTile {
                     id: zoneTile
                     required property var modelData

@@ -1,7 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Tillora.Core
-import Tillora.Widgets
 import Tillora.Screens.SettingsTables
 
 // A table in the tray, dragged onto the canvas. While it is dragged its image travels in `dragLayer`,

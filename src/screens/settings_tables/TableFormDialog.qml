@@ -3,7 +3,6 @@ import QtQuick
 import Tillora.Core
 import Tillora.Widgets
 import Tillora.Widgets.Frame
-import Tillora.Screens.Settings
 import Tillora.Screens.SettingsTables
 
 // The table sheet: the preview of the table as the selling floor shows it, then zone, code and seats;

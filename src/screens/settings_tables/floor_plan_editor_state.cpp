@@ -67,6 +67,7 @@ FloorPlanEditorState::FloorPlanEditorState(ApiService &api, AppShell &shell, QSt
         m_tray->retranslate();
         refreshViews(true);
         emit errorChanged();
+        emit zonesChanged();
     });
 }
 
@@ -80,6 +81,13 @@ QVariantList FloorPlanEditorState::zones() const
     QVariantList out;
     for (const Json &zone : m_zones)
         out.append(QVariantMap{{QStringLiteral("id"), idText(zone, "id")}, {QStringLiteral("name"), idText(zone, "name")}});
+    return out;
+}
+
+QVariantList FloorPlanEditorState::zoneTiles() const
+{
+    QVariantList out{QVariantMap{{QStringLiteral("id"), QString()}, {QStringLiteral("name"), t(QStringLiteral("Tất cả"))}}};
+    out.append(zones());
     return out;
 }
 

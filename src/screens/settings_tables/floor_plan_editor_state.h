@@ -32,6 +32,8 @@ class FloorPlanEditorState : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
     // [{id, name}] in the server's order.
     Q_PROPERTY(QVariantList zones READ zones NOTIFY zonesChanged)
+    // The rail's tiles: "Tất cả" (id "") first, then the zones.
+    Q_PROPERTY(QVariantList zoneTiles READ zoneTiles NOTIFY zonesChanged)
     // "" for every zone ("Tất cả").
     Q_PROPERTY(QString selectedZoneId READ selectedZoneId NOTIFY selectedZoneIdChanged)
     Q_PROPERTY(bool snap READ snap NOTIFY snapChanged)
@@ -57,6 +59,7 @@ public:
     bool failed() const { return m_failed; }
     QString errorText() const;
     QVariantList zones() const;
+    QVariantList zoneTiles() const;
     QString selectedZoneId() const { return m_selectedZoneId; }
     bool snap() const { return m_snap; }
     bool hasChanges() const { return !m_moved.isEmpty(); }

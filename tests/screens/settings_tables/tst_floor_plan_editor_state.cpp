@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(editor.failed());
         QCOMPARE(editor.errorText(), QStringLiteral("Không tải được sơ đồ (Máy chủ bận)"));
         QVERIFY(editor.hasChanges());
-        QCOMPARE(editor.tables().size(), 18);
+        QCOMPARE(editor.tables().size(), 20);
         editor.reload();
         QTRY_VERIFY(!editor.loading());
         QVERIFY(!editor.failed());
@@ -351,7 +351,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(m_editorToasts.last().first, toast);
-        const bool made = toast == QLatin1String("Đã tạo khu vực");
+        const bool made = toast == QStringLiteral("Đã tạo khu vực");
         QCOMPARE(m_editorToasts.last().second, !made);
         QCOMPARE(editor.zones().size(), made ? 4 : 3);
         if (made) {

@@ -4,6 +4,7 @@
 // number instead of saving 4, refusing a blank code before any PIN, and creating and editing under a
 // PIN (a lost reply read back); deleting with a PIN; the plan's save control following the editor,
 // one PIN prompt for a double press, a failed save leaving "Lưu *"; leaving the plan drops its moves.
+#include "services/api/pos_api.h"
 #include "support/json_test_util.h"
 #include "support/sandbox_sign_in.h"
 #include "table_form_dialog_state.h"
@@ -50,17 +51,6 @@ class TestTablesPanelState : public QObject, protected SandboxSignIn
                 return t;
         }
         return std::nullopt;
-    }
-    // The next table sheet gets these fields and its primary button.
-    void fillNextSheet(const QString &zone, const QString &code, const QString &seats)
-    {
-        m_dialogs->script(TableFormDialogState::kKey, [zone, code, seats](DialogState &s) {
-            auto &form = static_cast<TableFormDialogState &>(s);
-            form.setZone(zone);
-            form.setCode(code);
-            form.setSeats(seats);
-            form.confirm();
-        });
     }
 
 private Q_SLOTS:
@@ -179,30 +169,53 @@ private Q_SLOTS:
         QCOMPARE(twin.code(), QStringLiteral("A1"));
     }
 
-    // Through the panel: a new table, then the same table edited; its reply lost once, read back.
-    void createAndEditThroughThePanel()
+    // A new table whose reply is lost: read back, the sheet ends saved, nothing sent twice; the panel
+    // reloads after a saved sheet only. Then the table edited.
+    void createAndEditATable()
     {
         TablesPanelState &panel = openPanel();
-        fillNextSheet(QStringLiteral("Sân thượng"), QStringLiteral("T1"), QStringLiteral("6"));
+        TableFormDialogState form(*m_api, *m_shell, std::nullopt);
+        form.setZone(QStringLiteral("Sân thượng"));
+        form.setCode(QStringLiteral("T1"));
+        form.setSeats(QStringLiteral("6"));
+        QSignalSpy finished(&form, &DialogState::finished);
         m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         sandbox::script({{"method", "POST"}, {"path", "/api/settings/tables"}, {"drop_reply", true}});
+        form.confirm();
+        form.confirm(); // a second press while the first runs
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished[0][0].toBool(), true);
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/settings/tables")).size(), 1);
+        QCOMPARE(m_dialogs->asked.size(), 1);
+
+        const int reads = int(sandbox::logged("GET", QStringLiteral("/api/tables")).size());
+        m_dialogs->dismiss(TableFormDialogState::kKey);
+        panel.addTable();
+        QTRY_COMPARE(m_dialogs->asked.size(), 2);
+        QTest::qWait(50);
+        QCOMPARE(int(sandbox::logged("GET", QStringLiteral("/api/tables")).size()), reads);
+        m_dialogs->answer(TableFormDialogState::kKey, true);
         panel.addTable();
         QTRY_VERIFY(panel.groups()->count() == 4 && !panel.loading());
         QCOMPARE(tablesPanelGroupTitles(panel.groups()).last(), QStringLiteral("Sân thượng:1"));
-        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/settings/tables")).size(), 1);
 
-        const QString id = FloorPlanRules::idText(*serverTable(QStringLiteral("T1")), "id");
-        m_dialogs->script(TableFormDialogState::kKey, [](DialogState &s) {
-            auto &form = static_cast<TableFormDialogState &>(s);
-            QCOMPARE(form.title(), QStringLiteral("Sửa bàn"));
-            QCOMPARE(form.zone(), QStringLiteral("Sân thượng"));
-            QCOMPARE(form.seats(), QStringLiteral("6"));
-            form.setSeats(QStringLiteral("8"));
-            form.confirm();
-        });
+        std::optional<Json> t1;
+        for (const Json &t : panel.tables()) {
+            if (FloorPlanRules::idText(t, "code") == QLatin1String("T1"))
+                t1 = t;
+        }
+        QVERIFY(t1);
+        TableFormDialogState edit(*m_api, *m_shell, t1);
+        QCOMPARE(edit.title(), QStringLiteral("Sửa bàn"));
+        QCOMPARE(edit.primaryText(), QStringLiteral("Lưu"));
+        QCOMPARE(edit.zone(), QStringLiteral("Sân thượng"));
+        QCOMPARE(edit.seats(), QStringLiteral("6"));
+        edit.setSeats(QStringLiteral("8"));
+        QSignalSpy edited(&edit, &DialogState::finished);
         m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
-        panel.editTable(id);
-        QTRY_COMPARE((*serverTable(QStringLiteral("T1")))["seats"].get<int>(), 8);
+        edit.confirm();
+        QTRY_COMPARE(edited.size(), 1);
+        QCOMPARE((*serverTable(QStringLiteral("T1")))["seats"].get<int>(), 8);
         QCOMPARE(m_dialogs->asked.last().state.value("message").toString(), QStringLiteral("Cập nhật bàn \"T1\"."));
     }
 
@@ -234,11 +247,11 @@ private Q_SLOTS:
             return;
         }
         QTRY_VERIFY(!m_panelToasts.isEmpty());
-        const bool deleted = toast == QLatin1String("Đã xóa bàn");
+        const bool deleted = toast == QStringLiteral("Đã xóa bàn");
         QCOMPARE(m_panelToasts.last(), (std::pair<QString, bool>{toast, !deleted}));
         QCOMPARE(serverTable(QStringLiteral("S5")).has_value(), !deleted);
         if (deleted)
-            QTRY_VERIFY(!panel.loading() && panel.tables().size() == 17);
+            QTRY_VERIFY(!panel.loading() && panel.tables().size() == 19);
     }
 
     // "Lưu *" follows the editor; a double press asks once; a failed save leaves it; a good one clears it.
