@@ -55,6 +55,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("settings/role-permissions"), QStringLiteral("rolePermissionSave")},
         {QStringLiteral("settings/branch-form"), QStringLiteral("branchFormSave")},
         {QStringLiteral("settings/menu-item-form"), QStringLiteral("menuItemFormSave")},
+        {QStringLiteral("settings/table-form"), QStringLiteral("tableFormSave")},
     };
     return names;
 }

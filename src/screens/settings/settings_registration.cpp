@@ -52,7 +52,7 @@ const ScreenRegistration settingsRegistration({
         });
     },
     .shotVariants = {QStringLiteral("menu"), QStringLiteral("print"), QStringLiteral("branches"),
-                     QStringLiteral("devices"), QStringLiteral("customer_display")},
+                     QStringLiteral("devices"), QStringLiteral("customer_display"), QStringLiteral("tables")},
     .prepareShot = prepareSettingsShot,
 });
 

@@ -72,8 +72,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("choice");
-        QTest::newRow("rail") << 1280 << "settingsRailEntry_tables";
-        QTest::newRow("chip") << 700 << "settingsChip_tables";
+        QTest::newRow("rail") << 1280 << "settingsRailEntry_integrations";
+        QTest::newRow("chip") << 700 << "settingsChip_integrations";
     }
     void choosingASection()
     {
@@ -85,9 +85,9 @@ private Q_SLOTS:
         QVERIFY(state);
         QPointer<SettingsPanelState> first = state->tab()->panel();
         QVERIFY(view.click(choice));
-        QCOMPARE(state->tab()->currentKey(), QStringLiteral("tables"));
-        QTRY_COMPARE(settingsText(view, QStringLiteral("settingsPanelTitle")), QStringLiteral("Cấu hình bàn"));
-        QCOMPARE(settingsText(view, QStringLiteral("settingsPlaceholderLabel")), QStringLiteral("Cấu hình bàn"));
+        QCOMPARE(state->tab()->currentKey(), QStringLiteral("integrations"));
+        QTRY_COMPARE(settingsText(view, QStringLiteral("settingsPanelTitle")), QStringLiteral("Liên kết"));
+        QCOMPARE(settingsText(view, QStringLiteral("settingsPlaceholderLabel")), QStringLiteral("Liên kết"));
         QTRY_VERIFY(first.isNull());
         QVERIFY(view.takeWarnings().isEmpty());
     }
