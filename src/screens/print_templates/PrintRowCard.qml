@@ -60,31 +60,15 @@ Rectangle {
         }
     }
 
-    Loader {
+    // The row's own controls: one body by type.
+    Column {
         id: body
         x: handle.x + handle.width + TilloraTheme.spacingXs
         y: TilloraTheme.spacingS
         width: removeButton.x - x - TilloraTheme.spacingXs
-        sourceComponent: card.rowType === "line" ? lineBody
-                         : card.rowType === "qr" || card.rowType === "barcode" ? codeBody
-                         : card.rowType === "image" ? imageBody
-                         : card.rowType === "items" ? itemsBody : textBody
-    }
-
-    AppIconButton {
-        id: removeButton
-        objectName: "printRowDelete_" + card.rowId
-        x: card.width - width - TilloraTheme.spacingXs
-        y: TilloraTheme.spacingS
-        iconName: "close"
-        iconColor: TilloraTheme.error
-        toolTip: L10n.t("Xóa dòng")
-        onClicked: card.state.deleteRow(card.rowId)
-    }
-
-    Component {
-        id: lineBody
         Row {
+            visible: card.rowType === "line"
+            width: body.width
             spacing: TilloraTheme.spacingS
             height: TilloraTheme.iconButtonSize
             AppIcon { anchors.verticalCenter: parent.verticalCenter; name: "minus"; color: TilloraTheme.textMuted }
@@ -93,11 +77,9 @@ Rectangle {
                 text: L10n.t("Đường kẻ ngang")
             }
         }
-    }
-
-    Component {
-        id: codeBody
         Column {
+            visible: card.rowType === "qr" || card.rowType === "barcode"
+            width: body.width
             spacing: TilloraTheme.spacingXs
             Row {
                 spacing: TilloraTheme.spacingS
@@ -116,11 +98,9 @@ Rectangle {
                                    card.state.updateRow(card.rowId, card.rowType === "qr" ? "qrText" : "barcodeText", text)
             }
         }
-    }
-
-    Component {
-        id: imageBody
         Column {
+            visible: card.rowType === "image"
+            width: body.width
             spacing: TilloraTheme.spacingXs
             AppText { text: L10n.t("Logo / Ảnh"); font.weight: Font.Bold }
             Row {
@@ -170,11 +150,9 @@ Rectangle {
                       : L10n.t("Chưa có ảnh — sẽ in dòng chữ [%1].").arg(card.row.labelText)
             }
         }
-    }
-
-    Component {
-        id: itemsBody
         Column {
+            visible: card.rowType === "items"
+            width: body.width
             spacing: TilloraTheme.spacingXs
             AppText { text: L10n.t("Bảng món"); font.weight: Font.Bold }
             Flow {
@@ -204,11 +182,9 @@ Rectangle {
                 text: L10n.t("Danh sách món, số lượng, yêu cầu thêm và ghi chú theo đúng thứ tự in.")
             }
         }
-    }
-
-    Component {
-        id: textBody
         Column {
+            visible: card.rowType !== "line" && card.rowType !== "qr" && card.rowType !== "barcode" && card.rowType !== "image" && card.rowType !== "items"
+            width: body.width
             spacing: TilloraTheme.spacingXs
             T.TextArea {
                 id: textArea
@@ -284,4 +260,16 @@ Rectangle {
             }
         }
     }
+
+    AppIconButton {
+        id: removeButton
+        objectName: "printRowDelete_" + card.rowId
+        x: card.width - width - TilloraTheme.spacingXs
+        y: TilloraTheme.spacingS
+        iconName: "close"
+        iconColor: TilloraTheme.error
+        toolTip: L10n.t("Xóa dòng")
+        onClicked: card.state.deleteRow(card.rowId)
+    }
+
 }

@@ -315,6 +315,20 @@ QVariantList draw(const QString &kind, const Json &templ, const Json &bill)
     }
     if (out.isEmpty())
         out << previewText(t(QStringLiteral("(mẫu trống)")), QStringLiteral("center"), false, false, density);
+    // Every piece carries every key, so the view's bindings never read a missing one.
+    const QVariantMap blank = {{QStringLiteral("text"), QString()},    {QStringLiteral("align"), QStringLiteral("left")},
+                               {QStringLiteral("bold"), false},        {QStringLiteral("mono"), false},
+                               {QStringLiteral("color"), inkColor(density, false)},
+                               {QStringLiteral("src"), QString()},     {QStringLiteral("height"), 0.0},
+                               {QStringLiteral("label"), QString()},   {QStringLiteral("data"), QString()},
+                               {QStringLiteral("caption"), QString()}};
+    for (QVariant &piece : out) {
+        QVariantMap map = piece.toMap();
+        for (auto it = blank.constBegin(); it != blank.constEnd(); ++it)
+            if (!map.contains(it.key()))
+                map.insert(it.key(), it.value());
+        piece = map;
+    }
     return out;
 }
 

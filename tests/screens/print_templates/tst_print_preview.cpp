@@ -6,10 +6,12 @@
 #include "print_preview.h"
 #include "support/json_test_util.h"
 
+#include <QPainter>
 #include <QtTest/QTest>
 
 #ifdef TILLORA_HAVE_ZBAR
 #include <zbar.h>
+using namespace zbar;
 #endif
 
 using testjson::js;
@@ -243,7 +245,7 @@ private Q_SLOTS:
             << QStringList{"Trà đào cam sả", "<barcode TILLORA>"};
         QTest::newRow("cup label")
             << "cup_label"
-            << js(R"([{"type":"text","text":"#{orderNo} {copy}"},{"type":"qr","qrText":"{orderNo}"}])")
+            << js("[{\"type\":\"text\",\"text\":\"#{orderNo} {copy}\"},{\"type\":\"qr\",\"qrText\":\"{orderNo}\"}]")
             << QStringList{"#A01-023 1/2", "<qr A01-023>"};
         QTest::newRow("kitchen: a QR of nothing is a space, the table follows its text")
             << "kitchen_ticket"
@@ -316,7 +318,7 @@ private Q_SLOTS:
         QTest::newRow("scale 0.2: at least 0.5") << js(R"({"type":"image","src":"data:image/png;base64,AA","logoScale":0.2})") << "image" << 28.0;
         QTest::newRow("no scale") << js(R"({"type":"image","src":"data:image/png;base64,AA"})") << "image" << 56.0;
         QTest::newRow("scale as text") << js(R"({"type":"image","src":"data:image/png;base64,AA","logoScale":"1,4"})") << "image" << 78.4;
-        QTest::newRow("no picture: the placeholder") << js(R"({"type":"image","src":"https://x/logo.png"})") << "logo" << 0.0;
+        QTest::newRow("no picture: the placeholder") << js(R"({"type":"image","src":"logo.png"})") << "logo" << 0.0;
     }
     void logo()
     {
