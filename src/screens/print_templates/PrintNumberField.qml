@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Tillora.Core
 import Tillora.Widgets
 import Tillora.Screens.PrintTemplates
 

@@ -198,8 +198,14 @@ Rectangle {
                 selectedTextColor: TilloraTheme.text
                 placeholderText: L10n.t("Nhập chữ hoặc chèn {dữ liệu}…")
                 placeholderTextColor: TilloraTheme.textMuted
-                topPadding: TilloraTheme.spacingXs
-                bottomPadding: TilloraTheme.spacingXs
+                topPadding: TilloraTheme.spacingS
+                bottomPadding: TilloraTheme.spacingS
+                leftPadding: TilloraTheme.spacingS
+                rightPadding: TilloraTheme.spacingS
+                background: Rectangle {
+                    radius: TilloraTheme.fieldRadius
+                    color: TilloraTheme.fieldFill
+                }
                 text: card.row.textValue
                 onTextChanged: if (text !== card.row.textValue) card.state.updateRow(card.rowId, "text", text)
                 onActiveFocusChanged: if (activeFocus) {

@@ -8,7 +8,7 @@ import Tillora.Widgets
 T.Switch {
     id: control
     property string label
-    implicitWidth: text.implicitWidth + indicator.width + TilloraTheme.spacingS
+    implicitWidth: implicitContentWidth + TilloraTheme.spacingS
     implicitHeight: TilloraTheme.iconButtonSize
     indicator: Rectangle {
         x: control.width - width
@@ -27,7 +27,6 @@ T.Switch {
         }
     }
     contentItem: AppText {
-        id: text
         rightPadding: control.indicator.width + TilloraTheme.spacingS
         text: control.label
         textStyle: TilloraTheme.BodyMedium
