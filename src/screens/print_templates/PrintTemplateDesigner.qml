@@ -70,6 +70,18 @@ AppCard {
                 current: designer.state.paper
                 onChosen: (key) => designer.state.applyPaper(key)
             }
+            Item {
+                width: tokenInfo.width
+                height: nameField.height
+                AppIconButton {
+                    id: tokenInfo
+                    objectName: "printTokenInfo"
+                    anchors.bottom: parent.bottom
+                    iconName: "info"
+                    toolTip: L10n.t("Danh sách dữ liệu (token)")
+                    onClicked: designer.state.showTokenList()
+                }
+            }
         }
 
         Row {

@@ -1,7 +1,10 @@
 #include "print_template_designer_state.h"
 
 #include "l10n.h"
+#include "platform/file_actions.h"
 #include "utils/json_read.h"
+
+#include <string_view>
 
 namespace {
 
@@ -31,6 +34,14 @@ PrintTemplateDesignerState::PrintTemplateDesignerState(std::shared_ptr<PrintTemp
 {
     connect(m_saver.get(), &PrintTemplateSaver::sending, this, &PrintTemplateDesignerState::onSending);
     connect(m_saver.get(), &PrintTemplateSaver::replied, this, &PrintTemplateDesignerState::onReplied);
+    // The cards, the paper fields and the preview follow every change of the template.
+    connect(this, &PrintTemplateDesignerState::templateChanged, this, [this] {
+        m_rowModel.replaceAll(at(m_template, "rows"));
+        emit paperValuesChanged();
+        emit previewChanged();
+    });
+    connect(this, &PrintTemplateDesignerState::billChanged, this, &PrintTemplateDesignerState::previewChanged);
+    m_pickImage = [] { return pickReceiptAsDataUrl(); };
     m_saving = m_saver->busy();
     hydrate(printConfig);
 }
@@ -104,6 +115,7 @@ void PrintTemplateDesignerState::hydrate(const Json &config)
     m_labels = printCopyMap(at(m_printConfig, "labels"));
     m_edited.clear();
     emit printLangChanged();
+    emit billChanged();
     loadKind(m_kind);
 }
 
@@ -128,7 +140,8 @@ void PrintTemplateDesignerState::loadKind(const QString &kind)
     else
         m_template = PrintTemplates::templateFor(m_ids, m_printConfig, kind, m_bill, m_labels);
     m_nameField = printText(at(m_template, "name"));
-    syncActiveRow();
+    setPaperError(QString());
+    syncRowControllers();
     emit kindChanged();
     emit templateNameChanged();
     emit templateChanged();
@@ -215,6 +228,9 @@ void PrintTemplateDesignerState::setTemplateValue(const char *key, const Json &v
     if (!m_open)
         return;
     m_template[key] = value;
+    // The page size is the media's too.
+    if (std::string_view(key) == "widthMm" || std::string_view(key) == "heightMm")
+        (m_kind == u"bill" ? m_bill : m_labels)[key] = value;
     emit templateChanged();
     scheduleSave();
 }
@@ -224,6 +240,8 @@ void PrintTemplateDesignerState::setMediaValue(const char *key, const Json &valu
     if (!m_open)
         return;
     (m_kind == u"bill" ? m_bill : m_labels)[key] = value;
+    // Each template keeps its own copy of what was last edited on it.
+    m_template[key] = value;
     emit templateChanged();
     scheduleSave();
 }
@@ -257,7 +275,7 @@ void PrintTemplateDesignerState::applyPreset(const QString &key)
         rows = PrintTemplates::defaultBill(m_ids, m_bill)["rows"];
     m_template["preset"] = sstr(key);
     setRows(rows);
-    syncActiveRow();
+    syncRowControllers();
 }
 
 void PrintTemplateDesignerState::restoreDefault()
@@ -267,7 +285,8 @@ void PrintTemplateDesignerState::restoreDefault()
     m_template = PrintTemplates::defaultFor(m_ids, m_kind, m_bill, m_labels);
     m_nameField = printText(at(m_template, "name"));
     ++m_formEpoch;
-    syncActiveRow();
+    setPaperError(QString());
+    syncRowControllers();
     emit templateNameChanged();
     emit formEpochChanged();
     emit templateChanged();

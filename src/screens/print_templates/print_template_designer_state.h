@@ -8,7 +8,9 @@
 // The row editor, the paper and store settings and the preview build on `setRows`, `newRow`,
 // `setTemplateValue`, `setMediaValue` and `scheduleSave`.
 #include "models/print_config.h"
+#include "print_row_list_model.h"
 #include "print_template_saver.h"
+#include "ui/request_slot.h"
 #include "utils/debouncer.h"
 
 #include <QHash>
@@ -17,9 +19,13 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
+
+class AppShell;
 
 class PrintTemplateDesignerState : public QObject
 {
@@ -51,7 +57,39 @@ class PrintTemplateDesignerState : public QObject
     // Editor and preview side by side (from 900 wide), else one of them with a switch.
     Q_PROPERTY(bool wide READ wide NOTIFY wideChanged)
     Q_PROPERTY(bool showPreview READ showPreview NOTIFY showPreviewChanged)
+
+    // Row editor: one card per row, the kind's add buttons and token palette.
+    Q_PROPERTY(PrintRowListModel *rowModel READ rowModel CONSTANT)
+    Q_PROPERTY(bool offersItems READ offersItems NOTIFY kindChanged)   // "Bảng món" (bill, kitchen ticket)
+    Q_PROPERTY(bool rowFontSizes READ rowFontSizes NOTIFY kindChanged) // per-row size (not on bills)
+    // [{title, tokens: [{token, label, translate}]}]
+    Q_PROPERTY(QVariantList tokenPalette READ tokenPalette NOTIFY kindChanged)
+
+    // Paper: [{key, label, translate}] of the kind, the values as the fields show them
+    // ({key: "72"}), and the last refused entry's message ("" when none).
+    Q_PROPERTY(QVariantList paperFields READ paperFields NOTIFY kindChanged)
+    Q_PROPERTY(QVariantMap paperValues READ paperValues NOTIFY paperValuesChanged)
+    Q_PROPERTY(QString paperError READ paperError NOTIFY paperErrorChanged)
+    Q_PROPERTY(bool hasBackground READ hasBackground NOTIFY paperValuesChanged)
+
+    // Store (bills): [{key, label, lines, translate}], the texts, density and font size level.
+    Q_PROPERTY(QVariantList storeFields READ storeFields CONSTANT)
+    Q_PROPERTY(QVariantMap billValues READ billValues NOTIFY billChanged)
+    Q_PROPERTY(QVariantList densities READ densities CONSTANT)      // [{key, label, color}]
+    Q_PROPERTY(QString densityKey READ densityKey NOTIFY billChanged)
+    Q_PROPERTY(QVariantList fontScales READ fontScales CONSTANT)    // source labels, level = index
+    Q_PROPERTY(int fontScale READ fontScale NOTIFY billChanged)
+
+    // Preview: the drawn pieces (PrintPreview::draw), the drawing area's width in pixels, characters
+    // per line, and whether the paper counts as 58 mm for the width switch.
+    Q_PROPERTY(QVariantList previewItems READ previewItems NOTIFY previewChanged)
+    Q_PROPERTY(double previewWidth READ previewWidth NOTIFY previewChanged)
+    Q_PROPERTY(int previewChars READ previewChars NOTIFY previewChanged)
+    Q_PROPERTY(bool narrowPaper READ narrowPaper NOTIFY previewChanged)
 public:
+    // Yields the chosen file as a data URL, or nothing.
+    using ImagePicker = std::function<QCoro::Task<std::optional<QString>>()>;
+
     using SavedHandler = std::function<void(const Json &config)>;
     static constexpr std::chrono::milliseconds kSaveDelay{700};
 
@@ -78,6 +116,24 @@ public:
     QString saveStatus() const { return m_saveStatus; }
     bool wide() const { return m_wide; }
     bool showPreview() const { return m_showPreview; }
+    PrintRowListModel *rowModel() { return &m_rowModel; }
+    bool offersItems() const { return m_kind == u"bill" || m_kind == u"kitchen_ticket"; }
+    bool rowFontSizes() const { return m_kind != u"bill"; }
+    QVariantList tokenPalette() const;
+    QVariantList paperFields() const;
+    QVariantMap paperValues() const;
+    QString paperError() const { return m_paperError; }
+    bool hasBackground() const;
+    QVariantList storeFields() const;
+    QVariantMap billValues() const;
+    QVariantList densities() const;
+    QString densityKey() const { return printDensity(m_bill); }
+    QVariantList fontScales() const;
+    int fontScale() const { return printFontScale(m_bill); }
+    QVariantList previewItems() const;
+    double previewWidth() const;
+    int previewChars() const;
+    bool narrowPaper() const;
 
     const Json &printConfig() const { return m_printConfig; }
     const Json &editedTemplate() const { return m_template; }
@@ -106,6 +162,36 @@ public:
     Q_INVOKABLE void setShowPreview(bool preview);
     Q_INVOKABLE void focusRow(const QString &rowId);
 
+    // Row editor. Each change schedules the save.
+    Q_INVOKABLE void addRow(const QString &type);
+    // One key of the rows with this id (text, align, bold, qrText, barcodeText, src, logoScale,
+    // showQty, showMods, showNote); other keys are refused.
+    Q_INVOKABLE void updateRow(const QString &rowId, const QString &key, const QVariant &value);
+    Q_INVOKABLE void deleteRow(const QString &rowId);
+    // `to` counts places in the list without the moved row; a row left where it was changes nothing.
+    Q_INVOKABLE void reorderRows(int from, int to);
+    // The size of a text row up or down by 0.5 within 2..8.
+    Q_INVOKABLE void stepFontSize(const QString &rowId, bool up);
+    // Where the caret (or selection) of a text row's field is, once the user placed it.
+    Q_INVOKABLE void setRowCaret(const QString &rowId, int start, int end);
+    // Into the active text row at its caret (over its selection), appended when no caret was placed;
+    // a new text row when there is none. The field is asked to take the caret (`rowCaretRequested`).
+    Q_INVOKABLE void insertToken(const QString &token);
+    Q_INVOKABLE void pickRowImage(const QString &rowId);
+    Q_INVOKABLE void showTokenList();
+
+    // Paper fields: applied on Enter; "," reads as "."; unreadable text applies the value shown.
+    // Sizes, scale and copies must be above 0, margins not below 0: others are refused.
+    Q_INVOKABLE void submitNumber(const QString &key, const QString &text);
+    Q_INVOKABLE void pickBackground();
+    // Store texts, "printDensity" and "fontScale" of the bill.
+    Q_INVOKABLE void setBillField(const QString &key, const QString &value);
+
+    // The token list dialog's groups of a kind: [{title, line}].
+    static QVariantList tokenListFor(const QString &kind);
+    void setImagePicker(ImagePicker picker) { m_pickImage = std::move(picker); }
+    void setShell(AppShell *shell) { m_shell = shell; }
+
     // For the row editor and the media settings; each schedules the save.
     void setRows(const Json &rows);
     void setTemplateValue(const char *key, const Json &value);
@@ -125,6 +211,12 @@ signals:
     void saveStatusChanged();
     void wideChanged();
     void showPreviewChanged();
+    void paperValuesChanged();
+    void paperErrorChanged();
+    void billChanged();
+    void previewChanged();
+    // The field of this text row takes focus with the caret at `caret`.
+    void rowCaretRequested(const QString &rowId, int caret);
 
 private:
     void hydrate(const Json &config);
@@ -138,6 +230,11 @@ private:
     void setSaving(bool saving);
     void setSaveStatus(const QString &status);
     void setActiveRowId(const QString &id);
+    void syncRowControllers();
+    Json rowsCopy() const;
+    void setPaperError(const QString &error);
+    QCoro::Task<> pickImageFor(QString rowId);
+    QCoro::Task<> askTokenList();
 
     std::shared_ptr<PrintTemplateSaver> m_saver;
     SavedHandler m_onSaved;
@@ -164,4 +261,15 @@ private:
     bool m_wide = true;
     bool m_showPreview = false;
     bool m_open = true;
+
+    PrintRowListModel m_rowModel;
+    // Text rows in the order their fields were made (the last takes tokens when none is active),
+    // and the caret or selection of those the user placed one in.
+    QStringList m_textRows;
+    QHash<QString, std::pair<int, int>> m_carets;
+    QString m_paperError;
+    ImagePicker m_pickImage;
+    AppShell *m_shell = nullptr;
+    RequestSlot m_pickSlot;
+    RequestSlot m_dialogSlot;
 };

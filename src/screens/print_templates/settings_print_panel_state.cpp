@@ -58,6 +58,7 @@ QCoro::Task<> PrintSettingsPanelState::load()
     setLoading(false);
     m_designer = new PrintTemplateDesignerState(
         m_saver, m_printConfig, [this](const Json &saved) { onSaved(saved); }, this, m_clock, m_timers);
+    m_designer->setShell(m_shell);
     emit designerChanged();
 }
 

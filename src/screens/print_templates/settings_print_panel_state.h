@@ -22,6 +22,8 @@ public:
     explicit PrintSettingsPanelState(ApiService &api, QObject *parent = nullptr, Debouncer::Clock clock = {},
                                      Debouncer::TimerFactory timers = {});
     ~PrintSettingsPanelState() override;
+    // Where the designer's dialogs (the token list) are shown; none in tests without views.
+    void setShell(AppShell *shell) { m_shell = shell; }
 
     PrintTemplateDesignerState *designer() const { return m_designer; }
     // The configuration last read or last reported saved.
@@ -46,4 +48,5 @@ private:
     Json m_printConfig = Json::object();
     QPointer<PrintTemplateDesignerState> m_designer;
     RequestSlot m_loadSlot;
+    AppShell *m_shell = nullptr;
 };
