@@ -18,43 +18,6 @@ Rectangle {
     border.color: TilloraTheme.cardBorder
     clip: true
 
-    component GroupBlock: Column {
-        id: block
-        required property var modelData
-        width: body.width
-        spacing: TilloraTheme.spacingS
-        Row {
-            spacing: TilloraTheme.spacingS
-            AppText {
-                text: block.modelData.name
-                textStyle: TilloraTheme.TitleSmall
-                font.weight: Font.Bold
-            }
-            AppText {
-                anchors.verticalCenter: parent.verticalCenter
-                text: block.modelData.hint
-                textStyle: TilloraTheme.BodySmall
-                muted: true
-            }
-        }
-        Flow {
-            width: parent.width
-            spacing: TilloraTheme.spacingS
-            Repeater {
-                model: block.modelData.options
-                delegate: SelfOrderOptionChip {
-                    required property var modelData
-                    objectName: "option_" + block.modelData.key + "_" + modelData.key
-                    label: modelData.name
-                    priceText: modelData.priceText
-                    selected: modelData.selected
-                    radio: block.modelData.radio
-                    onClicked: panel.state.toggleOption(block.modelData.key, modelData.key)
-                }
-            }
-        }
-    }
-
     Item {
         id: head
         width: parent.width
@@ -172,7 +135,10 @@ Rectangle {
             spacing: TilloraTheme.spacingL
             Repeater {
                 model: panel.state.detailTopGroups
-                delegate: GroupBlock {}
+                delegate: SelfOrderOptionGroupBlock {
+                    width: body.width
+                    state: panel.state
+                }
             }
             Column {
                 width: parent.width
@@ -221,7 +187,10 @@ Rectangle {
             }
             Repeater {
                 model: panel.state.detailBottomGroups
-                delegate: GroupBlock {}
+                delegate: SelfOrderOptionGroupBlock {
+                    width: body.width
+                    state: panel.state
+                }
             }
         }
     }

@@ -2,6 +2,10 @@
 
 #include "l10n.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 qint64 SelfOrderCart::count() const
 {
     qint64 sum = 0;

@@ -649,7 +649,10 @@ QCoro::Task<> SelfOrderMenuScreenState::runSend()
     std::optional<QString> failure;
     bool unknown = false;
     try {
-        auto sending = m_api->selfOrder().createOrder(SelfOrderCart::orderCustomer(m_customer), body["items"], m_table.id);
+        std::optional<Json> customer = SelfOrderCart::orderCustomer(m_customer);
+        Json items = body["items"];
+        QString tableId = m_table.id;
+        auto sending = m_api->selfOrder().createOrder(std::move(customer), std::move(items), std::move(tableId));
         reply = co_await sending;
     } catch (const ApiException &e) {
         failure = selfOrderMenuMessage(e);
@@ -659,7 +662,8 @@ QCoro::Task<> SelfOrderMenuScreenState::runSend()
         co_return;
     if (failure && unknown) {
         // No answer: the server may have taken the lines. Ask it before the guest sends them again.
-        auto checking = readBackSent(body["items"], knownIds);
+        Json sentItems = body["items"];
+        auto checking = readBackSent(std::move(sentItems), knownIds);
         const bool delivered = co_await checking;
         if (!ticket)
             co_return;
