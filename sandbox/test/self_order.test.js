@@ -143,6 +143,12 @@ test('the kiosk menu in the guest language, without the dishes hidden from guest
   assert.equal(byId(vi).get('m-pho-bo').name, 'Phở bò tái');
   assert.notEqual(byId(en).get('m-pho-bo').name, 'Phở bò tái', 'English names for guests who chose English');
   assert.equal(byId(vi).has('m-dau-phong'), false, 'hidden from the kiosk');
+  assert.equal(byId(vi).has('m-bia-sg'), false, 'a category kept from guests');
+  assert.ok(!vi.data.categories.some((c) => c.id === 'cat-bia'));
+  assert.equal(byId(vi).get('m-pho-bo').price, 65000);
+  assert.equal(byId(vi).get('m-pho-bo').image, '/assets/menu/m-pho-bo.png');
+  assert.equal(en.data.categories.find((c) => c.id === 'cat-ca-phe').name, 'Coffee');
+  assert.equal(vi.data.categories.find((c) => c.id === 'cat-ca-phe').name, 'Cà phê');
   assert.ok(Array.isArray(vi.data.categories) && vi.data.categories.length > 0);
   // The option groups and add-ons the kiosk offers travel with the items.
   assert.equal(byId(vi).get('m-tra-sua').option_groups[0].key, 'size');
