@@ -11,6 +11,8 @@ Item {
     id: panel
     required property SelfOrderMenuScreenState state
     property bool sheet: false
+    // Before the names of its parts: the column's and the sheet's stand side by side.
+    property string prefix
     readonly property var texts: state.texts
 
     Item {
@@ -25,7 +27,7 @@ Item {
             font.weight: Font.Bold
         }
         AppButton {
-            objectName: "clearCartButton"
+            objectName: panel.prefix + "clearCartButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: !panel.state.cartEmpty
@@ -44,7 +46,7 @@ Item {
         height: visible ? implicitHeight : 0
         spacing: TilloraTheme.spacingXs
         AppText {
-            objectName: "sentTitle"
+            objectName: panel.prefix + "sentTitle"
             text: panel.state.sentTitle
             textStyle: TilloraTheme.TitleSmall
             font.weight: Font.Bold
@@ -52,7 +54,7 @@ Item {
         }
         ListView {
             id: sentList
-            objectName: "sentItems"
+            objectName: panel.prefix + "sentItems"
             width: parent.width
             height: Math.min(contentHeight, 250 - 30)
             clip: true
@@ -66,7 +68,7 @@ Item {
                 required property string statusLabel
                 required property color statusColor
                 required property bool cancelled
-                objectName: "sentRow_" + index
+                objectName: panel.prefix + "sentRow_" + index
                 width: sentList.width
                 height: 34
                 AppText {
@@ -90,7 +92,7 @@ Item {
                     color: Qt.rgba(sentRow.statusColor.r, sentRow.statusColor.g, sentRow.statusColor.b, 0.12)
                     AppText {
                         id: pillText
-                        objectName: "sentStatus_" + sentRow.index
+                        objectName: panel.prefix + "sentStatus_" + sentRow.index
                         anchors.centerIn: parent
                         text: sentRow.statusLabel
                         textStyle: TilloraTheme.LabelSmall
@@ -109,7 +111,7 @@ Item {
 
     ListView {
         id: lines
-        objectName: "cartLines"
+        objectName: panel.prefix + "cartLines"
         anchors.top: sent.bottom
         anchors.topMargin: TilloraTheme.spacingXs
         anchors.bottom: footer.top
@@ -120,6 +122,7 @@ Item {
         delegate: SelfOrderCartRow {
             id: line
             width: lines.width
+            prefix: panel.prefix
             onQuantityPicked: qty => panel.state.changeQty(line.index, qty)
             onNoteTapped: panel.state.editNote(line.index)
             onChildNoteTapped: child => panel.state.editComboChildNote(line.index, child)
@@ -133,7 +136,7 @@ Item {
     }
 
     Column {
-        objectName: "cartEmpty"
+        objectName: panel.prefix + "cartEmpty"
         anchors.centerIn: lines
         visible: panel.state.cartEmpty
         spacing: TilloraTheme.spacingM
@@ -177,7 +180,7 @@ Item {
             }
             AppText {
                 id: total
-                objectName: "cartTotal"
+                objectName: panel.prefix + "cartTotal"
                 anchors.right: parent.right
                 text: panel.state.totalText
                 textStyle: TilloraTheme.HeadlineSmall
@@ -186,7 +189,7 @@ Item {
             }
         }
         AppButton {
-            objectName: "sendButton"
+            objectName: panel.prefix + "sendButton"
             width: parent.width
             text: panel.texts.sendToKitchenBtn
             busy: panel.state.sending
@@ -194,7 +197,7 @@ Item {
             onClicked: panel.state.sendOrder()
         }
         AppButton {
-            objectName: "payButton"
+            objectName: panel.prefix + "payButton"
             width: parent.width
             kind: AppButton.Outlined
             success: panel.state.hasOrder

@@ -105,24 +105,16 @@ Item {
             visible: screen.state.loading
         }
 
-        Loader {
+        SelfOrderBookOrderView {
             anchors.fill: parent
-            active: !screen.state.loading && !screen.state.bookMode
-            sourceComponent: listLayout
+            visible: screen.state.bookMode
+            state: screen.state
         }
-        Loader {
-            anchors.fill: parent
-            active: screen.state.bookMode
-            sourceComponent: SelfOrderBookOrderView {
-                state: screen.state
-            }
-        }
-    }
 
-    Component {
-        id: listLayout
         Item {
             id: list
+            anchors.fill: parent
+            visible: !screen.state.loading && !screen.state.bookMode
             Item {
                 id: menuSide
                 width: Math.round((list.width - 1) * 0.7)
@@ -266,14 +258,12 @@ Item {
                         muted: true
                     }
 
-                    Loader {
-                        active: screen.state.detailOpen
+                    SelfOrderItemDetailPanel {
+                        visible: screen.state.detailOpen
                         x: 16 - TilloraTheme.spacingL
                         width: Math.min(Math.max(gridArea.width * 0.72, 420), Math.min(760, gridArea.width - 24))
                         height: gridArea.height
-                        sourceComponent: SelfOrderItemDetailPanel {
-                            state: screen.state
-                        }
+                        state: screen.state
                     }
                 }
             }
@@ -302,10 +292,11 @@ Item {
     }
 
     // The cart over the picture book: 62 % of the height, from the bottom.
-    Loader {
+    Item {
         anchors.fill: parent
-        active: screen.state.cartSheetOpen
-        sourceComponent: Item {
+        visible: screen.state.cartSheetOpen
+        Item {
+            anchors.fill: parent
             Rectangle {
                 anchors.fill: parent
                 color: TilloraTheme.scrim
@@ -335,6 +326,7 @@ Item {
                     anchors.fill: parent
                     anchors.margins: TilloraTheme.spacingL
                     sheet: true
+                    prefix: "sheet_"
                     state: screen.state
                 }
             }

@@ -370,7 +370,9 @@ void SelfOrderMenuScreenState::onSocketEvent(const QString &event, const Json &p
         close();
         // Every kiosk page goes, this one with it: the message shows on the page that opened the kiosk.
         SelfOrderRoutes::closeKiosk(shell.navigator());
-        shell.messenger().show(AppBanner{.title = thanks});
+        AppBanner banner;
+        banner.title = thanks;
+        shell.messenger().show(std::move(banner));
         return;
     }
     if (const auto order = SelfOrderOrderState::orderOfEvent(event, payload, m_order.id))

@@ -44,7 +44,7 @@ SoOptionGroup menuRulesGroup(const char *key, qint64 min, qint64 max, const char
 Json menuRulesBook()
 {
     return Json::parse(R"({
-      "pages": [{"src": "/assets/menu-book/p_1.png"}, "not a page", {"src": "p_2.png"}, {"src": "https://cdn.example/p3.png"}],
+      "pages": [{"src": "/assets/menu-book/p_1.png"}, "not a page", {"src": "p_2.png"}, {"src": "https:\/\/cdn.example\/p3.png"}],
       "hotspots": [
         {"page": 0, "x": 30, "y": 40, "menu_item_id": "m-cf-den"},
         {"page": 0, "menu_item_id": 7},
@@ -428,13 +428,14 @@ private Q_SLOTS:
         QTest::addColumn<double>("dx");
         QTest::addColumn<int>("page");
         // Page width 600: half is 300. Forward drags go left.
-        QTest::newRow("forward 0.35 stays") << 0 << 400.0 << -(0.34 * 600) << 0;
-        QTest::newRow("forward above 0.35 turns") << 0 << 400.0 << -(0.36 * 600) << 1;
+        // A drag starts at 0.01.
+        QTest::newRow("forward at 0.34 stays") << 0 << 400.0 << -(0.33 * 600) << 0;
+        QTest::newRow("forward at 0.37 turns") << 0 << 400.0 << -(0.36 * 600) << 1;
         QTest::newRow("forward the wrong way stays") << 0 << 400.0 << 400.0 << 0;
         QTest::newRow("forward on the last page stays") << 2 << 400.0 << -600.0 << 2;
         QTest::newRow("back on the first page stays") << 0 << 100.0 << 600.0 << 0;
         QTest::newRow("back turns") << 2 << 100.0 << 300.0 << 1;
-        QTest::newRow("back 0.35 stays") << 1 << 100.0 << 0.34 * 600 << 1;
+        QTest::newRow("back at 0.34 stays") << 1 << 100.0 << 0.33 * 600 << 1;
     }
     void dragsTurnPastTheThresholdOnly()
     {

@@ -364,11 +364,13 @@ private Q_SLOTS:
         menu.editNote(1);
         QTRY_COMPARE(menu.cartModel()->rows()[1].value("note").toString(), QStringLiteral("ít đá"));
         // A note of blanks clears it; the line is found again after the line above it went.
+        m_dialogs->script(SelfOrderRoutes::kNoteKey, [&menu](DialogState &dialog) {
+            menu.changeQty(0, 0);
+            dialog.finish(QStringLiteral("   "));
+        });
         menu.editNote(1);
-        menu.changeQty(0, 0);
-        m_dialogs->answer(SelfOrderRoutes::kNoteKey, QStringLiteral("   "));
+        QTRY_COMPARE(menu.cartModel()->count(), 1);
         QTRY_COMPARE(menu.cartModel()->rows()[0].value("note").toString(), QString());
-        QCOMPARE(menu.cartModel()->count(), 1);
         // A plain add after a note makes a new line.
         m_dialogs->answer(SelfOrderRoutes::kNoteKey, QStringLiteral("nóng"));
         menu.editNote(0);

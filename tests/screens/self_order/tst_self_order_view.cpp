@@ -153,7 +153,7 @@ private Q_SLOTS:
         args.insert(QStringLiteral("favorites"), QVariantList());
         QVERIFY2(view->load(QStringLiteral("self_order_menu"), args), qPrintable(view->lastError()));
         QTRY_VERIFY(kioskShown(view->find(QStringLiteral("bookOrderView"))));
-        QVERIFY(!view->find(QStringLiteral("menuGrid")));
+        QVERIFY(!kioskShown(view->find(QStringLiteral("menuGrid"))));
         QCOMPARE(kioskText(view->find(QStringLiteral("bookCartText"))), QStringLiteral("Giỏ hàng · đ0"));
         QVERIFY(!kioskShown(view->find(QStringLiteral("bookCartBadge"))));
 
@@ -165,10 +165,10 @@ private Q_SLOTS:
         QVERIFY(kioskShown(view->find(QStringLiteral("bookCartBadge"))));
         QVERIFY(view->click(QStringLiteral("bookCartButton")));
         QTRY_VERIFY(kioskShown(view->find(QStringLiteral("cartSheet"))));
-        QVERIFY(!view->find(QStringLiteral("payButton"))->isEnabled());
-        QVERIFY(view->click(QStringLiteral("sendButton")));
+        QVERIFY(!view->find(QStringLiteral("sheet_payButton"))->isEnabled());
+        QVERIFY(view->click(QStringLiteral("sheet_sendButton")));
         QTRY_COMPARE(kioskText(view->find(QStringLiteral("menuMessage"))), QStringLiteral("Đã gửi món cho bếp!"));
-        QVERIFY(!view->find(QStringLiteral("cartSheet")));
+        QVERIFY(!kioskShown(view->find(QStringLiteral("cartSheet"))));
         QCOMPARE(int(sandbox::logged("POST", QStringLiteral("/api/orders")).size()), 1);
 
         // At the till: the bell rings for the order, which waits for confirmation with both dishes.
@@ -186,9 +186,10 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList{QStringLiteral("Cà phê đen đá"), QStringLiteral("Cà phê sữa đá")}));
 
         // The guests see their dishes waiting; the sheet now lets them pay.
+        QTRY_COMPARE(kioskText(view->find(QStringLiteral("menuMessage"))), QString());
         QVERIFY(view->click(QStringLiteral("bookCartButton")));
-        QTRY_COMPARE(kioskText(view->find(QStringLiteral("sentStatus_0"))), QStringLiteral("Chờ xác nhận"));
-        QVERIFY(view->find(QStringLiteral("payButton"))->isEnabled());
+        QTRY_COMPARE(kioskText(view->find(QStringLiteral("sheet_sentStatus_0"))), QStringLiteral("Chờ xác nhận"));
+        QVERIFY(view->find(QStringLiteral("sheet_payButton"))->isEnabled());
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 };
