@@ -127,7 +127,8 @@ Item {
             radius: height / 2
             color: TilloraTheme.stateTeal
         }
-        contentItem: Item {
+        Item {
+            anchors.fill: parent
             Row {
                 id: cartRow
                 anchors.centerIn: parent

@@ -20,7 +20,8 @@ T.AbstractButton {
         border.width: TilloraTheme.cardBorderWidth
         border.color: card.down ? TilloraTheme.stateTeal : TilloraTheme.cardBorder
     }
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         Item {
             id: picture
             x: card.compact ? TilloraTheme.spacingS : 0

@@ -146,11 +146,10 @@ Item {
                             border.width: 1
                             border.color: chip.modelData.selected ? TilloraTheme.stateTeal : TilloraTheme.cardBorder
                         }
-                        contentItem: AppText {
+                        AppText {
                             id: chipText
+                            anchors.centerIn: parent
                             text: chip.modelData.label
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
                             textStyle: TilloraTheme.TitleSmall
                             font.weight: Font.DemiBold
                             color: chip.modelData.selected ? TilloraTheme.onPrimary : TilloraTheme.text

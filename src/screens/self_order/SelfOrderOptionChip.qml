@@ -20,7 +20,8 @@ T.AbstractButton {
         border.width: chip.selected ? 1.6 : 1
         border.color: chip.selected ? TilloraTheme.stateTeal : TilloraTheme.cardBorder
     }
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         Row {
             id: row
             anchors.centerIn: parent
