@@ -65,7 +65,8 @@ Item {
         }
         Row {
             anchors.right: parent.right
-            anchors.rightMargin: 12
+            // Clear of the window's own buttons in the corner.
+            anchors.rightMargin: 12 + TilloraTheme.windowButtonsWidth
             anchors.verticalCenter: parent.verticalCenter
             spacing: TilloraTheme.spacingM
             AppButton {
