@@ -431,16 +431,28 @@ class Pos {
         if (!m.available) return skipped.push({ index, menu_item_id: menuId, reason: `${m.name} đang tạm hết` });
         const chosen = [];
         for (const mod of mods) {
-          const k = m.modifiers.find((x) => x.name === mod.name);
+          const k = m.modifiers.find((x) => x.name === mod.name) || this.kioskChoice(m, mod);
           if (!k) return skipped.push({ index, menu_item_id: menuId, reason: `${m.name}: tuỳ chọn "${mod.name}" không còn` });
           chosen.push({ name: k.name, price: k.price, group: k.group });
+        }
+        // The guests' kiosk names a combo's components by the menu item each stands for.
+        const combo = item.combo === undefined || item.combo === null ? [] : item.combo;
+        if (!Array.isArray(combo) || combo.some((c) => c === null || typeof c !== 'object' || typeof c.ref_item_id !== 'string')) {
+          fail(400, `items[${index}].combo phải là danh sách {"ref_item_id","note"}`);
+        }
+        const parts = [];
+        for (const c of combo) {
+          const part = this.comboPart(m, c.ref_item_id);
+          if (!part) return skipped.push({ index, menu_item_id: menuId, reason: `${m.name}: món trong combo "${c.ref_item_id}" không còn` });
+          parts.push({ ref_item_id: c.ref_item_id, name: part.name, price: part.price, note: typeof c.note === 'string' ? c.note.trim().slice(0, 200) : '' });
         }
         base = m.sale_price;
         line = {
           menu_item_id: m.id, sku_id: null, name: m.name, base_price: m.sale_price, mods: chosen,
           station: m.station || 'kitchen', vat_rate: m.vat_rate || 0, image: m.image_url, emoji: m.emoji, sla_minutes: m.sla_minutes || 10,
         };
-        line.unit_price = base + chosen.reduce((s, x) => s + x.price, 0);
+        if (parts.length) line.combo = parts;
+        line.unit_price = base + chosen.reduce((s, x) => s + x.price, 0) + parts.reduce((s, x) => s + x.price, 0);
       } else {
         const s = this.sku(skuId);
         if (!s || !s.channels.includes('fnb_retail')) return skipped.push({ index, sku_id: skuId, reason: 'Sản phẩm không bán tại bàn' });
@@ -468,6 +480,29 @@ class Pos {
       fail(403, 'Đổi giá món cần PIN của quản lý');
     }
     return { add, skipped };
+  }
+
+  // A choice the guests' kiosk sends as {"group", "name"}: an option of the item's option groups
+  // (by the group's name), or an add-on (group "__addon__"). Unavailable ones are not offered.
+  kioskChoice(m, mod) {
+    const priceOf = (o) => Math.trunc(Number(o.sale_price ?? o.price) || 0);
+    if (mod.group === '__addon__') {
+      const a = (m.addons || []).find((x) => x && x.name === mod.name && x.available !== false);
+      return a ? { name: a.name, price: priceOf(a), group: '__addon__' } : null;
+    }
+    const g = (m.option_groups || []).find((x) => x && x.name === mod.group && x.mode !== 'combo');
+    const o = g && (g.options || []).find((x) => x && x.name === mod.name && x.available !== false);
+    return o ? { name: o.name, price: priceOf(o), group: g.name } : null;
+  }
+
+  // A component of the item's combo groups standing for this menu item.
+  comboPart(m, refItemId) {
+    for (const g of m.option_groups || []) {
+      if (!g || g.mode !== 'combo') continue;
+      const o = (g.options || []).find((x) => x && String(x.ref_item_id || '') === refItemId && x.available !== false);
+      if (o) return { name: o.name, price: Math.trunc(Number(o.sale_price ?? o.price) || 0) };
+    }
+    return null;
   }
 
   saveOrder(branchId, user, body) {

@@ -54,17 +54,24 @@ function register(router, ctx) {
     const selfOrder = one(q.self_order) === '1';
     const lang = one(q.lang);
     let items = (data().menu || []).filter((m) => !(selfOrder && m.availability_reason === 'hidden'));
-    if (selfOrder && lang && lang !== 'vi') {
-      items = items.map((m) => {
-        const t = (m.translations || {})[lang];
-        return t ? { ...m, name: t.name || m.name, description: t.description || m.description } : m;
-      });
+    let categories = data().categories || [];
+    if (selfOrder) {
+      // The guests' menu: without the categories kept from guests, with the kiosk's price and picture
+      // fields, names in the guest's language where the store has them.
+      const hidden = new Set(categories.filter((c) => c.self_order_hidden).map((c) => c.id));
+      const translated = (x) => {
+        const t = lang && lang !== 'vi' ? (x.translations || {})[lang] : null;
+        return t ? { ...x, name: t.name || x.name, ...(t.description ? { description: t.description } : {}) } : x;
+      };
+      items = items.filter((m) => !hidden.has(m.category_id))
+        .map((m) => ({ ...translated(m), price: m.price ?? m.sale_price, image: m.image ?? m.image_url }));
+      categories = categories.filter((c) => !hidden.has(c.id)).map(translated);
     }
     const categoryId = one(q.category_id) || '';
     const needle = fold(one(q.q) || '');
     if (q.page === undefined && q.limit === undefined) {
       const filtered = items.filter((m) => (!categoryId || m.category_id === categoryId) && menuMatches(m, needle));
-      return res.json({ categories: data().categories || [], items: filtered });
+      return res.json({ categories, items: filtered });
     }
     const { page, limit } = pageParams(q, { maxLimit: 500 });
     const filtered = items.filter((m) => (!categoryId || m.category_id === categoryId) && menuMatches(m, needle));

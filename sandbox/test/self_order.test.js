@@ -131,3 +131,112 @@ test('the staff unlock takes the guest-device PIN only', async (t) => {
   assert.equal((await call('POST', '/api/device/ipad/unlock', {}, waiter)).status, 400);
   assert.equal((await call('POST', '/api/device/ipad/unlock', { pin: '2580' })).status, 401);
 });
+
+test('the kiosk menu in the guest language, without the dishes hidden from guests', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = kioskClient(base);
+  const waiter = await login('2468', 'phucvu.minh');
+  const vi = await call('GET', '/api/menu?self_order=1', undefined, waiter);
+  const en = await call('GET', '/api/menu?self_order=1&lang=en', undefined, waiter);
+  const byId = (r) => new Map(r.data.items.map((m) => [m.id, m]));
+  assert.equal(byId(vi).get('m-pho-bo').name, 'Phở bò tái');
+  assert.notEqual(byId(en).get('m-pho-bo').name, 'Phở bò tái', 'English names for guests who chose English');
+  assert.equal(byId(vi).has('m-dau-phong'), false, 'hidden from the kiosk');
+  assert.equal(byId(vi).has('m-bia-sg'), false, 'a category kept from guests');
+  assert.ok(!vi.data.categories.some((c) => c.id === 'cat-bia'));
+  assert.equal(byId(vi).get('m-pho-bo').price, 65000);
+  assert.equal(byId(vi).get('m-pho-bo').image, '/assets/menu/m-pho-bo.png');
+  assert.equal(en.data.categories.find((c) => c.id === 'cat-ca-phe').name, 'Coffee');
+  assert.equal(vi.data.categories.find((c) => c.id === 'cat-ca-phe').name, 'Cà phê');
+  assert.ok(Array.isArray(vi.data.categories) && vi.data.categories.length > 0);
+  // The option groups and add-ons the kiosk offers travel with the items.
+  assert.equal(byId(vi).get('m-tra-sua').option_groups[0].key, 'size');
+  assert.equal(byId(vi).get('m-tra-sua').addons[0].name, 'Kem cheese');
+});
+
+test('a guest order from the kiosk: options, add-ons and the customer, waiting for staff', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = kioskClient(base);
+  const waiter = await login('2468', 'phucvu.minh');
+  const customer = { id: 'c-ngoc-anh', name: 'Trần Ngọc Anh', phone: '0903123456' };
+  const body = {
+    table_id: 't-a2', channel: 'dine_in', source: 'customer_tablet',
+    items: [
+      { menu_item_id: 'm-tra-sua', qty: 2, note: 'Ít ngọt', mods: [{ group: 'Size', name: 'Size L' }, { group: 'Đường', name: '70% đường' }, { group: '__addon__', name: 'Kem cheese' }], combo: [] },
+      { menu_item_id: 'm-cf-den', qty: 1, note: '', mods: [], combo: [] },
+    ],
+    customer,
+  };
+  let r = await call('POST', '/api/orders', body, waiter);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  const order = r.data;
+  const tea = order.items.find((l) => l.menu_item_id === 'm-tra-sua');
+  assert.equal(tea.unit_price, 42000 + 6000 + 0 + 10000);
+  assert.deepEqual(tea.mods.map((m) => m.group), ['Size', 'Đường', '__addon__']);
+  assert.equal(tea.status, 'pending_confirm');
+  assert.equal(order.total, 2 * 58000 + 25000);
+
+  // The till sees it among the guests' orders waiting for confirmation.
+  r = await call('GET', '/api/orders/pending-confirmation', undefined, waiter);
+  assert.equal(r.data.length, 1);
+  assert.equal(r.data[0].order_id, order.id);
+  assert.equal(r.data[0].item_count, 3);
+  // The kiosk's refresh reads the same order back.
+  r = await call('GET', `/api/orders/${order.id}`, undefined, waiter);
+  assert.equal(r.data.id, order.id);
+  assert.equal(r.data.items.length, 2);
+  assert.deepEqual(JSON.parse((await call('GET', '/api/tables/t-a2', undefined, waiter)).data.order.customer_json), customer);
+
+  // A second send adds to the same order.
+  r = await call('POST', '/api/orders', { ...body, items: [{ menu_item_id: 'm-cf-den', qty: 1, note: '', mods: [], combo: [] }] }, waiter);
+  assert.equal(r.data.id, order.id);
+  assert.equal(r.data.items.length, 3);
+});
+
+test('guest order refusals: a choice that is not offered, a combo component that is not one, bad combo entries', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = kioskClient(base);
+  const waiter = await login('2468', 'phucvu.minh');
+  const line = (extra) => ({ table_id: 't-a4', channel: 'dine_in', source: 'customer_tablet', items: [{ menu_item_id: 'm-cf-den', qty: 1, note: '', mods: [], ...extra }] });
+  let r = await call('POST', '/api/orders', line({ mods: [{ group: 'Size', name: 'Size XXL' }] }), waiter);
+  assert.equal(r.status, 200);
+  assert.equal(r.data.id, null, 'nothing was added');
+  assert.equal(r.data.skipped_items.length, 1);
+  r = await call('POST', '/api/orders', line({ mods: [{ group: '__addon__', name: 'Size M' }] }), waiter);
+  assert.equal(r.data.id, null, 'an option is not an add-on');
+  r = await call('POST', '/api/orders', line({ combo: [{ ref_item_id: 'm-pho-bo', note: '' }] }), waiter);
+  assert.equal(r.data.id, null, 'the coffee has no combo');
+  r = await call('POST', '/api/orders', line({ combo: [{ note: 'x' }] }), waiter);
+  assert.equal(r.status, 400);
+  r = await call('POST', '/api/orders', line({ combo: 'm-pho-bo' }), waiter);
+  assert.equal(r.status, 400);
+  assert.equal((await call('GET', '/api/orders/pending-confirmation', undefined, waiter)).data.length, 0);
+});
+
+test('staff calls from the kiosk and the status of the sent items', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = kioskClient(base);
+  const waiter = await login('2468', 'phucvu.minh');
+  let r = await call('POST', '/api/calls', { table_id: 't-a2', reason: 'Call staff' }, waiter);
+  assert.equal(r.status, 200);
+  r = await call('GET', '/api/calls', undefined, waiter);
+  assert.deepEqual(r.data.map((c) => [c.table_id, c.reason]), [['t-a2', 'Call staff']]);
+  assert.equal((await call('POST', '/api/calls', { table_id: 't-nope', reason: 'x' }, waiter)).status, 404);
+  assert.equal((await call('POST', '/api/calls', { table_id: 't-a2', reason: 'x' })).status, 401);
+
+  // Sent items move through the kitchen: waiting, accepted, preparing, ready.
+  r = await call('POST', '/api/orders', { table_id: 't-a2', channel: 'dine_in', source: 'customer_tablet', items: [{ menu_item_id: 'm-pho-bo', qty: 1, note: '', mods: [], combo: [] }] }, waiter);
+  const orderId = r.data.id;
+  const itemId = r.data.items[0].id;
+  assert.equal(r.data.items[0].status, 'pending_confirm');
+  assert.equal((await call('POST', `/api/orders/items/${itemId}/status`, { status: 'preparing' }, waiter)).status, 409, 'not sent yet');
+  const cashier = await login('1357', 'thungan.lan');
+  assert.equal((await call('POST', `/api/orders/${orderId}/confirm`, { item_ids: [] }, cashier)).status, 200);
+  assert.equal((await call('POST', `/api/orders/items/${itemId}/status`, { status: 'preparing' }, cashier)).status, 200);
+  r = await call('GET', `/api/orders/${orderId}`, undefined, waiter);
+  assert.equal(r.data.items[0].status, 'preparing');
+});

@@ -37,11 +37,15 @@ inline const QString kPhoneKey = QStringLiteral("self_order_phone");
 // message to show on arrival ("notice", "noticeColor", "noticeMs").
 inline const QString kMenuKey = QStringLiteral("self_order_menu");
 inline const QString kStaffPinKey = QStringLiteral("self_order/staff-pin");
+// The payment steps, opened from the menu with "table", "lang", "orderId" and "phone".
+inline const QString kPayKey = QStringLiteral("self_order_pay");
+inline const QString kNoteKey = QStringLiteral("self_order/note");
 
 inline const QString kTableRoute = QStringLiteral("/so-table");
 inline const QString kWelcomeRoute = QStringLiteral("/so-lang");
 inline const QString kPhoneRoute = QStringLiteral("/so-phone");
 inline const QString kMenuRoute = QStringLiteral("/so-menu");
+inline const QString kPayRoute = QStringLiteral("/so-pay");
 inline const QString kRoutePrefix = QStringLiteral("/so-");
 inline constexpr int kFadeMs = 350;
 

@@ -85,10 +85,25 @@ QCoro::Task<> prepareMenuShot(ShotContext &shot)
 {
     co_await signInForKioskShot(shot);
     shot.args.insert(QStringLiteral("table"), tableArgs(shotTable()));
-    shot.args.insert(QStringLiteral("lang"), shot.variant.isEmpty() ? QStringLiteral("vi") : shot.variant);
-    const Json customer = {{"id", "c-ngoc-anh"}, {"name", "Trần Ngọc Anh"}, {"loyalty_points", 295}};
+    const bool langVariant = shot.variant.size() == 2;
+    shot.args.insert(QStringLiteral("lang"), langVariant ? shot.variant : QStringLiteral("vi"));
+    const Json customer = {{"id", "c-ngoc-anh"}, {"name", "Trần Ngọc Anh"}, {"phone", "0903123456"}, {"loyalty_points", 295}};
     shot.args.insert(QStringLiteral("customer"), jsonArg(customer));
-    shot.args.insert(QStringLiteral("favorites"), QVariantList());
+    Json favorites = Json::array();
+    favorites.push_back(Json{{"id", "m-pho-bo"}});
+    favorites.push_back(Json{{"id", "m-tra-dao"}});
+    favorites.push_back(Json{{"id", "m-cha-gio"}});
+    shot.args.insert(QStringLiteral("favorites"), jsonArg(favorites));
+    // "sent": the guests already ordered, the kitchen is on it.
+    if (shot.variant == QLatin1String("sent")) {
+        ApiService &api = shot.screen().api();
+        Json pho = {{"menu_item_id", "m-pho-bo"}, {"qty", 2}, {"note", ""}, {"mods", Json::array()}};
+        Json rolls = {{"menu_item_id", "m-goi-cuon"}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}};
+        Json body = {{"table_id", "t-a2"}, {"channel", "dine_in"}, {"source", "customer_tablet"}, {"items", Json::array({pho, rolls})}};
+        auto saving = api.pos().createOrUpdateOrder(body);
+        const Json order = co_await saving;
+        shot.args.insert(QStringLiteral("order"), jsonArg(order));
+    }
 }
 
 const QStringList kLangVariants{QStringLiteral("en"), QStringLiteral("zh"), QStringLiteral("ja"), QStringLiteral("ko")};
@@ -147,9 +162,10 @@ const ScreenRegistration menuRegistration({
     .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/SelfOrder/SelfOrderMenuScreen.qml")),
     .blackBoxTag = QStringLiteral("self_order"),
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
-        return new SelfOrderMenuScreenState(SelfOrderKiosk::fromArgs(args), args, context.shell());
+        return new SelfOrderMenuScreenState(SelfOrderKiosk::fromArgs(args), args, context.store(), context.shell(),
+                                            SocketService::instance());
     },
-    .shotVariants = kLangVariants,
+    .shotVariants = kLangVariants + QStringList{QStringLiteral("sent")},
     .prepareShot = prepareMenuShot,
     .routeName = kMenuRoute,
     .fadeMs = kFadeMs,
@@ -160,6 +176,15 @@ const ScreenRegistration staffPinRegistration({
     .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/SelfOrder/SelfOrderStaffPinDialog.qml")),
     .kind = ViewKind::Dialog,
     .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * { return new SelfOrderStaffPinDialogState(); },
+});
+
+const ScreenRegistration noteRegistration({
+    .key = kNoteKey,
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/SelfOrder/SelfOrderNoteDialog.qml")),
+    .kind = ViewKind::Dialog,
+    .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * {
+        return new SelfOrderNoteDialogState(QStringLiteral("Ghi chú: Phở bò tái"), QStringLiteral("Ít hành"));
+    },
 });
 
 } // namespace

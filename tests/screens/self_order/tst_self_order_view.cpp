@@ -5,6 +5,14 @@
 // the device PIN bring the table selection back; the kiosk's closing unmutes the notices.
 #include "l10n.h"
 #include "launcher_screen_state.h"
+#include "pending_orders_dialog_state.h"
+#include "providers/ring_controller.h"
+#include "self_order_kiosk.h"
+#include "self_order_menu_screen_state.h"
+#include "services/api/printing_api.h"
+#include "services/api_service.h"
+#include "platform/machine_interfaces.h"
+#include "services/socket_service.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "services/app_notifier.h"
@@ -97,8 +105,8 @@ private Q_SLOTS:
         QVERIFY(view->type(QStringLiteral("phoneField"), QStringLiteral("0903123456")));
         QVERIFY(view->click(QStringLiteral("continueButton")));
         QTRY_VERIFY(kioskShown(view->find(QStringLiteral("selfOrderMenuScreen"))));
-        QTRY_COMPARE(kioskText(view->find(QStringLiteral("menuGuest"))), QStringLiteral("Trần Ngọc Anh"));
-        QCOMPARE(kioskText(view->find(QStringLiteral("menuMessage"))), QStringLiteral("Hello Trần Ngọc Anh!  ·  Points: 295"));
+        QTRY_COMPARE(kioskText(view->find(QStringLiteral("menuMessage"))), QStringLiteral("Hello Trần Ngọc Anh!  ·  Points: 295"));
+        QTRY_COMPARE(kioskText(view->find(QStringLiteral("menuTitle"))), QStringLiteral("Menu"));
         QTRY_VERIFY(kioskSettled(*view));
         QCOMPARE(int(sandbox::logged("POST", QStringLiteral("/api/self-order/checkin")).size()), 1);
 
@@ -116,6 +124,72 @@ private Q_SLOTS:
         // Closing the kiosk gives the notices back.
         QVERIFY(view->shell().navigator().back());
         QTRY_VERIFY(!view->scope().notifier().selfOrderScreenOpen());
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    void guestsOrderFromTheBookAndTheTillRings()
+    {
+        auto view = waiterView(QSize(800, 1280));
+        AuthProvider *session = view->scope().auth();
+        const QString token = session->token().value_or(QString());
+
+        // The till: its own connection, ringing for guests' orders.
+        RingController ring([] { return std::unique_ptr<AudioPlayer>(); });
+        SocketService till;
+        till.hooks.playSound = nullptr;
+        till.hooks.configureRing = [&ring](const QString &server, const QString &sound) { ring.configure(server, sound); };
+        till.hooks.ring = [&ring](const QString &key) { ring.ring(key); };
+        till.hooks.clearRing = [&ring](const QString &key) { ring.clear(key); };
+        till.connect(sandbox::baseUrl(), QStringLiteral("sala"), token);
+        QTRY_VERIFY_WITH_TIMEOUT(till.client().connected(), 5000);
+        runTask(till.reloadSoundConfig());
+
+        SoTableModel table;
+        table.id = QStringLiteral("t-a2");
+        table.name = QStringLiteral("Bàn A2");
+        QVariantMap args = SelfOrderKiosk{sandbox::baseUrl(), QStringLiteral("sala"), token}.args();
+        args.insert(QStringLiteral("table"), SelfOrderRoutes::tableArgs(table));
+        args.insert(QStringLiteral("lang"), QStringLiteral("vi"));
+        args.insert(QStringLiteral("favorites"), QVariantList());
+        QVERIFY2(view->load(QStringLiteral("self_order_menu"), args), qPrintable(view->lastError()));
+        QTRY_VERIFY(kioskShown(view->find(QStringLiteral("bookOrderView"))));
+        QVERIFY(!kioskShown(view->find(QStringLiteral("menuGrid"))));
+        QCOMPARE(kioskText(view->find(QStringLiteral("bookCartText"))), QStringLiteral("Giỏ hàng · đ0"));
+        QVERIFY(!kioskShown(view->find(QStringLiteral("bookCartBadge"))));
+
+        // Two dishes of the first page; the disabled one of the second page is never offered.
+        QTRY_VERIFY(kioskShown(view->find(QStringLiteral("bookHotspot_1"))));
+        QVERIFY(view->click(QStringLiteral("bookHotspot_0")));
+        QVERIFY(view->click(QStringLiteral("bookHotspot_1")));
+        QTRY_COMPARE(kioskText(view->find(QStringLiteral("bookCartText"))), QStringLiteral("Giỏ hàng · đ54000"));
+        QVERIFY(kioskShown(view->find(QStringLiteral("bookCartBadge"))));
+        QVERIFY(view->click(QStringLiteral("bookCartButton")));
+        QTRY_VERIFY(kioskShown(view->find(QStringLiteral("cartSheet"))));
+        QVERIFY(!view->find(QStringLiteral("sheet_payButton"))->isEnabled());
+        QVERIFY(view->click(QStringLiteral("sheet_sendButton")));
+        QTRY_COMPARE(kioskText(view->find(QStringLiteral("menuMessage"))), QStringLiteral("Đã gửi món cho bếp!"));
+        QVERIFY(!kioskShown(view->find(QStringLiteral("cartSheet"))));
+        QCOMPARE(int(sandbox::logged("POST", QStringLiteral("/api/orders")).size()), 1);
+
+        // At the till: the bell rings for the order, which waits for confirmation with both dishes.
+        auto *menu = view->stateAs<SelfOrderMenuScreenState>();
+        QVERIFY(menu && menu->hasOrder());
+        const QString orderId = menu->orderState().id;
+        QTRY_COMPARE_WITH_TIMEOUT(ring.ringKeys(), QStringList{orderId}, 5000);
+        PendingOrdersDialogState pending(view->api().printing(), view->shell());
+        QTRY_VERIFY(!pending.loading());
+        QCOMPARE(pending.orders().size(), 1);
+        QCOMPARE(pending.orders()[0].toMap().value("orderId").toString(), orderId);
+        QStringList names;
+        for (const QVariant &item : pending.items())
+            names << item.toMap().value("name").toString();
+        QCOMPARE(names, (QStringList{QStringLiteral("Cà phê đen đá"), QStringLiteral("Cà phê sữa đá")}));
+
+        // The guests see their dishes waiting; the sheet now lets them pay.
+        QTRY_COMPARE(kioskText(view->find(QStringLiteral("menuMessage"))), QString());
+        QVERIFY(view->click(QStringLiteral("bookCartButton")));
+        QTRY_COMPARE(kioskText(view->find(QStringLiteral("sheet_sentStatus_0"))), QStringLiteral("Chờ xác nhận"));
+        QVERIFY(view->find(QStringLiteral("sheet_payButton"))->isEnabled());
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 };
