@@ -210,6 +210,9 @@ function register(router, ctx) {
       if (k === 'operations_config') {
         if (!isObject(body[k])) fail(400, '"operations_config" phải là đối tượng');
       }
+      // Keys whose shape another area checks (routes/notifications.js).
+      const check = (ctx.settingsChecks || {})[k];
+      if (check) check(body[k]);
     }
     for (const k of keys) {
       if (k === 'operations_config') data().operations_config = body[k];
