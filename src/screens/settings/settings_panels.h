@@ -16,11 +16,14 @@
 class ApiService;
 class AppShell;
 class SettingsPanelState;
+class SocketService;
 
 // What a panel is made with: the server, and the shell for its dialogs and messages.
 struct SettingsPanelContext {
     ApiService &api;
     AppShell &shell;
+    // The real-time connection, whose sound and routing configuration a panel may have re-read; may be null.
+    SocketService *socket = nullptr;
 };
 
 struct SettingsPanelEntry {

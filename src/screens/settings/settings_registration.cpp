@@ -1,6 +1,7 @@
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/customer_display_controller.h"
+#include "services/socket_service.h"
 #include "settings_screen_state.h"
 #include "ui/screen_context.h"
 #include "ui/screen_registry.h"
@@ -16,7 +17,7 @@ void showIdleOf(Display &display)
         display.showIdle();
 }
 
-// Screenshots: the manager of Sala; "menu" or "print" opens that section. Narrow:
+// Screenshots: the manager of Sala; "menu", "print" or "notifications" opens that section. Narrow:
 // scripts/shot settings OUT.png 700x800.
 QCoro::Task<> prepareSettingsShot(ShotContext &shot)
 {
@@ -37,7 +38,9 @@ const ScreenRegistration settingsRegistration({
     .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Settings/SettingsScreen.qml")),
     .blackBoxTag = QStringLiteral("settings"),
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
-        auto *tab = new SettingsTabState({context.api(), context.shell()});
+        SettingsPanelContext panels{context.api(), context.shell()};
+        panels.socket = &SocketService::instance();
+        auto *tab = new SettingsTabState(panels);
         // Screenshots only: the module itself always opens on the first section.
         if (const QString section = args.value(QStringLiteral("shotSection")).toString(); !section.isEmpty())
             tab->select(section);
@@ -48,7 +51,7 @@ const ScreenRegistration settingsRegistration({
                 showIdleOf(*guard);
         });
     },
-    .shotVariants = {QStringLiteral("menu"), QStringLiteral("print")},
+    .shotVariants = {QStringLiteral("menu"), QStringLiteral("print"), QStringLiteral("notifications")},
     .prepareShot = prepareSettingsShot,
 });
 
