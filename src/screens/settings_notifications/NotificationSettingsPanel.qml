@@ -202,7 +202,7 @@ SettingsPanelScaffold {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            height: saveButton.implicitHeight + 2 * TilloraTheme.spacingM
+            height: saveButton.height + 2 * TilloraTheme.spacingM
             color: TilloraTheme.surface
             Rectangle {
                 width: parent.width
@@ -215,6 +215,8 @@ SettingsPanelScaffold {
                 anchors.right: parent.right
                 anchors.rightMargin: 18
                 anchors.verticalCenter: parent.verticalCenter
+                // The page's main action: a full finger's height.
+                height: Math.max(44, implicitHeight)
                 iconName: "check"
                 text: L10n.t("Lưu thay đổi")
                 busy: panel.state.saving

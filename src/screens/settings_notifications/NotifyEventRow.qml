@@ -57,8 +57,8 @@ Item {
         anchors.right: soundBox.left
         anchors.rightMargin: TilloraTheme.spacingS
         anchors.verticalCenter: parent.verticalCenter
-        width: TilloraTheme.buttonMinHeight
-        height: TilloraTheme.buttonMinHeight
+        width: 44
+        height: 44
         toolTip: L10n.t("Nghe thử")
         enabled: row.canTest
         onClicked: row.panelState.playTest(row.eventKey)

@@ -8,8 +8,8 @@ import Tillora.Widgets
 // state, never the press itself.
 T.CheckBox {
     id: tick
-    implicitWidth: TilloraTheme.buttonMinHeight
-    implicitHeight: TilloraTheme.buttonMinHeight
+    implicitWidth: 44
+    implicitHeight: 44
     checkable: false
     opacity: enabled ? 1 : TilloraTheme.disabledOpacity
     indicator: Rectangle {

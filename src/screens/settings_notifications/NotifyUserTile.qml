@@ -82,16 +82,17 @@ Rectangle {
             }
         }
         Column {
+            id: overrideRows
             visible: tile.expanded
             x: TilloraTheme.spacingM
-            width: parent.width - 2 * TilloraTheme.spacingM
+            width: tile.width - 2 * TilloraTheme.spacingM
             bottomPadding: TilloraTheme.spacingS
             Repeater {
                 model: tile.expanded ? tile.rows : []
                 delegate: Item {
                     id: line
                     required property var modelData
-                    width: parent.width
+                    width: overrideRows.width
                     height: TilloraTheme.buttonMinHeight + 8
                     AppText {
                         anchors.left: parent.left

@@ -10,6 +10,7 @@
 #include "support/sandbox.h"
 #include "support/view_harness.h"
 
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {

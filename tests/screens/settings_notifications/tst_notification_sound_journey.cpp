@@ -74,7 +74,7 @@ private Q_SLOTS:
         // An event sent right after connecting can be lost under load: send it until it rings.
         for (int attempt = 0; attempt < 20 && ring.ringCount() == 0; ++attempt) {
             sandbox::emitEvent({{"event", "staff:call"}, {"payload", {{"table_id", "A3"}}}});
-            QTest::qWaitFor([&] { return ring.ringCount() > 0; }, 500);
+            (void)QTest::qWaitFor([&] { return ring.ringCount() > 0; }, 500);
         }
         QCOMPARE(ring.ringKeys(), QStringList{"staff:A3"});
         QCOMPARE(log->events, QStringList{"play Alarmed.ogg"});
