@@ -29,56 +29,58 @@ Rectangle {
         id: column
         width: parent.width
 
-        T.AbstractButton {
-            id: header
-            objectName: "notifyUser_" + tile.userKey
+        Item {
             width: parent.width
             implicitHeight: Math.max(TilloraTheme.buttonMinHeight + 12, names.implicitHeight + 16)
-            onClicked: tile.panelState.toggleExpanded(tile.userKey)
-            background: Rectangle {
-                radius: TilloraTheme.cardRadius
-                color: header.down ? TilloraTheme.pressedTint : header.hovered ? TilloraTheme.hoverTint : "transparent"
+            // The whole header opens and closes the tile; what it shows lies on top, taking no presses.
+            T.AbstractButton {
+                id: header
+                objectName: "notifyUser_" + tile.userKey
+                anchors.fill: parent
+                onClicked: tile.panelState.toggleExpanded(tile.userKey)
+                background: Rectangle {
+                    radius: TilloraTheme.cardRadius
+                    color: header.down ? TilloraTheme.pressedTint : header.hovered ? TilloraTheme.hoverTint : "transparent"
+                }
             }
-            contentItem: Item {
-                StaffAvatar {
-                    id: badge
-                    x: TilloraTheme.spacingM
-                    anchors.verticalCenter: parent.verticalCenter
-                    radius: 16
-                    letter: tile.initial
+            StaffAvatar {
+                id: badge
+                x: TilloraTheme.spacingM
+                anchors.verticalCenter: parent.verticalCenter
+                radius: 16
+                letter: tile.initial
+            }
+            Column {
+                id: names
+                anchors.left: badge.right
+                anchors.leftMargin: TilloraTheme.spacingM
+                anchors.right: chevron.left
+                anchors.rightMargin: TilloraTheme.spacingS
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                AppText {
+                    width: parent.width
+                    text: tile.displayName
+                    textStyle: TilloraTheme.TitleSmall
+                    font.weight: Font.Bold
+                    elide: Text.ElideRight
                 }
-                Column {
-                    id: names
-                    anchors.left: badge.right
-                    anchors.leftMargin: TilloraTheme.spacingM
-                    anchors.right: chevron.left
-                    anchors.rightMargin: TilloraTheme.spacingS
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 2
-                    AppText {
-                        width: parent.width
-                        text: tile.displayName
-                        textStyle: TilloraTheme.TitleSmall
-                        font.weight: Font.Bold
-                        elide: Text.ElideRight
-                    }
-                    AppText {
-                        objectName: "notifyUserSubtitle_" + tile.userKey
-                        width: parent.width
-                        text: tile.subtitle
-                        textStyle: TilloraTheme.BodySmall
-                        color: tile.hasOverrides ? TilloraTheme.primary : TilloraTheme.textMuted
-                        elide: Text.ElideRight
-                    }
+                AppText {
+                    objectName: "notifyUserSubtitle_" + tile.userKey
+                    width: parent.width
+                    text: tile.subtitle
+                    textStyle: TilloraTheme.BodySmall
+                    color: tile.hasOverrides ? TilloraTheme.primary : TilloraTheme.textMuted
+                    elide: Text.ElideRight
                 }
-                AppIcon {
-                    id: chevron
-                    anchors.right: parent.right
-                    anchors.rightMargin: TilloraTheme.spacingM
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: tile.expanded ? "collapse" : "expand"
-                    color: TilloraTheme.textMuted
-                }
+            }
+            AppIcon {
+                id: chevron
+                anchors.right: parent.right
+                anchors.rightMargin: TilloraTheme.spacingM
+                anchors.verticalCenter: parent.verticalCenter
+                name: tile.expanded ? "collapse" : "expand"
+                color: TilloraTheme.textMuted
             }
         }
         Column {
