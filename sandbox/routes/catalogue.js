@@ -250,6 +250,9 @@ function register(router, ctx) {
         fail(400, 'PIN thiết bị khách phải đúng 4 chữ số');
       }
       if (k === 'customer_display') checkCustomerDisplay(body[k]);
+      // Keys whose shape another area checks (routes/notifications.js).
+      const check = (ctx.settingsChecks || {})[k];
+      if (check) check(body[k]);
     }
     for (const k of keys) {
       if (k === 'operations_config') data().operations_config = body[k];

@@ -18,6 +18,7 @@ class AppShell;
 class CustomerDisplayController;
 class LocalStore;
 class SettingsPanelState;
+class SocketService;
 
 // What a panel is made with: the server, and the shell for its dialogs and messages; the shared
 // customer display and the preferences where the screen has them (null otherwise).
@@ -26,6 +27,8 @@ struct SettingsPanelContext {
     AppShell &shell;
     CustomerDisplayController *customerDisplay = nullptr;
     LocalStore *store = nullptr;
+    // The real-time connection, whose sound and routing configuration a panel may have re-read; may be null.
+    SocketService *socket = nullptr;
 };
 
 struct SettingsPanelEntry {

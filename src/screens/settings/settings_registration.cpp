@@ -1,6 +1,7 @@
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/customer_display_controller.h"
+#include "services/socket_service.h"
 #include "settings_screen_state.h"
 #include "ui/screen_context.h"
 #include "ui/screen_registry.h"
@@ -40,7 +41,8 @@ const ScreenRegistration settingsRegistration({
         auto *tab = new SettingsTabState({.api = context.api(),
                                           .shell = context.shell(),
                                           .customerDisplay = &context.customerDisplay(),
-                                          .store = &context.store()});
+                                          .store = &context.store(),
+                                          .socket = &SocketService::instance()});
         // Screenshots only: the module itself always opens on the first section.
         if (const QString section = args.value(QStringLiteral("shotSection")).toString(); !section.isEmpty())
             tab->select(section);
@@ -52,7 +54,8 @@ const ScreenRegistration settingsRegistration({
         });
     },
     .shotVariants = {QStringLiteral("menu"), QStringLiteral("print"), QStringLiteral("branches"),
-                     QStringLiteral("devices"), QStringLiteral("customer_display"), QStringLiteral("tables")},
+                     QStringLiteral("devices"), QStringLiteral("customer_display"), QStringLiteral("tables"),
+                     QStringLiteral("notifications")},
     .prepareShot = prepareSettingsShot,
 });
 
