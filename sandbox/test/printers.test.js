@@ -6,20 +6,10 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startTestSandbox } = require('../lib/test_server');
+const { apiClient } = require('../lib/test_client');
 
 function printersClient(base) {
-  const call = async (method, path, body, { token, branch = 'sala' } = {}) => {
-    const headers = { 'content-type': 'application/json' };
-    if (token) headers['x-auth-token'] = token;
-    if (branch) headers['x-branch-id'] = branch;
-    const res = await fetch(base + path, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
-    return { status: res.status, data: await res.json() };
-  };
-  const login = async (pin, username, branch = 'sala') => {
-    const r = await call('POST', '/api/login', { username, pin, branch_id: branch });
-    assert.equal(r.status, 200, JSON.stringify(r.data));
-    return { token: r.data.token, branch };
-  };
+  const { call, login } = apiClient(base);
   const control = (path, body) => call('POST', `/__sandbox${path}`, body, { branch: null });
   const jobs = async (as) => (await call('GET', '/api/print/jobs?limit=50', undefined, as)).data.jobs;
   return { call, login, control, jobs };
