@@ -54,7 +54,7 @@ Column {
                     anchors.centerIn: parent
                     visible: tilePicture.failed
                     text: preview.state.pvEmoji
-                    font.pixelSize: 48
+                    font.pixelSize: TilloraTheme.displayMedium
                     textFormat: Text.PlainText
                 }
             }
@@ -109,7 +109,7 @@ Column {
                     anchors.centerIn: parent
                     visible: cardPicture.failed
                     text: preview.state.pvEmoji
-                    font.pixelSize: 64
+                    font.pixelSize: TilloraTheme.displayLarge
                     textFormat: Text.PlainText
                 }
             }

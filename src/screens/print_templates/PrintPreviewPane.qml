@@ -138,7 +138,8 @@ Rectangle {
                                     y: 5
                                     width: Math.min(4, lines.width - x)
                                     height: 1
-                                    color: Qt.rgba(16 / 255, 40 / 255, 64 / 255, 0.4)
+                                    color: TilloraTheme.textMuted
+                                    opacity: 0.6
                                 }
                             }
                         }

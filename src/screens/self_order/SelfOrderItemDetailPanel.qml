@@ -35,7 +35,7 @@ Rectangle {
                 anchors.centerIn: parent
                 visible: image.status !== Image.Ready
                 text: panel.state.detailEmoji
-                font.pixelSize: 56
+                font.pixelSize: TilloraTheme.displayLarge
             }
             Image {
                 id: image

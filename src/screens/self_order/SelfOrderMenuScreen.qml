@@ -80,7 +80,7 @@ Item {
             AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: screen.state.flag
-                font.pixelSize: 28
+                font.pixelSize: TilloraTheme.headlineMedium
             }
         }
         Rectangle {
@@ -254,7 +254,7 @@ Item {
                         anchors.centerIn: parent
                         visible: grid.count === 0
                         text: "—"
-                        font.pixelSize: 48
+                        font.pixelSize: TilloraTheme.displayMedium
                         muted: true
                     }
 
