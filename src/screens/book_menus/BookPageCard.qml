@@ -37,7 +37,7 @@ AppCard {
             AppIconButton {
                 objectName: "bookPageNext"
                 iconName: "forward"
-                toolTip: "Trang sau"
+                toolTip: L10n.t("Trang sau")
                 enabled: card.state.canGoForward
                 onClicked: card.state.nextPage()
             }
