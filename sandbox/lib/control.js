@@ -8,6 +8,28 @@ const { addDayControls } = require('./control_day');
 const { addKitchenControls } = require('./control_kitchen');
 
 const MAX_LOGGED_REQUESTS = 10000;
+// Uploads of several MiB would make every read of the log that large (and slow to parse in a debug
+// client): past this size the log keeps the body's fields but not their long strings.
+const MAX_LOGGED_BODY = 1024 * 1024;
+const MAX_LOGGED_STRING = 4096;
+
+function elided(value) {
+  if (typeof value === 'string') {
+    return value.length > MAX_LOGGED_STRING ? `<${value.length} characters>` : value;
+  }
+  if (Array.isArray(value)) return value.map(elided);
+  if (value && typeof value === 'object') {
+    return Object.fromEntries(Object.entries(value).map(([k, v]) => [k, elided(v)]));
+  }
+  return value;
+}
+
+function loggedBody(req) {
+  const body = req.rawBody || '';
+  if (body.length <= MAX_LOGGED_BODY) return { body, json: req.json };
+  const json = elided(req.json);
+  return { body: json == null ? `<${body.length} characters>` : JSON.stringify(json), json };
+}
 
 function isControlPath(p) {
   return p.startsWith('/__sandbox/') || p === '/__sandbox' || p.startsWith('/socket.io/');
@@ -39,8 +61,7 @@ class Control {
         query: qAt >= 0 ? req.originalUrl.slice(qAt + 1) : '',
         url: req.originalUrl,
         headers: { ...req.headers },
-        body: req.rawBody || '',
-        json: req.json,
+        ...loggedBody(req),
         time: new Date().toISOString(),
       });
       if (this.requests.length > MAX_LOGGED_REQUESTS) this.requests.shift();

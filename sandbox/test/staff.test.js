@@ -229,4 +229,14 @@ test('avatar upload: image types only, at most 20 MiB, served back', async (t) =
   }
   r = await upload({ data: Buffer.alloc(20 * 1024 * 1024).toString('base64'), mime_type: 'image/jpeg', original_name: 'big' });
   assert.equal(r.status, 200);
+
+  // The request log keeps a large upload's fields without its data, so reading the log stays small.
+  const log = await (await fetch(`${base}/__sandbox/requests`)).json();
+  const big = log.filter((e) => e.path === '/api/settings/users/avatar-upload').pop();
+  assert.equal(big.json.original_name, 'big');
+  assert.equal(big.json.mime_type, 'image/jpeg');
+  assert.match(big.json.data, /^<\d+ characters>$/);
+  assert.deepEqual(JSON.parse(big.body), big.json);
+  const small = log.find((e) => e.path === '/api/settings/users/avatar-upload');
+  assert.equal(small.json.data, png.toString('base64'));
 });
