@@ -153,7 +153,7 @@ void walkPayShot(SelfOrderPaymentScreenState *state, const QString &flow)
             state->email()->setText(QStringLiteral("ketoan@anphat.vn"));
             state->lookupTaxCode();
         }
-    });
+    }, Qt::QueuedConnection); // after the step's own work (the poll starts after the QR shows)
     state->start();
     state->payTransfer();
 }
