@@ -26,6 +26,17 @@ function register(router, ctx) {
     const taxCode = m[2] ? `${m[1]}-${m[2]}` : m[1];
     res.json({ ok: true, tax_code: taxCode, company: found.company, address: found.address, status: 'active' });
   });
+
+  // The guests' kiosk looks a code up without a staff session: the registered name and address, or
+  // 404 when the register does not hold the code.
+  router.get('/public/tax-lookup/:code', (req, res) => {
+    const raw = String(req.params.code || '');
+    const m = /^(\d{10})(?:-?(\d{3}))?$/.exec(raw);
+    if (!m) fail(400, 'Mã số thuế phải gồm 10 chữ số (hoặc 10 số và -3 số)');
+    const found = REGISTER[m[1]];
+    if (!found) fail(404, `Không tìm thấy doanh nghiệp có MST ${raw}`);
+    res.json({ tax_code: m[2] ? `${m[1]}-${m[2]}` : m[1], name: found.company, address: found.address });
+  });
 }
 
 module.exports = { register };

@@ -106,7 +106,10 @@ function register(router, ctx) {
     pos.requireOpen(order);
     const due = pos.priceKept(order).total - pos.paidTotal(order) - (order.draft_manual || 0);
     if (due <= 0) fail(409, 'Hóa đơn không còn số tiền cần thu');
-    res.json(pos.createIntent(req.branchId, order, method, `http://${req.get('host')}`));
+    const intent = pos.createIntent(req.branchId, order, method, `http://${req.get('host')}`);
+    // What a guest may see of the account: its last four digits, and the holder's name.
+    const account = intent.bankAccount || '';
+    res.json({ ...intent, bankAccountMasked: account.length > 4 ? `${'*'.repeat(account.length - 4)}${account.slice(-4)}` : account, userBankName: intent.accountName });
   });
 
   const latestIntent = (orderId) => [...pos.intents].reverse().find((i) => i.order_id === orderId && i.state !== 'REPLACED');

@@ -3,7 +3,7 @@
 // becomes a new member without a name; a known one comes back with its points and the dishes it
 // orders most. The kiosk works under the token of the staff member who opened it.
 
-const { fail, bodyOf, text } = require('../lib/util');
+const { fail, bodyOf, text, object } = require('../lib/util');
 
 // The server's name for a member who gave no name.
 const UNNAMED = 'Khách hàng chưa đặt tên';
@@ -51,6 +51,33 @@ function register(router, ctx) {
       favorites: favoritesOf(req.branchId, customer),
       is_new: isNew,
     });
+  });
+
+  // The guests' answer to the VAT invoice question after paying: {"decision": "issue"|"decline",
+  // "customer": {tax_code, name, company, address, email, phone}} (the customer only with "issue").
+  // The last answer is kept on the order for the cashier's e-invoice.
+  router.post('/orders/:id/customer-invoice', staff, (req, res) => {
+    const body = bodyOf(req);
+    const decision = text(body, 'decision', { required: true });
+    if (decision !== 'issue' && decision !== 'decline') fail(400, '"decision" phải là "issue" hoặc "decline"');
+    let customer = null;
+    if (decision === 'issue') {
+      const c = object(body, 'customer', { required: true });
+      const taxCode = text(c, 'tax_code', { required: true, max: 14 }).trim();
+      if (!/^\d{10}(-?\d{3})?$/.test(taxCode)) fail(400, 'Mã số thuế phải gồm 10 chữ số (hoặc 10 số và -3 số)');
+      const name = text(c, 'name', { max: 300 }).trim() || text(c, 'company', { max: 300 }).trim();
+      if (!name) fail(400, 'Thiếu tên công ty');
+      const email = text(c, 'email', { required: true, max: 200 }).trim();
+      if (!/^[^@\s]+@[^@\s]+$/.test(email)) fail(400, 'Email nhận hóa đơn chưa đúng');
+      const phone = text(c, 'phone', { max: 40 }).trim();
+      if (phone && !/^\+?\d{8,15}$/.test(phone)) fail(400, 'Số điện thoại liên hệ chưa đúng');
+      customer = { tax_code: taxCode, name, company: name, address: text(c, 'address', { max: 500 }).trim(), email, phone };
+    }
+    const order = pos.requireOrder(req.branchId, req.params.id);
+    if (order.status === 'void') fail(409, 'Hóa đơn đã hủy');
+    order.customer_invoice = { decision, customer, at: new Date().toISOString() };
+    if (customer) order.invoice_request = customer;
+    res.json({ ok: true, order_id: order.id, decision });
   });
 }
 

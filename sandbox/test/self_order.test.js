@@ -230,3 +230,70 @@ test('staff calls from the kiosk and the status of the sent items', async (t) =>
   r = await call('GET', `/api/orders/${orderId}`, undefined, waiter);
   assert.equal(r.data.items[0].status, 'preparing');
 });
+
+test('kiosk payment: the transfer QR with the masked account, paid by the bank, then the invoice answer', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login, control } = kioskClient(base);
+  const waiter = await login('2468', 'phucvu.minh');
+
+  let r = await call('POST', '/api/orders', { table_id: 't-a2', channel: 'dine_in', source: 'customer_tablet',
+    items: [{ menu_item_id: 'm-pho-bo', qty: 2, note: '', mods: [] }] }, waiter);
+  const orderId = r.data.id;
+  assert.equal((await call('GET', `/api/orders/${orderId}`, undefined, waiter)).data.status, 'open');
+
+  r = await call('POST', `/api/orders/${orderId}/payment-qr`, {}, waiter);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  assert.equal(r.data.bankName, 'Vietcombank');
+  assert.equal(r.data.bankAccountMasked, '*********4567');
+  assert.equal(r.data.userBankName, 'CONG TY TNHH TILLORA FNB');
+  const picture = await fetch(r.data.imageUrl);
+  assert.equal(picture.headers.get('content-type'), 'image/png');
+
+  // The bank reports the transfer: the order reads "paid" and takes no second QR.
+  await control('/payments/mark-paid', { order_id: orderId });
+  r = await call('GET', `/api/orders/${orderId}`, undefined, waiter);
+  assert.equal(r.data.status, 'paid');
+  assert.equal((await call('POST', `/api/orders/${orderId}/payment-qr`, {}, waiter)).status, 409);
+
+  // Refused answers change nothing; a sound one is kept on the order.
+  const customer = { tax_code: '0312345678', name: 'CÔNG TY TNHH THƯƠNG MẠI AN PHÁT', company: 'CÔNG TY TNHH THƯƠNG MẠI AN PHÁT',
+    address: '', email: 'ketoan@anphat.vn', phone: '0903123456' };
+  const refused = [
+    [{ decision: 'maybe' }, 400],
+    [{ decision: 'issue' }, 400],
+    [{ decision: 'issue', customer: { ...customer, tax_code: '031234567' } }, 400],
+    [{ decision: 'issue', customer: { ...customer, email: 'ketoan.anphat.vn' } }, 400],
+    [{ decision: 'issue', customer: { ...customer, name: '', company: '' } }, 400],
+    [{ decision: 'issue', customer: { ...customer, phone: '0903123' } }, 400],
+  ];
+  for (const [body, status] of refused) {
+    r = await call('POST', `/api/orders/${orderId}/customer-invoice`, body, waiter);
+    assert.equal(r.status, status, JSON.stringify(body));
+  }
+  assert.equal((await call('POST', '/api/orders/ord-none/customer-invoice', { decision: 'decline' }, waiter)).status, 404);
+  assert.equal((await call('POST', `/api/orders/${orderId}/customer-invoice`, { decision: 'decline' })).status, 401);
+  r = await call('POST', `/api/orders/${orderId}/customer-invoice`, { decision: 'issue', customer }, waiter);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  assert.deepEqual(r.data, { ok: true, order_id: orderId, decision: 'issue' });
+  r = await call('POST', `/api/orders/${orderId}/customer-invoice`, { decision: 'decline' }, waiter);
+  assert.equal(r.status, 200);
+});
+
+test('public tax lookup: the registered name and address, a branch code, unknown and malformed codes', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call } = kioskClient(base);
+
+  let r = await call('GET', '/api/public/tax-lookup/0312345678');
+  assert.equal(r.status, 200);
+  assert.deepEqual(r.data, { tax_code: '0312345678', name: 'CÔNG TY TNHH THƯƠNG MẠI AN PHÁT',
+    address: '120 Nguyễn Thị Minh Khai, Phường Xuân Hòa, Thành phố Hồ Chí Minh' });
+  r = await call('GET', '/api/public/tax-lookup/0401234567-001');
+  assert.equal(r.data.tax_code, '0401234567-001');
+  assert.equal(r.data.address, '');
+  r = await call('GET', '/api/public/tax-lookup/0999999999');
+  assert.equal(r.status, 404);
+  assert.match(r.data.error, /0999999999/);
+  assert.equal((await call('GET', '/api/public/tax-lookup/12345')).status, 400);
+});

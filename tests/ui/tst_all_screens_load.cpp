@@ -51,6 +51,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("self_order_welcome"), QStringLiteral("startButton")},
         {QStringLiteral("self_order_phone"), QStringLiteral("continueButton")},
         {QStringLiteral("self_order_menu"), QStringLiteral("sendButton")},
+        {QStringLiteral("self_order_pay"), QStringLiteral("payCashCard")},
         {QStringLiteral("settings/user-form"), QStringLiteral("userFormSave")},
         {QStringLiteral("settings/role-permissions"), QStringLiteral("rolePermissionSave")},
         {QStringLiteral("settings/branch-form"), QStringLiteral("branchFormSave")},

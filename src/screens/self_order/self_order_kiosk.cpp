@@ -19,6 +19,12 @@ std::unique_ptr<ApiService> SelfOrderKiosk::makeApi() const
     return std::make_unique<ApiService>(server, branch, token);
 }
 
+QString selfOrderFailureText(const QString &message)
+{
+    static const QString prefix = QStringLiteral("Exception: ");
+    return message.startsWith(prefix) ? message.mid(prefix.size()) : message;
+}
+
 namespace SelfOrderRoutes {
 
 QVariantMap tableArgs(const SoTableModel &table)

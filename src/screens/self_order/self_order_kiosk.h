@@ -27,6 +27,9 @@ struct SelfOrderKiosk
     std::unique_ptr<ApiService> makeApi() const;
 };
 
+// A failure's text for the guests: its message without a leading "Exception: ".
+QString selfOrderFailureText(const QString &message);
+
 namespace SelfOrderRoutes {
 
 inline const QString kTableKey = QStringLiteral("self_order_table");

@@ -3,11 +3,13 @@
 #include "providers/auth_provider.h"
 #include "self_order_kiosk.h"
 #include "self_order_menu_screen_state.h"
+#include "self_order_payment_screen_state.h"
 #include "self_order_phone_screen_state.h"
 #include "self_order_staff_exit.h"
 #include "self_order_table_screen_state.h"
 #include "self_order_welcome_screen_state.h"
 #include "services/api/pos_api.h"
+#include "services/api/self_order_api.h"
 #include "services/api_service.h"
 #include "services/socket_service.h"
 #include "ui/screen_context.h"
@@ -106,6 +108,56 @@ QCoro::Task<> prepareMenuShot(ShotContext &shot)
     }
 }
 
+// The payment page over a guest order of A2 (two bowls of phở), in the shot's language. "qr": the
+// guest chose the transfer; "invoice": the transfer is paid and the guest fills the invoice form,
+// the company found by its tax code.
+QCoro::Task<> preparePayShot(ShotContext &shot)
+{
+    co_await signInForKioskShot(shot);
+    ApiService &api = shot.screen().api();
+    Json pho = {{"menu_item_id", "m-pho-bo"}, {"qty", 2}, {"note", ""}, {"mods", Json::array()}};
+    Json body = {{"table_id", "t-a2"}, {"channel", "dine_in"}, {"source", "customer_tablet"}, {"items", Json::array({pho})}};
+    auto saving = api.pos().createOrUpdateOrder(body);
+    const Json order = co_await saving;
+    const QString orderId = soText(order.value("id", Json()));
+    const QString language = L10n::locale();
+    shot.args.insert(QStringLiteral("table"), tableArgs(shotTable()));
+    shot.args.insert(QStringLiteral("lang"), selfOrderLangByCode(language).code == language ? language : QStringLiteral("vi"));
+    shot.args.insert(QStringLiteral("orderId"), orderId);
+    shot.args.insert(QStringLiteral("phone"), QStringLiteral("0903123456"));
+    shot.args.insert(QStringLiteral("shotFlow"), shot.variant);
+    if (shot.variant == QLatin1String("invoice")) {
+        // The opening reads the order as the sandbox has it; the first poll finds it paid.
+        const QString path = QStringLiteral("/api/orders/") + orderId;
+        auto real = shot.scriptReply(QStringLiteral("GET"), path, 0, {});
+        co_await real;
+        const Json paid = {{"id", sstr(orderId)}, {"total", order.value("total", Json(0))}, {"status", "paid"}};
+        auto scripted = shot.scriptReply(QStringLiteral("GET"), path, 200, QByteArray::fromStdString(paid.dump()));
+        co_await scripted;
+    }
+}
+
+// Takes the page along the guest's own steps to the one the shot shows.
+void walkPayShot(SelfOrderPaymentScreenState *state, const QString &flow)
+{
+    using Step = SelfOrderPaymentScreenState::Step;
+    QObject::connect(state, &SelfOrderPaymentScreenState::stepChanged, state, [state, flow] {
+        if (flow != QLatin1String("invoice"))
+            return;
+        if (state->step() == Step::Qr) {
+            state->pollTick();
+        } else if (state->step() == Step::InvoiceAsk) {
+            state->wantInvoice();
+        } else if (state->step() == Step::InvoiceForm) {
+            state->taxCode()->setText(QStringLiteral("0312345678"));
+            state->email()->setText(QStringLiteral("ketoan@anphat.vn"));
+            state->lookupTaxCode();
+        }
+    }, Qt::QueuedConnection); // after the step's own work (the poll starts after the QR shows)
+    state->start();
+    state->payTransfer();
+}
+
 const QStringList kLangVariants{QStringLiteral("en"), QStringLiteral("zh"), QStringLiteral("ja"), QStringLiteral("ko")};
 
 const ScreenRegistration tableRegistration({
@@ -168,6 +220,23 @@ const ScreenRegistration menuRegistration({
     .shotVariants = kLangVariants + QStringList{QStringLiteral("sent")},
     .prepareShot = prepareMenuShot,
     .routeName = kMenuRoute,
+    .fadeMs = kFadeMs,
+});
+
+const ScreenRegistration payRegistration({
+    .key = kPayKey,
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/SelfOrder/SelfOrderPaymentScreen.qml")),
+    .blackBoxTag = QStringLiteral("self_order"),
+    .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
+        auto *state = new SelfOrderPaymentScreenState(SelfOrderKiosk::fromArgs(args), args, context.shell());
+        const QString flow = args.value(QStringLiteral("shotFlow")).toString();
+        if (!flow.isEmpty())
+            walkPayShot(state, flow);
+        return state;
+    },
+    .shotVariants = {QStringLiteral("qr"), QStringLiteral("invoice")},
+    .prepareShot = preparePayShot,
+    .routeName = kPayRoute,
     .fadeMs = kFadeMs,
 });
 
