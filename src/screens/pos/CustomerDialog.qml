@@ -165,6 +165,7 @@ DialogFrame {
 
     // A failed search; a tap puts it away.
     InlineMessage {
+        id: snack
         objectName: "customerSnack"
         visible: dialog.state.snackText !== ""
         width: parent.width

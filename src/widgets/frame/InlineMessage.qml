@@ -18,7 +18,7 @@ Item {
     signal retry()
 
     // The text's one-line width (at most 560), measured apart from the wrapped text.
-    implicitWidth: Math.max(Math.min(560, Math.ceil(oneLine.advanceWidth) + 2), buttons.visible ? buttons.implicitWidth : 0)
+    implicitWidth: Math.max(Math.min(560, Math.ceil(oneLine.advanceWidth) + 2), buttons.visible ? buttons.implicitRowWidth : 0)
     implicitHeight: label.height + (buttons.visible ? TilloraTheme.spacingM + buttons.height : 0)
 
     TextMetrics {
@@ -58,7 +58,6 @@ Item {
             }
             return sum + Math.max(0, shown - 1) * spacing
         }
-        implicitWidth: implicitRowWidth
 
         AppButton {
             id: retryButton
@@ -73,8 +72,10 @@ Item {
     Component.onCompleted: {
         for (let i = 0; i < actions.length; ++i)
             actions[i].parent = buttons
-        // Positioners follow the order of the children: the retry comes last.
-        if (actions.length > 0)
-            retryButton.stackAfter(actions[actions.length - 1])
+        // Positioners follow the order of the children: the retry moves to the end.
+        if (actions.length > 0) {
+            retryButton.parent = message
+            retryButton.parent = buttons
+        }
     }
 }

@@ -8,6 +8,7 @@
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "sales_history_dialog_state.h"
+#include "sales_history_list_model.h"
 #include "sales_history_rules.h"
 #include "services/api/pos_api.h"
 #include "services/api_service.h"
@@ -141,7 +142,6 @@ private Q_SLOTS:
     {
         ViewHarness view(sandbox::baseUrl());
         signIn(view);
-        const QString invoiced = seeded(view).second;
         sandbox::scriptReply("GET", QStringLiteral("/api/orders/history"), Json{{"error", "Máy chủ bận"}}, 0, 503);
         QVERIFY2(view.load(QStringLiteral("sales-history/history")), qPrintable(view.lastError()));
         QTRY_VERIFY(view.find(QStringLiteral("historyError")) && view.find(QStringLiteral("historyError"))->isVisible());
@@ -150,16 +150,18 @@ private Q_SLOTS:
         QVERIFY2(listText.startsWith(QStringLiteral("Không tải được lịch sử (")) && listText.contains(QStringLiteral("Máy chủ bận")),
                  qPrintable(listText));
         QVERIFY(shvTapIn(view, QStringLiteral("historyError"), QStringLiteral("inlineMessageRetry")));
-        QTRY_VERIFY(view.find(QStringLiteral("historyRow_") + invoiced));
-        QVERIFY(!view.find(QStringLiteral("historyError"))->isVisible());
         auto *state = view.stateAs<SalesHistoryDialogState>();
+        QTRY_VERIFY(state->bills()->rowCount() > 1);
+        QVERIFY(!view.find(QStringLiteral("historyError"))->isVisible());
         QTRY_VERIFY(!state->receiptLoading() && state->hasReceipt());
-        QVERIFY(state->selectedId() != invoiced);
 
-        // Another bill's receipt fails: its message and retry stand where the receipt would.
-        const QString receiptPath = QStringLiteral("/api/orders/") + invoiced + QStringLiteral("/receipt");
+        // The second bill's receipt fails: its message and retry stand where the receipt would.
+        const QString second = state->bills()->index(1).data(SalesHistoryListModel::BillIdRole).toString();
+        QVERIFY(second != state->selectedId());
+        const QString receiptPath = QStringLiteral("/api/orders/") + second + QStringLiteral("/receipt");
         sandbox::scriptReply("GET", receiptPath, Json{{"error", "Máy chủ bận"}}, 0, 503);
-        QVERIFY(view.click(QStringLiteral("historyRow_") + invoiced));
+        QTRY_VERIFY(view.find(QStringLiteral("historyRow_") + second));
+        QVERIFY(view.click(QStringLiteral("historyRow_") + second));
         QTRY_VERIFY(view.find(QStringLiteral("receiptError"))->isVisible());
         QVERIFY(!view.find(QStringLiteral("receiptPane"))->isVisible());
         QVERIFY(shvText(ViewHarness::findIn(view.find(QStringLiteral("receiptError")), QStringLiteral("inlineMessageText")))

@@ -75,17 +75,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("ownRetry"); // else the dialog's own "Tải lại"
+        QTest::addColumn<Json>("second");
         QTest::newRow("manual confirmation") << QString(ManualConfirmDialogState::kKey)
-                                             << QStringLiteral("/api/payments/bank-transactions") << false;
-        QTest::newRow("return") << QString(ReturnDialogState::kKey)
-                                << QStringLiteral("/api/retail/ord-sample/returns") << true;
+                                             << QStringLiteral("/api/payments/bank-transactions") << false
+                                             << Json{{"transactions", Json::array()}};
+        QTest::newRow("return") << QString(ReturnDialogState::kKey) << QStringLiteral("/api/retail/ord-sample/returns")
+                                << true << Json::array();
     }
     void failedLoadInTheKitsMessage()
     {
         QFETCH(QString, key);
         QFETCH(QString, path);
         QFETCH(bool, ownRetry);
+        QFETCH(Json, second);
         sandbox::scriptReply("GET", path, Json{{"error", "Máy chủ bận"}}, 0, 503);
+        sandbox::scriptReply("GET", path, second);
         ViewHarness view(sandbox::baseUrl());
         QVERIFY2(view.load(key), qPrintable(view.lastError()));
         QTRY_VERIFY(view.find(QStringLiteral("loadError"))->isVisible());
