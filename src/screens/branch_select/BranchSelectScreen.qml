@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
 import Tillora.Widgets
+import Tillora.Widgets.Frame
 import Tillora.Screens.BranchSelect
 
 // Branch selection: the logo, the title and, as the state says, grey tiles while loading, the reason
@@ -68,16 +69,25 @@ ScreenFrame {
         visible: screen.state.body === BranchSelectScreenState.Skeleton
     }
 
-    InlineError {
+    InlineMessage {
         objectName: "branchesError"
         width: parent.width
+        height: implicitHeight
         visible: screen.state.body === BranchSelectScreenState.Error
                  || screen.state.body === BranchSelectScreenState.Empty
+        error: true
         text: screen.state.body === BranchSelectScreenState.Error ? screen.state.errorText
                                                                   : L10n.t("Chưa tải được danh sách cơ sở.")
-        offerReload: screen.state.body === BranchSelectScreenState.Error
-        onReloadClicked: screen.state.reload()
-        onChangeServerClicked: screen.state.configureServer()
+        retryable: screen.state.body === BranchSelectScreenState.Error
+        retryText: L10n.t("Tải lại")
+        onRetry: screen.state.reload()
+        actions: AppButton {
+            objectName: "changeServerButton"
+            kind: AppButton.Outlined
+            iconName: "settings"
+            text: L10n.t("Đổi địa chỉ Server")
+            onClicked: screen.state.configureServer()
+        }
     }
 
     // Centred as a block: as many whole tiles as fit in a row.

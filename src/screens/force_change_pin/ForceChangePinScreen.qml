@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
 import Tillora.Widgets
+import Tillora.Widgets.Frame
 import Tillora.Screens.ForceChangePin
 
 // The forced PIN change: a card with the shield, the title, why, the three PIN fields, the refusal in
@@ -88,13 +89,13 @@ ScreenFrame {
                 onAccepted: screen.state.submit()
             }
 
-            AppText {
+            InlineMessage {
                 objectName: "pinChangeError"
                 width: parent.width
+                height: implicitHeight
                 visible: screen.state.errorText !== ""
                 text: screen.state.errorText
-                color: TilloraTheme.error
-                wrapMode: Text.Wrap
+                error: true
             }
 
             AppButton {

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
 import Tillora.Widgets
+import Tillora.Widgets.Frame
 import Tillora.Screens.Pos
 
 // The bill's customer: the saved customers, a server search as the cashier types, a bill without a
@@ -162,27 +163,17 @@ DialogFrame {
         }
     }
 
-    // The snack bar of a failed search.
-    Rectangle {
+    // A failed search; a tap puts it away.
+    InlineMessage {
         id: snack
         objectName: "customerSnack"
         visible: dialog.state.snackText !== ""
         width: parent.width
-        height: snackText.implicitHeight + 2 * TilloraTheme.spacingS
-        radius: TilloraTheme.buttonRadius
-        color: TilloraTheme.errorContainer
-        AppText {
-            id: snackText
-            x: TilloraTheme.spacingM
-            width: parent.width - 2 * TilloraTheme.spacingM
-            anchors.verticalCenter: parent.verticalCenter
-            text: dialog.state.snackText
-            color: TilloraTheme.error
-            wrapMode: Text.Wrap
-        }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: dialog.state.dismissSnack()
+        height: implicitHeight
+        text: dialog.state.snackText
+        error: true
+        TapHandler {
+            onTapped: dialog.state.dismissSnack()
         }
     }
 

@@ -3,6 +3,7 @@ import QtQuick
 import Tillora.Core
 import Tillora.Ui
 import Tillora.Widgets
+import Tillora.Widgets.Frame
 import Tillora.Screens.SalesHistory
 
 // The sales history: the bills on one side (search, channel, reload, the list and "Xem thêm lịch
@@ -162,26 +163,16 @@ FocusScope {
                         anchors.centerIn: parent
                         visible: dialog.state.loading
                     }
-                    Column {
+                    InlineMessage {
                         objectName: "historyError"
                         anchors.centerIn: parent
                         width: parent.width - 2 * TilloraTheme.spacingL
+                        height: implicitHeight
                         visible: !dialog.state.loading && dialog.state.listError !== ""
-                        spacing: TilloraTheme.spacingS
-                        AppText {
-                            width: parent.width
-                            horizontalAlignment: Text.AlignHCenter
-                            text: dialog.state.listError
-                            color: TilloraTheme.error
-                            wrapMode: Text.Wrap
-                        }
-                        AppButton {
-                            objectName: "retryHistoryButton"
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            kind: AppButton.Outlined
-                            text: L10n.t("Thử lại")
-                            onClicked: dialog.state.retryList()
-                        }
+                        text: dialog.state.listError
+                        error: true
+                        retryable: true
+                        onRetry: dialog.state.retryList()
                     }
                     AppText {
                         objectName: "historyEmpty"
@@ -265,27 +256,16 @@ FocusScope {
                         anchors.centerIn: parent
                         visible: dialog.state.receiptLoading
                     }
-                    Column {
-                        objectName: "receiptErrorBlock"
+                    InlineMessage {
+                        objectName: "receiptError"
                         anchors.centerIn: parent
                         width: parent.width
+                        height: implicitHeight
                         visible: !dialog.state.receiptLoading && dialog.state.receiptError !== ""
-                        spacing: TilloraTheme.spacingS
-                        AppText {
-                            objectName: "receiptError"
-                            width: parent.width
-                            horizontalAlignment: Text.AlignHCenter
-                            text: dialog.state.receiptError
-                            color: TilloraTheme.error
-                            wrapMode: Text.Wrap
-                        }
-                        AppButton {
-                            objectName: "retryReceiptButton"
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            kind: AppButton.Outlined
-                            text: L10n.t("Thử lại")
-                            onClicked: dialog.state.retryReceipt()
-                        }
+                        text: dialog.state.receiptError
+                        error: true
+                        retryable: true
+                        onRetry: dialog.state.retryReceipt()
                     }
                     ReceiptPane {
                         objectName: "receiptPane"

@@ -115,16 +115,12 @@ SideSheet {
             enabled: sheet.state.kdsEnabled
             onToggled: (on) => sheet.state.setKds(on)
         }
-        Text {
+        InlineMessage {
             objectName: "branchFormError"
+            height: implicitHeight
             visible: sheet.state.errorText !== ""
             text: sheet.state.errorText
-            wrapMode: Text.Wrap
-            font.family: TilloraTheme.fontFamily
-            font.pixelSize: TilloraTheme.bodyMedium
-            font.weight: Font.Bold
-            color: TilloraTheme.error
-            textFormat: Text.PlainText
+            error: true
         }
     }
 }

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Templates as T
 import Tillora.Core
 import Tillora.Widgets
+import Tillora.Widgets.Frame
 import Tillora.Screens.Settings
 import Tillora.Screens.SettingsTables
 
@@ -23,26 +24,16 @@ Item {
         visible: editor.state.loading
     }
 
-    Column {
+    InlineMessage {
         objectName: "floorPlanError"
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 420)
-        spacing: TilloraTheme.spacingL
+        height: implicitHeight
         visible: !editor.state.loading && editor.state.failed
-        AppText {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: editor.state.errorText
-            color: TilloraTheme.error
-        }
-        AppButton {
-            objectName: "floorPlanRetry"
-            anchors.horizontalCenter: parent.horizontalCenter
-            kind: AppButton.Outlined
-            text: L10n.t("Thử lại")
-            onClicked: editor.state.reload()
-        }
+        text: editor.state.errorText
+        error: true
+        retryable: true
+        onRetry: editor.state.reload()
     }
 
     Item {

@@ -70,12 +70,12 @@ SideSheet {
             onTextChanged: sheet.state.setSeats(text)
             onAccepted: sheet.state.confirm()
         }
-        AppText {
+        InlineMessage {
             objectName: "tableFormError"
+            height: implicitHeight
             visible: sheet.state.errorText !== ""
             text: sheet.state.errorText
-            color: TilloraTheme.error
-            wrapMode: Text.Wrap
+            error: true
         }
     }
 }

@@ -3,6 +3,7 @@ import QtQuick
 import Tillora.Core
 import Tillora.Ui
 import Tillora.Widgets
+import Tillora.Widgets.Frame
 import Tillora.Widgets.Dialogs
 import Tillora.Widgets.Sales
 
@@ -80,13 +81,14 @@ DialogFrame {
         size: 24
     }
 
-    AppText {
+    // The reload is the header's "Tải lại".
+    InlineMessage {
         objectName: "loadError"
         width: parent.width
+        height: implicitHeight
         visible: dialog.state.errorText !== ""
         text: dialog.state.errorText
-        color: TilloraTheme.error
-        wrapMode: Text.Wrap
+        error: true
     }
 
     Column {

@@ -3,6 +3,7 @@ import QtQuick
 import Tillora.Core
 import Tillora.Ui
 import Tillora.Widgets
+import Tillora.Widgets.Frame
 import Tillora.Widgets.Sales
 
 // The return of goods from one paid retail bill: the lines still returnable, a reason, the refund
@@ -22,24 +23,15 @@ DialogFrame {
         size: 32
     }
 
-    Column {
+    InlineMessage {
+        objectName: "loadError"
         width: parent.width
-        spacing: TilloraTheme.spacingS
+        height: implicitHeight
         visible: dialog.state.status === LoadStatus.Failed
-        AppText {
-            objectName: "loadError"
-            width: parent.width
-            text: dialog.state.errorText
-            color: TilloraTheme.error
-            wrapMode: Text.Wrap
-        }
-        AppButton {
-            objectName: "retryButton"
-            kind: AppButton.Outlined
-            iconName: "refresh"
-            text: L10n.t("Thử lại")
-            onClicked: dialog.state.reload()
-        }
+        text: dialog.state.errorText
+        error: true
+        retryable: true
+        onRetry: dialog.state.reload()
     }
 
     AppText {

@@ -48,12 +48,18 @@ private Q_SLOTS:
         ViewHarness view(sandbox::baseUrl());
         QVERIFY(view.load(QStringLiteral("branch-select")));
         QTRY_VERIFY(shown(view, QStringLiteral("branchesError")));
-        QCOMPARE(view.find(QStringLiteral("inlineErrorText"))->property("text").toString(),
+        QCOMPARE(view.find(QStringLiteral("inlineMessageText"))->property("text").toString(),
                  QStringLiteral("Máy chủ đang bảo trì"));
         QVERIFY(shown(view, QStringLiteral("changeServerButton")));
         QVERIFY(!shown(view, QStringLiteral("branchTiles")));
+        // The server change first, then the reload, on one row.
+        QQuickItem *change = view.find(QStringLiteral("changeServerButton"));
+        QQuickItem *reload = view.find(QStringLiteral("inlineMessageRetry"));
+        QCOMPARE(reload->property("text").toString(), QStringLiteral("Tải lại"));
+        QCOMPARE(change->y(), reload->y());
+        QVERIFY(change->x() + change->width() <= reload->x());
 
-        QVERIFY(view.click(QStringLiteral("reloadButton")));
+        QVERIFY(view.click(QStringLiteral("inlineMessageRetry")));
         QTRY_VERIFY(shown(view, QStringLiteral("branchTile_1")));
         QVERIFY(!shown(view, QStringLiteral("branchesError")));
         QCOMPARE(view.takeWarnings(), QStringList());
@@ -66,10 +72,13 @@ private Q_SLOTS:
         ViewHarness view(sandbox::baseUrl());
         QVERIFY(view.load(QStringLiteral("branch-select")));
         QTRY_VERIFY(shown(view, QStringLiteral("branchesError")));
-        QCOMPARE(view.find(QStringLiteral("inlineErrorText"))->property("text").toString(),
+        QCOMPARE(view.find(QStringLiteral("inlineMessageText"))->property("text").toString(),
                  QStringLiteral("Chưa tải được danh sách cơ sở."));
         QVERIFY(shown(view, QStringLiteral("changeServerButton")));
-        QVERIFY(!shown(view, QStringLiteral("reloadButton")));
+        QVERIFY(!shown(view, QStringLiteral("inlineMessageRetry")));
+
+        QVERIFY(view.click(QStringLiteral("changeServerButton")));
+        QTRY_VERIFY(shown(view, QStringLiteral("serverConfigDialog")));
     }
 
     void theServerDialog()

@@ -1,7 +1,7 @@
 // ctest-label: view
 // The dialogs of the bill's actions and table operations on screen, with their sample states: the
 // split offered only for some of the lines, a table picked by its row, the promotion picker with and
-// without promotions, the customer dialog's buttons and the refund reason.
+// without promotions, the customer dialog's buttons and its failed search, and the refund reason.
 #include "bill_actions_customer_dialog.h"
 #include "bill_actions_voucher_picker.h"
 #include "l10n.h"
@@ -104,6 +104,22 @@ private Q_SLOTS:
         QVERIFY(view.click(QStringLiteral("noCustomerButton")));
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(finished.at(0).at(0).value<PosCustomerChoice>().none);
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    // No server here: the search fails, shown in the kit's message until tapped.
+    void customerDialogFailedSearch()
+    {
+        ViewHarness view;
+        QVERIFY2(view.load(QStringLiteral("pos/customer-dialog")), qPrintable(view.lastError()));
+        QVERIFY(!view.find(QStringLiteral("customerSnack"))->isVisible());
+        QVERIFY(view.type(QStringLiteral("customerSearch"), QStringLiteral("an")));
+        QTRY_VERIFY(view.find(QStringLiteral("customerSnack"))->isVisible());
+        QVERIFY(view.find(QStringLiteral("inlineMessageText"))
+                    ->property("text").toString().startsWith(QStringLiteral("Không tìm được khách hàng: ")));
+        QVERIFY(view.find(QStringLiteral("closeButton"))->isVisible());
+        QVERIFY(view.click(QStringLiteral("customerSnack")));
+        QTRY_VERIFY(!view.find(QStringLiteral("customerSnack"))->isVisible());
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 

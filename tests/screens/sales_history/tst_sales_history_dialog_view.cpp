@@ -2,11 +2,13 @@
 // ctest-env: TZ=Asia/Ho_Chi_Minh
 // The sales history on screen against the sandbox, signed in as a cashier at Sala: yesterday's
 // bills with their badges, a bill chosen by a tap, its receipt as paper and as a card, the refund of
-// a locked bill asking the reason and then the manager PIN, and the texts in English. No QML warning.
+// a locked bill asking the reason and then the manager PIN, failed loads of the list and of a receipt
+// with their retries, and the texts in English. No QML warning.
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "sales_history_dialog_state.h"
+#include "sales_history_list_model.h"
 #include "sales_history_rules.h"
 #include "services/api/pos_api.h"
 #include "services/api_service.h"
@@ -35,6 +37,18 @@ QStringList shvTexts(QQuickItem *root)
     for (QQuickItem *child : root->childItems())
         out << shvTexts(child);
     return out;
+}
+
+// Taps the named control inside the named block (the list's and the receipt's messages have the same
+// controls).
+bool shvTapIn(ViewHarness &view, const QString &block, const QString &name)
+{
+    QQuickItem *target = ViewHarness::findIn(view.find(block), name);
+    if (!target || !target->isVisible() || !target->isEnabled())
+        return false;
+    QTest::mouseClick(view.window(), Qt::LeftButton, {},
+                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    return true;
 }
 
 } // namespace
@@ -121,6 +135,40 @@ private Q_SLOTS:
         QTRY_VERIFY(!view.find(QStringLiteral("managerPinDialog")));
         QVERIFY(sandbox::logged("POST", QStringLiteral("/api/orders/") + invoiced + QStringLiteral("/refund")).isEmpty());
         QVERIFY(view.find(QStringLiteral("refundButton"))->isEnabled());
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    void failedLoadsAreRetried()
+    {
+        ViewHarness view(sandbox::baseUrl());
+        signIn(view);
+        sandbox::scriptReply("GET", QStringLiteral("/api/orders/history"), Json{{"error", "Máy chủ bận"}}, 0, 503);
+        QVERIFY2(view.load(QStringLiteral("sales-history/history")), qPrintable(view.lastError()));
+        QTRY_VERIFY(view.find(QStringLiteral("historyError")) && view.find(QStringLiteral("historyError"))->isVisible());
+        const QString listText = shvText(ViewHarness::findIn(view.find(QStringLiteral("historyError")),
+                                                             QStringLiteral("inlineMessageText")));
+        QVERIFY2(listText.startsWith(QStringLiteral("Không tải được lịch sử (")) && listText.contains(QStringLiteral("Máy chủ bận")),
+                 qPrintable(listText));
+        QVERIFY(shvTapIn(view, QStringLiteral("historyError"), QStringLiteral("inlineMessageRetry")));
+        auto *state = view.stateAs<SalesHistoryDialogState>();
+        QTRY_VERIFY(state->bills()->rowCount() > 1);
+        QVERIFY(!view.find(QStringLiteral("historyError"))->isVisible());
+        QTRY_VERIFY(!state->receiptLoading() && state->hasReceipt());
+
+        // The second bill's receipt fails: its message and retry stand where the receipt would.
+        const QString second = state->bills()->index(1).data(SalesHistoryListModel::BillIdRole).toString();
+        QVERIFY(second != state->selectedId());
+        const QString receiptPath = QStringLiteral("/api/orders/") + second + QStringLiteral("/receipt");
+        sandbox::scriptReply("GET", receiptPath, Json{{"error", "Máy chủ bận"}}, 0, 503);
+        QTRY_VERIFY(view.find(QStringLiteral("historyRow_") + second));
+        QVERIFY(view.click(QStringLiteral("historyRow_") + second));
+        QTRY_VERIFY(view.find(QStringLiteral("receiptError"))->isVisible());
+        QVERIFY(!view.find(QStringLiteral("receiptPane"))->isVisible());
+        QVERIFY(shvText(ViewHarness::findIn(view.find(QStringLiteral("receiptError")), QStringLiteral("inlineMessageText")))
+                    .startsWith(QStringLiteral("Không tải được chi tiết hóa đơn (")));
+        QVERIFY(shvTapIn(view, QStringLiteral("receiptError"), QStringLiteral("inlineMessageRetry")));
+        QTRY_VERIFY(view.find(QStringLiteral("receiptPane"))->isVisible());
+        QCOMPARE(sandbox::logged("GET", receiptPath).size(), 2);
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 

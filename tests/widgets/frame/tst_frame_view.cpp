@@ -419,6 +419,52 @@ private Q_SLOTS:
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 
+    // Further buttons come before the retry, on its row while they fit, else wrapped below it; the
+    // retry can carry the screen's own word.
+    void inlineMessageActions_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("oneRow");
+        QTest::newRow("wide: one row") << 500 << true;
+        QTest::newRow("narrow: wrapped") << 180 << false;
+    }
+    void inlineMessageActions()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, oneRow);
+        ViewHarness view(QStringLiteral("http://127.0.0.1:9"), QSize(width, 300));
+        QVERIFY2(view.loadQml("import QtQuick\nimport Tillora.Core\nimport Tillora.Widgets\nimport Tillora.Widgets.Frame\n"
+                              "InlineMessage { property int retries: 0; property int changes: 0\n"
+                              "  width: " + QByteArray::number(width) + "; height: 300; error: true\n"
+                              "  text: \"Máy chủ đang bảo trì\"; retryable: true; retryText: \"Tải lại\"\n"
+                              "  onRetry: retries++\n"
+                              "  actions: AppButton { objectName: \"change\"; text: \"Đổi địa chỉ Server\"; onClicked: changes++ } }"),
+                 qPrintable(view.lastError()));
+        QQuickItem *change = view.find(QStringLiteral("change"));
+        QQuickItem *retry = view.find(QStringLiteral("inlineMessageRetry"));
+        QCOMPARE(retry->property("text").toString(), QStringLiteral("Tải lại"));
+        QCOMPARE(change->parentItem(), retry->parentItem());
+        if (oneRow) {
+            QCOMPARE(change->y(), retry->y());
+            QVERIFY(change->x() + change->width() <= retry->x());
+        } else {
+            QVERIFY(retry->y() >= change->y() + change->height());
+        }
+        for (QQuickItem *button : {change, retry}) {
+            const QRectF inScene = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            QVERIFY2(inScene.left() >= 0 && inScene.right() <= width, qPrintable(button->objectName()));
+        }
+        // The message grows with the wrapped row, so nothing overlaps what follows it.
+        QQuickItem *row = retry->parentItem();
+        QVERIFY(row->height() >= retry->y() + retry->height());
+        QVERIFY(view.item()->implicitHeight() >= view.find(QStringLiteral("inlineMessageText"))->height() + row->height());
+        QVERIFY(view.click(QStringLiteral("change")));
+        QVERIFY(view.click(QStringLiteral("inlineMessageRetry")));
+        QCOMPARE(view.item()->property("changes").toInt(), 1);
+        QCOMPARE(view.item()->property("retries").toInt(), 1);
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
     void panelTitleRowOnlyWithATitle()
     {
         ViewHarness view(QStringLiteral("http://127.0.0.1:9"), QSize(500, 300));

@@ -1,7 +1,8 @@
 // ctest-label: view
 // The sales dialogs on screen against the sandbox, used as a cashier would: the manual confirmation
 // (the exact transfer preselected, a PIN field that keeps digits only, confirm), and the return dialog
-// (steppers, disposition, a refused return shown while the dialog stays usable, cancel).
+// (steppers, disposition, a refused return shown while the dialog stays usable, cancel), and a failed
+// load of either shown in the kit's message with a way to load again.
 #include "manual_confirm_dialog_state.h"
 #include "return_dialog_state.h"
 #include "support/sandbox.h"
@@ -66,6 +67,40 @@ private Q_SLOTS:
         QCOMPARE(view.find(QStringLiteral("quantityText_0"))->property("text").toString(), QStringLiteral("1"));
         QVERIFY(view.click(QStringLiteral("cancelButton")));
         QTRY_VERIFY(!state || state->done());
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    void failedLoadInTheKitsMessage_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("ownRetry"); // else the dialog's own "Tải lại"
+        QTest::addColumn<Json>("second");
+        QTest::newRow("manual confirmation") << QString(ManualConfirmDialogState::kKey)
+                                             << QStringLiteral("/api/payments/bank-transactions") << false
+                                             << Json{{"transactions", Json::array()}};
+        QTest::newRow("return") << QString(ReturnDialogState::kKey) << QStringLiteral("/api/retail/ord-sample/returns")
+                                << true << Json::array();
+    }
+    void failedLoadInTheKitsMessage()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, path);
+        QFETCH(bool, ownRetry);
+        QFETCH(Json, second);
+        sandbox::scriptReply("GET", path, Json{{"error", "Máy chủ bận"}}, 0, 503);
+        sandbox::scriptReply("GET", path, second);
+        ViewHarness view(sandbox::baseUrl());
+        QVERIFY2(view.load(key), qPrintable(view.lastError()));
+        QTRY_VERIFY(view.find(QStringLiteral("loadError"))->isVisible());
+        QQuickItem *message = view.find(QStringLiteral("inlineMessageText"));
+        QVERIFY2(message->property("text").toString().contains(QStringLiteral("Máy chủ bận")),
+                 qPrintable(message->property("text").toString()));
+        QCOMPARE(view.find(QStringLiteral("inlineMessageRetry"))->isVisible(), ownRetry);
+
+        QVERIFY(view.click(ownRetry ? QStringLiteral("inlineMessageRetry") : QStringLiteral("reloadButton")));
+        QTRY_COMPARE(sandbox::logged("GET", path).size(), 2);
+        QTRY_VERIFY(!view.find(QStringLiteral("loadError"))->isVisible());
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 };
