@@ -141,6 +141,18 @@ Item {
         RetailCartPane {
             parent: screen.narrow ? body : cartPane.paneContent
             state: screen.state
+            visible: !screen.state.canonical.active
+            x: 0
+            y: screen.narrow ? body.height - 360 : 0
+            width: screen.narrow ? body.width : cartPane.effectiveWidth
+            height: screen.narrow ? 360 : body.height
+        }
+
+        // A tab backed by a server-held order shows that order instead.
+        RetailCanonicalPanel {
+            parent: screen.narrow ? body : cartPane.paneContent
+            state: screen.state
+            visible: screen.state.canonical.active
             x: 0
             y: screen.narrow ? body.height - 360 : 0
             width: screen.narrow ? body.width : cartPane.effectiveWidth
