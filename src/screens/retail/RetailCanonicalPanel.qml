@@ -228,6 +228,7 @@ Rectangle {
     }
 
     RetailEmptyCart {
+        objectName: "canonicalEmpty"
         anchors.horizontalCenter: linesBox.horizontalCenter
         anchors.verticalCenter: linesBox.verticalCenter
         visible: !panel.orders.hasLines
