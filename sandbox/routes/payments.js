@@ -209,7 +209,11 @@ function register(router, ctx) {
     const seen = pos.payKeys.get(`${req.branchId}|${key}`);
     if (seen) return res.json({ ...seen.reply, idempotent_replay: true });
     const lines = tenders(body, 'payments');
-    const items = retailItems(body);
+    // A server-held retail order (retail_orders.js) is paid as the server priced it, by the device
+    // holding its lease; the lines and discounts sent are not read.
+    const held = body.order_id === undefined || body.order_id === null ? null
+      : ctx.retailOrders.forCheckout(req, text(body, 'order_id', { allowEmpty: false }), text(body, 'device_id', { required: true, allowEmpty: false }));
+    const items = held ? held.items : retailItems(body);
     const shiftCfg = pos.config().shift || {};
     if (shiftCfg.requireOpenShift && !pos.openShift(req.branchId)) fail(409, 'Chưa mở ca làm việc. Hãy mở ca trước khi thu tiền');
     const plan = pos.planRetail(req.branchId, items, body.security_pin);
@@ -219,7 +223,7 @@ function register(router, ctx) {
     items.forEach((it, i) => {
       if (it.voucher_id) scratchVouchers[`scratch-${i}`] = it.voucher_id;
     });
-    const sel = {
+    const sel = held ? { manual: held.manual, voucher_id: held.voucher_id, line_vouchers: {}, selected_combos: [], customer: held.customer } : {
       manual: Math.round(number(body, 'manual_discount', { min: 0 })),
       voucher_id: body.voucher_id === undefined || body.voucher_id === null ? null : text(body, 'voucher_id', { allowEmpty: false }),
       line_vouchers: scratchVouchers, selected_combos: textList(body, 'selected_combos'), customer: object(body, 'customer'),
@@ -239,6 +243,7 @@ function register(router, ctx) {
     });
     const reply = pos.recordPayment(req.branchId, req.user, order, { lines, sel, note: order.note, invoiceCustomer: object(body, 'invoice_customer') });
     pos.payKeys.set(`${req.branchId}|${key}`, { order_id: order.id, reply });
+    if (held && reply.fully_settled) ctx.retailOrders.paid(req, body.order_id);
     res.json(reply);
   });
 }

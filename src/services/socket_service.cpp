@@ -38,6 +38,9 @@ const QStringList SocketService::kEvents = {
     QStringLiteral("online:updated"),    QStringLiteral("omni:conversation.updated"),
     QStringLiteral("activity:new"),      QStringLiteral("document:new"),
     QStringLiteral("document:updated"),
+    // The retail counter's server-held orders.
+    QStringLiteral("order.paid"),        QStringLiteral("order.lease.revoked"),
+    QStringLiteral("order.changed"),
 };
 
 namespace {

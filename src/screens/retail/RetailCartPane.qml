@@ -17,52 +17,6 @@ Rectangle {
 
     color: TilloraTheme.surface
 
-    // A tappable footer row: label, then the value right-aligned in up to two lines (green when set).
-    component ClickRow: Rectangle {
-        id: clickRow
-        property string label
-        property string value
-        property bool accent: false
-        property string valueName
-        signal tapped()
-        width: parent ? parent.width : 0
-        implicitHeight: Math.max(pane.side ? 26 : 30, valueText.implicitHeight + 4)
-        radius: TilloraTheme.buttonRadius
-        color: rowTap.pressed ? TilloraTheme.pressedTint : rowTap.containsMouse ? TilloraTheme.hoverTint : "transparent"
-        AppText {
-            id: labelText
-            x: TilloraTheme.spacingXs
-            width: (clickRow.width - 2 * TilloraTheme.spacingXs) / 3
-            anchors.verticalCenter: parent.verticalCenter
-            text: clickRow.label
-            textStyle: TilloraTheme.LabelLarge
-            muted: true
-            elide: Text.ElideRight
-        }
-        AppText {
-            id: valueText
-            objectName: clickRow.valueName
-            anchors.left: labelText.right
-            anchors.right: parent.right
-            anchors.rightMargin: TilloraTheme.spacingXs
-            anchors.verticalCenter: parent.verticalCenter
-            horizontalAlignment: Text.AlignRight
-            text: clickRow.value
-            textStyle: TilloraTheme.LabelLarge
-            color: clickRow.accent ? TilloraTheme.success : TilloraTheme.primary
-            font.weight: clickRow.accent ? Font.Bold : Font.Normal
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-        }
-        MouseArea {
-            id: rowTap
-            anchors.fill: parent
-            hoverEnabled: true
-            onClicked: clickRow.tapped()
-        }
-    }
-
     Item {
         id: header
         x: TilloraTheme.spacingM
@@ -227,14 +181,16 @@ Rectangle {
             height: 1
             color: TilloraTheme.cardBorder
         }
-        ClickRow {
+        RetailClickRow {
+            dense: pane.side
             objectName: "retailCustomerRow"
             valueName: "retailCustomerValue"
             label: L10n.t("Khách hàng")
             value: pane.state.customerText
             onTapped: pane.state.openCustomerPicker()
         }
-        ClickRow {
+        RetailClickRow {
+            dense: pane.side
             objectName: "retailOrderVoucherRow"
             valueName: "retailOrderVoucherValue"
             label: L10n.t("Voucher")
@@ -242,7 +198,8 @@ Rectangle {
             accent: pane.state.hasOrderVoucher
             onTapped: pane.state.pickOrderVoucher()
         }
-        ClickRow {
+        RetailClickRow {
+            dense: pane.side
             objectName: "retailDiscountRow"
             valueName: "retailDiscountValue"
             label: L10n.t("Giảm giá")
@@ -250,7 +207,8 @@ Rectangle {
             accent: pane.state.hasDiscount
             onTapped: pane.state.openManualDiscount()
         }
-        ClickRow {
+        RetailClickRow {
+            dense: pane.side
             objectName: "retailNoteRow"
             valueName: "retailNoteValue"
             label: L10n.t("Ghi chú") + ":"

@@ -141,10 +141,23 @@ Item {
         RetailCartPane {
             parent: screen.narrow ? body : cartPane.paneContent
             state: screen.state
+            visible: !screen.state.canonical.active
             x: 0
             y: screen.narrow ? body.height - 360 : 0
             width: screen.narrow ? body.width : cartPane.effectiveWidth
             height: screen.narrow ? 360 : body.height
+        }
+
+        // A tab backed by a server-held order shows that order instead (made only then).
+        Loader {
+            parent: screen.narrow ? body : cartPane.paneContent
+            active: screen.state.canonical.active
+            x: 0
+            y: screen.narrow ? body.height - 360 : 0
+            width: screen.narrow ? body.width : cartPane.effectiveWidth
+            height: screen.narrow ? 360 : body.height
+            // Qt 6.4 cannot load a bound inline component here: the file, with its state.
+            Component.onCompleted: setSource("RetailCanonicalPanel.qml", {"state": screen.state})
         }
     }
 }

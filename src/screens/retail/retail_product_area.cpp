@@ -118,6 +118,12 @@ QCoro::Task<> RetailScreenState::addToCart(Sku sku)
 {
     if (m_closed)
         co_return;
+    // A tab backed by a server order: the server adds the line.
+    if (m_canonical->active()) {
+        auto adding = m_canonical->add(sku);
+        co_await adding;
+        co_return;
+    }
     auto locking = lockedForSale();
     if (co_await locking)
         co_return;

@@ -7,12 +7,18 @@
 #include "retail_voucher_dialogs.h"
 #include "services/api/pos_api.h"
 #include "services/api/retail_api.h"
+#include "services/api/settings_api.h"
 #include "services/api_service.h"
+#include "services/retail_order_session.h"
 #include "services/socket_service.h"
 #include "ui/launch.h"
 #include "ui/screen_context.h"
 #include "ui/screen_registry.h"
 #include "widgets/frame/tillora_module_top_bar_state.h"
+
+#include <QPointer>
+
+#include <memory>
 
 namespace {
 
@@ -90,6 +96,39 @@ QCoro::Task<> shareRetailSampleCarts(ApiService &api)
     co_await savingKiosk;
 }
 
+// The "canonical" shots: the store's canonical orders switched on, as a manager saves it.
+QCoro::Task<> enableRetailShotCanonical(ShotContext &shot)
+{
+    AuthProvider &session = shot.screen().session();
+    auto signedIn = session.login(QStringLiteral("quanly.hoa"), QStringLiteral("8642"), QStringLiteral("sala"));
+    co_await signedIn;
+    auto reading = shot.screen().api().pos().getOperationsConfig();
+    Json ops = co_await reading;
+    Json retail = Json::object();
+    retail["canonicalOrders"] = true;
+    ops["retail"] = retail;
+    Json partial = Json::object();
+    partial["operations_config"] = ops;
+    auto saving = shot.screen().api().settings().saveAppSettings(partial);
+    co_await saving;
+}
+
+// "canonical-locked": another till takes the lease of the shown order, and this one hears it.
+QCoro::Task<> takeRetailShotLease(QPointer<RetailScreenState> state, QPointer<ApiService> api)
+{
+    if (!state || !api || !state->canonical()->activeSession())
+        co_return;
+    const QString orderId = state->canonical()->activeSession()->orderId();
+    auto taking = api->retail().takeoverOrderLease(orderId, QStringLiteral("rt-quay-2"));
+    co_await taking;
+    if (!state)
+        co_return;
+    Json event = Json::object();
+    event["order_id"] = sstr(orderId);
+    event["revoked_device"] = sstr(state->deviceId());
+    state->onSocketEvent(QStringLiteral("order.lease.revoked"), event);
+}
+
 // Screenshots: the cashier of Sala with the shift open. Default: the grid with three lines in the
 // cart; "search": "cà phê" typed; "empty": a search that finds nothing (the server says why);
 // "cart": three tabs, the first with a lot, a manager's price, a combo card, a customer, a manual
@@ -101,6 +140,11 @@ QCoro::Task<> prepareRetailShot(ShotContext &shot)
     co_await loaded;
     // The cashier's own language would replace the one the shot asks for.
     const QString language = L10n::locale();
+    const bool canonical = shot.variant.startsWith(QLatin1String("canonical"));
+    if (canonical) {
+        auto enabling = enableRetailShotCanonical(shot);
+        co_await enabling;
+    }
     auto signedIn = session.login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala"));
     co_await signedIn;
     L10n::setLocale(language);
@@ -113,7 +157,12 @@ QCoro::Task<> prepareRetailShot(ShotContext &shot)
             qWarning("the retail shot has no open shift: %s", qPrintable(e.message));
         }
     }
-    if (shot.variant == QLatin1String("cart") || shot.variant == QLatin1String("locked")) {
+    if (canonical) {
+        shot.args.insert(QStringLiteral("canonicalCart"), QStringList{QStringLiteral("8936012300017"),
+                                                                      QStringLiteral("8936012300017"),
+                                                                      QStringLiteral("8936012300048")});
+        shot.args.insert(QStringLiteral("canonicalLocked"), shot.variant == QLatin1String("canonical-locked"));
+    } else if (shot.variant == QLatin1String("cart") || shot.variant == QLatin1String("locked")) {
         try {
             auto sharing = shareRetailSampleCarts(shot.screen().api());
             co_await sharing;
@@ -160,6 +209,25 @@ const ScreenRegistration retailRegistration({
                     state->submitSearch(code);
             });
         }
+        // The "canonical" shots: the scans once the tab has its server order, one at a time; then,
+        // for "canonical-locked", the lease taken by another till.
+        const QStringList canonicalScans = args.value(QStringLiteral("canonicalCart")).toStringList();
+        if (!canonicalScans.isEmpty()) {
+            const bool locked = args.value(QStringLiteral("canonicalLocked")).toBool();
+            QPointer<ApiService> api(&context.api());
+            auto next = std::make_shared<int>(0);
+            QObject::connect(state->canonical(), &RetailCanonicalOrders::changed, state, [state, canonicalScans, locked, api, next] {
+                RetailCanonicalOrders *orders = state->canonical();
+                if (!orders->active() || orders->busy() || *next > canonicalScans.size())
+                    return;
+                if (*next < canonicalScans.size()) {
+                    state->submitSearch(canonicalScans.at((*next)++));
+                } else if (locked) {
+                    ++*next;
+                    launch(takeRetailShotLease(QPointer<RetailScreenState>(state), api));
+                }
+            });
+        }
         if (args.value(QStringLiteral("sampleCart")).toBool()) {
             QObject::connect(state, &RetailScreenState::loaded, state, [state] { fillRetailSampleCart(*state); });
         }
@@ -179,7 +247,7 @@ const ScreenRegistration retailRegistration({
         return state;
     },
     .shotVariants = {QStringLiteral("search"), QStringLiteral("empty"), QStringLiteral("promo"), QStringLiteral("cart"),
-                     QStringLiteral("locked")},
+                     QStringLiteral("locked"), QStringLiteral("canonical"), QStringLiteral("canonical-locked")},
     .prepareShot = prepareRetailShot,
     .shotSize = QSize(1366, 768),
 });

@@ -192,4 +192,17 @@ QString cleanError(const QString &text)
     return out;
 }
 
+QString settledBillId(const QVariantMap &paid)
+{
+    const QVariant settled = paid.value(QStringLiteral("fully_settled"));
+    if (settled.metaType().id() == QMetaType::Bool && !settled.toBool())
+        return {};
+    for (const char *key : {"id", "order_id", "bill_no"}) {
+        const QVariant v = paid.value(QLatin1String(key));
+        if (v.isValid() && !v.isNull())
+            return v.toString().trimmed();
+    }
+    return {};
+}
+
 } // namespace RetailRules

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -68,5 +69,9 @@ QString imageUrl(const QString &serverUrl, const QString &image);
 
 // A failure's text with its first "Exception: " taken out.
 QString cleanError(const QString &text);
+
+// The bill id of a checkout's result ("id", else "order_id", else "bill_no", trimmed) when the
+// payment settled the bill ("fully_settled" not false); "" otherwise, and the cart is kept.
+QString settledBillId(const QVariantMap &paid);
 
 } // namespace RetailRules

@@ -32,17 +32,6 @@ namespace {
 
 QString tabsTwoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-// The reply's bill id: "id", else "order_id", else "bill_no", as trimmed text.
-QString tabsBillIdOf(const QVariantMap &reply)
-{
-    for (const char *key : {"id", "order_id", "bill_no"}) {
-        const QVariant v = reply.value(QLatin1String(key));
-        if (v.isValid() && !v.isNull())
-            return v.toString().trimmed();
-    }
-    return {};
-}
-
 // Fire and forget: the other devices drop the slot; a failure changes nothing here.
 QCoro::Task<> tabsClearSlot(ApiService &api, qint64 slot, QString device)
 {
@@ -97,6 +86,7 @@ void RetailScreenState::addTab()
     m_tabs.append(RetailSaleTab(m_maxSlot));
     m_activeSlot = int(m_maxSlot);
     pushCustomerDisplay();
+    m_canonical->ensureSession();
 }
 
 void RetailScreenState::openTab(qint64 slot)
@@ -129,6 +119,7 @@ QCoro::Task<> RetailScreenState::openTabAsked(qint64 slot)
     m_activeSlot = int(slot);
     heartbeatPresence();
     pushCustomerDisplay();
+    m_canonical->ensureSession();
 }
 
 void RetailScreenState::closeTab(qint64 slot)
@@ -307,10 +298,7 @@ QCoro::Task<> RetailScreenState::runCheckout()
     if (!paid)
         co_return;
 
-    const QString billId = tabsBillIdOf(*paid);
-    const QVariant settledFlag = paid->value(QStringLiteral("fully_settled"));
-    const bool settled = !(settledFlag.metaType().id() == QMetaType::Bool && !settledFlag.toBool());
-    if (!billId.isEmpty() && settled) {
+    if (!RetailRules::settledBillId(*paid).isEmpty()) {
         if (RetailSaleTab *done = tabOfSlot(slot))
             emptyTab(*done, true);
         pushCustomerDisplay();

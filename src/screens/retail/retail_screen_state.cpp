@@ -101,6 +101,7 @@ RetailScreenState::RetailScreenState(ApiService &api, AuthProvider &session, Pos
     if (m_topBar)
         m_topBar->setParent(this);
     m_tabs.append(RetailSaleTab(1));
+    m_canonical = new RetailCanonicalOrders(*this);
     m_tiles.setServerUrl(session.serverUrl());
     m_tiles.setPromoLabel([this](const Sku &sku) { return pricing().promoLabelForSku(sku); });
     m_shownView = productView();
@@ -153,6 +154,8 @@ void RetailScreenState::close()
     m_reloadDebouncer.dispose();
     // The mirror ends, pending saves and previews are dropped, presence is left.
     closeSharedTabs();
+    // After the presence is left, before the listener goes: every lease is given back.
+    m_canonical->releaseAll();
     // The connection stays open: the application shares it.
     if (m_listener)
         m_socket.removeListener(*m_listener);
@@ -385,6 +388,7 @@ QCoro::Task<> RetailScreenState::load()
     setLoading(false);
     // The server's carts replace the offline copies of the slots it knows; the first push saves nothing.
     applyLoadedCarts(cartsReply);
+    m_canonical->ensureSession();
     emit loaded();
 }
 
@@ -519,6 +523,7 @@ void RetailScreenState::onSocketEvent(const QString &event, const Json &payload)
 {
     if (m_closed)
         return;
+    m_canonical->onSocketEvent(event, payload);
     if (event == QLatin1String("retail:cart")) {
         applyRemoteCart(payload);
         return;

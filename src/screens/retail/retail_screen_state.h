@@ -10,6 +10,7 @@
 // and pages of 40 as the grid nears its end. Every SKU reply carries a token of the guard: a newer
 // search or filter makes older replies stale, and nothing applies once the screen is closed.
 #include "cart_line_list_model.h"
+#include "retail_canonical_orders.h"
 #include "models/retail_models.h"
 #include "retail_pricing.h"
 #include "sku_tile_list_model.h"
@@ -112,6 +113,9 @@ class RetailScreenState : public QObject
     Q_PROPERTY(QVariantList comboChips READ comboChips NOTIFY comboChipsChanged)
     // The module top bar (branch, live badge, language, clock); null in tests without one.
     Q_PROPERTY(TilloraModuleTopBarState *topBar READ topBar CONSTANT)
+    // The server-held orders of the canonical order mode (retail_canonical_orders.cpp).
+    Q_PROPERTY(RetailCanonicalOrders *canonical READ canonical CONSTANT)
+    friend class RetailCanonicalOrders;
 public:
     static constexpr double kCompactBelow = 560;
 
@@ -151,6 +155,7 @@ public:
     SkuTileListModel *tiles() { return &m_tiles; }
     CartLineListModel *cartLines() { return &m_cartLines; }
     TilloraModuleTopBarState *topBar() const { return m_topBar; }
+    RetailCanonicalOrders *canonical() const { return m_canonical; }
     QString orderVoucherText() const;
     bool hasOrderVoucher() const;
     QVariantList totalRows() const;
@@ -398,6 +403,7 @@ private:
     AppShell &m_shell;
     SocketService &m_socket;
     TilloraModuleTopBarState *m_topBar;
+    RetailCanonicalOrders *m_canonical = nullptr;
 
     QList<Sku> m_skus;
     QString m_emptyReason;

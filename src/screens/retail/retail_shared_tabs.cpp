@@ -159,6 +159,7 @@ void RetailScreenState::presenceTick()
     schedulePresenceTick();
     if (!m_appAway)
         heartbeatPresence();
+    m_canonical->heartbeat();
     // Tabs whose save failed go again; not the one being paid, whose version the checkout holds.
     const QSet<qint64> unsaved = m_unsavedSlots;
     for (const qint64 slot : unsaved) {
