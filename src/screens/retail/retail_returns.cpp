@@ -202,6 +202,7 @@ QCoro::Task<> RetailScreenState::sendReturn()
             setReturning(false);
             co_return;
         }
+        failure.reset();
         try {
             auto granting = m_api.retail().grantApproval(*pin, billId);
             const Json grant = co_await granting;
