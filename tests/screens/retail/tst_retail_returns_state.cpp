@@ -19,6 +19,7 @@
 #include "services/socket_service.h"
 #include "support/fake_debouncer_time.h"
 #include "support/json_test_util.h"
+#include "support/recording_notices.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/sandbox_sign_in.h"
@@ -43,24 +44,6 @@ QList<Json> returnsElements(const Json &list)
     return out;
 }
 
-// Every toast shown, in order.
-class ReturnsToasts : public QObject
-{
-public:
-    explicit ReturnsToasts(AppMessenger &messenger) : m_messenger(messenger)
-    {
-        connect(&messenger, &AppMessenger::serialChanged, this, [this] {
-            texts << m_messenger.title();
-            errors << m_messenger.isError();
-        });
-    }
-    QStringList texts;
-    QList<bool> errors;
-
-private:
-    AppMessenger &m_messenger;
-};
-
 } // namespace
 
 class TestRetailReturnsState : public QObject, protected SandboxSignIn
@@ -70,7 +53,7 @@ class TestRetailReturnsState : public QObject, protected SandboxSignIn
     FakeDebouncerTime m_time;
     std::unique_ptr<SocketService> m_socket;
     std::unique_ptr<RetailScreenState> m_screen;
-    std::unique_ptr<ReturnsToasts> m_toasts;
+    std::unique_ptr<BannerLog> m_toasts;
     QString m_bill;
 
     RetailScreenState &open()
@@ -79,7 +62,7 @@ class TestRetailReturnsState : public QObject, protected SandboxSignIn
         m_screen.reset();
         m_screen = std::make_unique<RetailScreenState>(*m_api, *m_scope->auth(), *m_scope->pos(), *m_store, *m_shell,
                                                        *m_socket, RetailScreenTiming{m_time.clock(), m_time.timers()});
-        m_toasts = std::make_unique<ReturnsToasts>(m_shell->messenger());
+        m_toasts = std::make_unique<BannerLog>(m_shell->messenger());
         if (m_screen->loading()) {
             QSignalSpy loaded(m_screen.get(), &RetailScreenState::loaded);
             [&] { QVERIFY(loaded.wait(5000)); }();
@@ -235,7 +218,7 @@ private Q_SLOTS:
         RetailScreenState &screen = openReturn();
         QCOMPARE(screen.tabs().size(), 1);
         QVERIFY(!screen.isReturnTab());
-        QCOMPARE(m_toasts->texts, QStringList{QStringLiteral("Bill này đã được trả hết.")});
+        QCOMPARE(m_toasts->titles(), QStringList{QStringLiteral("Bill này đã được trả hết.")});
     }
 
     void pastReturnsThatCannotBeReadCountAsNone()
@@ -309,7 +292,7 @@ private Q_SLOTS:
         const QList<Json> prints = sandbox::logged("POST", QStringLiteral("/api/print/return-voucher"));
         QCOMPARE(prints.size(), 1);
         QCOMPARE(sandbox::bodyOf(prints[0])["return_id"], returns[0]["id"]);
-        QCOMPARE(m_toasts->texts.last(), QStringLiteral("Đã trả hàng — bill gốc vẫn được giữ."));
+        QCOMPARE(m_toasts->titles().last(), QStringLiteral("Đã trả hàng — bill gốc vẫn được giữ."));
         // The tab before it is current again; the return's key is forgotten; the stock reloads.
         QCOMPARE(screen.tabs().size(), 1);
         QCOMPARE(screen.activeSlot(), 1);
@@ -396,7 +379,7 @@ private Q_SLOTS:
             QCOMPARE(sandbox::bodyOf(granted[0]).dump(),
                      Json({{"action", "return"}, {"target_id", sstr(m_bill)}, {"required_perm", "refund"}, {"pin", sstr(pin)}}).dump());
         QCOMPARE(int(serverReturns().size()), recorded);
-        QCOMPARE(m_toasts->texts.isEmpty() ? QString() : m_toasts->texts.last(), toast);
+        QCOMPARE(m_toasts->titles().isEmpty() ? QString() : m_toasts->titles().last(), toast);
         // Not approved: the tab stays with its choices.
         QCOMPARE(screen.isReturnTab(), recorded == 0);
         if (!recorded)
@@ -411,7 +394,7 @@ private Q_SLOTS:
                          {"drop_reply", true}});
         submitAndSettle(screen);
         QVERIFY(screen.isReturnTab());
-        QVERIFY(m_toasts->errors.last());
+        QVERIFY(m_toasts->banners.last().isError);
         // The server did record it; pressed again, the same key gets the same return back.
         submitAndSettle(screen);
         QVERIFY(!screen.isReturnTab());
@@ -419,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[1]["idempotency_key"], sent[0]["idempotency_key"]);
         QCOMPARE(serverReturns().size(), 1);
-        QCOMPARE(m_toasts->texts.last(), QStringLiteral("Đã trả hàng — bill gốc vẫn được giữ."));
+        QCOMPARE(m_toasts->titles().last(), QStringLiteral("Đã trả hàng — bill gốc vẫn được giữ."));
     }
 
     void aSecondPressWhileSendingSendsNothing()
@@ -456,8 +439,8 @@ private Q_SLOTS:
         sandbox::scriptReply("POST", QStringLiteral("/api/retail/") + m_bill + QStringLiteral("/return"),
                              Json{{"error", sstr(error)}}, 0, status);
         submitAndSettle(screen);
-        QCOMPARE(m_toasts->texts.last(), shown);
-        QVERIFY(m_toasts->errors.last());
+        QCOMPARE(m_toasts->titles().last(), shown);
+        QVERIFY(m_toasts->banners.last().isError);
         QVERIFY(screen.isReturnTab());
         QCOMPARE(screen.returnLines().at(0)["qty"], Json(1));
         QVERIFY(sandbox::logged("POST", QStringLiteral("/api/approvals/grant")).isEmpty());
@@ -471,7 +454,7 @@ private Q_SLOTS:
         sandbox::scriptReply("POST", QStringLiteral("/api/print/return-voucher"), Json{{"error", "Máy in lỗi"}}, 0, 500);
         submitAndSettle(screen);
         QVERIFY(!screen.isReturnTab());
-        QCOMPARE(m_toasts->texts, QStringList{QStringLiteral("Đã trả hàng — bill gốc vẫn được giữ.")});
+        QCOMPARE(m_toasts->titles(), QStringList{QStringLiteral("Đã trả hàng — bill gốc vẫn được giữ.")});
         QCOMPARE(serverReturns().size(), 1);
     }
 
