@@ -106,8 +106,14 @@ Rectangle {
                 anchors.leftMargin: TilloraTheme.spacingS
                 anchors.right: parent.right
                 rows: pane.state.refundMethods
-                currentIndex: pane.state.refundMethodIndex
                 onChosen: (row) => pane.state.chooseRefundMethod(row)
+            }
+            // Kept after a choice in the box (which would break a plain binding): another return tab
+            // shows its own method.
+            Binding {
+                target: methodBox
+                property: "currentIndex"
+                value: pane.state.refundMethodIndex
             }
         }
         Rectangle {
