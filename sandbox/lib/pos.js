@@ -912,12 +912,42 @@ class Pos {
     return this.activeLines(order).map((l) => {
       const promoAmount = (pricing.line_vouchers || {})[l.id] || 0;
       const v = promoAmount ? this.voucher(order.line_vouchers[l.id]) : null;
-      return {
+      const out = {
         id: l.id, name: l.name, qty: l.qty, unit_price: l.unit_price, line_total: l.unit_price * l.qty,
         mods: l.mods.map((m) => ({ name: m.name, price: m.price })), note: l.note,
         promo: v ? { name: v.name, code: v.code, amount: promoAmount } : null,
       };
+      // A retail line as a return reads it: its SKU and code, the amounts after its promotion, and
+      // the refund of each unit not returned yet, in the order they go back.
+      if (order.channel === 'retail') {
+        const s = l.sku_id ? this.sku(l.sku_id) : null;
+        const gross = l.unit_price * l.qty;
+        const net = gross - promoAmount;
+        Object.assign(out, {
+          order_item_id: l.id, sku_id: l.sku_id || null, item_code: s ? s.id.toUpperCase() : null,
+          item_barcode: s ? s.barcode || null : null, gross_amount: gross, promotion_amount: promoAmount,
+          net_amount: net, net_unit_price: l.qty ? Math.round(net / l.qty) : 0,
+          unit_refunds: this.unitRefunds(l, promoAmount).slice(l.returned_qty || 0),
+        });
+      }
+      return out;
     });
+  }
+
+  // What each sold unit of a line refunds: the line's amount after its promotion shared out whole,
+  // the first units taking the remainder (89,999 over 3 is 30,000, 30,000, 29,999).
+  unitRefunds(line, promoAmount) {
+    const net = line.unit_price * line.qty - (promoAmount || 0);
+    if (line.qty < 1) return [];
+    const base = Math.floor(net / line.qty);
+    const extra = net - base * line.qty;
+    return Array.from({ length: line.qty }, (_, i) => base + (i < extra ? 1 : 0));
+  }
+
+  // The promotion amount a paid line was priced with.
+  linePromotion(order, line) {
+    const pricing = order.final_pricing || this.priceKept(order);
+    return (pricing.line_vouchers || {})[line.id] || 0;
   }
 
   receipt(order) {

@@ -107,10 +107,18 @@ function register(router, ctx) {
     // Everything checked: record it.
     const at = nowIso();
     if (grant) grant.used = true;
-    const lines = items.map(({ line, qty, disposition }) => ({
-      order_item_id: line.id, name: line.name, sku_id: line.sku_id || null, qty, unit_price: line.unit_price,
-      amount: qty * line.unit_price, disposition: line.sku_id ? disposition : 'restock',
-    }));
+    // Each unit refunds what it was sold for after its promotion, the units returned before first.
+    const taken = new Map();
+    const lines = items.map(({ line, qty, disposition }) => {
+      const from = returnedQty(order, line.id) + (taken.get(line.id) || 0);
+      taken.set(line.id, (taken.get(line.id) || 0) + qty);
+      const units = pos.unitRefunds(line, pos.linePromotion(order, line)).slice(from, from + qty);
+      return {
+        order_item_id: line.id, name: line.name, sku_id: line.sku_id || null, qty, unit_price: line.unit_price,
+        amount: units.reduce((sum, u) => sum + u, 0), disposition: line.sku_id ? disposition : 'restock',
+      };
+    });
+    for (const { line, qty } of items) line.returned_qty = (line.returned_qty || 0) + qty;
     const total = lines.reduce((s, l) => s + l.amount, 0);
     const ret = {
       id: `rt-${++store.seq}`, order_id: order.id, bill_no: order.bill_no, items: lines, reason, refund_method: method,
@@ -137,6 +145,27 @@ function register(router, ctx) {
     const reply = { ok: true, return_id: ret.id, return: ret, refund_total: total, return_status: order.return_status };
     if (key) store.keys.set(`${req.branchId}|${key}`, { order_id: order.id, reply });
     res.json(reply);
+  });
+
+  // The return voucher of a recorded return, on the branch's receipt printer.
+  router.post('/print/return-voucher', staff, (req, res) => {
+    const body = bodyOf(req);
+    const id = text(body, 'return_id', { required: true, allowEmpty: false });
+    const ret = storeOf(pos).returns.find((r) => r.id === id);
+    if (!ret) fail(404, `Không tìm thấy phiếu trả ${id}`);
+    const order = pos.requireOrder(req.branchId, ret.order_id);
+    const printer = pos.receiptPrinter(req.branchId);
+    if (!printer) fail(409, 'Chi nhánh chưa cấu hình máy in hóa đơn');
+    const content = [
+      'PHIẾU TRẢ HÀNG', `Số: ${ret.id} · Bill ${order.bill_no}`,
+      ...ret.items.map((it) => `${it.qty} x ${it.name}  ${it.amount}${it.disposition === 'damaged' ? ' (hỏng)' : ''}`),
+      `Hoàn: ${ret.refund_total} (${ret.refund_method})`,
+    ].join('\n');
+    const job = pos.queueJob(req.branchId, {
+      type: 'return_voucher', title: `Phiếu trả hàng ${order.bill_no}`, printer,
+      payload: { return_id: ret.id, order_id: order.id, bill_no: order.bill_no }, content,
+    });
+    res.json({ ok: true, job: pos.jobView(job) });
   });
 
   // A manager's or administrator's PIN grants one approval for one action on one record.

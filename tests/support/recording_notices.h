@@ -17,13 +17,15 @@ struct ShownBanner
     QString actionLabel;
 };
 
-// Every banner the messenger shows, in order (its duration is the messenger's own durationMs()).
+// Every banner the messenger shows, in order (its duration is the messenger's own durationMs()). It
+// stops listening when it goes, so a log made again for the same messenger leaves nothing dangling.
 struct BannerLog
 {
     QList<ShownBanner> banners;
+    QObject listening;
     explicit BannerLog(AppMessenger &messenger)
     {
-        QObject::connect(&messenger, &AppMessenger::serialChanged, &messenger, [this, &messenger] {
+        QObject::connect(&messenger, &AppMessenger::serialChanged, &listening, [this, &messenger] {
             banners.append({messenger.title(), messenger.body(), messenger.isError(), messenger.actionLabel()});
         });
     }

@@ -140,6 +140,18 @@ Item {
 
         RetailCartPane {
             parent: screen.narrow ? body : cartPane.paneContent
+            visible: !screen.state.returnTab
+            state: screen.state
+            x: 0
+            y: screen.narrow ? body.height - 360 : 0
+            width: screen.narrow ? body.width : cartPane.effectiveWidth
+            height: screen.narrow ? 360 : body.height
+        }
+
+        // A return tab shows its return panel in the cart's place.
+        RetailReturnPane {
+            parent: screen.narrow ? body : cartPane.paneContent
+            visible: screen.state.returnTab
             state: screen.state
             visible: !screen.state.canonical.active
             x: 0

@@ -194,6 +194,9 @@ void clearTab(RetailSaleTab &tab)
 
 bool worthKeeping(const RetailSaleTab &tab)
 {
+    // A return tab stays on the till that opened it.
+    if (tab.returnOfOrderId)
+        return false;
     return !tab.lines.isEmpty() || tab.customer.has_value() || tab.orderVoucherId.has_value();
 }
 

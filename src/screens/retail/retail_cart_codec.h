@@ -69,7 +69,7 @@ void applyRecord(RetailSaleTab &tab, const CartRecord &record);
 // A clearing record: the tab is emptied; its version, active devices, PIN and return fields stay.
 void clearTab(RetailSaleTab &tab);
 
-// Worth keeping offline: a line, a customer or an order voucher.
+// Worth keeping offline: a line, a customer or an order voucher; never a return tab.
 bool worthKeeping(const RetailSaleTab &tab);
 // The offline copy: {"slot", "device", then the snapshot} per tab worth keeping, in tab order.
 Json offlineCopy(const QList<RetailSaleTab> &tabs, const QString &deviceId);

@@ -3,6 +3,7 @@
 #include "providers/auth_provider.h"
 #include "retail_cart_codec.h"
 #include "retail_filter_dialog_state.h"
+#include "retail_return_shot.h"
 #include "retail_screen_state.h"
 #include "retail_voucher_dialogs.h"
 #include "services/api/pos_api.h"
@@ -133,6 +134,7 @@ QCoro::Task<> takeRetailShotLease(QPointer<RetailScreenState> state, QPointer<Ap
 // cart; "search": "cà phê" typed; "empty": a search that finds nothing (the server says why);
 // "cart": three tabs, the first with a lot, a manager's price, a combo card, a customer, a manual
 // discount and a note; "locked": no shift open. Narrow: scripts/shot retail OUT.png 900x900.
+// "return": a paid bill's return tab.
 QCoro::Task<> prepareRetailShot(ShotContext &shot)
 {
     AuthProvider &session = shot.screen().session();
@@ -171,7 +173,10 @@ QCoro::Task<> prepareRetailShot(ShotContext &shot)
         }
         shot.args.insert(QStringLiteral("sampleCart"), true);
     }
-    else if (shot.variant == QLatin1String("search"))
+    else if (shot.variant == QLatin1String("return")) {
+        auto preparing = prepareRetailReturnShot(shot);
+        co_await preparing;
+    } else if (shot.variant == QLatin1String("search"))
         shot.args.insert(QStringLiteral("query"), QStringLiteral("cà phê"));
     else if (shot.variant == QLatin1String("empty"))
         shot.args.insert(QStringLiteral("query"), QStringLiteral("bánh quy bơ"));
@@ -228,6 +233,8 @@ const ScreenRegistration retailRegistration({
                 }
             });
         }
+        if (args.contains(QStringLiteral("returnBill")))
+            QObject::connect(state, &RetailScreenState::loaded, state, [state, args] { openRetailReturnShot(*state, args); });
         if (args.value(QStringLiteral("sampleCart")).toBool()) {
             QObject::connect(state, &RetailScreenState::loaded, state, [state] { fillRetailSampleCart(*state); });
         }
@@ -247,7 +254,8 @@ const ScreenRegistration retailRegistration({
         return state;
     },
     .shotVariants = {QStringLiteral("search"), QStringLiteral("empty"), QStringLiteral("promo"), QStringLiteral("cart"),
-                     QStringLiteral("locked"), QStringLiteral("canonical"), QStringLiteral("canonical-locked")},
+                     QStringLiteral("locked"), QStringLiteral("canonical"), QStringLiteral("canonical-locked"),
+                     QStringLiteral("return")},
     .prepareShot = prepareRetailShot,
     .shotSize = QSize(1366, 768),
 });

@@ -146,6 +146,10 @@ QCoro::Task<> RetailScreenState::closeTabAsked(qint64 slot)
     // The tab in the checkout dialog stays until the dialog closes.
     if (m_closed || !target || m_checkoutSlot == slot)
         co_return;
+    if (target->returnOfOrderId) {
+        closeReturnTab(slot);
+        co_return;
+    }
     if (!target->lines.isEmpty()) {
         const QString message =
             t(QStringLiteral("%1 đang có %2 mặt hàng. Xóa toàn bộ giỏ này? Thao tác không thể hoàn tác."))
@@ -452,6 +456,10 @@ QCoro::Task<> RetailScreenState::history()
     hooks.onChanged = [self] {
         if (self && !self->m_closed)
             launch(self->reloadLight());
+    };
+    hooks.onOpenReturnTab = [self](const QString &billId, const QList<Json> &lines) {
+        if (self && !self->m_closed)
+            self->openReturnTab(billId, lines);
     };
     auto showing = SalesHistoryDialogState::show(m_shell, m_api, m_session, hooks);
     co_await showing;

@@ -103,6 +103,7 @@ RetailScreenState::RetailScreenState(ApiService &api, AuthProvider &session, Pos
     m_tabs.append(RetailSaleTab(1));
     m_canonical = new RetailCanonicalOrders(*this);
     m_tiles.setServerUrl(session.serverUrl());
+    m_returnRows.setServerUrl(session.serverUrl());
     m_tiles.setPromoLabel([this](const Sku &sku) { return pricing().promoLabelForSku(sku); });
     m_shownView = productView();
     m_shownCount = countText();
@@ -110,6 +111,7 @@ RetailScreenState::RetailScreenState(ApiService &api, AuthProvider &session, Pos
     onLanguageChanged(this, [this] {
         emit textsChanged();
         m_tiles.refreshTexts();
+        m_returnRows.refreshTexts();
         m_shownCount = countText();
         emit countTextChanged();
     });
@@ -248,6 +250,7 @@ void RetailScreenState::showSkus()
 void RetailScreenState::showCart()
 {
     m_cartLines.replaceAll(tab().lines, m_lots, pricing());
+    showReturn();
     emit cartChanged();
     // The chips show each tab's count and customer.
     emit tabsChanged();

@@ -13,6 +13,7 @@
 #include "retail_canonical_orders.h"
 #include "models/retail_models.h"
 #include "retail_pricing.h"
+#include "retail_return_list_model.h"
 #include "sku_tile_list_model.h"
 #include "ui/load_status.h"
 #include "ui/request_slot.h"
@@ -116,6 +117,21 @@ class RetailScreenState : public QObject
     // The server-held orders of the canonical order mode (retail_canonical_orders.cpp).
     Q_PROPERTY(RetailCanonicalOrders *canonical READ canonical CONSTANT)
     friend class RetailCanonicalOrders;
+    // ---- A return tab (retail_returns.cpp): the pane shows the return panel instead of the cart.
+    Q_PROPERTY(bool returnTab READ isReturnTab NOTIFY cartChanged)
+    Q_PROPERTY(RetailReturnListModel *returnRows READ returnRows CONSTANT)
+    // "Bill <id>"
+    Q_PROPERTY(QString returnBillText READ returnBillText NOTIFY cartChanged)
+    Q_PROPERTY(QString returnTotalText READ returnTotalText NOTIFY cartChanged)
+    // "Trả hàng  60.000đ"
+    Q_PROPERTY(QString returnButtonText READ returnButtonText NOTIFY cartChanged)
+    // Something to refund, and no shift missing.
+    Q_PROPERTY(bool canSubmitReturn READ canSubmitReturn NOTIFY cartChanged)
+    // {value, label} of the refund methods, and the chosen one's row.
+    Q_PROPERTY(QVariantList refundMethods READ refundMethods NOTIFY textsChanged)
+    Q_PROPERTY(int refundMethodIndex READ refundMethodIndex NOTIFY cartChanged)
+    // A return is being sent (a second press waits).
+    Q_PROPERTY(bool returning READ returning NOTIFY returningChanged)
 public:
     static constexpr double kCompactBelow = 560;
 
@@ -252,7 +268,8 @@ public:
     Q_INVOKABLE void addTab();
     // Another device holding the tab is confirmed first.
     Q_INVOKABLE void openTab(qint64 slot);
-    // A tab with lines is confirmed first; the only tab is emptied in place.
+    // A tab with lines is confirmed first; the only tab is emptied in place. A return tab goes as
+    // closeReturnTab() has it.
     Q_INVOKABLE void closeTab(qint64 slot);
     Q_INVOKABLE void openShiftDialog();
     Q_INVOKABLE void checkout();
@@ -296,6 +313,35 @@ public:
     QString localCartKey() const;
     // The app went to the background (or is going away).
     void onAppPaused();
+
+    // ---- Returns (retail_returns.cpp)
+
+    // A paid bill handed over by the sales history: its past returns are read, then a return tab with
+    // what is left to return opens after the sale tabs (none when all was returned).
+    void openReturnTab(const QString &billId, const QList<Json> &billLines);
+    QCoro::Task<> openReturnTabFor(QString billId, QList<Json> billLines);
+    bool isReturnTab() const { return tab().returnOfOrderId.has_value(); }
+    RetailReturnListModel *returnRows() { return &m_returnRows; }
+    const QList<Json> &returnLines() const { return tab().returnLines; }
+    qint64 returnTotal() const;
+    QString returnBillText() const;
+    QString returnTotalText() const;
+    QString returnButtonText() const;
+    bool canSubmitReturn() const;
+    QVariantList refundMethods() const;
+    int refundMethodIndex() const;
+    bool returning() const { return m_returning; }
+    // The key every attempt of the return of this tab carries; none for a sale tab.
+    QString returnKey(qint64 slot) const { return m_returnKeys.value(slot); }
+    // One unit more (+1) or less (-1) of a row, within 0 and what is left.
+    Q_INVOKABLE void stepReturnQty(int row, int step);
+    // "restock" or "damaged"; rows without a SKU stay "restock".
+    Q_INVOKABLE void setReturnDisposition(int row, const QString &disposition);
+    Q_INVOKABLE void chooseRefundMethod(int index);
+    Q_INVOKABLE void submitReturn();
+    QCoro::Task<> sendReturn();
+    // The return tab goes (the only tab gives way to a new sale tab); stock and history reload.
+    void closeReturnTab(qint64 slot);
 
     // The real-time listener.
     void onSocketEvent(const QString &event, const Json &payload);
@@ -356,6 +402,7 @@ signals:
     void comboChipsChanged();
     void tabsChanged();
     void checkingOutChanged();
+    void returningChanged();
 
 private:
     void showSkus();
@@ -472,4 +519,13 @@ private:
     QString m_shownView;
     QString m_shownCount;
     bool m_shownLocked = true;
+
+    // Returns (retail_returns.cpp).
+    void showReturn();
+    void setReturning(bool returning);
+    RetailReturnListModel m_returnRows;
+    // Slot -> the idempotency key of that return tab: the same for a retry and for the resend after
+    // an approval, so that a return whose reply was lost is recorded once.
+    QHash<qint64, QString> m_returnKeys;
+    bool m_returning = false;
 };

@@ -224,6 +224,8 @@ void RetailScreenState::syncCart()
 {
     const qint64 slot = tab().slot;
     persistLocalCarts();
+    if (tab().returnOfOrderId)
+        return;
     // One pending save per slot: an edit followed at once by a switch to another tab is saved too.
     m_syncDebouncer.call(
         [this, slot] {
@@ -253,8 +255,8 @@ QCoro::Task<> RetailScreenState::saveCartRemote(qint64 slot)
     const RetailSaleTab *saved = tabOfSlot(slot);
     if (m_closed)
         co_return;
-    if (!saved) {
-        // Closed meanwhile: nothing left to save.
+    if (!saved || saved->returnOfOrderId) {
+        // Closed meanwhile (or a return tab, which is never shared): nothing to save.
         m_unsavedSlots.remove(slot);
         co_return;
     }
@@ -340,6 +342,11 @@ void RetailScreenState::applyRemoteCart(const Json &record)
     m_suppressSync = true;
     try {
         RetailSaleTab *target = tabOfSlot(read.slot);
+        // A return tab took this number on this till; it is no sale cart to fill or clear.
+        if (target && target->returnOfOrderId) {
+            m_suppressSync = was;
+            return;
+        }
         if (read.cleared) {
             if (target)
                 RetailCartCodec::clearTab(*target);
@@ -398,7 +405,12 @@ void RetailScreenState::heartbeatPresence()
         touchPresence();
 }
 
-void RetailScreenState::touchPresence() { launch(touchPresenceNow(tab().slot)); }
+void RetailScreenState::touchPresence()
+{
+    // A return tab is no shared slot: nobody is announced on it.
+    if (!tab().returnOfOrderId)
+        launch(touchPresenceNow(tab().slot));
+}
 
 QCoro::Task<> RetailScreenState::touchPresenceNow(qint64 slot)
 {

@@ -9,17 +9,6 @@
 #include "utils/json_read.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
-namespace {
-
-const QStringList &returnMethodValues()
-{
-    static const QStringList values{QStringLiteral("original"), QStringLiteral("cash"), QStringLiteral("bank"),
-                                    QStringLiteral("card")};
-    return values;
-}
-
-} // namespace
-
 // ---- ReturnLineListModel
 
 int ReturnLineListModel::rowCount(const QModelIndex &parent) const
@@ -139,25 +128,16 @@ void ReturnDialogState::setReason(const QString &text)
 
 void ReturnDialogState::setRefundMethod(const QString &method)
 {
-    const QString value = returnMethodValues().contains(method) ? method : QStringLiteral("original");
+    const QString value = ReturnRules::refundMethodValues().contains(method) ? method : QStringLiteral("original");
     if (m_refundMethod == value)
         return;
     m_refundMethod = value;
     emit refundMethodChanged();
 }
 
-QVariantList ReturnDialogState::refundMethods() const
-{
-    const QStringList labels{QStringLiteral("Theo phương thức gốc"), QStringLiteral("Tiền mặt"),
-                             QStringLiteral("Chuyển khoản"), QStringLiteral("Thẻ")};
-    QVariantList out;
-    for (qsizetype i = 0; i < labels.size(); ++i)
-        out.append(QVariantMap{{QStringLiteral("value"), returnMethodValues().at(i)},
-                               {QStringLiteral("label"), t(labels.at(i))}});
-    return out;
-}
+QVariantList ReturnDialogState::refundMethods() const { return ReturnRules::refundMethods(); }
 
-int ReturnDialogState::refundMethodIndex() const { return int(returnMethodValues().indexOf(m_refundMethod)); }
+int ReturnDialogState::refundMethodIndex() const { return int(ReturnRules::refundMethodValues().indexOf(m_refundMethod)); }
 
 QString ReturnDialogState::confirmText() const { return t(QStringLiteral("Trả hàng")) + u' ' + refundTotalText(); }
 

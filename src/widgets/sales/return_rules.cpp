@@ -1,9 +1,11 @@
 #include "return_rules.h"
 
+#include "l10n.h"
 #include "utils/json_read.h"
 
 #include <QHash>
 #include <QUuid>
+#include <QVariantMap>
 
 namespace {
 
@@ -128,6 +130,24 @@ QString failureText(QString text)
     if (found >= 0)
         text.remove(found, 11);
     return text;
+}
+
+const QStringList &refundMethodValues()
+{
+    static const QStringList values{QStringLiteral("original"), QStringLiteral("cash"), QStringLiteral("bank"),
+                                    QStringLiteral("card")};
+    return values;
+}
+
+QVariantList refundMethods()
+{
+    const QStringList labels{QStringLiteral("Theo phương thức gốc"), QStringLiteral("Tiền mặt"),
+                             QStringLiteral("Chuyển khoản"), QStringLiteral("Thẻ")};
+    QVariantList out;
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        out.append(QVariantMap{{QStringLiteral("value"), refundMethodValues().at(i)},
+                               {QStringLiteral("label"), t(labels.at(i))}});
+    return out;
 }
 
 QString newIdempotencyKey()

@@ -5,6 +5,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 #include <stdexcept>
@@ -48,6 +50,10 @@ Json body(const Json &items, const QString &reason, const QString &refundMethod,
 bool needsApproval(const QString &failure);
 // A failure's text as shown: its first "Exception: " removed.
 QString failureText(QString text);
+// The refund methods as the server takes them: "original", "cash", "bank", "card".
+const QStringList &refundMethodValues();
+// {value, label} of each, labels in the current language.
+QVariantList refundMethods();
 // A key unique to one dialog, sent with every attempt it makes.
 QString newIdempotencyKey();
 } // namespace ReturnRules
