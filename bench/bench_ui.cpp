@@ -187,7 +187,11 @@ void applyBenchSwitches()
 
 int preferenceWrites()
 {
-    return -1; // the store keeps no count of its writes
+#ifndef TILLORA_BENCH_BASELINE
+    return LocalStore::instance().writeCount();
+#else
+    return -1; // an older store keeps no count of its writes
+#endif
 }
 
 void say(const QString &line)

@@ -1,12 +1,18 @@
 #include "services/local_store.h"
 #include "utils/log_categories.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
 #include <QtGlobal>
+#include <qcoro/qcorofuture.h>
 
+#include <coroutine>
 #include <filesystem>
 #include <system_error>
 
@@ -76,15 +82,77 @@ void writeWhole(const QString &path, const QByteArray &bytes)
     f.close();
 }
 
+// One rewrite of the file: the reason it failed, empty when it is on disk. Runs on any thread.
+QString writeFile(const QString &path, const QByteArray &text)
+{
+    try {
+        const QFileInfo info(path);
+        if (!QDir().mkpath(info.absolutePath()))
+            throw LocalStoreError(QStringLiteral("cannot create %1").arg(info.absolutePath()).toStdString());
+        const QString tmp = path + QStringLiteral(".tmp");
+        try {
+            writeWhole(tmp, text);
+        } catch (const LocalStoreError &) {
+            // The file in place stays as it was; a half-written temporary file is of no use.
+            QFile::remove(tmp);
+            throw;
+        }
+        if (!renameFn()(tmp, path)) {
+            writeWhole(path, text);
+            QFile::remove(tmp);
+        }
+        syncFolder(info.absolutePath());
+        return {};
+    } catch (const LocalStoreError &e) {
+        return QString::fromStdString(e.what());
+    }
+}
+
+// One thread for the writes of every store: a flush to disk takes milliseconds to tens of them, which
+// the UI thread does not wait for.
+QThreadPool *storeWorker()
+{
+    static QThreadPool *const pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        qAddPostRoutine([] { storeWorker()->waitForDone(); });
+        return p;
+    }();
+    return pool;
+}
+
+// Ends when `write` has ended; throws when it failed. A store that went away meanwhile still wrote what
+// it held, but its callers are not resumed: they would go on with a store that is gone.
+QCoro::Task<> awaitWrite(QFuture<QString> write, QPointer<LocalStore> store)
+{
+    const QString error = co_await write;
+    if (!store)
+        co_await std::suspend_always{};
+    if (!error.isEmpty())
+        throw LocalStoreError(error.toStdString());
+}
+
 } // namespace
 
 LocalStore &LocalStore::instance()
 {
-    static LocalStore *store = new LocalStore();
+    static LocalStore *store = [] {
+        auto *s = new LocalStore();
+        // The process store is never destroyed: what it still holds is written at the end of the run.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, s, &LocalStore::flushNow);
+        qAddPostRoutine([] { instance().flushNow(); });
+        return s;
+    }();
     return *store;
 }
 
 LocalStore::LocalStore(QString file, QObject *parent) : QObject(parent), m_file(std::move(file)) {}
+
+LocalStore::~LocalStore()
+{
+    flushNow();
+}
 
 QString LocalStore::resolveFolder()
 {
@@ -154,33 +222,80 @@ const Json &LocalStore::read()
     return m_cache;
 }
 
-void LocalStore::write(Json map)
+QFuture<QString> LocalStore::changed()
 {
-    // The cache changes first, so later reads of this run see the change even when the disk refuses it.
-    m_cache = std::move(map);
-    m_loaded = true;
-    m_unwritten = true;
-
-    const QString path = file();
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw LocalStoreError(QStringLiteral("cannot create %1").arg(info.absolutePath()).toStdString());
-
-    const QByteArray text = QByteArray::fromStdString(m_cache.dump());
-    const QString tmp = path + QStringLiteral(".tmp");
-    try {
-        writeWhole(tmp, text);
-    } catch (const LocalStoreError &) {
-        // The file in place stays as it was; a half-written temporary file is of no use.
-        QFile::remove(tmp);
-        throw;
+    if (!m_next) {
+        m_next = std::make_shared<QPromise<QString>>();
+        m_next->start();
     }
-    if (!renameFn()(tmp, path)) {
-        writeWhole(path, text);
-        QFile::remove(tmp);
+    if (!m_current && !m_writeQueued) {
+        // Queued: the changes made until the loop turns share the write.
+        m_writeQueued = true;
+        QMetaObject::invokeMethod(this, &LocalStore::startWrite, Qt::QueuedConnection);
     }
-    m_unwritten = false;
-    syncFolder(info.absolutePath());
+    return m_next->future();
+}
+
+QFuture<QString> LocalStore::pending() const
+{
+    if (m_next)
+        return m_next->future();
+    if (m_current)
+        return m_current->future();
+    return QtFuture::makeReadyFuture(QString());
+}
+
+void LocalStore::startWrite()
+{
+    m_writeQueued = false;
+    if (m_current || !m_next)
+        return;
+    m_current = std::exchange(m_next, {});
+    ++m_writeCount;
+    storeWorker()->start([this, write = m_current, path = file(), text = QByteArray::fromStdString(m_cache.dump())] {
+        const QString error = writeFile(path, text);
+        // Posted before the write's end is announced: a store going away waits for that end, so this
+        // never reaches a store that is gone (its posted events go with it).
+        QMetaObject::invokeMethod(this, [this, write, error] { finishWrite(write, error); }, Qt::QueuedConnection);
+        write->addResult(error);
+        write->finish();
+    });
+}
+
+void LocalStore::finishWrite(const std::shared_ptr<QPromise<QString>> &write, const QString &error)
+{
+    if (write != m_current)
+        return; // flushNow took care of it
+    m_current.reset();
+    ended(error);
+    if (m_next && !m_writeQueued) {
+        m_writeQueued = true;
+        QMetaObject::invokeMethod(this, &LocalStore::startWrite, Qt::QueuedConnection);
+    }
+}
+
+void LocalStore::ended(const QString &error)
+{
+    m_unwritten = !error.isEmpty();
+    if (m_unwritten)
+        qCWarning(lcStore, "Preferences not saved: %s", qPrintable(error));
+}
+
+void LocalStore::flushNow()
+{
+    if (const auto running = m_current) {
+        QFuture<QString> done = running->future();
+        done.waitForFinished();
+        finishWrite(running, done.result());
+    }
+    if (!m_next)
+        return;
+    const auto write = std::exchange(m_next, {});
+    ++m_writeCount;
+    const QString error = writeFile(file(), QByteArray::fromStdString(m_cache.dump()));
+    ended(error);
+    write->addResult(error);
+    write->finish();
 }
 
 bool LocalStore::contains(const QString &key)
@@ -197,29 +312,26 @@ QCoro::Task<std::optional<QString>> LocalStore::getString(QString key)
     co_return qstr(it->get<std::string>());
 }
 
-// Changes run to completion on the caller's thread without suspending: each one is applied to the map
-// that already holds every earlier change, and one rewrite ends before the next begins. A change that
-// changes nothing writes nothing.
+// The cache changes before the call returns, so later reads of this run see the change even when the
+// disk refuses it, and every change applies to the map that holds the earlier ones. Only the wait for
+// the disk is a coroutine.
 QCoro::Task<> LocalStore::setString(QString key, QString value)
 {
     const std::string k = sstr(key);
     const std::string v = sstr(value);
     // Every start writes back what it read: a rewrite (and its flushes to disk) only for a real change.
-    if (const auto it = read().find(k); !m_unwritten && it != read().end() && it->is_string()
-        && it->get_ref<const std::string &>() == v)
-        co_return;
-    Json map = read();
-    map[k] = v;
-    write(std::move(map));
-    co_return;
+    const auto it = read().find(k);
+    if (!m_unwritten && it != read().end() && it->is_string() && it->get_ref<const std::string &>() == v)
+        return awaitWrite(pending(), this);
+    m_cache[k] = v;
+    return awaitWrite(changed(), this);
 }
 
 QCoro::Task<> LocalStore::remove(QString key)
 {
-    Json map = read();
-    map.erase(sstr(key));
-    write(std::move(map));
-    co_return;
+    read();
+    m_cache.erase(sstr(key));
+    return awaitWrite(changed(), this);
 }
 
 QCoro::Task<> LocalStore::removeWhere(std::function<bool(const QString &key)> test)
@@ -229,8 +341,8 @@ QCoro::Task<> LocalStore::removeWhere(std::function<bool(const QString &key)> te
         if (!test(qstr(k)))
             kept[k] = v;
     }
-    if (!m_unwritten && kept.size() == read().size())
-        co_return;
-    write(std::move(kept));
-    co_return;
+    if (!m_unwritten && kept.size() == m_cache.size())
+        return awaitWrite(pending(), this);
+    m_cache = std::move(kept);
+    return awaitWrite(changed(), this);
 }

@@ -1,13 +1,17 @@
 #pragma once
-// The application's one preferences file: a JSON object of text values, read once and cached,
-// rewritten whole on every real change (temporary file flushed to disk, then moved into place).
+// The application's one preferences file: a JSON object of text values, read once and cached. A real
+// change is written by rewriting the whole file (temporary file flushed to disk, then moved into
+// place) on a worker thread; changes made while a write is queued or running share the next write.
 #include "utils/json.h"
 
+#include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -45,9 +49,10 @@ public:
     QCoro::Task<std::optional<QString>> getString(QString key);
     // Whether the file holds the key, with a value of any type.
     bool contains(const QString &key);
-    // Throw LocalStoreError when the file cannot be written; the change stays visible in this run.
-    // Setting a key to the text it holds, or removing by a test that matches nothing, writes nothing;
-    // `remove` always rewrites.
+    // End when the file on disk holds the change; throw LocalStoreError when it cannot be written (the
+    // change stays visible in this run). Setting a key to the text it holds, or removing by a test that
+    // matches nothing, writes nothing (it still waits for a write of an earlier change that is under
+    // way); `remove` always rewrites.
     QCoro::Task<> setString(QString key, QString value);
     QCoro::Task<> remove(QString key);
     QCoro::Task<> removeWhere(std::function<bool(const QString &key)> test);
@@ -59,13 +64,33 @@ public:
     using SyncFn = std::function<bool(QFile &file)>;
     static void setSyncForTests(SyncFn fn);
 
+    // Writes what is not on disk yet, on the calling thread, after the write under way (a store going
+    // away, the end of the run).
+    void flushNow();
+    // The rewrites of the file this store started (tests, benchmarks).
+    int writeCount() const { return m_writeCount; }
+
+    ~LocalStore() override;
+
 private:
     const Json &read();
-    void write(Json map);
+    // Counts a change of the cache: the write that will carry it, queued when none runs.
+    QFuture<QString> changed();
+    // The write that will put the cache on disk, or one that has ended when none is due or runs.
+    QFuture<QString> pending() const;
+    void startWrite();
+    void finishWrite(const std::shared_ptr<QPromise<QString>> &write, const QString &error);
+    void ended(const QString &error);
 
     QString m_file;
     bool m_loaded = false;
     Json m_cache = Json::object();
     // The cache holds a change the disk refused: the next change writes even when it changes nothing.
     bool m_unwritten = false;
+    // The write that will carry the changes not handed to one yet, and the write on the worker; each
+    // ends with the reason it failed, empty when it is on disk.
+    std::shared_ptr<QPromise<QString>> m_next;
+    std::shared_ptr<QPromise<QString>> m_current;
+    bool m_writeQueued = false;
+    int m_writeCount = 0;
 };

@@ -3,8 +3,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <qcoro/qcorotask.h>
 
 #include <filesystem>
@@ -114,7 +117,7 @@ private slots:
         QVERIFY(!QFile::exists(m_file + QStringLiteral(".tmp")));
     }
 
-    // Ten changes started together, none awaited before the next starts: every key reaches the file,
+    // Ten changes started together, none awaited before the next starts: one write carries every key,
     // and keys the program does not know, of any JSON type, are carried along.
     void burstOfChangesKeepsEveryKey()
     {
@@ -125,6 +128,7 @@ private slots:
             pending.push_back(store.setString(QStringLiteral("k%1").arg(i), QString::number(i)));
         for (auto &task : pending)
             QCoro::waitFor(std::move(task));
+        QCOMPARE(store.writeCount(), 1);
 
         const Json onDisk = fileJson(m_file);
         QCOMPARE(onDisk.size(), size_t(13));
@@ -211,6 +215,93 @@ private slots:
         refuse = false;
         QCoro::waitFor(store.setString(QStringLiteral("a"), QStringLiteral("2")));
         QCOMPARE(readAll(m_file), QByteArray(R"({"a":"2"})"));
+    }
+
+    // The disk is slow: the write runs on a worker while the calling thread goes on, each caller ends
+    // only when its change is on disk, and the changes made meanwhile share the next write.
+    void writesLeaveTheCallingThreadAndChangesMadeMeanwhileShareOne()
+    {
+        QThread *const caller = QThread::currentThread();
+        QSemaphore entered;
+        QSemaphore gate;
+        QList<QThread *> writers;
+        LocalStore::setSyncForTests([&](QFile &) {
+            writers << QThread::currentThread();
+            entered.release();
+            gate.acquire();
+            return true;
+        });
+        LocalStore store(m_file);
+        auto first = store.setString(QStringLiteral("a"), QStringLiteral("1"));
+        QTRY_COMPARE(entered.available(), 1); // the worker holds the first write
+        auto second = store.setString(QStringLiteral("b"), QStringLiteral("2"));
+        auto third = store.remove(QStringLiteral("a"));
+        // Setting what the cache holds waits for the write that carries it.
+        auto same = store.setString(QStringLiteral("b"), QStringLiteral("2"));
+        QCOMPARE(get(store, QStringLiteral("b")), QStringLiteral("2"));
+        QVERIFY(!first.isReady() && !second.isReady() && !third.isReady() && !same.isReady());
+        QVERIFY(!QFile::exists(m_file));
+
+        gate.release();
+        QCoro::waitFor(std::move(first));
+        QCOMPARE(readAll(m_file), QByteArray(R"({"a":"1"})"));
+        gate.release();
+        QCoro::waitFor(std::move(same));
+        QCOMPARE(readAll(m_file), QByteArray(R"({"b":"2"})"));
+        QTRY_VERIFY(second.isReady() && third.isReady());
+        QCOMPARE(store.writeCount(), 2);
+        QCOMPARE(writers.size(), 2);
+        QVERIFY(writers[0] != caller && writers[1] != caller);
+    }
+
+    // A store that goes away writes what it still holds: the write under way ends first, then what was
+    // queued behind it is written on the spot.
+    void storeGoingAwayWritesWhatItHolds()
+    {
+        writeAll(m_file, R"({"a":"1"})");
+        QSemaphore gate;
+        int syncs = 0;
+        LocalStore::setSyncForTests([&](QFile &) {
+            gate.acquire();
+            ++syncs;
+            return true;
+        });
+        auto store = std::make_unique<LocalStore>(m_file);
+        auto running = store->setString(QStringLiteral("a"), QStringLiteral("2"));
+        QTRY_COMPARE(store->writeCount(), 1);
+        auto queued = store->setString(QStringLiteral("b"), QStringLiteral("3"));
+        gate.release(2);
+        store.reset();
+        QCOMPARE(syncs, 2);
+        QCOMPARE(readAll(m_file), QByteArray(R"({"a":"2","b":"3"})"));
+        QVERIFY(!QFile::exists(m_file + QStringLiteral(".tmp")));
+    }
+
+    // The process's store writes what it holds when the run ends, without anyone awaiting it.
+    void processStoreWritesAtTheEndOfTheRun()
+    {
+        const QByteArray saved = qgetenv("APPDATA");
+        qputenv("APPDATA", QFile::encodeName(m_dir.filePath(QStringLiteral("process"))));
+        LocalStore &store = LocalStore::instance();
+        const QString file = store.file();
+        if (saved.isNull())
+            qunsetenv("APPDATA");
+        else
+            qputenv("APPDATA", saved);
+        QVERIFY(file.startsWith(m_dir.path()));
+        QSemaphore gate;
+        LocalStore::setSyncForTests([&gate](QFile &) {
+            gate.acquire();
+            return true;
+        });
+        const int before = store.writeCount();
+        auto first = store.setString(QStringLiteral("app_lang"), QStringLiteral("en"));
+        QTRY_COMPARE(store.writeCount(), before + 1);
+        auto last = store.setString(QStringLiteral("device_id"), QStringLiteral("dev_9"));
+        gate.release(2);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        QCOMPARE(fileJson(file).dump(), std::string(R"({"app_lang":"en","device_id":"dev_9"})"));
     }
 
     void failedMoveWritesTheFileDirectly()

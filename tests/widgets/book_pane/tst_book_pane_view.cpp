@@ -36,6 +36,7 @@ void bookPaneDrag(QQuickWindow *window, QPoint from, int dx, bool release = true
 
 QString bookPaneSaved(const QString &paneId)
 {
+    LocalStore::instance().flushNow(); // the pane's write may still be on the store's worker
     LocalStore disk(LocalStore::resolveFile());
     return runTask(disk.getString(ResizablePaneState::keyFor(paneId))).value_or(QString());
 }
@@ -47,6 +48,13 @@ class TestBookPaneView : public QObject
     Q_OBJECT
 
     int m_writes = 0;
+
+    // The rewrites of the preferences file, once the store has written what it holds.
+    int writes()
+    {
+        LocalStore::instance().flushNow();
+        return m_writes;
+    }
 
 private slots:
     void init()
@@ -137,10 +145,10 @@ private slots:
             QCOMPARE(pane->effectiveWidth(), initial + 100);
             QCOMPARE(content->width(), initial + 100);
             QVERIFY(pane->dragging());
-            QCOMPARE(m_writes, 0);
+            QCOMPARE(writes(), 0);
             QTest::mouseRelease(view.window(), Qt::LeftButton, {}, grip - QPoint(100, 0), 16);
             QVERIFY(!pane->dragging());
-            QCOMPARE(m_writes, 1);
+            QCOMPARE(writes(), 1);
             QCOMPARE(bookPaneSaved(QStringLiteral("gallery")), QString::number(initial + 100, 'f', 0));
 
             // The button widens to the ceiling; a double tap on the strip comes back.

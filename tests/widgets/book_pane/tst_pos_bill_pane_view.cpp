@@ -68,6 +68,7 @@ private slots:
             QTRY_COMPARE(bill->width(), start + 200 - 12);
             // The floor gives way by as much (the handle is back to its idle width once the pointer goes).
             QVERIFY(floor->width() <= floorWidth - 200 + 1e-6);
+            LocalStore::instance().flushNow(); // the pane's write may still be on the store's worker
             LocalStore disk(LocalStore::resolveFile());
             QCOMPARE(runTask(disk.getString(QStringLiteral("cart_width_fnb"))).value_or(QString()),
                      QString::number(start + 200, 'f', 0));

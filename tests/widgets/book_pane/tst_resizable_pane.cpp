@@ -15,12 +15,13 @@ namespace {
 struct PaneFixture {
     QTemporaryDir dir;
     LocalStore store{dir.filePath(QStringLiteral("preferences.json"))};
-    int writes = 0;
+    // Moves into place, counted on the store's worker.
+    int moves = 0;
 
     PaneFixture()
     {
         LocalStore::setRenameForTests([this](const QString &from, const QString &to) {
-            ++writes;
+            ++moves;
             QFile::remove(to);
             return QFile::rename(from, to);
         });
@@ -38,16 +39,23 @@ struct PaneFixture {
         pane->setAvailableWidth(available);
         return pane;
     }
+    // The rewrites of the file, once the store has written what it holds.
+    int writes()
+    {
+        store.flushNow();
+        return moves;
+    }
     // What the preferences file holds under the pane's key ("" when nothing).
     QString saved(const QString &id)
     {
+        store.flushNow();
         LocalStore fresh(store.file());
         return runTask(fresh.getString(ResizablePaneState::keyFor(id))).value_or(QString());
     }
     void put(const QString &id, const QString &value)
     {
         runTask(store.setString(ResizablePaneState::keyFor(id), value));
-        writes = 0;
+        moves = 0;
     }
 };
 
@@ -124,13 +132,13 @@ private slots:
         PaneFixture f;
         auto pane = f.pane(QStringLiteral("retail"), 900);
         pane->setWidth(width);
-        QCOMPARE(f.writes, 0);
+        QCOMPARE(f.writes(), 0);
         QCOMPARE(pane->toggleToolTip(), tip);
         QCOMPARE(pane->atCeiling(), tip == kNarrowTip);
         pane->toggle();
         QCOMPARE(pane->effectiveWidth(), toggled);
         // A toggle is saved at once, without decimals.
-        QCOMPARE(f.writes, 1);
+        QCOMPARE(f.writes(), 1);
         QCOMPARE(f.saved(QStringLiteral("retail")), QString::number(toggled));
     }
 
@@ -146,15 +154,15 @@ private slots:
         for (int i = 0; i < 10; ++i)
             pane->dragBy(-10);
         QCOMPARE(pane->effectiveWidth(), 600.4);
-        QCOMPARE(f.writes, 0);
+        QCOMPARE(f.writes(), 0);
         QCOMPARE(f.saved(QStringLiteral("fnb")), QString());
         pane->endDrag();
         QVERIFY(!pane->dragging());
-        QCOMPARE(f.writes, 1);
+        QCOMPARE(f.writes(), 1);
         QCOMPARE(f.saved(QStringLiteral("fnb")), QStringLiteral("600"));
         // A second end (a cancelled gesture after the release) writes nothing more.
         pane->endDrag();
-        QCOMPARE(f.writes, 1);
+        QCOMPARE(f.writes(), 1);
 
         // Dragging to the right narrows; a drag past the ceiling stops there and saves that.
         pane->beginDrag();
@@ -164,7 +172,7 @@ private slots:
         pane->endDrag();
         QCOMPARE(pane->effectiveWidth(), 720.0);
         QCOMPARE(f.saved(QStringLiteral("fnb")), QStringLiteral("720"));
-        QCOMPARE(f.writes, 2);
+        QCOMPARE(f.writes(), 2);
     }
 
     void restore_data()
@@ -192,7 +200,7 @@ private slots:
         pane->restore();
         QTRY_COMPARE(pane->effectiveWidth(), shown);
         // Shown clamped, saved back only after the next drag or toggle.
-        QCOMPARE(f.writes, 0);
+        QCOMPARE(f.writes(), 0);
         QCOMPARE(f.saved(QStringLiteral("retail")), stored);
     }
 
