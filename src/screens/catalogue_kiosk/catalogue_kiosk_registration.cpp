@@ -1,3 +1,4 @@
+#include "api_client.h"
 #include "catalogue_kiosk_dialogs.h"
 #include "catalogue_kiosk_screen_state.h"
 #include "l10n.h"
@@ -25,7 +26,10 @@ QCoro::Task<> prepareCatalogueShot(ShotContext &shot)
     auto login = session.login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala"));
     co_await login;
     L10n::setLocale(language);
+    // The server knows the kiosk by the device headers that the start-up adds to every request.
     SystemLog::deviceId = QStringLiteral("cat-sala-ke-hat");
+    if (!ApiHooks::extraHeaders)
+        ApiHooks::extraHeaders = [] { return SystemLog::requestHeaders(); };
     shot.args.insert(QStringLiteral("shot"), shot.variant.isEmpty() ? QStringLiteral("browse") : shot.variant);
     if (shot.variant == QLatin1String("error")) {
         auto scripted = shot.scriptReply(QStringLiteral("GET"), QStringLiteral("/api/catalogue/book"), 200,

@@ -3,6 +3,7 @@
 // and reloads, the side panel, the staff exit (taps, refusals, an unreachable server), the cart with
 // its coalesced pushes (the last change always reaches the counter, one push at a time, and a payment
 // waits for it), the payment methods, the request for staff, and the transfer QR with its polling.
+#include "api_client.h"
 #include "catalogue_kiosk_dialogs.h"
 #include "catalogue_kiosk_screen_state.h"
 #include "l10n.h"
@@ -96,7 +97,12 @@ class TestCatalogueKioskState : public QObject, protected SandboxSignIn
     }
 
 private Q_SLOTS:
-    void initTestCase() { useSandboxHome(); }
+    void initTestCase()
+    {
+        useSandboxHome();
+        // The kiosk is known to the server by the headers every request carries, as at start-up.
+        ApiHooks::extraHeaders = [] { return SystemLog::requestHeaders(); };
+    }
 
     void init()
     {
@@ -115,8 +121,12 @@ private Q_SLOTS:
         auto &state = openKiosk();
         QCOMPARE(loadRequests(), (QStringList{"POST /api/catalogue/register", "GET /api/catalogue/book",
                                              "GET /api/catalogue/config", "GET /api/skus"}));
-        const Json skuQuery = sandbox::logged("GET", QStringLiteral("/api/skus")).value(0)["query"];
-        QCOMPARE(QString::fromStdString(skuQuery.dump()).contains(QLatin1String("\"limit\":\"500\"")), true);
+        const Json skuCall = sandbox::logged("GET", QStringLiteral("/api/skus")).value(0);
+        const QString query = QString::fromStdString(skuCall["query"].get<std::string>());
+        for (const char *part : {"page=1", "limit=500", "channel=retail"})
+            QVERIFY2(query.split(u'&').contains(QLatin1String(part)), qPrintable(query));
+        // Every call names the kiosk's device.
+        QCOMPARE(skuCall["headers"]["x-device-id"].get<std::string>(), kKioskDevice.toStdString());
         QVERIFY(state.bookShown());
         QCOMPARE(state.errorText(), QString());
         QCOMPARE(state.title(), QStringLiteral("Kệ hạt điều"));

@@ -3,6 +3,7 @@
 // the page's details button, adds it twice and takes one off in the cart sheet; the counter then
 // shows the kiosk's cart as a tab named after the kiosk, with the tablet icon and the one line.
 // Pictures of both windows go to $TILLORA_CATALOGUE_SHOTS_DIR when it is set (else the temporary folder).
+#include "api_client.h"
 #include "catalogue_kiosk_screen_state.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
@@ -51,6 +52,8 @@ class TestCatalogueKioskView : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { ApiHooks::extraHeaders = [] { return SystemLog::requestHeaders(); }; }
+
     void init()
     {
         sandbox::reset();
