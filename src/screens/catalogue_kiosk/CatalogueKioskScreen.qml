@@ -86,7 +86,8 @@ Rectangle {
             id: customerButton
             objectName: "catalogueCustomerButton"
             anchors.right: parent.right
-            anchors.rightMargin: TilloraTheme.spacingL
+            // Clear of the window's own buttons in the top right corner.
+            anchors.rightMargin: TilloraTheme.windowButtonsWidth + TilloraTheme.spacingS
             anchors.verticalCenter: parent.verticalCenter
             kind: AppButton.Outlined
             iconName: "person"

@@ -16,6 +16,7 @@ DialogFrame {
     onDismissed: state.cancel()
 
     Column {
+        id: methodRows
         width: parent.width
         spacing: TilloraTheme.spacingS
         Repeater {
@@ -24,7 +25,7 @@ DialogFrame {
                 required property var modelData
                 required property int index
                 objectName: "catalogueMethod_" + modelData.key
-                width: parent.width
+                width: methodRows.width
                 kind: AppButton.Outlined
                 iconName: modelData.icon
                 text: modelData.label

@@ -105,7 +105,7 @@ Rectangle {
                     delegate: Row {
                         id: info
                         required property var modelData
-                        width: parent.width
+                        width: body.width
                         AppText {
                             width: info.width * 0.4
                             text: info.modelData.label
