@@ -122,20 +122,12 @@ QCoro::Task<> CatalogueKioskScreenState::load()
         if (!ticket)
             co_return;
     } catch (const ApiException &e) {
-        if (!ticket)
-            co_return;
-        m_status = LoadStatus::Failed;
-        m_error = failureText(e.message);
-        emit statusChanged();
-        emit panelChanged();
+        if (ticket)
+            loadFailed(e.message);
         co_return;
     } catch (const std::exception &e) {
-        if (!ticket)
-            co_return;
-        m_status = LoadStatus::Failed;
-        m_error = failureText(QString::fromUtf8(e.what()));
-        emit statusChanged();
-        emit panelChanged();
+        if (ticket)
+            loadFailed(QString::fromUtf8(e.what()));
         co_return;
     }
 
@@ -174,6 +166,15 @@ QCoro::Task<> CatalogueKioskScreenState::load()
     emit headerChanged();
     emit bookChanged();
     emit pageChanged();
+    emit statusChanged();
+    emit panelChanged();
+}
+
+// The book, SKUs and configuration of the previous load stay.
+void CatalogueKioskScreenState::loadFailed(const QString &message)
+{
+    m_status = LoadStatus::Failed;
+    m_error = failureText(message);
     emit statusChanged();
     emit panelChanged();
 }
@@ -564,6 +565,15 @@ void CatalogueKioskScreenState::setPaying(bool paying)
     emit payingChanged();
 }
 
+// A payment step ended without staff called or a QR shown: why (when there is something to say).
+void CatalogueKioskScreenState::endCheckout(const QString &failure)
+{
+    if (!failure.isEmpty())
+        toast(failure);
+    setPaying(false);
+    emit checkoutFinished();
+}
+
 void CatalogueKioskScreenState::checkout()
 {
     // One payment step at a time: a second press while one runs does nothing.
@@ -582,8 +592,7 @@ QCoro::Task<> CatalogueKioskScreenState::runCheckout()
     if (!ticket)
         co_return;
     if (!method) {
-        setPaying(false);
-        emit checkoutFinished();
+        endCheckout(QString());
         co_return;
     }
     if (*method == u"qr") {
@@ -595,9 +604,7 @@ QCoro::Task<> CatalogueKioskScreenState::runCheckout()
     if (!ticket)
         co_return;
     if (!synced) {
-        toast(t(kCartNotSent));
-        setPaying(false);
-        emit checkoutFinished();
+        endCheckout(t(kCartNotSent));
         co_return;
     }
     try {
@@ -606,9 +613,7 @@ QCoro::Task<> CatalogueKioskScreenState::runCheckout()
     } catch (const ApiException &e) {
         if (!ticket)
             co_return;
-        toast(failureText(e.message));
-        setPaying(false);
-        emit checkoutFinished();
+        endCheckout(failureText(e.message));
         co_return;
     }
     if (!ticket)
@@ -630,9 +635,7 @@ QCoro::Task<> CatalogueKioskScreenState::transferCheckout()
     if (!ticket)
         co_return;
     if (!synced) {
-        toast(t(kCartNotSent));
-        setPaying(false);
-        emit checkoutFinished();
+        endCheckout(t(kCartNotSent));
         co_return;
     }
     Json reply;
@@ -642,9 +645,7 @@ QCoro::Task<> CatalogueKioskScreenState::transferCheckout()
     } catch (const ApiException &e) {
         if (!ticket)
             co_return;
-        toast(failureText(e.message));
-        setPaying(false);
-        emit checkoutFinished();
+        endCheckout(failureText(e.message));
         co_return;
     }
     if (!ticket)

@@ -186,6 +186,8 @@ private:
     QCoro::Task<> pollOnce(quint64 checkout, QString orderId);
     QCoro::Task<> thankAndClear();
 
+    void loadFailed(const QString &message);
+    void endCheckout(const QString &failure);
     void cartEdited();
     void toast(const QString &text);
     void setPushing(bool pushing);
