@@ -68,6 +68,32 @@ function register(router, ctx) {
     if (!can(req.user, 'pos.sell')) fail(403, 'Tài khoản không có quyền bán hàng');
   };
 
+  // The catalogue kiosk's cart (routes/catalogue_kiosk.js) is a shared tab of its own: one slot per
+  // kiosk device, saved as any till's save is and broadcast to the counter.
+  ctx.retailCarts = {
+    slotOfDevice(branchId, device) {
+      for (const [slot, cart] of branchCarts(branchId)) if (cart.device === device && cart.snapshot.origin === 'catalogue') return slot;
+      return 0;
+    },
+    cartOf(branchId, slot) { return branchCarts(branchId).get(slot) || null; },
+    put(req, device, snapshot) {
+      const mine = branchCarts(req.branchId);
+      let slot = this.slotOfDevice(req.branchId, device);
+      if (!slot) {
+        const taken = [...mine.keys(), ...branchCleared(req.branchId).keys()];
+        slot = taken.length ? Math.max(...taken) + 1 : 1;
+      }
+      const current = mine.get(slot);
+      const version = current ? current.version : branchCleared(req.branchId).get(slot) || 0;
+      const cart = { snapshot, device, version: version + 1 };
+      mine.set(slot, cart);
+      branchCleared(req.branchId).delete(slot);
+      const record = recordOf(req.branchId, slot, cart);
+      broadcast(req, 'retail:cart', record);
+      return record;
+    },
+  };
+
   router.get('/retail/carts', staff, (req, res) => {
     const list = [...branchCarts(req.branchId).entries()].sort((a, b) => a[0] - b[0]).map(([slot, cart]) => recordOf(req.branchId, slot, cart));
     res.json({ carts: list });

@@ -65,8 +65,9 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: TilloraTheme.spacingXs
                         AppIcon {
+                            objectName: "retailTabIcon_" + chip.index
                             anchors.verticalCenter: parent.verticalCenter
-                            name: chip.modelData.fromCatalogue ? "grid" : "receipt"
+                            name: chip.modelData.fromCatalogue ? "tablet" : "receipt"
                             size: 16
                             color: chip.ink
                         }

@@ -1,5 +1,6 @@
 #include "services/api/catalogue_api.h"
 
+#include "api_client.h"
 #include "services/api_service.h"
 #include "services/client_log.h"
 
@@ -60,15 +61,27 @@ QCoro::Task<Json> ApiServiceCatalogueApi::catalogueOrderStatus(QString orderId)
 
 QCoro::Task<bool> ApiServiceCatalogueApi::catalogueExit(QString pin)
 {
+    auto asking = catalogueExitOutcome(std::move(pin));
+    const CatalogueExitOutcome outcome = co_await asking;
+    co_return outcome == CatalogueExitOutcome::Accepted;
+}
+
+QCoro::Task<CatalogueExitOutcome> ApiServiceCatalogueApi::catalogueExitOutcome(QString pin)
+{
     try {
         const Json body = {{"pin", sstr(pin)}};
         co_await m_api.postJson(QStringLiteral("/api/catalogue/exit"), body, QStringLiteral("Mật khẩu không đúng"));
-    } catch (...) {
-        // A wrong PIN, a time-out or a lost connection all keep the kiosk locked.
+    } catch (const ApiException &e) {
+        // A wrong PIN, a time-out or a lost connection all keep the kiosk locked; only the first is
+        // the PIN's fault.
         ClientLog::reportIgnored(std::current_exception(), QStringLiteral("catalogue exit"));
-        co_return false;
+        const bool refused = !e.offline && !e.timeout && e.statusCode >= 400 && e.statusCode < 500;
+        co_return refused ? CatalogueExitOutcome::Refused : CatalogueExitOutcome::Unreachable;
+    } catch (...) {
+        ClientLog::reportIgnored(std::current_exception(), QStringLiteral("catalogue exit"));
+        co_return CatalogueExitOutcome::Unreachable;
     }
-    co_return true;
+    co_return CatalogueExitOutcome::Accepted;
 }
 
 // ---- Settings, pages and the QR image

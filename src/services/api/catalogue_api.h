@@ -7,6 +7,9 @@
 
 class ApiService;
 
+// How a staff exit ended: the server took the PIN, refused it, or could not be asked.
+enum class CatalogueExitOutcome { Accepted, Refused, Unreachable };
+
 class ApiServiceCatalogueApi
 {
 public:
@@ -22,6 +25,8 @@ public:
     QCoro::Task<Json> catalogueOrderStatus(QString orderId);
     // True when the server accepted the PIN; false on any failure, never throws.
     QCoro::Task<bool> catalogueExit(QString pin);
+    // The same, telling a refusal (the server answered 4xx) from a server that could not be reached.
+    QCoro::Task<CatalogueExitOutcome> catalogueExitOutcome(QString pin);
 
     // Settings, picture-book pages and the static QR image. File data is Base64 made by the caller.
     QCoro::Task<Json> getCatalogueSettings();
