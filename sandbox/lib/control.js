@@ -144,6 +144,14 @@ class Control {
       res.json({ ok: true });
     });
 
+    // One stored area as the routes keep it (menu, settings, tables, permissions, ...): what a test
+    // checks after driving a screen. Read only.
+    r.get('/data/:area', (req, res) => {
+      const area = req.params.area;
+      if (!Object.prototype.hasOwnProperty.call(this.state.data, area)) return sendError(res, 404, `No stored area "${area}"`);
+      res.json(this.state.data[area]);
+    });
+
     r.get('/system-logs', (req, res) => res.json(this.state.systemLogs));
     r.get('/client-logs', (req, res) => res.json(this.state.clientLogs));
 

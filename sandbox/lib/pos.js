@@ -986,9 +986,17 @@ class Pos {
     const center = (s) => ' '.repeat(Math.max(0, Math.floor((W - s.length) / 2))) + s;
     const rule = '-'.repeat(W);
     const out = [];
-    if (r.company.name) out.push(center(r.company.name));
-    if (r.company.address) out.push(...r.company.address.match(/.{1,42}(\s|$)/g).map((s) => center(s.trim())));
-    if (r.company.tax_code) out.push(center(`MST: ${r.company.tax_code}`));
+    // The store's texts of the bill's print settings, where the designer set them, before the company's.
+    const billTexts = ((this.settings().print_config || {}).bill) || {};
+    const said = (key) => (typeof billTexts[key] === 'string' ? billTexts[key].trim() : '');
+    const storeName = said('storeName') || r.company.name;
+    const address = said('address') || r.company.address;
+    const taxCode = said('taxCode') || r.company.tax_code;
+    if (storeName) out.push(center(storeName));
+    if (said('storeSubtitle')) out.push(center(said('storeSubtitle')));
+    if (address) out.push(...address.match(/.{1,42}(\s|$)/g).map((s) => center(s.trim())));
+    if (said('phone')) out.push(center(`ĐT: ${said('phone')}`));
+    if (taxCode) out.push(center(`MST: ${taxCode}`));
     out.push(rule, center(r.status === 'paid' ? 'HÓA ĐƠN BÁN HÀNG' : 'PHIẾU TẠM TÍNH'));
     if (reprint) out.push(center('(IN LẠI)'));
     out.push(`Số: ${r.bill_no}`, `Bàn: ${r.table_code || 'Mang đi'}   Thu ngân: ${r.cashier || '-'}`);
@@ -1006,7 +1014,7 @@ class Pos {
     const labels = new Map(((this.config().payment || {}).methods || []).map((m) => [m.key, m.label]));
     for (const p of r.lines) out.push(pad(`  ${labels.get(p.method) || p.method}`, money(p.amount)));
     if (r.change > 0) out.push(pad('Tiền thối', money(r.change)));
-    out.push(rule, center('Cảm ơn quý khách - Hẹn gặp lại!'));
+    out.push(rule, center(said('footer') || 'Cảm ơn quý khách - Hẹn gặp lại!'));
     return out.join('\n');
   }
 

@@ -128,3 +128,20 @@ test('the bank pays a table\'s QR, found by the table', async (t) => {
   const day = await call(base, 'GET', '/__sandbox/day');
   assert.deepEqual(day.data.payments.map((p) => [p.method, p.source]), [['bank', 'bank']]);
 });
+
+test('a stored area read back as the routes keep it, and an unknown one refused', async (t) => {
+  const { base, stop } = await start();
+  t.after(stop);
+  const login = await call(base, 'POST', '/api/login', { username: 'admin', pin: '1234', branch_id: 'sala' });
+  const token = login.data.token;
+  let r = await call(base, 'POST', '/api/menu/m-cf-den/availability', { available: false }, token);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  r = await call(base, 'GET', '/__sandbox/data/menu');
+  assert.equal(r.status, 200);
+  assert.equal(r.data.find((m) => m.id === 'm-cf-den').available, false);
+  assert.equal(r.data.find((m) => m.id === 'm-cf-sua').available, true);
+  for (const area of ['nothing', 'constructor', '__proto__']) {
+    r = await call(base, 'GET', `/__sandbox/data/${area}`);
+    assert.equal(r.status, 404, area);
+  }
+});

@@ -79,3 +79,25 @@ test('print templates: auto-save into print_config', async (t) => {
     assert.deepEqual(await printConfig(), before);
   });
 });
+
+test('print templates: the bill\'s store texts head and close the receipt text', async (t) => {
+  const { call, login, stop } = await start();
+  t.after(stop);
+  const manager = await login('quanly.hoa', '8642');
+  const order = await call('POST', '/api/orders', { table_id: 't-a1', source: 'cashier', items: [{ menu_item_id: 'm-cf-den', qty: 1, mods: [] }] }, manager);
+  assert.equal(order.status, 200, JSON.stringify(order.data));
+  const receiptLines = async () => (await call('GET', `/api/orders/${order.data.id}/receipt/text`, undefined, manager)).data.text.split('\n').map((l) => l.trim());
+
+  const before = await receiptLines();
+  assert.equal(before[before.length - 1], 'Cảm ơn quý khách - Hẹn gặp lại!');
+
+  const bill = { paper: 'K80', storeName: 'Tillora Sala', storeSubtitle: 'Mở cửa 6:00 - 22:00', phone: '028 1234', footer: 'Hẹn gặp lại' };
+  const r = await call('POST', '/api/templates/auto-save', { kind: 'bill', template: billTemplate('Hóa đơn'), bill }, manager);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  const after = await receiptLines();
+  assert.deepEqual(after.slice(0, 2), ['Tillora Sala', 'Mở cửa 6:00 - 22:00']);
+  assert.ok(after.includes('ĐT: 028 1234'), after.join('|'));
+  assert.equal(after[after.length - 1], 'Hẹn gặp lại');
+  // The company's address and tax code stay where the designer left them empty.
+  assert.deepEqual(after.filter((l) => l.startsWith('MST:')), before.filter((l) => l.startsWith('MST:')));
+});

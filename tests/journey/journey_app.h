@@ -104,12 +104,12 @@ public:
     }
 
     // On screen and settled: visible all the way up, entrances over.
-    bool shown(const QString &name) const
+    bool shown(const QString &name) const { return settled(find(name)); }
+    static bool settled(const QQuickItem *item)
     {
-        QQuickItem *item = find(name);
         if (!item)
             return false;
-        for (QQuickItem *at = item; at; at = at->parentItem()) {
+        for (const QQuickItem *at = item; at; at = at->parentItem()) {
             if (!at->isVisible() || at->opacity() < 1)
                 return false;
         }
@@ -142,12 +142,18 @@ public:
     // Waits until the item is shown and enabled, scrolls it into view, then taps its centre.
     bool tap(const QString &name, int timeoutMs = 10000)
     {
+        return tapFound([&] { return find(name); }, timeoutMs);
+    }
+    // The same for the item `locate` gives (one found inside another, e.g. a row's own button).
+    template <typename Locate>
+    bool tapFound(Locate locate, int timeoutMs = 10000)
+    {
         QQuickItem *item = nullptr;
         const bool ready = QTest::qWaitFor([&] {
-            item = find(name);
+            item = locate();
             if (item && visibleChain(item))
                 reveal(item);
-            if (!item || !shown(name) || item->width() <= 0 || item->height() <= 0)
+            if (!item || !settled(item) || item->width() <= 0 || item->height() <= 0)
                 return false;
             // In the window: a tile scrolled out of sight waits for its list to settle.
             const QPointF c = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -166,10 +172,29 @@ public:
         QTest::mouseClick(m_host.get(), Qt::LeftButton, {}, centre.toPoint());
         return true;
     }
-    // Focuses the field (or the first text input inside it), selects what it holds and types.
-    bool type(const QString &name, const QString &text)
+    // The shown item named `name` inside the shown item named `parent` (a row's own field or button).
+    QQuickItem *findIn(const QString &parent, const QString &name) const
     {
-        QQuickItem *target = find(name);
+        QQuickItem *outer = find(parent);
+        return outer ? ViewHarness::findIn(outer, name) : nullptr;
+    }
+    // Presses the named item's centre, moves the pointer by `by` in steps as a hand drags, releases.
+    bool drag(const QString &name, QPointF by)
+    {
+        QQuickItem *item = find(name);
+        if (!item || !shown(name))
+            return false;
+        const QPointF from = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mousePress(m_host.get(), Qt::LeftButton, {}, from.toPoint());
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(m_host.get(), (from + by * step / 8).toPoint());
+        QTest::mouseRelease(m_host.get(), Qt::LeftButton, {}, (from + by).toPoint());
+        return true;
+    }
+    // Focuses the field (or the first text input inside it), selects what it holds and types.
+    bool type(const QString &name, const QString &text) { return typeInto(find(name), text); }
+    bool typeInto(QQuickItem *target, const QString &text)
+    {
         if (!target)
             return false;
         const auto takesText = [](const QObject *o) {
@@ -330,36 +355,56 @@ struct ServerDay {
     }
 };
 
-// The way in as the cashier takes it: Sala, her tile, PIN 1357 on the pad, POS FnB from the launcher,
-// until the floor shows. `shots` adds the steps' pictures. False, with a warning naming the step,
-// when one does not come.
-inline bool openPosAsCashier(JourneyApp &app, bool shots = false)
+// The way in to the launcher: Sala, the staff member's tile, the PIN on the pad. `shots` adds the
+// steps' pictures. False, with a warning naming the step, when one does not come.
+inline bool signIn(JourneyApp &app, const QString &staffName, const QString &pin, bool shots = false)
 {
     const auto step = [](bool ok, const char *what) {
         if (!ok)
             qWarning("the way in stopped at: %s", what);
         return ok;
     };
-    const QString sala = app.waitShownBy(QStringLiteral("branchTile_"), "name", QStringLiteral("Tillora Sala Thủ Đức"), 15000);
-    if (!step(!sala.isEmpty(), "the branch tile") || (shots && !app.shot(QStringLiteral("branch"))) || !app.tap(sala))
-        return false;
-    const QString lan = app.waitShownBy(QStringLiteral("staffTile_"), "name", QStringLiteral("Nguyễn Thị Lan"));
-    if (!step(!lan.isEmpty(), "the cashier's tile") || (shots && !app.shot(QStringLiteral("staff"))) || !app.tap(lan))
-        return false;
-    for (const QChar digit : QStringLiteral("1357")) {
-        if (shots && digit == QLatin1Char('7') && !app.shot(QStringLiteral("pin")))
+    // A start after an earlier session on this machine goes straight to the staff of the branch it kept.
+    QString sala;
+    QString tile;
+    QTest::qWaitFor([&] {
+        sala = app.findShownBy(QStringLiteral("branchTile_"), "name", QStringLiteral("Tillora Sala Thủ Đức"));
+        tile = app.findShownBy(QStringLiteral("staffTile_"), "name", staffName);
+        return !sala.isEmpty() || !tile.isEmpty();
+    }, 15000);
+    if (tile.isEmpty()) {
+        if (!step(!sala.isEmpty(), "the branch tile") || (shots && !app.shot(QStringLiteral("branch"))) || !app.tap(sala))
             return false;
-        if (!step(app.tap(QStringLiteral("pinKey_") + digit), "the PIN pad"))
+        tile = app.waitShownBy(QStringLiteral("staffTile_"), "name", staffName);
+    }
+    if (!step(!tile.isEmpty(), "the staff tile") || (shots && !app.shot(QStringLiteral("staff"))) || !app.tap(tile))
+        return false;
+    for (int i = 0; i < pin.size(); ++i) {
+        if (shots && i == pin.size() - 1 && !app.shot(QStringLiteral("pin")))
+            return false;
+        if (!step(app.tap(QStringLiteral("pinKey_") + pin.at(i)), "the PIN pad"))
             return false;
     }
-    if (!step(QTest::qWaitFor([&] { return app.shown(QStringLiteral("launcherScreen")); }, 10000), "the launcher")
-        || (shots && !app.shot(QStringLiteral("launcher"))) || !step(app.tap(QStringLiteral("tile_pos")), "the POS tile"))
+    return step(QTest::qWaitFor([&] { return app.shown(QStringLiteral("launcherScreen")); }, 10000), "the launcher")
+        && (!shots || app.shot(QStringLiteral("launcher")));
+}
+
+// The way in as the cashier takes it: Sala, her tile, PIN 1357 on the pad, POS FnB from the launcher,
+// until the floor shows. `shots` adds the steps' pictures. False, with a warning naming the step,
+// when one does not come.
+inline bool openPosAsCashier(JourneyApp &app, bool shots = false)
+{
+    if (!signIn(app, QStringLiteral("Nguyễn Thị Lan"), QStringLiteral("1357"), shots))
         return false;
-    if (!step(QTest::qWaitFor([&] { return app.textOf(QStringLiteral("tableStatus_A1")) == QStringLiteral("Trống"); }, 10000),
-              "the floor")
-        || (shots && !app.shot(QStringLiteral("floor"))))
+    if (!app.tap(QStringLiteral("tile_pos"))) {
+        qWarning("the way in stopped at: the POS tile");
         return false;
-    return true;
+    }
+    if (!QTest::qWaitFor([&] { return app.textOf(QStringLiteral("tableStatus_A1")) == QStringLiteral("Trống"); }, 10000)) {
+        qWarning("the way in stopped at: the floor");
+        return false;
+    }
+    return !shots || app.shot(QStringLiteral("floor"));
 }
 
 // The day's only order; null (and a warning) when there is not exactly one.

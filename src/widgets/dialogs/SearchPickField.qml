@@ -18,9 +18,9 @@ T.AbstractButton {
     rightPadding: TilloraTheme.spacingS
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    onClicked: field.state.open()
-    Keys.onReturnPressed: field.state.open()
-    Keys.onEnterPressed: field.state.open()
+    onClicked: if (field.state) field.state.open()
+    Keys.onReturnPressed: if (field.state) field.state.open()
+    Keys.onEnterPressed: if (field.state) field.state.open()
 
     // No ids inside: contentItem is a deferred property.
     contentItem: Item {
@@ -30,7 +30,7 @@ T.AbstractButton {
             anchors.right: parent.right
             anchors.rightMargin: TilloraTheme.iconSize + TilloraTheme.spacingS
             anchors.verticalCenter: parent.verticalCenter
-            text: field.state.label
+            text: field.state ? field.state.label : ""
             textStyle: TilloraTheme.BodyLarge
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -42,8 +42,8 @@ T.AbstractButton {
             anchors.right: parent.right
             anchors.rightMargin: TilloraTheme.iconSize + TilloraTheme.spacingS
             anchors.verticalCenter: parent.verticalCenter
-            visible: field.state.label === ""
-            text: field.state.hint
+            visible: !field.state || field.state.label === ""
+            text: field.state ? field.state.hint : ""
             textStyle: TilloraTheme.BodyLarge
             color: TilloraTheme.textFaint
             elide: Text.ElideRight
