@@ -140,7 +140,7 @@ Item {
 
         RetailCartPane {
             parent: screen.narrow ? body : cartPane.paneContent
-            visible: !screen.state.returnTab
+            visible: !screen.state.returnTab && !screen.state.canonical.active
             state: screen.state
             x: 0
             y: screen.narrow ? body.height - 360 : 0
@@ -153,7 +153,6 @@ Item {
             parent: screen.narrow ? body : cartPane.paneContent
             visible: screen.state.returnTab
             state: screen.state
-            visible: !screen.state.canonical.active
             x: 0
             y: screen.narrow ? body.height - 360 : 0
             width: screen.narrow ? body.width : cartPane.effectiveWidth

@@ -154,6 +154,9 @@ QCoro::Task<> RetailCanonicalOrders::ensureSessionNow()
     const qint64 slot = m_screen.activeSlot();
     if (!alive() || !enabled() || m_sessions.contains(slot) || m_creating.contains(slot))
         co_return;
+    // A return tab takes goods back from a paid bill: it never holds an order of its own.
+    if (const RetailSaleTab *tab = m_screen.tabOfSlot(slot); tab && tab->returnOfOrderId)
+        co_return;
     const QPointer<RetailCanonicalOrders> self(this);
     m_creating.insert(slot);
     const QString device = m_screen.deviceId();
@@ -376,7 +379,9 @@ QCoro::Task<> RetailCanonicalOrders::voucherAsked()
     const QPointer<RetailCanonicalOrders> self(this);
     const qint64 slot = m_screen.activeSlot();
     QList<RetailVoucher> offered;
-    for (const RetailVoucher &v : m_screen.pricing().usableVouchers()) {
+    // Held here: the list is a member of the pricing, which is made on each call.
+    const RetailPricing pricing = m_screen.pricing();
+    for (const RetailVoucher &v : pricing.usableVouchers()) {
         if (v.isOrder() && !v.code.trimmed().isEmpty())
             offered.append(v);
     }

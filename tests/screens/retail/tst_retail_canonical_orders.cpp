@@ -209,6 +209,28 @@ private Q_SLOTS:
         QCOMPARE(creates(), 0);
     }
 
+    // A return tab takes goods back from a paid bill: switching to it, away and back creates no order
+    // and keeps the return panel, not the order panel.
+    void aReturnTabHoldsNoServerOrder()
+    {
+        RetailScreenState &screen = open();
+        QCOMPARE(creates(), 1);
+        const qint64 saleSlot = screen.tab().slot;
+        const QList<Json> lines{Json::parse(R"({"order_item_id":"li-1","name":"Coca","sku_id":"sku-coca","qty":2,
+                                                "unit_price":10000})")};
+        runTask(screen.openReturnTabFor(QStringLiteral("bill-paid-1"), lines));
+        QVERIFY(screen.isReturnTab());
+        const qint64 returnSlot = screen.tab().slot;
+        screen.openTab(saleSlot);
+        QTRY_COMPARE(screen.tab().slot, saleSlot);
+        screen.openTab(returnSlot);
+        QTRY_COMPARE(screen.tab().slot, returnSlot);
+        QCoreApplication::processEvents();
+        QVERIFY(screen.isReturnTab());
+        QVERIFY(!orders().active());
+        QCOMPARE(creates(), 1);
+    }
+
     void eachTabGetsItsOrderAndProductsGoToTheServer()
     {
         RetailScreenState &screen = open();
