@@ -53,7 +53,7 @@ private Q_SLOTS:
         // A dish with paid options edited: its options keep their prices.
         QVERIFY(app.type(QStringLiteral("menuSearch"), QStringLiteral("Phở bò")));
         QVERIFY(app.tapFound([&] { return app.findIn(QStringLiteral("menuRow_m-pho-bo"), QStringLiteral("menuRowEdit")); }));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuItemFormSheet")), 10000);
+        QVERIFY(sheetIn(app, QStringLiteral("menuItemFormSheet")));
         const Json before = backOfficeMenuItem(QStringLiteral("Phở bò tái"));
         QVERIFY(app.type(QStringLiteral("menuFormPrice"), QStringLiteral("70000")));
         QVERIFY(app.shot(QStringLiteral("dish-with-options")));
