@@ -125,6 +125,8 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(tableOf(QStringLiteral("A9")).is_object(), 10000);
             QCOMPARE(qstr(tableOf(QStringLiteral("A9"))["zone_id"].get<std::string>()), QStringLiteral("z-trong"));
             QCOMPARE(tableOf(QStringLiteral("A9"))["seats"].get<int>(), 4);
+            // Not yet placed: it waits in the plan's tray.
+            QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("floorTray_A9")), 10000);
             QVERIFY(app.shot(QStringLiteral("floor")));
 
             // The cashier's role loses "void" (cancelling a line the kitchen has not started).
@@ -137,6 +139,7 @@ private Q_SLOTS:
             QVERIFY(confirmPin(app, kOwnerPin));
             QTRY_VERIFY_WITH_TIMEOUT(!rolePerms(QStringLiteral("cashier")).contains(QStringLiteral("void"))
                                          && rolePerms(QStringLiteral("cashier")).contains(QStringLiteral("pos.sell")), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("rolePermissionSheet")), 10000);
             QVERIFY2(rolePerms(QStringLiteral("cashier")).contains(QStringLiteral("refund")), qPrintable(rolePerms(QStringLiteral("cashier")).join(u',')));
 
             // The settings' pages go with the launcher, not at the process's end (where the fonts are gone).
