@@ -208,11 +208,13 @@ struct Steps {
             return app.shown(name) && sheet->property("shown").toDouble() >= 1;
         }, 10000);
     }
-    // Types the manager's PIN into the PIN dialog and confirms.
+    // Types the manager's PIN into the PIN dialog, confirms and waits for the dialog to go.
     static bool confirmPin(JourneyApp &app, const QString &pin)
     {
         return QTest::qWaitFor([&] { return app.shown(QStringLiteral("managerPinDialog")); }, 10000)
-            && app.type(QStringLiteral("pinField"), pin) && app.tap(QStringLiteral("confirmButton"));
+            && app.type(QStringLiteral("pinField"), pin) && app.tap(QStringLiteral("confirmButton"))
+            // Until it has gone, taps land on its dimmed page.
+            && QTest::qWaitFor([&] { return !app.find(QStringLiteral("managerPinDialog")); }, 10000);
     }
 
 };
