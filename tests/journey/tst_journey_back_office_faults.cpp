@@ -68,10 +68,6 @@ private Q_SLOTS:
         }
 
         QCOMPARE(app.takeWarnings().filter(QStringLiteral("TypeError")), QStringList());
-        // Not proven yet: a table dragged while the plan's save is out does not move (the plan seems
-        // held while saving), so the second save below never has anything to send.
-        QSKIP("the slow floor-plan save with a second move is not yet proven");
-
         // The floor plan's save is slow; meanwhile another table is moved and saved too: both
         // moves reach the server.
         QVERIFY(openSection(app, "tables"));
@@ -95,6 +91,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!app.prop(QStringLiteral("tablesSavePlan"), "enabled").toBool());
         QVERIFY(app.shot(QStringLiteral("floor-both-saved")));
         QCOMPARE(app.takeWarnings(), QStringList());
+        // The settings' pages go with the launcher, not at the process's end (where the fonts are gone).
+        QVERIFY(app.tap(QStringLiteral("topBarBrand")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("launcherScreen")), 10000);
     }
 };
 
