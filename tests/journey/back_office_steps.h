@@ -95,7 +95,9 @@ struct Steps {
     static QStringList rolePerms(const QString &key)
     {
         QStringList out;
-        for (const Json &role : backOfficeData("permissions")["roles"]) {
+        // Held here: a loop over a part of a temporary reads freed memory.
+        const Json permissions = backOfficeData("permissions");
+        for (const Json &role : permissions["roles"]) {
             if (qstr(role.value("key", std::string())) == key) {
                 for (const Json &p : role["perms"])
                     out << qstr(p.get<std::string>());
@@ -197,11 +199,22 @@ struct Steps {
         return app.tap(QStringLiteral("option_0"))
             && QTest::qWaitFor([&] { return !app.find(QStringLiteral("searchPickDialog")); }, 10000);
     }
-    // Types the manager's PIN into the PIN dialog and confirms.
+    // A side sheet is on screen once its panel has slid all the way in: until then its fields and
+    // buttons lie off the window's left edge, and taps there miss them.
+    static bool sheetIn(JourneyApp &app, const QString &name)
+    {
+        return QTest::qWaitFor([&] {
+            QQuickItem *sheet = app.find(name);
+            return app.shown(name) && sheet->property("shown").toDouble() >= 1;
+        }, 10000);
+    }
+    // Types the manager's PIN into the PIN dialog, confirms and waits for the dialog to go.
     static bool confirmPin(JourneyApp &app, const QString &pin)
     {
         return QTest::qWaitFor([&] { return app.shown(QStringLiteral("managerPinDialog")); }, 10000)
-            && app.type(QStringLiteral("pinField"), pin) && app.tap(QStringLiteral("confirmButton"));
+            && app.type(QStringLiteral("pinField"), pin) && app.tap(QStringLiteral("confirmButton"))
+            // Until it has gone, taps land on its dimmed page.
+            && QTest::qWaitFor([&] { return !app.find(QStringLiteral("managerPinDialog")); }, 10000);
     }
 
 };

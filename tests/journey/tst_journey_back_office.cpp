@@ -42,7 +42,7 @@ private Q_SLOTS:
             // option (a spring roll on the side, at the roll's own price).
             QVERIFY(openSection(app, "menu"));
             QVERIFY(app.tap(QStringLiteral("menuAddItem")));
-            QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuItemFormSheet")), 10000);
+            QVERIFY(sheetIn(app, QStringLiteral("menuItemFormSheet")));
             QVERIFY(app.type(QStringLiteral("menuFormName"), QStringLiteral("Mì xào hải sản")));
             QVERIFY(app.type(QStringLiteral("menuFormPrice"), QStringLiteral("85000")));
             QVERIFY(app.tap(QStringLiteral("menuFormTranslations")));
@@ -113,35 +113,39 @@ private Q_SLOTS:
             QCOMPARE(tablePlace(QStringLiteral("A7")), QPoint(4, 2));
             QVERIFY(app.shot(QStringLiteral("floor-saved")));
             QCOMPARE(app.takeWarnings().filter(QStringLiteral("TypeError")), QStringList());
-            // The settings' pages go with the launcher, not at the process's end (where the fonts are gone).
-            QVERIFY(app.tap(QStringLiteral("topBarBrand")));
-            QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("launcherScreen")), 10000);
-            // Not driven through yet: the new table's form did not come up from the panel's add button
-            // in this run; the steps below are written but unproven.
-            QSKIP("the journey is proven up to the moved table; adding a table and what follows is not yet");
             QVERIFY(app.tap(QStringLiteral("settingsPanelAdd")));
-            QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("tableFormSheet")), 10000);
+            QVERIFY(sheetIn(app, QStringLiteral("tableFormSheet")));
+            QVERIFY(app.type(QStringLiteral("tableFormZone"), QStringLiteral("Trong nhà")));
             QVERIFY(app.type(QStringLiteral("tableFormCode"), QStringLiteral("A9")));
             QVERIFY(app.type(QStringLiteral("tableFormSeats"), QStringLiteral("4")));
             QVERIFY(app.shot(QStringLiteral("table-form")));
             QVERIFY(app.tap(QStringLiteral("tableFormSave")));
+            QVERIFY(confirmPin(app, kOwnerPin));
             QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("tableFormSheet")), 10000);
             QTRY_VERIFY_WITH_TIMEOUT(tableOf(QStringLiteral("A9")).is_object(), 10000);
             QCOMPARE(qstr(tableOf(QStringLiteral("A9"))["zone_id"].get<std::string>()), QStringLiteral("z-trong"));
             QCOMPARE(tableOf(QStringLiteral("A9"))["seats"].get<int>(), 4);
+            // Not yet placed: it waits in the plan's tray.
+            QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("floorTray_A9")), 10000);
             QVERIFY(app.shot(QStringLiteral("floor")));
 
             // The cashier's role loses "void" (cancelling a line the kitchen has not started).
             QVERIFY(openSection(app, "users"));
             QVERIFY(app.tap(QStringLiteral("roleEdit_cashier")));
-            QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("rolePermissionSheet")), 10000);
+            QVERIFY(sheetIn(app, QStringLiteral("rolePermissionSheet")));
             QVERIFY(app.tapFound([&] { return app.find(shownNamed(app, QStringLiteral("permission_"), QStringLiteral("_void"))); }));
             QVERIFY(app.shot(QStringLiteral("role")));
             QVERIFY(app.tap(QStringLiteral("rolePermissionSave")));
             QVERIFY(confirmPin(app, kOwnerPin));
-            QTRY_VERIFY_WITH_TIMEOUT(!rolePerms(QStringLiteral("cashier")).contains(QStringLiteral("void")), 10000);
-            QVERIFY(rolePerms(QStringLiteral("cashier")).contains(QStringLiteral("refund")));
+            QTRY_VERIFY_WITH_TIMEOUT(!rolePerms(QStringLiteral("cashier")).contains(QStringLiteral("void"))
+                                         && rolePerms(QStringLiteral("cashier")).contains(QStringLiteral("pos.sell")), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("rolePermissionSheet")), 10000);
+            QVERIFY2(rolePerms(QStringLiteral("cashier")).contains(QStringLiteral("refund")), qPrintable(rolePerms(QStringLiteral("cashier")).join(u',')));
 
+            // The settings' pages go with the launcher, not at the process's end (where the fonts are gone).
+            QVERIFY(app.tap(QStringLiteral("topBarBrand")));
+            QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("launcherScreen")), 10000);
+            QSKIP("proven up to the cashier's role; the bill's store line and what follows are not yet");
             // The bill: a line under the store's name and the QR pointing at the store's page.
             QVERIFY(openSection(app, "print"));
             QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("printTemplateDesigner")), 10000);

@@ -53,7 +53,7 @@ private Q_SLOTS:
         // A dish with paid options edited: its options keep their prices.
         QVERIFY(app.type(QStringLiteral("menuSearch"), QStringLiteral("Phở bò")));
         QVERIFY(app.tapFound([&] { return app.findIn(QStringLiteral("menuRow_m-pho-bo"), QStringLiteral("menuRowEdit")); }));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuItemFormSheet")), 10000);
+        QVERIFY(sheetIn(app, QStringLiteral("menuItemFormSheet")));
         const Json before = backOfficeMenuItem(QStringLiteral("Phở bò tái"));
         QVERIFY(app.type(QStringLiteral("menuFormPrice"), QStringLiteral("70000")));
         QVERIFY(app.shot(QStringLiteral("dish-with-options")));
@@ -68,10 +68,6 @@ private Q_SLOTS:
         }
 
         QCOMPARE(app.takeWarnings().filter(QStringLiteral("TypeError")), QStringList());
-        // Not proven yet: a table dragged while the plan's save is out does not move (the plan seems
-        // held while saving), so the second save below never has anything to send.
-        QSKIP("the slow floor-plan save with a second move is not yet proven");
-
         // The floor plan's save is slow; meanwhile another table is moved and saved too: both
         // moves reach the server.
         QVERIFY(openSection(app, "tables"));
@@ -95,6 +91,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!app.prop(QStringLiteral("tablesSavePlan"), "enabled").toBool());
         QVERIFY(app.shot(QStringLiteral("floor-both-saved")));
         QCOMPARE(app.takeWarnings(), QStringList());
+        // The settings' pages go with the launcher, not at the process's end (where the fonts are gone).
+        QVERIFY(app.tap(QStringLiteral("topBarBrand")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("launcherScreen")), 10000);
     }
 };
 

@@ -163,7 +163,14 @@ QCoro::Task<> TablesPanelState::openForm(std::optional<Json> table)
     auto asked = m_shell.dialogs().ask(TableFormDialogState::request(m_api, m_shell, std::move(table)));
     const std::optional<bool> saved = co_await asked;
     if (ticket && saved && *saved)
-        reload();
+        reloadTables();
+}
+
+void TablesPanelState::reloadTables()
+{
+    reload();
+    if (m_editor && !m_editor->hasChanges())
+        m_editor->reload();
 }
 
 void TablesPanelState::deleteTable(const QString &tableId)
@@ -220,5 +227,5 @@ QCoro::Task<> TablesPanelState::removeTable(Json table)
         co_return;
     }
     m_shell.messenger().toast(t(QStringLiteral("Đã xóa bàn")), false);
-    reload();
+    reloadTables();
 }

@@ -58,6 +58,9 @@ private:
     QCoro::Task<> openForm(std::optional<Json> table);
     QCoro::Task<> removeTable(Json table);
     void makeEditor();
+    // After a table was created, changed or deleted: the list, and the plan unless it holds moves
+    // not yet saved (reading it again would drop them).
+    void reloadTables();
     void setPlanDirty(bool dirty);
     void setSavingPlan(bool saving);
     std::optional<Json> tableById(const QString &tableId) const;

@@ -7,6 +7,8 @@
 #include "services/api/pos_api.h"
 #include "support/json_test_util.h"
 #include "support/sandbox_sign_in.h"
+#include "floor_chip_list_model.h"
+#include "floor_plan_editor_state.h"
 #include "table_form_dialog_state.h"
 #include "tables_panel_state.h"
 #include "ui/app_messenger.h"
@@ -24,6 +26,14 @@ QStringList tablesPanelGroupTitles(const TableGroupListModel *groups)
     QStringList out;
     for (const FloorPlanRules::TableGroup &g : groups->groups())
         out << g.title + u':' + QString::number(g.tables.size());
+    return out;
+}
+
+QStringList panelChipCodes(const FloorChipListModel *model)
+{
+    QStringList out;
+    for (int i = 0; i < model->count(); ++i)
+        out << model->at(i).code;
     return out;
 }
 
@@ -252,6 +262,32 @@ private Q_SLOTS:
         QCOMPARE(serverTable(QStringLiteral("S5")).has_value(), !deleted);
         if (deleted)
             QTRY_VERIFY(!panel.loading() && panel.tables().size() == 19);
+    }
+
+    // A deleted table leaves the plan at once; moves not yet saved are kept (the plan is not read
+    // again over them).
+    void thePlanFollowsADeletedTable()
+    {
+        TablesPanelState &panel = openPanel();
+        FloorPlanEditorState *editor = panel.editor();
+        QVERIFY(editor);
+        editor->selectZone(QStringLiteral("z-san"));
+        QTRY_VERIFY(panelChipCodes(editor->tray()).contains(QStringLiteral("S5")));
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        panel.deleteTable(QStringLiteral("t-s5"));
+        QTRY_VERIFY(!serverTable(QStringLiteral("S5")));
+        QTRY_VERIFY(!panelChipCodes(editor->tray()).contains(QStringLiteral("S5")) && !editor->loading());
+        QVERIFY(panelChipCodes(editor->tray()).contains(QStringLiteral("S6")));
+
+        editor->unplace(QStringLiteral("t-s1"));
+        QVERIFY(editor->hasChanges());
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        panel.deleteTable(QStringLiteral("t-s6"));
+        QTRY_VERIFY(!serverTable(QStringLiteral("S6")));
+        QTRY_VERIFY(!panel.loading());
+        QVERIFY(editor->hasChanges());
+        QVERIFY(panel.planDirty());
+        QVERIFY(panelChipCodes(editor->tray()).contains(QStringLiteral("S1")));
     }
 
     // "Lưu *" follows the editor; a double press asks once; a failed save leaves it; a good one clears it.
