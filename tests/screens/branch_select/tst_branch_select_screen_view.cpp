@@ -9,6 +9,7 @@
 #include "support/view_harness.h"
 #include "ui/app_shell.h"
 
+#include <QtQuickTest/QtQuickTest>
 #include <QtTest/QTest>
 
 class TestBranchSelectScreenView : public QObject
@@ -56,8 +57,9 @@ private Q_SLOTS:
         QQuickItem *change = view.find(QStringLiteral("changeServerButton"));
         QQuickItem *reload = view.find(QStringLiteral("inlineMessageRetry"));
         QCOMPARE(reload->property("text").toString(), QStringLiteral("Tải lại"));
-        QCOMPARE(change->y(), reload->y());
-        QVERIFY(change->x() + change->width() <= reload->x());
+        QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+        QTRY_COMPARE(change->y(), reload->y());
+        QTRY_VERIFY(change->x() + change->width() <= reload->x());
 
         QVERIFY(view.click(QStringLiteral("inlineMessageRetry")));
         QTRY_VERIFY(shown(view, QStringLiteral("branchTile_1")));
