@@ -212,6 +212,9 @@ private Q_SLOTS:
     void init()
     {
         sandbox::reset();
+        // The last test's store writes what it still holds when it goes: before the file is removed.
+        m_updater.reset();
+        m_store.reset();
         QFile::remove(m_dir.filePath(QStringLiteral("prefs.json")));
         QDir(m_dir.filePath(QStringLiteral("tmp"))).removeRecursively();
         m_store = std::make_unique<LocalStore>(m_dir.filePath(QStringLiteral("prefs.json")));

@@ -70,6 +70,7 @@ private:
 
 void TestSystemLog::init()
 {
+    m_store.reset(); // writes what it still holds into its own folder, before that goes
     m_dir = std::make_unique<QTemporaryDir>();
     qputenv("APPDATA", m_dir->path().toUtf8());
     SystemLog::_reset();

@@ -63,6 +63,7 @@ private:
 
 void TestSystemLogUpload::init()
 {
+    m_store.reset(); // writes what it still holds into its own folder, before that goes
     m_dir = std::make_unique<QTemporaryDir>();
     qputenv("APPDATA", m_dir->path().toUtf8());
     SystemLog::_reset();
