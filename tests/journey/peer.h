@@ -7,6 +7,19 @@
 // written to files of a shared folder: the parent says "tab-built", the child answers "tab-seen".
 // The child runs the test's initTestCase too: a reset of the sandbox there is skipped when
 // PeerLink::active().
+//
+//     void secondTill() {                        // ctest runs it alone too: it then skips
+//         if (!PeerLink::active()) QSKIP("the counter journey's second till");
+//         PeerLink link;
+//         JourneyApp app(QStringLiteral("till2-"));
+//         ... sign in, open the screen ...
+//         QVERIFY(link.heard(QStringLiteral("tab-built")));
+//         ... wait for what it must see, app.shot(...) ...
+//         link.say(QStringLiteral("tab-seen"));
+//     }
+//     // in the journey:  Peer till2(QStringLiteral("tst_journey_counter"), QStringLiteral("secondTill"));
+//     //                  QVERIFY(till2.started()); ... till2.say("tab-built"); QVERIFY(till2.heard("tab-seen"));
+//     //                  QVERIFY(till2.passed());
 #include "support/sandbox.h"
 
 #include <QCoreApplication>
