@@ -148,6 +148,25 @@ struct Steps {
         }
         return out;
     }
+    // The texts of the stored bill template's text rows, one a line.
+    static QString billTemplateText()
+    {
+        QStringList out;
+        const Json templates = backOfficeData("settings")["print_config"].value("templates", Json::object());
+        for (const Json &row : templates.value("bill", Json::object()).value("rows", Json::array())) {
+            if (row.value("type", std::string()) == "text")
+                out << qstr(row.value("text", std::string()));
+        }
+        return out.join(u'\n');
+    }
+    // Whether the stored sound settings play this kind of event ("staff_call", "payment"): on unless
+    // switched off, as the till reads them.
+    static bool soundOn(const char *event)
+    {
+        const Json sound = backOfficeData("settings").value("notification_sound_config", Json::object());
+        const Json entry = sound.value("events", Json::object()).value(event, Json::object());
+        return sound.value("enabled", true) && entry.value("enabled", true);
+    }
     // Some text piece of the designer's preview holds this text.
     static bool previewHolds(JourneyApp &app, const QString &text)
     {

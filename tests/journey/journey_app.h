@@ -17,6 +17,7 @@
 #include <QQmlError>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSet>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
@@ -57,6 +58,8 @@ public:
                 m_warnings.append(w.toString());
         });
         AppHost::setCurrent(m_host.get());
+        for (QObject *held : QCoreApplication::instance()->children())
+            m_before.insert(held);
         m_start = std::make_unique<QCoro::Task<>>(tillora::main({QStringLiteral("tillora_desktop")}));
         m_dir = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../journey"));
         m_dir.mkpath(QStringLiteral("."));
@@ -64,7 +67,19 @@ public:
         for (const QString &old : m_dir.entryList({m_prefix + QStringLiteral("*.png")}, QDir::Files))
             m_dir.remove(old);
     }
-    ~JourneyApp() { AppHost::setCurrent(nullptr); }
+    ~JourneyApp()
+    {
+        AppHost::setCurrent(nullptr);
+        m_host.reset();
+        // What the start made hangs under the application object (the service with its session,
+        // shell and pages). Left to the application's end, a page still open (a journey that failed
+        // midway) met a font database already torn down and the process aborted: it goes now.
+        const QObjectList made = QCoreApplication::instance()->children();
+        for (QObject *object : made) {
+            if (object->inherits("ApiService") && !m_before.contains(object))
+                delete object;
+        }
+    }
 
     // The root is on screen and exposed.
     bool started()
@@ -124,7 +139,7 @@ public:
                 continue;
             for (int step = 0; step < 40; ++step) {
                 const QPointF c = item->mapToItem(list, QPointF(item->width() / 2, item->height() / 2));
-                if (c.y() >= 0 && c.y() <= list->height() && c.x() >= 0 && c.x() <= list->width())
+                if (within(c, list->size()))
                     break;
                 const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
                 const int towards = c.y() > list->height() || c.x() > list->width() ? -120 : 120;
@@ -132,11 +147,38 @@ public:
                                   Qt::NoScrollPhase, false);
                 QCoreApplication::sendEvent(m_host.get(), &wheel);
                 QTest::qWait(20); // the list settles after each notch (a wheel step may animate)
-                if (step == 39)
+                // A long pane the wheel cannot carry far enough (or whose middle takes the wheel
+                // itself) is scrolled as its scroll bar would scroll it.
+                if (step == 39 && !ensureVisible(item, list))
                     return false;
             }
         }
         return true;
+    }
+    // Strictly inside a view of this size: a point on its last row of pixels is outside the window.
+    static bool within(QPointF point, QSizeF size)
+    {
+        return point.x() > 0 && point.x() < size.width() && point.y() > 0 && point.y() < size.height();
+    }
+    // Sets the flickable's content position so that the item's centre is in its view, within the
+    // content's bounds; false when the item cannot be brought there.
+    static bool ensureVisible(QQuickItem *item, QQuickItem *list)
+    {
+        // A flick the wheel started would carry the content on past the place set here.
+        QMetaObject::invokeMethod(list, "cancelFlick");
+        const QPointF c = item->mapToItem(list, QPointF(item->width() / 2, item->height() / 2));
+        const auto place = [&](const char *position, const char *origin, const char *extent, qreal centre, qreal view) {
+            if (centre > 0 && centre < view)
+                return;
+            const qreal lowest = list->property(origin).toReal();
+            const qreal highest = qMax(lowest, lowest + list->property(extent).toReal() - view);
+            const qreal at = list->property(position).toReal() + centre - view / 2;
+            list->setProperty(position, qBound(lowest, at, highest));
+        };
+        place("contentY", "originY", "contentHeight", c.y(), list->height());
+        place("contentX", "originX", "contentWidth", c.x(), list->width());
+        const QPointF now = item->mapToItem(list, QPointF(item->width() / 2, item->height() / 2));
+        return within(now, list->size());
     }
 
     // Waits until the item is shown and enabled, scrolls it into view, then taps its centre.
@@ -157,7 +199,7 @@ public:
                 return false;
             // In the window: a tile scrolled out of sight waits for its list to settle.
             const QPointF c = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-            if (!QRectF(QPointF(0, 0), m_host->size()).contains(c))
+            if (!within(c, m_host->size()))
                 return false;
             for (QQuickItem *at = item; at; at = at->parentItem()) {
                 if (!at->isEnabled())
@@ -296,6 +338,7 @@ private:
     QString m_prefix;
     std::unique_ptr<JourneyHost> m_host;
     std::unique_ptr<QCoro::Task<>> m_start;
+    QSet<QObject *> m_before; // the application object's children before the start
     QDir m_dir;
     int m_shots = 0;
     QStringList m_warnings;

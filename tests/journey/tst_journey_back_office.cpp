@@ -9,6 +9,7 @@
 // cancel, the new line on the receipt, no ring for a staff call. Each step leaves
 // build/journey/owner-NN-<step>.png or till-NN-<step>.png and checks what the server holds.
 #include "back_office_steps.h"
+#include "peer.h"
 
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -25,7 +26,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_files.isValid());
-        sandbox::reset();
+        // The second till runs this too, on the parent's sandbox.
+        if (!journey::PeerLink::active())
+            sandbox::reset();
     }
 
     void ownersChangesReachTheFloor()
@@ -36,6 +39,8 @@ private Q_SLOTS:
             QVERIFY(signInAsOwner(app, true));
             QVERIFY(app.tap(QStringLiteral("tile_settings")));
             QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("settingsScreen")), 10000);
+            // The settings open the branch's real-time connection: the bar says it is live.
+            QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("topBarLive")), QStringLiteral("TRỰC TIẾP"), 10000);
             QVERIFY(app.shot(QStringLiteral("settings")));
 
             // The menu: a new dish with its price, an English name, a picture, a recipe line and a paid
@@ -145,49 +150,67 @@ private Q_SLOTS:
             // The settings' pages go with the launcher, not at the process's end (where the fonts are gone).
             QVERIFY(app.tap(QStringLiteral("topBarBrand")));
             QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("launcherScreen")), 10000);
-            QSKIP("proven up to the cashier's role; the bill's store line and what follows are not yet");
-            // The bill: a line under the store's name and the QR pointing at the store's page.
+            QVERIFY(app.tap(QStringLiteral("tile_settings")));
+            QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("settingsScreen")), 10000);
+
+            // The bill: the store's description under its name (the designer's detailed layout has
+            // that line) and the layout's QR pointing at the store's page. Each edit saves itself.
             QVERIFY(openSection(app, "print"));
             QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("printTemplateDesigner")), 10000);
             QVERIFY(app.type(QStringLiteral("printStore_storeSubtitle"), QStringLiteral("Mở cửa 6:00 - 22:00")));
+            QVERIFY(!previewHolds(app, QStringLiteral("Mở cửa 6:00 - 22:00")));
+            QVERIFY(app.tap(QStringLiteral("printPreset_detailed")));
             QTRY_VERIFY_WITH_TIMEOUT(previewHolds(app, QStringLiteral("Mở cửa 6:00 - 22:00")), 10000);
-            const QString qrField = shownNamed(app, QStringLiteral("printRowData_qr"), QString());
+            const QString qrField = app.waitShownBy(QStringLiteral("printRowData_"), "text", QStringLiteral("{invoiceLookupUrl}"));
             QVERIFY(!qrField.isEmpty());
             QVERIFY(app.type(qrField, QStringLiteral("https://tillora.vn/sala")));
+            // Back at the top of the editor, beside the preview's head with the new line.
+            QVERIFY(app.reveal(app.find(QStringLiteral("printStore_storeSubtitle"))));
             QVERIFY(app.shot(QStringLiteral("bill-template")));
             QTRY_COMPARE_WITH_TIMEOUT(billQrTexts(), QStringList{"https://tillora.vn/sala"}, 10000);
             QTRY_VERIFY_WITH_TIMEOUT(billTexts().value("storeSubtitle", std::string()) == "Mở cửa 6:00 - 22:00", 10000);
+            QVERIFY2(billTemplateText().contains(QStringLiteral("{storeSubtitle}")), qPrintable(billTemplateText()));
 
-            // A guest's staff call rings here first; then the owner switches that sound off.
-            QTRY_VERIFY_WITH_TIMEOUT(!sandbox::request("GET", QStringLiteral("/__sandbox/sockets")).json.empty(), 10000);
+            // A guest's staff call rings at the owner's machine; then she switches that sound off for
+            // the branch.
             QVERIFY(staffCallRings(QStringLiteral("A3")));
             RingController::instance().acknowledge();
             QVERIFY(openSection(app, "notifications"));
             QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("notifyEventSwitch_staff_call")), 10000);
             QVERIFY(app.tap(QStringLiteral("notifyEventSwitch_staff_call")));
             QVERIFY(app.tap(QStringLiteral("notifySave")));
-            QTRY_VERIFY_WITH_TIMEOUT(!app.shown(QStringLiteral("notifySaveBar")), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!soundOn("staff_call"), 10000);
+            QVERIFY(soundOn("payment"));
+            QTRY_VERIFY_WITH_TIMEOUT(!app.prop(QStringLiteral("notifySave"), "busy").toBool(), 10000);
             QVERIFY(app.shot(QStringLiteral("notifications")));
-            QVERIFY2(backOfficeData("settings")["notification_sound_config"].dump().find("staff_call") != std::string::npos,
-                     backOfficeData("settings")["notification_sound_config"].dump().c_str());
             QCOMPARE(app.takeWarnings(), QStringList());
 
             // Back to the launcher and signed out, as the owner leaves the till.
             QVERIFY(app.tap(QStringLiteral("topBarBrand")));
             QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("launcherScreen")), 10000);
             QVERIFY(app.tap(QStringLiteral("signOutButton")));
-            QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("loginGateScreen")) || app.shown(QStringLiteral("confirmButton")), 10000);
-            if (app.shown(QStringLiteral("confirmButton")))
-                QVERIFY(app.tap(QStringLiteral("confirmButton")));
-            QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("loginGateScreen")), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("loginGateScreen")) || app.shown(QStringLiteral("branchSelectScreen")), 10000);
+            QVERIFY(app.shot(QStringLiteral("signed-out")));
             QCOMPARE(app.takeWarnings(), QStringList());
         }
 
-        // A second start of the application, signed in as the cashier.
+        // Another till of the branch, a process of its own as a second machine is, signed in as the
+        // cashier after the owner has left.
+        journey::Peer second(QStringLiteral("tst_journey_back_office"), QStringLiteral("cashierMeetsTheChanges"));
+        QVERIFY(second.started());
+        QVERIFY2(second.passed(200000), "the cashier's till failed: its messages are above");
+    }
+
+    // The cashier's till, started by the journey above as its second machine.
+    void cashierMeetsTheChanges()
+    {
+        if (!journey::PeerLink::active())
+            QSKIP("the back-office journey's second till");
         JourneyApp till(QStringLiteral("till-"));
         QVERIFY(till.started());
         QVERIFY(journey::openPosAsCashier(till, false));
         QTRY_VERIFY_WITH_TIMEOUT(till.shown(QStringLiteral("tableCard_A9")), 10000);
+        QVERIFY(till.shot(QStringLiteral("floor")));
         {
             // A8 now stands a row below A7, beside which it stood.
             QQuickItem *a7 = till.find(QStringLiteral("tableCard_A7"));
@@ -195,7 +218,6 @@ private Q_SLOTS:
             QVERIFY(a7 && a8);
             QVERIFY(a8->mapToScene(QPointF(0, 0)).y() >= a7->mapToScene(QPointF(0, a7->height())).y());
         }
-        QVERIFY(till.shot(QStringLiteral("floor")));
         QVERIFY(till.tap(QStringLiteral("shiftButton")));
         QTRY_VERIFY_WITH_TIMEOUT(till.shown(QStringLiteral("denomField_0")), 10000);
         QVERIFY(till.type(QStringLiteral("denomField_0"), QStringLiteral("2")));

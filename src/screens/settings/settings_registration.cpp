@@ -7,6 +7,8 @@
 #include "ui/screen_registry.h"
 #include "widgets/frame/tillora_module_top_bar_state.h"
 
+#include <QPointer>
+
 namespace {
 
 // The display's idle view, where the controller offers one.
@@ -48,9 +50,16 @@ const ScreenRegistration settingsRegistration({
             tab->select(section);
         CustomerDisplayController *display = &context.customerDisplay();
         QPointer<CustomerDisplayController> guard(display);
-        return new SettingsScreenState(tab, TilloraModuleTopBarState::forScreen(context), [guard] {
+        QPointer<AuthProvider> session(&context.session());
+        return new SettingsScreenState(tab, TilloraModuleTopBarState::forScreen(context), [guard, session] {
             if (guard)
                 showIdleOf(*guard);
+            // The top bar's live badge and the connections section follow the shared real-time
+            // connection, which is up only once a screen opens it: without this a manager who came
+            // straight here saw "lost connection" with nothing lost. Nothing happens when it is up.
+            if (session)
+                SocketService::instance().connect(session->serverUrl(), session->branchId(),
+                                                  session->token().value_or(QString()));
         });
     },
     .shotVariants = {QStringLiteral("menu"), QStringLiteral("print"), QStringLiteral("branches"),
