@@ -210,14 +210,29 @@ private Q_SLOTS:
         QVERIFY(till.started());
         QVERIFY(journey::openPosAsCashier(till, false));
         QTRY_VERIFY_WITH_TIMEOUT(till.shown(QStringLiteral("tableCard_A9")), 10000);
+        // Live before the owner's changes are looked for (a staff call below must reach it).
+        QTRY_COMPARE_WITH_TIMEOUT(till.textOf(QStringLiteral("topBarLive")), QStringLiteral("TRỰC TIẾP"), 10000);
         QVERIFY(till.shot(QStringLiteral("floor")));
+
+        // The indoor zone's plan: A8 two cells below its old row (now under A7's row, to its right),
+        // the new A9, not placed yet, among the loose tiles under the plan.
+        QVERIFY(till.tap(QStringLiteral("zoneSelector")));
+        QVERIFY(till.tap(QStringLiteral("zoneOption_1")));
+        QTRY_COMPARE(till.prop(QStringLiteral("zoneSelector"), "displayText").toString(), QStringLiteral("Trong nhà"));
+        QTRY_VERIFY_WITH_TIMEOUT(till.shown(QStringLiteral("planCanvas")) && till.shown(QStringLiteral("tableCard_A9")), 10000);
         {
-            // A8 now stands a row below A7, beside which it stood.
-            QQuickItem *a7 = till.find(QStringLiteral("tableCard_A7"));
-            QQuickItem *a8 = till.find(QStringLiteral("tableCard_A8"));
-            QVERIFY(a7 && a8);
-            QVERIFY(a8->mapToScene(QPointF(0, 0)).y() >= a7->mapToScene(QPointF(0, a7->height())).y());
+            const auto box = [&](const char *code) {
+                QQuickItem *card = till.find(QStringLiteral("tableCard_") + QLatin1String(code));
+                return card ? QRectF(card->mapToScene(QPointF(0, 0)), card->size()) : QRectF();
+            };
+            const QRectF a7 = box("A7"), a8 = box("A8"), a4 = box("A4");
+            const QRectF canvas(till.find(QStringLiteral("planCanvas"))->mapToScene(QPointF(0, 0)), till.find(QStringLiteral("planCanvas"))->size());
+            QVERIFY(!a7.isEmpty() && !a8.isEmpty() && !a4.isEmpty());
+            QVERIFY2(a8.top() >= a7.bottom() && a8.left() >= a7.right(), "A8 is not below and right of A7");
+            QCOMPARE(a8.left(), a4.left()); // the column it kept
+            QVERIFY2(box("A9").top() >= canvas.bottom(), "A9 is not among the loose tables");
         }
+        QVERIFY(till.shot(QStringLiteral("floor-plan")));
         QVERIFY(till.tap(QStringLiteral("shiftButton")));
         QTRY_VERIFY_WITH_TIMEOUT(till.shown(QStringLiteral("denomField_0")), 10000);
         QVERIFY(till.type(QStringLiteral("denomField_0"), QStringLiteral("2")));
@@ -236,19 +251,18 @@ private Q_SLOTS:
         QVERIFY(searchPicker(till, QStringLiteral("Mì xào"), QStringLiteral("Mì xào hải sản")));
         QCOMPARE(till.find(QStringLiteral("menuTile_0"))->property("priceText").toString(), QStringLiteral("85.000đ"));
         QVERIFY(till.shot(QStringLiteral("new-dish")));
+        // At the counter the dish goes on the bill as it is (its side group is the guests' choice at
+        // the self-order kiosk); the side the group links is sold at the price the owner's form showed.
         QVERIFY(till.tap(QStringLiteral("menuTile_0")));
-        QTRY_VERIFY_WITH_TIMEOUT(till.shown(QStringLiteral("menuOptionDialog")), 10000);
-        const QString side = till.waitShownBy(QStringLiteral("menuOption_"), "title", QStringLiteral("Chả giò rế"));
-        QVERIFY(!side.isEmpty());
-        QVERIFY2(till.prop(side, "subtitle").toString().contains(QStringLiteral("49.000")), qPrintable(till.prop(side, "subtitle").toString()));
-        QVERIFY(till.tap(side));
-        QVERIFY(till.shot(QStringLiteral("dish-option")));
-        QVERIFY(till.tap(QStringLiteral("menuOptionAdd")));
-        QTRY_VERIFY_WITH_TIMEOUT(!till.find(QStringLiteral("menuOptionDialog")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(till.shown(QStringLiteral("billLine_0")), 10000);
-        QVERIFY(searchPicker(till, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt")));
+        QVERIFY(searchPicker(till, QStringLiteral("Chả giò"), QStringLiteral("Chả giò rế")));
+        QCOMPARE(till.find(QStringLiteral("menuTile_0"))->property("priceText").toString(), QStringLiteral("49.000đ"));
         QVERIFY(till.tap(QStringLiteral("menuTile_0")));
         QTRY_VERIFY_WITH_TIMEOUT(till.shown(QStringLiteral("billLine_1")), 10000);
+        QVERIFY(searchPicker(till, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt")));
+        QVERIFY(till.tap(QStringLiteral("menuTile_0")));
+        QTRY_VERIFY_WITH_TIMEOUT(till.shown(QStringLiteral("billLine_2")), 10000);
+        QVERIFY(till.shot(QStringLiteral("bill")));
         QVERIFY(till.tap(QStringLiteral("menuPickerBack")));
         QVERIFY(till.tap(QStringLiteral("sendKitchen")));
         QTRY_VERIFY_WITH_TIMEOUT(till.toastShown(QStringLiteral("Đã gửi món vào bếp/bar.")), 10000);
@@ -261,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(till.shot(QStringLiteral("cancel-asks-pin")));
         QVERIFY(till.tap(QStringLiteral("cancelButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!till.find(QStringLiteral("managerPinDialog")), 10000);
-        QCOMPARE(journey::ServerDay::linesOf(journey::onlyOrder(journey::ServerDay::read())).size(), qsizetype(2));
+        QCOMPARE(journey::ServerDay::linesOf(journey::onlyOrder(journey::ServerDay::read())).size(), qsizetype(3));
 
         // Paid in cash: the receipt carries the store's new line, in the printed text and the history.
         QVERIFY(till.tap(QStringLiteral("payButton")));
@@ -270,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(till.tap(QStringLiteral("checkoutConfirmButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!till.find(QStringLiteral("checkoutDialog")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(journey::ServerDay::read().jobsOf("receipt").size() == 1, 10000);
-        const QString printed = qstr(journey::ServerDay::read().jobsOf("receipt")[0].value("content", std::string()));
+        const QString printed = qstr(journey::ServerDay::read().jobsOf("receipt")[0].value("preview", std::string()));
         QVERIFY2(printed.contains(QStringLiteral("Mở cửa 6:00 - 22:00")), qPrintable(printed));
         const QString orderId = qstr(order["id"].get<std::string>());
         QVERIFY(till.tap(QStringLiteral("historyButton")));
@@ -282,16 +296,15 @@ private Q_SLOTS:
         QTest::keyClick(till.window(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!till.find(QStringLiteral("salesHistoryDialog")), 10000);
 
-        // A guest's staff call does not ring; a payment after it still plays its sound (events come in
-        // order: once the payment has played, the call before it was handled).
+        // A guest's staff call still shows its notice, but rings no more and plays no sound (the
+        // notice comes after the sound's turn, so once it shows the call has been handled).
         auto player = std::make_shared<BackOfficePlayer>();
         Machine::setAudioPlayer(player);
         RingController::instance().acknowledge();
-        sandbox::emitEvent({{"event", "staff:call"}, {"payload", {{"table_id", "B1"}}}});
-        sandbox::emitEvent({{"event", "payment:done"}, {"payload", {{"order_id", "o-1"}}}});
-        QTRY_VERIFY_WITH_TIMEOUT(player->played.contains(QStringLiteral("Glass.ogg")), 10000);
-        QVERIFY2(!RingController::instance().ringKeys().contains(QStringLiteral("staff:B1")),
-                 qPrintable(RingController::instance().ringKeys().join(u',')));
+        sandbox::emitEvent({{"event", "staff:call"}, {"payload", {{"table_id", "t-a3"}, {"table_code", "A3"}}}});
+        QTRY_VERIFY_WITH_TIMEOUT(till.toastShown(QStringLiteral("Khách gọi nhân viên")), 10000);
+        QVERIFY2(RingController::instance().ringKeys().isEmpty(), qPrintable(RingController::instance().ringKeys().join(u',')));
+        QVERIFY2(player->played.isEmpty(), qPrintable(player->played.join(u',')));
         QVERIFY(till.shot(QStringLiteral("staff-call-silent")));
         Machine::setAudioPlayer(nullptr);
         QCOMPARE(till.takeWarnings(), QStringList());
