@@ -137,28 +137,21 @@ struct Steps {
         }
         return out;
     }
-    // The data of the stored bill template's QR rows.
-    static QStringList billQrTexts()
+    // One field of the stored bill template's rows of one type, in row order.
+    static QStringList billRowFields(const char *type, const char *field)
     {
         QStringList out;
         const Json templates = backOfficeData("settings")["print_config"].value("templates", Json::object());
         for (const Json &row : templates.value("bill", Json::object()).value("rows", Json::array())) {
-            if (row.value("type", std::string()) == "qr")
-                out << qstr(row.value("qrText", std::string()));
+            if (row.value("type", std::string()) == type)
+                out << qstr(row.value(field, std::string()));
         }
         return out;
     }
+    // The data of the stored bill template's QR rows.
+    static QStringList billQrTexts() { return billRowFields("qr", "qrText"); }
     // The texts of the stored bill template's text rows, one a line.
-    static QString billTemplateText()
-    {
-        QStringList out;
-        const Json templates = backOfficeData("settings")["print_config"].value("templates", Json::object());
-        for (const Json &row : templates.value("bill", Json::object()).value("rows", Json::array())) {
-            if (row.value("type", std::string()) == "text")
-                out << qstr(row.value("text", std::string()));
-        }
-        return out.join(u'\n');
-    }
+    static QString billTemplateText() { return billRowFields("text", "text").join(u'\n'); }
     // Whether the stored sound settings play this kind of event ("staff_call", "payment"): on unless
     // switched off, as the till reads them.
     static bool soundOn(const char *event)

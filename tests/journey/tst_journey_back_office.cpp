@@ -1,13 +1,15 @@
 // ctest-label: journey
 // ctest-env: TZ=Asia/Ho_Chi_Minh
 // The owner's back office in the real application, and what reaches the floor: the owner signs in and,
-// in the settings, adds a dish with a paid option, a translation, a picture and a recipe; switches
-// another dish off; moves a table on the floor plan and adds one; takes "void" from the cashier's role;
-// changes the bill's store line and its QR; switches the staff-call sound off. Then a second start of
-// the application, signed in as the cashier, meets each change: the dish and its option price in the
-// menu picker, the switched-off dish faded, the moved and the new table, a manager's PIN asked for a
-// cancel, the new line on the receipt, no ring for a staff call. Each step leaves
-// build/journey/owner-NN-<step>.png or till-NN-<step>.png and checks what the server holds.
+// in the settings (live on the branch's connection), adds a dish with a side priced by the dish it
+// links, a translation, a picture and a recipe; switches another dish off; moves a table on the floor
+// plan and adds one; takes "void" from the cashier's role; gives the bill the store's line and a QR;
+// hears a staff call ring, then switches that sound off. Then another till, a process of its own
+// signed in as the cashier, meets each change: the zone's plan with the moved and the new table, the
+// dish in the menu picker and its side at its price, the switched-off dish faded, a manager's PIN asked
+// for a cancel, the new line on the printed receipt and in the sales history, a staff call without a
+// ring. Each step leaves build/journey/owner-NN-<step>.png or till-NN-<step>.png and checks what the
+// server holds.
 #include "back_office_steps.h"
 #include "peer.h"
 

@@ -3,7 +3,8 @@
 // The owner's back office when the network or the hand is quicker than the server: the bill
 // template's save answered 500 once (the edit stays and reaches the server at the next save), the
 // designer left for the launcher right after an edit (the edit is saved), a dish with paid options
-// edited (its options keep their prices). Each step leaves build/journey/office-faults-NN-<step>.png.
+// edited (its options keep their prices), the floor plan's save slow while another table is moved
+// (both moves reach the server). Each step leaves build/journey/office-faults-NN-<step>.png.
 #include "back_office_steps.h"
 
 #include <QtTest/QTest>
