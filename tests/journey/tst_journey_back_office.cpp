@@ -166,8 +166,8 @@ private Q_SLOTS:
             const QString qrField = app.waitShownBy(QStringLiteral("printRowData_"), "text", QStringLiteral("{invoiceLookupUrl}"));
             QVERIFY(!qrField.isEmpty());
             QVERIFY(app.type(qrField, QStringLiteral("https://tillora.vn/sala")));
-            // Back at the top of the editor, beside the preview's head with the new line.
-            QVERIFY(app.reveal(app.find(QStringLiteral("printStore_storeSubtitle"))));
+            // Back at the top of the editor (the store's texts) beside the preview's head with the new line.
+            QVERIFY(app.reveal(app.find(QStringLiteral("printNumber_widthMm"))));
             QVERIFY(app.shot(QStringLiteral("bill-template")));
             QTRY_COMPARE_WITH_TIMEOUT(billQrTexts(), QStringList{"https://tillora.vn/sala"}, 10000);
             QTRY_VERIFY_WITH_TIMEOUT(billTexts().value("storeSubtitle", std::string()) == "Mở cửa 6:00 - 22:00", 10000);
