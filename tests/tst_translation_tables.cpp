@@ -4,6 +4,7 @@
 #include "utils/json.h"
 
 #include <QDirIterator>
+#include <algorithm>
 #include <QFile>
 #include <QtTest/QTest>
 
@@ -13,6 +14,8 @@ struct Found
 {
     QString text;
     int line = 0;
+    // A literal joined to a value before the call ("Lỗi: " + err): no table entry can match it.
+    bool assembled = false;
 };
 
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
@@ -44,9 +47,12 @@ public:
             if (j >= s.size() || s[j] != u'(')
                 continue;
             ++j;
+            const qsizetype open = j;
             QString text;
             if (readArgument(j, text))
                 found.append({text, lineAt(start)});
+            else if (assembledArgument(open))
+                found.append({QString(), lineAt(start), true});
         }
         return found;
     }
@@ -238,6 +244,43 @@ private:
         }
     }
 
+    // The call's argument from j up to its closing ")" joins a string literal to something else with a
+    // "+" outside any nested call, or is a template literal with a substitution.
+    bool assembledArgument(qsizetype j) const
+    {
+        int depth = 0;
+        bool literal = false;
+        bool plus = false;
+        while (j < s.size()) {
+            skipSpace(j);
+            if (j >= s.size())
+                break;
+            QString ignored;
+            bool plain = true;
+            if (readLiteral(j, ignored, plain)) {
+                if (!plain)
+                    return true;
+                literal = true;
+                continue;
+            }
+            const QChar c = s[j++];
+            if (c == u'(' || c == u'[' || c == u'{') {
+                ++depth;
+            } else if (c == u')' || c == u']' || c == u'}') {
+                if (depth-- == 0)
+                    break;
+            } else if (c == u'+' && depth == 0) {
+                plus = true;
+            } else if (c == u',' && depth == 0) {
+                break;
+            } else if (isIdentChar(c)) {
+                while (j < s.size() && isIdentChar(s[j]))
+                    ++j;
+            }
+        }
+        return literal && plus;
+    }
+
     bool readTerm(qsizetype &j, QString &out) const
     {
         bool plain = true;
@@ -319,9 +362,56 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QStringList, texts);
         QStringList got;
-        for (const Found &f : scan(code))
-            got << f.text;
+        for (const Found &f : scan(code)) {
+            if (!f.assembled)
+                got << f.text;
+        }
         QCOMPARE(got, texts);
+    }
+
+    void assembledTexts_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("assembled");
+        QTest::newRow("literal plus value") << R"(L10n.t("Lỗi: " + err))" << true;
+        QTest::newRow("value plus literal") << R"(L10n.t(n + " món"))" << true;
+        QTest::newRow("wrapped literal plus value") << R"(t(QStringLiteral("Đã tạo ") + name))" << true;
+        QTest::newRow("over lines") << "L10n.t(\"Không tải được (\"\n    + err + \")\")" << true;
+        QTest::newRow("template substitution") << "L10n.t(`a ${b}`)" << true;
+        QTest::newRow("placeholder") << R"x(L10n.t("Lỗi (%1)").arg(err))x" << false;
+        QTest::newRow("literals joined") << R"(t("a" + "b"))" << false;
+        QTest::newRow("variable") << "t(name)" << false;
+        QTest::newRow("conditional") << R"(t(ok ? "a" : "b"))" << false;
+        QTest::newRow("sum in a nested call") << R"(t(pick("a", n + 1)))" << false;
+        QTest::newRow("joined after the call") << R"(t("a") + ": " + err)" << false;
+    }
+    void assembledTexts()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, assembled);
+        const QList<Found> found = scan(code);
+        QCOMPARE(std::any_of(found.cbegin(), found.cend(), [](const Found &f) { return f.assembled; }), assembled);
+    }
+
+    // A text joined to a value before translation never matches the tables, so it shows untranslated:
+    // such texts are templates with placeholders ("Lỗi (%1)" with .arg()).
+    void noTextIsAssembledBeforeTranslation()
+    {
+        const QString root = qEnvironmentVariable("TILLORA_SOURCE_DIR");
+        QVERIFY2(!root.isEmpty(), "TILLORA_SOURCE_DIR is not set");
+        QStringList assembled;
+        QDirIterator it(root + QStringLiteral("/src"), {"*.cpp", "*.h", "*.qml", "*.js", "*.mjs"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+            for (const Found &f : scan(QString::fromUtf8(file.readAll()))) {
+                if (f.assembled)
+                    assembled << QStringLiteral("%1:%2").arg(QDir(root).relativeFilePath(path)).arg(f.line);
+            }
+        }
+        QVERIFY2(assembled.isEmpty(), qPrintable(assembled.join(u' ')));
     }
 
     void everyTextHasBothTranslations()
@@ -340,6 +430,8 @@ private Q_SLOTS:
             QFile file(path);
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
             for (const Found &f : scan(QString::fromUtf8(file.readAll()))) {
+                if (f.assembled)
+                    continue; // its own check below
                 ++scanned;
                 QStringList langs;
                 if (en.value(f.text).isEmpty())

@@ -63,6 +63,8 @@ inline constexpr int spacingXxl = 32;
 inline constexpr int iconSize = 20;
 inline constexpr int iconButtonSize = 40;
 inline constexpr int chipHeight = 28;
+// The least height (and width) of what a finger presses on the touch terminals.
+inline constexpr int touchTarget = 44;
 inline constexpr int dialogRadius = 16;
 inline constexpr int toastRadius = 12;
 inline constexpr int toastMaxWidth = 560;
@@ -180,6 +182,7 @@ class TilloraTheme : public QObject
     Q_PROPERTY(int iconSize MEMBER m_iconSize CONSTANT)
     Q_PROPERTY(int iconButtonSize MEMBER m_iconButtonSize CONSTANT)
     Q_PROPERTY(int chipHeight MEMBER m_chipHeight CONSTANT)
+    Q_PROPERTY(int touchTarget MEMBER m_touchTarget CONSTANT)
     Q_PROPERTY(int dialogRadius MEMBER m_dialogRadius CONSTANT)
     Q_PROPERTY(int toastRadius MEMBER m_toastRadius CONSTANT)
     Q_PROPERTY(int toastMaxWidth MEMBER m_toastMaxWidth CONSTANT)
@@ -338,6 +341,7 @@ private:
     int m_iconSize = ThemeConst::iconSize;
     int m_iconButtonSize = ThemeConst::iconButtonSize;
     int m_chipHeight = ThemeConst::chipHeight;
+    int m_touchTarget = ThemeConst::touchTarget;
     int m_dialogRadius = ThemeConst::dialogRadius;
     int m_toastRadius = ThemeConst::toastRadius;
     int m_toastMaxWidth = ThemeConst::toastMaxWidth;

@@ -1,11 +1,13 @@
 // ctest-label: view
 // Every key of the screen registry makes its view offscreen, with its state, without a QML warning;
 // no dialog card reaches under the window buttons, which lie above everything; at the common touch
-// terminal's sizes every page's and dialog's main action is in the window and in sight without scrolling.
+// terminal's sizes every page's and dialog's main action is in the window and in sight without scrolling,
+// and every scrolled area that holds more than it shows says so.
 #include "support/view_harness.h"
 #include "ui/screen_registry.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
@@ -87,6 +89,35 @@ QQuickItem *frameAction(const ViewHarness &view)
             return *it;
     }
     return nullptr;
+}
+
+// Every shown scrolled area whose content is taller than it, and nothing that shows it scrolls: no
+// visible hint bound to it (`flickable`) and no scroll bar of its own.
+QStringList unmarkedScrollers(QQuickItem *root)
+{
+    QList<QQuickItem *> all{root};
+    for (qsizetype i = 0; i < all.size(); ++i)
+        all += all[i]->childItems();
+    QStringList unmarked;
+    for (QQuickItem *item : std::as_const(all)) {
+        if (!item->inherits("QQuickFlickable") || !item->isVisible() || !item->clip()
+            || item->property("contentHeight").toReal() <= item->height() + 1)
+            continue;
+        // A wheel (its current entry held in the middle) shows its neighbours: it scrolls by its look.
+        constexpr int strictlyEnforceRange = 2;
+        if (item->property("highlightRangeMode").toInt() == strictlyEnforceRange)
+            continue;
+        const bool marked = std::any_of(all.cbegin(), all.cend(), [item](const QQuickItem *other) {
+            return other->isVisible()
+                && (other->property("flickable").value<QQuickItem *>() == item
+                    || (other->inherits("QQuickScrollBar") && other->parentItem() == item
+                        && other->property("orientation").toInt() == Qt::Vertical));
+        });
+        if (!marked)
+            unmarked << (item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())
+                                                      : item->objectName());
+    }
+    return unmarked;
 }
 } // namespace
 
@@ -193,6 +224,9 @@ private Q_SLOTS:
                 QVERIFY2(allScreensSceneRect(up).adjusted(-1, -1, 1, 1).contains(rect),
                          qPrintable(QStringLiteral("%1 scrolled out of %2").arg(action->objectName(), up->objectName())));
         }
+        // What does not fit at this size is below the fold: the area shows that it scrolls.
+        const QStringList unmarked = unmarkedScrollers(view.window()->contentItem());
+        QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(u' ')));
     }
 };
 

@@ -52,9 +52,14 @@ Item {
             textFormat: Text.PlainText
         }
     }
+    // The pill is drawn small over the picture; the press lands on a finger-sized area around it.
     MouseArea {
+        objectName: "bookHotspotTouch"
         anchors.fill: parent
-        anchors.margins: -4
+        anchors.leftMargin: Math.min(-4, (pill.width - TilloraTheme.touchTarget) / 2)
+        anchors.rightMargin: anchors.leftMargin
+        anchors.topMargin: Math.min(-4, (pill.height - TilloraTheme.touchTarget) / 2)
+        anchors.bottomMargin: anchors.topMargin
         onClicked: pill.tapped(pill.hotspotId)
     }
 }

@@ -84,16 +84,22 @@ AppCard {
             objectName: "bookPageChips"
             visible: card.state.pageCount > 0
             width: parent.width
-            spacing: TilloraTheme.spacingXs
             Repeater {
                 model: card.state.pageCount
-                delegate: AppChip {
-                    id: chip
+                // The small chip drawn in a finger-sized cell that takes the press.
+                delegate: Item {
+                    id: cell
                     required property int index
                     objectName: "bookPageChip_" + index
-                    text: String(index + 1)
-                    tone: index === card.state.pageNumber ? AppChip.Accent : AppChip.Neutral
-                    TapHandler { onTapped: card.state.choosePage(chip.index) }
+                    width: Math.max(TilloraTheme.touchTarget, chip.implicitWidth)
+                    height: TilloraTheme.touchTarget
+                    AppChip {
+                        id: chip
+                        anchors.centerIn: parent
+                        text: String(cell.index + 1)
+                        tone: cell.index === card.state.pageNumber ? AppChip.Accent : AppChip.Neutral
+                    }
+                    TapHandler { onTapped: card.state.choosePage(cell.index) }
                 }
             }
         }

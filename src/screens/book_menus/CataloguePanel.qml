@@ -17,7 +17,7 @@ Item {
     SettingsStateView {
         anchors.fill: parent
         loading: panel.state.loading
-        error: panel.state.failed ? L10n.t("Không tải được cấu hình") + " (" + panel.state.errorText + ")" : null
+        error: panel.state.failed ? L10n.t("Không tải được cấu hình (%1)").arg(panel.state.errorText) : null
         onRetry: panel.state.reload()
 
         SegmentedTabs {

@@ -10,6 +10,7 @@ Rectangle {
     id: panel
     objectName: "qrPanel"
     required property CheckoutDialogState state
+    readonly property int qrSize: 240
 
     implicitHeight: content.implicitHeight + 2 * TilloraTheme.spacingL
     radius: TilloraTheme.cardRadius
@@ -24,16 +25,20 @@ Rectangle {
         width: parent.width - 2 * TilloraTheme.spacingL
         spacing: TilloraTheme.spacingM
 
-        Row {
+        // The bank rows and the buttons beside the QR where they fit, under it otherwise: the QR keeps
+        // the size that scans from across the counter.
+        Grid {
+            id: qrLayout
+            readonly property bool besides: content.width >= panel.qrSize + spacing + 300
             width: parent.width
+            columns: besides ? 2 : 1
             spacing: TilloraTheme.spacingL
+            horizontalItemAlignment: Grid.AlignHCenter
 
             Rectangle {
                 id: qrBox
                 objectName: "qrBox"
-                // Large enough to scan from across the counter; smaller on a narrow dialog, so that the
-                // confirm buttons beside it stay inside the panel.
-                width: Math.max(168, Math.min(240, content.width - 300))
+                width: Math.min(panel.qrSize, content.width)
                 height: width
                 color: TilloraTheme.surface
                 border.width: 1
@@ -57,7 +62,8 @@ Rectangle {
             }
 
             Column {
-                width: parent.width - qrBox.width - parent.spacing
+                objectName: "qrDetails"
+                width: qrLayout.besides ? qrLayout.width - qrBox.width - qrLayout.spacing : qrLayout.width
                 spacing: TilloraTheme.spacingS
 
                 Row {
@@ -109,7 +115,6 @@ Rectangle {
                     color: TilloraTheme.error
                     wrapMode: Text.Wrap
                 }
-                // Beside the QR, so that the panel is no higher than the QR itself.
                 Flow {
                     width: parent.width
                     spacing: TilloraTheme.spacingS

@@ -17,7 +17,7 @@ T.AbstractButton {
 
     readonly property color foreground: selected ? TilloraTheme.onPrimary : TilloraTheme.text
 
-    implicitHeight: 44
+    implicitHeight: TilloraTheme.touchTarget
     implicitWidth: implicitContentWidth + 2 * TilloraTheme.spacingL
     hoverEnabled: true
 

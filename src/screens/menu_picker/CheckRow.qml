@@ -11,7 +11,7 @@ Rectangle {
     property string subtitle
     signal toggled()
 
-    implicitHeight: Math.max(44, texts.implicitHeight + TilloraTheme.spacingS * 2)
+    implicitHeight: Math.max(TilloraTheme.touchTarget, texts.implicitHeight + TilloraTheme.spacingS * 2)
     radius: TilloraTheme.fieldRadius
     color: area.pressed ? TilloraTheme.pressedTint : area.containsMouse ? TilloraTheme.hoverTint : "transparent"
 

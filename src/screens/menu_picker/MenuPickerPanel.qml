@@ -78,7 +78,7 @@ Item {
             id: chipRow
             objectName: "menuPickerChips"
             width: parent.width
-            height: TilloraTheme.chipHeight
+            height: TilloraTheme.touchTarget
             visible: count > 0
             orientation: ListView.Horizontal
             spacing: TilloraTheme.spacingS

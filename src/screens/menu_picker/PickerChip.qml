@@ -12,7 +12,7 @@ T.AbstractButton {
     property string iconName
 
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
-    implicitHeight: 44 // a finger, not the theme's small chip
+    implicitHeight: TilloraTheme.touchTarget // a finger, not the theme's small chip
     leftPadding: TilloraTheme.spacingM
     rightPadding: TilloraTheme.spacingM
     hoverEnabled: true

@@ -9,8 +9,8 @@ T.AbstractButton {
     id: control
     property string iconName: "add"
 
-    implicitWidth: 44
-    implicitHeight: 44
+    implicitWidth: TilloraTheme.touchTarget
+    implicitHeight: TilloraTheme.touchTarget
     hoverEnabled: true
 
     background: Rectangle {

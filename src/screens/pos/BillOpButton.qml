@@ -12,8 +12,8 @@ T.AbstractButton {
     property string iconName
     property bool iconOnly: false
 
-    implicitHeight: 44
-    implicitWidth: iconOnly ? 44 : 120
+    implicitHeight: TilloraTheme.touchTarget
+    implicitWidth: iconOnly ? TilloraTheme.touchTarget : 120
     Accessible.name: text
     Controls.ToolTip.visible: iconOnly && hovered
     Controls.ToolTip.text: text

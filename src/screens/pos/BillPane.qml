@@ -71,7 +71,7 @@ Rectangle {
         property bool highlighted: false
         property string buttonText
         signal picked()
-        implicitHeight: 44
+        implicitHeight: TilloraTheme.touchTarget
         radius: TilloraTheme.buttonRadius
         color: pickLine.highlighted ? Qt.alpha(TilloraTheme.stateTeal, 0.12) : TilloraTheme.fieldFill
         border.width: 1
@@ -197,7 +197,7 @@ Rectangle {
             width: parent.width
             spacing: TilloraTheme.spacingS
             readonly property int iconTiles: pane.bill.hasSavedLines ? 3 : 0
-            readonly property real addWidth: (width - iconTiles * (44 + spacing)
+            readonly property real addWidth: (width - iconTiles * (TilloraTheme.touchTarget + spacing)
                                               - (pane.bill.retailEnabled ? spacing : 0))
                                              / (pane.bill.retailEnabled ? 2 : 1)
             BillOpButton {
@@ -361,7 +361,7 @@ Rectangle {
 
             Row {
                 width: footer.width
-                height: 44
+                height: TilloraTheme.touchTarget
                 spacing: TilloraTheme.spacingS
                 PickLine {
                     objectName: "customerLine"
@@ -418,7 +418,7 @@ Rectangle {
             }
             Row {
                 width: footer.width
-                height: 44
+                height: TilloraTheme.touchTarget
                 spacing: TilloraTheme.spacingS
                 AppButton {
                     objectName: "discountButton"

@@ -14,7 +14,7 @@ T.ComboBox {
     textRole: "label"
     valueRole: "value"
     implicitWidth: Math.max(160, implicitContentWidth + leftPadding + rightPadding)
-    implicitHeight: 36
+    implicitHeight: TilloraTheme.touchTarget
     leftPadding: TilloraTheme.spacingM
     rightPadding: TilloraTheme.spacingM + 20
     font: TilloraTheme.font(TilloraTheme.LabelLarge)

@@ -21,9 +21,11 @@ Rectangle {
         size: 16
         color: step.iconColor
     }
+    // Drawn small to keep the line short; a finger-sized area around it takes the press.
     MouseArea {
         id: tap
         anchors.fill: parent
+        anchors.margins: Math.min(0, (Math.min(step.width, step.height) - TilloraTheme.touchTarget) / 2)
         onClicked: step.tapped()
     }
 }

@@ -221,4 +221,5 @@ std::optional<Json> SelfOrderOrderState::orderOfEvent(const QString &event, cons
     return order;
 }
 
-QString selfOrderAmount(qint64 amount) { return t(QStringLiteral("đ") + QString::number(amount)); }
+// The currency mark is the same in every language.
+QString selfOrderAmount(qint64 amount) { return QStringLiteral("đ") + QString::number(amount); }

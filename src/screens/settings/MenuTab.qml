@@ -16,7 +16,7 @@ Item {
         anchors.fill: parent
         loading: panel.state.loading && !panel.state.hasData
         error: panel.state.failed && !panel.state.hasData
-               ? L10n.t("Không tải được thực đơn (" + panel.state.errorText + ")") : null
+               ? L10n.t("Không tải được thực đơn (%1)").arg(panel.state.errorText) : null
         onRetry: panel.state.reload()
 
         Item {

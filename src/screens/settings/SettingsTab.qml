@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
+import Tillora.Widgets
 import Tillora.Screens.Settings
 
 // The navigator: from 820 wide a side rail of the sections at the left, below it a strip of chips at
@@ -25,6 +26,7 @@ Item {
         color: TilloraTheme.surface
 
         ListView {
+            id: railList
             anchors.fill: parent
             topMargin: TilloraTheme.spacingS
             bottomMargin: TilloraTheme.spacingS
@@ -41,6 +43,7 @@ Item {
                 onClicked: tab.state.select(modelData.key)
             }
         }
+        ScrollHint { flickable: railList }
     }
     Rectangle {
         visible: tab.rail

@@ -11,13 +11,6 @@
 #include "ui/request_slot.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
-namespace {
-QString menuCategoryQuoted(const QString &lead, const QString &name)
-{
-    return t(lead + QLatin1Char('"') + name + QStringLiteral("\"."));
-}
-} // namespace
-
 MenuCategoriesDialogState::MenuCategoriesDialogState(ApiServiceManagementApi &api, AppShell &shell,
                                                      QList<AdminCategory> categories, QObject *parent)
     : DialogState(parent), m_api(api), m_shell(shell), m_categories(std::move(categories))
@@ -71,7 +64,7 @@ QCoro::Task<> MenuCategoriesDialogState::doAdd(QString name, QString icon)
 {
     RequestSlot mine;
     const auto ticket = mine.begin(this);
-    auto asked = requestManagerPin(m_shell, menuCategoryQuoted(QStringLiteral("Tạo danh mục "), name));
+    auto asked = requestManagerPin(m_shell, t(QStringLiteral("Tạo danh mục \"%1\".")).arg(name));
     const std::optional<QString> pin = co_await asked;
     if (!ticket || !isOpen() || !pin)
         co_return;
@@ -84,7 +77,7 @@ QCoro::Task<> MenuCategoriesDialogState::doAdd(QString name, QString icon)
         emit categoriesChanged();
         editNewName(QString());
         markChanged();
-        m_shell.messenger().toast(t(QStringLiteral("Đã tạo nhóm ") + name));
+        m_shell.messenger().toast(t(QStringLiteral("Đã tạo nhóm %1")).arg(name));
     } catch (const ApiException &e) {
         if (ticket && isOpen())
             fail(e.message);
@@ -113,7 +106,7 @@ QCoro::Task<> MenuCategoriesDialogState::doEdit(AdminCategory category)
     next.selfOrderHidden = edited->value(QStringLiteral("hidden")).toBool();
     if (next.name.isEmpty())
         co_return;
-    auto asked = requestManagerPin(m_shell, menuCategoryQuoted(QStringLiteral("Cập nhật danh mục "), category.name));
+    auto asked = requestManagerPin(m_shell, t(QStringLiteral("Cập nhật danh mục \"%1\".")).arg(category.name));
     const std::optional<QString> pin = co_await asked;
     if (!ticket || !isOpen() || !pin)
         co_return;
@@ -151,7 +144,7 @@ QCoro::Task<> MenuCategoriesDialogState::doRemove(AdminCategory category)
 {
     RequestSlot mine;
     const auto ticket = mine.begin(this);
-    auto asked = requestManagerPin(m_shell, menuCategoryQuoted(QStringLiteral("Xóa danh mục "), category.name));
+    auto asked = requestManagerPin(m_shell, t(QStringLiteral("Xóa danh mục \"%1\".")).arg(category.name));
     const std::optional<QString> pin = co_await asked;
     if (!ticket || !isOpen() || !pin)
         co_return;

@@ -283,7 +283,7 @@ QCoro::Task<> MenuTabState::doDelete(AdminMenuItem item)
     RequestSlot mine;
     const auto ticket = begin(mine);
     const QString message =
-        t(QStringLiteral("Xóa món ăn \"") + item.name + QStringLiteral("\". Cần PIN Manager hoặc Admin."));
+        t(QStringLiteral("Xóa món ăn \"%1\". Cần PIN Manager hoặc Admin.")).arg(item.name);
     auto asked = requestManagerPin(m_shell, message);
     const std::optional<QString> pin = co_await asked;
     if (!ticket || !pin)

@@ -43,7 +43,7 @@ Item {
 
         Column {
             id: report
-            width: scroll.width
+            width: scroll.width - TilloraTheme.spacingM // clear of the scroll bar
             spacing: TilloraTheme.spacingS
 
             Repeater {
@@ -128,4 +128,6 @@ Item {
             }
         }
     }
+    // The drawer's entries come last: show that there is more below.
+    ScrollHint { flickable: scroll; visible: scroll.visible && scrolls }
 }

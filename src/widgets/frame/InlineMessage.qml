@@ -34,7 +34,8 @@ Item {
         text: message.text
         font.family: TilloraTheme.fontFamily
         font.pixelSize: TilloraTheme.bodyMedium
-        color: message.error ? TilloraTheme.errorBright : TilloraTheme.textMuted
+        // The darker red: readable on the light cards and pages the message stands on.
+        color: message.error ? TilloraTheme.error : TilloraTheme.textMuted
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         textFormat: Text.PlainText

@@ -15,7 +15,7 @@ Rectangle {
                                          ? repeater.itemAt(selectedIndex) : null
 
     implicitWidth: segments.implicitWidth + 8
-    implicitHeight: 44
+    implicitHeight: TilloraTheme.touchTarget
     radius: 10
     color: TilloraTheme.trackFill
 
@@ -62,6 +62,8 @@ Rectangle {
                     Behavior on color { ColorAnimation { duration: 120 } }
                 }
                 TapHandler {
+                    // The whole height of the track takes the finger, not only the drawn segment.
+                    margin: (TilloraTheme.touchTarget - segment.height) / 2
                     onTapped: tabs.indexTapped(segment.index)
                 }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }

@@ -104,4 +104,6 @@ Item {
             }
         }
     }
+    // Over the body, outside the layout: the column fills the scaffold, so the body's place is the same.
+    ScrollHint { flickable: flick }
 }

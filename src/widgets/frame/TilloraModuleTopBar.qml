@@ -315,7 +315,7 @@ Rectangle {
         property bool shortForm: false
         readonly property var shortNames: ["VI", "EN", "中文"]
 
-        implicitHeight: 44 // a finger-sized target, as high as the update chip
+        implicitHeight: TilloraTheme.touchTarget // as high as the update chip
         implicitWidth: shortForm ? 76 : 128
         leftPadding: 12
         rightPadding: 30

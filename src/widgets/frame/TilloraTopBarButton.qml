@@ -22,7 +22,7 @@ T.AbstractButton {
                                         : active ? TilloraTheme.activeGreenText : TilloraTheme.topBarButtonText
     readonly property color tintBase: danger ? TilloraTheme.errorBright : TilloraTheme.liveGreen
 
-    implicitHeight: 44
+    implicitHeight: TilloraTheme.touchTarget
     implicitWidth: showsLabel ? Math.max(minWidth, implicitContentWidth + leftPadding + rightPadding)
                               : Math.max(36, implicitContentWidth + leftPadding + rightPadding)
     leftPadding: showsLabel ? 14 : 10
@@ -61,7 +61,7 @@ T.AbstractButton {
     }
 
     background: Rectangle {
-        implicitHeight: 44
+        implicitHeight: TilloraTheme.touchTarget
         radius: TilloraTheme.buttonRadius
         color: control.danger ? Qt.alpha(control.tintBase, 0.10)
                : control.active ? Qt.alpha(control.tintBase, 0.12) : TilloraTheme.fieldFill

@@ -12,7 +12,7 @@ T.AbstractButton {
     property string toolTip
 
     implicitWidth: 34
-    implicitHeight: 44
+    implicitHeight: TilloraTheme.touchTarget
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     opacity: enabled ? 1 : TilloraTheme.disabledOpacity

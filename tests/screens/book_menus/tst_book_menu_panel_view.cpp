@@ -1,7 +1,7 @@
 // ctest-label: view
 // The picture-book editor on screen: where the pills stand (anchor, turn, clamped to the page),
 // hidden ones faded, a tap on a pill selecting it rather than adding one, a tap on the page adding
-// one, and the fields that follow a move but not the typing.
+// one, the page chips' finger-sized cells, and the fields that follow a move but not the typing.
 #include "book_menu_panel_state.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
@@ -109,6 +109,19 @@ private Q_SLOTS:
         // The middle of the page, to a pixel.
         QTRY_VERIFY(qAbs(bookViewField(*m_view, QStringLiteral("hotspotX")).toDouble() - 50) <= 0.5);
         QVERIFY(qAbs(bookViewField(*m_view, QStringLiteral("hotspotY")).toDouble() - 50) <= 0.5);
+    }
+
+    // A page chip is drawn small but takes a finger's press: one near the edge of its cell, off the
+    // drawn chip, turns to that page and shows its pills.
+    void pageChipTakesAFinger()
+    {
+        QQuickItem *cell = m_view->find(QStringLiteral("bookPageChip_1"));
+        QVERIFY(cell);
+        QVERIFY(cell->height() >= 44 && cell->width() >= 44);
+        const QRectF rect = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height()));
+        QTest::mouseClick(m_view->window(), Qt::LeftButton, {}, QPointF(rect.center().x(), rect.top() + 3).toPoint());
+        QTRY_COMPARE(m_state->pageNumber(), 1);
+        QTRY_VERIFY(bookViewPill(*m_view, QStringLiteral("hs_e")));
     }
 
     // Typing is stored as typed (a comma too) and the field is left alone; a word is refused with a line.

@@ -102,12 +102,15 @@ private Q_SLOTS:
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 
-    // The bank-transfer chip shows the QR panel with the server's transfer content, its confirm button
-    // inside the panel on a large and on a 1024×768 screen; cash hides it.
+    // The bank-transfer chip shows the QR panel with the server's transfer content: the code at its
+    // full size to scan from across the counter and the transfer's confirm button inside the panel, on
+    // a large screen, the touch terminal and a 1024×768 one (where the bank rows go under the code);
+    // cash hides it.
     void qrPanel_data()
     {
         QTest::addColumn<QSize>("screen");
         QTest::newRow("large") << QSize(1280, 1000);
+        QTest::newRow("1366x768") << QSize(1366, 768);
         QTest::newRow("1024x768") << QSize(1024, 768);
     }
     void qrPanel()
@@ -127,6 +130,16 @@ private Q_SLOTS:
         QTRY_VERIFY2(qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height()))
                          .contains(transferred->mapRectToScene(QRectF(0, 0, transferred->width(), transferred->height()))),
                      "the confirm button leaves the QR panel");
+        const QQuickItem *code = view.find(QStringLiteral("qrBox"));
+        QVERIFY2(code->width() >= 240 && code->height() >= 240, qPrintable(QString::number(code->width())));
+        const QRectF codeRect = code->mapRectToScene(QRectF(0, 0, code->width(), code->height()));
+        QVERIFY(qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height())).contains(codeRect));
+        // The bank rows never lie over the code.
+        const QQuickItem *details = view.find(QStringLiteral("qrDetails"));
+        QVERIFY(!details->mapRectToScene(QRectF(0, 0, details->width(), details->height())).intersects(codeRect));
+        const QQuickItem *confirm = view.find(QStringLiteral("checkoutConfirmButton"));
+        QVERIFY(QRectF(QPointF(0, 0), QSizeF(screen))
+                    .contains(confirm->mapRectToScene(QRectF(0, 0, confirm->width(), confirm->height()))));
         QVERIFY(!view.find(QStringLiteral("qrManualConfirmButton"))->isVisible());
         QVERIFY(view.click(QStringLiteral("method_cash")));
         QTRY_VERIFY(!view.find(QStringLiteral("qrPanel"))->isVisible());

@@ -14,6 +14,7 @@
 #include "services/local_store.h"
 #include "services/socket_service.h"
 #include "table_hold.h"
+#include "support/colour_contrast.h"
 #include "support/fake_debouncer_time.h"
 #include "support/run_task.h"
 #include "theme/tillora_theme.h"
@@ -64,16 +65,7 @@ TableModel table(const QString &status, std::optional<QString> order = std::null
     return t;
 }
 
-// The contrast ratio of two opaque colours, as accessibility guidelines define it.
-double contrast(const QColor &a, const QColor &b)
-{
-    const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    const auto lum = [&](const QColor &c) {
-        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
-    };
-    const double x = lum(a), y = lum(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
+constexpr auto contrast = colourContrast;
 
 int colourDistance(const QColor &a, const QColor &b)
 {

@@ -3,7 +3,8 @@
 // The shift dialog and the drawer dialogs on screen against the sandbox, signed in as a cashier:
 // counting and opening a shift, a payout recorded from the open shift's dialog, choosing payouts in
 // the reimbursement dialog, closing with its confirmation (which signs out keeping the branch), the
-// compliance prompt's masked field, and the texts in English. No QML warning along the way.
+// compliance prompt's masked field, the report's scroll bar on a short screen, and the texts in
+// English. No QML warning along the way.
 #include "l10n.h"
 #include "platform/machine_interfaces.h"
 #include "providers/auth_provider.h"
@@ -99,6 +100,27 @@ private Q_SLOTS:
         QCOMPARE(view.shell().messenger().title(), QStringLiteral("Đã ghi nhận chi tiền két"));
         QTRY_COMPARE(textOf(view.find(QStringLiteral("reportRow_2"))->findChild<QQuickItem *>(QStringLiteral("value"))),
                      QStringLiteral("50.000đ"));
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    // On a short screen the report scrolls: its bar shows, and the figures stay clear of it.
+    void reportShowsThatItScrolls()
+    {
+        ViewHarness view(sandbox::baseUrl(), QSize(1024, 640));
+        signIn(view);
+        openShift(*view.scope().pos());
+        QVERIFY(view.load(QStringLiteral("shift/shift-dialog")));
+        QTRY_COMPARE(textOf(view.find(QStringLiteral("reportRow_6"))->findChild<QQuickItem *>(QStringLiteral("value"))),
+                     QStringLiteral("1.000.000đ"));
+        const QQuickItem *bar = ViewHarness::findIn(view.find(QStringLiteral("shiftReport")), QStringLiteral("scrollBar"));
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible());
+        const auto sceneRect = [](const QQuickItem *item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        const QQuickItem *value = view.find(QStringLiteral("reportRow_6"))->findChild<QQuickItem *>(QStringLiteral("value"));
+        QVERIFY2(sceneRect(value).right() <= sceneRect(bar).left(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(sceneRect(value).right()).arg(sceneRect(bar).left())));
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 

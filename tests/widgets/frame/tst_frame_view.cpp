@@ -3,6 +3,7 @@
 // opened through the dialog host (its width, how it closes and with what, its footer); the charts,
 // stat bars, segmented tabs, rank badges and inline messages as drawn.
 #include "side_sheet_sample_state.h"
+#include "support/colour_contrast.h"
 #include "support/top_bar_layout.h"
 #include "support/view_harness.h"
 #include "theme/tillora_theme.h"
@@ -410,7 +411,10 @@ private Q_SLOTS:
                  qPrintable(view.lastError()));
         QQuickItem *button = view.find(QStringLiteral("inlineMessageRetry"));
         QCOMPARE(button->isVisible(), retryable);
-        QCOMPARE(view.find(QStringLiteral("inlineMessageText"))->property("color").value<QColor>(), QColor(0xFF6B6B));
+        // Readable on every light ground a message stands on.
+        const auto colour = view.find(QStringLiteral("inlineMessageText"))->property("color").value<QColor>();
+        for (QRgb ground : {ThemeConst::surface, ThemeConst::pageBackground, ThemeConst::fieldFill})
+            QVERIFY2(colourContrast(colour, QColor(ground)) >= 4.5, qPrintable(colour.name()));
         if (retryable) {
             QCOMPARE(button->property("text").toString(), QStringLiteral("Thử lại"));
             QVERIFY(view.click(QStringLiteral("inlineMessageRetry")));
