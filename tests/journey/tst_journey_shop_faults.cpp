@@ -66,7 +66,7 @@ Json asTill(const QByteArray &method, const QString &path)
         return out;
     };
     if (token.isEmpty()) {
-        const Json login = send("POST", QStringLiteral("/api/auth/login"),
+        const Json login = send("POST", QStringLiteral("/api/login"),
                                 R"({"username":"thungan.lan","pin":"1357","branch_id":"sala"})", {});
         if (login.is_object())
             token = QByteArray::fromStdString(login.value("token", std::string()));
@@ -255,7 +255,9 @@ private Q_SLOTS:
         }
         SecondScreen display(SecondScreenOptions{
             .program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../host/tillora_desktop")),
-            .port = port});
+            .port = port,
+            .timers = {},
+            .token = {}});
         QSignalSpy pushes(&display, &SecondScreen::pushed);
         screens.open(display, controller);
         QVERIFY(display.windowOpen());
@@ -294,24 +296,23 @@ private Q_SLOTS:
         }, 20000));
         QVERIFY(app.shot(QStringLiteral("display-back")));
 
-        // A save of the tab answered 500: the till keeps its three lines (the server still has two),
-        // and the next change saves them all.
+        // A save of the tab answered 500: the till keeps its three lines and saves them again (on its
+        // next change or tick); the cashier's next change lands on top of them.
         sandbox::script({{"method", "POST"}, {"path", "/api/retail/cart/1"}, {"status", 500},
                          {"body", {{"error", "Máy chủ đang bận"}}}});
         const qsizetype savesBefore = sandbox::logged("POST", QStringLiteral("/api/retail/cart/1")).size();
         QVERIFY(scan(app, kLotusTea));
-        QTRY_COMPARE_WITH_TIMEOUT(sandbox::logged("POST", QStringLiteral("/api/retail/cart/1")).size(), savesBefore + 1, 10000);
-        QQuickItem *retailScreen = app.find(QStringLiteral("retailScreen"));
-        auto *retail = retailScreen ? retailScreen->property("state").value<RetailScreenState *>() : nullptr;
-        QVERIFY(retail);
-        QTRY_VERIFY_WITH_TIMEOUT(retail->unsavedSlots().contains(1), 10000);
-        QCOMPARE(serverTab(1), (QStringList{"sku-cf-hat-250 x1", "sku-cf-hat-500 x1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(sandbox::logged("POST", QStringLiteral("/api/retail/cart/1")).size() > savesBefore, 10000);
+        const Json refused = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/retail/cart/1")).at(savesBefore));
+        QCOMPARE(refused["snapshot"]["lines"].size(), size_t(3));
+        const QStringList threeLines{"sku-cf-hat-250 x1", "sku-cf-hat-500 x1", "sku-tra-sen-hop x1"};
+        QTRY_COMPARE_WITH_TIMEOUT(serverTab(1), threeLines, 15000);
         QCOMPARE(cartNames(app), (QStringList{QStringLiteral("Cà phê hạt Robusta 250g"), QStringLiteral("Cà phê hạt Arabica Cầu Đất 500g"),
                                               QStringLiteral("Trà sen Tây Hồ (hộp 100g)")}));
         QVERIFY(app.shot(QStringLiteral("save-refused-lines-kept")));
-        QVERIFY(app.tap(QStringLiteral("cartLinePlus_2")));
-        QTRY_COMPARE_WITH_TIMEOUT(serverTab(1), (QStringList{"sku-cf-hat-250 x1", "sku-cf-hat-500 x1", "sku-tra-sen-hop x2"}), 10000);
-        QCOMPARE(app.textOf(QStringLiteral("cartLineQty_2")), QStringLiteral("2"));
+        QVERIFY(app.tap(QStringLiteral("cartLinePlus_0")));
+        QTRY_COMPARE_WITH_TIMEOUT(serverTab(1), (QStringList{"sku-cf-hat-250 x2", "sku-cf-hat-500 x1", "sku-tra-sen-hop x1"}), 10000);
+        QCOMPARE(app.textOf(QStringLiteral("cartLineQty_0")), QStringLiteral("2"));
         QVERIFY(app.shot(QStringLiteral("saved-again")));
 
         runTask(display.close());
@@ -336,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(cartNames(app).size(), qsizetype(4));
         till2.say(QStringLiteral("scan"));
         QVERIFY(till2.heard(QStringLiteral("scanned")));
-        const QStringList otherTills{"sku-cf-hat-250 x1", "sku-cf-hat-500 x1", "sku-tra-sen-hop x2", "sku-tra-olong x1"};
+        const QStringList otherTills{"sku-cf-hat-250 x2", "sku-cf-hat-500 x1", "sku-tra-sen-hop x1", "sku-tra-olong x1"};
         QCOMPARE(serverTab(1), otherTills);
         QVERIFY(app.shot(QStringLiteral("both-tills-edit")));
         QTRY_COMPARE_WITH_TIMEOUT(cartNames(app).value(3), QStringLiteral("Trà ô long Bảo Lộc 200g"), 20000);
@@ -345,16 +346,17 @@ private Q_SLOTS:
         QVERIFY(app.shot(QStringLiteral("conflict-server-copy")));
         QVERIFY(app.tap(QStringLiteral("cartLinePlus_0")));
         QTRY_COMPARE_WITH_TIMEOUT(serverTab(1),
-                                  (QStringList{"sku-cf-hat-250 x2", "sku-cf-hat-500 x1", "sku-tra-sen-hop x2", "sku-tra-olong x1"}), 10000);
+                                  (QStringList{"sku-cf-hat-250 x3", "sku-cf-hat-500 x1", "sku-tra-sen-hop x1", "sku-tra-olong x1"}), 10000);
         journey::control(QStringLiteral("socket-config"), {{"reject", nullptr}, {"silent", false}});
         till2.say(QStringLiteral("done"));
         QVERIFY(till2.passed());
 
-        // The self-order kiosk at A2: a guest in English, checked in by phone, sends a dish. The
-        // server takes the order but the reply is lost: the kiosk reads the table back, tells her it
-        // is sent, and the order is there once. Her next dish joins it.
+        // The self-order kiosk at A2, set up by the waiter: a guest in English, checked in by phone,
+        // sends a dish. The server takes the order but the reply is lost: the kiosk reads the table
+        // back, tells her it is sent, and the order is there once. Her next dish joins it.
         QVERIFY(app.tap(QStringLiteral("topBarBrand")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("launcherScreen")), 10000);
+        QVERIFY(app.tap(QStringLiteral("signOutButton")));
+        QVERIFY(journey::signIn(app, QStringLiteral("Lê Văn Minh"), QStringLiteral("2468")));
         QVERIFY(app.tap(QStringLiteral("tile_ipad")));
         QVERIFY(kioskTap(app, QStringLiteral("table_t-a2")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("selfOrderWelcomeScreen")), 10000);
