@@ -10,6 +10,7 @@
 // order is on the server once. Each step leaves build/journey/shopfault-NN-<step>.png (the display's
 // screens: shopfault-screen-<n>-<step>.png) and checks what the server holds.
 #include "journey_app.h"
+#include "launcher_screen_state.h"
 #include "peer.h"
 #include "providers/customer_display_controller.h"
 #include "providers/second_screen.h"
@@ -198,7 +199,8 @@ bool kioskTap(JourneyApp &app, const QString &name)
 QStringList guestLines()
 {
     QList<Json> orders;
-    for (const Json &order : ServerDay::read().orders()) {
+    const ServerDay day = ServerDay::read();
+    for (const Json &order : day.orders()) {
         if (order.value("table_code", std::string()) == "A2")
             orders << order;
     }
@@ -354,10 +356,17 @@ private Q_SLOTS:
         // The self-order kiosk at A2, set up by the waiter: a guest in English, checked in by phone,
         // sends a dish. The server takes the order but the reply is lost: the kiosk reads the table
         // back, tells her it is sent, and the order is there once. Her next dish joins it.
+        // The desktop's launcher offers no kiosk tile (a guest tablet starts there): the waiter's
+        // session opens the module as the tablet does.
         QVERIFY(app.tap(QStringLiteral("topBarBrand")));
         QVERIFY(app.tap(QStringLiteral("signOutButton")));
         QVERIFY(journey::signIn(app, QStringLiteral("Lê Văn Minh"), QStringLiteral("2468")));
-        QVERIFY(app.tap(QStringLiteral("tile_ipad")));
+        QQuickItem *launcherScreen = app.find(QStringLiteral("launcherScreen"));
+        auto *launcher = launcherScreen ? launcherScreen->property("state").value<LauncherScreenState *>() : nullptr;
+        QVERIFY(launcher);
+        launcher->openModule(QStringLiteral("ipad"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("table_t-a2")), 15000);
+        QVERIFY(app.shot(QStringLiteral("kiosk-tables")));
         QVERIFY(kioskTap(app, QStringLiteral("table_t-a2")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("selfOrderWelcomeScreen")), 10000);
         QVERIFY(kioskTap(app, QStringLiteral("lang_en")));
@@ -369,9 +378,12 @@ private Q_SLOTS:
         QVERIFY(app.type(QStringLiteral("phoneField"), QStringLiteral("0903123456")));
         QVERIFY(kioskTap(app, QStringLiteral("continueButton")));
         QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("menuMessage")), QStringLiteral("Hello Trần Ngọc Anh!  ·  Points: 295"), 10000);
+        // The greeting's bar lies over the foot of the dish's panel until it goes.
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("menuMessage")), QString(), 10000);
         QVERIFY(kioskTap(app, QStringLiteral("menuCard_0")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("detailPanel")), 10000);
         QVERIFY(app.tap(QStringLiteral("option_size_m")));
+        QVERIFY(app.shot(QStringLiteral("kiosk-dish")));
         QVERIFY(app.tap(QStringLiteral("detailAdd")));
         QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("sendButton")) && app.find(QStringLiteral("sendButton"))->isEnabled(), 10000);
         QVERIFY(app.shot(QStringLiteral("kiosk-cart")));
@@ -383,6 +395,7 @@ private Q_SLOTS:
         QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/orders")).size(), qsizetype(1));
         QCOMPARE(guestLines(), QStringList{"m-cf-den x1 pending_confirm"});
 
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("menuMessage")), QString(), 10000);
         QVERIFY(kioskTap(app, QStringLiteral("menuCard_1")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("detailPanel")), 10000);
         QVERIFY(app.tap(QStringLiteral("option_size_m")));
