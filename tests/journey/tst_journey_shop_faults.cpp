@@ -12,6 +12,7 @@
 #include "journey_app.h"
 #include "launcher_screen_state.h"
 #include "peer.h"
+#include "x_screens.h"
 #include "providers/customer_display_controller.h"
 #include "providers/second_screen.h"
 #include "retail_screen_state.h"
@@ -24,10 +25,8 @@
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QQuickView>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -124,70 +123,6 @@ int chipOfSlot(const JourneyApp &app, int slot)
     return -1;
 }
 
-// An X server with a large first screen and a second one for the guests.
-class TwoScreens
-{
-public:
-    TwoScreens()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty())
-            return;
-        int number = 110;
-        while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
-               || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-            ++number;
-        m_display = QStringLiteral(":%1").arg(number);
-        m_server.start(program, {m_display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1080x24"),
-                                 QStringLiteral("-screen"), QStringLiteral("1"), QStringLiteral("1024x768x24"),
-                                 QStringLiteral("-br"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        m_up = m_server.waitForStarted()
-            && QTest::qWaitFor([number] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); }, 10000);
-    }
-    ~TwoScreens()
-    {
-        m_server.terminate();
-        if (!m_server.waitForFinished(10000))
-            m_server.kill();
-    }
-    bool up() const { return m_up; }
-
-    // Opens the display on the X server: its process takes the platform from the environment.
-    void open(SecondScreen &screen, CustomerDisplayController *controller) const
-    {
-        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-        const QByteArray display = qgetenv("DISPLAY");
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("DISPLAY", m_display.toUtf8());
-        runTask(screen.open(controller));
-        qputenv("QT_QPA_PLATFORM", platform);
-        qputenv("DISPLAY", display);
-    }
-
-    // The picture of the guests' screen, taken by the display journey's grabber on the X server;
-    // null when it could not be taken.
-    QImage guestScreen(const QString &step) const
-    {
-        const QDir shots(QCoreApplication::applicationDirPath() + QStringLiteral("/../journey"));
-        QProcess grab;
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), m_display);
-        env.insert(QStringLiteral("TILLORA_GRAB_PREFIX"), shots.filePath(QStringLiteral("shopfault-screen-")));
-        env.insert(QStringLiteral("TILLORA_GRAB_STEP"), step);
-        grab.setProcessEnvironment(env);
-        grab.start(QCoreApplication::applicationFilePath(), {QStringLiteral("tst_journey_display"), QStringLiteral("grabScreens")});
-        if (!grab.waitForFinished(30000) || grab.exitCode() != 0)
-            return {};
-        return QImage(shots.filePath(QStringLiteral("shopfault-screen-1-%1.png").arg(step)));
-    }
-
-private:
-    QString m_display;
-    QProcess m_server;
-    bool m_up = false;
-};
-
 // The kiosk's page stack takes no taps while a page fades in or out.
 bool kioskTap(JourneyApp &app, const QString &name)
 {
@@ -205,6 +140,12 @@ QStringList guestLines()
             orders << order;
     }
     return orders.size() == 1 ? ServerDay::linesOf(orders[0]) : QStringList{QStringLiteral("%1 orders").arg(orders.size())};
+}
+
+// The picture of the guests' screen (the second); null when it could not be taken.
+QImage guestScreen(const journey::XScreens &screens, const QString &step)
+{
+    return screens.grab(QStringLiteral("shopfault-screen-"), step).value(1);
 }
 
 bool blank(const QImage &image)
@@ -227,9 +168,10 @@ private Q_SLOTS:
 
     void aShopDayWithTrouble()
     {
-        TwoScreens screens;
-        if (!screens.up())
+        if (!journey::XScreens::installed())
             QSKIP("Xvfb is not installed");
+        journey::XScreens screens;
+        QVERIFY(screens.up());
         JourneyApp app(QStringLiteral("shopfault-"), QSize(1366, 768));
         QVERIFY(openCounter(app, QStringLiteral("Nguyễn Thị Lan"), QStringLiteral("1357")));
         QVERIFY(app.shot(QStringLiteral("counter")));
@@ -261,7 +203,7 @@ private Q_SLOTS:
             .timers = {},
             .token = {}});
         QSignalSpy pushes(&display, &SecondScreen::pushed);
-        screens.open(display, controller);
+        screens.onIt([&] { runTask(display.open(controller)); });
         QVERIFY(display.windowOpen());
 
         // A first scan: the till, the display and the server's tab show it.
@@ -271,7 +213,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(controller->data().items.size(), qsizetype(1), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!pushes.isEmpty() && pushes.last().at(0).toBool(), 10000);
         QImage oneLine;
-        QVERIFY(QTest::qWaitFor([&] { return !blank(oneLine = screens.guestScreen(QStringLiteral("one-line"))); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return !blank(oneLine = guestScreen(screens, QStringLiteral("one-line"))); }, 20000));
         QVERIFY(app.shot(QStringLiteral("display-one-line")));
 
         // The display process dies mid-sale. The till sells on: the next scan is on screen and saved.
@@ -283,17 +225,17 @@ private Q_SLOTS:
         QCOMPARE(cartNames(app).at(1), QStringLiteral("Cà phê hạt Arabica Cầu Đất 500g"));
         QTRY_COMPARE_WITH_TIMEOUT(serverTab(1), (QStringList{"sku-cf-hat-250 x1", "sku-cf-hat-500 x1"}), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(controller->data().items.size(), qsizetype(2), 10000);
-        QVERIFY(blank(screens.guestScreen(QStringLiteral("gone"))));
+        QVERIFY(blank(guestScreen(screens, QStringLiteral("gone"))));
         QVERIFY(app.shot(QStringLiteral("display-gone-till-sells-on")));
 
         // The next open starts a new display, which shows the cart as it stands now.
         pushes.clear();
-        screens.open(display, controller);
+        screens.onIt([&] { runTask(display.open(controller)); });
         QVERIFY(display.windowOpen());
         QTRY_VERIFY_WITH_TIMEOUT(!pushes.isEmpty() && pushes.last().at(0).toBool(), 10000);
         QImage back;
         QVERIFY(QTest::qWaitFor([&] {
-            back = screens.guestScreen(QStringLiteral("back"));
+            back = guestScreen(screens, QStringLiteral("back"));
             return !blank(back) && back != oneLine;
         }, 20000));
         QVERIFY(app.shot(QStringLiteral("display-back")));
