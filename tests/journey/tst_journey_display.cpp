@@ -67,21 +67,12 @@ private Q_SLOTS:
 
         JourneyApp app(QStringLiteral("display-"));
         QVERIFY(app.started());
-        auto *root = static_cast<QQuickView *>(app.window())->rootObject();
-        QVERIFY(root);
-        auto *rootState = root->property("state").value<TilloraPosAppState *>();
-        QVERIFY(rootState);
-        auto *shell = rootState->property("shell").value<AppShell *>();
-        QVERIFY(shell);
-        CustomerDisplayController *controller = &shell->context().customerDisplay();
+        CustomerDisplayController *controller = journey::customerDisplayOf(app.window());
+        QVERIFY(controller);
 
         // The display program goes to the X server; this process stays where it is.
-        quint16 port = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            port = probe.serverPort();
-        }
+        const quint16 port = journey::freeLoopbackPort();
+        QVERIFY(port);
         SecondScreen screen(SecondScreenOptions{.program = displayHostProgram(), .port = port, .timers = {}, .token = {}});
         QSignalSpy pushes(&screen, &SecondScreen::pushed);
         screens.onIt([&] { runTask(screen.open(controller)); });

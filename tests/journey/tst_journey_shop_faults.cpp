@@ -185,18 +185,10 @@ private Q_SLOTS:
         QCOMPARE(ServerDay::read().expectedCash(), 500000);
 
         // The guests' display, fed by the application's own controller.
-        auto *root = static_cast<QQuickView *>(app.window())->rootObject();
-        auto *rootState = root ? root->property("state").value<TilloraPosAppState *>() : nullptr;
-        QVERIFY(rootState);
-        auto *shell = rootState->property("shell").value<AppShell *>();
-        QVERIFY(shell);
-        CustomerDisplayController *controller = &shell->context().customerDisplay();
-        quint16 port = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            port = probe.serverPort();
-        }
+        CustomerDisplayController *controller = journey::customerDisplayOf(app.window());
+        QVERIFY(controller);
+        const quint16 port = journey::freeLoopbackPort();
+        QVERIFY(port);
         SecondScreen display(SecondScreenOptions{
             .program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../host/tillora_desktop")),
             .port = port,

@@ -2,12 +2,21 @@
 // An X server (Xvfb) with a large first screen and a 1024x768 second one, for journeys that run the
 // real customer display program: processes started inside onIt() take it as their platform, and
 // grab() takes pictures of its screens with the display journey's grabber (this same test program).
+// With it, the journey's way to the application's display controller and a port for its display.
+#include "providers/customer_display_controller.h"
+#include "root/tillora_pos_app_state.h"
+#include "ui/app_shell.h"
+#include "ui/screen_context.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QtTest/QTest>
 
 namespace journey {
@@ -96,5 +105,22 @@ private:
     QProcess m_server;
     bool m_up = false;
 };
+
+// The customer display controller the application's screens feed; null before its root is up.
+inline CustomerDisplayController *customerDisplayOf(QQuickWindow *window)
+{
+    auto *view = qobject_cast<QQuickView *>(window);
+    QQuickItem *root = view ? view->rootObject() : nullptr;
+    auto *rootState = root ? root->property("state").value<TilloraPosAppState *>() : nullptr;
+    auto *shell = rootState ? rootState->property("shell").value<AppShell *>() : nullptr;
+    return shell ? &shell->context().customerDisplay() : nullptr;
+}
+
+// A loopback port that was free a moment ago (the display's bridge listens there); 0 when none.
+inline quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
 
 } // namespace journey
