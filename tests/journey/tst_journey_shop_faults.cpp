@@ -130,6 +130,17 @@ bool kioskTap(JourneyApp &app, const QString &name)
         && app.tap(name);
 }
 
+// The guest puts the dish of this menu card in her cart, in size M.
+bool addDishInSizeM(JourneyApp &app, int card)
+{
+    // A message's bar lies over the foot of the dish's panel until it goes.
+    return QTest::qWaitFor([&] { return app.textOf(QStringLiteral("menuMessage")).isEmpty(); }, 10000)
+        && kioskTap(app, QStringLiteral("menuCard_%1").arg(card))
+        && QTest::qWaitFor([&] { return app.shown(QStringLiteral("detailPanel")); }, 10000)
+        && app.tap(QStringLiteral("option_size_m")) && app.tap(QStringLiteral("detailAdd"))
+        && QTest::qWaitFor([&] { return !app.shown(QStringLiteral("detailPanel")) && app.prop(QStringLiteral("sendButton"), "enabled").toBool(); }, 10000);
+}
+
 // The lines of the guests' orders at A2 as the server holds them; the guests' orders there are one.
 QStringList guestLines()
 {
@@ -312,14 +323,7 @@ private Q_SLOTS:
         QVERIFY(app.type(QStringLiteral("phoneField"), QStringLiteral("0903123456")));
         QVERIFY(kioskTap(app, QStringLiteral("continueButton")));
         QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("menuMessage")), QStringLiteral("Hello Trần Ngọc Anh!  ·  Points: 295"), 10000);
-        // The greeting's bar lies over the foot of the dish's panel until it goes.
-        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("menuMessage")), QString(), 10000);
-        QVERIFY(kioskTap(app, QStringLiteral("menuCard_0")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("detailPanel")), 10000);
-        QVERIFY(app.tap(QStringLiteral("option_size_m")));
-        QVERIFY(app.shot(QStringLiteral("kiosk-dish")));
-        QVERIFY(app.tap(QStringLiteral("detailAdd")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("sendButton")) && app.find(QStringLiteral("sendButton"))->isEnabled(), 10000);
+        QVERIFY(addDishInSizeM(app, 0));
         QVERIFY(app.shot(QStringLiteral("kiosk-cart")));
         sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"drop_reply", true}});
         QVERIFY(app.tap(QStringLiteral("sendButton")));
@@ -329,11 +333,7 @@ private Q_SLOTS:
         QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/orders")).size(), qsizetype(1));
         QCOMPARE(guestLines(), QStringList{"m-cf-den x1 pending_confirm"});
 
-        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("menuMessage")), QString(), 10000);
-        QVERIFY(kioskTap(app, QStringLiteral("menuCard_1")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("detailPanel")), 10000);
-        QVERIFY(app.tap(QStringLiteral("option_size_m")));
-        QVERIFY(app.tap(QStringLiteral("detailAdd")));
+        QVERIFY(addDishInSizeM(app, 1));
         QVERIFY(app.tap(QStringLiteral("sendButton")));
         QTRY_COMPARE_WITH_TIMEOUT(guestLines(), (QStringList{"m-cf-den x1 pending_confirm", "m-cf-sua x1 pending_confirm"}), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("sentRow_1")), 10000);
