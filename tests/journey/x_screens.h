@@ -1,0 +1,126 @@
+#pragma once
+// An X server (Xvfb) with a large first screen and a 1024x768 second one, for journeys that run the
+// real customer display program: processes started inside onIt() take it as their platform, and
+// grab() takes pictures of its screens with the display journey's grabber (this same test program).
+// With it, the journey's way to the application's display controller and a port for its display.
+#include "providers/customer_display_controller.h"
+#include "root/tillora_pos_app_state.h"
+#include "ui/app_shell.h"
+#include "ui/screen_context.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QtTest/QTest>
+
+namespace journey {
+
+class XScreens
+{
+public:
+    static bool installed() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
+
+    XScreens()
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (program.isEmpty())
+            return;
+        int number = 90;
+        while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+               || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            ++number;
+        m_display = QStringLiteral(":%1").arg(number);
+        m_server.start(program, {m_display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1080x24"),
+                                 QStringLiteral("-screen"), QStringLiteral("1"), QStringLiteral("1024x768x24"),
+                                 QStringLiteral("-br"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        m_up = m_server.waitForStarted()
+            && QTest::qWaitFor([number] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); }, 10000);
+    }
+    XScreens(const XScreens &) = delete;
+    XScreens &operator=(const XScreens &) = delete;
+    ~XScreens() { stop(); }
+
+    // False when Xvfb is not installed or did not come up.
+    bool up() const { return m_up; }
+    // Ends the server; true when it ended.
+    bool stop()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return true;
+        m_server.terminate();
+        if (m_server.waitForFinished(10000))
+            return true;
+        m_server.kill();
+        return false;
+    }
+
+    // Runs `start` with this X server as the platform of the processes it starts; this process stays
+    // where it is.
+    template <typename Start>
+    void onIt(Start start) const
+    {
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        const QByteArray display = qgetenv("DISPLAY");
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", m_display.toUtf8());
+        start();
+        qputenv("QT_QPA_PLATFORM", platform);
+        qputenv("DISPLAY", display);
+    }
+
+    // Pictures of every screen, saved as build/journey/<prefix><n>-<step>.png; empty when they could
+    // not be taken.
+    QList<QImage> grab(const QString &prefix, const QString &step) const
+    {
+        const QDir shots(QCoreApplication::applicationDirPath() + QStringLiteral("/../journey"));
+        shots.mkpath(QStringLiteral("."));
+        QProcess grabber;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("TILLORA_GRAB_PREFIX"), shots.filePath(prefix));
+        env.insert(QStringLiteral("TILLORA_GRAB_STEP"), step);
+        grabber.setProcessEnvironment(env);
+        grabber.start(QCoreApplication::applicationFilePath(), {QStringLiteral("tst_journey_display"), QStringLiteral("grabScreens")});
+        if (!grabber.waitForFinished(30000) || grabber.exitCode() != 0)
+            return {};
+        QList<QImage> images;
+        for (int i = 0;; ++i) {
+            QImage image(shots.filePath(prefix + QStringLiteral("%1-%2.png").arg(i).arg(step)));
+            if (image.isNull())
+                break;
+            images.append(image);
+        }
+        return images;
+    }
+
+private:
+    QString m_display;
+    QProcess m_server;
+    bool m_up = false;
+};
+
+// The customer display controller the application's screens feed; null before its root is up.
+inline CustomerDisplayController *customerDisplayOf(QQuickWindow *window)
+{
+    auto *view = qobject_cast<QQuickView *>(window);
+    QQuickItem *root = view ? view->rootObject() : nullptr;
+    auto *rootState = root ? root->property("state").value<TilloraPosAppState *>() : nullptr;
+    auto *shell = rootState ? rootState->property("shell").value<AppShell *>() : nullptr;
+    return shell ? &shell->context().customerDisplay() : nullptr;
+}
+
+// A loopback port that was free a moment ago (the display's bridge listens there); 0 when none.
+inline quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+} // namespace journey
