@@ -5,6 +5,7 @@
 // covers the second screen and changes from the idle view to the bill; the first screen stays as it
 // was. Pictures: build/journey/display-NN-<step>.png (the POS) and display-screen-<n>-<step>.png.
 #include "journey_app.h"
+#include "x_screens.h"
 #include "providers/customer_display_controller.h"
 #include "providers/second_screen.h"
 #include "root/tillora_pos_app_state.h"
@@ -27,36 +28,11 @@ class TestJourneyDisplay : public QObject
 {
     Q_OBJECT
 
-    QString m_display; // ":N" of the X server
+    journey::XScreens m_x;
     QDir m_shots{QCoreApplication::applicationDirPath() + QStringLiteral("/../journey")};
 
-    static QString displayHostProgram()
-    {
-        return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../host/tillora_desktop"));
-    }
-
     // Pictures of every screen of the X server, taken by this same test program started on it.
-    QList<QImage> grabScreens(const QString &step)
-    {
-        QProcess grab;
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), m_display);
-        env.insert(QStringLiteral("TILLORA_GRAB_PREFIX"), m_shots.filePath(QStringLiteral("display-screen-")));
-        env.insert(QStringLiteral("TILLORA_GRAB_STEP"), step);
-        grab.setProcessEnvironment(env);
-        grab.start(QCoreApplication::applicationFilePath(), {QStringLiteral("tst_journey_display"), QStringLiteral("grabScreens")});
-        if (!grab.waitForFinished(30000) || grab.exitCode() != 0)
-            return {};
-        QList<QImage> images;
-        for (int i = 0;; ++i) {
-            QImage image(m_shots.filePath(QStringLiteral("display-screen-%1-%2.png").arg(i).arg(step)));
-            if (image.isNull())
-                break;
-            images.append(image);
-        }
-        return images;
-    }
+    QList<QImage> grabScreens(const QString &step) { return m_x.grab(m_shots.filePath(QStringLiteral("display-screen-")), step); }
 
     static bool pickDisplayDish(JourneyApp &app, const QString &search, const QString &name)
     {
@@ -85,20 +61,9 @@ private Q_SLOTS:
 
     void aBillOnThePosReachesTheDisplay()
     {
-        const QString xvfbProgram = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfbProgram.isEmpty())
+        if (!journey::XScreens::available())
             QSKIP("Xvfb is not installed");
-        int number = 90;
-        while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
-               || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-            ++number;
-        m_display = QStringLiteral(":%1").arg(number);
-        QProcess xvfb;
-        xvfb.start(xvfbProgram, {m_display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1080x24"),
-                                 QStringLiteral("-screen"), QStringLiteral("1"), QStringLiteral("1024x768x24"),
-                                 QStringLiteral("-br"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QVERIFY(xvfb.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)), 10000);
+        QVERIFY(m_x.start());
         m_shots.mkpath(QStringLiteral("."));
 
         JourneyApp app(QStringLiteral("display-"));
@@ -118,15 +83,9 @@ private Q_SLOTS:
             QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
             port = probe.serverPort();
         }
-        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-        const QByteArray display = qgetenv("DISPLAY");
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("DISPLAY", m_display.toUtf8());
-        SecondScreen screen(SecondScreenOptions{.program = displayHostProgram(), .port = port});
+        SecondScreen screen(SecondScreenOptions{.program = journey::XScreens::displayHostProgram(), .port = port});
         QSignalSpy pushes(&screen, &SecondScreen::pushed);
-        runTask(screen.open(controller));
-        qputenv("QT_QPA_PLATFORM", platform);
-        qputenv("DISPLAY", display);
+        m_x.onThisServer([&] { runTask(screen.open(controller)); });
         QVERIFY(screen.windowOpen());
 
         QVERIFY(journey::openPosAsCashier(app));
@@ -163,8 +122,7 @@ private Q_SLOTS:
 
         runTask(screen.close());
         QVERIFY(!screen.windowOpen());
-        xvfb.terminate();
-        QVERIFY(xvfb.waitForFinished(10000));
+        QVERIFY(m_x.stop());
     }
 };
 
