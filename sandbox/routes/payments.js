@@ -182,6 +182,11 @@ function register(router, ctx) {
     const plan = pos.planRetail(req.branchId, items, body.security_pin);
     const order = pos.newOrder(req.branchId, null, { channel: 'retail', source: 'retail', user: req.user });
     pos.addRetailLines(order, plan, req.user);
+    // Each line's own promotion goes with it, as the checkout prices a cart.
+    order.line_vouchers = {};
+    items.forEach((it, i) => {
+      if (it.voucher_id) order.line_vouchers[order.items[i].id] = it.voucher_id;
+    });
     order.customer = object(body, 'customer');
     order.voucher_id = body.voucher_id === undefined || body.voucher_id === null ? null : text(body, 'voucher_id', { allowEmpty: false });
     order.selected_combos = textList(body, 'selected_combos');

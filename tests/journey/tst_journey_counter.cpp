@@ -72,7 +72,8 @@ Json counterRead(const QString &path)
 // The shared tab `slot` as the server holds it; null when it holds none.
 Json sharedTab(int slot)
 {
-    for (const Json &cart : counterRead(QStringLiteral("/api/retail/carts"))["carts"]) {
+    const Json carts = counterRead(QStringLiteral("/api/retail/carts"));
+    for (const Json &cart : carts["carts"]) {
         if (cart.value("slot", 0) == slot)
             return cart;
     }
@@ -87,7 +88,7 @@ QStringList tabLines(const Json &tab)
     if (!tab.is_object())
         return out;
     for (const Json &l : tab["lines"]) {
-        QString line = QStringLiteral("%1 x%2").arg(qstr(l.value("sku_id", std::string()))).arg(l.value("qty", 0));
+        QString line = QStringLiteral("%1 x%2").arg(qstr(l["sku"].value("id", std::string()))).arg(l.value("qty", 0));
         if (l.contains("combo_id") && !l["combo_id"].is_null())
             line += QStringLiteral(" combo");
         if (l.contains("voucher_id") && l["voucher_id"].is_string())
@@ -316,7 +317,9 @@ private Q_SLOTS:
         QVERIFY(app.shot(QStringLiteral("combo-picker")));
         QVERIFY(app.tap(QStringLiteral("comboConfirm")));
         QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("comboPickerDialog")), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("comboCard_0")), 10000);
+        // The combo's card follows the three lines.
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("comboCard_3")), 10000);
+        QVERIFY(app.prop(QStringLiteral("comboCard_3"), "comboTitle").toString().contains(QStringLiteral("NUOC2")));
         QTRY_COMPARE_WITH_TIMEOUT(tabLines(sharedTab(1)),
                                   (QStringList{"sku-cf-hat-250 x1", "sku-bia-sg x1", "sku-tra-sen-hop x1",
                                                "sku-nuoc-suoi x1 combo", "sku-coca x1 combo"}),
@@ -337,7 +340,7 @@ private Q_SLOTS:
         QTest::keyClick(app.window(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("externalVoucherDialog")), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("retailOrderVoucherValue")), QStringLiteral("Giảm 10% toàn bill (GIAM10)"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(sharedTab(1).value("order_voucher_id", std::string()) == "v-giam10", 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sharedTab(1)["order_voucher_id"] == Json("v-giam10"), 10000);
         QVERIFY(tabLines(sharedTab(1)).contains(QStringLiteral("sku-cf-hat-250 x1 voucher")));
         QVERIFY(app.shot(QStringLiteral("vouchers")));
 
@@ -360,6 +363,7 @@ private Q_SLOTS:
         // The display follows the cart to its last change.
         QTRY_COMPARE_WITH_TIMEOUT(display->data().total, double(QString(totalText).remove(QRegularExpression(QStringLiteral("[^0-9]"))).toLongLong()), 10000);
         QCOMPARE(display->data().items.size(), 5);
+        QCOMPARE(display->data().discount, 5000.0 + 15000.0 + 29300.0);
         const QImage cartScreen = displayChangedFrom(idle[1], QStringLiteral("cart-priced"));
         QVERIFY(!cartScreen.isNull());
 
@@ -390,7 +394,10 @@ private Q_SLOTS:
         const ServerDay beforePaid = ServerDay::read();
         QCOMPARE(beforePaid.orders().size(), size_t(1));
         const QString orderId = qstr(beforePaid.orders()[0]["id"].get<std::string>());
-        const Json bank = journey::control(QStringLiteral("payments/mark-paid"), {{"order_id", orderId.toStdString()}});
+        // The QR's order is priced as the till priced the cart.
+        QCOMPARE(beforePaid.orders()[0]["total"].get<qint64>(), total);
+        const Json bank = journey::control(QStringLiteral("payments/mark-paid"),
+                                           {{"order_id", orderId.toStdString()}, {"amount", total - 100000}});
         QCOMPARE(bank.value("paid_now", qint64(0)), total - 100000);
 
         // The display says "paid".
