@@ -34,7 +34,10 @@ function register(router, ctx) {
   }
 
   function selections(body, order) {
-    const lineVouchers = object(body, 'line_vouchers') || {};
+    // The lines' own promotions; absent: the ones kept on the order (a retail draft's, whose line ids
+    // the till never saw).
+    const lineVouchers = body.line_vouchers === undefined || body.line_vouchers === null
+      ? { ...(order.line_vouchers || {}) } : object(body, 'line_vouchers') || {};
     for (const [k, v] of Object.entries(lineVouchers)) if (!isText(v) || !v) fail(400, `"line_vouchers.${k}" phải là mã CTKM`);
     // The bill's whole manual discount, replacing the one kept on the order; absent: the kept one.
     const manual = body.manual_discount === undefined || body.manual_discount === null

@@ -1,7 +1,7 @@
 'use strict';
 // The retail counter's draft order (the order a cart's bank-transfer QR is made for), through HTTP: it
 // is priced as the checkout prices the same cart, each line's own promotion included, so the QR asks
-// for what the cashier's screen shows. Run: node --test (in sandbox/).
+// for what the cashier's screen shows, and a payment that does not name the lines' promotions keeps them. Run: node --test (in sandbox/).
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -32,6 +32,14 @@ test('a draft is priced as the checkout prices the cart', async (t) => {
       const qr = await call('POST', `/api/orders/${draft.data.order_id}/payment-qr`, { method: 'bank' }, as);
       assert.equal(qr.status, 200, JSON.stringify(qr.data));
       assert.equal(qr.data.amount, preview.data.total);
+      // Paid without naming the lines' promotions (the till does not know the draft's line ids): they stay.
+      const pay = await call('POST', `/api/orders/${draft.data.order_id}/pay`, {
+        lines: [{ method: 'cash', amount: preview.data.total, reference: '' }], voucher_id: c.voucher_id || null,
+        selected_combos: [], idempotency_key: `pay-draft-${i}`, payment_intent_id: qr.data.payment_intent_id,
+      }, as);
+      assert.equal(pay.status, 200, JSON.stringify(pay.data));
+      assert.equal(pay.data.fully_settled, true, JSON.stringify(pay.data));
+      assert.equal(pay.data.total, preview.data.total);
     });
   }
 });

@@ -407,7 +407,9 @@ private Q_SLOTS:
 
         QVERIFY(app.tap(QStringLiteral("checkoutConfirmButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("checkoutDialog")), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("retailCartEmpty")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("retailCartEmpty"))
+                                     && JourneyApp::visibleChain(app.find(QStringLiteral("retailCartEmpty"))),
+                                 10000);
         QVERIFY(app.shot(QStringLiteral("paid")));
         {
             const ServerDay day = ServerDay::read();
