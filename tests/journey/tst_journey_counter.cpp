@@ -223,21 +223,12 @@ private Q_SLOTS:
 
         JourneyApp app(QStringLiteral("counter-"), QSize(1366, 768));
         QVERIFY(app.started());
-        auto *root = static_cast<QQuickView *>(app.window())->rootObject();
-        QVERIFY(root);
-        auto *rootState = root->property("state").value<TilloraPosAppState *>();
-        QVERIFY(rootState);
-        auto *shell = rootState->property("shell").value<AppShell *>();
-        QVERIFY(shell);
-        CustomerDisplayController *display = &shell->context().customerDisplay();
+        CustomerDisplayController *display = journey::XScreens::customerDisplayOf(app);
+        QVERIFY(display);
 
         // The display program goes to the X server's second screen; this process stays offscreen.
-        quint16 port = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            port = probe.serverPort();
-        }
+        const quint16 port = journey::XScreens::freePort();
+        QVERIFY(port);
         SecondScreen screen(SecondScreenOptions{.program = journey::XScreens::displayHostProgram(), .port = port});
         m_x.onThisServer([&] { runTask(screen.open(display)); });
         QVERIFY(screen.windowOpen());

@@ -68,21 +68,12 @@ private Q_SLOTS:
 
         JourneyApp app(QStringLiteral("display-"));
         QVERIFY(app.started());
-        auto *root = static_cast<QQuickView *>(app.window())->rootObject();
-        QVERIFY(root);
-        auto *rootState = root->property("state").value<TilloraPosAppState *>();
-        QVERIFY(rootState);
-        auto *shell = rootState->property("shell").value<AppShell *>();
-        QVERIFY(shell);
-        CustomerDisplayController *controller = &shell->context().customerDisplay();
+        CustomerDisplayController *controller = journey::XScreens::customerDisplayOf(app);
+        QVERIFY(controller);
 
-        // The display program goes to the X server; this process stays where it is.
-        quint16 port = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            port = probe.serverPort();
-        }
+        // The display program goes to the X server's second screen; this process stays offscreen.
+        const quint16 port = journey::XScreens::freePort();
+        QVERIFY(port);
         SecondScreen screen(SecondScreenOptions{.program = journey::XScreens::displayHostProgram(), .port = port});
         QSignalSpy pushes(&screen, &SecondScreen::pushed);
         m_x.onThisServer([&] { runTask(screen.open(controller)); });

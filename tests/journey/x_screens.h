@@ -2,12 +2,19 @@
 // An X server with two screens (Xvfb) for a journey with the customer display: the display program
 // goes to its second screen while the application stays offscreen. Pictures of its screens are taken
 // by the display journey's grabScreens slot of this same test program, started on the X server.
+#include "journey_app.h"
+#include "providers/customer_display_controller.h"
+#include "root/tillora_pos_app_state.h"
+#include "ui/app_shell.h"
+#include "ui/screen_context.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QtTest/QTest>
 
 namespace journey {
@@ -76,6 +83,22 @@ public:
     static QString displayHostProgram()
     {
         return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../host/tillora_desktop"));
+    }
+
+    // A free loopback port for the display's bridge.
+    static quint16 freePort()
+    {
+        QTcpServer probe;
+        return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+    }
+
+    // The started application's customer display (its root state's); null before the root is up.
+    static CustomerDisplayController *customerDisplayOf(JourneyApp &app)
+    {
+        auto *root = static_cast<QQuickView *>(app.window())->rootObject();
+        auto *rootState = root ? root->property("state").value<TilloraPosAppState *>() : nullptr;
+        auto *shell = rootState ? rootState->property("shell").value<AppShell *>() : nullptr;
+        return shell ? &shell->context().customerDisplay() : nullptr;
     }
 
     // Runs `start` (which starts the display program) with this server as the display of new processes.
