@@ -34,7 +34,10 @@ function register(router, ctx) {
   }
 
   function selections(body, order) {
-    const lineVouchers = object(body, 'line_vouchers') || {};
+    // The lines' own promotions; absent: the ones kept on the order (a retail draft's, whose line ids
+    // the till never saw).
+    const lineVouchers = body.line_vouchers === undefined || body.line_vouchers === null
+      ? { ...(order.line_vouchers || {}) } : object(body, 'line_vouchers') || {};
     for (const [k, v] of Object.entries(lineVouchers)) if (!isText(v) || !v) fail(400, `"line_vouchers.${k}" phải là mã CTKM`);
     // The bill's whole manual discount, replacing the one kept on the order; absent: the kept one.
     const manual = body.manual_discount === undefined || body.manual_discount === null
@@ -182,6 +185,11 @@ function register(router, ctx) {
     const plan = pos.planRetail(req.branchId, items, body.security_pin);
     const order = pos.newOrder(req.branchId, null, { channel: 'retail', source: 'retail', user: req.user });
     pos.addRetailLines(order, plan, req.user);
+    // Each line's own promotion goes with it, as the checkout prices a cart.
+    order.line_vouchers = {};
+    items.forEach((it, i) => {
+      if (it.voucher_id) order.line_vouchers[order.items[i].id] = it.voucher_id;
+    });
     order.customer = object(body, 'customer');
     order.voucher_id = body.voucher_id === undefined || body.voucher_id === null ? null : text(body, 'voucher_id', { allowEmpty: false });
     order.selected_combos = textList(body, 'selected_combos');

@@ -28,10 +28,6 @@ class TestJourneyDisplay : public QObject
 {
     Q_OBJECT
 
-    static QString displayHostProgram()
-    {
-        return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../host/tillora_desktop"));
-    }
 
     static bool pickDisplayDish(JourneyApp &app, const QString &search, const QString &name)
     {
@@ -73,7 +69,7 @@ private Q_SLOTS:
         // The display program goes to the X server; this process stays where it is.
         const quint16 port = journey::freeLoopbackPort();
         QVERIFY(port);
-        SecondScreen screen(SecondScreenOptions{.program = displayHostProgram(), .port = port, .timers = {}, .token = {}});
+        SecondScreen screen(SecondScreenOptions{.program = journey::displayHostProgram(), .port = port, .timers = {}, .token = {}});
         QSignalSpy pushes(&screen, &SecondScreen::pushed);
         screens.onIt([&] { runTask(screen.open(controller)); });
         QVERIFY(screen.windowOpen());

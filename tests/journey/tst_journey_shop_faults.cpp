@@ -201,7 +201,7 @@ private Q_SLOTS:
         const quint16 port = journey::freeLoopbackPort();
         QVERIFY(port);
         SecondScreen display(SecondScreenOptions{
-            .program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../host/tillora_desktop")),
+            .program = journey::displayHostProgram(),
             .port = port,
             .timers = {},
             .token = {}});

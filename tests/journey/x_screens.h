@@ -116,6 +116,12 @@ inline CustomerDisplayController *customerDisplayOf(QQuickWindow *window)
     return shell ? &shell->context().customerDisplay() : nullptr;
 }
 
+// The host program beside the test program: the display process it starts.
+inline QString displayHostProgram()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../host/tillora_desktop"));
+}
+
 // A loopback port that was free a moment ago (the display's bridge listens there); 0 when none.
 inline quint16 freeLoopbackPort()
 {

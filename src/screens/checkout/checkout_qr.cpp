@@ -314,6 +314,9 @@ void CheckoutDialogState::followPaidTotal(const Json &order)
         emit amountTextChanged();
     }
     emit amountsChanged();
+    // The transfer covers all the lines taken here leave: the guest's screen stops asking for it.
+    if (m_services.display && m_services.display->paymentShown() && amounts().remain <= 0)
+        m_services.display->markPaid();
 }
 
 void CheckoutDialogState::setConfirmingTransfer(bool on)

@@ -489,6 +489,7 @@ void RetailScreenState::refreshPreview()
         m_preview.reset();
         m_previewSignature = signature;
         emit cartChanged();
+        mirrorOnDisplay();
     }
 }
 
@@ -513,4 +514,6 @@ QCoro::Task<> RetailScreenState::requestPreview(qint64 slot, QString signature)
     m_preview = reply;
     m_previewSignature = signature;
     emit cartChanged();
+    // The guest's screen shows the server's figures too, not the estimate made before they came.
+    mirrorOnDisplay();
 }

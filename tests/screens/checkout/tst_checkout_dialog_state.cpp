@@ -761,6 +761,39 @@ private Q_SLOTS:
         QCOMPARE(CheckoutDialogState::changeToGiveText(20000), QStringLiteral("Trả lại khách 20.000đ"));
     }
 
+    // Part in cash, the rest by QR: the guest's screen says "paid" once the bank's transfer covers
+    // what the cash line leaves, and keeps the QR while something is still owed.
+    void theDisplayFollowsThePartTheBankPaid_data()
+    {
+        QTest::addColumn<int>("transferred");
+        QTest::addColumn<bool>("paid");
+        QTest::newRow("the whole rest") << 25000 << true;
+        QTest::newRow("less than the rest") << 20000 << false;
+    }
+    void theDisplayFollowsThePartTheBankPaid()
+    {
+        QFETCH(int, transferred);
+        QFETCH(bool, paid);
+        auto state = makeState(retailArgs());
+        state->selectMethod(QStringLiteral("cash"));
+        state->setAmountText(QStringLiteral("10000"));
+        state->addLine();
+        state->selectMethod(QStringLiteral("bank"));
+        QTRY_VERIFY(state->paymentIntentId().has_value());
+        CustomerDisplayController &display = *m_scope->customerDisplay();
+        QVERIFY(display.paymentShown());
+        QCOMPARE(display.data().total, 25000.0);
+
+        Json bank = Json::object();
+        bank["order_id"] = sstr(state->draftOrderId().value_or(QString()));
+        bank["amount"] = transferred;
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/payments/mark-paid"), bank).status, 200);
+        m_time.advanceTo(m_time.now + 3000);
+        QTRY_COMPARE(state->payableText(), Fmt::money(35000 - transferred));
+        QCOMPARE(display.data().paid, paid);
+        QCOMPARE(display.data().qrData.isEmpty(), paid);
+    }
+
     // ---- Bank-transfer QR
 
     // A retail cart makes one draft order at its first QR; another QR method reuses it without

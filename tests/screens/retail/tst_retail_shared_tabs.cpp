@@ -520,6 +520,26 @@ private Q_SLOTS:
         QVERIFY(!display.retailActive());
     }
 
+    // The display shows the figures of the server's preview once it lands, as the cart does: here the
+    // server's bill voucher counts the coffee with its own voucher, which the estimate leaves out.
+    void theDisplayTakesTheServersFigures()
+    {
+        RetailScreenState &a = openTill(m_a, QStringLiteral("till-a"), false);
+        CustomerDisplayController display(nullptr, nullptr, m_a.socket.get());
+        a.setCustomerDisplay(&display);
+        setLine(a, "sku-cf-hat-250", 1, false);
+        setLine(a, "sku-tra-sen-hop", 1, false);
+        a.tab().lines.first().voucherId = QStringLiteral("v-cf-hat");
+        a.tab().orderVoucherId = QStringLiteral("v-giam10");
+        a.cartEdited();
+        const double estimate = display.data().total;
+        m_time.advanceTo(m_time.now + 3000);
+        QTRY_VERIFY(a.preview().has_value());
+        QVERIFY(a.totals().amountToPay() != estimate);
+        QCOMPARE(display.data().total, a.totals().amountToPay());
+        QCOMPARE(display.data().discount, a.totals().lineDiscount + a.totals().orderDiscount);
+    }
+
 private:
     static QString testMarker(const Json &preview) { return retailS(at(preview, "marker")); }
 };
