@@ -11,6 +11,7 @@
 // return tab from the sales history, the refund in cash. Each step leaves
 // build/journey/counter-NN-<step>.png (the display's screens: counter-display-<n>-<step>.png) and
 // checks what the server holds.
+#include "counter_steps.h"
 #include "journey_app.h"
 #include "peer.h"
 #include "x_screens.h"
@@ -32,7 +33,9 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+using journey::cartNames;
 using journey::JourneyApp;
+using journey::scan;
 using journey::Peer;
 using journey::PeerLink;
 using journey::ServerDay;
@@ -100,15 +103,6 @@ QStringList tabLines(const Json &tab)
     return out;
 }
 
-// The names on the cart's lines, top to bottom.
-QStringList cartNames(const JourneyApp &app)
-{
-    QStringList out;
-    for (int i = 0; app.shown(QStringLiteral("cartLineName_%1").arg(i)); ++i)
-        out << app.textOf(QStringLiteral("cartLineName_%1").arg(i));
-    return out;
-}
-
 // The cart line showing this product; -1 when none.
 int lineOf(const JourneyApp &app, const QString &name)
 {
@@ -163,15 +157,6 @@ class TestJourneyCounter : public QObject
             return screens.size() == 2 && screens[1] != before;
         }, 20000);
         return screens.size() == 2 ? screens[1] : QImage();
-    }
-
-    // The scanner: the code and Enter, typed into the focused search field.
-    static bool scan(JourneyApp &app, const char *code)
-    {
-        if (!app.type(QStringLiteral("retailSearch"), QString::fromLatin1(code)))
-            return false;
-        QTest::keyClick(app.window(), Qt::Key_Return);
-        return QTest::qWaitFor([&] { return app.prop(QStringLiteral("retailSearch"), "text").toString().isEmpty(); }, 10000);
     }
 
     // The way in and the counter from the launcher.

@@ -9,6 +9,7 @@
 // order and the reply is lost after the server took it: the kiosk reads the table back and the
 // order is on the server once. Each step leaves build/journey/shopfault-NN-<step>.png (the display's
 // screens: shopfault-screen-<n>-<step>.png) and checks what the server holds.
+#include "counter_steps.h"
 #include "journey_app.h"
 #include "launcher_screen_state.h"
 #include "peer.h"
@@ -31,7 +32,9 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+using journey::cartNames;
 using journey::JourneyApp;
+using journey::scan;
 using journey::Peer;
 using journey::PeerLink;
 using journey::ServerDay;
@@ -86,24 +89,6 @@ QStringList serverTab(int slot)
             out << QStringLiteral("%1 x%2").arg(qstr(line.value("sku", Json::object()).value("id", std::string()))).arg(line.value("qty", 0));
     }
     return out;
-}
-
-// The names of the cart's lines on the till's screen, top first.
-QStringList cartNames(const JourneyApp &app)
-{
-    QStringList names;
-    for (int i = 0; app.find(QStringLiteral("cartLine_%1").arg(i)); ++i)
-        names << app.textOf(QStringLiteral("cartLineName_%1").arg(i));
-    return names;
-}
-
-// A barcode read by the scanner: the code typed into the search field, then Enter.
-bool scan(JourneyApp &app, const char *code)
-{
-    if (!app.type(QStringLiteral("retailSearch"), QString::fromLatin1(code)))
-        return false;
-    QTest::keyClick(app.window(), Qt::Key_Return);
-    return true;
 }
 
 // Signs in and opens the counter with its products shown.
