@@ -360,7 +360,9 @@ private Q_SLOTS:
             QCOMPARE(ServerDay::linesOf(order), (QStringList{"m-cf-den x1 new", "m-cf-sua x1 new"}));
         }
 
-        // The guest pays by transfer: the QR, then the bank reports it paid.
+        // The guest pays by transfer: the QR, then the bank reports it paid. The "sent" message lies
+        // over the cart button until it goes.
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("menuMessage")), QString(), 15000);
         QVERIFY(app.tap(QStringLiteral("bookCartButton")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("cartSheet")), 10000);
         QVERIFY(app.tap(QStringLiteral("sheet_payButton")));
