@@ -57,6 +57,21 @@ bool kioskSettled(JourneyApp &app)
     }, 10000);
 }
 
+// No picture on screen is still loading (the server draws them on first request).
+bool picturesLoaded(JourneyApp &app)
+{
+    return QTest::qWaitFor([&] {
+        QList<QQuickItem *> todo{app.window()->contentItem()};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->inherits("QQuickImage") && JourneyApp::visibleChain(item) && item->property("status").toInt() == 2)
+                return false; // Image.Loading
+            todo.append(item->childItems());
+        }
+        return true;
+    }, 10000);
+}
+
 // The application's shell, for the screens that no launcher tile opens.
 AppShell *shellOf(JourneyApp &app)
 {
@@ -216,9 +231,22 @@ private Q_SLOTS:
         QVERIFY(journey::signIn(app, QStringLiteral("Nguyễn Thị Lan"), QStringLiteral("1357")));
         QVERIFY(app.tap(QStringLiteral("tile_retail")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("retailScreen")), 10000);
+        // The kitchen's journey opened the branch's shift at its till; run alone, the cashier opens it here.
+        const Json shift = ServerDay::read().shift();
+        if (shift.is_null() || shift.value("status", std::string()) != "open") {
+            QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("retailShiftStrip")), 10000);
+            QVERIFY(app.tap(QStringLiteral("retailShiftButton")));
+            QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("denomField_0")), 10000);
+            QVERIFY(app.type(QStringLiteral("denomField_0"), QStringLiteral("1")));
+            QVERIFY(app.tap(QStringLiteral("openShiftButton")));
+            QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("shiftDialog")), 10000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!app.shown(QStringLiteral("retailShiftStrip")), 10000);
         const QString icon = app.waitShownBy(QStringLiteral("retailTabIcon_"), "name", QStringLiteral("tablet"));
         QVERIFY(!icon.isEmpty());
         const QString tab = QStringLiteral("retailTab_") + icon.mid(QStringLiteral("retailTabIcon_").size());
+        // Marked: the shopper is waiting to pay.
+        QTRY_VERIFY_WITH_TIMEOUT(app.prop(tab, "payRequested").toBool(), 10000);
         QVERIFY(app.shot(QStringLiteral("tab")));
         QVERIFY(app.tap(tab));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("cartLine_0")), 10000);
@@ -410,6 +438,7 @@ private Q_SLOTS:
         QVERIFY(shell);
         QVERIFY(shell->navigator().open(QStringLiteral("retail_catalogue")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("catalogueDetailsButton")), 10000);
+        QVERIFY(picturesLoaded(app));
         QVERIFY(app.shot(QStringLiteral("book")));
 
         // A product from the page, twice; one taken off again in the cart.
@@ -419,13 +448,27 @@ private Q_SLOTS:
         QVERIFY(!product.isEmpty());
         QVERIFY(app.tap(QStringLiteral("catalogueAddButton")));
         QVERIFY(app.tap(QStringLiteral("catalogueAddButton")));
+        QVERIFY(picturesLoaded(app));
         QVERIFY(app.shot(QStringLiteral("product")));
         QVERIFY(app.tap(QStringLiteral("cataloguePanelCart")));
         QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("catalogueCartQty_0")), QStringLiteral("2"), 10000);
         QVERIFY(app.tap(QStringLiteral("catalogueCartMinus_0")));
         QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("catalogueCartQty_0")), QStringLiteral("1"), 10000);
         QVERIFY(app.shot(QStringLiteral("cart")));
-        QVERIFY(app.tap(QStringLiteral("catalogueCartClose")));
+
+        // The shopper pays in cash: the kiosk calls staff to the counter.
+        QVERIFY(app.tap(QStringLiteral("catalogueCartCheckout")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("catalogueMethodDialog")), 10000);
+        QVERIFY(app.shot(QStringLiteral("method")));
+        QVERIFY(app.tap(QStringLiteral("catalogueMethod_cash")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("catalogueNoticeDialog")), 10000);
+        QVERIFY(app.textOf(QStringLiteral("catalogueNoticeMessage")).endsWith(QStringLiteral("120.000đ")));
+        QVERIFY(app.shot(QStringLiteral("staff-called")));
+        QVERIFY(app.tap(QStringLiteral("catalogueNoticeButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("catalogueNoticeDialog")), 10000);
+        const QList<Json> asked = sandbox::logged("POST", QStringLiteral("/api/catalogue/request-payment"));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(qstr(sandbox::bodyOf(asked[0]).value("method", std::string())), QStringLiteral("cash"));
 
         // The server holds the kiosk's cart with the one line.
         Json lines;
@@ -451,7 +494,17 @@ private Q_SLOTS:
             QCOMPARE(day.payments().size(), paymentsBefore + 1);
             const Json &payment = day.payments().back();
             QCOMPARE(qstr(payment["method"].get<std::string>()), QStringLiteral("cash"));
-            QVERIFY(payment.value("amount", qint64(0)) > 0);
+            QCOMPARE(payment.value("amount", qint64(0)) - payment.value("change", qint64(0)), 120000);
+            // The sale is the kiosk's cart: its one line, paid.
+            const auto sale = std::find_if(day.orders().begin(), day.orders().end(), [&](const Json &o) {
+                return o.value("id", std::string()) == payment.value("order_id", std::string());
+            });
+            QVERIFY(sale != day.orders().end());
+            QCOMPARE(qstr(sale->value("status", std::string())), QStringLiteral("paid"));
+            QStringList saleLines;
+            for (const Json &l : (*sale)["items"])
+                saleLines << QStringLiteral("%1 x%2").arg(qstr(l.value("name", std::string()))).arg(l.value("qty", 0));
+            QCOMPARE(saleLines, QStringList{product + QStringLiteral(" x1")});
         }
         QVERIFY(app.shot(QStringLiteral("after")));
         QCOMPARE(app.takeWarnings(), QStringList());
