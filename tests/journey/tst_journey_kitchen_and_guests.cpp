@@ -72,6 +72,31 @@ bool picturesLoaded(JourneyApp &app)
     }, 10000);
 }
 
+// The branch's shift is open: the one of an earlier journey of this run, or one the cashier opens
+// now with a 500 000 note from the shift button `button` of her screen.
+bool openShiftIfNone(JourneyApp &app, const QString &button)
+{
+    const Json shift = ServerDay::read().shift();
+    if (!shift.is_null() && shift.value("status", std::string()) == "open")
+        return true;
+    if (!app.tap(button) || !QTest::qWaitFor([&] { return app.shown(QStringLiteral("denomField_0")); }, 10000)
+        || !app.type(QStringLiteral("denomField_0"), QStringLiteral("1")) || !app.tap(QStringLiteral("openShiftButton")))
+        return false;
+    return QTest::qWaitFor([&] {
+        const Json now = ServerDay::read().shift();
+        return !app.find(QStringLiteral("shiftDialog")) && !now.is_null() && now.value("status", std::string()) == "open";
+    }, 10000);
+}
+
+// The QML engine warned of nothing since the last look; what it warned of goes to the log.
+bool noWarnings(JourneyApp &app)
+{
+    const QStringList warnings = app.takeWarnings();
+    for (const QString &w : warnings)
+        qWarning("%s", qPrintable(w));
+    return warnings.isEmpty();
+}
+
 // The application's shell, for the screens that no launcher tile opens.
 AppShell *shellOf(JourneyApp &app)
 {
@@ -156,8 +181,9 @@ private Q_SLOTS:
         QVERIFY(journey::signIn(app, QStringLiteral("Phạm Anh Tuấn"), QStringLiteral("3690")));
         QVERIFY(app.tap(QStringLiteral("tile_kds")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("kdsScreen")), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("kdsEmpty")), 10000);
-        QVERIFY(app.shot(QStringLiteral("empty")));
+        // Empty, or with the dishes of the journeys before (the guest's coffees at the bar).
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("kdsEmpty")) || app.shown(QStringLiteral("kdsGrid")), 10000);
+        QVERIFY(app.shot(QStringLiteral("before")));
         link.say(QStringLiteral("kds-ready"));
 
         QVERIFY(link.heard(QStringLiteral("sent"), 120000));
@@ -184,10 +210,11 @@ private Q_SLOTS:
         QVERIFY(app.shot(QStringLiteral("done")));
         for (const QString &dish : {QStringLiteral("Bún riêu cua"), QStringLiteral("Cơm tấm sườn bì chả")})
             QVERIFY(moveTicket(app, dish, QStringLiteral("Đã giao")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("kdsEmpty")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ticketOf(app, QStringLiteral("Bún riêu cua")) < 0
+                                     && ticketOf(app, QStringLiteral("Cơm tấm sườn bì chả")) < 0, 10000);
         QVERIFY(app.shot(QStringLiteral("handed-over")));
         link.say(QStringLiteral("served"));
-        QCOMPARE(app.takeWarnings(), QStringList());
+        QVERIFY2(noWarnings(app), "the QML warnings are above");
     }
 
     // The cashier's till while a guest orders at a table: it rings, and she confirms the order.
@@ -216,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(!app.shown(QStringLiteral("ringingBell")));
         QVERIFY(app.shot(QStringLiteral("confirmed")));
         link.say(QStringLiteral("confirmed"));
-        QCOMPARE(app.takeWarnings(), QStringList());
+        QVERIFY2(noWarnings(app), "the QML warnings are above");
     }
 
     // The retail counter: the kiosk's cart is a tab with the tablet icon; the cashier takes it and
@@ -231,16 +258,7 @@ private Q_SLOTS:
         QVERIFY(journey::signIn(app, QStringLiteral("Nguyễn Thị Lan"), QStringLiteral("1357")));
         QVERIFY(app.tap(QStringLiteral("tile_retail")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("retailScreen")), 10000);
-        // The kitchen's journey opened the branch's shift at its till; run alone, the cashier opens it here.
-        const Json shift = ServerDay::read().shift();
-        if (shift.is_null() || shift.value("status", std::string()) != "open") {
-            QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("retailShiftStrip")), 10000);
-            QVERIFY(app.tap(QStringLiteral("retailShiftButton")));
-            QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("denomField_0")), 10000);
-            QVERIFY(app.type(QStringLiteral("denomField_0"), QStringLiteral("1")));
-            QVERIFY(app.tap(QStringLiteral("openShiftButton")));
-            QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("shiftDialog")), 10000);
-        }
+        QVERIFY(openShiftIfNone(app, QStringLiteral("retailShiftButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!app.shown(QStringLiteral("retailShiftStrip")), 10000);
         const QString icon = app.waitShownBy(QStringLiteral("retailTabIcon_"), "name", QStringLiteral("tablet"));
         QVERIFY(!icon.isEmpty());
@@ -260,57 +278,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("checkoutDialog")), 10000);
         QVERIFY(app.shot(QStringLiteral("paid")));
         link.say(QStringLiteral("paid"));
-        QCOMPARE(app.takeWarnings(), QStringList());
+        QVERIFY2(noWarnings(app), "the QML warnings are above");
     }
 
-    // ---- The journeys.
-
-    void aKitchenServesATable()
-    {
-        if (PeerLink::active())
-            QSKIP("a peer runs only its own slot");
-        JourneyApp app(QStringLiteral("kitchen-"));
-        QVERIFY(app.started());
-        QVERIFY(journey::openPosAsCashier(app));
-        QVERIFY(app.tap(QStringLiteral("shiftButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("denomField_0")), 10000);
-        QVERIFY(app.type(QStringLiteral("denomField_0"), QStringLiteral("1")));
-        QVERIFY(app.tap(QStringLiteral("openShiftButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("shiftDialog")), 10000);
-
-        Peer kds(kJourneyTest, QStringLiteral("kitchenDisplay"));
-        QVERIFY(kds.started());
-        QVERIFY(kds.heard(QStringLiteral("kds-ready"), 60000));
-
-        // Two dishes on table A3, sent to the kitchen.
-        QVERIFY(app.tap(QStringLiteral("tableCard_A3")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billPane")), 10000);
-        QVERIFY(app.tap(QStringLiteral("addFnb")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuPickerPanel")), 10000);
-        QVERIFY(pickKitchenDish(app, QStringLiteral("riêu"), QStringLiteral("Bún riêu cua"), 0));
-        QVERIFY(pickKitchenDish(app, QStringLiteral("Cơm tấm"), QStringLiteral("Cơm tấm sườn bì chả"), 1));
-        QVERIFY(app.tap(QStringLiteral("menuPickerBack")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("tableCard_A3")), 10000);
-        QVERIFY(app.tap(QStringLiteral("sendKitchen")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.toastShown(QStringLiteral("Đã gửi món vào bếp/bar.")), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(tableLines(QStringLiteral("A3")), (QStringList{"m-bun-rieu x1 new", "m-com-tam x1 new"}),
-                                  10000);
-        QVERIFY(app.shot(QStringLiteral("sent")));
-        kds.say(QStringLiteral("sent"));
-
-        // The kitchen takes, makes and hands over both: the floor hears it, the bill shows them served.
-        QVERIFY(kds.heard(QStringLiteral("served"), 90000));
-        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("tableStatus_A3")), QStringLiteral("Đã đủ món"), 10000);
-        QVERIFY(app.tap(QStringLiteral("tableCard_A3")));
-        QTRY_COMPARE_WITH_TIMEOUT(app.prop(QStringLiteral("billLine_0"), "statusLabel").toString(),
-                                  QStringLiteral("Đã phục vụ"), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(app.prop(QStringLiteral("billLine_1"), "statusLabel").toString(),
-                                  QStringLiteral("Đã phục vụ"), 10000);
-        QCOMPARE(tableLines(QStringLiteral("A3")), (QStringList{"m-bun-rieu x1 served", "m-com-tam x1 served"}));
-        QVERIFY(app.shot(QStringLiteral("served")));
-        QVERIFY(kds.passed());
-        QCOMPARE(app.takeWarnings(), QStringList());
-    }
+    // ---- The journeys. The till of the kitchen's journey goes last: an application torn down in this
+    // process leaves its table-service screen behind, still hearing the branch's events.
 
     void aGuestOrdersAtTheTable()
     {
@@ -368,9 +340,10 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("bookCartButton")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("cartSheet")), 10000);
         QVERIFY(app.shot(QStringLiteral("cart")));
+        const qsizetype ordersBefore = sandbox::logged("POST", QStringLiteral("/api/orders")).size();
         QVERIFY(app.tap(QStringLiteral("sheet_sendButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!app.shown(QStringLiteral("cartSheet")), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(sandbox::logged("POST", QStringLiteral("/api/orders")).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(sandbox::logged("POST", QStringLiteral("/api/orders")).size(), ordersBefore + 1, 10000);
         {
             const Json order = orderFrom(ServerDay::read(), "customer_tablet");
             QVERIFY(!order.is_null());
@@ -423,7 +396,7 @@ private Q_SLOTS:
             }
             QCOMPARE(bankPayments, 1);
         }
-        QCOMPARE(app.takeWarnings(), QStringList());
+        QVERIFY2(noWarnings(app), "the QML warnings are above");
     }
 
     void aShopperSendsACartToTheCounter()
@@ -507,7 +480,50 @@ private Q_SLOTS:
             QCOMPARE(saleLines, QStringList{product + QStringLiteral(" x1")});
         }
         QVERIFY(app.shot(QStringLiteral("after")));
-        QCOMPARE(app.takeWarnings(), QStringList());
+        QVERIFY2(noWarnings(app), "the QML warnings are above");
+    }
+
+    void aKitchenServesATable()
+    {
+        if (PeerLink::active())
+            QSKIP("a peer runs only its own slot");
+        JourneyApp app(QStringLiteral("kitchen-"));
+        QVERIFY(app.started());
+        QVERIFY(journey::openPosAsCashier(app));
+        QVERIFY(openShiftIfNone(app, QStringLiteral("shiftButton")));
+
+        Peer kds(kJourneyTest, QStringLiteral("kitchenDisplay"));
+        QVERIFY(kds.started());
+        QVERIFY(kds.heard(QStringLiteral("kds-ready"), 60000));
+
+        // Two dishes on table A3, sent to the kitchen.
+        QVERIFY(app.tap(QStringLiteral("tableCard_A3")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billPane")), 10000);
+        QVERIFY(app.tap(QStringLiteral("addFnb")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuPickerPanel")), 10000);
+        QVERIFY(pickKitchenDish(app, QStringLiteral("riêu"), QStringLiteral("Bún riêu cua"), 0));
+        QVERIFY(pickKitchenDish(app, QStringLiteral("Cơm tấm"), QStringLiteral("Cơm tấm sườn bì chả"), 1));
+        QVERIFY(app.tap(QStringLiteral("menuPickerBack")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("tableCard_A3")), 10000);
+        QVERIFY(app.tap(QStringLiteral("sendKitchen")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.toastShown(QStringLiteral("Đã gửi món vào bếp/bar.")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(tableLines(QStringLiteral("A3")), (QStringList{"m-bun-rieu x1 new", "m-com-tam x1 new"}),
+                                  10000);
+        QVERIFY(app.shot(QStringLiteral("sent")));
+        kds.say(QStringLiteral("sent"));
+
+        // The kitchen takes, makes and hands over both: the floor hears it, the bill shows them served.
+        QVERIFY(kds.heard(QStringLiteral("served"), 90000));
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("tableStatus_A3")), QStringLiteral("Đã đủ món"), 10000);
+        QVERIFY(app.tap(QStringLiteral("tableCard_A3")));
+        QTRY_COMPARE_WITH_TIMEOUT(app.prop(QStringLiteral("billLine_0"), "statusLabel").toString(),
+                                  QStringLiteral("Đã phục vụ"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.prop(QStringLiteral("billLine_1"), "statusLabel").toString(),
+                                  QStringLiteral("Đã phục vụ"), 10000);
+        QCOMPARE(tableLines(QStringLiteral("A3")), (QStringList{"m-bun-rieu x1 served", "m-com-tam x1 served"}));
+        QVERIFY(app.shot(QStringLiteral("served")));
+        QVERIFY(kds.passed());
+        QVERIFY2(noWarnings(app), "the QML warnings are above");
     }
 };
 
