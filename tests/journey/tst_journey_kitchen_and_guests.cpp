@@ -31,14 +31,7 @@ const QString kJourneyTest = QStringLiteral("tst_journey_kitchen_and_guests");
 // it without extras when it offers some. The dish is then the bill's line `line`.
 bool pickKitchenDish(JourneyApp &app, const QString &search, const QString &name, int line)
 {
-    if (!app.type(QStringLiteral("menuPickerSearch"), search))
-        return false;
-    const bool narrowed = QTest::qWaitFor([&] {
-        QQuickItem *first = app.find(QStringLiteral("menuTile_0"));
-        return first && first->property("name").toString() == name && app.shown(QStringLiteral("menuTile_0"))
-            && !app.shown(QStringLiteral("menuTile_1"));
-    }, 10000);
-    if (!narrowed || !app.tap(QStringLiteral("menuTile_0")))
+    if (!journey::searchAndPickDish(app, search, name))
         return false;
     const QString billLine = QStringLiteral("billLine_%1").arg(line);
     QTest::qWaitFor([&] { return app.shown(QStringLiteral("menuOptionDialog")) || app.shown(billLine); }, 10000);
