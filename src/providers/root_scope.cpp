@@ -99,7 +99,12 @@ void RootScope::installServiceHooks(SocketService &socket)
     socket.hooks.configureRing = [ringing](const QString &serverUrl, const QString &sound) {
         ringing->configure(serverUrl, sound);
     };
-    socket.hooks.ring = [ringing](const QString &key) { ringing->ring(key); };
+    // The guests' self-order page is in guests' hands: the staff bell would ring at their table and
+    // cover their cart; the tills ring instead.
+    socket.hooks.ring = [ringing, notifier](const QString &key) {
+        if (!notifier->selfOrderScreenOpen())
+            ringing->ring(key);
+    };
     socket.hooks.clearRing = [ringing](const QString &key) { ringing->clear(key); };
     socket.hooks.flashKds = [ringing] { ringing->flashKds(); };
     socket.hooks.reconcilePrint = [printTracking](const QString &event, const Json &payload) {

@@ -469,4 +469,18 @@ inline Json control(const QString &path, const Json &body = Json::object())
     return reply.json;
 }
 
+// Searches the POS menu picker and taps the dish once the search has narrowed the tiles to it (tiles
+// are named by their place, which the search changes). False when it does not narrow to the dish.
+inline bool searchAndPickDish(JourneyApp &app, const QString &search, const QString &name)
+{
+    if (!app.type(QStringLiteral("menuPickerSearch"), search))
+        return false;
+    const bool narrowed = QTest::qWaitFor([&] {
+        QQuickItem *first = app.find(QStringLiteral("menuTile_0"));
+        return first && first->property("name").toString() == name && app.shown(QStringLiteral("menuTile_0"))
+            && !app.shown(QStringLiteral("menuTile_1"));
+    }, 10000);
+    return narrowed && app.tap(QStringLiteral("menuTile_0"));
+}
+
 } // namespace journey

@@ -7,6 +7,8 @@
 #include "platform/machine_interfaces.h"
 #include "platform/sound_cache.h"
 #include "providers/ring_controller.h"
+#include "providers/root_scope.h"
+#include "services/app_notifier.h"
 #include "services/api/auth_api.h"
 #include "services/api/printing_api.h"
 #include "services/api_service.h"
@@ -280,6 +282,25 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(cache.fileFor(address)));
         QCOMPARE(QCoro::waitFor(cache.localFile(QStringLiteral("file:///etc/passwd"))), QString());
         QCOMPARE(cache.downloads(), 1);
+    }
+
+    // The application's own hooks: a guest's order or call rings the staff device, but not the
+    // tablet that shows the guests' self-order page (the bell would cover the guests' cart).
+    void guestsPageStaysSilent()
+    {
+        RootScope scope(nullptr);
+        SocketService socket;
+        scope.installServiceHooks(socket);
+        RingController &ring = scope.ringer();
+        ring.acknowledge();
+        scope.notifier().setSelfOrderScreenOpen(true);
+        socket.hooks.ring(QStringLiteral("o-1"));
+        socket.hooks.ring(QStringLiteral("staff:t-a2"));
+        QCOMPARE(ring.ringCount(), 0);
+        scope.notifier().setSelfOrderScreenOpen(false);
+        socket.hooks.ring(QStringLiteral("o-1"));
+        QCOMPARE(ring.ringKeys(), QStringList{QStringLiteral("o-1")});
+        ring.acknowledge();
     }
 
     // Guests' orders and calls from the sandbox ring; the kitchen's confirmation clears the order.
