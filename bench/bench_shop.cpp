@@ -203,10 +203,12 @@ struct ScanFigures {
 };
 
 // The scanner types the code and Enter into the focused search field.
+qint64 g_keysDone = 0;
 void scanInto(QQuickWindow *window, const QString &code)
 {
     for (const QChar c : code)
         QTest::sendKeyEvent(QTest::Click, window, Qt::Key(c.unicode()), QString(c), Qt::NoModifier);
+    g_keysDone = nowNs();
     QTest::keyClick(window, Qt::Key_Return);
 }
 
@@ -232,9 +234,14 @@ void benchScan(ScanFigures &out)
         const auto &[code, name] = products[i];
         const qint64 from = nowNs();
         scanInto(view->window(), code);
+        const qint64 typed = nowNs();
         if (!waitUntil([&] { return shownWithText(view->window(), QStringLiteral("cartLineName_"), name) != nullptr; }))
             qFatal("the scanned line %s did not show", qPrintable(name));
+        const qint64 found = nowNs();
         const double took = ms(frames.swappedAfter(nowNs()) - from);
+        if (qEnvironmentVariableIsSet("TILLORA_BENCH_DETAIL"))
+            say(QStringLiteral("  scan %1: keys %5 ms, keys and Enter %2 ms, row in the view %3 ms, in a frame %4 ms")
+                    .arg(code).arg(ms(typed - from), 0, 'f', 1).arg(ms(found - from), 0, 'f', 1).arg(took, 0, 'f', 1).arg(ms(g_keysDone - from), 0, 'f', 1));
         (i < 3 ? out.local : out.lookedUp).append(took);
         // The field empties for the next scan and the cart's save settles.
         waitUntil([&] { return state->query().isEmpty(); });
@@ -385,7 +392,10 @@ void benchDisplay(DisplayFigures &out, const QString &logPath)
     ApiService api{QStringLiteral("http://127.0.0.1:9"), std::nullopt, std::nullopt};
     SocketService socket;
     CustomerDisplayController display{&api, nullptr, &socket};
-    SecondScreen screen(SecondScreenOptions{.program = QCoreApplication::applicationFilePath(), .port = freeLoopbackPort()});
+    SecondScreenOptions options;
+    options.program = QCoreApplication::applicationFilePath();
+    options.port = freeLoopbackPort();
+    SecondScreen screen(options);
     runTask(screen.open(&display));
     // The display's first frames, with the content the open pushed.
     if (!waitUntil([&] { return !displayLog(logPath).isEmpty(); }, 30000))
