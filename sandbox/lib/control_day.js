@@ -63,6 +63,32 @@ function addDayControls(r, state, pos) {
     return { ok: true, table_ids: added };
   }));
 
+  // {"count"}: a large shop for the benchmarks: `count` more retail products (SP0001 ... with
+  // barcodes 8938000000001 ...) over eight new categories, sold in both channels, without pictures.
+  // Gone at the next reset.
+  r.post('/skus/add', handle((b) => {
+    const count = Math.trunc(Number(b.count));
+    if (!(count > 0 && count <= 20000)) throw new HttpError(400, '"count" must be 1 to 20000');
+    const skus = state.data.skus || (state.data.skus = []);
+    const start = skus.filter((s) => /^sku-sp\d+$/.test(s.id)).length;
+    const words = ['Bánh quy', 'Kẹo dừa', 'Trà túi lọc', 'Cà phê gói', 'Nước suối', 'Mì ly', 'Hạt điều', 'Khô bò'];
+    const added = [];
+    for (let i = 0; i < count; i++) {
+      const n = start + i + 1;
+      const code = `SP${String(n).padStart(4, '0')}`;
+      const s = {
+        id: `sku-sp${n}`, barcode: String(8938000000000 + n), name: `${words[n % 8]} ${code}`, emoji: '📦',
+        price: 10000 + (n % 50) * 1000, vat: 8, stock: n % 23 === 0 ? 0 : 5 + (n % 40), unit: 'gói',
+        category: `Nhóm ${(n % 8) + 1}`, warehouse_id: 'wh-sala', track_lot: false, expiry_required: false,
+        description: '', channels: ['retail', 'fnb_retail'],
+      };
+      skus.push(s);
+      Map.prototype.set.call(pos.skuStock, s.id, s.stock); // no stock event for a new product
+      added.push(s.id);
+    }
+    return { ok: true, sku_ids: added };
+  }));
+
   // {"branch", "table_id"|"table_code", "status"?}: the kitchen brings out every line of the table
   // that was sent to it ("served" unless another kitchen state is given).
   r.post('/tables/serve', handle((b) => {

@@ -145,3 +145,31 @@ test('a stored area read back as the routes keep it, and an unknown one refused'
     assert.equal(r.status, 404, area);
   }
 });
+
+test('a large shop: products added for the benchmarks are paged, searched and scanned, then gone at the reset', async (t) => {
+  const { base, stop } = await start();
+  t.after(stop);
+  const login = async () => (await call(base, 'POST', '/api/login', { username: '', pin: '1357', branch_id: 'sala' })).data.token;
+  let token = await login();
+  const before = (await call(base, 'GET', '/api/skus', undefined, token)).data.length;
+  for (const count of [0, -3, 20001, 'many']) {
+    assert.equal((await call(base, 'POST', '/__sandbox/skus/add', { count })).status, 400, String(count));
+  }
+  let r = await call(base, 'POST', '/__sandbox/skus/add', { count: 5000 });
+  assert.equal(r.status, 200);
+  assert.equal(r.data.sku_ids.length, 5000);
+  // A second call goes on numbering where the first stopped.
+  r = await call(base, 'POST', '/__sandbox/skus/add', { count: 2 });
+  assert.deepEqual(r.data.sku_ids, ['sku-sp5001', 'sku-sp5002']);
+  r = await call(base, 'GET', '/api/skus?page=3&limit=40', undefined, token);
+  assert.equal(r.data.total, before + 5002);
+  assert.equal(r.data.items.length, 40);
+  r = await call(base, 'GET', '/api/skus?page=1&limit=40&q=SP4999', undefined, token);
+  assert.deepEqual(r.data.items.map((s) => [s.barcode, s.stock > 0]), [['8938000004999', true]]);
+  r = await call(base, 'GET', '/api/skus/barcode/8938000000023', undefined, token);
+  assert.deepEqual([r.status, r.data.name, r.data.stock], [200, 'Khô bò SP0023', 0]);
+  await call(base, 'POST', '/__sandbox/reset', {});
+  token = await login();
+  assert.equal((await call(base, 'GET', '/api/skus', undefined, token)).data.length, before);
+  assert.equal((await call(base, 'GET', '/api/skus/barcode/8938000000023', undefined, token)).status, 404);
+});

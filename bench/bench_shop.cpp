@@ -1,0 +1,538 @@
+// Figures of the counter, the kitchen board and the customer display against a local sandbox
+// (offscreen, software rendering, as in CI), each over several runs on a fresh sandbox:
+//  - scan: a barcode typed by the scanner into the retail screen's search field with Enter, until
+//    the frame that shows its cart row; products of the loaded page, and products only the server's
+//    barcode lookup finds (5,000 more products in the shop);
+//  - grid: the retail grid over 5,000 products paged down to the end, then searched key by key; the
+//    window redraws without pause, so the longest gap between frames is the longest stretch the UI
+//    thread was away, split into the work between frames and the frame itself (polish, sync, render);
+//  - kds: the kitchen board with 300 tickets; the clock's tick (timers, bars, station counts) and the
+//    frame that follows it;
+//  - display: a cart change in the main process's display controller until the next frame of the
+//    real display process (this program started with --customer-display, fed over the loopback bridge).
+// Built, not run by ctest:  build/bench/tillora_bench_shop [--runs N] [--only scan,grid,kds,display]
+#include "bootstrap.h"
+#include "kds_screen_state.h"
+#include "platform/app_host.h"
+#include "providers/auth_provider.h"
+#include "providers/customer_display_bridge.h"
+#include "providers/customer_display_controller.h"
+#include "providers/root_scope.h"
+#include "providers/second_screen.h"
+#include "retail_screen_state.h"
+#include "services/api/pos_api.h"
+#include "services/api_service.h"
+#include "services/black_box.h"
+#include "services/socket_service.h"
+#include "support/run_task.h"
+#include "support/sandbox.h"
+#include "support/view_harness.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// The machine's monotonic clock, the same in the display process.
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double ms(qint64 ns) { return double(ns) / 1e6; }
+
+void say(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void pause(int msecs)
+{
+    waitUntil([] { return false; }, msecs);
+}
+
+// "median (min-max)" of a list.
+QString spread(QList<double> v, int decimals = 1)
+{
+    if (v.isEmpty())
+        return QStringLiteral("-");
+    std::sort(v.begin(), v.end());
+    return QStringLiteral("%1 (%2-%3)").arg(v[v.size() / 2], 0, 'f', decimals).arg(v.first(), 0, 'f', decimals).arg(v.last(), 0, 'f', decimals);
+}
+
+bool shown(QQuickItem *item)
+{
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (!at->isVisible() || at->opacity() <= 0)
+            return false;
+    }
+    return item && item->width() > 0 && item->height() > 0;
+}
+
+// A shown item whose objectName starts with `prefix` and whose text is `text`.
+QQuickItem *shownWithText(QQuickWindow *window, const QString &prefix, const QString &text)
+{
+    QList<QQuickItem *> todo{window->contentItem()};
+    while (!todo.isEmpty()) {
+        QQuickItem *item = todo.takeFirst();
+        if (item->objectName().startsWith(prefix) && item->property("text").toString() == text && shown(item))
+            return item;
+        todo.append(item->childItems());
+    }
+    return nullptr;
+}
+
+// Every frame of a window: when its frame began (after the animations advanced, before polish) and
+// when it was swapped. `continuous` asks for the next frame as soon as one is out, so a busy UI
+// thread shows as a long gap.
+class FrameLog : public QObject
+{
+public:
+    FrameLog(QQuickWindow *window, bool continuous) : m_window(window)
+    {
+        connect(window, &QQuickWindow::afterAnimating, this, [this] { m_begun = nowNs(); }, Qt::DirectConnection);
+        connect(window, &QQuickWindow::frameSwapped, this, [this, continuous] {
+            m_frames.append({m_begun, nowNs()});
+            if (continuous)
+                QTimer::singleShot(0, m_window, [this] { m_window->update(); });
+        });
+        window->update();
+    }
+    struct Frame {
+        qint64 begun = 0;
+        qint64 swapped = 0;
+    };
+    const QList<Frame> &frames() const { return m_frames; }
+    qsizetype count() const { return m_frames.size(); }
+    // The first frame swapped after `ns`, waiting for one when needed; 0 when none came.
+    qint64 swappedAfter(qint64 ns)
+    {
+        m_window->update();
+        qint64 found = 0;
+        waitUntil([&] {
+            for (const Frame &f : std::as_const(m_frames)) {
+                if (f.swapped > ns)
+                    return (found = f.swapped) != 0;
+            }
+            return false;
+        });
+        return found;
+    }
+    struct Gaps {
+        double longest = 0;  // swap to swap
+        double between = 0;  // swap to the next frame's beginning: events, replies, bindings
+        double frame = 0;    // a frame's beginning to its swap: polish (delegates), sync, render
+        int over16 = 0;
+        int frames = 0;
+    };
+    Gaps gapsSince(qsizetype first) const
+    {
+        Gaps g;
+        for (qsizetype i = std::max<qsizetype>(1, first); i < m_frames.size(); ++i) {
+            const double gap = ms(m_frames[i].swapped - m_frames[i - 1].swapped);
+            g.longest = std::max(g.longest, gap);
+            g.between = std::max(g.between, ms(m_frames[i].begun - m_frames[i - 1].swapped));
+            g.frame = std::max(g.frame, ms(m_frames[i].swapped - m_frames[i].begun));
+            g.over16 += gap > 16.0;
+            ++g.frames;
+        }
+        return g;
+    }
+
+private:
+    QQuickWindow *m_window;
+    qint64 m_begun = 0;
+    QList<Frame> m_frames;
+};
+
+void postControl(const QString &path, const Json &body)
+{
+    const sandbox::Reply reply = sandbox::request("POST", path, body);
+    if (reply.status != 200)
+        qFatal("%s answered %d: %s", qPrintable(path), reply.status, reply.body.constData());
+}
+
+// The cashier of Sala with the shift open, on the retail screen with its first page loaded.
+std::unique_ptr<ViewHarness> openCounter()
+{
+    auto view = std::make_unique<ViewHarness>(sandbox::baseUrl(), QSize(1366, 768));
+    AuthProvider *session = view->scope().auth();
+    runTask(session->loaded());
+    runTask(session->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
+    Json counts = Json::object();
+    runTask(view->api().pos().openShiftCounts(false, counts, 0, QStringLiteral("morning")));
+    if (!view->load(QStringLiteral("retail")))
+        qFatal("the retail screen did not load: %s", qPrintable(view->lastError()));
+    auto *state = view->stateAs<RetailScreenState>();
+    if (!waitUntil([&] { return !state->loading() && shown(view->find(QStringLiteral("skuTile_0"))); }))
+        qFatal("the retail grid did not show");
+    return view;
+}
+
+// ---- scan
+
+struct ScanFigures {
+    QList<double> local, lookedUp;
+};
+
+// The scanner types the code and Enter into the focused search field.
+qint64 g_keysDone = 0;
+void scanInto(QQuickWindow *window, const QString &code)
+{
+    for (const QChar c : code)
+        QTest::sendKeyEvent(QTest::Click, window, Qt::Key(c.unicode()), QString(c), Qt::NoModifier);
+    g_keysDone = nowNs();
+    QTest::keyClick(window, Qt::Key_Return);
+}
+
+void benchScan(ScanFigures &out)
+{
+    sandbox::reset();
+    postControl(QStringLiteral("/__sandbox/skus/add"), {{"count", 5000}});
+    auto view = openCounter();
+    auto *state = view->stateAs<RetailScreenState>();
+    FrameLog frames(view->window(), false);
+    if (!view->type(QStringLiteral("retailSearch"), QString()))
+        qFatal("no search field");
+    // On the first page (no request), then beyond it (the server's barcode lookup).
+    const QList<std::pair<QString, QString>> products{
+        {QStringLiteral("8936012300017"), QStringLiteral("Cà phê hạt Robusta 250g")},
+        {QStringLiteral("8936012300024"), QStringLiteral("Cà phê hạt Arabica Cầu Đất 500g")},
+        {QStringLiteral("8936012300031"), QStringLiteral("Cà phê phin giấy (hộp 10)")},
+        {QStringLiteral("8938000004001"), QStringLiteral("Kẹo dừa SP4001")},
+        {QStringLiteral("8938000004502"), QStringLiteral("Hạt điều SP4502")},
+        {QStringLiteral("8938000004903"), QStringLiteral("Khô bò SP4903")},
+    };
+    for (int i = 0; i < products.size(); ++i) {
+        const auto &[code, name] = products[i];
+        const qint64 from = nowNs();
+        scanInto(view->window(), code);
+        const qint64 typed = nowNs();
+        if (!waitUntil([&] { return shownWithText(view->window(), QStringLiteral("cartLineName_"), name) != nullptr; }))
+            qFatal("the scanned line %s did not show", qPrintable(name));
+        const qint64 found = nowNs();
+        const double took = ms(frames.swappedAfter(nowNs()) - from);
+        if (qEnvironmentVariableIsSet("TILLORA_BENCH_DETAIL"))
+            say(QStringLiteral("  scan %1: keys %5 ms, keys and Enter %2 ms, row in the view %3 ms, in a frame %4 ms")
+                    .arg(code).arg(ms(typed - from), 0, 'f', 1).arg(ms(found - from), 0, 'f', 1).arg(took, 0, 'f', 1).arg(ms(g_keysDone - from), 0, 'f', 1));
+        (i < 3 ? out.local : out.lookedUp).append(took);
+        // The field empties for the next scan and the cart's save settles.
+        waitUntil([&] { return state->query().isEmpty(); });
+        pause(300);
+    }
+}
+
+// ---- grid
+
+struct GridFigures {
+    QList<double> pagedLongest, pagedBetween, pagedFrame, pagedOver16, searchLongest, searchBetween, searchFrame, searchOver16;
+    int rows = 0;
+};
+
+void benchGrid(GridFigures &out)
+{
+    sandbox::reset();
+    postControl(QStringLiteral("/__sandbox/skus/add"), {{"count", 5000}});
+    auto view = openCounter();
+    auto *state = view->stateAs<RetailScreenState>();
+    QQuickItem *grid = view->find(QStringLiteral("retailGrid"));
+    FrameLog frames(view->window(), true);
+    waitUntil([&] { return frames.count() > 20; });
+
+    // Paged down a screen at a time, a frame apart, until the last product shows.
+    qsizetype first = frames.count();
+    const qint64 begun = nowNs();
+    while (state->hasMore() || state->loadingMore()
+           || grid->property("contentY").toDouble() + grid->height() < grid->property("contentHeight").toDouble() - 1) {
+        if (ms(nowNs() - begun) > 240000)
+            qFatal("the grid did not page to its end");
+        const double maxY = std::max(0.0, grid->property("contentHeight").toDouble() - grid->height());
+        grid->setProperty("contentY", std::min(maxY, grid->property("contentY").toDouble() + grid->height()));
+        const qsizetype at = frames.count();
+        waitUntil([&] { return frames.count() > at; });
+    }
+    FrameLog::Gaps g = frames.gapsSince(first);
+    out.rows = state->tiles()->rowCount();
+    out.pagedLongest << g.longest;
+    out.pagedBetween << g.between;
+    out.pagedFrame << g.frame;
+    out.pagedOver16 << g.over16;
+
+    // Searched as a cashier types, a key every 150 ms, until the server's answer is shown.
+    first = frames.count();
+    if (!view->type(QStringLiteral("retailSearch"), QString()))
+        qFatal("no search field");
+    for (const QChar c : QStringLiteral("keo dua sp49")) {
+        QTest::sendKeyEvent(QTest::Click, view->window(), c == u' ' ? Qt::Key_Space : Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+        pause(150);
+    }
+    if (!waitUntil([&] { return state->query() == QStringLiteral("keo dua sp49") && !state->loadingMore() && state->tiles()->rowCount() > 0; }))
+        qFatal("the search did not settle");
+    pause(600);
+    g = frames.gapsSince(first);
+    out.searchLongest << g.longest;
+    out.searchBetween << g.between;
+    out.searchFrame << g.frame;
+    out.searchOver16 << g.over16;
+}
+
+// ---- kds
+
+struct KdsFigures {
+    QList<double> tick, tickAndFrame, frameAlone;
+    int tickets = 0;
+};
+
+void benchKds(KdsFigures &out)
+{
+    sandbox::reset();
+    postControl(QStringLiteral("/__sandbox/tables/add"), {{"count", 30}, {"zones", 1}});
+    const char *const dishes[] = {"m-pho-bo", "m-pho-ga", "m-bun-bo", "m-com-tam", "m-cf-sua",
+                                  "m-tra-dao", "m-goi-cuon", "m-cha-gio", "m-com-ga", "m-latte"};
+    for (int t = 1; t <= 30; ++t) {
+        Json items = Json::array();
+        for (const char *dish : dishes)
+            items.push_back({{"menu_item_id", dish}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}});
+        postControl(QStringLiteral("/__sandbox/tables/other-device"),
+                    {{"table_code", QStringLiteral("T%1").arg(t, 3, 10, QLatin1Char('0')).toStdString()}, {"items", items}, {"send", true}});
+    }
+    // Some of them late already.
+    postControl(QStringLiteral("/__sandbox/kitchen/age"), {{"table_code", "T001"}, {"minutes", 40}});
+
+    ViewHarness view(sandbox::baseUrl(), QSize(1366, 768));
+    AuthProvider *session = view.scope().auth();
+    runTask(session->loaded());
+    runTask(session->login(QStringLiteral("bep.tuan"), QStringLiteral("3690"), QStringLiteral("sala")));
+    if (!view.load(QStringLiteral("kds")))
+        qFatal("the kitchen board did not load: %s", qPrintable(view.lastError()));
+    auto *state = view.stateAs<KdsScreenState>();
+    if (!waitUntil([&] { return state->tickets()->rowCount() >= 300 && shown(view.find(QStringLiteral("ticket_0"))); }))
+        qFatal("the board did not show 300 tickets (%d)", state->tickets()->rowCount());
+    out.tickets = state->tickets()->rowCount();
+    FrameLog frames(view.window(), false);
+    pause(500);
+
+    for (int i = 0; i < 20; ++i) {
+        pause(250);
+        // A frame without a tick, for comparison.
+        const qint64 idle = nowNs();
+        const qint64 idleFrame = frames.swappedAfter(idle);
+        if (idleFrame)
+            out.frameAlone << ms(idleFrame - idle);
+        pause(50);
+        const qint64 from = nowNs();
+        state->tick();
+        const qint64 ticked = nowNs();
+        const qint64 swapped = frames.swappedAfter(ticked);
+        out.tick << ms(ticked - from);
+        out.tickAndFrame << ms(swapped - from);
+    }
+}
+
+// ---- display
+
+struct DisplayFigures {
+    QList<double> atBridge, atFrame;
+};
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+constexpr const char *kDisplayLog = "TILLORA_BENCH_DISPLAY_LOG";
+
+QList<QList<qint64>> displayLog(const QString &path)
+{
+    QFile file(path);
+    QList<QList<qint64>> rows;
+    if (!file.open(QIODevice::ReadOnly))
+        return rows;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            rows.append({parts[0].toLongLong(), parts[1].toLongLong()});
+    }
+    return rows;
+}
+
+void benchDisplay(DisplayFigures &out, const QString &logPath)
+{
+    QFile::remove(logPath);
+    qputenv(kDisplayLog, QFile::encodeName(logPath));
+    ApiService api{QStringLiteral("http://127.0.0.1:9"), std::nullopt, std::nullopt};
+    SocketService socket;
+    CustomerDisplayController display{&api, nullptr, &socket};
+    SecondScreenOptions options;
+    options.program = QCoreApplication::applicationFilePath();
+    options.port = freeLoopbackPort();
+    SecondScreen screen(options);
+    runTask(screen.open(&display));
+    // The display's first frames, with the content the open pushed.
+    if (!waitUntil([&] { return !displayLog(logPath).isEmpty(); }, 30000))
+        qFatal("the display process showed no frame");
+    pause(1000);
+
+    QList<CustomerLine> lines;
+    double total = 0;
+    for (int i = 0; i < 15; ++i) {
+        CustomerLine line;
+        line.name = QStringLiteral("Bánh quy SP%1").arg(1000 + i);
+        line.qty = 1 + i % 3;
+        line.unitPrice = 12000 + 1000 * i;
+        line.lineTotal = line.qty * line.unitPrice;
+        lines.prepend(line);
+        total += line.lineTotal;
+        const qsizetype before = displayLog(logPath).size();
+        const qint64 from = nowNs();
+        display.showRetailCart(lines, total, 0, QString(), 0, total);
+        if (!waitUntil([&] { return displayLog(logPath).size() > before; }, 10000))
+            qFatal("the display did not show the change");
+        const QList<qint64> row = displayLog(logPath).last();
+        out.atBridge << ms(row[0] - from);
+        out.atFrame << ms(row[1] - from);
+        pause(250);
+    }
+    runTask(screen.close());
+}
+
+// The display process: the application's own display role in a window of ours, which writes to the
+// log when each content that reached the bridge was first in a swapped frame.
+int displayChild(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    class Host : public QQuickView, public AppHost
+    {
+    public:
+        Host()
+        {
+            QQuickView::engine()->addImportPath(QStringLiteral("qrc:/"));
+            setResizeMode(QQuickView::SizeRootObjectToView);
+            resize(1280, 800);
+        }
+        QQmlEngine *engine() override { return QQuickView::engine(); }
+        void showView(const QUrl &source, const QVariantMap &properties = {}) override
+        {
+            setInitialProperties(properties);
+            setSource(source);
+            show();
+        }
+        QQuickWindow *window() override { return this; }
+    } host;
+    AppHost::setCurrent(&host);
+    QFile log(qEnvironmentVariable(kDisplayLog));
+    if (!log.open(QIODevice::Append))
+        return 1;
+    qint64 changedAt = 0;
+    QObject::connect(&CustomerDisplayBridge::instance(), &CustomerDisplayBridge::changed, &host, [&] {
+        if (!changedAt)
+            changedAt = nowNs();
+        host.update();
+    });
+    QObject::connect(&host, &QQuickWindow::frameSwapped, &host, [&] {
+        if (!changedAt)
+            return;
+        log.write(QByteArray::number(changedAt) + ' ' + QByteArray::number(nowNs()) + '\n');
+        log.flush();
+        changedAt = 0;
+    });
+    auto running = tillora::main({QStringLiteral("tillora_desktop"), QStringLiteral("--customer-display")});
+    const int code = app.exec();
+    AppHost::setCurrent(nullptr);
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--customer-display") == 0)
+            return displayChild(argc, argv);
+    }
+    // As the tests run: offscreen, software rendering, a home of its own, the sandbox from this tree.
+    QTemporaryDir home;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
+    qputenv("TILLORA_SOURCE_DIR", TILLORA_SOURCE_DIR);
+    QGuiApplication app(argc, argv);
+    BlackBox::dirOverride = home.filePath(QStringLiteral("bb"));
+    const QStringList args = app.arguments();
+    int runs = 5;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--runs")); i >= 0 && i + 1 < args.size())
+        runs = std::max(1, args[i + 1].toInt());
+    QStringList only{QStringLiteral("scan"), QStringLiteral("grid"), QStringLiteral("kds"), QStringLiteral("display")};
+    if (const qsizetype i = args.indexOf(QStringLiteral("--only")); i >= 0 && i + 1 < args.size())
+        only = args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
+    say(QStringLiteral("%1 runs each, median (min-max) over every sample of every run").arg(runs));
+
+    if (only.contains(QStringLiteral("scan"))) {
+        ScanFigures f;
+        for (int r = 0; r < runs; ++r)
+            benchScan(f);
+        say(QStringLiteral("SCAN scan to cart row in a frame (goal < 50 ms): on the loaded page %1 ms; by the server's lookup %2 ms")
+                .arg(spread(f.local), spread(f.lookedUp)));
+    }
+    if (only.contains(QStringLiteral("grid"))) {
+        GridFigures f;
+        for (int r = 0; r < runs; ++r)
+            benchGrid(f);
+        say(QStringLiteral("GRID %1 products paged to the end (goal: no frame over 16 ms): longest frame gap %2 ms "
+                           "(between frames %3, in a frame %4), gaps over 16 ms per run %5")
+                .arg(f.rows)
+                .arg(spread(f.pagedLongest), spread(f.pagedBetween), spread(f.pagedFrame), spread(f.pagedOver16, 0)));
+        say(QStringLiteral("GRID searched key by key: longest frame gap %1 ms (between frames %2, in a frame %3), gaps over 16 ms per run %4")
+                .arg(spread(f.searchLongest), spread(f.searchBetween), spread(f.searchFrame), spread(f.searchOver16, 0)));
+    }
+    if (only.contains(QStringLiteral("kds"))) {
+        KdsFigures f;
+        for (int r = 0; r < runs; ++r)
+            benchKds(f);
+        say(QStringLiteral("KDS %1 tickets: the clock's tick %2 ms; tick and its frame %3 ms; a frame without a tick %4 ms")
+                .arg(f.tickets)
+                .arg(spread(f.tick, 2), spread(f.tickAndFrame), spread(f.frameAlone)));
+    }
+    if (only.contains(QStringLiteral("display"))) {
+        DisplayFigures f;
+        const QString logPath = home.filePath(QStringLiteral("display-frames.log"));
+        for (int r = 0; r < runs; ++r)
+            benchDisplay(f, logPath);
+        say(QStringLiteral("DISPLAY cart change to the display process's frame (goal < 100 ms): %1 ms; at its bridge %2 ms "
+                           "(the controller batches changes for %3 ms)")
+                .arg(spread(f.atFrame), spread(f.atBridge))
+                .arg(SecondScreen::kPushDelay.count()));
+    }
+    return 0;
+}
