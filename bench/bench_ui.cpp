@@ -163,18 +163,28 @@ QByteArray post(QNetworkAccessManager &net, const QString &path, const QByteArra
     return out;
 }
 
-// Resident memory of this process in MiB.
-double residentMiB()
+// A field of a process's status ("VmRSS:", "Threads:"), without its name; empty when it cannot be read.
+QByteArray statusField(const QString &process, const char *field)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly))
-        return -1;
+        return {};
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed();
     }
-    return -1;
+    return {};
 }
+
+// Resident memory of a process in MiB, -1 when it is gone.
+double residentMiBOf(const QString &process)
+{
+    const QByteArray kb = statusField(process, "VmRSS:");
+    return kb.isEmpty() ? -1 : kb.split(' ').value(0).toDouble() / 1024.0;
+}
+
+// Resident memory of this process in MiB.
+double residentMiB() { return residentMiBOf(QStringLiteral("self")); }
 
 // Bytes the allocator has handed out and not had back, in MiB, and this process's thread count: beside
 // resident memory they tell a leak from memory the allocator keeps.
@@ -188,18 +198,10 @@ QString heapAndThreads()
     const double inUse = -1;
     const double held = -1;
 #endif
-    QFile status(QStringLiteral("/proc/self/status"));
-    QByteArray threads = "?";
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("Threads:"))
-                threads = line.mid(8).trimmed();
-        }
-    }
     return QStringLiteral("heap_in_use_mib=%1 heap_held_mib=%2 threads=%3")
         .arg(inUse, 0, 'f', 1)
         .arg(held, 0, 'f', 1)
-        .arg(QString::fromLatin1(threads));
+        .arg(QString::fromLatin1(statusField(QStringLiteral("self"), "Threads:")));
 }
 
 // TILLORA_BENCH_BASELINE builds this file against an older application (before/after figures).
@@ -456,18 +458,6 @@ QProcessEnvironment childEnvironment(const QString &home)
     return env;
 }
 
-// Resident memory of another process in MiB, -1 when it is gone.
-double residentMiBOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
 
 struct Timed {
     QList<double> at;    // ms from the start to each mark
@@ -498,7 +488,7 @@ Timed timeRun(const QString &program, const QStringList &args, const QStringList
                 timed.at.append(double(clock.nsecsElapsed()) / 1e6);
                 // Read at once: the child ends right after its last mark.
                 if (timed.at.size() == marks.size())
-                    timed.rssMiB = residentMiBOf(child.processId());
+                    timed.rssMiB = residentMiBOf(QString::number(child.processId()));
             }
         }
     }
