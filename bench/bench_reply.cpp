@@ -2,10 +2,12 @@
 // the decoded value dropped by its caller: the longest gap between ticks is the longest the UI thread
 // was blocked during the call and the free. A frame is 16 ms; "frame_budget_ratio" is that gap over
 // 16 ms and must stay below 1. Argument 1: the reply read in pieces and the value freed on a worker
-// (as the client does); 0: one read of the whole buffer and the value freed on the UI thread. On a busy machine
-// the wall gap also holds time given to other processes; "max_ui_busy_ms" is the UI thread's own
-// work in its busiest gap.
+// (as the client does); 2: the same with the allocator's thresholds fixed as the start-up fixes them (set
+// for the rest of the process, so it runs last); 0: one read of the whole buffer and the value freed on
+// the UI thread. On a busy machine the wall gap also holds time given to other processes;
+// "max_ui_busy_ms" is the UI thread's own work in its busiest gap.
 #include "api_client.h"
+#include "bootstrap.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -108,6 +110,8 @@ QCoro::Task<Json> fetchCatalogue(TilloraApiClient &client)
 void BM_largeReplyUiThreadBlock(benchmark::State &state)
 {
     const bool bounded = state.range(0) != 0;
+    if (state.range(0) == 2)
+        keepAllocatorLean();
     const qint64 savedPiece = TilloraApiClient::readPieceBytes;
     TilloraApiClient::readPieceBytes = bounded ? savedPiece : 0;
     const QByteArray body = largeReply();
@@ -169,6 +173,6 @@ void BM_largeReplyUiThreadBlock(benchmark::State &state)
     state.counters["max_ui_busy_ms"] = double(worstBusyNs) / 1e6;
     state.counters["frame_budget_ratio"] = double(worstGapNs) / 1e6 / 16.0;
 }
-BENCHMARK(BM_largeReplyUiThreadBlock)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_largeReplyUiThreadBlock)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

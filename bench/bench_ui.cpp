@@ -6,9 +6,9 @@
 //    longest gap between frames while the floor reloads, the window redrawing without pause;
 //  - tap: a dish tapped in the menu picker until its line shows in the bill (when the picker exists);
 //  - memory: resident memory at the branch screen (against the bare window's at its first frame), and
-//    with the POS open after each of three bursts of 510 real-time events.
-// TILLORA_BENCH_OFF=preload,emoji,splash turns start-up measures off to weigh them (comma list).
-// Built, not run by ctest:  build/bench/tillora_bench_ui [--runs N]
+//    with the POS open after each of three (--bursts N) bursts of 510 real-time events.
+// TILLORA_BENCH_OFF=preload,emoji,splash,allocator turns start-up measures off to weigh them (comma list).
+// Built, not run by ctest:  build/bench/tillora_bench_ui [--runs N] [--bursts N] [--startup-only]
 #include "bootstrap.h"
 #include "platform/app_host.h"
 #include "root/tillora_pos_app_state.h"
@@ -34,6 +34,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <functional>
 
 namespace {
@@ -160,17 +163,45 @@ QByteArray post(QNetworkAccessManager &net, const QString &path, const QByteArra
     return out;
 }
 
-// Resident memory of this process in MiB.
-double residentMiB()
+// A field of a process's status ("VmRSS:", "Threads:"), without its name; empty when it cannot be read.
+QByteArray statusField(const QString &process, const char *field)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly))
-        return -1;
+        return {};
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed();
     }
-    return -1;
+    return {};
+}
+
+// Resident memory of a process in MiB, -1 when it is gone.
+double residentMiBOf(const QString &process)
+{
+    const QByteArray kb = statusField(process, "VmRSS:");
+    return kb.isEmpty() ? -1 : kb.split(' ').value(0).toDouble() / 1024.0;
+}
+
+// Resident memory of this process in MiB.
+double residentMiB() { return residentMiBOf(QStringLiteral("self")); }
+
+// Bytes the allocator has handed out and not had back, in MiB, and this process's thread count: beside
+// resident memory they tell a leak from memory the allocator keeps.
+QString heapAndThreads()
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    const double inUse = double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    const double held = double(info.arena + info.hblkhd) / (1024.0 * 1024.0);
+#else
+    const double inUse = -1;
+    const double held = -1;
+#endif
+    return QStringLiteral("heap_in_use_mib=%1 heap_held_mib=%2 threads=%3")
+        .arg(inUse, 0, 'f', 1)
+        .arg(held, 0, 'f', 1)
+        .arg(QString::fromLatin1(statusField(QStringLiteral("self"), "Threads:")));
 }
 
 // TILLORA_BENCH_BASELINE builds this file against an older application (before/after figures).
@@ -180,6 +211,7 @@ void applyBenchSwitches()
     const QStringList off = qEnvironmentVariable("TILLORA_BENCH_OFF").split(QLatin1Char(','), Qt::SkipEmptyParts);
     StartupOptions::current().preloadViews = !off.contains(QLatin1String("preload"));
     StartupOptions::current().emojiAfterFirstFrame = !off.contains(QLatin1String("emoji"));
+    StartupOptions::current().leanAllocator = !off.contains(QLatin1String("allocator"));
     if (off.contains(QLatin1String("splash")))
         TilloraPosAppState::splashDelay = std::chrono::milliseconds(-1);
 #endif
@@ -198,6 +230,13 @@ void say(const QString &line)
 {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
+}
+
+// The number after `name` on the command line, at least 1; `fallback` without it.
+int argValue(const QStringList &args, const char *name, int fallback)
+{
+    const qsizetype i = args.indexOf(QLatin1String(name));
+    return i >= 0 && i + 1 < args.size() ? std::max(1, args[i + 1].toInt()) : fallback;
 }
 
 // ---- children
@@ -361,9 +400,9 @@ int posChild(int argc, char *argv[])
     say(QStringLiteral("TAP dish_to_line_ms_median=%1 each=%2").arg(sorted[sorted.size() / 2], 0, 'f', 1).arg(each.join(u',')));
 
     // Memory across bursts of real-time events: the sounds, the floor's and the kitchen's reloads.
-    say(QStringLiteral("MEMORY pos_open rss_mib=%1").arg(residentMiB(), 0, 'f', 1));
+    say(QStringLiteral("MEMORY pos_open rss_mib=%1 %2").arg(residentMiB(), 0, 'f', 1).arg(heapAndThreads()));
     const char *const kinds[] = {"order:item", "table:updated", "kds:refresh"};
-    for (int burst = 1; burst <= 3; ++burst) {
+    for (int burst = 1; burst <= argValue(QCoreApplication::arguments(), "--bursts", 3); ++burst) {
         for (int i = 0; i < 510; ++i) {
             const QByteArray body = QByteArrayLiteral("{\"event\":\"") + kinds[i % 3]
                 + QByteArrayLiteral("\",\"branch\":\"sala\",\"payload\":{\"table_code\":\"T0")
@@ -372,7 +411,7 @@ int posChild(int argc, char *argv[])
         }
         // What the events started (reloads, sounds) runs out.
         waitUntil([] { return false; }, 3000);
-        say(QStringLiteral("BURST %1 events=510 rss_mib=%2").arg(burst).arg(residentMiB(), 0, 'f', 1));
+        say(QStringLiteral("BURST %1 events=510 rss_mib=%2 %3").arg(burst).arg(residentMiB(), 0, 'f', 1).arg(heapAndThreads()));
     }
     say(QStringLiteral("BURSTS"));
     AppHost::setCurrent(nullptr);
@@ -419,18 +458,6 @@ QProcessEnvironment childEnvironment(const QString &home)
     return env;
 }
 
-// Resident memory of another process in MiB, -1 when it is gone.
-double residentMiBOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
 
 struct Timed {
     QList<double> at;    // ms from the start to each mark
@@ -461,7 +488,7 @@ Timed timeRun(const QString &program, const QStringList &args, const QStringList
                 timed.at.append(double(clock.nsecsElapsed()) / 1e6);
                 // Read at once: the child ends right after its last mark.
                 if (timed.at.size() == marks.size())
-                    timed.rssMiB = residentMiBOf(child.processId());
+                    timed.rssMiB = residentMiBOf(QString::number(child.processId()));
             }
         }
     }
@@ -496,10 +523,8 @@ struct Contender {
 int parent(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    int runs = 7;
     const QStringList args = app.arguments();
-    if (const qsizetype i = args.indexOf(QStringLiteral("--runs")); i >= 0 && i + 1 < args.size())
-        runs = std::max(1, args[i + 1].toInt());
+    const int runs = argValue(args, "--runs", 7);
     Sandbox sandbox;
     if (!sandbox.start()) {
         std::fputs("the sandbox did not start\n", stderr);
@@ -559,7 +584,9 @@ int parent(int argc, char *argv[])
     QNetworkAccessManager net;
     post(net, QStringLiteral("/__sandbox/tables/add"), QByteArrayLiteral("{\"count\":200}"));
     QString out;
-    timeRun(self, {QStringLiteral("--pos-child")}, {QStringLiteral("FLOOR"), QStringLiteral("TAP"), QStringLiteral("BURSTS")}, &out);
+    const QStringList posArgs{QStringLiteral("--pos-child"), QStringLiteral("--bursts"),
+                              QString::number(argValue(args, "--bursts", 3))};
+    timeRun(self, posArgs, {QStringLiteral("FLOOR"), QStringLiteral("TAP"), QStringLiteral("BURSTS")}, &out);
     for (const QString &line : out.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("FLOOR")) || line.startsWith(QLatin1String("RELOAD")) || line.startsWith(QLatin1String("TAP"))
             || line.startsWith(QLatin1String("BURST")) || line.startsWith(QLatin1String("MEMORY"))

@@ -37,10 +37,24 @@
 #include <QQuickWindow>
 #include <QUrl>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 StartupOptions &StartupOptions::current()
 {
     static StartupOptions options;
     return options;
+}
+
+void keepAllocatorLean()
+{
+#ifdef __GLIBC__
+    // Fixed values also turn glibc's raising of them off. The read buffers (256 KiB) and the bodies
+    // of large replies are mapped and unmapped; a decoded reply's nodes, once freed, leave the arena.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+#endif
 }
 
 ProcessRole processRoleFor(const QStringList &args)
@@ -298,6 +312,8 @@ QCoro::Task<> mainImpl(QStringList args)
 QCoro::Task<> runTilloraApp(QStringList args)
 {
     AppFlavor::setCurrent(AppFlavor::desktop());
+    if (StartupOptions::current().leanAllocator)
+        keepAllocatorLean();
     try {
         co_await mainImpl(std::move(args));
     } catch (...) {

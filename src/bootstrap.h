@@ -26,9 +26,17 @@ struct StartupOptions {
     bool preloadViews = true;
     // The colour emoji font registers after the window's first frame instead of with the other fonts.
     bool emojiAfterFirstFrame = true;
+    // The allocator gives freed memory back to the system (keepAllocatorLean) from the start of the run.
+    bool leanAllocator = true;
 
     static StartupOptions &current();
 };
+
+// Fixes the allocator's thresholds for the whole process (glibc; elsewhere nothing): large blocks go
+// back to the system when freed, and an arena trims its free top above 1 MiB. Without it glibc raises
+// both thresholds after each large block it frees, and from then on the memory of every large reply
+// stays with the worker thread that decoded it: resident memory grew by about 10 MiB per worker.
+void keepAllocatorLean();
 
 // Records a finished update (or a downgrade) against the build that ran last. Never throws.
 // `store` null: the process-wide preferences.

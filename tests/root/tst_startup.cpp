@@ -11,6 +11,15 @@
 #include <QtTest/QTest>
 #include <qcoro/qcorotask.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#include <malloc.h>
+#endif
+
 namespace {
 template<typename T>
 T await(QCoro::Task<T> task)
@@ -41,6 +50,33 @@ ApiTrace failedTrace(const QString &method, const QString &path, std::optional<Q
     trace.exceptionType = std::move(type);
     return trace;
 }
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// Bytes the allocator holds from the system: its arenas and its mapped blocks.
+qint64 heldByAllocator()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.arena + info.hblkhd);
+}
+
+// Keeps the compiler from dropping an allocation it can see is never read.
+void keep(void *p) { asm volatile("" : : "r"(p) : "memory"); }
+
+// Touched, then freed: the allocator had to find real memory for it.
+void allocateAndFree(std::size_t blockBytes, std::size_t totalBytes)
+{
+    std::vector<void *> blocks;
+    blocks.reserve(totalBytes / blockBytes);
+    for (std::size_t done = 0; done < totalBytes; done += blockBytes) {
+        void *block = std::malloc(blockBytes);
+        std::memset(block, 1, blockBytes);
+        keep(block);
+        blocks.push_back(block);
+    }
+    for (void *block : blocks)
+        std::free(block);
+}
+#endif
 } // namespace
 
 class TestStartup : public QObject
@@ -63,6 +99,25 @@ private Q_SLOTS:
         ApiTraceLog::_reset();
         m_now = QDateTime(QDate(2026, 9, 14), QTime(9, 0));
         ApiTraceLog::clock = [this] { return m_now; };
+    }
+
+    // After a large reply's body is freed, what a worker's decoding of the next one frees (its body and
+    // its many small nodes) leaves the process with the worker, not stays in its arena for good.
+    void allocatorGivesAWorkersFreedMemoryBack()
+    {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+        QSKIP("glibc's own allocator only");
+#else
+        keepAllocatorLean();
+        allocateAndFree(std::size_t(24) << 20, std::size_t(24) << 20);
+        const qint64 before = heldByAllocator();
+        std::thread([] {
+            allocateAndFree(std::size_t(4) << 20, std::size_t(4) << 20);
+            allocateAndFree(1024, std::size_t(16) << 20);
+        }).join();
+        const qint64 kept = heldByAllocator() - before;
+        QVERIFY2(kept < (2 << 20), qPrintable(QStringLiteral("%1 KiB of 20 MiB kept").arg(kept / 1024)));
+#endif
     }
 
     void updateRecord_data()
