@@ -330,6 +330,8 @@ private Q_SLOTS:
         QVERIFY(till.started());
         QVERIFY(till.heard(QStringLiteral("till-ready"), 60000));
 
+        // The greeting lies over the cart button until it goes (a tap on it only sends it away).
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("menuMessage")), QString(), 15000);
         QVERIFY(app.tap(QStringLiteral("bookCartButton")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("cartSheet")), 10000);
         QVERIFY(app.shot(QStringLiteral("cart")));

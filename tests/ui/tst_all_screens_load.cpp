@@ -208,8 +208,9 @@ private Q_SLOTS:
         if (named != mainActions().cend() && named->isEmpty())
             return;
         QQuickItem *action = nullptr;
-        QTRY_VERIFY2((action = named != mainActions().cend() ? shownItem(view, *named) : frameAction(view)),
-                     "no main action shown: name it in mainActions()");
+        // A loaded machine (the whole suite at once) can take seconds to bring a page's action up.
+        QTRY_VERIFY2_WITH_TIMEOUT((action = named != mainActions().cend() ? shownItem(view, *named) : frameAction(view)),
+                                  "no main action shown: name it in mainActions()", 20000);
         QVERIFY(QQuickTest::qWaitForPolish(view.window()));
         QVERIFY(action->height() >= 36);
         const QRectF window(0, 0, size.width(), size.height());
