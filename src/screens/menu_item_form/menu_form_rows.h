@@ -11,6 +11,8 @@
 #include <QtQml/qqmlregistration.h>
 
 class SearchPickFieldState;
+// The rows' pick property needs the whole type in the moc code, whatever else its batch includes.
+Q_MOC_INCLUDE("widgets/dialogs/search_pick_field_state.h")
 
 // The rows of one list, in order, each under the role "row" and its key under "rowKey".
 class MenuFormRowListModel : public QAbstractListModel
