@@ -19,20 +19,6 @@ class TestJourneyDay : public QObject
 {
     Q_OBJECT
 
-    // Searches the picker and taps the dish's tile.
-    // Searches the picker and taps the dish once the search has narrowed the tiles to it (tiles are
-    // named by their place, which the search changes).
-    static bool pickDish(JourneyApp &app, const QString &search, const QString &name)
-    {
-        if (!app.type(QStringLiteral("menuPickerSearch"), search))
-            return false;
-        const bool narrowed = QTest::qWaitFor([&] {
-            QQuickItem *first = app.find(QStringLiteral("menuTile_0"));
-            return first && first->property("name").toString() == name && app.shown(QStringLiteral("menuTile_0"))
-                && !app.shown(QStringLiteral("menuTile_1"));
-        }, 10000);
-        return narrowed && app.tap(QStringLiteral("menuTile_0"));
-    }
     static QStringList serverLines() { return ServerDay::linesOf(journey::onlyOrder(ServerDay::read())); }
     static int jobCount(const char *type)
     {
@@ -83,7 +69,7 @@ private Q_SLOTS:
         // without options. Each pick saves the bill.
         QVERIFY(app.tap(QStringLiteral("addFnb")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuPickerPanel")), 10000);
-        QVERIFY(pickDish(app, QStringLiteral("Phở bò"), QStringLiteral("Phở bò tái")));
+        QVERIFY(journey::searchAndPickDish(app, QStringLiteral("Phở bò"), QStringLiteral("Phở bò tái")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuOptionDialog")), 10000);
         const QString large = app.waitShownBy(QStringLiteral("menuOption_"), "title", QStringLiteral("Tô lớn"));
         QVERIFY(app.tap(large));
@@ -92,9 +78,9 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("menuOptionAdd")));
         QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("menuOptionDialog")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billLine_0")), 10000);
-        QVERIFY(pickDish(app, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt")));
+        QVERIFY(journey::searchAndPickDish(app, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billLine_1")), 10000);
-        QVERIFY(pickDish(app, QStringLiteral("Dừa tươi"), QStringLiteral("Dừa tươi Bến Tre")));
+        QVERIFY(journey::searchAndPickDish(app, QStringLiteral("Dừa tươi"), QStringLiteral("Dừa tươi Bến Tre")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billLine_2")), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(serverLines(), (QStringList{"m-pho-bo x1 pending_confirm", "m-nuoc-cam x1 pending_confirm",
                                                               "m-nuoc-dua x1 pending_confirm"}),

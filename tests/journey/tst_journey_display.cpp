@@ -29,17 +29,6 @@ class TestJourneyDisplay : public QObject
     Q_OBJECT
 
 
-    static bool pickDisplayDish(JourneyApp &app, const QString &search, const QString &name)
-    {
-        if (!app.type(QStringLiteral("menuPickerSearch"), search))
-            return false;
-        const bool narrowed = QTest::qWaitFor([&] {
-            QQuickItem *first = app.find(QStringLiteral("menuTile_0"));
-            return first && first->property("name").toString() == name && app.shown(QStringLiteral("menuTile_0"))
-                && !app.shown(QStringLiteral("menuTile_1"));
-        }, 10000);
-        return narrowed && app.tap(QStringLiteral("menuTile_0"));
-    }
 
 private Q_SLOTS:
     // Not a test of its own: the journey runs it on the X server to take the pictures.
@@ -91,7 +80,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billPane")), 10000);
         QVERIFY(app.tap(QStringLiteral("addFnb")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuPickerPanel")), 10000);
-        QVERIFY(pickDisplayDish(app, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt")));
+        QVERIFY(journey::searchAndPickDish(app, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billLine_0")), 10000);
         QVERIFY(app.shot(QStringLiteral("pos-bill")));
 

@@ -30,19 +30,6 @@ class TestJourneyFaults : public QObject
         }
         return {};
     }
-    // Searches the picker and taps the dish once the search has narrowed the tiles to it (tiles are
-    // named by their place, which the search changes).
-    static bool pickDish(JourneyApp &app, const QString &search, const QString &name)
-    {
-        if (!app.type(QStringLiteral("menuPickerSearch"), search))
-            return false;
-        const bool narrowed = QTest::qWaitFor([&] {
-            QQuickItem *first = app.find(QStringLiteral("menuTile_0"));
-            return first && first->property("name").toString() == name && app.shown(QStringLiteral("menuTile_0"))
-                && !app.shown(QStringLiteral("menuTile_1"));
-        }, 10000);
-        return narrowed && app.tap(QStringLiteral("menuTile_0"));
-    }
     static QStringList billTitles(JourneyApp &app)
     {
         QStringList titles;
@@ -99,10 +86,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billPane")), 10000);
         QVERIFY(app.tap(QStringLiteral("addFnb")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuPickerPanel")), 10000);
-        QVERIFY(pickDish(app, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt")));
+        QVERIFY(journey::searchAndPickDish(app, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt")));
         QTRY_COMPARE_WITH_TIMEOUT(linesAt(QStringLiteral("A2")), QStringList{"m-nuoc-cam x1 pending_confirm"}, 10000);
         sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"delay_ms", 4000}});
-        QVERIFY(pickDish(app, QStringLiteral("Dừa tươi"), QStringLiteral("Dừa tươi Bến Tre")));
+        QVERIFY(journey::searchAndPickDish(app, QStringLiteral("Dừa tươi"), QStringLiteral("Dừa tươi Bến Tre")));
         // The coconut's row is there but dimmed while its save is out.
         QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("billLine_1")) && app.find(QStringLiteral("billLine_1"))->isVisible(), 10000);
         journey::control(QStringLiteral("tables/other-device"), {{"table_code", "A2"}, {"send", true}});
@@ -184,9 +171,9 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("addFnb")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuPickerPanel")), 10000);
         sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"drop_reply", true}});
-        QVERIFY(pickDish(app, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt")));
+        QVERIFY(journey::searchAndPickDish(app, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt")));
         QTRY_COMPARE_WITH_TIMEOUT(linesAt(QStringLiteral("A1")), QStringList{"m-nuoc-cam x1 pending_confirm"}, 10000);
-        QVERIFY(pickDish(app, QStringLiteral("Dừa tươi"), QStringLiteral("Dừa tươi Bến Tre")));
+        QVERIFY(journey::searchAndPickDish(app, QStringLiteral("Dừa tươi"), QStringLiteral("Dừa tươi Bến Tre")));
         const auto sortedLines = [] {
             QStringList lines = linesAt(QStringLiteral("A1"));
             lines.sort();
