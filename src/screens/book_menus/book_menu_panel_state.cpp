@@ -145,7 +145,7 @@ QString BookMenuPanelState::pageTitle() const
     const int count = pageCount();
     if (count == 0)
         return QStringLiteral("Trang");
-    return QStringLiteral("Trang %1/%2").arg(pageNumber() + 1).arg(count);
+    return t(QStringLiteral("Trang %1/%2")).arg(pageNumber() + 1).arg(count);
 }
 
 QString BookMenuPanelState::pageImageUrl() const
