@@ -18,7 +18,10 @@ FocusScope {
     readonly property bool wide: body.width > 560
     // From 1024 px the methods and the QR get a column of their own beside the bill.
     readonly property bool twoColumns: width >= 1024
-    readonly property real leftWidth: (card.width - 3 * TilloraTheme.spacingXl) * 0.45
+    // The right column keeps at least the width that puts the bank rows beside the QR.
+    readonly property real leftWidth: Math.min((card.width - 3 * TilloraTheme.spacingXl) * 0.45,
+                                               card.width - 3 * TilloraTheme.spacingXl - qrPanel.besideWidth
+                                               - TilloraTheme.spacingM)
 
     anchors.fill: parent
     focus: true
@@ -466,6 +469,7 @@ FocusScope {
                 }
             }
             QrPanel {
+                id: qrPanel
                 width: parent.width
                 visible: dialog.state.isQr
                 state: dialog.state

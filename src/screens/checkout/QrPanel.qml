@@ -11,8 +11,13 @@ Rectangle {
     objectName: "qrPanel"
     required property CheckoutDialogState state
     readonly property int qrSize: 240
+    readonly property int padding: TilloraTheme.spacingM
+    // The narrowest column of bank rows and buttons that still sits beside the QR (a 1024 px window).
+    readonly property int detailsMinWidth: 264
+    // The panel's width with the details beside the QR.
+    readonly property int besideWidth: qrSize + TilloraTheme.spacingM + detailsMinWidth + 2 * padding
 
-    implicitHeight: content.implicitHeight + 2 * TilloraTheme.spacingL
+    implicitHeight: content.implicitHeight + 2 * padding
     radius: TilloraTheme.cardRadius
     color: TilloraTheme.fieldFill
     border.width: TilloraTheme.cardBorderWidth
@@ -20,19 +25,20 @@ Rectangle {
 
     Column {
         id: content
-        x: TilloraTheme.spacingL
-        y: TilloraTheme.spacingL
-        width: parent.width - 2 * TilloraTheme.spacingL
+        x: panel.padding
+        y: panel.padding
+        width: parent.width - 2 * panel.padding
         spacing: TilloraTheme.spacingM
 
         // The bank rows and the buttons beside the QR where they fit, under it otherwise: the QR keeps
-        // the size that scans from across the counter.
+        // the size that scans from across the counter, and beside it the whole panel stays in sight on
+        // a 768 px high till.
         Grid {
             id: qrLayout
-            readonly property bool besides: content.width >= panel.qrSize + spacing + 300
+            readonly property bool besides: content.width >= panel.qrSize + spacing + panel.detailsMinWidth
             width: parent.width
             columns: besides ? 2 : 1
-            spacing: TilloraTheme.spacingL
+            spacing: TilloraTheme.spacingM
             horizontalItemAlignment: Grid.AlignHCenter
 
             Rectangle {
@@ -93,10 +99,12 @@ Rectangle {
                         width: parent ? parent.width : 0
                         spacing: TilloraTheme.spacingS
                         AppText {
-                            width: Math.min(110, bankRow.width)
+                            width: Math.min(100, bankRow.width)
+                            topPadding: 2 // on the value's line
                             text: bankRow.modelData.label
-                            textStyle: TilloraTheme.BodyMedium
+                            textStyle: TilloraTheme.BodySmall
                             muted: true
+                            elide: Text.ElideRight
                         }
                         AppText {
                             width: Math.min(implicitWidth, bankRow.width)
@@ -152,21 +160,25 @@ Rectangle {
                         onClicked: panel.state.manualConfirm()
                     }
                 }
-            }
-        }
-
-        Row {
-            visible: panel.state.autoConfirming
-            spacing: TilloraTheme.spacingS
-            AppSpinner {
-                anchors.verticalCenter: parent.verticalCenter
-                size: 16
-                color: TilloraTheme.amberText
-            }
-            AppText {
-                text: L10n.t("Đang tự động xác nhận khi có tiền về...")
-                textStyle: TilloraTheme.BodySmall
-                color: TilloraTheme.amberText
+                Row {
+                    objectName: "qrAutoConfirming"
+                    width: parent.width
+                    visible: panel.state.autoConfirming
+                    spacing: TilloraTheme.spacingS
+                    AppSpinner {
+                        id: autoSpinner
+                        anchors.verticalCenter: parent.verticalCenter
+                        size: 16
+                        color: TilloraTheme.amberText
+                    }
+                    AppText {
+                        width: parent.width - autoSpinner.width - parent.spacing
+                        wrapMode: Text.Wrap
+                        text: L10n.t("Đang tự động xác nhận khi có tiền về...")
+                        textStyle: TilloraTheme.BodySmall
+                        color: TilloraTheme.amberText
+                    }
+                }
             }
         }
     }

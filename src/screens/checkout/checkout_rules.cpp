@@ -3,6 +3,7 @@
 #include "l10n.h"
 #include "utils/json_read.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -70,7 +71,29 @@ QList<CheckoutPayMethod> methods(const Json &operationsConfig)
         out.append(checkoutDefaultMethod("visa", QStringLiteral("Visa"), "pos"));
         out.append(checkoutDefaultMethod("voucher", QStringLiteral("Voucher"), "voucher"));
     }
+    for (CheckoutPayMethod &m : out)
+        m.label = methodDisplayLabel(m.key, m.label);
     return out;
+}
+
+QString methodDisplayLabel(const QString &key, const QString &serverLabel)
+{
+    // A store may rename its methods; in Vietnamese its names are read as they are.
+    if (L10n::locale() == u"vi")
+        return serverLabel;
+    static const QHash<QString, QString> known{
+        {QStringLiteral("cash"), QStringLiteral("Tiền mặt")},
+        {QStringLiteral("bank"), QStringLiteral("Chuyển khoản")},
+        {QStringLiteral("bank_transfer"), QStringLiteral("Chuyển khoản")},
+        {QStringLiteral("qr"), QStringLiteral("Chuyển khoản QR")},
+        {QStringLiteral("qrcode"), QStringLiteral("Chuyển khoản QR")},
+        {QStringLiteral("card"), QStringLiteral("Thẻ")},
+        {QStringLiteral("pos_card"), QStringLiteral("Thẻ")},
+        {QStringLiteral("visa"), QStringLiteral("Thẻ Visa/Master")},
+        {QStringLiteral("voucher"), QStringLiteral("Phiếu quà tặng")},
+    };
+    const auto hit = known.constFind(key);
+    return hit == known.constEnd() ? serverLabel : t(hit.value());
 }
 
 bool isQrMethod(const CheckoutPayMethod &method)

@@ -24,8 +24,12 @@ namespace CheckoutRules {
 
 // The "payment" section of the operations configuration (a copy), or an empty object.
 Json paymentConfig(const Json &operationsConfig);
-// The enabled configured methods in their order, else cash, bank transfer, Visa and voucher.
+// The enabled configured methods in their order, else cash, bank transfer, Visa and voucher; labels
+// as methodDisplayLabel gives them.
 QList<CheckoutPayMethod> methods(const Json &operationsConfig);
+// The name shown for a method: the app's own, translated, for the codes it knows (cash, transfer,
+// QR, card, Visa, voucher) outside Vietnamese, where the store's names are written; else `serverLabel`.
+QString methodDisplayLabel(const QString &key, const QString &serverLabel);
 // A QR method: kind "qr" or "wallet", or one of the bank and wallet keys.
 bool isQrMethod(const CheckoutPayMethod &method);
 // The icon name of a method key (banknote, QR code, card, ticket, or a plain circle).

@@ -3,6 +3,7 @@
 // of a covering line to another method, the amounts, the default card reference, the forced-print rule,
 // and the typed amounts of the manual discount and line price dialogs.
 #include "checkout_rules.h"
+#include "l10n.h"
 #include "line_price_dialog_state.h"
 #include "manual_discount_dialog_state.h"
 #include "support/json_test_util.h"
@@ -77,6 +78,44 @@ private Q_SLOTS:
         QFETCH(QString, config);
         QFETCH(QString, expected);
         QCOMPARE(checkoutRulesMethodKeys(CheckoutRules::methods(js(config.toUtf8().constData()))), expected);
+    }
+
+    // The store's method names are Vietnamese: in another language the codes the app knows read in
+    // that language (chips and payment lines alike); a code it does not know keeps the store's name.
+    void methodLabelsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en") << "en"
+                            << QStringLiteral("cash/Cash, bank/Bank transfer, bank_transfer/Bank transfer, "
+                                              "qr/QR bank transfer, pos_card/Card, visa/Visa/Mastercard, "
+                                              "voucher/Gift voucher, momo/MoMo, points/Điểm thưởng, blank/blank");
+        QTest::newRow("zh") << "zh"
+                            << QStringLiteral("cash/现金, bank/银行转账, bank_transfer/银行转账, qr/二维码转账, "
+                                              "pos_card/银行卡, visa/Visa/万事达卡, voucher/礼品券, momo/MoMo, "
+                                              "points/Điểm thưởng, blank/blank");
+        QTest::newRow("vi keeps the store's names")
+            << "vi"
+            << QStringLiteral("cash/Tiền mặt quầy, bank/Chuyển khoản, bank_transfer/CK, qr/QR, pos_card/Quẹt thẻ, "
+                              "visa/Thẻ Visa/Master, voucher/Phiếu quà tặng, momo/MoMo, points/Điểm thưởng, "
+                              "blank/blank");
+    }
+    void methodLabelsFollowTheLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, expected);
+        const Json config = js(R"({"payment":{"methods":[{"key":"cash","label":"Tiền mặt quầy"},)"
+                               R"({"key":"bank","label":"Chuyển khoản"},{"key":"bank_transfer","label":"CK"},)"
+                               R"({"key":"qr","label":"QR"},{"key":"pos_card","label":"Quẹt thẻ"},)"
+                               R"({"key":"visa","label":"Thẻ Visa/Master"},{"key":"voucher","label":"Phiếu quà tặng"},)"
+                               R"({"key":"momo","label":"MoMo"},{"key":"points","label":"Điểm thưởng"},)"
+                               R"({"key":"blank","label":""}]}})");
+        L10n::setLocale(locale);
+        QStringList labels;
+        for (const CheckoutPayMethod &m : CheckoutRules::methods(config))
+            labels << m.key + QLatin1Char('/') + m.label;
+        L10n::setLocale(QStringLiteral("vi"));
+        QCOMPARE(labels.join(QStringLiteral(", ")), expected);
     }
 
     void qrMethods_data()
