@@ -51,7 +51,8 @@ double LooseTileLayout::height(int count) const
     return rows * tileHeight + (rows - 1) * kGap;
 }
 
-FloorSectionLayout FloorSectionLayout::compute(const QList<double> &placedY, int looseCount, double width)
+FloorSectionLayout FloorSectionLayout::compute(const QList<double> &placedY, double rightmostX, int looseCount,
+                                               double width)
 {
     FloorSectionLayout s;
     s.loose = LooseTileLayout::forWidth(width);
@@ -69,8 +70,12 @@ FloorSectionLayout FloorSectionLayout::compute(const QList<double> &placedY, int
     s.geometry = FloorViewportGeometry::fromViewport(rows, std::numeric_limits<double>::infinity(), width);
     s.canvasWidth = s.geometry.gridWidth;
     s.canvasHeight = (maxY + 1) * s.geometry.cell;
-    s.scrollsHorizontally = s.geometry.gridWidth > width + 1;
-    s.canvasX = s.scrollsHorizontally ? 0 : std::max(0.0, (width - s.canvasWidth) / 2);
+    if (s.geometry.gridWidth > width + 1) {
+        // At the smallest cell the plan is wider than the floor (beside a bill): up to its last card.
+        s.canvasWidth = std::max(0.0, rightmostX) * s.geometry.cell + s.cardWidth();
+        s.scrollsHorizontally = s.canvasWidth > width + 1;
+    }
+    s.canvasX = s.canvasWidth < s.geometry.gridWidth ? 0 : std::max(0.0, (width - s.canvasWidth) / 2);
     s.looseTop = looseCount > 0 ? s.canvasHeight + FloorGrid::kLooseGap : s.canvasHeight;
     s.height = s.looseTop + looseHeight;
     return s;

@@ -56,15 +56,17 @@ struct FloorSectionLayout
     FloorViewportGeometry geometry;
     double canvasWidth = 0;
     double canvasHeight = 0;
-    // The canvas is wider than the floor and scrolls sideways; otherwise it is centred.
+    // The canvas is wider than the floor and scrolls sideways; otherwise it is centred. Where the 16
+    // cells do not fit, the canvas ends at the rightmost card: the empty cells beyond it are not scrolled to.
     bool scrollsHorizontally = false;
     double canvasX = 0;
     double looseTop = 0;
     LooseTileLayout loose;
     double height = 0;
 
-    // `placedY`: posY of every placed table; `looseCount`: the number of loose tiles.
-    static FloorSectionLayout compute(const QList<double> &placedY, int looseCount, double width);
+    // `placedY`: posY of every placed table; `rightmostX`: the largest posX of them; `looseCount`: the
+    // number of loose tiles.
+    static FloorSectionLayout compute(const QList<double> &placedY, double rightmostX, int looseCount, double width);
     double cardWidth() const { return FloorGrid::kCardWidthCells * geometry.cell - FloorGrid::kCardGap; }
     double cardHeight() const { return geometry.cell - FloorGrid::kCardGap; }
     bool operator==(const FloorSectionLayout &) const = default;

@@ -54,10 +54,12 @@ private Q_SLOTS:
         QCOMPARE(tall.gridHeight, 180.0);
     }
 
-    // A section's plan on the POS floor: the height never limits the cell.
+    // A section's plan on the POS floor: the height never limits the cell. Where 16 cells of 60 do not
+    // fit, the plan ends at its rightmost card (x * 60 + 75) and scrolls sideways only past the floor.
     void sectionPlan_data()
     {
         QTest::addColumn<QList<double>>("placedY");
+        QTest::addColumn<double>("rightmostX");
         QTest::addColumn<int>("loose");
         QTest::addColumn<double>("width");
         QTest::addColumn<double>("cell");
@@ -66,22 +68,28 @@ private Q_SLOTS:
         QTest::addColumn<bool>("scrolls");
         QTest::addColumn<double>("canvasX");
         QTest::addColumn<double>("height");
-        QTest::newRow("rows 0 and 3 at 1600") << QList<double>{0, 3} << 0 << 1600.0 << 100.0 << 1600.0 << 400.0
+        QTest::newRow("rows 0 and 3 at 1600") << QList<double>{0, 3} << 9.0 << 0 << 1600.0 << 100.0 << 1600.0 << 400.0
                                               << false << 0.0 << 400.0;
-        // 16 cells of 60 do not fit 700: the plan scrolls sideways from the left edge.
-        QTest::newRow("narrow floor scrolls") << QList<double>{0, 1} << 0 << 700.0 << 60.0 << 960.0 << 120.0 << true
-                                              << 0.0 << 120.0;
-        QTest::newRow("one unit wider still fits") << QList<double>{0} << 0 << 959.0 << 60.0 << 960.0 << 60.0
+        QTest::newRow("narrow floor, cards past it: scrolls") << QList<double>{0, 1} << 14.0 << 0 << 700.0 << 60.0
+                                                              << 915.0 << 120.0 << true << 0.0 << 120.0;
+        QTest::newRow("beside a bill, last card one unit out") << QList<double>{0} << 9.0 << 0 << 614.0 << 60.0
+                                                               << 615.0 << 60.0 << false << 0.0 << 60.0;
+        QTest::newRow("beside a bill, last card just out") << QList<double>{0} << 9.0 << 0 << 613.0 << 60.0 << 615.0
+                                                           << 60.0 << true << 0.0 << 60.0;
+        QTest::newRow("narrow floor, cards within: no scroll") << QList<double>{0, 2} << 6.0 << 0 << 584.0 << 60.0
+                                                               << 435.0 << 180.0 << false << 0.0 << 180.0;
+        QTest::newRow("one unit wider still fits") << QList<double>{0} << 15.0 << 0 << 959.0 << 60.0 << 960.0 << 60.0
                                                    << false << 0.0 << 60.0;
         // Loose tiles follow 10 below: at 1280, 11 wide tiles a row, 90 high.
-        QTest::newRow("plan then loose tiles") << QList<double>{0, 2} << 2 << 1280.0 << 80.0 << 1280.0 << 240.0
+        QTest::newRow("plan then loose tiles") << QList<double>{0, 2} << 3.0 << 2 << 1280.0 << 80.0 << 1280.0 << 240.0
                                                << false << 0.0 << 340.0;
-        QTest::newRow("negative rows count as 0") << QList<double>{-2} << 0 << 1600.0 << 100.0 << 1600.0 << 100.0
-                                                  << false << 0.0 << 100.0;
+        QTest::newRow("negative rows count as 0") << QList<double>{-2} << 0.0 << 0 << 1600.0 << 100.0 << 1600.0
+                                                  << 100.0 << false << 0.0 << 100.0;
     }
     void sectionPlan()
     {
         QFETCH(QList<double>, placedY);
+        QFETCH(double, rightmostX);
         QFETCH(int, loose);
         QFETCH(double, width);
         QFETCH(double, cell);
@@ -90,7 +98,7 @@ private Q_SLOTS:
         QFETCH(bool, scrolls);
         QFETCH(double, canvasX);
         QFETCH(double, height);
-        const FloorSectionLayout s = FloorSectionLayout::compute(placedY, loose, width);
+        const FloorSectionLayout s = FloorSectionLayout::compute(placedY, rightmostX, loose, width);
         QVERIFY(s.hasPlan);
         QCOMPARE(s.geometry.cell, cell);
         QCOMPARE(s.canvasWidth, canvasWidth);
@@ -102,18 +110,18 @@ private Q_SLOTS:
 
     void cardsAreOnePointFourCellsLessTheGap()
     {
-        const FloorSectionLayout s = FloorSectionLayout::compute({0, 3}, 0, 1600);
+        const FloorSectionLayout s = FloorSectionLayout::compute({0, 3}, 9, 0, 1600);
         QCOMPARE(s.cardWidth(), 131.0);
         QCOMPARE(s.cardHeight(), 91.0);
     }
 
     void sectionWithoutPlanIsTilesOnly()
     {
-        const FloorSectionLayout s = FloorSectionLayout::compute({}, 5, 400);
+        const FloorSectionLayout s = FloorSectionLayout::compute({}, 0, 5, 400);
         QVERIFY(!s.hasPlan);
         QCOMPARE(s.looseTop, 0.0);
         QCOMPARE(s.height, 82.0 * 2 + 9); // 4 a row: two rows
-        QCOMPARE(FloorSectionLayout::compute({}, 0, 400).height, 0.0);
+        QCOMPARE(FloorSectionLayout::compute({}, 0, 0, 400).height, 0.0);
     }
 
     void looseTiles_data()

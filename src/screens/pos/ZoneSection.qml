@@ -49,6 +49,7 @@ Column {
         height: section.contentHeight
 
         Flickable {
+            id: plan
             objectName: "planCanvas"
             visible: section.hasPlan
             x: section.canvasX
@@ -75,6 +76,15 @@ Column {
                     height: cardHeight
                 }
             }
+        }
+
+        // Beside a bill the plan can run past the floor: the cut card at the edge is not the only sign.
+        ScrollHint {
+            objectName: "planScrollHint"
+            flickable: plan
+            orientation: Qt.Horizontal
+            visible: section.hasPlan && scrolls
+            fadeColor: TilloraTheme.pageBackground
         }
 
         Item {

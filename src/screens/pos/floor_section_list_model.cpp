@@ -3,6 +3,8 @@
 #include "l10n.h"
 #include "pos_table_rules.h"
 
+#include <algorithm>
+
 struct FloorSectionListModel::Section
 {
     QString key;
@@ -11,6 +13,7 @@ struct FloorSectionListModel::Section
     QList<TableModel> tables;
     int inUse = 0;
     QList<double> placedY;
+    double rightmostX = 0;
     int looseCount = 0;
     FloorSectionLayout layout;
     QPointer<FloorTableListModel> placed;
@@ -108,8 +111,11 @@ void FloorSectionListModel::apply(Section &s, const Input &input, bool emitChang
     s.tables = input.tables;
     s.inUse = PosTables::countTables(input.tables).inUse;
     s.placedY.clear();
-    for (const TableModel &table : placed)
+    s.rightmostX = 0;
+    for (const TableModel &table : placed) {
         s.placedY.append(table.posY);
+        s.rightmostX = std::max(s.rightmostX, table.posX);
+    }
     s.looseCount = int(loose.size());
     s.placed->sync(placed);
     s.loose->sync(loose);
@@ -131,7 +137,7 @@ void FloorSectionListModel::apply(Section &s, const Input &input, bool emitChang
 
 void FloorSectionListModel::relayout(Section &s)
 {
-    s.layout = FloorSectionLayout::compute(s.placedY, s.looseCount, m_width);
+    s.layout = FloorSectionLayout::compute(s.placedY, s.rightmostX, s.looseCount, m_width);
     s.placed->setLayout(s.layout);
     s.loose->setLayout(s.layout);
 }

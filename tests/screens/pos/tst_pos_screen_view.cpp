@@ -16,6 +16,7 @@
 #include "ui/app_shell.h"
 
 #include <QQuickItem>
+#include <QtQuickTest/quicktest.h>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
@@ -353,6 +354,50 @@ private Q_SLOTS:
         runTask(view->api().pos().openShiftCounts(false, Json::object(), 500000, QStringLiteral("morning")));
         QTRY_COMPARE_WITH_TIMEOUT(text(view->find(QStringLiteral("shiftButton"))), QStringLiteral("Ca: đang mở"), 8000);
         QVERIFY(view->find(QStringLiteral("shiftButton"))->property("active").toBool());
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // Beside a bill the garden's plan (its last card at x 9) is narrower than 16 cells: it ends at that
+    // card, so at 1366 nothing scrolls; where the card still runs past the floor (1024) the plan shows
+    // that it scrolls sideways, and scrolled to its end the card is whole.
+    void planBesideABillShowsItsLastCard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("mayScroll");
+        QTest::newRow("1366") << 1366 << false;
+        QTest::newRow("1024") << 1024 << true;
+    }
+    void planBesideABillShowsItsLastCard()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, mayScroll);
+        auto view = open(QSize(width, 768));
+        QTRY_VERIFY(view->find(QStringLiteral("tableCard_S1")));
+        view->scope().pos()->selectZone(QStringLiteral("Sân vườn"));
+        QVERIFY(view->click(QStringLiteral("tableCard_S1")));
+        QTRY_VERIFY(view->find(QStringLiteral("billPane"))->isVisible());
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+
+        QQuickItem *plan = view->find(QStringLiteral("planCanvas"));
+        QQuickItem *hint = view->find(QStringLiteral("planScrollHint"));
+        QQuickItem *last = view->find(QStringLiteral("tableCard_S4"));
+        QVERIFY(plan && hint && last);
+        QVERIFY(plan->isVisible());
+        // The plan stays left of the bill.
+        QVERIFY(sceneRect(plan).right() <= sceneRect(view->find(QStringLiteral("billPane"))).left());
+        const qreal contentWidth = plan->property("contentWidth").toReal();
+        const bool scrolls = contentWidth > plan->width() + 1;
+        QCOMPARE(hint->isVisible(), scrolls);
+        if (!mayScroll)
+            QVERIFY2(!scrolls, qPrintable(QString::number(contentWidth)));
+        if (scrolls) {
+            QVERIFY(plan->clip());
+            plan->setProperty("contentX", contentWidth - plan->width());
+        }
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        QVERIFY(sceneRect(plan).adjusted(-1, -1, 1, 1).contains(sceneRect(last)));
+        // No empty cells to scroll to beyond the last card.
+        QVERIFY(contentWidth <= sceneRect(last).right() - sceneRect(plan).left() + plan->property("contentX").toReal() + 1);
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 
