@@ -115,8 +115,9 @@ FocusScope {
             }
         }
 
-        // ---- Middle: from 1024 px wide two columns that scroll on their own (the bill and the payment
-        // lines | the methods, the amount and the QR); narrower, one column in the same order as before.
+        // ---- Middle: from 1024 px wide two columns that scroll on their own (the customer, the bill and
+        // the note | the methods, the amount, the QR and the payment lines, in sight beside the button that
+        // adds them); narrower, one column in the same order as before.
         Flickable {
             id: scroller
             objectName: "checkoutScroller"
@@ -133,7 +134,8 @@ FocusScope {
             Rectangle {
                 id: leftContent
                 width: scroller.width
-                height: linesPart.y + linesPart.height + TilloraTheme.spacingL
+                height: (dialog.twoColumns ? body.y + body.height : linesPart.y + linesPart.height)
+                        + TilloraTheme.spacingL
                 color: TilloraTheme.surface
                 layer.enabled: true
 
@@ -376,7 +378,7 @@ FocusScope {
             Rectangle {
                 id: rightContent
                 width: tenderScroller.width
-                height: tenderPart.height + 2 * TilloraTheme.spacingL
+                height: linesPart.y + linesPart.height + TilloraTheme.spacingL
                 color: TilloraTheme.surface
                 layer.enabled: true
             }
@@ -480,9 +482,8 @@ FocusScope {
         // Payment lines.
         Column {
             id: linesPart
-            parent: leftContent
-            y: dialog.twoColumns ? body.y + body.height + TilloraTheme.spacingL
-                                 : tenderPart.y + tenderPart.height + TilloraTheme.spacingL
+            parent: dialog.twoColumns ? rightContent : leftContent
+            y: tenderPart.y + tenderPart.height + TilloraTheme.spacingL
             width: parent.width - TilloraTheme.spacingM
             spacing: TilloraTheme.spacingS
 

@@ -17,6 +17,7 @@
 #include "ui/app_shell.h"
 
 #include <QQuickItem>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {
@@ -104,18 +105,23 @@ private Q_SLOTS:
 
     // The bank-transfer chip shows the QR panel with the server's transfer content: the code at its
     // full size to scan from across the counter and the transfer's confirm button inside the panel, on
-    // a large screen, the touch terminal and a 1024×768 one (where the bank rows go under the code);
-    // cash hides it.
+    // a large screen, the touch terminal and a 1024×768 one, the whole panel in sight without a scroll
+    // of its column; cash hides it, and a cash line added lies in sight beside the button that adds it.
     void qrPanel_data()
     {
         QTest::addColumn<QSize>("screen");
-        QTest::newRow("large") << QSize(1280, 1000);
-        QTest::newRow("1366x768") << QSize(1366, 768);
-        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("large") << QSize(1280, 1000) << "vi";
+        QTest::newRow("1366x768") << QSize(1366, 768) << "vi";
+        QTest::newRow("1366x768 en") << QSize(1366, 768) << "en";
+        QTest::newRow("1024x768") << QSize(1024, 768) << "vi";
+        QTest::newRow("1024x768 en") << QSize(1024, 768) << "en";
     }
     void qrPanel()
     {
         QFETCH(QSize, screen);
+        QFETCH(QString, lang);
+        L10n::setLocale(lang);
         ViewHarness view(sandbox::baseUrl(), screen);
         const auto [orderId, total] = openBill(view);
         QVERIFY(view.load(QStringLiteral("checkout/checkout-dialog"), billArgs(orderId, total)));
@@ -141,8 +147,20 @@ private Q_SLOTS:
         QVERIFY(QRectF(QPointF(0, 0), QSizeF(screen))
                     .contains(confirm->mapRectToScene(QRectF(0, 0, confirm->width(), confirm->height()))));
         QVERIFY(!view.find(QStringLiteral("qrManualConfirmButton"))->isVisible());
+        const QQuickItem *column = view.find(QStringLiteral("checkoutTenderScroller"));
+        QVERIFY(column->isVisible());
+        QCOMPARE(column->property("contentY").toReal(), 0.0);
+        const QRectF inSight = column->mapRectToScene(QRectF(0, 0, column->width(), column->height()));
+        QVERIFY2(inSight.adjusted(-1, -1, 1, 1).contains(qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height()))),
+                 "the QR panel needs a scroll");
         QVERIFY(view.click(QStringLiteral("method_cash")));
         QTRY_VERIFY(!view.find(QStringLiteral("qrPanel"))->isVisible());
+        QVERIFY(view.click(QStringLiteral("addLineButton")));
+        QTRY_VERIFY(view.find(QStringLiteral("paymentLine_0")));
+        const QQuickItem *line = view.find(QStringLiteral("paymentLine_0"));
+        QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+        QVERIFY2(inSight.contains(line->mapRectToScene(QRectF(0, 0, line->width(), line->height()))),
+                 "the payment line needs a scroll");
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 
