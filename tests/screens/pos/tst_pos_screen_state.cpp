@@ -216,7 +216,9 @@ private Q_SLOTS:
         const FloorSectionLayout layout = sections->layoutOf(0);
         QVERIFY(layout.hasPlan);
         QCOMPARE(layout.geometry.cell, 60.0); // 840 / 16 is below the minimum
-        QVERIFY(layout.scrollsHorizontally);
+        // 16 cells of 60 are wider than 840, but the plan ends at S4 (x 9): it fits.
+        QCOMPARE(layout.canvasWidth, 9 * 60 + 1.4 * 60 - 9);
+        QVERIFY(!layout.scrollsHorizontally);
         FloorTableListModel *placed = sections->placed(0);
         const int s3 = placed->rowOf(QStringLiteral("t-s3"));
         QCOMPARE(placed->data(placed->index(s3), FloorTableListModel::XRole).toDouble(), 6 * 60.0);
