@@ -261,6 +261,32 @@ private Q_SLOTS:
         QCOMPARE(state->changeText(), QStringLiteral("0đ"));
     }
 
+    // In English the store's Vietnamese method names give way to the app's for the codes it knows,
+    // on the chips and the lines alike; the line still carries the store's code.
+    void methodNamesInEnglish()
+    {
+        L10n::setLocale(QStringLiteral("en"));
+        CheckoutArgs args = retailArgs();
+        args.orderId = QStringLiteral("no-such-order");
+        args.operationsConfig = Json::parse(R"({"payment":{"methods":[{"key":"cash","label":"Tiền mặt"},)"
+                                            R"({"key":"diem","label":"Điểm thưởng"}]}})");
+        auto state = makeState(args);
+        QStringList chips;
+        for (const QVariant &m : state->methods())
+            chips << m.toMap().value(QStringLiteral("label")).toString();
+        QCOMPARE(chips, (QStringList{QStringLiteral("Cash"), QStringLiteral("Điểm thưởng")}));
+        state->setAmountText(QStringLiteral("10000"));
+        state->addLine();
+        state->selectMethod(QStringLiteral("diem"));
+        state->fillRemaining();
+        const auto title = [&state](int row) {
+            return state->lines()->data(state->lines()->index(row), PaymentLineListModel::TitleRole).toString();
+        };
+        QCOMPARE(title(0), QStringLiteral("Cash"));
+        QCOMPARE(title(1), QStringLiteral("Điểm thưởng"));
+        QCOMPARE(state->paymentLines()[0].method, QStringLiteral("cash"));
+    }
+
     // ---- Submission
 
     // No line and nothing typed: one line of the current method for the whole amount due; the pay
