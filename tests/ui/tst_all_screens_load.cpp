@@ -91,8 +91,8 @@ QQuickItem *frameAction(const ViewHarness &view)
     return nullptr;
 }
 
-// Every shown scrolled area whose content is taller than it, and nothing that shows it scrolls: no
-// visible hint bound to it (`flickable`) and no scroll bar of its own.
+// Every shown scrolled area whose content is taller (or, not taller, wider) than it, and nothing that
+// shows it scrolls that way: no visible hint bound to it (`flickable`) and no scroll bar of its own.
 QStringList unmarkedScrollers(QQuickItem *root)
 {
     QList<QQuickItem *> all{root};
@@ -100,18 +100,23 @@ QStringList unmarkedScrollers(QQuickItem *root)
         all += all[i]->childItems();
     QStringList unmarked;
     for (QQuickItem *item : std::as_const(all)) {
-        if (!item->inherits("QQuickFlickable") || !item->isVisible() || !item->clip()
-            || item->property("contentHeight").toReal() <= item->height() + 1)
+        const bool down = item->property("contentHeight").toReal() > item->height() + 1;
+        const bool across = item->property("contentWidth").toReal() > item->width() + 1;
+        if (!item->inherits("QQuickFlickable") || !item->isVisible() || !item->clip() || (!down && !across))
             continue;
         // A wheel (its current entry held in the middle) shows its neighbours: it scrolls by its look.
         constexpr int strictlyEnforceRange = 2;
         if (item->property("highlightRangeMode").toInt() == strictlyEnforceRange)
             continue;
-        const bool marked = std::any_of(all.cbegin(), all.cend(), [item](const QQuickItem *other) {
+        // A sideways scroller needs a hint of its own way (a hint's orientation, or a scroll bar's).
+        const int way = down ? Qt::Vertical : Qt::Horizontal;
+        const bool marked = std::any_of(all.cbegin(), all.cend(), [item, way](const QQuickItem *other) {
+            const QVariant orientation = other->property("orientation");
             return other->isVisible()
-                && (other->property("flickable").value<QQuickItem *>() == item
+                && ((other->property("flickable").value<QQuickItem *>() == item
+                     && (!orientation.isValid() || orientation.toInt() == way))
                     || (other->inherits("QQuickScrollBar") && other->parentItem() == item
-                        && other->property("orientation").toInt() == Qt::Vertical));
+                        && orientation.toInt() == way));
         });
         if (!marked)
             unmarked << (item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())
