@@ -131,7 +131,6 @@ const ScreenRegistration checkoutDialogRegistration({
         if (shot.variant == u"qr")
             co_await checkoutSignIn(shot.screen());
     },
-    // Tall enough for the whole dialog; on a till's screen its middle scrolls.
 });
 
 const ScreenRegistration manualDiscountRegistration({
