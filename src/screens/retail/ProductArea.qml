@@ -272,8 +272,13 @@ Item {
                     onPicked: (row) => area.state.pick(row)
                 }
             }
-            onContentYChanged: area.state.scrolled(contentY - originY + height, contentHeight)
-            onContentHeightChanged: if (contentHeight > 0) area.state.scrolled(contentY - originY + height, contentHeight)
+            // Tiles scrolled out are reused for those scrolled in: only their texts and picture change.
+            reuseItems: true
+            // Checked after the layout settles: the next page's request shows the strip below, whose
+            // height moves the grid again from inside this handler otherwise (a binding loop).
+            function nearEnd() { area.state.scrolled(grid.contentY - grid.originY + grid.height, grid.contentHeight) }
+            onContentYChanged: Qt.callLater(grid.nearEnd)
+            onContentHeightChanged: if (contentHeight > 0) Qt.callLater(grid.nearEnd)
         }
 
         // Under the grid rather than as its footer: a view's footer is never made in a file with bound

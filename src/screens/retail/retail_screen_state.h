@@ -405,7 +405,9 @@ signals:
     void returningChanged();
 
 private:
+    // The tiles the search keeps, then what the area shows and its count line.
     void showSkus();
+    void showProductState();
     void setLoading(bool loading);
     void setLoadingMore(bool loadingMore);
     void setHasMore(bool hasMore);
