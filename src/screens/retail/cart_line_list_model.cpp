@@ -175,9 +175,9 @@ void CartLineListModel::replaceAll(const QList<CartLine> &rows, const QList<Stoc
     shown.reserve(entries.size());
     for (const Entry &entry : std::as_const(entries))
         shown.append(shownOf(entry, rows, lots, pricing));
-    // A line added or taken out moves only that row, so the others keep their views (and whatever is
-    // being typed in them); the same lines with new figures redraw in place. A tab switched, lines
-    // reordered or several rows in and out at once start over.
+    // Lines added or taken out at one place move only those rows, so the others keep their views (and
+    // whatever is being typed in them); the same lines with new figures redraw in place. A tab
+    // switched, lines reordered or rows in and out at several places start over.
     const auto sameEntry = [&](const Entry &a, const Entry &b) { return entryKey(a, m_lines) == entryKey(b, rows); };
     const auto sameNew = [&](const Entry &a, const Entry &b) { return entryKey(a, rows) == entryKey(b, m_lines); };
     std::optional<QList<ListRun>> runs;

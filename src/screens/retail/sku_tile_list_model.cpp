@@ -85,32 +85,34 @@ void SkuTileListModel::replaceAll(QList<Sku> rows)
             std::copy(rows.cbegin() + run.at, rows.cbegin() + run.at + run.count, m_items.begin() + run.at);
             endInsertRows();
         }
-        updateRows(std::move(rows));
+        updateRows(rows);
     } else {
         for (auto run = runs->crbegin(); run != runs->crend(); ++run) {
             beginRemoveRows({}, int(run->at), int(run->at + run->count - 1));
             m_items.remove(run->at, run->count);
             endRemoveRows();
         }
-        updateRows(std::move(rows));
+        updateRows(rows);
     }
     if (m_items.size() != before)
         emit countChanged();
 }
 
-void SkuTileListModel::updateRows(QList<Sku> rows)
+void SkuTileListModel::updateRows(const QList<Sku> &rows)
 {
     // The rows are the same SKUs in the same order: only the tiles whose figures changed are redrawn.
+    // Only those are copied, so the list stays this model's own and the screen's list of loaded
+    // products grows by the next page without copying all of it.
     QList<ListRun> changed;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (sameTile(m_items[i], rows[i]))
+        if (sameTile(std::as_const(m_items)[i], std::as_const(rows)[i]))
             continue;
+        m_items[i] = std::as_const(rows)[i];
         if (!changed.isEmpty() && changed.last().at + changed.last().count == i)
             ++changed.last().count;
         else
             changed.append({i, 1});
     }
-    m_items = std::move(rows);
     for (const ListRun &run : std::as_const(changed))
         emit dataChanged(index(int(run.at)), index(int(run.at + run.count - 1)));
 }

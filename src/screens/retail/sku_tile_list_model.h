@@ -47,7 +47,7 @@ signals:
     void countChanged();
 
 private:
-    void updateRows(QList<Sku> rows);
+    void updateRows(const QList<Sku> &rows);
 
     QList<Sku> m_items;
     QString m_serverUrl;
