@@ -234,7 +234,7 @@ const RetailSaleTab &RetailScreenState::tab() const { return const_cast<RetailSc
 
 void RetailScreenState::showSkus()
 {
-    m_tiles.replaceAll(RetailRules::filterSkus(m_skus, m_query));
+    m_tiles.replaceAll(m_skuSearch.filter(m_skus, m_query));
     showProductState();
 }
 
