@@ -94,6 +94,12 @@ QList<Sku> SkuSearchIndex::filter(const QList<Sku> &skus, const QString &query)
     return out;
 }
 
+void SkuSearchIndex::prepare(const QList<Sku> &skus)
+{
+    for (const Sku &s : skus)
+        folded(s);
+}
+
 const SkuSearchIndex::Folded &SkuSearchIndex::folded(const Sku &sku)
 {
     Folded &f = m_folded[sku.id];

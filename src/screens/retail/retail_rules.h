@@ -48,6 +48,8 @@ class SkuSearchIndex
 {
 public:
     QList<Sku> filter(const QList<Sku> &skus, const QString &query);
+    // Folds these now (a page as it comes), so that the first key does not fold all that is loaded.
+    void prepare(const QList<Sku> &skus);
 
 private:
     struct Folded

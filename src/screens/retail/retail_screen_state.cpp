@@ -382,6 +382,7 @@ QCoro::Task<> RetailScreenState::load()
     m_opsConfig = configReply.is_object() ? configReply : Json::object();
     if (m_skuGuard.isCurrent(token)) {
         m_skus = skuPage.items;
+        m_skuSearch.prepare(skuPage.items);
         setEmptyReason(skuPage.emptyReason);
         m_nextPage = 2;
         setHasMore(m_skus.size() < skuPage.total);
@@ -437,6 +438,7 @@ QCoro::Task<> RetailScreenState::reloadLight()
     if (m_skuGuard.isCurrent(token)) {
         const RetailRules::SkuPage skuPage = RetailRules::readSkuPage(pageReply);
         m_skus = skuPage.items;
+        m_skuSearch.prepare(skuPage.items);
         setEmptyReason(skuPage.emptyReason);
         m_nextPage = 2;
         setHasMore(m_skus.size() < skuPage.total);
@@ -516,6 +518,7 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
         co_return;
     }
     m_skus.append(skuPage.items);
+    m_skuSearch.prepare(skuPage.items);
     if (page == 1)
         setEmptyReason(skuPage.emptyReason);
     setHasMore(m_skus.size() < skuPage.total);
