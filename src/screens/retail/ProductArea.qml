@@ -274,11 +274,16 @@ Item {
             }
             // Tiles scrolled out are reused for those scrolled in: only their texts and picture change.
             reuseItems: true
-            // Checked after the layout settles: the next page's request shows the strip below, whose
-            // height moves the grid again from inside this handler otherwise (a binding loop).
-            function nearEnd() { area.state.scrolled(grid.contentY - grid.originY + grid.height, grid.contentHeight) }
-            onContentYChanged: Qt.callLater(grid.nearEnd)
-            onContentHeightChanged: if (contentHeight > 0) Qt.callLater(grid.nearEnd)
+            onContentYChanged: nearEnd.restart()
+            onContentHeightChanged: if (contentHeight > 0) nearEnd.restart()
+        }
+
+        // The grid's end checked once its layout settles: the next page's request shows the strip
+        // below, whose height would move the grid again from inside its own handler (a binding loop).
+        Timer {
+            id: nearEnd
+            interval: 0
+            onTriggered: area.state.scrolled(grid.contentY - grid.originY + grid.height, grid.contentHeight)
         }
 
         // Under the grid rather than as its footer: a view's footer is never made in a file with bound
