@@ -191,6 +191,15 @@ bool searchMatches(const QVariant &text, const QString &query)
     return matchesFolded(t, q);
 }
 
+QString foldSearchWhole(QStringView text)
+{
+    QString out;
+    Folder(out).append(text);
+    return out;
+}
+
+bool searchMatchesFolded(QStringView foldedText, QStringView foldedQuery) { return matchesFolded(foldedText, foldedQuery); }
+
 bool searchMatchesAny(const QStringList &texts, const QString &query)
 {
     QString &q = scratch(1);

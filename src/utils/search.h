@@ -13,6 +13,11 @@
 QString foldSearch(const QVariant &value);
 // Every word of the folded query occurs in the folded text (the text is folded whole).
 bool searchMatches(const QVariant &text, const QString &query);
+// The same in two steps, for texts searched again and again: the text folded whole once, then
+// matched against folded queries (searchMatches(text, q) == searchMatchesFolded(foldSearchWhole(text),
+// foldSearch(q))).
+QString foldSearchWhole(QStringView text);
+bool searchMatchesFolded(QStringView foldedText, QStringView foldedQuery);
 bool searchMatchesAny(const QStringList &texts, const QString &query);
 // 1000 a field equals the query, 750 a field starts with it, 300-500 every word found (earlier is
 // higher), 0 an empty query, -1 some word missing.

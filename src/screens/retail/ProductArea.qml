@@ -272,8 +272,18 @@ Item {
                     onPicked: (row) => area.state.pick(row)
                 }
             }
-            onContentYChanged: area.state.scrolled(contentY - originY + height, contentHeight)
-            onContentHeightChanged: if (contentHeight > 0) area.state.scrolled(contentY - originY + height, contentHeight)
+            // Tiles scrolled out are reused for those scrolled in: only their texts and picture change.
+            reuseItems: true
+            onContentYChanged: nearEnd.restart()
+            onContentHeightChanged: if (contentHeight > 0) nearEnd.restart()
+        }
+
+        // The grid's end checked once its layout settles: the next page's request shows the strip
+        // below, whose height would move the grid again from inside its own handler (a binding loop).
+        Timer {
+            id: nearEnd
+            interval: 0
+            onTriggered: area.state.scrolled(grid.contentY - grid.originY + grid.height, grid.contentHeight)
         }
 
         // Under the grid rather than as its footer: a view's footer is never made in a file with bound

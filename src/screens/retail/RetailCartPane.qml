@@ -82,8 +82,8 @@ Rectangle {
             clip: true
             spacing: TilloraTheme.spacingXs
             model: pane.state.cartLines
-            // A plain line or a combo card; the model is reset on every cart change, so the other kind's
-            // view is never reused.
+            // A plain line or a combo card; a row never changes its kind (the model inserts, removes or
+            // resets rows for that), so the other kind's view is never shown stale.
             delegate: Item {
                 id: entry
                 required property int index

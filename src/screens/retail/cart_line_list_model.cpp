@@ -4,6 +4,7 @@
 #include "providers/combo_rules.h"
 #include "retail_rules.h"
 #include "utils/fmt.h"
+#include "utils/list_runs.h"
 
 #include <QVariantMap>
 
@@ -169,13 +170,52 @@ void CartLineListModel::replaceAll(const QList<CartLine> &rows, const QList<Stoc
                                    const RetailPricing &pricing)
 {
     const qsizetype before = m_entries.size();
-    beginResetModel();
-    m_lines = rows;
-    m_entries = entriesOf(rows);
-    m_shown.clear();
-    for (const Entry &entry : std::as_const(m_entries))
-        m_shown.append(shownOf(entry, m_lines, lots, pricing));
-    endResetModel();
+    QList<Entry> entries = entriesOf(rows);
+    QList<Shown> shown;
+    shown.reserve(entries.size());
+    for (const Entry &entry : std::as_const(entries))
+        shown.append(shownOf(entry, rows, lots, pricing));
+    // Lines added or taken out at one place move only those rows, so the others keep their views (and
+    // whatever is being typed in them); the same lines with new figures redraw in place. A tab
+    // switched, lines reordered or rows in and out at several places start over.
+    const auto sameEntry = [&](const Entry &a, const Entry &b) { return entryKey(a, m_lines) == entryKey(b, rows); };
+    const auto sameNew = [&](const Entry &a, const Entry &b) { return entryKey(a, rows) == entryKey(b, m_lines); };
+    std::optional<QList<ListRun>> runs;
+    const bool growing = entries.size() >= m_entries.size();
+    if (!m_entries.isEmpty() && !entries.isEmpty())
+        runs = growing ? missingRuns(entries, m_entries, sameNew, 1) : missingRuns(m_entries, entries, sameEntry, 1);
+    const auto take = [&] {
+        m_lines = rows;
+        m_entries = std::move(entries);
+        m_shown = std::move(shown);
+    };
+    if (!runs) {
+        beginResetModel();
+        take();
+        endResetModel();
+    } else if (runs->isEmpty()) {
+        take();
+    } else if (growing) {
+        const ListRun run = runs->first();
+        beginInsertRows({}, int(run.at), int(run.at + run.count - 1));
+        take();
+        endInsertRows();
+    } else {
+        const ListRun run = runs->first();
+        beginRemoveRows({}, int(run.at), int(run.at + run.count - 1));
+        take();
+        endRemoveRows();
+    }
+    if (runs && !m_entries.isEmpty())
+        emit dataChanged(index(0), index(int(m_entries.size()) - 1));
     if (before != m_entries.size())
         emit countChanged();
+}
+
+QString CartLineListModel::entryKey(const Entry &entry, const QList<CartLine> &lines)
+{
+    if (!entry.comboId.isEmpty())
+        return QStringLiteral("combo:") + entry.comboId;
+    const CartLine &line = lines[entry.line];
+    return QStringLiteral("line:") + line.sku.id + u'/' + line.lotId.value_or(QString());
 }

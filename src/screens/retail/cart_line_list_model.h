@@ -85,6 +85,8 @@ private:
         QString comboAmountText;
         qint64 comboCount = 0;
     };
+    // Which line or combo a row stands for, whatever its figures.
+    static QString entryKey(const Entry &entry, const QList<CartLine> &lines);
     static Shown shownOf(const Entry &entry, const QList<CartLine> &lines, const QList<StockLot> &lots,
                          const RetailPricing &pricing);
 

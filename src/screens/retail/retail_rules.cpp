@@ -79,6 +79,42 @@ QList<Sku> filterSkus(const QList<Sku> &skus, const QString &query)
     return out;
 }
 
+QList<Sku> SkuSearchIndex::filter(const QList<Sku> &skus, const QString &query)
+{
+    const QString q = foldSearch(query);
+    if (q.isEmpty())
+        return skus;
+    QList<Sku> out;
+    for (const Sku &s : skus) {
+        const Folded &f = folded(s);
+        if (searchMatchesFolded(f.foldedName, q) || searchMatchesFolded(f.foldedBarcode, q)
+            || searchMatchesFolded(f.foldedCategory, q))
+            out.append(s);
+    }
+    return out;
+}
+
+void SkuSearchIndex::prepare(const QList<Sku> &skus)
+{
+    for (const Sku &s : skus)
+        folded(s);
+}
+
+const SkuSearchIndex::Folded &SkuSearchIndex::folded(const Sku &sku)
+{
+    Folded &f = m_folded[sku.id];
+    if (!f.ready || f.name != sku.name || f.barcode != sku.barcode || f.category != sku.category) {
+        f.ready = true;
+        f.name = sku.name;
+        f.barcode = sku.barcode;
+        f.category = sku.category;
+        f.foldedName = foldSearchWhole(sku.name);
+        f.foldedBarcode = foldSearchWhole(sku.barcode);
+        f.foldedCategory = foldSearchWhole(sku.category);
+    }
+    return f;
+}
+
 QList<Sku> submitMatches(const QList<Sku> &skus, const QString &trimmed)
 {
     const QString folded = foldSearch(trimmed);

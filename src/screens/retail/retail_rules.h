@@ -4,6 +4,7 @@
 #include "models/retail_models.h"
 #include "utils/json.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,27 @@ bool shiftRequired(const Json &opsConfig);
 // The loaded SKUs the search text keeps: all when it folds to nothing, else those whose name,
 // barcode or category matches it.
 QList<Sku> filterSkus(const QList<Sku> &skus, const QString &query);
+// filterSkus with each product's texts folded once and kept: folding thousands of loaded products
+// again on every key costs more than a frame. A product whose texts changed is folded again.
+class SkuSearchIndex
+{
+public:
+    QList<Sku> filter(const QList<Sku> &skus, const QString &query);
+    // Folds these now (a page as it comes), so that the first key does not fold all that is loaded.
+    void prepare(const QList<Sku> &skus);
+
+private:
+    struct Folded
+    {
+        bool ready = false;
+        // The texts these were folded from.
+        QString name, barcode, category;
+        QString foldedName, foldedBarcode, foldedCategory;
+    };
+    const Folded &folded(const Sku &sku);
+
+    QHash<QString, Folded> m_folded;
+};
 // Enter's local match: the name matches the folded text, or the barcode equals the trimmed text.
 QList<Sku> submitMatches(const QList<Sku> &skus, const QString &trimmed);
 // One or more digits 0-9 and nothing else: only such a text goes to the barcode lookup.

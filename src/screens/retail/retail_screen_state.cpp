@@ -234,7 +234,12 @@ const RetailSaleTab &RetailScreenState::tab() const { return const_cast<RetailSc
 
 void RetailScreenState::showSkus()
 {
-    m_tiles.replaceAll(RetailRules::filterSkus(m_skus, m_query));
+    m_tiles.replaceAll(m_skuSearch.filter(m_skus, m_query));
+    showProductState();
+}
+
+void RetailScreenState::showProductState()
+{
     const QString view = productView();
     if (view != m_shownView) {
         m_shownView = view;
@@ -264,7 +269,7 @@ void RetailScreenState::setLoading(bool loading)
         return;
     m_loading = loading;
     emit loadingChanged();
-    showSkus();
+    showProductState();
 }
 
 void RetailScreenState::setLoadingMore(bool loadingMore)
@@ -273,7 +278,7 @@ void RetailScreenState::setLoadingMore(bool loadingMore)
         return;
     m_loadingMore = loadingMore;
     emit loadingMoreChanged();
-    showSkus();
+    showProductState();
 }
 
 void RetailScreenState::setHasMore(bool hasMore)
@@ -290,7 +295,7 @@ void RetailScreenState::setLoadError(std::optional<QString> error)
         return;
     m_loadError = std::move(error);
     emit errorTextChanged();
-    showSkus();
+    showProductState();
 }
 
 void RetailScreenState::setEmptyReason(const QString &reason)
@@ -377,6 +382,7 @@ QCoro::Task<> RetailScreenState::load()
     m_opsConfig = configReply.is_object() ? configReply : Json::object();
     if (m_skuGuard.isCurrent(token)) {
         m_skus = skuPage.items;
+        m_skuSearch.prepare(skuPage.items);
         setEmptyReason(skuPage.emptyReason);
         m_nextPage = 2;
         setHasMore(m_skus.size() < skuPage.total);
@@ -389,6 +395,9 @@ QCoro::Task<> RetailScreenState::load()
     setShift(shiftReply);
     pruneVouchers();
     setLoading(false);
+    showSkus();
+    // The promotion badges follow the vouchers just read.
+    m_tiles.refreshTexts();
     // The server's carts replace the offline copies of the slots it knows; the first push saves nothing.
     applyLoadedCarts(cartsReply);
     m_canonical->ensureSession();
@@ -429,6 +438,7 @@ QCoro::Task<> RetailScreenState::reloadLight()
     if (m_skuGuard.isCurrent(token)) {
         const RetailRules::SkuPage skuPage = RetailRules::readSkuPage(pageReply);
         m_skus = skuPage.items;
+        m_skuSearch.prepare(skuPage.items);
         setEmptyReason(skuPage.emptyReason);
         m_nextPage = 2;
         setHasMore(m_skus.size() < skuPage.total);
@@ -437,6 +447,7 @@ QCoro::Task<> RetailScreenState::reloadLight()
     }
     m_lots = RetailRules::readLots(lotsReply);
     m_vouchers = RetailRules::readVouchers(vouchersReply);
+    m_tiles.refreshTexts();
     m_customers = RetailRules::readCustomers(customersReply);
     setShift(shiftReply);
     pruneVouchers();
@@ -507,6 +518,7 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
         co_return;
     }
     m_skus.append(skuPage.items);
+    m_skuSearch.prepare(skuPage.items);
     if (page == 1)
         setEmptyReason(skuPage.emptyReason);
     setHasMore(m_skus.size() < skuPage.total);

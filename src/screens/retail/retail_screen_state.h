@@ -14,6 +14,7 @@
 #include "models/retail_models.h"
 #include "retail_pricing.h"
 #include "retail_return_list_model.h"
+#include "retail_rules.h"
 #include "sku_tile_list_model.h"
 #include "ui/load_status.h"
 #include "ui/request_slot.h"
@@ -405,7 +406,9 @@ signals:
     void returningChanged();
 
 private:
+    // The tiles the search keeps, then what the area shows and its count line.
     void showSkus();
+    void showProductState();
     void setLoading(bool loading);
     void setLoadingMore(bool loadingMore);
     void setHasMore(bool hasMore);
@@ -507,6 +510,7 @@ private:
     // Makes the ids of the combos this screen puts in carts distinct; never lowered.
     int m_comboSeq = 0;
 
+    RetailRules::SkuSearchIndex m_skuSearch;
     SkuTileListModel m_tiles;
     CartLineListModel m_cartLines;
     std::optional<quint64> m_listener;

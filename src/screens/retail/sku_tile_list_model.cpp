@@ -3,6 +3,21 @@
 #include "l10n.h"
 #include "retail_rules.h"
 #include "utils/fmt.h"
+#include "utils/list_runs.h"
+
+namespace {
+
+// What a tile shows of its SKU; the promotion label follows the vouchers (refreshTexts).
+bool sameTile(const Sku &a, const Sku &b)
+{
+    return a.id == b.id && a.name == b.name && a.price.toDouble() == b.price.toDouble()
+           && a.stock.toDouble() == b.stock.toDouble() && a.unit == b.unit && a.image == b.image;
+}
+
+// More runs of rows than this to move, and one reset costs the grid less.
+constexpr qsizetype kMaxRuns = 32;
+
+} // namespace
 
 SkuTileListModel::SkuTileListModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -47,34 +62,59 @@ QHash<int, QByteArray> SkuTileListModel::roleNames() const
     };
 }
 
-void SkuTileListModel::replaceAll(const QList<Sku> &rows)
+void SkuTileListModel::replaceAll(QList<Sku> rows)
 {
-    const bool countChanges = rows.size() != m_items.size();
-    // The same rows, or a page appended, keep the grid where it was scrolled: a reset would not.
-    bool extends = !m_items.isEmpty() && rows.size() >= m_items.size();
-    for (qsizetype i = 0; extends && i < m_items.size(); ++i)
-        extends = rows[i].id == m_items[i].id;
-    if (extends && rows.size() == m_items.size()) {
-        m_items = rows;
-        emit dataChanged(index(0), index(int(m_items.size()) - 1));
-        return;
+    const qsizetype before = m_items.size();
+    // Rows put in (a page came, the search widened) or taken out (the search narrowed) move only
+    // those tiles: the grid keeps the others and where it was scrolled. Anything else starts over.
+    const auto sameId = [](const Sku &a, const Sku &b) { return a.id == b.id; };
+    std::optional<QList<ListRun>> runs;
+    const bool growing = rows.size() >= m_items.size();
+    if (!m_items.isEmpty() && !rows.isEmpty())
+        runs = growing ? missingRuns(rows, m_items, sameId, kMaxRuns) : missingRuns(m_items, rows, sameId, kMaxRuns);
+    if (!runs) {
+        if (m_items.isEmpty() && rows.isEmpty())
+            return;
+        beginResetModel();
+        m_items = std::move(rows);
+        endResetModel();
+    } else if (growing) {
+        for (const ListRun &run : std::as_const(*runs)) {
+            beginInsertRows({}, int(run.at), int(run.at + run.count - 1));
+            m_items.insert(run.at, run.count, Sku{});
+            std::copy(rows.cbegin() + run.at, rows.cbegin() + run.at + run.count, m_items.begin() + run.at);
+            endInsertRows();
+        }
+        updateRows(rows);
+    } else {
+        for (auto run = runs->crbegin(); run != runs->crend(); ++run) {
+            beginRemoveRows({}, int(run->at), int(run->at + run->count - 1));
+            m_items.remove(run->at, run->count);
+            endRemoveRows();
+        }
+        updateRows(rows);
     }
-    if (extends) {
-        const int same = int(m_items.size());
-        for (int i = 0; i < same; ++i)
-            m_items[i] = rows[i];
-        emit dataChanged(index(0), index(same - 1));
-        beginInsertRows({}, same, int(rows.size()) - 1);
-        m_items = rows;
-        endInsertRows();
+    if (m_items.size() != before)
         emit countChanged();
-        return;
+}
+
+void SkuTileListModel::updateRows(const QList<Sku> &rows)
+{
+    // The rows are the same SKUs in the same order: only the tiles whose figures changed are redrawn.
+    // Only those are copied, so the list stays this model's own and the screen's list of loaded
+    // products grows by the next page without copying all of it.
+    QList<ListRun> changed;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (sameTile(std::as_const(m_items)[i], std::as_const(rows)[i]))
+            continue;
+        m_items[i] = std::as_const(rows)[i];
+        if (!changed.isEmpty() && changed.last().at + changed.last().count == i)
+            ++changed.last().count;
+        else
+            changed.append({i, 1});
     }
-    beginResetModel();
-    m_items = rows;
-    endResetModel();
-    if (countChanges)
-        emit countChanged();
+    for (const ListRun &run : std::as_const(changed))
+        emit dataChanged(index(int(run.at)), index(int(run.at + run.count - 1)));
 }
 
 void SkuTileListModel::refreshTexts()

@@ -38,7 +38,8 @@ public:
     const Sku *at(int row) const;
     void setServerUrl(const QString &url) { m_serverUrl = url; }
     void setPromoLabel(PromoLabel label) { m_promoLabel = std::move(label); }
-    void replaceAll(const QList<Sku> &rows);
+    // The grid's rows become `rows`: moved row-wise where they allow it, else reset.
+    void replaceAll(QList<Sku> rows);
     // The texts again (the language changed).
     void refreshTexts();
 
@@ -46,6 +47,8 @@ signals:
     void countChanged();
 
 private:
+    void updateRows(const QList<Sku> &rows);
+
     QList<Sku> m_items;
     QString m_serverUrl;
     PromoLabel m_promoLabel;

@@ -30,6 +30,37 @@ StockLot rulesLot(const QString &id, const QString &sku, double qty, const QStri
     return l;
 }
 
+QList<Sku> rulesSearchSkus()
+{
+    const struct
+    {
+        const char *id, *name, *barcode, *category;
+    } rows[] = {
+        {"keo", "Kẹo dừa Bến Tre", "8938000004001", "Bánh kẹo"},
+        {"keo2", "KẸO   gừng", "8938000004002", "Bánh kẹo"},
+        {"cafe", "Cà phê hạt Robusta 250g", "8936012300017", "Cà phê"},
+        {"tra", "Trà sen Tây Hồ", "", ""},
+        {"dau", "Đậu phộng rang", "8938000004903", "Hạt"},
+    };
+    QList<Sku> out;
+    for (const auto &r : rows) {
+        Sku s = rulesSku(QString::fromUtf8(r.id));
+        s.name = QString::fromUtf8(r.name);
+        s.barcode = QString::fromUtf8(r.barcode);
+        s.category = QString::fromUtf8(r.category);
+        out.append(s);
+    }
+    return out;
+}
+
+QStringList rulesIds(const QList<Sku> &skus)
+{
+    QStringList ids;
+    for (const Sku &s : skus)
+        ids << s.id;
+    return ids;
+}
+
 } // namespace
 
 class TestRetailRules : public QObject
@@ -37,6 +68,46 @@ class TestRetailRules : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The kept folded texts find what folding on every key finds.
+    void theSearchFilter_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("nothing") << "  " << QStringList{"keo", "keo2", "cafe", "tra", "dau"};
+        QTest::newRow("without accents") << "keo" << QStringList{"keo", "keo2"};
+        QTest::newRow("words in any order") << "tre dua" << QStringList{"keo"};
+        QTest::newRow("a word in no one field") << "keo ben cafe" << QStringList{};
+        QTest::newRow("upper case and blanks") << "  KEO  GUNG " << QStringList{"keo2"};
+        QTest::newRow("d with a stroke") << "dau phong" << QStringList{"dau"};
+        QTest::newRow("part of a barcode") << "4903" << QStringList{"dau"};
+        QTest::newRow("the category") << "banh" << QStringList{"keo", "keo2"};
+        QTest::newRow("no match") << "zzz" << QStringList{};
+    }
+    void theSearchFilter()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, ids);
+        const QList<Sku> skus = rulesSearchSkus();
+        RetailRules::SkuSearchIndex index;
+        QCOMPARE(rulesIds(RetailRules::filterSkus(skus, query)), ids);
+        QCOMPARE(rulesIds(index.filter(skus, query)), ids);
+        // Asked again, from what it kept.
+        QCOMPARE(rulesIds(index.filter(skus, query)), ids);
+    }
+
+    void theSearchFollowsAChangedProduct()
+    {
+        QList<Sku> skus = rulesSearchSkus();
+        RetailRules::SkuSearchIndex index;
+        QCOMPARE(rulesIds(index.filter(skus, QStringLiteral("tra sen"))), QStringList{"tra"});
+        // A reload renames it and gives it a category: the old name no longer finds it.
+        skus[3].name = QStringLiteral("Trà ô long");
+        skus[3].category = QStringLiteral("Đồ uống");
+        QCOMPARE(rulesIds(index.filter(skus, QStringLiteral("tra sen"))), QStringList{});
+        QCOMPARE(rulesIds(index.filter(skus, QStringLiteral("o long"))), QStringList{"tra"});
+        QCOMPARE(rulesIds(index.filter(skus, QStringLiteral("do uong"))), QStringList{"tra"});
+    }
+
     void shiftRequirement_data()
     {
         QTest::addColumn<QString>("config");

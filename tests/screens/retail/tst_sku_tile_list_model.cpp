@@ -1,0 +1,195 @@
+// The product grid's model: a page appended, a search narrowed or widened, and the same rows with new
+// figures move only the rows that changed, so the grid keeps the other tiles and its place; any other
+// change starts the list over. Checked by the signals a view sees and by a grid's own tiles.
+#include "sku_tile_list_model.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+#include <memory>
+
+namespace {
+
+// "a b c" -> SKUs a, b, c (named after their ids, priced 1,000); "b=2" gives b the price 2,000.
+QList<Sku> tileSkus(const QString &spec)
+{
+    QList<Sku> out;
+    for (const QString &word : spec.split(u' ', Qt::SkipEmptyParts)) {
+        const QStringList parts = word.split(u'=');
+        Sku s;
+        s.id = parts[0];
+        s.name = QStringLiteral("SP ") + parts[0];
+        s.price = parts.size() > 1 ? parts[1].toInt() * 1000 : 1000;
+        s.stock = 3;
+        out.append(s);
+    }
+    return out;
+}
+
+// The ids of a spec: "a b=2" -> "a b".
+QString specIds(const QString &spec)
+{
+    QStringList ids;
+    for (const Sku &s : tileSkus(spec))
+        ids << s.id;
+    return ids.join(u' ');
+}
+
+QString tileIds(const SkuTileListModel &model)
+{
+    QStringList ids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ids << model.data(model.index(row), SkuTileListModel::SkuIdRole).toString();
+    return ids.join(u' ');
+}
+
+// "first-last" of each signalled range, in the order signalled.
+QString tileRanges(const QSignalSpy &spy, int firstArg)
+{
+    QStringList out;
+    for (const QList<QVariant> &call : spy) {
+        const int first = firstArg < 0 ? call[0].toModelIndex().row() : call[firstArg].toInt();
+        const int last = firstArg < 0 ? call[1].toModelIndex().row() : call[firstArg + 1].toInt();
+        out << QStringLiteral("%1-%2").arg(first).arg(last);
+    }
+    return out.join(u' ');
+}
+
+QQuickItem *tileItem(QQuickItem *grid, const QString &id)
+{
+    const auto *content = grid->property("contentItem").value<QQuickItem *>();
+    for (QQuickItem *item : content->childItems()) {
+        if (item->objectName() == QStringLiteral("tile_") + id)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestSkuTileListModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void changes_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("changed");
+        // Removals are signalled from the end, so each range holds for the rows as they then stand.
+        QTest::newRow("a page appended") << "a b c" << "a b c d e" << false << "" << "3-4" << "";
+        QTest::newRow("a page appended, a price changed") << "a b c" << "a b=2 c d" << false << "" << "3-3" << "1-1";
+        QTest::newRow("the search narrowed") << "a b c d e f" << "b e" << false << "5-5 2-3 0-0" << "" << "";
+        QTest::newRow("the search widened") << "b e" << "a b c d e f" << false << "" << "0-0 2-3 5-5" << "";
+        QTest::newRow("the same rows again") << "a b c" << "a b c" << false << "" << "" << "";
+        QTest::newRow("new figures") << "a b c d" << "a=5 b c=2 d=3" << false << "" << "" << "0-0 2-3";
+        QTest::newRow("the first page") << "" << "a b" << true << "" << "" << "";
+        QTest::newRow("emptied for a refresh") << "a b" << "" << true << "" << "" << "";
+        QTest::newRow("another order") << "a b c" << "c a b" << true << "" << "" << "";
+        QTest::newRow("rows in and out") << "a b c" << "a c d" << true << "" << "" << "";
+    }
+    void changes()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(bool, reset);
+        QFETCH(QString, removed);
+        QFETCH(QString, inserted);
+        QFETCH(QString, changed);
+        SkuTileListModel model;
+        model.replaceAll(tileSkus(before));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy counts(&model, &SkuTileListModel::countChanged);
+        model.replaceAll(tileSkus(after));
+        QCOMPARE(tileIds(model), specIds(after));
+        QCOMPARE(resets.count(), reset ? 1 : 0);
+        QCOMPARE(tileRanges(removes, 1), removed);
+        QCOMPARE(tileRanges(inserts, 1), inserted);
+        if (!reset)
+            QCOMPARE(tileRanges(changes, -1), changed);
+        QCOMPARE(counts.count(), tileSkus(before).size() == tileSkus(after).size() ? 0 : 1);
+        for (int row = 0; row < model.rowCount(); ++row)
+            QCOMPARE(model.at(row)->price.toDouble(), tileSkus(after)[row].price.toDouble());
+    }
+
+    void manyScatteredRowsStartOver()
+    {
+        // A first key on a long list keeps rows here and there: one reset costs the grid less than
+        // hundreds of small moves.
+        QStringList all;
+        QStringList kept;
+        for (int i = 0; i < 400; ++i) {
+            all << QStringLiteral("s%1").arg(i);
+            if (i % 3 == 0)
+                kept << all.last();
+        }
+        SkuTileListModel model;
+        model.replaceAll(tileSkus(all.join(u' ')));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.replaceAll(tileSkus(kept.join(u' ')));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(tileIds(model), kept.join(u' '));
+    }
+
+    void theGridKeepsItsTiles()
+    {
+        SkuTileListModel model;
+        model.replaceAll(tileSkus(QStringLiteral("a b c")));
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\n"
+                          "GridView { width: 100; height: 100; cellWidth: 10; cellHeight: 10\n"
+                          "  delegate: Item { required property string skuId; objectName: 'tile_' + skuId; width: 10; height: 10 } }",
+                          QUrl());
+        std::unique_ptr<QObject> created(
+            component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject *>(&model)}}));
+        auto *grid = qobject_cast<QQuickItem *>(created.get());
+        QVERIFY2(grid, qPrintable(component.errorString()));
+        QQuickWindow window;
+        grid->setParentItem(window.contentItem());
+        // The grid's pending changes applied, and the tiles it let go of gone.
+        const auto settle = [&] {
+            QMetaObject::invokeMethod(grid, "forceLayout");
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        settle();
+        const QPointer<QQuickItem> a = tileItem(grid, QStringLiteral("a"));
+        const QPointer<QQuickItem> c = tileItem(grid, QStringLiteral("c"));
+        QVERIFY(a && c);
+
+        // The next page: the tiles shown stay, the new ones join them.
+        model.replaceAll(tileSkus(QStringLiteral("a b c d e")));
+        settle();
+        QVERIFY(a && c);
+        QVERIFY(tileItem(grid, QStringLiteral("e")));
+
+        // The search narrows: the tiles kept stay, the others go.
+        model.replaceAll(tileSkus(QStringLiteral("c e")));
+        settle();
+        QVERIFY(c);
+        QVERIFY(!a);
+
+        // A refresh empties the list and fills it again: the grid starts over.
+        model.replaceAll({});
+        model.replaceAll(tileSkus(QStringLiteral("c e")));
+        settle();
+        QVERIFY(!c);
+        QVERIFY(tileItem(grid, QStringLiteral("c")));
+    }
+};
+
+QTEST_MAIN(TestSkuTileListModel)
+#include "tst_sku_tile_list_model.moc"
