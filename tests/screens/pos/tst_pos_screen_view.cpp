@@ -293,6 +293,41 @@ private Q_SLOTS:
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 
+    // The bill's small buttons take a finger's press 20 px above their centre, beyond where a 34 px
+    // button ends: a press there on a line's × must not open the line, one on the call's "Đã xử lý"
+    // must not fall on the banner.
+    void theBillsSmallButtonsTakeAFinger()
+    {
+        auto view = std::make_unique<ViewHarness>(sandbox::baseUrl(), QSize(1366, 768));
+        AuthProvider *session = view->scope().auth();
+        runTask(session->loaded());
+        runTask(session->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
+        runTask(view->api().pos().callStaff(QStringLiteral("t-a5"), QStringLiteral("Xin thêm đá")));
+        QVERIFY2(view->load(QStringLiteral("pos")), qPrintable(view->lastError()));
+        QTRY_VERIFY(view->find(QStringLiteral("tableCard_A5")));
+        QVERIFY(view->click(QStringLiteral("tableCard_A5")));
+        QTRY_VERIFY(view->find(QStringLiteral("callBanner")) && view->find(QStringLiteral("callBanner"))->isVisible());
+        MenuItem tea;
+        tea.id = QStringLiteral("m-tra-dao");
+        tea.name = QStringLiteral("Trà đào cam sả");
+        tea.price = 39000;
+        view->scope().pos()->addToCart(tea);
+        QTRY_VERIFY(view->find(QStringLiteral("cancelLine_0")));
+        const auto pressAbove = [&view](const char *name) {
+            const QRectF at = sceneRect(view->find(QString::fromLatin1(name)));
+            QTest::mouseClick(view->window(), Qt::LeftButton, {},
+                              QPointF(at.center().x(), at.center().y() - ThemeConst::touchTarget / 2.0 + 2).toPoint());
+        };
+
+        pressAbove("cancelLine_0");
+        QTRY_COMPARE(view->scope().pos()->cartCount(), 0);
+        QVERIFY(!view->find(QStringLiteral("lineEditSheet")));
+
+        pressAbove("resolveCall");
+        QTRY_VERIFY(!view->find(QStringLiteral("callBanner"))->isVisible());
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
     void textPromptGivesTheTextTrimmedOrAsTyped_data()
     {
         QTest::addColumn<bool>("enter");
