@@ -109,6 +109,7 @@ Item {
                         }
                         AppIconButton {
                             objectName: "copyReference_" + reference.index
+                            fingerReach: true
                             anchors.verticalCenter: parent.verticalCenter
                             iconName: "document"
                             toolTip: "Copy"

@@ -64,6 +64,16 @@ void longBillOn(ApiService &api, const QString &tableId, bool calling)
         runTask(api.pos().callStaff(tableId, QStringLiteral("Xin thêm đá")));
 }
 
+// A dish added to the cart, not yet sent.
+MenuItem peachTea()
+{
+    MenuItem tea;
+    tea.id = QStringLiteral("m-tra-dao");
+    tea.name = QStringLiteral("Trà đào cam sả");
+    tea.price = 39000;
+    return tea;
+}
+
 QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
 } // namespace
@@ -275,11 +285,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view->find(QStringLiteral("tableCard_A5")));
         QVERIFY(view->click(QStringLiteral("tableCard_A5")));
         QTRY_VERIFY(view->scope().pos()->selectedTable());
-        MenuItem tea;
-        tea.id = QStringLiteral("m-tra-dao");
-        tea.name = QStringLiteral("Trà đào cam sả");
-        tea.price = 39000;
-        view->scope().pos()->addToCart(tea);
+        view->scope().pos()->addToCart(peachTea());
         QTRY_VERIFY(view->find(QStringLiteral("billLine_0")));
         QVERIFY(view->click(QStringLiteral("billLine_0")));
         QTRY_VERIFY(view->find(QStringLiteral("lineEditSheet")));
@@ -307,11 +313,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view->find(QStringLiteral("tableCard_A5")));
         QVERIFY(view->click(QStringLiteral("tableCard_A5")));
         QTRY_VERIFY(view->find(QStringLiteral("callBanner")) && view->find(QStringLiteral("callBanner"))->isVisible());
-        MenuItem tea;
-        tea.id = QStringLiteral("m-tra-dao");
-        tea.name = QStringLiteral("Trà đào cam sả");
-        tea.price = 39000;
-        view->scope().pos()->addToCart(tea);
+        view->scope().pos()->addToCart(peachTea());
         QTRY_VERIFY(view->find(QStringLiteral("cancelLine_0")));
         const auto pressAbove = [&view](const char *name) {
             const QRectF at = sceneRect(view->find(QString::fromLatin1(name)));
