@@ -176,6 +176,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 AppIconButton {
                     objectName: "multiCancelToggle"
+                    fingerReach: true
                     visible: pane.bill.hasLines
                     iconName: pane.bill.multiCancelMode ? "collapse" : "list-remove"
                     iconColor: pane.bill.multiCancelMode ? TilloraTheme.stateRed : TilloraTheme.text
@@ -184,6 +185,7 @@ Rectangle {
                 }
                 AppIconButton {
                     objectName: "closeBill"
+                    fingerReach: true
                     iconName: "close"
                     toolTip: L10n.t("Đóng bill đang xem")
                     onClicked: pane.bill.closeBill()
