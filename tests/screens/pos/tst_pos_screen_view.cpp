@@ -83,13 +83,19 @@ class TestPosScreenView : public QObject
 {
     Q_OBJECT
 
-    // A signed-in cashier and the screen on top.
-    std::unique_ptr<ViewHarness> open(QSize size = QSize(1280, 800))
+    // A signed-in cashier, before any screen.
+    static std::unique_ptr<ViewHarness> signedIn(QSize size)
     {
         auto view = std::make_unique<ViewHarness>(sandbox::baseUrl(), size);
         AuthProvider *session = view->scope().auth();
         runTask(session->loaded());
         runTask(session->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
+        return view;
+    }
+    // A signed-in cashier and the screen on top.
+    std::unique_ptr<ViewHarness> open(QSize size = QSize(1280, 800))
+    {
+        auto view = signedIn(size);
         if (!view->load(QStringLiteral("pos")))
             qWarning() << view->lastError();
         return view;
@@ -173,10 +179,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(bool, calling);
         QFETCH(double, minRows);
-        auto view = std::make_unique<ViewHarness>(sandbox::baseUrl(), size);
-        AuthProvider *session = view->scope().auth();
-        runTask(session->loaded());
-        runTask(session->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
+        auto view = signedIn(size);
         longBillOn(view->api(), QStringLiteral("t-a3"), calling);
         L10n::setLocale(language);
         QVERIFY2(view->load(QStringLiteral("pos")), qPrintable(view->lastError()));
@@ -305,10 +308,7 @@ private Q_SLOTS:
     // must not fall on the banner.
     void theBillsSmallButtonsTakeAFinger()
     {
-        auto view = std::make_unique<ViewHarness>(sandbox::baseUrl(), QSize(1366, 768));
-        AuthProvider *session = view->scope().auth();
-        runTask(session->loaded());
-        runTask(session->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
+        auto view = signedIn(QSize(1366, 768));
         runTask(view->api().pos().callStaff(QStringLiteral("t-a5"), QStringLiteral("Xin thêm đá")));
         QVERIFY2(view->load(QStringLiteral("pos")), qPrintable(view->lastError()));
         QTRY_VERIFY(view->find(QStringLiteral("tableCard_A5")));
@@ -342,10 +342,7 @@ private Q_SLOTS:
     void everyPressOnTheBillScreenTakesAFinger()
     {
         QFETCH(QSize, size);
-        auto view = std::make_unique<ViewHarness>(sandbox::baseUrl(), size);
-        AuthProvider *session = view->scope().auth();
-        runTask(session->loaded());
-        runTask(session->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
+        auto view = signedIn(size);
         longBillOn(view->api(), QStringLiteral("t-a3"), true);
         QVERIFY2(view->load(QStringLiteral("pos")), qPrintable(view->lastError()));
         QTRY_VERIFY(view->find(QStringLiteral("tableCard_A3")));
