@@ -161,6 +161,7 @@ Rectangle {
     AppIconButton {
         id: addButton
         objectName: "retailAddTab"
+        fingerReach: true
         anchors.left: strip.right
         anchors.leftMargin: TilloraTheme.spacingS
         anchors.verticalCenter: parent.verticalCenter

@@ -11,6 +11,7 @@
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/top_bar_layout.h"
+#include "support/touch_sweep.h"
 #include "support/view_harness.h"
 #include "theme/tillora_theme.h"
 #include "ui/app_shell.h"
@@ -351,42 +352,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view->find(QStringLiteral("callBanner"))->isVisible());
         QVERIFY(QQuickTest::qWaitForPolish(view->window()));
 
-        QList<QQuickItem *> all{view->find(QStringLiteral("posScreen"))};
-        for (qsizetype i = 0; i < all.size(); ++i)
-            all += all[i]->childItems();
-        const QRectF window(QPointF(0, 0), QSizeF(size));
-        QStringList small;
-        for (QQuickItem *item : std::as_const(all)) {
-            const bool tapped = std::any_of(item->children().cbegin(), item->children().cend(),
-                                            [](const QObject *o) { return o->inherits("QQuickTapHandler"); });
-            const bool presses = item->inherits("QQuickAbstractButton")
-                || (item->inherits("QQuickMouseArea") && item->property("acceptedButtons").toInt() != 0) || tapped;
-            if (!presses || !item->isVisible() || !item->isEnabled() || item->width() <= 0 || item->height() <= 0)
-                continue;
-            // Left as they are for now: the theme's buttons (42 high), and the pane's handle between the
-            // floor and the bill (a thin strip and its small toggle, for a pointer).
-            const bool themeButton = QByteArray(item->metaObject()->className()).startsWith("AppButton_QMLTYPE")
-                && item->height() >= ThemeConst::buttonMinHeight;
-            if (themeButton || item->objectName() == QLatin1String("paneStrip")
-                || item->objectName() == QLatin1String("paneToggle"))
-                continue;
-            const QRectF at = sceneRect(item);
-            if (!window.contains(at.center()))
-                continue;
-            // Hidden under a clipping (scrolled) area: not pressable where it stands.
-            bool clipped = false;
-            for (QQuickItem *up = item->parentItem(); up && !clipped; up = up->parentItem())
-                clipped = up->clip() && !sceneRect(up).contains(at.center());
-            if (clipped)
-                continue;
-            const double reach = ThemeConst::touchTarget / 2.0 - 1;
-            const QPointF c(item->width() / 2, item->height() / 2);
-            const bool finger = item->contains(c + QPointF(0, -reach)) && item->contains(c + QPointF(0, reach))
-                && item->contains(c + QPointF(-reach, 0)) && item->contains(c + QPointF(reach, 0));
-            if (!finger)
-                small << QStringLiteral("%1 (%2) %3x%4").arg(item->objectName(), QString::fromLatin1(item->metaObject()->className()))
-                             .arg(item->width()).arg(item->height());
-        }
+        const QStringList small = touch::smallTargets(view->find(QStringLiteral("posScreen")), size);
         QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
         QCOMPARE(view->takeWarnings(), QStringList());
     }
