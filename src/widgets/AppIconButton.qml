@@ -11,6 +11,19 @@ T.AbstractButton {
     property string iconName
     property string toolTip
     property color iconColor: TilloraTheme.text
+    // Drawn smaller than a finger where space is tight, the button still takes a press anywhere in
+    // the touch target centred on it (keep its neighbours' presses that far away).
+    property bool fingerReach: false
+
+    containmentMask: fingerReach ? reachMask : null
+    QtObject {
+        id: reachMask
+        function contains(point: point): bool {
+            const dx = Math.max(0, (TilloraTheme.touchTarget - control.width) / 2)
+            const dy = Math.max(0, (TilloraTheme.touchTarget - control.height) / 2)
+            return point.x >= -dx && point.x < control.width + dx && point.y >= -dy && point.y < control.height + dy
+        }
+    }
 
     implicitWidth: TilloraTheme.iconButtonSize
     implicitHeight: TilloraTheme.iconButtonSize

@@ -44,7 +44,7 @@ Item {
             font.family: TilloraTheme.fontFamily
             font.pixelSize: TilloraTheme.denseTextSize
             font.weight: Font.DemiBold
-            color: loading.slow ? TilloraTheme.errorBright : TilloraTheme.textMuted
+            color: loading.slow ? TilloraTheme.error : TilloraTheme.textMuted
         }
     }
 }

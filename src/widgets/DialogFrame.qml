@@ -91,7 +91,11 @@ FocusScope {
                 spacing: TilloraTheme.spacingM
             }
         }
-        ScrollHint { flickable: scroller }
+        // The bar stands in the card's margin, beside the content rather than over its right edge.
+        ScrollHint {
+            flickable: scroller
+            width: scroller.width + TilloraTheme.spacingM
+        }
 
         Row {
             id: actionRow

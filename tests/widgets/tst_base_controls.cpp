@@ -120,6 +120,32 @@ Item {
         QCOMPARE(view.item()->property("pressed").toString(), QStringLiteral("newcomer"));
         QCOMPARE(view.takeWarnings(), QStringList());
     }
+
+    // Content taller than the card scrolls with its bar in the card's margin: the bar never covers
+    // the right edge (border, text) of a full-width field.
+    void dialogScrollBarStandsBesideTheContent()
+    {
+        ViewHarness view(QStringLiteral("http://127.0.0.1:9"), QSize(700, 420));
+        QVERIFY2(view.loadQml("import QtQuick\nimport Tillora.Widgets\n"
+                              "Item { anchors.fill: parent\n"
+                              "  DialogFrame { title: \"Chi\"\n"
+                              "    Repeater { model: 8\n"
+                              "      AppTextField { required property int index; objectName: \"field_\" + index\n"
+                              "        width: parent.width; label: \"Lý do\" } } } }"),
+                 qPrintable(view.lastError()));
+        QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+        const QQuickItem *bar = view.find(QStringLiteral("scrollBar"));
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible());
+        const QRectF barAt = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        const QQuickItem *field = view.find(QStringLiteral("field_0"));
+        const QRectF fieldAt = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+        QVERIFY2(barAt.left() >= fieldAt.right(), qPrintable(QStringLiteral("bar at %1, field ends at %2")
+                                                                 .arg(barAt.left()).arg(fieldAt.right())));
+        const QQuickItem *card = view.find(QStringLiteral("dialogCard"));
+        QVERIFY(card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).contains(barAt));
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
 };
 
 QTEST_MAIN(TestBaseControls)

@@ -3,6 +3,8 @@
 #include "app_loading_state.h"
 #include "platform/window_channel.h"
 #include "providers/ring_controller.h"
+#include "support/colour_contrast.h"
+#include "theme/tillora_theme.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -192,7 +194,10 @@ private Q_SLOTS:
         auto *message = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("loadingMessage"));
         QVERIFY(message);
         QCOMPARE(message->property("color").value<QColor>(), QColor("#677084"));
-        QTRY_COMPARE(message->property("color").value<QColor>(), QColor("#FF6B6B"));
+        // The one error text style, readable on the pages and panels it stands on.
+        QTRY_COMPARE(message->property("color").value<QColor>(), QColor(ThemeConst::error));
+        for (const QRgb ground : {ThemeConst::pageBackground, ThemeConst::surface})
+            QVERIFY(colourContrast(message->property("color").value<QColor>(), QColor(ground)) >= 4.5);
         auto *mark = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("loadingMark"));
         QVERIFY(mark->property("logoLoaded").toBool());
         QCOMPARE(mark->height(), 68.0);

@@ -223,7 +223,7 @@ Rectangle {
             objectName: "ticketAction_" + card.index
             visible: card.action !== ""
             width: parent.width
-            implicitHeight: 40
+            implicitHeight: TilloraTheme.touchTarget
             text: card.actionLabel
             hoverEnabled: true
             onClicked: card.acted(card.ticketId, card.action)

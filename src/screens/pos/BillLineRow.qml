@@ -183,8 +183,8 @@ Rectangle {
             id: cancel
             objectName: "cancelLine_" + row.index
             visible: !row.bill.multiCancelMode
-            width: visible ? 34 : 0
-            height: 34
+            width: visible ? TilloraTheme.touchTarget : 0
+            height: TilloraTheme.touchTarget
             iconName: "close"
             iconColor: TilloraTheme.stateRed
             toolTip: row.cancelTip

@@ -176,6 +176,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 AppIconButton {
                     objectName: "multiCancelToggle"
+                    fingerReach: true
                     visible: pane.bill.hasLines
                     iconName: pane.bill.multiCancelMode ? "collapse" : "list-remove"
                     iconColor: pane.bill.multiCancelMode ? TilloraTheme.stateRed : TilloraTheme.text
@@ -184,6 +185,7 @@ Rectangle {
                 }
                 AppIconButton {
                     objectName: "closeBill"
+                    fingerReach: true
                     iconName: "close"
                     toolTip: L10n.t("Đóng bill đang xem")
                     onClicked: pane.bill.closeBill()
@@ -246,7 +248,7 @@ Rectangle {
             objectName: "callBanner"
             visible: pane.bill.calling
             width: parent.width
-            height: Math.max(callText.implicitHeight, resolve.implicitHeight) + 2 * TilloraTheme.spacingS
+            height: Math.max(callText.implicitHeight, resolve.drawnHeight) + 2 * TilloraTheme.spacingS
             radius: TilloraTheme.buttonRadius
             color: Qt.alpha(TilloraTheme.stateRed, 0.10)
             border.width: 1
@@ -277,7 +279,12 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.rightMargin: TilloraTheme.spacingS
                 anchors.verticalCenter: parent.verticalCenter
-                implicitHeight: 34
+                // Drawn 34 high to keep the lines in sight; the press takes the finger's 44 around it,
+                // into the banner's own margin.
+                readonly property real drawnHeight: 34
+                implicitHeight: TilloraTheme.touchTarget
+                topInset: (implicitHeight - drawnHeight) / 2
+                bottomInset: topInset
                 leftPadding: TilloraTheme.spacingM
                 danger: true
                 text: L10n.t("Đã xử lý")

@@ -119,6 +119,8 @@ FocusScope {
                     AppIconButton {
                         objectName: "decreaseQty"
                         visible: !sheet.state.saved
+                        width: TilloraTheme.touchTarget
+                        height: TilloraTheme.touchTarget
                         iconName: "minus"
                         toolTip: L10n.t("Giảm")
                         onClicked: sheet.state.decrease()
@@ -136,6 +138,8 @@ FocusScope {
                     AppIconButton {
                         objectName: "increaseQty"
                         visible: !sheet.state.saved
+                        width: TilloraTheme.touchTarget
+                        height: TilloraTheme.touchTarget
                         iconName: "add"
                         toolTip: L10n.t("Tăng")
                         onClicked: sheet.state.increase()

@@ -46,7 +46,7 @@ T.ComboBox {
         required property var modelData
         objectName: "zoneOption_" + index
         width: ListView.view ? ListView.view.width : implicitWidth
-        implicitHeight: 40
+        implicitHeight: TilloraTheme.touchTarget
         leftPadding: TilloraTheme.spacingM
         highlighted: control.highlightedIndex === index
         contentItem: AppText {

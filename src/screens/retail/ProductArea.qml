@@ -107,7 +107,7 @@ Item {
             objectName: "retailComboBar"
             visible: count > 0
             width: parent.width
-            height: visible ? 36 : 0
+            height: visible ? TilloraTheme.touchTarget : 0
             orientation: ListView.Horizontal
             spacing: TilloraTheme.spacingS
             clip: true

@@ -209,10 +209,16 @@ Rectangle {
                                 opacity: enabled ? 1 : 0.5
                                 onTapped: panel.orders.changeQty(card.index, 1)
                             }
+                            // Clear of the plus step's reach: the remove takes a finger's press around it too.
+                            Item {
+                                width: TilloraTheme.spacingS
+                                height: 1
+                            }
                             AppIconButton {
                                 objectName: "canonicalLineRemove_" + card.index
                                 width: 28
                                 height: 28
+                                fingerReach: true
                                 iconName: "close"
                                 iconColor: TilloraTheme.error
                                 toolTip: L10n.t("Xóa dòng")

@@ -57,6 +57,7 @@ Rectangle {
                 }
                 MouseArea {
                     anchors.fill: parent
+                    anchors.margins: (giftButton.height - TilloraTheme.touchTarget) / 2
                     onClicked: row.state.pickLineVoucher(row.line)
                 }
             }
@@ -146,7 +147,7 @@ Rectangle {
                 objectName: "cartLinePrice_" + row.entry
                 height: 28
                 width: Math.min(priceRow.implicitWidth + 2 * TilloraTheme.spacingS,
-                                controls.width - 3 * 28 - 32 - 6 * TilloraTheme.spacingXs - 2 * 28)
+                                controls.width - 3 * 28 - 32 - 8 * TilloraTheme.spacingXs - reachGap.width - 2 * 28)
                 radius: 14
                 color: row.hasOverride ? Qt.tint(TilloraTheme.surface, Qt.alpha(TilloraTheme.stateTeal, 0.12)) : TilloraTheme.surface
                 border.width: 1
@@ -180,22 +181,37 @@ Rectangle {
                 }
                 MouseArea {
                     anchors.fill: parent
+                    anchors.topMargin: (priceChip.height - TilloraTheme.touchTarget) / 2
+                    anchors.bottomMargin: anchors.topMargin
                     onClicked: row.state.editLinePrice(row.line)
                 }
+            }
+            // The note and remove buttons take a finger's press around them: far enough apart (and
+            // from the chip) that neither reaches into the other.
+            Item {
+                width: 0
+                height: 1
             }
             AppIconButton {
                 objectName: "cartLineNoteButton_" + row.entry
                 width: 28
                 height: 28
+                fingerReach: true
                 iconName: "document"
                 iconColor: row.note !== "" ? TilloraTheme.stateTeal : TilloraTheme.textMuted
                 toolTip: L10n.t("Ghi chú dòng")
                 onClicked: row.state.editLineNote(row.line)
             }
+            Item {
+                id: reachGap
+                width: TilloraTheme.spacingS
+                height: 1
+            }
             AppIconButton {
                 objectName: "cartLineRemove_" + row.entry
                 width: 28
                 height: 28
+                fingerReach: true
                 iconName: "close"
                 iconColor: TilloraTheme.error
                 onClicked: row.state.removeLine(row.line)

@@ -48,6 +48,7 @@ Rectangle {
         }
         AppIconButton {
             objectName: "retailClearCart"
+            fingerReach: true
             visible: pane.state.hasLines
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter

@@ -107,10 +107,16 @@ Rectangle {
                 iconName: "add"
                 onTapped: card.state.changeComboCount(card.comboId, 1)
             }
+            // Clear of the plus step's reach: the remove takes a finger's press around it too.
+            Item {
+                width: TilloraTheme.spacingS
+                height: 1
+            }
             AppIconButton {
                 objectName: "comboRemove_" + card.entry
                 width: 28
                 height: 28
+                fingerReach: true
                 iconName: "close"
                 iconColor: TilloraTheme.error
                 toolTip: L10n.t("Xóa combo")

@@ -13,7 +13,10 @@ T.ComboBox {
 
     model: options
     textRole: "text"
-    implicitHeight: 32
+    // Drawn 32 high; the press takes the finger's 44 around it.
+    implicitHeight: TilloraTheme.touchTarget
+    topInset: (TilloraTheme.touchTarget - 32) / 2
+    bottomInset: topInset
     leftPadding: TilloraTheme.spacingS
     rightPadding: TilloraTheme.spacingS + 16
     font: TilloraTheme.font(TilloraTheme.LabelMedium)
@@ -33,6 +36,7 @@ T.ComboBox {
         color: TilloraTheme.textMuted
     }
     background: Rectangle {
+        objectName: "lotBoxFrame"
         radius: TilloraTheme.fieldRadius
         color: TilloraTheme.surface
         border.width: 1
@@ -44,7 +48,7 @@ T.ComboBox {
         required property var modelData
         objectName: "lotOption_" + index
         width: box.width
-        implicitHeight: 36
+        implicitHeight: TilloraTheme.touchTarget
         leftPadding: TilloraTheme.spacingS
         rightPadding: TilloraTheme.spacingS
         highlighted: box.highlightedIndex === index
@@ -59,7 +63,7 @@ T.ComboBox {
         }
     }
     popup: T.Popup {
-        y: box.height + 2
+        y: box.height - box.bottomInset + 2
         width: box.width
         implicitHeight: Math.min(contentItem.implicitHeight + 2, 260)
         padding: 1

@@ -49,8 +49,9 @@ Rectangle {
                     readonly property bool filled: current || payRequested
                     readonly property color ink: filled ? TilloraTheme.onPrimary : TilloraTheme.text
                     objectName: "retailTab_" + index
-                    height: 40
-                    width: chipRow.implicitWidth + 2 * TilloraTheme.spacingS
+                    height: TilloraTheme.touchTarget
+                    // The close mark's own finger-sized area ends the chip: no padding after it.
+                    width: chipRow.implicitWidth + TilloraTheme.spacingS
                     radius: 10
                     color: payRequested ? TilloraTheme.error : current ? TilloraTheme.primary : TilloraTheme.surface
                     border.width: payRequested ? 2 : 1
@@ -145,8 +146,8 @@ Rectangle {
                         AppIconButton {
                             objectName: "retailTabClose_" + chip.index
                             anchors.verticalCenter: parent.verticalCenter
-                            width: 24
-                            height: 24
+                            width: TilloraTheme.touchTarget
+                            height: TilloraTheme.touchTarget
                             iconName: "close"
                             iconColor: chip.ink
                             onClicked: bar.state.closeTab(chip.modelData.slot)
@@ -160,6 +161,7 @@ Rectangle {
     AppIconButton {
         id: addButton
         objectName: "retailAddTab"
+        fingerReach: true
         anchors.left: strip.right
         anchors.leftMargin: TilloraTheme.spacingS
         anchors.verticalCenter: parent.verticalCenter

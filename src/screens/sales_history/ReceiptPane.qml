@@ -95,7 +95,7 @@ Item {
                         spacing: TilloraTheme.spacingXs
                         AppText {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: "Mã đối soát CK: "
+                            text: L10n.t("Mã đối soát CK:")
                             textStyle: TilloraTheme.BodySmall
                         }
                         Text {
@@ -109,6 +109,7 @@ Item {
                         }
                         AppIconButton {
                             objectName: "copyReference_" + reference.index
+                            fingerReach: true
                             anchors.verticalCenter: parent.verticalCenter
                             iconName: "document"
                             toolTip: "Copy"

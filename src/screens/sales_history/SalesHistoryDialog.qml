@@ -79,6 +79,7 @@ FocusScope {
             AppIconButton {
                 id: closeButton
                 objectName: "closeHistoryButton"
+                fingerReach: true
                 anchors.right: parent.right
                 anchors.rightMargin: TilloraTheme.spacingL
                 anchors.verticalCenter: parent.verticalCenter
@@ -137,6 +138,7 @@ FocusScope {
                         AppIconButton {
                             id: reloadButton
                             objectName: "reloadHistoryButton"
+                            fingerReach: true
                             anchors.verticalCenter: parent.verticalCenter
                             iconName: "refresh"
                             toolTip: L10n.t("Tải lại")

@@ -169,7 +169,7 @@ QString SalesHistoryRules::rowNumber(const Json &row)
 QString SalesHistoryRules::rowItemsLine(const Json &row)
 {
     const QString methods = paymentMethods(at(row, "methods"));
-    return QString::number(std::llround(n(at(row, "item_count")))) + QStringLiteral(" món · ")
+    return t(QStringLiteral("%1 món")).arg(std::llround(n(at(row, "item_count")))) + QStringLiteral(" · ")
            + (methods.isEmpty() ? QStringLiteral(")-") : methods);
 }
 

@@ -371,7 +371,7 @@ Rectangle {
                 required property string modelData
                 objectName: "languageChoice_" + index
                 width: ListView.view ? ListView.view.width : implicitWidth
-                implicitHeight: 34
+                implicitHeight: TilloraTheme.touchTarget
                 leftPadding: 10
                 text: modelData
                 highlighted: menu.highlightedIndex === index

@@ -6,7 +6,7 @@ import Tillora.Core
 import Tillora.Widgets
 import Tillora.Widgets.Frame
 
-// A button of a module top bar's action area, 44 high (a finger): plain (light grey), `active` (green) or
+// A button of a module top bar's action area, 44 high and at least 44 wide (a finger): plain (light grey), `active` (green) or
 // `danger` (red; wins over active). With an icon it shows the icon before the label, or the icon
 // alone in a window narrower than 1100. `minWidth` 0: no minimum.
 T.AbstractButton {
@@ -24,7 +24,7 @@ T.AbstractButton {
 
     implicitHeight: TilloraTheme.touchTarget
     implicitWidth: showsLabel ? Math.max(minWidth, implicitContentWidth + leftPadding + rightPadding)
-                              : Math.max(36, implicitContentWidth + leftPadding + rightPadding)
+                              : Math.max(TilloraTheme.touchTarget, implicitContentWidth + leftPadding + rightPadding)
     leftPadding: showsLabel ? 14 : 10
     rightPadding: leftPadding
     hoverEnabled: true

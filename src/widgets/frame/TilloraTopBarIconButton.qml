@@ -5,13 +5,13 @@ import QtQuick.Templates as T
 import Tillora.Core
 import Tillora.Widgets
 
-// A 34-wide, 44-high icon button for a module top bar's action area, on the bar's light grey.
+// A finger-sized (44 by 44) icon button for a module top bar's action area, on the bar's light grey.
 T.AbstractButton {
     id: control
     property string iconName
     property string toolTip
 
-    implicitWidth: 34
+    implicitWidth: TilloraTheme.touchTarget
     implicitHeight: TilloraTheme.touchTarget
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus

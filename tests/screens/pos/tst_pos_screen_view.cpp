@@ -11,6 +11,7 @@
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/top_bar_layout.h"
+#include "support/touch_sweep.h"
 #include "support/view_harness.h"
 #include "theme/tillora_theme.h"
 #include "ui/app_shell.h"
@@ -18,6 +19,7 @@
 #include <QQuickItem>
 #include <QtQuickTest/quicktest.h>
 #include <QSignalSpy>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {
@@ -65,6 +67,16 @@ void longBillOn(ApiService &api, const QString &tableId, bool calling)
         runTask(api.pos().callStaff(tableId, QStringLiteral("Xin thêm đá")));
 }
 
+// A dish added to the cart, not yet sent.
+MenuItem peachTea()
+{
+    MenuItem tea;
+    tea.id = QStringLiteral("m-tra-dao");
+    tea.name = QStringLiteral("Trà đào cam sả");
+    tea.price = 39000;
+    return tea;
+}
+
 QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
 } // namespace
@@ -73,13 +85,19 @@ class TestPosScreenView : public QObject
 {
     Q_OBJECT
 
-    // A signed-in cashier and the screen on top.
-    std::unique_ptr<ViewHarness> open(QSize size = QSize(1280, 800))
+    // A signed-in cashier, before any screen.
+    static std::unique_ptr<ViewHarness> signedIn(QSize size)
     {
         auto view = std::make_unique<ViewHarness>(sandbox::baseUrl(), size);
         AuthProvider *session = view->scope().auth();
         runTask(session->loaded());
         runTask(session->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
+        return view;
+    }
+    // A signed-in cashier and the screen on top.
+    std::unique_ptr<ViewHarness> open(QSize size = QSize(1280, 800))
+    {
+        auto view = signedIn(size);
         if (!view->load(QStringLiteral("pos")))
             qWarning() << view->lastError();
         return view;
@@ -163,10 +181,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(bool, calling);
         QFETCH(double, minRows);
-        auto view = std::make_unique<ViewHarness>(sandbox::baseUrl(), size);
-        AuthProvider *session = view->scope().auth();
-        runTask(session->loaded());
-        runTask(session->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
+        auto view = signedIn(size);
         longBillOn(view->api(), QStringLiteral("t-a3"), calling);
         L10n::setLocale(language);
         QVERIFY2(view->load(QStringLiteral("pos")), qPrintable(view->lastError()));
@@ -276,11 +291,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view->find(QStringLiteral("tableCard_A5")));
         QVERIFY(view->click(QStringLiteral("tableCard_A5")));
         QTRY_VERIFY(view->scope().pos()->selectedTable());
-        MenuItem tea;
-        tea.id = QStringLiteral("m-tra-dao");
-        tea.name = QStringLiteral("Trà đào cam sả");
-        tea.price = 39000;
-        view->scope().pos()->addToCart(tea);
+        view->scope().pos()->addToCart(peachTea());
         QTRY_VERIFY(view->find(QStringLiteral("billLine_0")));
         QVERIFY(view->click(QStringLiteral("billLine_0")));
         QTRY_VERIFY(view->find(QStringLiteral("lineEditSheet")));
@@ -291,6 +302,59 @@ private Q_SLOTS:
         QCOMPARE(view->scope().pos()->cartLine(0)->qty, 1);
         QTest::keyClick(view->window(), Qt::Key_Escape);
         QTRY_COMPARE(view->scope().pos()->cartLine(0)->qty, 3);
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // The bill's small buttons take a finger's press 20 px above their centre, beyond where a 34 px
+    // button ends: a press there on a line's × must not open the line, one on the call's "Đã xử lý"
+    // must not fall on the banner.
+    void theBillsSmallButtonsTakeAFinger()
+    {
+        auto view = signedIn(QSize(1366, 768));
+        runTask(view->api().pos().callStaff(QStringLiteral("t-a5"), QStringLiteral("Xin thêm đá")));
+        QVERIFY2(view->load(QStringLiteral("pos")), qPrintable(view->lastError()));
+        QTRY_VERIFY(view->find(QStringLiteral("tableCard_A5")));
+        QVERIFY(view->click(QStringLiteral("tableCard_A5")));
+        QTRY_VERIFY(view->find(QStringLiteral("callBanner")) && view->find(QStringLiteral("callBanner"))->isVisible());
+        view->scope().pos()->addToCart(peachTea());
+        QTRY_VERIFY(view->find(QStringLiteral("cancelLine_0")));
+        const auto pressAbove = [&view](const char *name) {
+            const QRectF at = sceneRect(view->find(QString::fromLatin1(name)));
+            QTest::mouseClick(view->window(), Qt::LeftButton, {},
+                              QPointF(at.center().x(), at.center().y() - ThemeConst::touchTarget / 2.0 + 2).toPoint());
+        };
+
+        pressAbove("cancelLine_0");
+        QTRY_COMPARE(view->scope().pos()->cartCount(), 0);
+        QVERIFY(!view->find(QStringLiteral("lineEditSheet")));
+
+        pressAbove("resolveCall");
+        QTRY_VERIFY(!view->find(QStringLiteral("callBanner"))->isVisible());
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // Everything a finger presses on the screen with a bill open takes the press anywhere in the 44 px
+    // target centred on it (a smaller shape reaches beyond itself), at both terminal sizes.
+    void everyPressOnTheBillScreenTakesAFinger_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+    }
+    void everyPressOnTheBillScreenTakesAFinger()
+    {
+        QFETCH(QSize, size);
+        auto view = signedIn(size);
+        longBillOn(view->api(), QStringLiteral("t-a3"), true);
+        QVERIFY2(view->load(QStringLiteral("pos")), qPrintable(view->lastError()));
+        QTRY_VERIFY(view->find(QStringLiteral("tableCard_A3")));
+        QVERIFY(view->click(QStringLiteral("tableCard_A3")));
+        QTRY_VERIFY(view->find(QStringLiteral("billLine_0")));
+        QTRY_VERIFY(view->find(QStringLiteral("callBanner"))->isVisible());
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+
+        const QStringList small = touch::smallTargets(view->find(QStringLiteral("posScreen")), size);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 

@@ -12,10 +12,12 @@
 #include "services/api_service.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/touch_sweep.h"
 #include "support/view_harness.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {
@@ -71,6 +73,35 @@ private Q_SLOTS:
         QTest::keyClick(view->window(), Qt::Key_Return);
         QTRY_COMPARE(viewText(view->find(QStringLiteral("cartLineQty_0"))), QStringLiteral("2"));
         QVERIFY(!view->find(QStringLiteral("cartLine_1")));
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    // Everything a finger presses on the counter with a line in the cart takes the press anywhere in
+    // the 44 px target centred on it, at both terminal sizes.
+    void everyPressOnTheCounterTakesAFinger_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+    }
+    void everyPressOnTheCounterTakesAFinger()
+    {
+        QFETCH(QSize, size);
+        auto view = open(size);
+        auto *state = view->stateAs<RetailScreenState>();
+        QVERIFY(state);
+        QVERIFY(ViewHarness::waitFor(state, "loading", false));
+        QTRY_VERIFY(view->find(QStringLiteral("retailSearch")));
+        QVERIFY(view->type(QStringLiteral("retailSearch"), QStringLiteral("8936012300017")));
+        QTest::keyClick(view->window(), Qt::Key_Return);
+        QTRY_VERIFY(view->find(QStringLiteral("cartLine_0")));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        // Left for now: the cart footer's rows (30 high, stacked); at 44 they would take about two
+        // lines of the cart at 768 high.
+        const QStringList footerRows{QStringLiteral("retailCustomerRow"), QStringLiteral("retailOrderVoucherRow"),
+                                     QStringLiteral("retailDiscountRow"), QStringLiteral("retailNoteRow")};
+        const QStringList small = touch::smallTargets(view->item(), size, footerRows);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
         QVERIFY(view->takeWarnings().isEmpty());
     }
 

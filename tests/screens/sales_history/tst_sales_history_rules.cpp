@@ -104,6 +104,9 @@ private Q_SLOTS:
         const Json paid = shJson(R"({"number":"HD-12","item_count":2,"methods":[{"method":"cash"},{"method":"card"}]})");
         QCOMPARE(R::rowNumber(paid), QStringLiteral("#HD-12"));
         QCOMPARE(R::rowItemsLine(paid), QStringLiteral("2 món · Tiền mặt, Thẻ"));
+        // The count is translated as a whole, not assembled around the Vietnamese word.
+        L10n::setLocale(QStringLiteral("en"));
+        QCOMPARE(R::rowItemsLine(paid), QStringLiteral("2 items · Cash, Card"));
     }
 
     void badges_data()

@@ -68,7 +68,7 @@ private Q_SLOTS:
         QQuickItem *logout = view.find(QStringLiteral("sampleLogout")); // with an icon
         QCOMPARE(logout->property("showsLabel").toBool(), iconButtonLabel);
         if (!iconButtonLabel)
-            QCOMPARE(logout->width(), 36.0);
+            QCOMPARE(logout->width(), double(ThemeConst::touchTarget)); // the icon alone: a finger's square
         QVERIFY(view.find(QStringLiteral("sampleShift"))->property("showsLabel").toBool()); // no icon
         // Nothing reaches into the window buttons' corner.
         QQuickItem *clock = view.find(QStringLiteral("topBarClock"));
@@ -90,9 +90,10 @@ private Q_SLOTS:
         QTest::newRow("1800: all") << 1800 << true << true << true << 4;
         QTest::newRow("1366: all") << 1366 << true << true << true << 4;
         QTest::newRow("1024: no title") << 1024 << true << false << true << 4;
-        QTest::newRow("900 without update: no title, no clock") << 900 << false << false << false << 4;
+        QTest::newRow("960 without update: no title, no clock") << 960 << false << false << false << 4;
         QTest::newRow("900: the last action goes too") << 900 << true << false << false << 3;
-        QTest::newRow("760: the first action only") << 760 << true << false << false << 1;
+        QTest::newRow("800: the first action only") << 800 << true << false << false << 1;
+        QTest::newRow("760: no action") << 760 << true << false << false << 0;
         QTest::newRow("700: no action") << 700 << true << false << false << 0;
         // A phone-narrow window: the brand without its logo and the short language menu, clear of the
         // window buttons, also with the update chip.
