@@ -7,18 +7,21 @@
 //  - tap: a dish tapped in the menu picker until its line shows in the bill (when the picker exists);
 //  - memory: resident memory at the branch screen (against the bare window's at its first frame), and
 //    with the POS open after each of three (--bursts N) bursts of 510 real-time events.
-// TILLORA_BENCH_OFF=preload,emoji,splash,allocator turns start-up measures off to weigh them (comma list).
-// Built, not run by ctest:  build/bench/tillora_bench_ui [--runs N] [--bursts N] [--startup-only]
+// TILLORA_BENCH_OFF=preload,emoji,splash,allocator,fontsinplace turns start-up measures off to weigh them (comma list).
+// --memory-map: one start-up, then where its resident memory at the branch screen lies, by mapping.
+// Built, not run by ctest:  build/bench/tillora_bench_ui [--runs N] [--bursts N] [--startup-only] [--memory-map]
 #include "bootstrap.h"
 #include "platform/app_host.h"
 #include "root/tillora_pos_app_state.h"
 #include "services/local_store.h"
+#include "theme/tillora_theme.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -204,6 +207,39 @@ QString heapAndThreads()
         .arg(QString::fromLatin1(statusField(QStringLiteral("self"), "Threads:")));
 }
 
+// This process's resident memory by mapping, largest first: files by name, anonymous memory by the size
+// of its mappings (thread stacks, allocator arenas and large blocks tell apart that way); a file's code,
+// constants and relocated data apart by the mapping's access.
+QStringList residentByMapping()
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return {};
+    QHash<QString, qint64> kb;
+    QString current;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':')) {
+            const QList<QByteArray> range = fields[0].split('-');
+            const qint64 size = (range.value(1).toLongLong(nullptr, 16) - range.value(0).toLongLong(nullptr, 16)) / 1024;
+            current = fields.size() >= 6 ? QString::fromUtf8(fields.mid(5).join(' ') + ' ' + fields[1])
+                                         : QStringLiteral("[anon %1 kB mappings]").arg(size);
+        } else if (fields.value(0) == "Rss:") {
+            kb[current] += fields.value(1).toLongLong();
+        }
+    }
+    QList<std::pair<qint64, QString>> rows;
+    for (auto it = kb.cbegin(); it != kb.cend(); ++it) {
+        if (it.value() > 0)
+            rows.append({it.value(), it.key()});
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    QStringList out;
+    for (const auto &[size, name] : rows)
+        out << QStringLiteral("MAP %1 %2").arg(size, 8).arg(name);
+    return out;
+}
+
 // TILLORA_BENCH_BASELINE builds this file against an older application (before/after figures).
 void applyBenchSwitches()
 {
@@ -212,6 +248,7 @@ void applyBenchSwitches()
     StartupOptions::current().preloadViews = !off.contains(QLatin1String("preload"));
     StartupOptions::current().emojiAfterFirstFrame = !off.contains(QLatin1String("emoji"));
     StartupOptions::current().leanAllocator = !off.contains(QLatin1String("allocator"));
+    TilloraTheme::useResourceInPlace = !off.contains(QLatin1String("fontsinplace"));
     if (off.contains(QLatin1String("splash")))
         TilloraPosAppState::splashDelay = std::chrono::milliseconds(-1);
 #endif
@@ -273,6 +310,11 @@ int startupChild(int argc, char *argv[])
             say(QStringLiteral("TILES rss_mib=%1 preference_writes=%2")
                     .arg(residentMiB(), 0, 'f', 1)
                     .arg(preferenceWrites()));
+            if (qEnvironmentVariableIsSet("TILLORA_BENCH_MAP")) {
+                for (const QString &line : residentByMapping())
+                    say(line);
+                say(QStringLiteral("MAPPED %1").arg(heapAndThreads()));
+            }
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
         }
     });
@@ -544,6 +586,18 @@ int parent(int argc, char *argv[])
             other.program = self;
         }
         contenders << other;
+    }
+
+    if (args.contains(QStringLiteral("--memory-map"))) {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("TILLORA_BENCH_MAP"), QStringLiteral("1"));
+        QString out;
+        timeRun(self, {QStringLiteral("--startup-child")}, {QStringLiteral("PAGE"), QStringLiteral("MAPPED")}, &out, env);
+        for (const QString &line : out.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("MAP")) || line.startsWith(QLatin1String("TILES")))
+                std::printf("%s\n", qPrintable(line));
+        }
+        return 0;
     }
 
     QList<double> bareMs, bareRss;

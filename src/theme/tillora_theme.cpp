@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QPromise>
+#include <QResource>
 #include <QThreadPool>
 
 #include "utils/log_categories.h"
@@ -84,6 +85,21 @@ QFuture<bool> &themeEmojiFont()
 
 } // namespace
 
+int TilloraTheme::registerFont(const QString &path)
+{
+    // A font the resource holds uncompressed registers in place: given its path, the font database
+    // would read a private copy onto the heap (11 MB for the emoji font) and keep it for the whole run,
+    // every page of it resident, beside the resource's own pages. In place, only the pages the font
+    // engine reads come in. The resource lives as long as the library that holds it.
+    const QResource resource(path);
+    if (useResourceInPlace && resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+        && resource.size() > 0) {
+        return QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size()));
+    }
+    return QFontDatabase::addApplicationFont(path);
+}
+
 bool TilloraTheme::loadFonts(bool withEmoji)
 {
     static const char *const files[] = {
@@ -93,7 +109,7 @@ bool TilloraTheme::loadFonts(bool withEmoji)
     };
     bool all = true;
     for (const char *file : files) {
-        if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
+        if (registerFont(QString::fromLatin1(file)) < 0) {
             qCWarning(lcUi, "Could not load the font %s", file);
             all = false;
         }
@@ -117,7 +133,7 @@ void TilloraTheme::loadEmojiFont()
     promise->start();
     QThreadPool::globalInstance()->start([promise] {
         static const char *const emoji = ":/assets/fonts/NotoColorEmoji.ttf";
-        const bool loaded = QFontDatabase::addApplicationFont(QString::fromLatin1(emoji)) >= 0;
+        const bool loaded = registerFont(QString::fromLatin1(emoji)) >= 0;
         if (!loaded)
             qCWarning(lcUi, "Could not load the font %s", emoji);
         promise->addResult(loaded);

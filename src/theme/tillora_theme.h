@@ -267,6 +267,11 @@ public:
     // Finished once the emoji font is registered (true) or could not be (false); waitable from the
     // UI thread in tests and tools that need emoji in their first frame.
     static QFuture<bool> emojiFontReady();
+    // Registers one font file (a resource path or a file); its id, -1 when it cannot be read.
+    static int registerFont(const QString &path);
+    // Fonts stored uncompressed in the resources register without a copy (the benchmark turns it off
+    // to weigh it).
+    static inline bool useResourceInPlace = true;
 
     // The preferred width, capped at the window's width less 32; the preferred width itself when that
     // cap is not positive or not a number.

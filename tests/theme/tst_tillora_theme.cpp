@@ -4,6 +4,8 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
@@ -91,6 +93,57 @@ private slots:
         for (const QChar c : QStringLiteral("ạăâđêệôơưữỹ₫"))
             QVERIFY2(metrics.inFont(c), qPrintable(QString(c)));
         QVERIFY(QFontDatabase::isFixedPitch(QStringLiteral("JetBrains Mono")));
+    }
+
+    // The emoji font registers in place from the resources: its glyphs still draw, in colour (a
+    // registration over data that is gone or still compressed draws nothing, or the UI font's box).
+    void emojiDrawsInColour()
+    {
+        QVERIFY(TilloraTheme::loadFonts());
+        QVERIFY(TilloraTheme::emojiFontReady().result());
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            QFont font = QGuiApplication::font(); // the UI font, emoji by fallback as in the views
+            font.setPixelSize(40);
+            painter.setFont(font);
+            painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("\U0001F35C"));
+        }
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                coloured += c.alpha() > 128 && std::abs(c.red() - c.blue()) > 40;
+            }
+        }
+        QVERIFY2(coloured > 100, qPrintable(QString::number(coloured)));
+    }
+
+    // Fonts register in place or, turned off or for a plain file, by path; nothing readable, -1.
+    void registerFont_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("inPlace");
+        QTest::addColumn<bool>("registers");
+        QTest::newRow("resource in place") << QStringLiteral(":/assets/fonts/JetBrainsMono-Bold.ttf") << true << true;
+        QTest::newRow("resource by path") << QStringLiteral(":/assets/fonts/JetBrainsMono-Bold.ttf") << false << true;
+        QTest::newRow("file on disk") << qEnvironmentVariable("TILLORA_SOURCE_DIR") + QStringLiteral("/assets/fonts/JetBrainsMono-Bold.ttf") << true << true;
+        QTest::newRow("missing resource") << QStringLiteral(":/assets/fonts/none.ttf") << true << false;
+        QTest::newRow("not a font") << QStringLiteral(":/assets/fonts/OFL-BeVietnamPro.txt") << true << false;
+    }
+    void registerFont()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, inPlace);
+        QFETCH(bool, registers);
+        const bool before = TilloraTheme::useResourceInPlace;
+        TilloraTheme::useResourceInPlace = inPlace;
+        const int id = TilloraTheme::registerFont(path);
+        TilloraTheme::useResourceInPlace = before;
+        QCOMPARE(id >= 0, registers);
+        if (registers)
+            QCOMPARE(QFontDatabase::applicationFontFamilies(id), QStringList{QStringLiteral("JetBrains Mono")});
     }
 };
 
