@@ -83,6 +83,31 @@ Rectangle {
             clip: true
             spacing: TilloraTheme.spacingXs
             model: pane.state.cartLines
+            // A line that lands below the fold comes into view: the cashier sees what was scanned. The
+            // model says so before the list has the row, and the row settles its height after it is
+            // made, so the list follows the row until the cashier moves the list.
+            property int landedRow: -1
+            function followLanded() {
+                if (landedRow >= 0 && landedRow < count)
+                    positionViewAtIndex(landedRow, ListView.Contain)
+            }
+            Connections {
+                target: lines.model
+                function onRowsInserted(parent, first, last) {
+                    lines.landedRow = last
+                }
+                function onModelReset() {
+                    lines.landedRow = -1
+                }
+            }
+            // Out of the list's own layout: moving it from inside a row's change crashes the list.
+            Timer {
+                id: followTimer
+                interval: 0
+                onTriggered: lines.followLanded()
+            }
+            onCountChanged: followTimer.restart()
+            onMovementStarted: landedRow = -1
             // A plain line or a combo card; a row never changes its kind (the model inserts, removes or
             // resets rows for that), so the other kind's view is never shown stale.
             delegate: Item {
@@ -110,6 +135,7 @@ Rectangle {
                 objectName: "cartEntry_" + index
                 width: lines.width
                 height: kind === "combo" ? comboCard.implicitHeight : lineRow.implicitHeight
+                onHeightChanged: if (index === lines.landedRow) followTimer.restart()
                 RetailCartLine {
                     id: lineRow
                     objectName: "cartLine_" + entry.index

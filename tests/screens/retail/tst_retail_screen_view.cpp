@@ -76,6 +76,31 @@ private Q_SLOTS:
         QVERIFY(view->takeWarnings().isEmpty());
     }
 
+    // Scans past what the cart shows: each new line comes into view as it lands, so the cashier sees
+    // what was scanned without scrolling.
+    void aNewLineBelowTheFoldComesIntoView()
+    {
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/skus/add"), Json{{"count", 12}}).status, 200);
+        auto view = open(QSize(1366, 768));
+        auto *state = view->stateAs<RetailScreenState>();
+        QVERIFY(ViewHarness::waitFor(state, "loading", false));
+        QTRY_VERIFY(view->find(QStringLiteral("retailSearch")));
+        auto *lines = view->find(QStringLiteral("retailCartLines"));
+        QVERIFY(lines);
+        for (int n = 1; n <= 12; ++n) {
+            QTRY_COMPARE(state->query(), QString());
+            QVERIFY(view->type(QStringLiteral("retailSearch"), QString::number(8938000000000LL + n)));
+            QTest::keyClick(view->window(), Qt::Key_Return);
+            const QString name = QStringLiteral("cartLineName_%1").arg(n - 1);
+            QTRY_VERIFY2(view->find(name), qPrintable(name));
+            QQuickItem *shown = view->find(name);
+            const QRectF at = shown->mapRectToItem(lines, QRectF(0, 0, shown->width(), shown->height()));
+            QTRY_VERIFY2(at.top() >= -0.5 && at.bottom() <= lines->height() + 0.5,
+                         qPrintable(QStringLiteral("%1 at %2-%3 of %4").arg(name).arg(at.top()).arg(at.bottom()).arg(lines->height())));
+        }
+        QVERIFY(lines->property("contentY").toDouble() > 0);
+    }
+
     // Everything a finger presses on the counter with a line in the cart takes the press anywhere in
     // the 44 px target centred on it, at both terminal sizes.
     void everyPressOnTheCounterTakesAFinger_data()
