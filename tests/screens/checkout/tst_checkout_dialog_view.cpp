@@ -103,6 +103,35 @@ private Q_SLOTS:
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 
+    // On the touch terminal, the QR panel's "transferred" button and then the confirm button, each
+    // pressed twice in quick succession: one transfer line, one payment on the server.
+    void transferAndConfirmPressedTwice()
+    {
+        ViewHarness view(sandbox::baseUrl(), QSize(1366, 768));
+        const auto [orderId, total] = openBill(view);
+        QVERIFY(view.load(QStringLiteral("checkout/checkout-dialog"), billArgs(orderId, total)));
+        QTRY_VERIFY(view.find(QStringLiteral("method_bank")));
+        QVERIFY(view.click(QStringLiteral("method_bank")));
+        QTRY_VERIFY(view.find(QStringLiteral("qrTransferredButton")) && view.find(QStringLiteral("qrTransferredButton"))->isVisible());
+        QTRY_VERIFY(view.find(QStringLiteral("qrTransferredButton"))->isEnabled());
+        QVERIFY(view.click(QStringLiteral("qrTransferredButton")));
+        view.click(QStringLiteral("qrTransferredButton"));
+        QTRY_VERIFY(view.find(QStringLiteral("paymentLine_0")));
+        QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+        QVERIFY(!view.find(QStringLiteral("paymentLine_1")));
+
+        const QString payPath = QStringLiteral("/api/orders/") + orderId + QStringLiteral("/pay");
+        sandbox::delayRoute("POST", payPath, 500);
+        QTRY_VERIFY(view.find(QStringLiteral("checkoutConfirmButton"))->isEnabled());
+        QVERIFY(view.click(QStringLiteral("checkoutConfirmButton")));
+        view.click(QStringLiteral("checkoutConfirmButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.find(QStringLiteral("checkoutDialog")), 5000);
+        const QList<Json> pays = sandbox::logged("POST", payPath);
+        QCOMPARE(pays.size(), 1);
+        QCOMPARE(sandbox::bodyOf(pays[0])["lines"].size(), std::size_t(1));
+        QCOMPARE(sandbox::bodyOf(pays[0])["lines"][0]["amount"].get<double>(), total);
+    }
+
     // The bank-transfer chip shows the QR panel with the server's transfer content: the code at its
     // full size to scan from across the counter and the transfer's confirm button inside the panel, on
     // a large screen, the touch terminal and a 1024×768 one, the whole panel in sight without a scroll
