@@ -7,7 +7,7 @@
 //  - tap: a dish tapped in the menu picker until its line shows in the bill (when the picker exists);
 //  - memory: resident memory at the branch screen (against the bare window's at its first frame), and
 //    with the POS open after each of three (--bursts N) bursts of 510 real-time events.
-// TILLORA_BENCH_OFF=preload,emoji,splash,allocator,fontsinplace turns start-up measures off to weigh them (comma list).
+// TILLORA_BENCH_OFF=preload,emoji,splash,allocator,fontsinplace,firstpage turns start-up measures off to weigh them (comma list).
 // --memory-map: one start-up, then where its resident memory at the branch screen lies, by mapping.
 // Built, not run by ctest:  build/bench/tillora_bench_ui [--runs N] [--bursts N] [--startup-only] [--memory-map]
 #include "bootstrap.h"
@@ -248,6 +248,7 @@ void applyBenchSwitches()
     StartupOptions::current().preloadViews = !off.contains(QLatin1String("preload"));
     StartupOptions::current().emojiAfterFirstFrame = !off.contains(QLatin1String("emoji"));
     StartupOptions::current().leanAllocator = !off.contains(QLatin1String("allocator"));
+    StartupOptions::current().showWithFirstPage = !off.contains(QLatin1String("firstpage"));
     TilloraTheme::useResourceInPlace = !off.contains(QLatin1String("fontsinplace"));
     if (off.contains(QLatin1String("splash")))
         TilloraPosAppState::splashDelay = std::chrono::milliseconds(-1);

@@ -29,13 +29,16 @@
 #include "utils/debouncer.h"
 #include "utils/log_categories.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSignalBlocker>
 #include <QUrl>
+#include <qcoro/qcorosignal.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -201,35 +204,67 @@ QCoro::Task<> runCustomerDisplay(AppHost *host)
     host->showView(display->view, properties);
 }
 
-// Starts compiling the root view and the pages a start opens first on the loader thread, while the
-// services start; the engine keeps the compiled types, so making the views later finds them ready.
-// A component goes once loaded, or with the window (before the engine, which it must not outlive).
-void preloadViews(QQmlEngine *engine, QQuickWindow *window)
+// Starts compiling `view` on the loader thread; the engine keeps the compiled type, so making the view
+// later finds it ready. The component goes once loaded, or with the window (before the engine, which
+// it must not outlive); `keep`: the caller waits on it and deletes it.
+QPointer<QQmlComponent> preload(QQmlEngine *engine, QQuickWindow *window, const QUrl &view, bool keep = false)
 {
-    QList<QUrl> urls{kRootView};
-    for (const QLatin1String key : {TilloraPosAppState::kBranchSelect, TilloraPosAppState::kLoginGate}) {
-        if (const ScreenEntry *entry = ScreenRegistry::find(key))
-            urls.append(entry->view);
-    }
-    for (const QUrl &url : urls) {
-        auto *component = new QQmlComponent(engine, url, QQmlComponent::Asynchronous);
-        const QPointer<QQmlComponent> guard(component);
+    auto *component = new QQmlComponent(engine, view, QQmlComponent::Asynchronous);
+    const QPointer<QQmlComponent> guard(component);
+    if (window)
+        QObject::connect(window, &QObject::destroyed, [guard] { delete guard.data(); });
+    if (!keep) {
         const auto done = [guard] {
             if (guard && !guard->isLoading())
                 guard->deleteLater();
         };
         QObject::connect(component, &QQmlComponent::statusChanged, component, done);
-        if (window)
-            QObject::connect(window, &QObject::destroyed, [guard] { delete guard.data(); });
         done();
     }
+    return guard;
+}
+
+// The first page a start shows is branch selection (the start forgets every session); the sign-in
+// that follows it is compiled once the first frame is out, not while the start waits for the loader.
+QPointer<QQmlComponent> preloadViews(QQmlEngine *engine, QQuickWindow *window)
+{
+    if (const ScreenEntry *entry = ScreenRegistry::find(TilloraPosAppState::kBranchSelect))
+        preload(engine, window, entry->view);
+    const QPointer<QQmlComponent> root = preload(engine, window, kRootView, true);
+    if (const ScreenEntry *entry = ScreenRegistry::find(TilloraPosAppState::kLoginGate); entry && window) {
+        QObject::connect(window, &QQuickWindow::frameSwapped, engine,
+                         [engine, window, view = entry->view] { preload(engine, window, view); },
+                         Qt::SingleShotConnection);
+    }
+    return root;
+}
+
+// Ends when `component` has loaded, at once without one. The loop turns meanwhile: the session's reads
+// and the branch list go on while the loader thread compiles. (Its resumption is queued on the
+// component, so the component must stay until then.)
+QCoro::Task<> untilLoaded(QPointer<QQmlComponent> component)
+{
+    while (component && component->isLoading())
+        co_await qCoro(component.data(), &QQmlComponent::statusChanged);
+}
+
+// Ends when the navigator holds its first page: the home page when the session is read within the
+// splash delay, the splash after it. Bounded, so a page that cannot be made never keeps the window hidden.
+QCoro::Task<> untilFirstPage(QPointer<AppNavigator> navigator)
+{
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 boundMs = std::max<qint64>(TilloraPosAppState::splashDelay.count(), 0) + 150;
+    while (navigator && navigator->depth() == 0 && waited.elapsed() < boundMs)
+        co_await qCoro(navigator.data(), &AppNavigator::depthChanged, std::chrono::milliseconds(boundMs - waited.elapsed()));
 }
 
 QCoro::Task<> runMain(AppHost *host)
 {
     QQmlEngine *engine = host->engine();
+    QPointer<QQmlComponent> rootView;
     if (engine && StartupOptions::current().preloadViews)
-        preloadViews(engine, host->window());
+        rootView = preloadViews(engine, host->window());
 
     // The audio library is loaded by its player on first use; without it the app runs silent.
     auto *service = new ApiService(TilloraApiClient::productionBaseUrl(), std::nullopt, std::nullopt,
@@ -274,7 +309,12 @@ QCoro::Task<> runMain(AppHost *host)
     auto *scope = new RootScope(service, nullptr, service);
     scope->installServiceHooks(SocketService::instance());
     const bool emojiLater = StartupOptions::current().emojiAfterFirstFrame && host->window();
-    TilloraTheme::loadFonts(!emojiLater);
+    {
+        // No text exists yet, so nothing needs the news. Told, the window would drop every font engine
+        // and lay out every text of the first page a second time at its first frame.
+        const QSignalBlocker quiet(QCoreApplication::instance());
+        TilloraTheme::loadFonts(!emojiLater);
+    }
     if (emojiLater) {
         // 11 MB and tens of milliseconds of work that no page before the sign-in needs.
         QObject::connect(host->window(), &QQuickWindow::frameSwapped, QCoreApplication::instance(),
@@ -289,9 +329,16 @@ QCoro::Task<> runMain(AppHost *host)
     auto *shell = new AppShell(engine, scope, service);
     auto *root = new TilloraPosAppState(*scope, *shell, shell);
     root->setWindow(host->window());
+    if (host->window() && StartupOptions::current().showWithFirstPage) {
+        // The window's first frame shows a page, never an empty frame followed by one: the window shows
+        // once the root view is compiled and the first page is made.
+        co_await untilLoaded(rootView);
+        co_await untilFirstPage(&shell->navigator());
+    }
     QVariantMap rootProperties; // not a braced list: this runs inside a coroutine
     rootProperties.insert(QStringLiteral("state"), QVariant::fromValue(root));
     host->showView(kRootView, rootProperties);
+    delete rootView.data();
 }
 
 } // namespace

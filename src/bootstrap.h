@@ -26,6 +26,9 @@ struct StartupOptions {
     bool preloadViews = true;
     // The colour emoji font registers after the window's first frame instead of with the other fonts.
     bool emojiAfterFirstFrame = true;
+    // The main window shows once its first page is made (the root view compiled and the home page or
+    // the splash in the navigator), so its first frame holds that page.
+    bool showWithFirstPage = true;
     // The allocator gives freed memory back to the system (keepAllocatorLean) from the start of the run.
     bool leanAllocator = true;
 

@@ -74,7 +74,8 @@ void TilloraPosAppState::setWindow(QQuickWindow *window)
 void TilloraPosAppState::startSplashTimer()
 {
     m_splashTimer.stop();
-    if (!m_window || m_window->isExposed()) {
+    // A window not shown yet is shown once its first page is made: the delay counts from now.
+    if (!m_window || m_window->isExposed() || !m_window->isVisible()) {
         m_splashTimer.start(splashDelay);
         return;
     }
@@ -128,7 +129,8 @@ void TilloraPosAppState::queueDisplayCheck(const QString &branchId)
         if (self)
             launch(self->runDisplayCheck(branchId));
     };
-    if (m_window && m_window->isExposed()) {
+    // After the window's next frame; a window not shown yet shows its first page first.
+    if (m_window && (m_window->isExposed() || !m_window->isVisible())) {
         auto once = std::make_shared<QMetaObject::Connection>();
         *once = connect(m_window, &QQuickWindow::frameSwapped, this, [once, run] {
             disconnect(*once);

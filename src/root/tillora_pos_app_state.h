@@ -40,8 +40,9 @@ public:
     ~TilloraPosAppState() override;
 
     // How long the first page waits for the session before the splash is shown instead, counted from
-    // the window's first frame (from the start without a window): a session read in time goes
-    // straight to its page and the splash is never built. Negative: the splash at once.
+    // the window's first frame when it is already shown (from now without a window, or with one not
+    // shown yet): a session read in time goes straight to its page and the splash is never built.
+    // Negative: the splash at once.
     static inline std::chrono::milliseconds splashDelay{100};
 
     // The window whose presses are written to the black box (and whose frames the display check waits for).

@@ -13,6 +13,7 @@
 #include "ui/app_shell.h"
 
 #include <QFile>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <functional>
 #include <QTemporaryDir>
@@ -164,6 +165,35 @@ private Q_SLOTS:
         // Loading again later: the splash at once.
         f->scope->auth()->_setLoading(true);
         QCOMPARE(shown.last(), QStringLiteral("splash"));
+    }
+
+    // The start shows its window once the first page is made: until then the splash delay counts
+    // without frames, and the display check waits for the window's first frame.
+    void windowNotShownYet()
+    {
+        QStringList shown;
+        auto f = make(true, false, true, [&shown](Fixture &fx) {
+            QTRY_VERIFY(!fx.scope->auth()->loading());
+            AppNavigator *nav = &fx.shell->navigator();
+            connect(nav, &AppNavigator::currentKeyChanged, nav, [nav, &shown] { shown << nav->currentKey(); });
+            fx.scope->auth()->_setLoading(true);
+        });
+        QSignalSpy done(f->state.get(), &TilloraPosAppState::displayCheckDone);
+        QQuickWindow window;
+        window.resize(200, 150);
+        const auto saved = TilloraPosAppState::splashDelay;
+        TilloraPosAppState::splashDelay = std::chrono::milliseconds(20);
+        f->state->setWindow(&window);
+        TilloraPosAppState::splashDelay = saved;
+        QTRY_COMPARE(shown, QStringList{QStringLiteral("splash")});
+
+        f->scope->auth()->_setLoading(false);
+        QCOMPARE(shown.last(), QStringLiteral("branch-select"));
+        QTest::qWait(50);
+        QCOMPARE(done.count(), 0);
+        window.show();
+        QTRY_COMPARE(done.count(), 1);
+        QCOMPARE(f->opens, 1);
     }
 
     void displayOpensAfterLoadAndOnBranchChange()

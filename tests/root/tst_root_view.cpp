@@ -30,7 +30,10 @@ public:
     {
         setInitialProperties(properties);
         setSource(source);
+        if (showWithView)
+            show();
     }
+    bool showWithView = false;
     QQuickWindow *window() override { return this; }
 };
 
@@ -81,6 +84,27 @@ private Q_SLOTS:
         QVERIFY(pages);
         QTRY_VERIFY(findItem(pages, QStringLiteral("branchSelectScreen"))
                     || findItem(pages, QStringLiteral("loginGateScreen")));
+        AppHost::setCurrent(nullptr);
+    }
+
+    // The window shows once its first page is made, so its first frame already holds a page.
+    void mainRole_firstFrameHoldsAPage()
+    {
+        TestHost host;
+        host.resize(800, 600);
+        host.showWithView = true;
+        AppHost::setCurrent(&host);
+        int framesSeen = 0;
+        int depthAtFirstFrame = -1;
+        connect(&host, &QQuickWindow::frameSwapped, this, [&] {
+            if (framesSeen++ > 0)
+                return;
+            QQuickItem *pages = host.rootObject() ? host.rootObject()->findChild<QQuickItem *>(QStringLiteral("pages")) : nullptr;
+            depthAtFirstFrame = pages ? pages->property("depth").toInt() : -1;
+        });
+        auto task = tillora::main({QStringLiteral("tillora_desktop")});
+        QTRY_VERIFY(framesSeen > 0);
+        QCOMPARE(depthAtFirstFrame, 1);
         AppHost::setCurrent(nullptr);
     }
 

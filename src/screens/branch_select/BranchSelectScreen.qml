@@ -61,32 +61,41 @@ ScreenFrame {
         height: TilloraTheme.spacingS
     }
 
-    BranchSkeleton {
-        objectName: "branchSkeleton"
-        readonly property int perRow: Math.max(1, Math.min(3, Math.floor((parent.width + spacing) / (tileWidth + spacing))))
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(parent.width, perRow * (tileWidth + spacing) - spacing)
-        visible: screen.state.body === BranchSelectScreenState.Skeleton
+    // The grey tiles and the message are made only while the state shows them (a start that finds its
+    // branches makes neither): a repeater of one, as Qt 6.4's Loader cannot make a bound inline component.
+    // The column's width through the repeaters: a removed delegate has no parent.
+    Repeater {
+        id: skeletonSlot
+        model: screen.state.body === BranchSelectScreenState.Skeleton ? 1 : 0
+        BranchSkeleton {
+            objectName: "branchSkeleton"
+            readonly property real columnWidth: skeletonSlot.parent ? skeletonSlot.parent.width : 0
+            readonly property int perRow: Math.max(1, Math.min(3, Math.floor((columnWidth + spacing) / (tileWidth + spacing))))
+            x: (columnWidth - width) / 2
+            width: Math.min(columnWidth, perRow * (tileWidth + spacing) - spacing)
+        }
     }
 
-    InlineMessage {
-        objectName: "branchesError"
-        width: parent.width
-        height: implicitHeight
-        visible: screen.state.body === BranchSelectScreenState.Error
-                 || screen.state.body === BranchSelectScreenState.Empty
-        error: true
-        text: screen.state.body === BranchSelectScreenState.Error ? screen.state.errorText
-                                                                  : L10n.t("Chưa tải được danh sách cơ sở.")
-        retryable: screen.state.body === BranchSelectScreenState.Error
-        retryText: L10n.t("Tải lại")
-        onRetry: screen.state.reload()
-        actions: AppButton {
-            objectName: "changeServerButton"
-            kind: AppButton.Outlined
-            iconName: "settings"
-            text: L10n.t("Đổi địa chỉ Server")
-            onClicked: screen.state.configureServer()
+    Repeater {
+        id: messageSlot
+        model: screen.state.body === BranchSelectScreenState.Error || screen.state.body === BranchSelectScreenState.Empty ? 1 : 0
+        InlineMessage {
+            objectName: "branchesError"
+            width: messageSlot.parent ? messageSlot.parent.width : 0
+            height: implicitHeight
+            error: true
+            text: screen.state.body === BranchSelectScreenState.Error ? screen.state.errorText
+                                                                      : L10n.t("Chưa tải được danh sách cơ sở.")
+            retryable: screen.state.body === BranchSelectScreenState.Error
+            retryText: L10n.t("Tải lại")
+            onRetry: screen.state.reload()
+            actions: AppButton {
+                objectName: "changeServerButton"
+                kind: AppButton.Outlined
+                iconName: "settings"
+                text: L10n.t("Đổi địa chỉ Server")
+                onClicked: screen.state.configureServer()
+            }
         }
     }
 
