@@ -517,7 +517,7 @@ QCoro::Task<> BillPaneState::cancelItem(CartItemPtr line)
     const auto ticket = m_alive;
     QList<CartItemPtr> only;
     only.append(line);
-    if (refuseWhileSaving(only))
+    if (cancelRuns(only) || refuseWhileSaving(only))
         co_return;
     if (!line->persisted()) {
         // A line never sent only leaves the cart: no question, no message.
@@ -548,29 +548,48 @@ QCoro::Task<> BillPaneState::cancelItem(CartItemPtr line)
                 co_return;
         }
     }
+    if (!ticket || cancelRuns(only))
+        co_return;
+    for (const CartItemPtr &l : std::as_const(only))
+        m_cancelling.insert(l.get());
     auto request = m_pos.cancelCartItem(line, pin, reason);
-    auto sent = sendCancel(std::move(request), t(QStringLiteral("Đã hủy món.")), t(QStringLiteral("Không hủy được món: ")));
+    auto sent = sendCancel(only, std::move(request), t(QStringLiteral("Đã hủy món.")), t(QStringLiteral("Không hủy được món: ")));
     co_await sent;
 }
 
 // Sends a cancellation and says how it went; a refused one leaves the bill as it was.
-QCoro::Task<> BillPaneState::sendCancel(QCoro::Task<> request, QString done, QString failedPrefix)
+bool BillPaneState::cancelRuns(const QList<CartItemPtr> &lines) const
+{
+    return std::any_of(lines.cbegin(), lines.cend(), [this](const CartItemPtr &l) { return l && m_cancelling.contains(l.get()); });
+}
+
+QCoro::Task<> BillPaneState::sendCancel(QList<CartItemPtr> lines, QCoro::Task<> request, QString done, QString failedPrefix)
 {
     const auto ticket = m_alive;
     bool refused = false;
+    std::exception_ptr unexpected;
     try {
         co_await std::move(request);
         if (ticket)
             toast(done);
     } catch (const ApiException &e) {
-        if (!ticket)
-            co_return;
-        toast(failedPrefix + t(cleanError(e.message)), true);
-        refused = true;
+        if (ticket) {
+            toast(failedPrefix + t(cleanError(e.message)), true);
+            refused = true;
+        }
     } catch (const PosBusyError &e) {
         if (ticket)
             toast(failedPrefix + QString::fromStdString(e.what()), true);
+    } catch (...) {
+        unexpected = std::current_exception();
     }
+    // Answered: the lines may be pressed again (a refused cancel asks again after the read below).
+    if (ticket) {
+        for (const CartItemPtr &l : std::as_const(lines))
+            m_cancelling.remove(l.get());
+    }
+    if (unexpected)
+        std::rethrow_exception(unexpected);
     if (!refused)
         co_return;
     // Refused for a state the till no longer shares (the kitchen started the line, another till
@@ -595,7 +614,7 @@ QCoro::Task<> BillPaneState::cancelComboGroup(CartItemPtr line)
         if (group.first == comboKey)
             members = group.second;
     }
-    if (members.isEmpty() || refuseWhileSaving(members))
+    if (members.isEmpty() || cancelRuns(members) || refuseWhileSaving(members))
         co_return;
     auto asked = grantCancel(members,
                              t(QStringLiteral("Xóa combo (có món ĐÃ chế biến). Cần PIN người có quyền \"xóa món đã chế biến\".")),
@@ -604,10 +623,12 @@ QCoro::Task<> BillPaneState::cancelComboGroup(CartItemPtr line)
     const std::optional<CancelGrant> grant = co_await asked;
     if (!ticket || !grant)
         co_return;
-    if (refuseWithoutOrder(members, t(QStringLiteral("Không hủy được combo: "))))
+    if (cancelRuns(members) || refuseWithoutOrder(members, t(QStringLiteral("Không hủy được combo: "))))
         co_return;
+    for (const CartItemPtr &l : std::as_const(members))
+        m_cancelling.insert(l.get());
     auto request = m_pos.removeCombo(comboKey, grant->pin, grant->reason);
-    auto sent = sendCancel(std::move(request), t(QStringLiteral("Đã hủy combo.")), t(QStringLiteral("Không hủy được combo: ")));
+    auto sent = sendCancel(members, std::move(request), t(QStringLiteral("Đã hủy combo.")), t(QStringLiteral("Không hủy được combo: ")));
     co_await sent;
 }
 
@@ -645,7 +666,7 @@ QCoro::Task<> BillPaneState::runMultiCancel()
         co_return;
     const QList<CartItemPtr> lines = m_selection;
     const qsizetype n = lines.size();
-    if (refuseWhileSaving(lines))
+    if (cancelRuns(lines) || refuseWhileSaving(lines))
         co_return;
     // Dismissed: the mode and the selection stay as they were.
     auto asked = grantCancel(
@@ -655,12 +676,16 @@ QCoro::Task<> BillPaneState::runMultiCancel()
     const std::optional<CancelGrant> grant = co_await asked;
     if (!ticket || !grant)
         co_return;
+    if (cancelRuns(lines))
+        co_return;
     if (refuseWithoutOrder(lines, t(QStringLiteral("Không hủy được món: ")))) {
         endMultiCancel();
         co_return;
     }
+    for (const CartItemPtr &l : std::as_const(lines))
+        m_cancelling.insert(l.get());
     auto request = m_pos.cancelCartItems(lines, grant->pin, grant->reason);
-    auto sent = sendCancel(std::move(request), t(QStringLiteral("Đã hủy %1 món.")).arg(n), t(QStringLiteral("Không hủy được món: ")));
+    auto sent = sendCancel(lines, std::move(request), t(QStringLiteral("Đã hủy %1 món.")).arg(n), t(QStringLiteral("Không hủy được món: ")));
     co_await sent;
     if (ticket)
         endMultiCancel();

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
@@ -137,7 +138,6 @@ public:
     QCoro::Task<> editCartItem(CartItemPtr line);
     QCoro::Task<> cancelItem(CartItemPtr line);
     QCoro::Task<> cancelComboGroup(CartItemPtr line);
-    QCoro::Task<> sendCancel(QCoro::Task<> request, QString done, QString failedPrefix);
     QCoro::Task<> runMultiCancel();
     QCoro::Task<> resolveStaffCall();
     // A manager's PIN (trimmed): nothing when the prompt is dismissed or another one is open.
@@ -183,6 +183,12 @@ private:
     bool refuseWhileSaving(const QList<CartItemPtr> &lines);
     // Saved lines among `lines` but no open order to cancel them on: says so, sends nothing.
     bool refuseWithoutOrder(const QList<CartItemPtr> &lines, const QString &failedPrefix);
+    // True when one of the lines is being cancelled already: a second press does nothing, so one
+    // cancel reaches the server and the kitchen.
+    bool cancelRuns(const QList<CartItemPtr> &lines) const;
+    // Sends `request` (the cancel of `lines`, created by the caller right after this marked them as
+    // being cancelled), says how it went, and reads the bill again when the server refused it.
+    QCoro::Task<> sendCancel(QList<CartItemPtr> lines, QCoro::Task<> request, QString done, QString failedPrefix);
 
     PosProvider &m_pos;
     AuthProvider &m_session;
@@ -193,6 +199,7 @@ private:
     QList<CartItemPtr> m_selection; // in the order picked
     bool m_openingCheckout = false;
     QString m_tableId; // the bill the selection was made on
+    QSet<const CartItem *> m_cancelling; // lines whose cancel has been sent and not answered yet
     RequestSlot m_lifetime;
     // Every flow holds a copy: false once the pane is gone, so nothing is applied or shown after.
     RequestSlot::Ticket m_alive;

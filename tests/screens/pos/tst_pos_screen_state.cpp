@@ -804,6 +804,39 @@ private Q_SLOTS:
             QVERIFY2(lastToast().startsWith(toast), qPrintable(lastToast()));
     }
 
+    // Pressed again while the first cancel is on its way, a line's × or the multi-cancel's confirm
+    // sends nothing more: one cancel reaches the server (and the kitchen).
+    void aSecondCancelWhileTheFirstRunsSendsNothing_data()
+    {
+        QTest::addColumn<bool>("several");
+        QTest::newRow("a line's ×") << false;
+        QTest::newRow("the multi-cancel's confirm") << true;
+    }
+    void aSecondCancelWhileTheFirstRunsSendsNothing()
+    {
+        QFETCH(bool, several);
+        signIn(QStringLiteral("thungan.lan"), QStringLiteral("1357"));
+        // Waiting for confirmation: cancelled without a question.
+        openOrder(QStringLiteral("t-a6"), {{QStringLiteral("m-cf-sua"), 1}, {QStringLiteral("m-banh-mi"), 1}}, false);
+        openTable(QStringLiteral("t-a6"));
+        QCOMPARE(pos().cartCount(), 2);
+        if (several) {
+            bill().toggleMultiCancelMode();
+            bill().toggleSelection(0);
+            bill().toggleSelection(1);
+            bill().confirmMultiCancel();
+            bill().confirmMultiCancel();
+        } else {
+            bill().cancelLine(0);
+            bill().cancelLine(0);
+        }
+        QTRY_COMPARE(pos().cartCount(), several ? 0 : 1);
+        QTRY_VERIFY(m_shell->messenger().shown());
+        QCOMPARE(cancelsLogged(), 1);
+        QVERIFY2(lastToast().startsWith(QStringLiteral("Đã hủy")), qPrintable(lastToast()));
+        QVERIFY(m_dialogs->asked.isEmpty());
+    }
+
     void theDefaultReasonFollowsTheLanguage()
     {
         L10n::setLocale(QStringLiteral("en"));

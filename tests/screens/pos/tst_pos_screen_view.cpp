@@ -305,6 +305,37 @@ private Q_SLOTS:
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 
+    // A sent line's × pressed twice quickly sends one cancel: the second press meets the line still
+    // being saved and is refused.
+    void aLinesCancelPressedTwiceSendsOne()
+    {
+        auto view = signedIn(QSize(1366, 768));
+        Json items = Json::array();
+        items.push_back({{"menu_item_id", "m-cf-sua"}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}});
+        const Json order = runTask(view->api().pos().createOrUpdateOrder(
+            {{"table_id", "t-a6"}, {"source", "cashier"}, {"items", items}}));
+        const Json &orderId = order["id"];
+        runTask(view->api().pos().confirmOrderItems(
+            orderId.is_string() ? QString::fromStdString(orderId.get<std::string>()) : QString::number(orderId.get<qint64>())));
+        const Json &itemId = order["items"][0]["id"];
+        const QString lineId =
+            itemId.is_string() ? QString::fromStdString(itemId.get<std::string>()) : QString::number(itemId.get<qint64>());
+        QVERIFY2(view->load(QStringLiteral("pos")), qPrintable(view->lastError()));
+        QTRY_VERIFY(view->find(QStringLiteral("tableCard_A6")));
+        QVERIFY(view->click(QStringLiteral("tableCard_A6")));
+        QTRY_VERIFY(view->find(QStringLiteral("cancelLine_0")) && view->find(QStringLiteral("cancelLine_0"))->isVisible());
+        sandbox::clearRequests();
+
+        const QPoint at = sceneRect(view->find(QStringLiteral("cancelLine_0"))).center().toPoint();
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, at);
+        const QString path = QStringLiteral("/api/orders/items/%1/cancel").arg(lineId);
+        // Answered and read back: the line is off the bill, after one cancel.
+        QTRY_COMPARE(view->scope().pos()->cartCount(), 0);
+        QCOMPARE(sandbox::logged("POST", path).size(), 1);
+        QVERIFY(!view->find(QStringLiteral("lineEditSheet")));
+    }
+
     // The bill's small buttons take a finger's press 20 px above their centre, beyond where a 34 px
     // button ends: a press there on a line's × must not open the line, one on the call's "Đã xử lý"
     // must not fall on the banner.
