@@ -66,19 +66,6 @@ bool shiftRequired(const Json &opsConfig)
     return !(require != shifts->end() && require->is_boolean() && !require->get<bool>());
 }
 
-QList<Sku> filterSkus(const QList<Sku> &skus, const QString &query)
-{
-    const QString folded = foldSearch(query);
-    if (folded.isEmpty())
-        return skus;
-    QList<Sku> out;
-    for (const Sku &s : skus) {
-        if (searchMatches(s.name, folded) || searchMatches(s.barcode, folded) || searchMatches(s.category, folded))
-            out.append(s);
-    }
-    return out;
-}
-
 QList<Sku> SkuSearchIndex::filter(const QList<Sku> &skus, const QString &query)
 {
     const QString q = foldSearch(query);

@@ -40,10 +40,9 @@ QList<RetailCustomer> readCustomers(const Json &reply);
 bool shiftRequired(const Json &opsConfig);
 
 // The loaded SKUs the search text keeps: all when it folds to nothing, else those whose name,
-// barcode or category matches it.
-QList<Sku> filterSkus(const QList<Sku> &skus, const QString &query);
-// filterSkus with each product's texts folded once and kept: folding thousands of loaded products
-// again on every key costs more than a frame. A product whose texts changed is folded again.
+// barcode or category matches it. Each product's texts are folded once and kept: folding thousands of
+// loaded products again on every key costs more than a frame. A product whose texts changed is folded
+// again.
 class SkuSearchIndex
 {
 public:

@@ -68,7 +68,7 @@ class TestRetailRules : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // The kept folded texts find what folding on every key finds.
+    // The search folds accents, case and blanks, and every word must be found in one field.
     void theSearchFilter_data()
     {
         QTest::addColumn<QString>("query");
@@ -89,7 +89,6 @@ private Q_SLOTS:
         QFETCH(QStringList, ids);
         const QList<Sku> skus = rulesSearchSkus();
         RetailRules::SkuSearchIndex index;
-        QCOMPARE(rulesIds(RetailRules::filterSkus(skus, query)), ids);
         QCOMPARE(rulesIds(index.filter(skus, query)), ids);
         // Asked again, from what it kept.
         QCOMPARE(rulesIds(index.filter(skus, query)), ids);
