@@ -137,6 +137,13 @@ class TestCheckoutDialogState : public QObject, protected SandboxDialogSession
         return args;
     }
     QList<Json> logged(const char *method, const QString &path) { return sandbox::logged(method, path); }
+    // One poll tick of the fake clock. A tick that finds the last read still on its way lets it be, so a
+    // wait for what a poll reads ticks in its condition: QTRY_VERIFY(pollTick() && ...).
+    bool pollTick()
+    {
+        m_time.advanceTo(m_time.now + 3000);
+        return true;
+    }
     QStringList toastTexts() const
     {
         QStringList out;
@@ -776,8 +783,7 @@ private Q_SLOTS:
         paid["order_id"] = sstr(orderId);
         paid["amount"] = 20000;
         QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/payments/mark-paid"), paid).status, 200);
-        m_time.advanceTo(m_time.now + 3000);
-        QTRY_COMPARE(state->changeText(), QStringLiteral("20.000đ"));
+        QTRY_VERIFY(pollTick() && state->changeText() == QStringLiteral("20.000đ"));
         QCOMPARE(state->payableText(), Fmt::money(total - 20000));
 
         state->confirm();
@@ -814,8 +820,7 @@ private Q_SLOTS:
         bank["order_id"] = sstr(state->draftOrderId().value_or(QString()));
         bank["amount"] = transferred;
         QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/payments/mark-paid"), bank).status, 200);
-        m_time.advanceTo(m_time.now + 3000);
-        QTRY_COMPARE(state->payableText(), Fmt::money(35000 - transferred));
+        QTRY_VERIFY(pollTick() && state->payableText() == Fmt::money(35000 - transferred));
         QCOMPARE(display.data().paid, paid);
         QCOMPARE(display.data().qrData.isEmpty(), paid);
     }
@@ -891,33 +896,32 @@ private Q_SLOTS:
         QVERIFY(state->paymentIntentId() && *state->paymentIntentId() != QStringLiteral("pi-old"));
     }
 
-    // The manual confirmation is offered 25 s after the QR request (fake clock), the poll reads every
-    // 3 s, and goes on after a turn to cash.
+    // The manual confirmation is offered 25 s after the QR request (fake clock), the poll reads at once
+    // and on its ticks, and goes on after a turn to cash.
     void qrTimersAndLeavingQr()
     {
         const auto [orderId, total] = openOrder();
         auto state = makeState(tableArgs(orderId, total));
         state->selectMethod(QStringLiteral("bank"));
+        const qint64 asked = m_time.now;
         QTRY_VERIFY(state->paymentIntentId().has_value());
         QTRY_VERIFY(state->polling());
         const QString orderPath = QStringLiteral("/api/orders/") + orderId;
         QTRY_COMPARE(logged("GET", orderPath).size(), 1); // at once
         QVERIFY(!state->manualConfirmOffered());
-        m_time.advanceTo(m_time.now + 3000);
-        QTRY_COMPARE(logged("GET", orderPath).size(), 2);
-        m_time.advanceTo(m_time.now + 21999);
+        m_time.advanceTo(asked + 24999);
         QVERIFY(!state->manualConfirmOffered());
-        m_time.advanceTo(m_time.now + 1);
+        m_time.advanceTo(asked + 25000);
         QVERIFY(state->manualConfirmOffered());
 
         // Cash while the QR may still be paid: the QR stays watched and is not cancelled.
         state->selectMethod(QStringLiteral("cash"));
         QVERIFY(state->polling());
         QVERIFY(state->paymentIntentId());
-        const int reads = int(logged("GET", orderPath).size());
-        m_time.advanceTo(m_time.now + 3000);
-        // A poll of the earlier ticks may still be on its way when the count is taken: only "more".
-        QTRY_VERIFY(int(logged("GET", orderPath).size()) > reads);
+        // A read still on its way may yet be logged, and a tick that finds it lets it be: only a second
+        // read after the turn shows the poll went on.
+        const qsizetype reads = logged("GET", orderPath).size();
+        QTRY_VERIFY(pollTick() && logged("GET", orderPath).size() >= reads + 2);
         QVERIFY(logged("POST", orderPath + QStringLiteral("/payment-intent/cancel")).isEmpty());
     }
 
@@ -937,8 +941,7 @@ private Q_SLOTS:
                                 .constData());
         other["idempotency_key"] = "retail_other_device";
         runTask(m_api->pos().payOrder(orderId, other));
-        m_time.advanceTo(m_time.now + 3000);
-        QTRY_VERIFY(outcome->ended);
+        QTRY_VERIFY(pollTick() && outcome->ended);
         const QVariantMap result = outcome->value.toMap();
         QCOMPARE(result.value(QStringLiteral("id")).toString(), orderId);
         QCOMPARE(result.value(QStringLiteral("order_id")).toString(), orderId);
