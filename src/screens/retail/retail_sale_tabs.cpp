@@ -214,6 +214,8 @@ QCoro::Task<> RetailScreenState::shiftDialog()
         co_await loading;
     } catch (const std::exception &) {
     }
+    if (!self || m_closed)
+        co_return;
     std::optional<Json> current;
     try {
         auto reading = m_api.pos().getCurrentShift();

@@ -398,6 +398,28 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->asked.first().key, QStringLiteral("shift/shift-dialog"));
     }
 
+    // The screen closed while the shift is read again after its dialog: that read's reply takes the
+    // closed screen no further (it went on to ask the server from the freed screen).
+    void closedWhileTheShiftIsReadAgain()
+    {
+        RetailScreenState &screen = open(false);
+        const QString path = QStringLiteral("/api/shifts/current");
+        bool closed = false;
+        m_dialogs->script(QStringLiteral("shift/shift-dialog"), [&closed, &path](DialogState &dialog) {
+            sandbox::delayRoute("GET", path, 1500); // the read after the dialog
+            closed = true;
+            dialog.cancel();
+        });
+        screen.openShiftDialog(); // read, the dialog, read again
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
+        QSignalSpy read(m_scope->pos(), &PosProvider::shiftChanged);
+        m_screen.reset();
+        QVERIFY(read.wait(10000));
+        const qsizetype reads = sandbox::logged("GET", path).size();
+        runTask(m_api->pos().getTables()); // a round trip behind anything the reply set off
+        QCOMPARE(sandbox::logged("GET", path).size(), reads);
+    }
+
     void theManualDiscount_data()
     {
         QTest::addColumn<double>("answer");
