@@ -46,10 +46,11 @@ Item {
         cache: false
     }
 
-    Loader {
-        anchors.fill: parent
-        active: layer.video && layer.source !== ""
-        sourceComponent: AdVideoPlayer {
+    // A repeater of one, not a Loader: Qt 6.4's Loader refuses a component bound to this file's ids.
+    Repeater {
+        model: layer.video && layer.source !== "" ? 1 : 0
+        AdVideoPlayer {
+            anchors.fill: parent
             file: layer.source
             loop: layer.loops
             onEnded: layer.state.adEnded(layer.serial)

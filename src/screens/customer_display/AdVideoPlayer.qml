@@ -23,12 +23,19 @@ Item {
         }
         onMediaStatusChanged: {
             if (mediaStatus === MediaPlayer.EndOfMedia && !player.loop)
-                player.ended()
+                ending.start()
         }
         onErrorOccurred: function(error, errorString) {
             console.debug("Error initializing video: " + errorString)
-            player.ended()
+            ending.start()
         }
+    }
+    // The end is told from the event loop: an error can come while the player is still being made, and
+    // the next advertisement would then replace it from inside its own creation.
+    Timer {
+        id: ending
+        interval: 0
+        onTriggered: player.ended()
     }
     VideoOutput {
         id: output

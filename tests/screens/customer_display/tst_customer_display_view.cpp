@@ -11,6 +11,13 @@ class TestCustomerDisplayView : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // This machine's GStreamer lacks the plugins a player needs and crashes making one; the FFmpeg
+        // backend plays what the display is given.
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    }
+
     void modes_data()
     {
         QTest::addColumn<QString>("sample");
@@ -56,6 +63,39 @@ private Q_SLOTS:
         }
         if (sample == QLatin1String("payment"))
             QVERIFY(view.find(QStringLiteral("paymentQrCode"))->property("modules").toInt() >= 21);
+        const QStringList warnings = view.takeWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
+
+    // A video advertisement gets its player, which reports its end, or that it cannot open the file, and
+    // the display goes on to the next advertisement (the picture; its own time is 20 s).
+    void aVideoAdvertPlaysThenGivesWay_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        // Three frames of 16×16 as an uncompressed stream: the decoder takes the stream for what it is.
+        QByteArray frames("YUV4MPEG2 W16 H16 F10:1 Ip A1:1 C420jpeg\n");
+        for (int i = 0; i < 3; ++i)
+            frames += "FRAME\n" + QByteArray(256, char(128)) + QByteArray(128, char(96));
+        QTest::newRow("plays to its end") << frames;
+        QTest::newRow("cannot be opened") << QByteArray("not a video");
+    }
+    void aVideoAdvertPlaysThenGivesWay()
+    {
+        QFETCH(QByteArray, bytes);
+        ViewHarness view;
+        QVariantMap args;
+        args.insert(QStringLiteral("sample"), QStringLiteral("ads"));
+        QVERIFY2(view.load(QStringLiteral("customer-display"), args), qPrintable(view.lastError()));
+        auto *state = view.stateAs<CustomerDisplayScreenState>();
+        QTRY_VERIFY(state->hasAds());
+        const QString picture = state->adSource();
+        bool videoShown = false;
+        connect(state, &CustomerDisplayScreenState::adChanged, this, [&] { videoShown |= state->adIsVideo(); });
+        CustomerAdConfig ads;
+        ads.images = {QStringLiteral("data:video/mp4;base64,") + QString::fromLatin1(bytes.toBase64()), picture};
+        state->show(CustomerDisplayData{}, ads);
+        // Without a player nothing would end the video before its 60 s.
+        QTRY_VERIFY(videoShown && state->adSource() == picture);
         const QStringList warnings = view.takeWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
