@@ -277,17 +277,18 @@ QCoro::Task<> BillActions::openCheckout()
             auto reloading = m_pos.selectTable(table);
             co_await reloading;
         }
-        if (alive && m_pos.activeOrderId()) {
+        if (alive && open() && m_pos.activeOrderId()) {
             auto reading = readBillForCheckout();
             co_await reading;
         }
+        // The screen went while the bill was read: nothing of it is touched any more.
+        if (!alive || !open())
+            co_return;
         const QList<CartItemPtr> cart = m_pos.cart();
         const bool waiting = std::any_of(cart.cbegin(), cart.cend(), [](const CartItemPtr &line) {
             return line->status == QLatin1String("pending_confirm");
         });
-        if (!alive) {
-            co_return;
-        } else if (waiting) {
+        if (waiting) {
             toast(t(QStringLiteral("Xác nhận món trước khi thanh toán.")), true);
         } else if (m_pos.activeOrderId() && m_pos.cartTotal() > 0) {
             if (m_pos._hasActivePromoSelection() && !m_pos.discountPreview()) {

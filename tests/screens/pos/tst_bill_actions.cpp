@@ -655,6 +655,30 @@ private Q_SLOTS:
         QCOMPARE(m_checkouts.size(), 1);
     }
 
+    // The screen goes while the bill is read again before its checkout: the read's reply takes the gone
+    // screen no further (the checkout went on to read the bill through the freed screen).
+    void aScreenGoneWhileTheBillIsReadForCheckout()
+    {
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}});
+        openTable(QStringLiteral("t-a3"));
+        // Another till adds a dish: the read before the checkout brings it, which tells that it came.
+        const Json body = {{"id", sstr(*pos().activeOrderId())}, {"table_id", "t-a3"}, {"source", "cashier"},
+                           {"items", Json::array({{{"menu_item_id", "m-cf-den"}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}}})}};
+        runTask(m_api->pos().createOrUpdateOrder(body));
+        const QString path = QStringLiteral("/api/orders/%1").arg(*pos().activeOrderId());
+        sandbox::delayRoute("GET", path, 1500);
+        sandbox::clearRequests();
+        m_screen->bill()->requestAction(QStringLiteral("openCheckout"));
+        QTRY_COMPARE(sandbox::logged("GET", path).size(), 1);
+        m_screen.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(pos().cartCount(), 2, 10000);
+        const QStringList sent = sandbox::requestLines();
+        runTask(m_api->pos().getTables()); // a round trip behind anything the reply set off
+        QCOMPARE(sandbox::requestLines(), sent + QStringList{QStringLiteral("GET /api/tables")});
+        QVERIFY(m_checkouts.isEmpty());
+        QCOMPARE(toasts(), QStringList());
+    }
+
     // ---- The amount asked is the server's due
 
     // Each case leaves the bill in a state where the till's copy and the server's order could part;
