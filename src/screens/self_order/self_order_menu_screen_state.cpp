@@ -692,10 +692,14 @@ QCoro::Task<> SelfOrderMenuScreenState::runSend()
 
 QCoro::Task<bool> SelfOrderMenuScreenState::readBackSent(Json sentItems, QSet<QString> knownIds)
 {
+    const QPointer<SelfOrderMenuScreenState> self(this);
     Json order;
     try {
         auto reading = m_api->pos().getTable(m_table.id);
         const Json table = co_await reading;
+        // A page closed (or gone) while the table was read takes nothing from the reply.
+        if (!self || m_closed)
+            co_return false;
         const auto it = table.find("order");
         if (it != table.end() && it->is_object())
             order = *it;

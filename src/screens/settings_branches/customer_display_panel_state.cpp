@@ -240,6 +240,8 @@ QCoro::Task<> CustomerDisplayPanelState::saveAll()
     try {
         auto write = m_store->setString(kDisplayPreference, on ? QStringLiteral("true") : QStringLiteral("false"));
         co_await write;
+        if (!ticket)
+            co_return;
         auto post = m_api.settings().saveAppSettings(body);
         co_await post;
         if (!ticket)

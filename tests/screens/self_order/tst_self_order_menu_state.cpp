@@ -2,8 +2,9 @@
 // The kiosk's menu page against the sandbox: a resumed order before the menu loads, the menu in the
 // guest's language with categories and favourites, a category named "all", the order request (with and
 // without a customer, with options and add-ons), a refused send, lines added during a send, a double
-// press and a lost reply, the order refresh and the real-time events (other orders, "payment:done"),
-// the 300 ms tap rule, the minimum of a group and the notes.
+// press and a lost reply (read back, and not applied to a page closed meanwhile), the order refresh and
+// the real-time events (other orders, "payment:done"), the 300 ms tap rule, the minimum of a group and
+// the notes.
 #include "l10n.h"
 #include "self_order_kiosk.h"
 #include "self_order_menu_screen_state.h"
@@ -284,6 +285,29 @@ private Q_SLOTS:
             send(menu);
         const Json table = runTask(m_api->pos().getTable(QStringLiteral("t-a2")));
         QCOMPARE(table["order"]["items"].size(), 2u);
+    }
+
+    // The page is closed (the bill was paid meanwhile) while a send whose answer was lost is read
+    // back: the table's reply is not applied to the closed page.
+    void closedWhileALostSendIsReadBack()
+    {
+        auto &menu = open(args(QStringLiteral("vi")));
+        menu.addItemById(QStringLiteral("m-nuoc-dua"));
+        const QString table = QStringLiteral("/api/tables/t-a2");
+        sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"drop_reply", true}});
+        // The page's read-back and this test's read after it, both held back.
+        sandbox::script({{"method", "GET"}, {"path", sstr(table)}, {"delay_ms", 800}, {"times", 2}});
+        QSignalSpy sent(&menu, &SelfOrderMenuScreenState::sendFinished);
+        menu.sendOrder();
+        QTRY_COMPARE_WITH_TIMEOUT(menuStateCount("GET", table), 1, 10000);
+        menu.close();
+        // Answered after the page's read: the server took the line.
+        const Json after = runTask(m_api->pos().getTable(QStringLiteral("t-a2")));
+        QCOMPARE(after["order"]["items"].size(), 1u);
+        runTask(m_api->pos().getTables()); // a round trip behind anything the reply set off
+        QVERIFY(!menu.hasOrder());
+        QCOMPARE(sent.count(), 0);
+        QCOMPARE(menuStateCount("POST", QStringLiteral("/api/orders")), 1);
     }
 
     void theRefreshAndTheEvents()

@@ -4,17 +4,25 @@
 // images added through the picker and the upload (images only, the 13th refused before the picker,
 // uploads one at a time and the cap checked again when one lands, a reply without an address),
 // removal, and the save's order: preference, app settings, the controller's playlist, then the second
-// window; a failure after the preference stops there and keeps it.
+// window; a failure after the preference stops there and keeps it, and so does a panel left while the
+// preference is written.
 #include "customer_display_panel_state.h"
 #include "platform/display_bridge_http.h"
 #include "platform/machine_interfaces.h"
 #include "providers/customer_display_controller.h"
 #include "providers/second_screen.h"
 #include "screens/settings/staff_test_session.h"
+#include "services/api/pos_api.h"
+#include "services/local_store.h"
+#include "ui/launch.h"
 
 #include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest/QTest>
+
+#include <atomic>
 
 using testjson::js;
 
@@ -132,6 +140,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        LocalStore::setSyncForTests({});
         m_panel.reset();
         m_screen.reset();
         m_bridge.reset();
@@ -312,6 +321,51 @@ private Q_SLOTS:
         QCOMPARE(m_staffToasts.last(), (std::pair<QString, bool>{QStringLiteral("Không lưu được cấu hình"), true}));
         QVERIFY(!panel.saving());
         QVERIFY(panel.displayEnabled());
+    }
+
+    // The panel is closed, or gone, while the preference is written: the save goes no further (it
+    // sent the settings from the freed panel). The preference written stays.
+    void leftWhileThePreferenceIsWritten_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("closed") << false;
+        QTest::newRow("destroyed") << true;
+    }
+    void leftWhileThePreferenceIsWritten()
+    {
+        QFETCH(bool, destroyed);
+        CustomerDisplayPanelState &panel = openPanel();
+        panel.setDisplayEnabled(true);
+        sandbox::clearRequests();
+        // Only the first write is held: the worker waits in it until the panel has been left.
+        struct Held {
+            QSemaphore entered;
+            QSemaphore gate;
+            std::atomic<bool> first{true};
+        };
+        auto held = std::make_shared<Held>();
+        LocalStore::setSyncForTests([held](QFile &) {
+            if (held->first.exchange(false)) {
+                held->entered.release();
+                held->gate.acquire();
+            }
+            return true;
+        });
+        const auto release = qScopeGuard([held] { held->gate.release(); });
+        launch(panel.saveAll());
+        QTRY_COMPARE(held->entered.available(), 1);
+        if (destroyed)
+            m_panel.reset();
+        else
+            panel.close();
+        held->gate.release();
+        // Ends once the write under way has.
+        runTask(m_store->setString(QStringLiteral("customer_display_enabled"), QStringLiteral("true")));
+        for (int i = 0; i < 2; ++i)
+            runTask(m_api->pos().getTables()); // round trips behind anything the write's end set off
+        QCOMPARE(preference(), std::optional<QString>(QStringLiteral("true")));
+        QCOMPARE(displayRequests(), QStringList());
+        QVERIFY(m_bridgePaths.isEmpty());
     }
 
     // A window that does not come up: its message in red after the rest was saved.
