@@ -411,9 +411,11 @@ private Q_SLOTS:
         QSignalSpy settled(&screen, &RetailScreenState::pageSettled);
         screen.setQuery(QStringLiteral("tra"));
         m_time.advanceTo(m_time.now + 300);
-        QTRY_COMPARE(sandbox::logged("GET", QStringLiteral("/api/skus")).size(), qsizetype(2));
+        // Closed before the loop turns again: the reply cannot have landed first, however slow the
+        // machine is between the request leaving and the close.
         screen.close();
         QVERIFY(settled.wait(5000));
+        QCOMPARE(sandbox::logged("GET", QStringLiteral("/api/skus")).size(), qsizetype(2));
         QVERIFY(!skuIds(screen).contains(QStringLiteral("s900")));
         QCOMPARE(screen.tiles()->rowCount(), 0);
     }
