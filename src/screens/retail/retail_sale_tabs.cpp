@@ -214,6 +214,9 @@ QCoro::Task<> RetailScreenState::shiftDialog()
         co_await loading;
     } catch (const std::exception &) {
     }
+    // The screen may have been left while the shift was read: nothing of it may be touched then.
+    if (!self || m_closed)
+        co_return;
     std::optional<Json> current;
     try {
         auto reading = m_api.pos().getCurrentShift();

@@ -600,6 +600,27 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->asked.first().key, QString(ShiftDialogState::kKey));
     }
 
+    // Left while the shift is read again after its dialog closed: the read's end touches nothing of the
+    // screen that is gone, and asks the server nothing more for it.
+    void leftWhileTheShiftIsReadAfterItsDialog()
+    {
+        RetailScreenState &screen = open();
+        const QString current = QStringLiteral("/api/shifts/current");
+        sandbox::clearRequests();
+        // The read before the dialog answers at once, the one after it late.
+        sandbox::delayRoute("GET", current, 1);
+        sandbox::delayRoute("GET", current, 1500);
+        screen.openShiftDialog(); // the scripted host closes it with nothing
+        QTRY_COMPARE(m_dialogs->asked.size(), 1);
+        QTRY_COMPARE(sandbox::logged("GET", current).size(), qsizetype(2));
+        QSignalSpy read(m_scope->pos(), &PosProvider::shiftChanged);
+        m_toasts.reset();
+        m_screen.reset();
+        QVERIFY(read.wait(5000));
+        runTask(m_api->pos().getOperationsConfig()); // a request of the test's own, after anything it set off
+        QCOMPARE(sandbox::logged("GET", current).size(), qsizetype(2));
+    }
+
     void aStoreWithoutTheShiftRuleSellsWithoutAShift()
     {
         // A manager turns the rule off; the counter opened afterwards sells without a shift.
