@@ -308,7 +308,8 @@ private Q_SLOTS:
     void scopeChangeDuringCloseSkipsTheReload()
     {
         openShiftForReal();
-        sandbox::delayRoute("POST", "/api/shifts/close", 300);
+        // Still out after the wait below for its log, however loaded the machine.
+        sandbox::delayRoute("POST", "/api/shifts/close", 1500);
         QSignalSpy changed(&pos(), &PosProvider::changed);
         auto outcome = std::make_shared<ShiftOutcome>();
         auto closing = followShift(pos().closeShiftCounts(counts(), 0, QStringLiteral("morning")), outcome);
@@ -325,7 +326,8 @@ private Q_SLOTS:
     {
         runTask(pos().loadShift());
         sandbox::clearRequests();
-        sandbox::delayRoute("POST", "/api/shifts/open", 300);
+        // Still out after the wait below for its log, however loaded the machine.
+        sandbox::delayRoute("POST", "/api/shifts/open", 1500);
         auto outcome = std::make_shared<ShiftOutcome>();
         auto opening = followShift(pos().openShiftCounts(counts(), 0, QStringLiteral("morning"), false), outcome);
         QTRY_COMPARE(sandbox::logged("POST", "/api/shifts/open").size(), 1);

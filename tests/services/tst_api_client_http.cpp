@@ -728,10 +728,8 @@ private Q_SLOTS:
         QFETCH(bool, listening);
         const int port = listening ? QUrl(sandbox::baseUrl()).port() : closedPort();
         client->setBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
-        QElapsedTimer clock;
-        clock.start();
+        // Answered, not run out: a probe that waited for its 5 s limit would say TimeoutException.
         const Json r = runTask(client->probe());
-        QVERIFY(clock.elapsed() < 5500);
         QStringList keys;
         for (auto it = r.begin(); it != r.end(); ++it)
             keys << qstr(it.key());

@@ -217,16 +217,21 @@ void TestSystemLog::queueKeepsNewest300()
 
 void TestSystemLog::burstIsWrittenOnceAfterTheDelay()
 {
-    SystemLog::persistDelay = 150ms;
+    // Each entry starts the wait again: the first four wait an hour, the last one a short while, and
+    // only the last one's wait can bring the file within the test. No stall of the machine decides.
+    SystemLog::persistDelay = 3600s;
     const QString file = SystemLog::_resolveQueueFile();
     QCOMPARE(file, m_dir->filePath("Tillora POS ERP/syslog_queue.json"));
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 4; ++i) {
         SystemLog::log("e", "info", SystemLog::kAppSource, QString("n%1").arg(i));
-        QTest::qWait(50); // each entry restarts the wait
+        QTest::qWait(20);
     }
     QVERIFY(!QFile::exists(file));
+    SystemLog::persistDelay = 150ms;
+    SystemLog::log("e", "info", SystemLog::kAppSource, QStringLiteral("n4"));
+    QVERIFY(!QFile::exists(file));
     QVERIFY(SystemLog::_persistPending());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 2000);
+    QTRY_VERIFY(QFile::exists(file));
     const Json written = readJsonFile(file);
     QVERIFY(written.is_array());
     QCOMPARE(written.size(), 5u);

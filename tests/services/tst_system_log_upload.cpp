@@ -144,12 +144,15 @@ void TestSystemLogUpload::backOffSkipsCalls()
 
 void TestSystemLogUpload::errorUploadsAtOnceWarnWaitsForTick()
 {
-    SystemLog::flushInterval = 400ms;
+    // No tick within the test at first, so no stall of a loaded machine can bring one early.
     attach();
     SystemLog::log("network_offline", "warn", SystemLog::kAppSource, "warn entry");
     QTest::qWait(150);
     QCOMPARE(uploaded().size(), 0u);
-    QTRY_COMPARE_WITH_TIMEOUT(uploaded().size(), 1u, 3000);
+    // Attached again with a short tick: the next tick sends it.
+    SystemLog::flushInterval = 50ms;
+    attach();
+    QTRY_COMPARE(uploaded().size(), 1u);
 
     SystemLog::flushInterval = 3600s;
     attach();

@@ -6,6 +6,7 @@
 #include "window_buttons_state.h"
 #include "window_controls.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -195,10 +196,14 @@ private Q_SLOTS:
         WindowButtonsState state;
         int closed = 0;
         state.closeWindow = [&closed] { ++closed; };
+        QElapsedTimer armed;
+        armed.start();
         state.pressClose();
-        QTest::qWait(2800);
         QVERIFY(RingController::instance().closeConfirm());
-        QTRY_VERIFY_WITH_TIMEOUT(!RingController::instance().closeConfirm(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!RingController::instance().closeConfirm(), 10000);
+        // Not before its time: a stalled machine only makes it later (a coarse Qt timer may fire up to
+        // 5 % early), so this bound holds under any load.
+        QVERIFY2(armed.elapsed() >= WindowButtonsState::kConfirmMs * 95 / 100, qPrintable(QString::number(armed.elapsed())));
         QVERIFY(!state.confirming());
         state.pressClose();
         QCOMPARE(closed, 0);

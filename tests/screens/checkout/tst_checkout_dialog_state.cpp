@@ -884,8 +884,10 @@ private Q_SLOTS:
     {
         const auto [orderId, total] = openOrder();
         const QString qrPath = QStringLiteral("/api/orders/") + orderId + QStringLiteral("/payment-qr");
-        sandbox::scriptReply("POST", qrPath, js(R"({"reference":"OLD","payment_intent_id":"pi-old"})"), 200);
-        sandbox::delayRoute("POST", qrPath, 700);
+        // The old reply's delay spans the wait below for its request to be logged, which a loaded machine
+        // stretches; the newer one answers after it.
+        sandbox::scriptReply("POST", qrPath, js(R"({"reference":"OLD","payment_intent_id":"pi-old"})"), 1500);
+        sandbox::delayRoute("POST", qrPath, 1800);
         auto state = makeState(tableArgs(orderId, total));
         state->selectMethod(QStringLiteral("bank"));
         QTRY_COMPARE(logged("POST", qrPath).size(), 1);

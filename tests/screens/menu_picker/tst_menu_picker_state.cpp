@@ -208,9 +208,10 @@ private Q_SLOTS:
     {
         MenuPickerState &picker = open(false);
         load(picker, true);
-        // The older search answers first but after the newer one was asked: it must never show.
-        sandbox::delayRoute("GET", "/api/menu", 300);
-        sandbox::delayRoute("GET", "/api/menu", 900);
+        // The older search answers first but after the newer one was asked: it must never show. Its
+        // delay spans the wait below for its request to be logged, which a loaded machine stretches.
+        sandbox::delayRoute("GET", "/api/menu", 1500);
+        sandbox::delayRoute("GET", "/api/menu", 1800);
         QStringList seen;
         connect(picker.tiles(), &MenuTileListModel::countChanged, this, [&] { seen << tileIds(picker).join(','); });
         QSignalSpy loaded(&picker, &MenuPickerState::pageLoaded);

@@ -105,13 +105,14 @@ private Q_SLOTS:
     // Closed while the read is on its way: nothing is applied and nothing is reported.
     void closedWhileReading()
     {
-        sandbox::delayRoute("GET", kPanelSettings, 300);
+        // The delay spans the wait below for the request to be logged, which a loaded machine stretches.
+        sandbox::delayRoute("GET", kPanelSettings, 1500);
         auto panel = makePanel();
         panel->reload();
         QTRY_VERIFY(!sandbox::logged("GET", kPanelSettings).isEmpty());
         panel->close();
         // A read sent now and answered later than the first: once it is back, so is the first.
-        sandbox::delayRoute("GET", kPanelSettings, 600);
+        sandbox::delayRoute("GET", kPanelSettings, 1800);
         runTask(m_api->settings().getAppSettings());
         QCoreApplication::processEvents();
         QVERIFY(!panel->designer());

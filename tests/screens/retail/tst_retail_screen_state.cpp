@@ -246,8 +246,10 @@ private Q_SLOTS:
     void closingDuringTheFullLoad()
     {
         QFETCH(bool, deleted);
-        sandbox::delayRoute("GET", QStringLiteral("/api/skus"), 150);
-        sandbox::delayRoute("GET", QStringLiteral("/api/warehouse/lots"), 150);
+        // Their delay spans the wait below for the page's request to be logged, which a loaded machine
+        // stretches: the replies must still be out when the screen closes.
+        sandbox::delayRoute("GET", QStringLiteral("/api/skus"), 1000);
+        sandbox::delayRoute("GET", QStringLiteral("/api/warehouse/lots"), 1000);
         RetailScreenState &screen = open(false);
         QPointer<RetailScreenState> watched(&screen);
         QSignalSpy loaded(&screen, &RetailScreenState::loaded);
@@ -257,7 +259,7 @@ private Q_SLOTS:
         else
             screen.close();
         // A slower request of the same client: when it answers, the delayed ones have been handled.
-        sandbox::delayRoute("GET", QStringLiteral("/api/customers"), 400);
+        sandbox::delayRoute("GET", QStringLiteral("/api/customers"), 1300);
         runTask(m_api->retail().getCustomers());
         QVERIFY(m_toasts->texts.isEmpty());
         if (deleted) {
@@ -411,9 +413,11 @@ private Q_SLOTS:
         QSignalSpy settled(&screen, &RetailScreenState::pageSettled);
         screen.setQuery(QStringLiteral("tra"));
         m_time.advanceTo(m_time.now + 300);
-        QTRY_COMPARE(sandbox::logged("GET", QStringLiteral("/api/skus")).size(), qsizetype(2));
+        // Closed before the loop turns again: the reply cannot have landed first, however slow the
+        // machine is between the request leaving and the close.
         screen.close();
         QVERIFY(settled.wait(5000));
+        QCOMPARE(sandbox::logged("GET", QStringLiteral("/api/skus")).size(), qsizetype(2));
         QVERIFY(!skuIds(screen).contains(QStringLiteral("s900")));
         QCOMPARE(screen.tiles()->rowCount(), 0);
     }

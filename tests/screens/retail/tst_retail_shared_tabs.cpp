@@ -366,10 +366,11 @@ private Q_SLOTS:
     void aPreviewAnsweredAfterTheCartChangedIsDropped()
     {
         RetailScreenState &a = openTill(m_a, QStringLiteral("till-a"), false);
-        // The first reply comes back quickly but late for its cart; the second slowly.
-        sandbox::script(Json{{"method", "POST"}, {"path", "/api/retail/discount-preview"}, {"delay_ms", 100},
+        // The first reply comes back before the second but late for its cart: its delay spans the wait
+        // below for its request to be logged, which a loaded machine stretches.
+        sandbox::script(Json{{"method", "POST"}, {"path", "/api/retail/discount-preview"}, {"delay_ms", 1500},
                              {"body", {{"marker", "stale"}, {"total", 1}}}});
-        sandbox::script(Json{{"method", "POST"}, {"path", "/api/retail/discount-preview"}, {"delay_ms", 900},
+        sandbox::script(Json{{"method", "POST"}, {"path", "/api/retail/discount-preview"}, {"delay_ms", 1800},
                              {"body", {{"marker", "fresh"}, {"total", 2}}}});
         QStringList seen;
         connect(&a, &RetailScreenState::cartChanged, this, [&] {
