@@ -557,12 +557,12 @@ QCoro::Task<> BillPaneState::cancelItem(CartItemPtr line)
     co_await sent;
 }
 
-// Sends a cancellation and says how it went; a refused one leaves the bill as it was.
 bool BillPaneState::cancelRuns(const QList<CartItemPtr> &lines) const
 {
     return std::any_of(lines.cbegin(), lines.cend(), [this](const CartItemPtr &l) { return l && m_cancelling.contains(l.get()); });
 }
 
+// Sends a cancellation and says how it went; a refused one leaves the bill as it was.
 QCoro::Task<> BillPaneState::sendCancel(QList<CartItemPtr> lines, QCoro::Task<> request, QString done, QString failedPrefix)
 {
     const auto ticket = m_alive;
