@@ -27,6 +27,12 @@ QThreadPool *mpvWorker()
     return pool;
 }
 
+QList<QPair<QByteArray, QByteArray>> &defaultOptions()
+{
+    static QList<QPair<QByteArray, QByteArray>> options;
+    return options;
+}
+
 } // namespace
 
 // The few libmpv entry points used here, declared from the calls made.
@@ -126,7 +132,7 @@ void MpvPlayer::Core::play(const QByteArray &url, const QByteArray &volume)
 }
 
 MpvPlayer::MpvPlayer(QList<QPair<QByteArray, QByteArray>> options)
-    : m_core(std::make_shared<Core>(std::move(options)))
+    : m_core(std::make_shared<Core>(defaultOptions() + options))
 {
     auto promise = std::make_shared<QPromise<bool>>();
     m_loaded = promise->future();
@@ -144,6 +150,11 @@ MpvPlayer::~MpvPlayer()
     // Past the application's end (a player held by a static) the process is going down: wait.
     if (!QCoreApplication::instance())
         mpvWorker()->waitForDone(3000);
+}
+
+void MpvPlayer::setDefaultOptions(QList<QPair<QByteArray, QByteArray>> options)
+{
+    defaultOptions() = std::move(options);
 }
 
 QStringList MpvPlayer::candidateLibraries()

@@ -19,6 +19,10 @@ public:
     explicit MpvPlayer(QList<QPair<QByteArray, QByteArray>> options = {});
     ~MpvPlayer() override;
 
+    // Options every player of the process starts with, before its own (the test runner sets "ao" =
+    // "null": no test opens the machine's sound devices).
+    static void setDefaultOptions(QList<QPair<QByteArray, QByteArray>> options);
+
     // LIBMPV_LIBRARY_PATH first, then the usual library names of each system.
     static QStringList candidateLibraries();
 

@@ -135,9 +135,10 @@ private:
         }
     }
 
+    // The links outlive the server: its sockets, deleted with it, still signal their lambdas.
+    std::vector<std::shared_ptr<Link>> m_links;
     QTcpServer m_server;
     quint16 m_target = 0;
-    std::vector<std::shared_ptr<Link>> m_links;
 };
 
 } // namespace

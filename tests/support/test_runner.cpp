@@ -3,6 +3,8 @@
 // HOME/APPDATA/LOCALAPPDATA/TMPDIR of its own, so no test sees the real preferences or another test's files.
 #include "support/test_main.h"
 
+#include "platform/mpv_player.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -116,6 +118,9 @@ int main(int argc, char *argv[])
     args[0] = argv[0];
     const int count = argc - shift;
 
+    // Sounds play through the real player, into no device: probing the machine's sound systems
+    // (PipeWire, JACK, ALSA) from a test is slow and their client libraries are not ours to crash in.
+    MpvPlayer::setDefaultOptions({{QByteArrayLiteral("ao"), QByteArrayLiteral("null")}});
     test.initMain();
     std::unique_ptr<QCoreApplication> app;
     int appArgc = count; // the application object keeps a reference to it and takes its own options out
