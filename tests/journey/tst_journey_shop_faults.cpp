@@ -213,7 +213,8 @@ private Q_SLOTS:
         QCOMPARE(cartNames(app).at(1), QStringLiteral("Cà phê hạt Arabica Cầu Đất 500g"));
         QTRY_COMPARE_WITH_TIMEOUT(serverTab(1), (QStringList{"sku-cf-hat-250 x1", "sku-cf-hat-500 x1"}), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(controller->data().items.size(), qsizetype(2), 10000);
-        QVERIFY(blank(guestScreen(screens, QStringLiteral("gone"))));
+        // The X server lets go of a killed client's window in its own time.
+        QVERIFY(QTest::qWaitFor([&] { return blank(guestScreen(screens, QStringLiteral("gone"))); }, 10000));
         QVERIFY(app.shot(QStringLiteral("display-gone-till-sells-on")));
 
         // The next open starts a new display, which shows the cart as it stands now.
