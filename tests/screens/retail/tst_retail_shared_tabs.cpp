@@ -186,17 +186,10 @@ private Q_SLOTS:
         RetailScreenState &a = openTill(m_a, QStringLiteral("till-a"), true);
         RetailScreenState &b = openTill(m_b, QStringLiteral("till-b"), true);
         QVERIFY(a.deviceId() != b.deviceId());
-        // An event sent in the instant a connection came up was seen to go missing under load:
-        // the edit is made again until the other till has it.
-        qint64 qty = 0;
-        const auto seen = [&] { return !b.tab().lines.isEmpty() && b.tab().lines.first().qty == qty; };
-        for (int attempt = 1; attempt <= 5 && (qty == 0 || !seen()); ++attempt) {
-            qty = attempt;
-            setLine(a, "sku-cf-hat-250", qty);
-            QTest::qWaitFor(seen, 3000);
-        }
-        QVERIFY(seen());
-        QTRY_COMPARE(a.tab().version, qty);
+        const qint64 qty = 1;
+        setLine(a, "sku-cf-hat-250", qty);
+        QTRY_VERIFY_WITH_TIMEOUT(!b.tab().lines.isEmpty() && b.tab().lines.first().qty == qty, 10000);
+        QTRY_COMPARE(a.tab().version, 1);
         QTRY_COMPARE(b.tab().version, a.tab().version);
         QCOMPARE(b.tab().lines.first().sku.name, QStringLiteral("Cà phê hạt Robusta 250g"));
         // B shows A's dot on the tab; A's own presence is not "another device" for A.

@@ -8,7 +8,6 @@
 #include "retail_screen_state.h"
 #include "services/api/pos_api.h"
 #include "services/api_service.h"
-#include "services/socket_service.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/view_harness.h"
@@ -58,18 +57,22 @@ private Q_SLOTS:
         QVERIFY(a && b);
         QVERIFY(ViewHarness::waitFor(a, "loading", false));
         QVERIFY(ViewHarness::waitFor(b, "loading", false));
-        QTRY_VERIFY_WITH_TIMEOUT(SocketService::instance().connected(), 10000);
+        // Both tills share the one connection, and each signed in with its own token: B's start replaced
+        // A's connection while the live badge stayed on. The scan waits until the server holds B's.
+        const std::string tokenB = sstr(tillB->scope().auth()->token().value_or(QString()));
+        const auto serverHoldsB = [&] {
+            for (const Json &socket : sandbox::request("GET", QStringLiteral("/__sandbox/sockets")).json) {
+                if (socket["auth"].value("token", "") == tokenB)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(serverHoldsB(), 10000);
 
-        // An event sent in the instant after the connection came up was seen to go missing under
-        // load: scan again until the other till has the line.
-        const auto onB = [&] { return b->hasLines() && tillB->find(QStringLiteral("cartLine_0")); };
-        for (int attempt = 0; attempt < 4 && !onB(); ++attempt) {
-            // The scanner's code and Enter (two windows: the keys would go to the one in front).
-            a->submitSearch(QStringLiteral("8936012300017"));
-            QTRY_VERIFY(tillA->find(QStringLiteral("cartLine_0")));
-            QTest::qWaitFor(onB, 4000);
-        }
-        QVERIFY(onB());
+        // The scanner's code and Enter (two windows: the keys would go to the one in front).
+        a->submitSearch(QStringLiteral("8936012300017"));
+        QTRY_VERIFY(tillA->find(QStringLiteral("cartLine_0")));
+        QTRY_VERIFY_WITH_TIMEOUT(b->hasLines() && tillB->find(QStringLiteral("cartLine_0")), 10000);
         QQuickItem *name = tillB->find(QStringLiteral("cartLineName_0"));
         QVERIFY(name);
         QCOMPARE(name->property("text").toString(), QStringLiteral("Cà phê hạt Robusta 250g"));

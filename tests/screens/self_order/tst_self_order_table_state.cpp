@@ -268,14 +268,11 @@ private Q_SLOTS:
         sandbox::clearRequests();
 
         QSignalSpy reloaded(&state, &SelfOrderTableScreenState::silentReloadFinished);
-        // Under a loaded machine an event sent in the instant after the connection came up was seen to go
-        // missing (cause not found yet): send it again until one reaches the screen.
-        const auto emitted = [] {
-            sandbox::emitEvent({{"event", "order:updated"}, {"branch", "sala"}, {"payload", {{"order_id", "x"}}}});
-            return true;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(reloaded.count() > 0 || (emitted() && reloaded.wait(1000)), 15000);
-        QVERIFY(tableReads() >= 1);
+        sandbox::emitEvent({{"event", "order:updated"}, {"branch", "sala"}, {"payload", {{"order_id", "x"}}}});
+        // Counted, not waited for: the reload can finish while the emit request is still being answered,
+        // and a wait started after that would wait for a second one.
+        QTRY_COMPARE_WITH_TIMEOUT(reloaded.count(), 1, 15000);
+        QCOMPARE(tableReads(), 1);
 
         // A failed silent reload keeps the floor and shows nothing.
         sandbox::scriptReply("GET", QStringLiteral("/api/tables"), {{"error", "down"}}, 0, 500);
