@@ -31,16 +31,22 @@ public:
         const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (program.isEmpty())
             return;
-        int number = 90;
-        while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
-               || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-            ++number;
+        // The server picks a free display itself and tells its number: journeys running side by side
+        // that each looked for a free one could pick the same, and share one server.
+        m_server.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                 QStringLiteral("1920x1080x24"), QStringLiteral("-screen"), QStringLiteral("1"),
+                                 QStringLiteral("1024x768x24"), QStringLiteral("-br"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_server.waitForStarted())
+            return;
+        QByteArray told;
+        m_up = QTest::qWaitFor([&] {
+            told += m_server.readAllStandardOutput();
+            return told.endsWith('\n') || m_server.state() == QProcess::NotRunning;
+        }, 10000) && m_server.state() == QProcess::Running;
+        bool isNumber = false;
+        const int number = told.trimmed().toInt(&isNumber);
+        m_up = m_up && isNumber;
         m_display = QStringLiteral(":%1").arg(number);
-        m_server.start(program, {m_display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1080x24"),
-                                 QStringLiteral("-screen"), QStringLiteral("1"), QStringLiteral("1024x768x24"),
-                                 QStringLiteral("-br"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        m_up = m_server.waitForStarted()
-            && QTest::qWaitFor([number] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); }, 10000);
     }
     XScreens(const XScreens &) = delete;
     XScreens &operator=(const XScreens &) = delete;
