@@ -318,7 +318,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_socket->connected(), 5000);
         sandbox::request("POST", QStringLiteral("/__sandbox/staff-call"),
                          {{"branch", "sala"}, {"table_code", "A3"}, {"reason", "Thêm đá"}});
-        QVERIFY(reloaded.wait(5000));
+        // Counted, not waited for: a sandbox request answers in a nested event loop, and the reload
+        // may come inside it, before a wait would start.
+        QTRY_VERIFY_WITH_TIMEOUT(!reloaded.isEmpty(), 5000);
         QVERIFY(reloaded.last().first().toStringList().contains(QStringLiteral("floor")));
         QTRY_COMPARE(floor().callingPill(), QStringLiteral("1 ĐANG GỌI"));
         QCOMPARE(role(floor().sections()->loose(0), 2, "statusLabel"), QStringLiteral("Đang gọi"));
@@ -327,7 +329,7 @@ private Q_SLOTS:
         reloaded.clear();
         sandbox::emitEvent({{"event", "menu:updated"}, {"branch", "sala"}, {"payload", Json::object()}});
         sandbox::emitEvent({{"event", "kds:refresh"}, {"branch", "sala"}, {"payload", Json::object()}});
-        QVERIFY(reloaded.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!reloaded.isEmpty(), 5000);
         QCOMPARE(reloaded.count(), 1);
         QVERIFY(reloaded.last().first().toStringList().contains(QStringLiteral("menu")));
         QTRY_VERIFY(!logged(QStringLiteral("GET"), QStringLiteral("/api/menu")).isEmpty());
@@ -359,14 +361,15 @@ private Q_SLOTS:
         QSignalSpy reloaded(&screen(), &PosScreenState::reloaded);
 
         openOrder(QStringLiteral("t-a1"), {{"m-cf-den", 1}}, false);
-        QVERIFY(reloaded.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!reloaded.isEmpty(), 5000);
         QVERIFY(!reloaded.last().first().toStringList().contains(QStringLiteral("bill")));
         QCOMPARE(logged(QStringLiteral("GET"), QStringLiteral("/api/orders/") + orderId).size(), 0);
 
         const Json body = {{"id", sstr(orderId)}, {"table_id", "t-a3"}, {"source", "cashier"},
                            {"items", Json::array({{{"menu_item_id", "m-cf-den"}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}}})}};
+        reloaded.clear();
         runTask(m_api->pos().createOrUpdateOrder(body));
-        QVERIFY(reloaded.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!reloaded.isEmpty(), 5000);
         QVERIFY(reloaded.last().first().toStringList().contains(QStringLiteral("bill")));
         QTRY_COMPARE(pos().cartCount(), 3);
         QStringList dishes;
