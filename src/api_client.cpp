@@ -115,6 +115,7 @@ DecodedBody tryJsonDecode(const QByteArray &body)
 struct ErrorFields {
     std::optional<QString> message;
     QString code;
+    Json current; // a stale save's current copy
 };
 
 ErrorFields errorFieldsOf(const Json &decoded)
@@ -137,6 +138,8 @@ ErrorFields errorFieldsOf(const Json &decoded)
         if (it != e->end() && !it->is_null())
             out.code = jsonText(*it);
     }
+    if (const Json *c = entry("current"))
+        out.current = *c;
     return out;
 }
 
@@ -602,7 +605,8 @@ QString TilloraApiClient::offlineMessage(const std::optional<QString> &errorMess
 QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, QString path,
                                                               std::optional<QString> errorMessage, Ms timeout,
                                                               Json body,
-                                                              std::optional<std::optional<QString>> correlation)
+                                                              std::optional<std::optional<QString>> correlation,
+                                                              QString requestKey)
 {
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -610,6 +614,8 @@ QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, Q
     QHash<QString, QString> extra;
     if (correlationId)
         extra.insert(QStringLiteral("x-correlation-id"), *correlationId);
+    if (!requestKey.isEmpty())
+        extra.insert(QStringLiteral("Idempotency-Key"), requestKey);
     const QList<std::pair<QString, QString>> requestHeaders = headers(extra);
 
     const bool write = isWrite(method);
@@ -830,7 +836,9 @@ QCoro::Task<Json> TilloraApiClient::decodeResponseAsync(Response response, std::
     std::optional<QString> message = judged.error.message;
     if (!message)
         message = errorMessage ? *errorMessage : QStringLiteral("Request failed (HTTP %1)").arg(status);
-    throw ApiException(*message, status, judged.error.code);
+    ApiException failure(*message, status, judged.error.code);
+    failure.current = std::move(judged.error.current);
+    throw failure;
 }
 
 std::optional<QString> TilloraApiClient::currentCorrelationId()
@@ -888,6 +896,13 @@ QCoro::Task<Json> TilloraApiClient::postJson(QString path, Json body, std::optio
 QCoro::Task<Json> TilloraApiClient::deleteJson(QString path, QString errorMessage, Json body)
 {
     Response response = co_await send(QStringLiteral("DELETE"), path, errorMessage, Ms(10000), std::move(body));
+    co_return co_await decodeResponseAsync(std::move(response), errorMessage);
+}
+
+QCoro::Task<Json> TilloraApiClient::writeKeyed(QString method, QString path, Json body, QString requestKey,
+                                               std::optional<QString> errorMessage, Ms timeout)
+{
+    Response response = co_await send(method, path, errorMessage, timeout, std::move(body), std::nullopt, requestKey);
     co_return co_await decodeResponseAsync(std::move(response), errorMessage);
 }
 

@@ -33,6 +33,8 @@ public:
     QString code;
     bool offline = false;
     bool timeout = false;
+    // A save refused as stale (409) sends the server's current copy under "current"; null otherwise.
+    Json current;
 
 private:
     std::string m_what;
@@ -92,6 +94,10 @@ public:
                                Ms timeout = Ms(10000));
     QCoro::Task<Json> deleteJson(QString path, QString errorMessage, Json body = nullptr);
     QCoro::Task<Json> patchJson(QString path, Json body);
+    // A write that carries a request key in the "Idempotency-Key" header, for endpoints whose body has
+    // no field for one: the server answers a repeat of the key with the first answer.
+    QCoro::Task<Json> writeKeyed(QString method, QString path, Json body, QString requestKey,
+                                 std::optional<QString> errorMessage = {}, Ms timeout = Ms(10000));
     QCoro::Task<QByteArray> getBytes(QString path, QString errorMessage, Ms timeout = Ms(30000));
     QCoro::Task<Json> getJsonCoalesced(QString path, QString errorMessage);
     // GET /health within 5 s; never throws.
@@ -120,7 +126,8 @@ public:
     // the id of the flow that started it, even though the flow is not current while the read waits).
     QCoro::Task<Response> send(QString method, QString path, std::optional<QString> errorMessage, Ms timeout,
                                Json body = nullptr,
-                               std::optional<std::optional<QString>> correlation = std::nullopt);
+                               std::optional<std::optional<QString>> correlation = std::nullopt,
+                               QString requestKey = {});
     static std::optional<QString> currentCorrelationId();
     // Decodes the body (large ones on a worker thread) and turns a non-2xx status into ApiException;
     // a body nested deeper than kMaxJsonDepth is a decoding failure.

@@ -10,6 +10,7 @@ const { bodyParser } = require('./body');
 const { sendError, requireAuth, requireBranch } = require('./http_util');
 const { Pos } = require('./pos');
 const { assetsRouter } = require('./assets');
+const { idempotency } = require('./idempotency');
 const { buildApiRouter } = require('../routes');
 
 function createSandbox(options) {
@@ -28,6 +29,8 @@ function createSandbox(options) {
   app.use(control.recorder());
   app.use('/__sandbox', control.router());
   app.use(control.scripted());
+  // Behind the scripts, so a reply the script drops is still the one a retry gets again.
+  app.use(idempotency(state));
   if (!options.quiet) app.use(accessLog);
 
   app.get('/health', (req, res) => {

@@ -184,3 +184,15 @@ function bodyOf(req) {
 }
 
 module.exports.bodyOf = bodyOf;
+
+// A save that says which version of a record it was made from ("expected" is that version, e.g. the
+// updated_at the client read) is refused when the record has changed since: 409 with the current copy
+// under "current", so the client can show what changed and keep its edit. A save that carries no
+// version is let through (older clients), as the real server does.
+function requireVersion(expected, actual, current, what = 'Bản ghi') {
+  if (expected === undefined || expected === null || expected === '') return;
+  if (String(expected) !== String(actual ?? '')) {
+    fail(409, `${what} đã được người khác thay đổi. Hãy xem bản mới nhất rồi lưu lại`, { code: 'stale_version', current });
+  }
+}
+module.exports.requireVersion = requireVersion;
