@@ -285,9 +285,11 @@ module.exports = function addOperations(Pos) {
       return s;
     },
 
-    createIntent(branchId, order, method, baseUrl) {
+    // amount: what this QR asks (a part of the bill); the whole amount due when not given.
+    createIntent(branchId, order, method, baseUrl, amount = null) {
       const cfg = this.config().payment || {};
-      const due = Math.max(0, this.priceKept(order).total - this.paidTotal(order) - (order.draft_manual || 0));
+      const owed = Math.max(0, this.priceKept(order).total - this.paidTotal(order) - (order.draft_manual || 0));
+      const due = amount === null ? owed : Math.min(amount, owed);
       const reference = this.transferText(order);
       const intent = {
         id: `pi-${++this.seq.intent}`, branch_id: branchId, order_id: order.id, method, amount: due, reference,

@@ -2,7 +2,7 @@
 // Paying an order (with the checkout's idempotency key), bank-transfer QR and payment intents, the
 // receipt print status of a payment, and the retail checkout and draft order.
 
-const { fail, bodyOf, text, textList, number, integer, object, isObject, isText } = require('../lib/util');
+const { fail, bodyOf, text, textList, number, integer, object, isObject, isText, money } = require('../lib/util');
 const { can } = require('../lib/pos');
 
 function register(router, ctx) {
@@ -109,7 +109,13 @@ function register(router, ctx) {
     pos.requireOpen(order);
     const due = pos.priceKept(order).total - pos.paidTotal(order) - (order.draft_manual || 0);
     if (due <= 0) fail(409, 'Hóa đơn không còn số tiền cần thu');
-    const intent = pos.createIntent(req.branchId, order, method, `http://${req.get('host')}`);
+    // A QR for a part of the bill (what is due now after a cash part); never more than is due.
+    let amount = null;
+    if (body.amount !== undefined && body.amount !== null) {
+      amount = integer(body, 'amount', { min: 1 });
+      if (amount > due) fail(400, `Số tiền QR (${money(amount)}) lớn hơn số còn phải thu (${money(due)})`);
+    }
+    const intent = pos.createIntent(req.branchId, order, method, `http://${req.get('host')}`, amount);
     // What a guest may see of the account: its last four digits, and the holder's name.
     const account = intent.bankAccount || '';
     res.json({ ...intent, bankAccountMasked: account.length > 4 ? `${'*'.repeat(account.length - 4)}${account.slice(-4)}` : account, userBankName: intent.accountName });

@@ -314,6 +314,13 @@ test('partial payment, bank-transfer QR, guests and the world around the till', 
   assert.equal(r.data.remaining_due, due - 20000);
   assert.equal((await call('GET', '/api/tables/t-s3', undefined, as)).data.status, 'paying');
 
+  // A QR for a part asks that part, never more than is due; a later QR replaces it.
+  for (const [amount, status] of [[5000, 200], [due - 20000 + 1, 400], [0, 400], [1.5, 400]]) {
+    r = await call('POST', `/api/orders/${encodeURIComponent(orderId)}/payment-qr`, { method: 'bank', amount }, as);
+    assert.equal(r.status, status, `QR of ${amount}`);
+    if (status === 200) assert.equal(r.data.amount, amount);
+  }
+
   // The rest by transfer: a real QR picture of the payment text; the bank confirms it.
   r = await call('POST', `/api/orders/${encodeURIComponent(orderId)}/payment-qr`, { method: 'bank' }, as);
   assert.equal(r.status, 200);
