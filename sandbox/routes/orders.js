@@ -187,14 +187,27 @@ function register(router, ctx) {
   });
 
   const NEXT = new Set(['accepted', 'preparing', 'ready', 'served']);
+  // A dish only moves forward in the kitchen: new, accepted, preparing, ready, served.
+  const STEP = { new: 0, accepted: 1, preparing: 2, ready: 3, served: 4 };
   router.post('/orders/items/:id/status', staff, (req, res) => {
     const body = bodyOf(req);
     kitchen(req);
     const status = text(body, 'status', { required: true, allowEmpty: false });
     if (!NEXT.has(status)) fail(400, `Trạng thái "${status}" không hợp lệ`);
+    // The status the board showed when the cook tapped; another board may have moved the dish since.
+    const expected = body.expected === undefined || body.expected === null ? null : text(body, 'expected', { allowEmpty: false });
     const { order, line } = lineOf(req);
     if (line.status === 'cancelled') fail(409, `${line.name} đã được hủy`);
     if (line.status === 'pending_confirm') fail(409, `${line.name} chưa được gửi bếp`);
+    const stale = (message) => fail(409, message, { code: 'stale_status', current: pos.lineView(line) });
+    if (expected !== null && expected !== line.status) {
+      // A repeat of a move that already went through (its reply was lost) is answered as done.
+      if (line.status === status && line.last_move === `${expected}>${status}`) return res.json({ ok: true, item: pos.lineView(line) });
+      stale(`${line.name} đã được cập nhật ở màn hình khác`);
+    }
+    if (STEP[line.status] !== undefined && STEP[status] < STEP[line.status]) stale(`${line.name} đã ở bước sau, không thể quay lại`);
+    if (line.status === status) return res.json({ ok: true, item: pos.lineView(line) });
+    line.last_move = `${line.status}>${status}`;
     line.status = status;
     line[`${status}_at`] = new Date().toISOString();
     pos.touch(order);

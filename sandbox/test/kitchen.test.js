@@ -133,6 +133,47 @@ test('a line cancelled after it was sent waits on the board for the cook; refusa
   assert.deepEqual(r.data.filter((k) => k.order_id === order.id).map((k) => k.id), [flan]);
 });
 
+test('two boards on one ticket: a move from a status no longer true, or backwards, is refused', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = kitchenClient(base);
+  const cashier = await login('1357', 'thungan.lan');
+  const cook = await login('3690', 'bep.tuan');
+  let r = await call('POST', '/api/orders', { table_id: 't-a4', source: 'cashier', items: [{ menu_item_id: 'm-flan', qty: 1, mods: [] }] }, cashier);
+  const order = r.data;
+  const flan = order.items[0].id;
+  assert.equal((await call('POST', `/api/orders/${order.id}/confirm`, { item_ids: [] }, cashier)).status, 200);
+  const move = (status, expected) => call('POST', `/api/orders/items/${flan}/status`, expected === undefined ? { status } : { status, expected }, cook);
+  const now = async () => (await call('GET', '/api/kds/all', undefined, cook)).data.find((k) => k.id === flan).status;
+
+  // Board one takes the dish all the way to the guest.
+  for (const [status, expected] of [['accepted', 'new'], ['preparing', 'accepted'], ['ready', 'preparing'], ['served', 'ready']]) {
+    assert.equal((await move(status, expected)).status, 200);
+  }
+  // Board two still shows it "new" (and "preparing"): each tap is refused with the dish as it is now.
+  for (const [status, expected] of [['accepted', 'new'], ['ready', 'preparing'], ['served', 'ready'], ['new', 'served']]) {
+    r = await move(status, expected);
+    if (status === 'new') {
+      assert.equal(r.status, 400); // never a status a board sends
+    } else if (status === 'served') {
+      // The same move as board one's, its reply lost and sent again: done already, nothing changes.
+      assert.equal(r.status, 200);
+      assert.equal(r.data.item.status, 'served');
+    } else {
+      assert.equal(r.status, 409, JSON.stringify(r.data));
+      assert.equal(r.data.code, 'stale_status');
+      assert.equal(r.data.current.status, 'served');
+    }
+    assert.equal(await now(), 'served');
+  }
+  // Without the status the board showed, a backward move is refused all the same; the same status is no move.
+  for (const [status, code] of [['accepted', 409], ['preparing', 409], ['ready', 409], ['served', 200]]) {
+    r = await move(status);
+    assert.equal(r.status, code, `${status}: ${JSON.stringify(r.data)}`);
+    assert.equal(await now(), 'served');
+  }
+});
+
 test('time passes for a table\'s tickets, or for one', async (t) => {
   const { base, stop } = await startTestSandbox();
   t.after(stop);
