@@ -41,7 +41,8 @@ KdsTicket KdsTicket::fromJson(const Json &json)
         }
     }
     const QString path = textOf(json, "table_path");
-    k.table = path.isEmpty() ? textOf(json, "table_code") : path;
+    k.tableCode = textOf(json, "table_code");
+    k.table = path.isEmpty() ? k.tableCode : path;
     if (const QString created = textOf(json, "created_at"); !created.isEmpty()) {
         if (const auto instant = BusinessDateTime::parseIso(created))
             k.createdAt = instant->toLocalTime();

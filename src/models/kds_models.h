@@ -19,7 +19,8 @@ struct KdsTicket
     qint64 slaMinutes = 10;
     QString note;
     QStringList mods;
-    QString table;
+    QString table;      // "Zone / code", else the code
+    QString tableCode;  // the code alone, "" when none
     std::optional<QDateTime> createdAt;  // local time
 
     static KdsTicket fromJson(const Json &json);

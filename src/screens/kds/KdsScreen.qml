@@ -129,6 +129,8 @@ Item {
                 required property string ticketId
                 required property string orderLabel
                 required property string tableLabel
+                required property string tableZone
+                required property string tableCode
                 required property string qtyText
                 required property string name
                 required property bool cancelled
@@ -156,6 +158,8 @@ Item {
                     ticketId: cell.ticketId
                     orderLabel: cell.orderLabel
                     tableLabel: cell.tableLabel
+                    tableZone: cell.tableZone
+                    tableCode: cell.tableCode
                     qtyText: cell.qtyText
                     name: cell.name
                     cancelled: cell.cancelled

@@ -25,7 +25,7 @@ T.AbstractButton {
         radius: height / 2
         color: button.selected ? TilloraTheme.primary : TilloraTheme.pillMutedFill
         border.width: button.lateCount > 0 ? 2 : 0
-        border.color: TilloraTheme.stateRed
+        border.color: TilloraTheme.error
     }
 
     // No ids inside: contentItem is a deferred property.
@@ -69,7 +69,7 @@ T.AbstractButton {
                 font.family: TilloraTheme.fontFamily
                 font.pixelSize: TilloraTheme.labelMedium
                 font.weight: Font.Bold
-                color: button.selected ? TilloraTheme.onPrimary : TilloraTheme.errorBright
+                color: button.selected ? TilloraTheme.onPrimary : TilloraTheme.error
                 textFormat: Text.PlainText
             }
         }

@@ -12,6 +12,8 @@ Rectangle {
     property string ticketId
     property string orderLabel
     property string tableLabel
+    property string tableZone
+    property string tableCode
     property string qtyText
     property string name
     property bool cancelled
@@ -67,20 +69,46 @@ Rectangle {
                 color: TilloraTheme.text
                 textFormat: Text.PlainText
             }
-            Text {
+            // The table's code always shows; the zone before it gives way when the card is narrow.
+            Item {
                 objectName: "ticketTable_" + card.index
+                readonly property string text: card.tableLabel
                 anchors.left: orderText.right
                 anchors.leftMargin: TilloraTheme.spacingS
                 anchors.right: timer.left
                 anchors.rightMargin: TilloraTheme.spacingS
                 anchors.verticalCenter: parent.verticalCenter
-                text: card.tableLabel
-                font.family: TilloraTheme.monoFontFamily
-                font.pixelSize: TilloraTheme.labelMedium
-                color: TilloraTheme.textMuted
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                textFormat: Text.PlainText
+                height: tableCodeText.implicitHeight
+                Text {
+                    id: tableZoneText
+                    objectName: "ticketTableZone_" + card.index
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, Math.min(implicitWidth, parent.width - tableCodeText.width))
+                    visible: text !== "" && width > 0
+                    text: card.tableZone
+                    font.family: TilloraTheme.monoFontFamily
+                    font.pixelSize: TilloraTheme.labelMedium
+                    color: TilloraTheme.textMuted
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    textFormat: Text.PlainText
+                }
+                Text {
+                    id: tableCodeText
+                    objectName: "ticketTableCode_" + card.index
+                    anchors.left: tableZoneText.visible ? tableZoneText.right : parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, parent.width)
+                    text: card.tableCode
+                    font.family: TilloraTheme.monoFontFamily
+                    font.pixelSize: TilloraTheme.labelMedium
+                    font.weight: Font.Bold
+                    color: TilloraTheme.text
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    textFormat: Text.PlainText
+                }
             }
             Text {
                 id: timer
@@ -91,7 +119,7 @@ Rectangle {
                 font.family: TilloraTheme.monoFontFamily
                 font.pixelSize: TilloraTheme.titleMedium
                 font.weight: Font.Bold
-                color: card.late ? TilloraTheme.errorBright : TilloraTheme.text
+                color: card.late ? TilloraTheme.error : TilloraTheme.text
                 textFormat: Text.PlainText
             }
         }
@@ -128,7 +156,7 @@ Rectangle {
             width: cancelledText.implicitWidth + 16
             height: cancelledText.implicitHeight + 6
             radius: 6
-            color: TilloraTheme.stateRed
+            color: TilloraTheme.error
             Text {
                 id: cancelledText
                 anchors.centerIn: parent

@@ -80,12 +80,28 @@ double progress(const KdsTicket &ticket, const QDateTime &now)
     return std::clamp(waited(ticket, now) / double(ticket.slaMinutes), 0.0, 1.0);
 }
 
+QString tableZone(const KdsTicket &ticket)
+{
+    const QString &code = ticket.tableCode;
+    if (code.isEmpty() || ticket.table.size() <= code.size() || !ticket.table.endsWith(code))
+        return {};
+    return ticket.table.left(ticket.table.size() - code.size());
+}
+
+QString tableCode(const KdsTicket &ticket)
+{
+    if (ticket.table.isEmpty())
+        return QStringLiteral("—");
+    const QString zone = tableZone(ticket);
+    return zone.isEmpty() ? ticket.table : ticket.table.mid(zone.size());
+}
+
 QColor progressColor(const KdsTicket &ticket, const QDateTime &now)
 {
     if (ticket.isCancelled())
         return rgb(ThemeConst::stateGrey);
     if (ticket.isLate(now))
-        return rgb(ThemeConst::stateRed);
+        return rgb(ThemeConst::error);
     if (progress(ticket, now) > 0.7)
         return rgb(ThemeConst::stateAmber);
     return rgb(ThemeConst::stateMint);
@@ -94,7 +110,7 @@ QColor progressColor(const KdsTicket &ticket, const QDateTime &now)
 QColor borderColor(const KdsTicket &ticket, const QDateTime &now)
 {
     if (ticket.isCancelled() || ticket.isLate(now))
-        return rgb(ThemeConst::stateRed);
+        return rgb(ThemeConst::error);
     if (ticket.isReady())
         return rgb(ThemeConst::stateMint);
     return rgb(ThemeConst::cardBorder);
@@ -123,7 +139,7 @@ Action actionFor(const QString &status)
     if (status == u"ready")
         return {QStringLiteral("served"), t(QStringLiteral("Đã giao")), rgb(ThemeConst::stateSlate), light};
     if (status == u"cancelled")
-        return {QStringLiteral("dismiss"), t(QStringLiteral("Xác nhận đã hủy")), rgb(ThemeConst::stateRed), light};
+        return {QStringLiteral("dismiss"), t(QStringLiteral("Xác nhận đã hủy")), rgb(ThemeConst::error), light};
     return {};
 }
 

@@ -38,6 +38,11 @@ QString timerText(const KdsTicket &ticket, const QDateTime &now);
 // Waited share of the service-level time, 0..1. A time of 0 or less gives a full bar.
 double progress(const KdsTicket &ticket, const QDateTime &now);
 
+// The table label in two parts: the zone ("Trong nhà / "), cut first when the card is narrow, and the
+// table's code ("A2"), which always shows. A label that does not end with its code is all "code";
+// no label at all reads "—".
+QString tableZone(const KdsTicket &ticket);
+QString tableCode(const KdsTicket &ticket);
 QColor progressColor(const KdsTicket &ticket, const QDateTime &now);
 QColor borderColor(const KdsTicket &ticket, const QDateTime &now);
 double borderWidth(const KdsTicket &ticket, const QDateTime &now);

@@ -156,7 +156,14 @@ void KdsScreenState::act(const QString &ticketId, const QString &action)
     // A second press while the first is on its way sends nothing more.
     if (m_closed || ticketId.isEmpty() || !KdsRules::isAction(action) || m_acting.contains(ticketId))
         return;
-    launch(runAction(ticketId, action));
+    // The move starts from the status the card shows: when another board moved the dish since, the
+    // server refuses it instead of sending the dish backwards.
+    QString shown;
+    for (const KdsTicket &t : m_tickets) {
+        if (t.id == ticketId)
+            shown = t.status;
+    }
+    launch(runAction(ticketId, action, shown));
 }
 
 void KdsScreenState::onSocketEvent(const QString &event, const Json &)
@@ -216,7 +223,7 @@ QCoro::Task<> KdsScreenState::load(bool silent)
     emit loadFinished();
 }
 
-QCoro::Task<> KdsScreenState::runAction(QString ticketId, QString action)
+QCoro::Task<> KdsScreenState::runAction(QString ticketId, QString action, QString shownStatus)
 {
     QPointer<KdsScreenState> self(this);
     m_acting.insert(ticketId);
@@ -225,7 +232,7 @@ QCoro::Task<> KdsScreenState::runAction(QString ticketId, QString action)
         if (action == u"dismiss")
             co_await m_api.pos().kdsDismiss(ticketId);
         else
-            co_await m_api.pos().setItemStatus(ticketId, action);
+            co_await m_api.pos().setItemStatus(ticketId, action, shownStatus);
     } catch (const ApiException &e) {
         failure = KdsRules::cleanError(e.message);
     }

@@ -120,7 +120,7 @@ signals:
     void actionFinished();
 
 private:
-    QCoro::Task<> runAction(QString ticketId, QString action);
+    QCoro::Task<> runAction(QString ticketId, QString action, QString shownStatus);
     void rebuild();
     void notifyBoard();
 

@@ -22,6 +22,10 @@ QVariant KdsTicketListModel::data(const QModelIndex &index, int role) const
         return KdsRules::orderLabel(k.orderId);
     case TableLabelRole:
         return k.table.isEmpty() ? QStringLiteral("—") : k.table;
+    case TableZoneRole:
+        return KdsRules::tableZone(k);
+    case TableCodeRole:
+        return KdsRules::tableCode(k);
     case QtyTextRole:
         return QString::number(k.qty) + QStringLiteral("× ");
     case NameRole:
@@ -67,6 +71,8 @@ QHash<int, QByteArray> KdsTicketListModel::roleNames() const
         {TicketIdRole, "ticketId"},
         {OrderLabelRole, "orderLabel"},
         {TableLabelRole, "tableLabel"},
+        {TableZoneRole, "tableZone"},
+        {TableCodeRole, "tableCode"},
         {QtyTextRole, "qtyText"},
         {NameRole, "name"},
         {CancelledRole, "cancelled"},

@@ -19,6 +19,8 @@ public:
         TicketIdRole = Qt::UserRole + 1,
         OrderLabelRole,    // "#3F9A2"
         TableLabelRole,    // "Trong nhà / A2", "—" when none
+        TableZoneRole,     // "Trong nhà / ": what may be cut when the card is narrow
+        TableCodeRole,     // "A2" (the whole label when it does not end with the code): always shown
         QtyTextRole,       // "2× "
         NameRole,
         CancelledRole,     // shows the "cancelled" badge

@@ -157,9 +157,12 @@ QCoro::Task<Json> ApiServicePosApi::getKdsTickets()
         co_await m_api.getJson(QStringLiteral("/api/kds/all"), QStringLiteral("Không tải được phiếu bếp")));
 }
 
-QCoro::Task<void> ApiServicePosApi::setItemStatus(QString itemId, QString status)
+QCoro::Task<void> ApiServicePosApi::setItemStatus(QString itemId, QString status, QString expected)
 {
-    const Json body = {{"status", sstr(status)}};
+    Json body = Json::object();
+    body["status"] = sstr(status);
+    if (!expected.isEmpty())
+        body["expected"] = sstr(expected);
     co_await m_api.postJson(QStringLiteral("/api/orders/items/") + encodeComponent(itemId) + QStringLiteral("/status"), body,
                             QStringLiteral("Failed to update item status"));
 }

@@ -45,7 +45,9 @@ public:
 
     // Kitchen tickets
     QCoro::Task<Json> getKdsTickets();
-    QCoro::Task<void> setItemStatus(QString itemId, QString status);
+    // `expected`, when given, is the status the board showed: the server refuses the move (409
+    // "stale_status") when the dish has moved on since.
+    QCoro::Task<void> setItemStatus(QString itemId, QString status, QString expected = {});
     QCoro::Task<void> kdsDismiss(QString itemId);
 
     // Menu as the selling screens read it

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
+#include <cmath>
+
 namespace {
 
 const QDateTime kRulesNow(QDate(2026, 12, 15), QTime(12, 0), Qt::UTC);
@@ -108,7 +110,7 @@ private Q_SLOTS:
         QTest::newRow("exactly the time: not late") << "preparing" << 10.0 << qint64(10) << "10:00" << false << 1.0
                                                     << ThemeConst::stateAmber << ThemeConst::cardBorder << 1.0;
         QTest::newRow("a second past it: late") << "preparing" << 10.0 + 1.0 / 60 << qint64(10) << "⚠ 10:01" << true
-                                                << 1.0 << ThemeConst::stateRed << ThemeConst::stateRed << 1.5;
+                                                << 1.0 << ThemeConst::error << ThemeConst::error << 1.5;
         QTest::newRow("no creation time") << "new" << -1.0 << qint64(10) << "0:00" << false << 0.0
                                           << ThemeConst::stateMint << ThemeConst::cardBorder << 1.0;
         QTest::newRow("stamped ahead of this clock") << "new" << -3.0 << qint64(10) << "0:00" << false << 0.0
@@ -116,14 +118,14 @@ private Q_SLOTS:
         QTest::newRow("ready long past the time") << "ready" << 40.0 << qint64(10) << "40:00" << false << 1.0
                                                   << ThemeConst::stateAmber << ThemeConst::stateMint << 1.5;
         QTest::newRow("cancelled long past the time") << "cancelled" << 40.0 << qint64(10) << "40:00" << false << 1.0
-                                                      << ThemeConst::stateGrey << ThemeConst::stateRed << 1.0;
+                                                      << ThemeConst::stateGrey << ThemeConst::error << 1.0;
         // A time of 0 or less: a full bar, red only once late.
         QTest::newRow("no time, just made") << "new" << -1.0 << qint64(0) << "0:00" << false << 1.0
                                             << ThemeConst::stateAmber << ThemeConst::cardBorder << 1.0;
         QTest::newRow("no time, waited") << "new" << 0.5 << qint64(0) << "⚠ 0:30" << true << 1.0
-                                         << ThemeConst::stateRed << ThemeConst::stateRed << 1.5;
+                                         << ThemeConst::error << ThemeConst::error << 1.5;
         QTest::newRow("negative time, waiting") << "accepted" << 2.0 << qint64(-5) << "⚠ 2:00" << true << 1.0
-                                                << ThemeConst::stateRed << ThemeConst::stateRed << 1.5;
+                                                << ThemeConst::error << ThemeConst::error << 1.5;
         QTest::newRow("negative time, ready") << "ready" << 2.0 << qint64(-5) << "2:00" << false << 1.0
                                               << ThemeConst::stateAmber << ThemeConst::stateMint << 1.5;
     }
@@ -190,7 +192,7 @@ private Q_SLOTS:
         QTest::newRow("accepted") << "accepted" << "preparing" << "Bắt đầu làm" << "Start" << ThemeConst::stateAmber;
         QTest::newRow("preparing") << "preparing" << "ready" << "Xong" << "Xong" << ThemeConst::stateMint;
         QTest::newRow("ready") << "ready" << "served" << "Đã giao" << "Served" << ThemeConst::stateSlate;
-        QTest::newRow("cancelled") << "cancelled" << "dismiss" << "Xác nhận đã hủy" << "Acknowledge" << ThemeConst::stateRed;
+        QTest::newRow("cancelled") << "cancelled" << "dismiss" << "Xác nhận đã hủy" << "Acknowledge" << ThemeConst::error;
         QTest::newRow("unknown") << "on_hold" << "" << "" << "" << QRgb(0);
         QTest::newRow("served") << "served" << "" << "" << "" << QRgb(0);
     }
@@ -210,6 +212,59 @@ private Q_SLOTS:
         }
         L10n::setLocale(QStringLiteral("en"));
         QCOMPARE(KdsRules::actionFor(status).label, en);
+    }
+
+    // The table's code is the part that always shows; the zone before it may be cut.
+    void tableLabelParts_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("shownCode");
+        QTest::newRow("zone and code") << "Trong nhà / A2" << "A2" << "Trong nhà / " << "A2";
+        QTest::newRow("code only") << "" << "A2" << "" << "A2";
+        QTest::newRow("take-away") << "" << "Mang đi" << "" << "Mang đi";
+        QTest::newRow("a path not ending in its code") << "Sân vườn" << "B1" << "" << "Sân vườn";
+        QTest::newRow("nothing") << "" << "" << "" << "—";
+    }
+    void tableLabelParts()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, code);
+        QFETCH(QString, zone);
+        QFETCH(QString, shownCode);
+        Json json = Json::object();
+        json["id"] = "k1";
+        json["table_path"] = sstr(path);
+        json["table_code"] = sstr(code);
+        const KdsTicket ticket = KdsTicket::fromJson(json);
+        QCOMPARE(KdsRules::tableZone(ticket), zone);
+        QCOMPARE(KdsRules::tableCode(ticket), shownCode);
+    }
+
+    // Lateness and cancellation are drawn in a red a cook reads on the white card, on the grey of the
+    // station bar, and as the white label of the dismiss button (at least 4.5:1).
+    void lateAndCancelledAreReadable()
+    {
+        const auto luminance = [](const QColor &c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const auto contrast = [&](const QColor &a, const QColor &b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        const QDateTime now = QDateTime::currentDateTime();
+        KdsTicket late;
+        late.slaMinutes = 5;
+        late.createdAt = now.addSecs(-600);
+        QVERIFY(late.isLate(now));
+        const QColor red = KdsRules::borderColor(late, now);
+        for (const QRgb ground : {ThemeConst::surface, ThemeConst::fieldFill, ThemeConst::errorContainer})
+            QVERIFY2(contrast(red, QColor::fromRgb(ground)) >= 4.5, qPrintable(QString::number(contrast(red, QColor::fromRgb(ground)))));
+        const KdsRules::Action dismiss = KdsRules::actionFor(QStringLiteral("cancelled"));
+        QVERIFY(contrast(dismiss.textColor, dismiss.color) >= 4.5);
+        QCOMPARE(KdsRules::progressColor(late, now), red);
     }
 
     // Stations in their order; "Bar" and "Beverage" stay as written in every language.

@@ -111,6 +111,13 @@ class TestKdsScreenState : public QObject, protected SandboxSignIn
             ids << k.id;
         return ids;
     }
+    // The status a card shows when its button sends `next`.
+    static QString shownBefore(const QString &next)
+    {
+        const QStringList order{QStringLiteral("new"), QStringLiteral("accepted"), QStringLiteral("preparing"),
+                                QStringLiteral("ready"), QStringLiteral("served")};
+        return order.value(order.indexOf(next) - 1);
+    }
     QString cell(KdsScreenState &board, int row, int role) const
     {
         return board.tickets()->data(board.tickets()->index(row), role).toString();
@@ -362,8 +369,9 @@ private Q_SLOTS:
             settle(board, [&] { board.act(pho, status); });
             QCOMPARE(apiLines(),
                      (QStringList{"POST /api/orders/items/" + pho + "/status", "GET /api/kds/all"}));
+            // The move names the status the card showed.
             QCOMPARE(sandbox::bodyOf(sandbox::logged("POST", "/api/orders/items/" + pho + "/status")[0]),
-                     (Json{{"status", sstr(status)}}));
+                     (Json{{"status", sstr(status)}, {"expected", sstr(shownBefore(status))}}));
         }
         QCOMPARE(shownIds(board), QStringList{ids[1]});
         QCOMPARE(views.count(), 0);
@@ -377,6 +385,69 @@ private Q_SLOTS:
         QCOMPARE(apiLines(), (QStringList{"POST /api/orders/items/" + ids[1] + "/kds-dismiss", "GET /api/kds/all"}));
         QCOMPARE(board.boardView(), QStringLiteral("empty"));
         QVERIFY(m_toasts->texts.isEmpty());
+    }
+
+    // Two boards on one ticket: the first takes the dish to the guest; the second, not yet reloaded,
+    // still shows it as it was. Its taps are refused by the server (the dish never goes backwards, on
+    // no board), the cook reads why, and the second board reloads to the truth.
+    void twoBoardsNeverMoveADishBackwards_data()
+    {
+        QTest::addColumn<QString>("firstTakesItTo");
+        QTest::addColumn<QString>("secondTaps");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("served, tapped accepted") << QStringLiteral("served") << QStringLiteral("accepted") << true;
+        QTest::newRow("ready, tapped preparing") << QStringLiteral("ready") << QStringLiteral("preparing") << true;
+        QTest::newRow("served, tapped served") << QStringLiteral("served") << QStringLiteral("served") << false;
+        // Both took the same step: it is done once, and nobody is told off.
+        QTest::newRow("accepted, tapped accepted") << QStringLiteral("accepted") << QStringLiteral("accepted") << false;
+    }
+    void twoBoardsNeverMoveADishBackwards()
+    {
+        QFETCH(QString, firstTakesItTo);
+        QFETCH(QString, secondTaps);
+        QFETCH(bool, refused);
+        const QStringList ids = sendDishes(QStringLiteral("t-a5"), {QStringLiteral("m-flan")});
+        const QString flan = ids[0];
+        KdsScreenState &first = openBoard();
+        KdsScreenTiming timing{[this] { return m_now; }, m_time.clock(), m_time.timers()};
+        KdsScreenState second(*m_api, *m_scope->auth(), *m_shell, *m_socket, timing);
+        {
+            QSignalSpy done(&second, &KdsScreenState::loadFinished);
+            second.start();
+            QVERIFY(done.wait(5000));
+        }
+        // The first board moves the dish to where the second one's card will be, the second reads it,
+        // then the first goes on.
+        const QStringList walk{QStringLiteral("accepted"), QStringLiteral("preparing"), QStringLiteral("ready"),
+                               QStringLiteral("served")};
+        for (const QString &status : walk) {
+            if (status == secondTaps)
+                settle(second, [&] { second.reload(); });
+            settle(first, [&] { first.act(flan, status); });
+            if (status == firstTakesItTo)
+                break;
+        }
+        // Its events do not reach the second board: the debouncer's clock stands still.
+        QCOMPARE(cell(second, 0, KdsTicketListModel::ActionRole), secondTaps);
+        m_toasts->texts.clear();
+        m_toasts->errors.clear();
+        settle(second, [&] { second.act(flan, secondTaps); });
+        if (refused) {
+            QCOMPARE(m_toasts->errors, QList<bool>{true});
+            QVERIFY2(m_toasts->texts.value(0).contains(QStringLiteral("màn hình khác")), qPrintable(m_toasts->texts.value(0)));
+        } else {
+            QVERIFY(m_toasts->texts.isEmpty());
+        }
+        const Json tickets = runTask(m_api->pos().getKdsTickets());
+        for (const Json &k : tickets) {
+            if (kdsText(k["id"]) == flan)
+                QCOMPARE(kdsText(k["status"]), firstTakesItTo);
+        }
+        // The second board now shows what the first did.
+        if (firstTakesItTo == u"served")
+            QVERIFY(shownIds(second).isEmpty());
+        else
+            QCOMPARE(cell(second, 0, KdsTicketListModel::ActionRole), walk.value(walk.indexOf(firstTakesItTo) + 1));
     }
 
     // A refusal: a red message with the server's reason, the ticket as it was until the server says.

@@ -10,6 +10,7 @@
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/view_harness.h"
+#include "theme/tillora_theme.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
 
@@ -93,6 +94,41 @@ private Q_SLOTS:
         QTRY_VERIFY(boardShown(view->find(QStringLiteral("kdsEmpty"))));
         QCOMPARE(boardViewText(view->find(QStringLiteral("kdsEmptyTitle"))),
                  QStringLiteral("Không có món nào đang chờ ở station này"));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // A late ticket's header: the timer with its warning takes room, the zone gives way and the table's
+    // code shows whole, at the widths a kitchen screen has.
+    void aLateTicketKeepsItsTableCode_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366") << QSize(1366, 768);
+        QTest::newRow("1024") << QSize(1024, 768);
+        QTest::newRow("narrow") << QSize(700, 900);
+    }
+    void aLateTicketKeepsItsTableCode()
+    {
+        QFETCH(QSize, size);
+        sentFrom("A1", {QStringLiteral("m-pho-bo")});
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/kitchen/age"),
+                                  {{"branch", "sala"}, {"table_code", "A1"}, {"minutes", 125}})
+                     .status,
+                 200);
+        auto view = cookView(size);
+        QVERIFY2(view->load(QStringLiteral("kds")), qPrintable(view->lastError()));
+        QTRY_VERIFY(boardShown(view->find(QStringLiteral("ticket_0"))));
+        QQuickItem *timer = view->find(QStringLiteral("ticketTimer_0"));
+        QTRY_VERIFY(boardViewText(timer).startsWith(QStringLiteral("⚠ 12")));
+        QQuickItem *code = view->find(QStringLiteral("ticketTableCode_0"));
+        QVERIFY(boardShown(code));
+        QCOMPARE(boardViewText(code), QStringLiteral("A1"));
+        QVERIFY2(code->width() >= code->property("implicitWidth").toReal() - 0.5,
+                 qPrintable(QStringLiteral("%1 of %2").arg(code->width()).arg(code->property("implicitWidth").toReal())));
+        // Inside the header, not under the timer.
+        const QRectF codeBox = code->mapRectToScene(QRectF(0, 0, code->width(), code->height()));
+        const QRectF timerBox = timer->mapRectToScene(QRectF(0, 0, timer->width(), timer->height()));
+        QVERIFY(codeBox.right() <= timerBox.left());
+        QCOMPARE(timer->property("color").value<QColor>(), QColor::fromRgb(ThemeConst::error));
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 
