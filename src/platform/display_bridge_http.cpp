@@ -2,13 +2,17 @@
 
 #include "utils/log_categories.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QMessageAuthenticationCode>
 #include <QNetworkProxy>
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
 #include <qcoro/qcoroabstractsocket.h>
 #include <qcoro/qcoroiodevice.h>
+
+#include <limits>
 
 namespace {
 
@@ -20,6 +24,7 @@ QByteArray reasonOf(int status)
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 408: return "Request Timeout";
     case 405: return "Method Not Allowed";
     case 413: return "Payload Too Large";
     case 415: return "Unsupported Media Type";
@@ -58,6 +63,14 @@ std::optional<qint64> parseLength(const QByteArray &text)
     return trimmed.toLongLong();
 }
 
+QByteArray requestMac(const QByteArray &token, const QByteArray &method, const QByteArray &path, const QByteArray &nonce,
+                      const QByteArray &bodyHash)
+{
+    return QMessageAuthenticationCode::hash("request\n" + method + '\n' + path + '\n' + nonce + '\n' + bodyHash, token,
+                                            QCryptographicHash::Sha256)
+        .toHex();
+}
+
 } // namespace
 
 QByteArray DisplayBridge::newToken()
@@ -66,6 +79,22 @@ QByteArray DisplayBridge::newToken()
     QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(bytes.data()),
                                          reinterpret_cast<quint32 *>(bytes.data() + bytes.size()));
     return bytes.toHex();
+}
+
+QByteArray DisplayBridge::signedHeaders(const QByteArray &token, const QByteArray &method, const QByteArray &path,
+                                        const QByteArray &nonce, const QByteArray &body)
+{
+    const QByteArray bodyHash = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+    const QByteArray mac = requestMac(token, method, path, nonce, bodyHash);
+    return QByteArray(kNonceHeader) + ": " + nonce + "\r\n" + kBodyHashHeader + ": " + bodyHash + "\r\n"
+           + kAuthHeader + ": " + mac + "\r\n";
+}
+
+QByteArray DisplayBridge::answerProof(const QByteArray &token, const QByteArray &nonce, int status)
+{
+    return QMessageAuthenticationCode::hash("answer\n" + nonce + '\n' + QByteArray::number(status), token,
+                                            QCryptographicHash::Sha256)
+        .toHex();
 }
 
 // ---- Server ------------------------------------------------------------------------------------
@@ -81,6 +110,9 @@ struct DisplayBridgeServer::Connection
     bool duplicateHeader = false;
     qint64 length = 0; // declared length, or the size of the current chunk
     QByteArray body;
+    // Set once the head proved it knows the token: only then is an answer signed.
+    QByteArray nonce;
+    QTimer *deadline = nullptr;
 };
 
 DisplayBridgeServer::DisplayBridgeServer(QByteArray token, UpdateHandler onUpdate, QObject *parent)
@@ -108,16 +140,68 @@ bool DisplayBridgeServer::listen(quint16 port)
 void DisplayBridgeServer::onConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        makeRoom();
         // The socket takes no more from the system than one look at it needs: a body that is refused
         // is never read in.
         socket->setReadBufferSize(64 * 1024);
-        m_connections.insert(socket, new Connection);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            delete m_connections.take(socket);
-            socket->deleteLater();
+        auto *c = new Connection;
+        m_connections.insert(socket, c);
+        // A connection that sends nothing, or half a request, does not hold its place for ever.
+        c->deadline = new QTimer(socket);
+        c->deadline->setSingleShot(true);
+        connect(c->deadline, &QTimer::timeout, this, [this, socket] {
+            const Connection *held = m_connections.value(socket);
+            if (held && held->stage != Connection::Stage::Done && held->stage != Connection::Stage::Headers)
+                respond(socket, 408);
+            else
+                drop(socket);
         });
+        c->deadline->start(headerTimeout);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
         onReadable(socket);
+    }
+}
+
+void DisplayBridgeServer::drop(QTcpSocket *socket)
+{
+    Connection *c = m_connections.take(socket);
+    if (!c)
+        return;
+    delete c;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void DisplayBridgeServer::makeRoom()
+{
+    // Past the cap, the connection that has waited longest without a head goes: a crowd of idle
+    // connections never keeps the main process's own requests out.
+    while (m_connections.size() >= std::max(1, maxConnections)) {
+        QTcpSocket *oldest = nullptr;
+        int oldestLeft = std::numeric_limits<int>::max();
+        for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+            const Connection *c = it.value();
+            const int left = c->deadline ? c->deadline->remainingTime() : 0;
+            if (c->stage == Connection::Stage::Headers && left < oldestLeft) {
+                oldest = it.key();
+                oldestLeft = left;
+            }
+        }
+        if (!oldest) {
+            // Every place is taken by a request under way: the oldest of them goes all the same.
+            for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+                const int left = it.value()->deadline ? it.value()->deadline->remainingTime() : 0;
+                if (left < oldestLeft) {
+                    oldest = it.key();
+                    oldestLeft = left;
+                }
+            }
+        }
+        if (!oldest)
+            return;
+        drop(oldest);
     }
 }
 
@@ -128,8 +212,18 @@ int DisplayBridgeServer::admit(Connection &c) const
     // A page in a browser always says where it comes from; the main process never does.
     if (c.headers.contains("origin"))
         return 403;
-    if (!sameToken(c.headers.value(QByteArray(DisplayBridge::kTokenHeader).toLower()), m_token))
+    // The head proves it knows the token: a keyed hash of the method, path, a fresh nonce and the body's
+    // hash. The token itself never comes.
+    const QByteArray nonce = c.headers.value(QByteArray(DisplayBridge::kNonceHeader).toLower());
+    const QByteArray bodyHash = c.headers.value(QByteArray(DisplayBridge::kBodyHashHeader).toLower());
+    if (nonce.size() < 16 || nonce.size() > 128 || bodyHash.size() != 64)
         return 403;
+    const QByteArray mac = requestMac(m_token, c.method, c.path, nonce, bodyHash.toLower());
+    if (!sameToken(c.headers.value(QByteArray(DisplayBridge::kAuthHeader).toLower()).toLower(), mac))
+        return 403;
+    if (m_seenNonces.contains(nonce))
+        return 403; // a request played again
+    c.nonce = nonce;
     if (c.method != "POST")
         return 405;
     if (c.path != "/health" && c.path != "/update" && c.path != "/close")
@@ -159,7 +253,11 @@ void DisplayBridgeServer::onReadable(QTcpSocket *socket)
     if (!found || found->stage == Connection::Stage::Done)
         return;
     Connection &c = *found;
-    c.buffer += socket->readAll();
+    const QByteArray read = socket->readAll();
+    c.buffer += read;
+    // A body that keeps coming keeps its connection; one that stalls is dropped.
+    if (c.stage != Connection::Stage::Headers && !read.isEmpty() && c.deadline)
+        c.deadline->start(headerTimeout);
 
     if (c.stage == Connection::Stage::Headers) {
         const qsizetype end = c.buffer.indexOf("\r\n\r\n");
@@ -190,8 +288,16 @@ void DisplayBridgeServer::onReadable(QTcpSocket *socket)
         }
         if (const int refused = admit(c))
             return respond(socket, refused);
-        if (c.headers.value("expect").toLower() == "100-continue")
-            socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+        // Used once: remembered (the last few thousand) so that a copy of this request is refused.
+        m_seenNonces.insert(c.nonce);
+        m_nonceOrder.append(c.nonce);
+        if (m_nonceOrder.size() > 8192)
+            m_seenNonces.remove(m_nonceOrder.takeFirst());
+        if (c.headers.value("expect").toLower() == "100-continue") {
+            // The display proves itself before the client sends what the guest will see.
+            socket->write("HTTP/1.1 100 Continue\r\n" + QByteArray(DisplayBridge::kProofHeader) + ": "
+                          + DisplayBridge::answerProof(m_token, c.nonce, 100) + "\r\n\r\n");
+        }
         c.stage = c.headers.contains("transfer-encoding") ? Connection::Stage::ChunkSize : Connection::Stage::Body;
     }
 
@@ -263,11 +369,12 @@ void DisplayBridgeServer::onReadable(QTcpSocket *socket)
 
 void DisplayBridgeServer::finishBody(QTcpSocket *socket, Connection &c)
 {
-    if (c.path == "/health") {
-        QByteArray proof = DisplayBridge::kTokenHeader;
-        proof += ": " + m_token + "\r\n";
-        return respond(socket, 200, proof);
-    }
+    // The body is the one the head was signed for.
+    const QByteArray hash = QCryptographicHash::hash(c.body, QCryptographicHash::Sha256).toHex();
+    if (!sameToken(hash, c.headers.value(QByteArray(DisplayBridge::kBodyHashHeader).toLower()).toLower()))
+        return respond(socket, 403);
+    if (c.path == "/health")
+        return respond(socket, 200);
     if (c.path == "/close") {
         respond(socket, 200);
         QTimer::singleShot(closeDelay, this, &DisplayBridgeServer::closeRequested);
@@ -285,17 +392,24 @@ void DisplayBridgeServer::finishBody(QTcpSocket *socket, Connection &c)
     respond(socket, 200);
 }
 
-void DisplayBridgeServer::respond(QTcpSocket *socket, int status, const QByteArray &extraHeaders)
+void DisplayBridgeServer::respond(QTcpSocket *socket, int status)
 {
     QByteArray path;
+    QByteArray nonce;
     if (Connection *c = m_connections.value(socket)) {
         path = c->path;
+        nonce = c->nonce;
         c->stage = Connection::Stage::Done;
         c->buffer.clear();
         c->body.clear();
+        // The answer gets out, or the connection goes, within the time-out.
+        if (c->deadline)
+            c->deadline->start(headerTimeout);
     }
     QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) + "\r\n";
-    answer += extraHeaders;
+    // Only an answer to a request that proved itself is signed: nobody gets proofs made for them.
+    if (!nonce.isEmpty())
+        answer += QByteArray(DisplayBridge::kProofHeader) + ": " + DisplayBridge::answerProof(m_token, nonce, status) + "\r\n";
     answer += "Content-Length: 0\r\nConnection: close\r\n\r\n";
     socket->write(answer);
     socket->flush();
@@ -306,53 +420,33 @@ void DisplayBridgeServer::respond(QTcpSocket *socket, int status, const QByteArr
 
 // ---- Client ------------------------------------------------------------------------------------
 
-QCoro::Task<DisplayBridgeReply> postToDisplayBridge(quint16 port, QString path, QByteArray token,
-                                                    std::optional<QByteArray> jsonBody)
-{
-    QTcpSocket socket;
-    socket.setProxy(QNetworkProxy::NoProxy);
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    const bool connected = co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(1000));
-    if (!connected) {
-        socket.abort();
-        throw std::runtime_error("Display bridge unreachable");
-    }
-    QByteArray request = "POST /" + path.toUtf8() + " HTTP/1.1\r\n";
-    request += "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
-    request += QByteArray(DisplayBridge::kTokenHeader) + ": " + token + "\r\n";
-    request += "Connection: close\r\n";
-    if (jsonBody) {
-        request += "Content-Type: application/json; charset=utf-8\r\n";
-        request += "Content-Length: " + QByteArray::number(jsonBody->size()) + "\r\n";
-    }
-    request += "\r\n";
-    if (jsonBody)
-        request += *jsonBody;
-    socket.write(request);
+namespace {
 
-    const QDeadlineTimer deadline(std::chrono::milliseconds(2000));
-    QByteArray received;
+// Reads one answer head (up to the blank line) from `socket`, kept in `received`; what follows it stays
+// there. Throws when none comes by `deadline`.
+QCoro::Task<QByteArray> readHead(QTcpSocket &socket, QByteArray &received, const QDeadlineTimer &deadline)
+{
     qsizetype end = -1;
     while ((end = received.indexOf("\r\n\r\n")) < 0) {
-        if (received.size() > DisplayBridge::kMaxHeaderBytes || deadline.hasExpired()) {
-            socket.abort();
+        if (received.size() > DisplayBridge::kMaxHeaderBytes || deadline.hasExpired())
             throw std::runtime_error("Display bridge: no answer");
-        }
         if (socket.bytesAvailable() == 0) {
-            if (socket.state() != QAbstractSocket::ConnectedState) {
-                socket.abort();
+            if (socket.state() != QAbstractSocket::ConnectedState)
                 throw std::runtime_error("Display bridge: closed without an answer");
-            }
             const auto wait = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
             co_await qCoro(socket).waitForReadyRead(wait);
         }
         received += socket.readAll();
     }
-    // The body of the answer is not used; the connection goes with it.
-    socket.abort();
+    QByteArray head = received.left(end);
+    received.remove(0, end + 4);
+    co_return head;
+}
 
+DisplayBridgeReply parseHead(const QByteArray &head)
+{
     DisplayBridgeReply reply;
-    const QList<QByteArray> lines = received.left(end).split('\n');
+    const QList<QByteArray> lines = head.split('\n');
     const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
     bool ok = false;
     reply.status = statusLine.size() >= 2 && statusLine.at(0).startsWith("HTTP/1.") ? statusLine.at(1).toInt(&ok) : 0;
@@ -363,6 +457,74 @@ QCoro::Task<DisplayBridgeReply> postToDisplayBridge(quint16 port, QString path, 
         if (colon > 0)
             reply.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
     }
+    return reply;
+}
+
+// Whether the answer proves that its sender knows the token.
+bool proven(const DisplayBridgeReply &reply, const QByteArray &token, const QByteArray &nonce)
+{
+    const QByteArray proof = reply.headers.value(QByteArray(DisplayBridge::kProofHeader).toLower()).toLower();
+    return sameToken(proof, DisplayBridge::answerProof(token, nonce, reply.status));
+}
+
+QCoro::Task<DisplayBridgeReply> exchange(QTcpSocket &socket, quint16 port, const QString &path, const QByteArray &token,
+                                         const std::optional<QByteArray> &jsonBody)
+{
+    socket.setProxy(QNetworkProxy::NoProxy);
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    const bool connected = co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(1000));
+    if (!connected)
+        throw std::runtime_error("Display bridge unreachable");
+    const QByteArray nonce = DisplayBridge::newToken();
+    const QByteArray target = "/" + path.toUtf8();
+    const QByteArray body = jsonBody.value_or(QByteArray());
+    QByteArray request = "POST " + target + " HTTP/1.1\r\n";
+    request += "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    request += DisplayBridge::signedHeaders(token, "POST", target.split('?').value(0), nonce, body);
+    request += "Connection: close\r\n";
+    if (jsonBody) {
+        request += "Content-Type: application/json; charset=utf-8\r\n";
+        request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        // The body waits until the display proved itself.
+        request += "Expect: 100-continue\r\n";
+    }
+    request += "\r\n";
+    socket.write(request);
+
+    const QDeadlineTimer deadline(std::chrono::milliseconds(2000));
+    QByteArray received;
+    DisplayBridgeReply reply = parseHead(co_await readHead(socket, received, deadline));
+    bool bodySent = !jsonBody;
+    while (reply.status == 100) {
+        if (!bodySent) {
+            if (!proven(reply, token, nonce))
+                throw std::runtime_error("Display bridge: the display did not prove itself");
+            socket.write(body);
+            bodySent = true;
+        }
+        // Any further interim answer is passed over.
+        reply = parseHead(co_await readHead(socket, received, deadline));
+    }
+    if (!proven(reply, token, nonce))
+        throw std::runtime_error("Display bridge: the display did not prove itself");
+    co_return reply;
+}
+
+} // namespace
+
+QCoro::Task<DisplayBridgeReply> postToDisplayBridge(quint16 port, QString path, QByteArray token,
+                                                    std::optional<QByteArray> jsonBody)
+{
+    QTcpSocket socket;
+    DisplayBridgeReply reply;
+    try {
+        reply = co_await exchange(socket, port, path, token, jsonBody);
+    } catch (...) {
+        socket.abort();
+        throw;
+    }
+    // The body of the answer is not used; the connection goes with it.
+    socket.abort();
     if (reply.status != 200)
         throw std::runtime_error("Display bridge HTTP " + std::to_string(reply.status));
     co_return reply;

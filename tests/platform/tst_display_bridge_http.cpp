@@ -15,6 +15,10 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace {
 
 const QByteArray kBridgeToken = "0123456789abcdef-test-token";
@@ -45,17 +49,26 @@ int exchangeRaw(quint16 port, const QList<QByteArray> &pieces)
     return status.size() >= 2 ? status.at(1).toInt() : -1;
 }
 
+// A request signed with `token` (none: unsigned) for its path without the query.
 QByteArray bridgeRequest(const QByteArray &method, const QByteArray &path, const QByteArray &body,
-                         const QByteArray &extraHeaders = {}, bool withToken = true, bool withJsonType = true)
+                         const QByteArray &extraHeaders = {}, bool withToken = true, bool withJsonType = true,
+                         const QByteArray &token = kBridgeToken)
 {
     QByteArray r = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     if (withToken)
-        r += "X-Tillora-Display-Token: " + kBridgeToken + "\r\n";
+        r += DisplayBridge::signedHeaders(token, method, path.split('?').value(0), DisplayBridge::newToken(), body);
     if (withJsonType)
         r += "Content-Type: application/json\r\n";
     r += extraHeaders;
     r += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     return r;
+}
+
+// The head of a signed request whose body is `body` (which is not sent with it).
+QByteArray signedHead(const QByteArray &body, const QByteArray &lengthOrEncoding)
+{
+    return "POST /update HTTP/1.1\r\n" + DisplayBridge::signedHeaders(kBridgeToken, "POST", "/update", DisplayBridge::newToken(), body)
+           + "Content-Type: application/json\r\n" + lengthOrEncoding + "\r\n";
 }
 
 const QByteArray kOrderBody = R"({"data":{"mode":"order","items":[{"name":"Cà phê","qty":2,"unitPrice":30000,"lineTotal":70000}],"total":70000},"ads":{"images":["http://ads.example/a.png"],"secondsPerImage":8}})";
@@ -87,11 +100,17 @@ private Q_SLOTS:
         QTest::newRow("health without a content type") << bridgeRequest("POST", "/health", empty, {}, true, false) << 200;
         QTest::newRow("GET health") << bridgeRequest("GET", "/health", empty) << 405;
         QTest::newRow("unknown path") << bridgeRequest("POST", "/status", empty) << 404;
-        QTest::newRow("no token") << bridgeRequest("POST", "/health", empty, {}, false) << 403;
-        QTest::newRow("wrong token")
-            << bridgeRequest("POST", "/update", "{}", "X-Tillora-Display-Token: 0123456789abcdef-test-tokeN\r\n", false)
-            << 403;
-        QTest::newRow("no token, GET") << bridgeRequest("GET", "/update", empty, {}, false) << 403;
+        QTest::newRow("unsigned") << bridgeRequest("POST", "/health", empty, {}, false) << 403;
+        QTest::newRow("signed with another token")
+            << bridgeRequest("POST", "/update", "{}", {}, true, true, "0123456789abcdef-test-tokeN") << 403;
+        // The old way: the token itself in a header proves nothing.
+        QTest::newRow("the token sent as it is")
+            << bridgeRequest("POST", "/health", empty, "X-Tillora-Display-Token: " + kBridgeToken + "\r\n", false) << 403;
+        QTest::newRow("signed for another path")
+            << bridgeRequest("POST", "/update", "{}").replace("POST /update", "POST /close") << 403;
+        QTest::newRow("signed for another body") << bridgeRequest("POST", "/update", "{}").replace("\r\n\r\n{}", "\r\n\r\n[]")
+                                                 << 403;
+        QTest::newRow("unsigned, GET") << bridgeRequest("GET", "/update", empty, {}, false) << 403;
         // A page in a local browser: a text/plain POST needs no preflight, and it says where it is from.
         QTest::newRow("from a web page") << bridgeRequest("POST", "/update", "{}", "Origin: http://evil.example\r\n") << 403;
         QTest::newRow("text/plain update") << bridgeRequest("POST", "/update", "{}", {}, true, false).replace(
@@ -101,7 +120,7 @@ private Q_SLOTS:
             "Content-Length", "Content-Type: Application/JSON; charset=utf-8\r\nContent-Length") << 200;
         QTest::newRow("length and chunked together")
             << bridgeRequest("POST", "/update", "{}", "Transfer-Encoding: chunked\r\n") << 400;
-        QTest::newRow("two tokens") << bridgeRequest("POST", "/health", empty, "X-Tillora-Display-Token: x\r\n") << 400;
+        QTest::newRow("two signatures") << bridgeRequest("POST", "/health", empty, "X-Tillora-Display-Auth: x\r\n") << 400;
         QTest::newRow("length not a number")
             << bridgeRequest("POST", "/update", "{}").replace("Content-Length: 2", "Content-Length: 2x") << 400;
         QTest::newRow("not http") << QByteArray("hello\r\n\r\n") << 400;
@@ -114,13 +133,22 @@ private Q_SLOTS:
         QCOMPARE(rig.send(request), status);
     }
 
-    // The answer to /health carries the token: that is how the main process knows its own display.
-    void healthAnswerCarriesTheToken()
+    // The display proves itself without the token travelling: its answer carries a keyed hash of the
+    // client's fresh nonce and the status. The same request played again is refused.
+    void answersProveTheDisplay_andARequestIsTakenOnce()
     {
         BridgeRig rig;
         const DisplayBridgeReply reply = runTask(postToDisplayBridge(rig.port(), QStringLiteral("health"), kBridgeToken));
         QCOMPARE(reply.status, 200);
-        QCOMPARE(reply.headers.value("x-tillora-display-token"), kBridgeToken);
+        QVERIFY(!reply.headers.contains("x-tillora-display-token"));
+        QCOMPARE(reply.headers.value("x-tillora-display-proof").size(), 64);
+
+        const QByteArray request = bridgeRequest("POST", "/update", kOrderBody);
+        QCOMPARE(rig.send(request), 200);
+        QCOMPARE(rig.send(request), 403);
+        // A client holding another token does not accept the display's answer.
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 runTask(postToDisplayBridge(rig.port(), QStringLiteral("health"), "another-token")));
     }
 
     void clientFailsOnAnythingButOk()
@@ -147,9 +175,8 @@ private Q_SLOTS:
     {
         BridgeRig rig;
         // Only the headers are sent: an answer proves the body was never waited for.
-        const QByteArray head = "POST /update HTTP/1.1\r\nX-Tillora-Display-Token: " + kBridgeToken
-                                + "\r\nContent-Type: application/json\r\nContent-Length: "
-                                + QByteArray::number(DisplayBridge::kMaxBodyBytes + 1) + "\r\n\r\n";
+        const QByteArray head = signedHead(QByteArray(DisplayBridge::kMaxBodyBytes + 1, ' '),
+                                           "Content-Length: " + QByteArray::number(DisplayBridge::kMaxBodyBytes + 1) + "\r\n");
         QCOMPARE(exchangeRaw(rig.port(), {head}), 413);
         QCOMPARE(rig.holder.data(), CustomerDisplayData::idle());
     }
@@ -174,11 +201,10 @@ private Q_SLOTS:
     void chunkedBodies()
     {
         BridgeRig rig;
-        const QByteArray head = "POST /update HTTP/1.1\r\nX-Tillora-Display-Token: " + kBridgeToken
-                                + "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const auto head = [](const QByteArray &body) { return signedHead(body, "Transfer-Encoding: chunked\r\n"); };
         // Within the cap, in two chunks with an extension and a trailer: read whole.
         const QByteArray first = kOrderBody.left(20), rest = kOrderBody.mid(20);
-        const QByteArray fine = head + QByteArray::number(first.size(), 16) + ";x=1\r\n" + first + "\r\n"
+        const QByteArray fine = head(kOrderBody) + QByteArray::number(first.size(), 16) + ";x=1\r\n" + first + "\r\n"
                                 + QByteArray::number(rest.size(), 16) + "\r\n" + rest + "\r\n0\r\nX-Trailer: 1\r\n\r\n";
         QCOMPARE(exchangeRaw(rig.port(), {fine}), 200);
         QCOMPARE(rig.holder.data().mode, CustomerDisplayMode::Order);
@@ -186,11 +212,11 @@ private Q_SLOTS:
         // 1 MiB, then a chunk that would pass the cap: refused at its size line.
         const QByteArray mib(1024 * 1024, ' ');
         QSignalSpy changed(&rig.holder, &CustomerDisplayBridge::changed);
-        const QByteArray over = head + "100000\r\n" + mib + "\r\n" + "100001\r\n";
+        const QByteArray over = head({}) + "100000\r\n" + mib + "\r\n" + "100001\r\n";
         QCOMPARE(exchangeRaw(rig.port(), {over}), 413);
         // A single declared chunk over the cap.
-        QCOMPARE(exchangeRaw(rig.port(), {head + "200001\r\n"}), 413);
-        QCOMPARE(exchangeRaw(rig.port(), {head + "zz\r\n"}), 400);
+        QCOMPARE(exchangeRaw(rig.port(), {head({}) + "200001\r\n"}), 413);
+        QCOMPARE(exchangeRaw(rig.port(), {head({}) + "zz\r\n"}), 400);
         QCOMPARE(changed.count(), 0);
     }
 
@@ -200,6 +226,56 @@ private Q_SLOTS:
         BridgeRig rig;
         const QByteArray flood = "POST /health HTTP/1.1\r\nX-Filler: " + QByteArray(DisplayBridge::kMaxHeaderBytes + 10, 'a');
         QCOMPARE(exchangeRaw(rig.port(), {flood}), 431);
+    }
+
+    // A connection that sends nothing, half a head, or stalls in its body, is dropped after the
+    // time-out; one that keeps coming is not.
+    void idleAndHalfSentConnectionsAreDropped_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("half a head") << QByteArray("POST /update HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        QTest::newRow("half a body") << signedHead(kOrderBody, "Content-Length: " + QByteArray::number(kOrderBody.size()) + "\r\n")
+                                            + kOrderBody.left(10);
+    }
+    void idleAndHalfSentConnectionsAreDropped()
+    {
+        QFETCH(QByteArray, sent);
+        BridgeRig rig;
+        rig.server.headerTimeout = std::chrono::milliseconds(300);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, rig.port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(sent);
+        QTRY_COMPARE(rig.server.connectionCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 10000);
+        QTRY_COMPARE(rig.server.connectionCount(), 0);
+        QCOMPARE(rig.holder.data(), CustomerDisplayData::idle());
+    }
+
+    // 400 connections held open and idle on the loopback: the bridge keeps at most its cap of them, and
+    // the main process's own update gets through at once.
+    void fourHundredIdleConnectionsDoNotKeepTheMainProcessOut()
+    {
+        BridgeRig rig;
+        std::vector<std::unique_ptr<QTcpSocket>> crowd;
+        for (int i = 0; i < 400; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, rig.port());
+            crowd.push_back(std::move(socket));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(crowd.begin(), crowd.end(),
+                                             [](const auto &s) { return s->state() != QAbstractSocket::ConnectingState; }),
+                                 20000);
+        QTRY_VERIFY(rig.server.connectionCount() > 0);
+        QVERIFY(rig.server.connectionCount() <= DisplayBridge::kMaxConnections);
+
+        QElapsedTimer clock;
+        clock.start();
+        runTask(postToDisplayBridge(rig.port(), QStringLiteral("update"), kBridgeToken, kOrderBody));
+        QVERIFY2(clock.elapsed() < DisplayBridge::kHeaderTimeout.count(), qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(rig.holder.data().mode, CustomerDisplayMode::Order);
+        QVERIFY(rig.server.connectionCount() <= DisplayBridge::kMaxConnections);
     }
 
     // {} shows the idle content and keeps the playlist; "ads" that is no object keeps it too.
@@ -253,7 +329,12 @@ private Q_SLOTS:
         QNetworkAccessManager http;
         http.setProxy(QNetworkProxy::NoProxy);
         QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/close").arg(rig.port())));
-        request.setRawHeader("X-Tillora-Display-Token", kBridgeToken);
+        for (const QByteArray &line : DisplayBridge::signedHeaders(kBridgeToken, "POST", "/close", DisplayBridge::newToken(), {})
+                                          .split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                request.setRawHeader(line.left(colon), line.mid(colon + 1).trimmed());
+        }
         QElapsedTimer clock;
         clock.start();
         QNetworkReply *reply = http.post(request, QByteArray());
