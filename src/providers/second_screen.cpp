@@ -1,5 +1,6 @@
 #include "providers/second_screen.h"
 
+#include "platform/child_process_tie.h"
 #include "providers/customer_display_controller.h"
 #include "services/ad_media_cache.h"
 #include "services/black_box.h"
@@ -125,10 +126,11 @@ QCoro::Task<bool> SecondScreen::ping()
         co_return false; // no display of ours was started
     const QByteArray token = m_token;
     try {
+        // Any other program on the port may answer 200; only ours can prove it knows the token, which
+        // never travels.
         auto request = postToDisplayBridge(m_options.port, QStringLiteral("health"), token);
-        const DisplayBridgeReply reply = co_await std::move(request);
-        // Any other server on the port may answer 200; ours proves it knows the token.
-        co_return reply.headers.value(QByteArray(DisplayBridge::kTokenHeader).toLower()) == token;
+        co_await std::move(request);
+        co_return true;
     } catch (...) {
         co_return false;
     }
@@ -189,6 +191,8 @@ QCoro::Task<> SecondScreen::openOnce(QPointer<CustomerDisplayController> control
         BlackBox::add(kTag, QStringLiteral("isolated process ready pid=%1").arg(m_process ? m_process->processId() : 0));
         follow(controller);
     }
+    m_failures = 0;
+    m_pushTimer.reset();
     co_await push();
 }
 
@@ -212,10 +216,17 @@ void SecondScreen::startProcess()
         BlackBox::add(kTag, QStringLiteral("isolated process exited code=%1").arg(code));
         if (m_process.get() != process)
             return;
-        // Pushes stop; the controller stays followed and the next open starts a new display.
+        // Pushes stop; the controller stays followed and the next open starts a new display. A display
+        // that went by itself leaves the guest with nothing: the cashier is told.
+        const bool wasOpen = m_windowOpen;
         m_windowOpen = false;
         m_token.clear();
+        m_pushTimer.reset();
+        if (wasOpen && !m_closing)
+            setReachable(false);
     });
+    // Ends with this process, a crash included, on every system.
+    connect(process, &QProcess::started, this, [process] { ChildProcessTie::tie(*process); });
     m_process->start();
 }
 
@@ -230,18 +241,50 @@ void SecondScreen::follow(CustomerDisplayController *controller)
 
 void SecondScreen::schedulePush()
 {
-    if (m_pushTimer)
+    m_dirty = true;
+    // A push under way sends the newest content again when it ends; a pending one (or a retry) will
+    // read it at its start.
+    if (m_pushTimer || m_pushing)
         return;
-    m_pushTimer = m_options.timers(kPushDelay, [this] {
+    armPush(kPushDelay);
+}
+
+void SecondScreen::armPush(std::chrono::milliseconds wait)
+{
+    m_pushTimer = m_options.timers(wait, [this] {
         m_pushTimer.reset();
         launch(push());
     });
+}
+
+std::chrono::milliseconds SecondScreen::retryDelay(int failures)
+{
+    // 150 ms, doubled at each failure in a row, at most 5 s.
+    const int doublings = std::clamp(failures - 1, 0, 6);
+    return std::min(kRetryDelay * (1 << doublings), kMaxRetryDelay);
+}
+
+void SecondScreen::setReachable(bool reachable)
+{
+    if (reachable == m_reachable)
+        return;
+    m_reachable = reachable;
+    BlackBox::add(kTag, reachable ? QStringLiteral("display answers again") : QStringLiteral("display unreachable"));
+    emit reachableChanged(reachable);
 }
 
 QCoro::Task<> SecondScreen::push()
 {
     if (!m_windowOpen || !m_controller)
         co_return;
+    if (m_pushing) {
+        // One push at a time: this one's content goes with the next.
+        m_dirty = true;
+        co_return;
+    }
+    QPointer<SecondScreen> self(this);
+    m_pushing = true;
+    m_dirty = false;
     const CustomerAdConfig ads = m_controller->ads();
     const QByteArray adsJson = jsonBytes(ads.toJson());
     Json body = Json::object();
@@ -251,6 +294,8 @@ QCoro::Task<> SecondScreen::push()
         // Files on disk instead of data URLs: the display reads them from the shared cache folder.
         auto materialize = materializeAdSources(ads.images);
         const QStringList images = co_await std::move(materialize);
+        if (!self)
+            co_return;
         CustomerAdConfig sent;
         sent.images = images;
         sent.secondsPerImage = ads.secondsPerImage;
@@ -265,20 +310,24 @@ QCoro::Task<> SecondScreen::push()
     } catch (...) {
         ok = false;
     }
+    if (!self)
+        co_return;
+    m_pushing = false;
     if (ok) {
         if (withAds)
             m_lastAdsJson = adsJson;
         m_failures = 0;
+        setReachable(true);
+        // What changed while this one was on its way.
+        if (m_dirty && !m_pushTimer && m_windowOpen && m_controller)
+            armPush(kPushDelay);
     } else if (m_windowOpen && m_controller) {
-        if (++m_failures >= kMaxFailures) {
-            detach(true);
-        } else {
-            // The retry reads the content anew, so it sends the latest.
-            m_pushTimer = m_options.timers(kRetryDelay, [this] {
-                m_pushTimer.reset();
-                launch(push());
-            });
-        }
+        ++m_failures;
+        if (m_failures >= kTellAfter)
+            setReachable(false);
+        // Never given up: tried again, less often, with the content of that moment.
+        m_pushTimer.reset();
+        armPush(retryDelay(m_failures));
     }
     emit pushed(ok);
 }
@@ -296,6 +345,7 @@ void SecondScreen::detach(bool forgetWindow)
 
 QCoro::Task<> SecondScreen::close()
 {
+    m_closing = true;
     try {
         detach(false);
         bool closed = false;
@@ -322,4 +372,7 @@ QCoro::Task<> SecondScreen::close()
     } catch (...) {
         ClientLog::reportIgnored(std::current_exception(), QStringLiteral("closing the customer display"));
     }
+    m_closing = false;
+    // Closed on purpose: nothing to warn about any more.
+    setReachable(true);
 }

@@ -1,15 +1,18 @@
 #pragma once
 // The customer-display window of the main process: a second process of the same program, started with
 // "--customer-display" and fed over the loopback bridge. It follows one CustomerDisplayController and
-// posts its content 30 ms after a change (changes in between travel together); a failed post is
-// tried again 150 ms later with the content of that moment, and the tenth failure in a row lets the
-// display go until the next open().
+// posts its content 30 ms after a change (changes in between travel together), one post at a time:
+// what changes while one is on its way goes in the next, read when it starts, so a slow display ends
+// on the newest content. A failed post is tried again with the content of that moment, 150 ms later
+// and twice as long after each further failure (at most 5 s), never given up; from the third failure
+// in a row, or when the display process ends by itself, reachableChanged(false) tells the cashier.
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <map>
@@ -47,7 +50,9 @@ public:
     static constexpr auto kPingInterval = std::chrono::milliseconds(100);
     static constexpr auto kPushDelay = std::chrono::milliseconds(30);
     static constexpr auto kRetryDelay = std::chrono::milliseconds(150);
-    static constexpr int kMaxFailures = 10;
+    static constexpr auto kMaxRetryDelay = std::chrono::milliseconds(5000);
+    // Failures in a row before the cashier is told.
+    static constexpr int kTellAfter = 3;
 
     using Options = SecondScreenOptions;
 
@@ -65,6 +70,10 @@ public:
     CustomerDisplayController *following() const { return m_controller; }
     bool windowOpen() const { return m_windowOpen; }
     int failures() const { return m_failures; }
+    // False while the display does not take what is sent (or ended by itself).
+    bool reachable() const { return m_reachable; }
+    // The wait before the next try after `failures` failed pushes in a row.
+    static std::chrono::milliseconds retryDelay(int failures);
     // The display process this instance started, while it runs.
     QProcess *process() const { return m_process.get(); }
 
@@ -74,6 +83,8 @@ signals:
     // An open ended; `failed` with its error kept for the calls that waited for it.
     void openFinished(bool failed);
     void pauseEnded(quint64 serial);
+    // The display stopped (false) or started again (true) taking the content.
+    void reachableChanged(bool reachable);
 
 private:
     QCoro::Task<> openOnce(QPointer<CustomerDisplayController> controller);
@@ -82,6 +93,8 @@ private:
     bool processRunning() const;
     void follow(CustomerDisplayController *controller);
     void schedulePush();
+    void armPush(std::chrono::milliseconds wait);
+    void setReachable(bool reachable);
     QCoro::Task<> push();
     void detach(bool forgetWindow);
     QCoro::Task<> pause(std::chrono::milliseconds wait);
@@ -97,6 +110,10 @@ private:
     std::unique_ptr<Debouncer::Timer> m_pushTimer;
     QByteArray m_lastAdsJson;
     int m_failures = 0;
+    bool m_pushing = false;
+    bool m_dirty = false;
+    bool m_reachable = true;
+    bool m_closing = false;
     bool m_opening = false;
     std::exception_ptr m_openError;
     std::map<quint64, std::unique_ptr<Debouncer::Timer>> m_pauses;

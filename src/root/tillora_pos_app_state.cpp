@@ -1,5 +1,7 @@
 #include "tillora_pos_app_state.h"
 
+#include "l10n.h"
+
 #include "providers/auth_provider.h"
 #include "providers/customer_display_controller.h"
 #include "providers/root_scope.h"
@@ -39,6 +41,14 @@ TilloraPosAppState::TilloraPosAppState(RootScope &scope, AppShell &shell, QObjec
     });
     connect(scope.auth(), &AuthProvider::changed, this, &TilloraPosAppState::onSessionChanged);
     onSessionChanged();
+    // The guest's screen that stops taking the bill is the cashier's to know about.
+    connect(&SecondScreen::instance(), &SecondScreen::reachableChanged, this, [this](bool reachable) {
+        if (reachable)
+            m_shell.messenger().toast(t(QStringLiteral("Màn hình phụ đã hoạt động lại")), false);
+        else
+            m_shell.messenger().toast(t(QStringLiteral("Màn hình phụ không phản hồi: khách có thể đang thấy nội dung cũ")),
+                                      true);
+    });
 }
 
 TilloraPosAppState::~TilloraPosAppState()
@@ -172,6 +182,9 @@ QCoro::Task<> TilloraPosAppState::runDisplayCheck(QString branchId)
                 co_await openDisplay(controller);
             } catch (...) {
                 ClientLog::reportIgnored(std::current_exception(), QStringLiteral("opening the customer display"));
+                // Not silently: the guest's screen stays dark (or shows another program's).
+                if (ticket)
+                    m_shell.messenger().toast(t(QStringLiteral("Màn hình phụ không khởi động được")), true);
             }
         }
         if (ticket)

@@ -1,18 +1,22 @@
-// The main process's side of the customer display: following the controller, 30 ms coalescing, the
-// retry and the detach after ten failures, opens one at a time, trusting only its own display, and
-// the real display process started, reused and closed.
+// The main process's side of the customer display: following the controller, 30 ms coalescing, one
+// push at a time with the newest content, the back-off that never gives up and tells the cashier,
+// opens one at a time, trusting only a display that proves it knows the token (which never travels),
+// and the real display process started, reused and closed.
 #include "platform/display_bridge_http.h"
 #include "providers/customer_display_controller.h"
 #include "providers/second_screen.h"
 #include "services/api_service.h"
+#include "services/black_box.h"
 #include "services/socket_service.h"
 #include "support/fake_debouncer_time.h"
 #include "support/run_task.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtTest/QTest>
 
 namespace {
@@ -84,6 +88,73 @@ struct SecondScreenRig
     }
 };
 
+// A display that proves itself as ours does and answers each update `delay` after its body came,
+// counting how many it holds at once.
+struct SlowDisplay
+{
+    QTcpServer server;
+    std::chrono::milliseconds delay;
+    QList<QByteArray> bodies;
+    int inFlight = 0;
+    int mostAtOnce = 0;
+
+    explicit SlowDisplay(std::chrono::milliseconds wait) : delay(wait)
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket *s = server.nextPendingConnection())
+                serve(s);
+        });
+    }
+    quint16 port() const { return server.serverPort(); }
+
+    void serve(QTcpSocket *s)
+    {
+        auto buffer = std::make_shared<QByteArray>();
+        auto headEnd = std::make_shared<qsizetype>(-1);
+        auto nonce = std::make_shared<QByteArray>();
+        auto length = std::make_shared<qint64>(0);
+        QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        QObject::connect(s, &QTcpSocket::readyRead, s, [=, this] {
+            *buffer += s->readAll();
+            if (*headEnd < 0) {
+                *headEnd = buffer->indexOf("\r\n\r\n");
+                if (*headEnd < 0)
+                    return;
+                bool expects = false;
+                for (const QByteArray &line : buffer->left(*headEnd).split('\n')) {
+                    const QByteArray l = line.trimmed();
+                    if (l.toLower().startsWith("x-tillora-display-nonce:"))
+                        *nonce = l.mid(l.indexOf(':') + 1).trimmed();
+                    if (l.toLower().startsWith("content-length:"))
+                        *length = l.mid(l.indexOf(':') + 1).trimmed().toLongLong();
+                    if (l.toLower().startsWith("expect:"))
+                        expects = true;
+                }
+                buffer->remove(0, *headEnd + 4);
+                if (expects) {
+                    s->write("HTTP/1.1 100 Continue\r\nX-Tillora-Display-Proof: "
+                             + DisplayBridge::answerProof(kScreenToken, *nonce, 100) + "\r\n\r\n");
+                }
+                ++inFlight;
+                mostAtOnce = std::max(mostAtOnce, inFlight);
+            }
+            if (buffer->size() < *length)
+                return;
+            const QByteArray body = buffer->left(*length);
+            buffer->clear();
+            *length = std::numeric_limits<qint64>::max(); // answered once
+            QTimer::singleShot(delay, s, [=, this] {
+                bodies.append(body);
+                --inFlight;
+                s->write("HTTP/1.1 200 OK\r\nX-Tillora-Display-Proof: " + DisplayBridge::answerProof(kScreenToken, *nonce, 200)
+                         + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                s->disconnectFromHost();
+            });
+        });
+    }
+};
+
 } // namespace
 
 class TestSecondScreen : public QObject
@@ -120,43 +191,85 @@ private Q_SLOTS:
         QCOMPARE(rig.time.pending(), 0);
     }
 
-    // A failed push is tried again 150 ms later with the content of that moment; a success in between
-    // counts from 0 again, and the tenth failure in a row lets the display go until the next open.
-    void failuresRetry_thenDetachAtTheTenth()
+    // A failed push is tried again with the content of that moment: 150 ms later, then twice as long
+    // after each further failure (at most 5 s), never given up. The third failure in a row tells the
+    // cashier; the next success says the display is back.
+    void failuresBackOff_neverStop_andTellTheCashier()
     {
         SecondScreenRig rig;
+        QSignalSpy told(rig.screen.get(), &SecondScreen::reachableChanged);
         runTask(rig.screen->open(&rig.display));
+        rig.pushes->clear();
         rig.refuse = true;
         rig.showCart(QStringLiteral("A"), 1);
         QVERIFY(!rig.pushAfter(30));
-        for (int failed = 2; failed <= 9; ++failed) {
-            QVERIFY(!rig.pushAfter(150));
-            QCOMPARE(rig.screen->failures(), failed);
+        const QList<qint64> waits{150, 300, 600, 1200, 2400, 4800, 5000, 5000, 5000, 5000, 5000, 5000};
+        for (int i = 0; i < waits.size(); ++i) {
+            QCOMPARE(qint64(SecondScreen::retryDelay(i + 1).count()), waits[i]);
+            // Not a moment early.
+            rig.time.advanceTo(rig.time.now + waits[i] - 1);
+            QCOMPARE(rig.pushes->count(), i + 1);
+            QVERIFY(!rig.pushAfter(1));
+            QCOMPARE(rig.screen->failures(), i + 2);
+            if (i == 0)
+                QCOMPARE(told.count(), 0);
         }
+        // Told once, still following.
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(told.at(0).at(0).toBool(), false);
+        QVERIFY(!rig.screen->reachable());
+        QCOMPARE(rig.screen->following(), &rig.display);
+        QVERIFY(rig.screen->windowOpen());
+
+        // The retry carries what changed meanwhile; the display takes it and the cashier hears so.
         rig.showCart(QStringLiteral("B"), 2);
-        QCOMPARE(rig.time.pending(), 1); // the retry carries the change
+        QCOMPARE(rig.time.pending(), 1);
         rig.refuse = false;
-        QVERIFY(rig.pushAfter(150));
+        QVERIFY(rig.pushAfter(5000));
         QCOMPARE(rig.screen->failures(), 0);
         QCOMPARE(bodyJson(rig.updates.last())["data"]["items"][0]["name"], "B");
-
+        QCOMPARE(told.count(), 2);
+        QCOMPARE(told.at(1).at(0).toBool(), true);
+        // Counting starts again: the next failure waits 150 ms.
         rig.refuse = true;
         rig.showCart(QStringLiteral("C"), 3);
         QVERIFY(!rig.pushAfter(30));
-        for (int failed = 2; failed <= 10; ++failed)
-            QVERIFY(!rig.pushAfter(150));
-        QCOMPARE(rig.screen->following(), nullptr);
-        QVERIFY(!rig.screen->windowOpen());
-        QCOMPARE(rig.time.pending(), 0);
-        rig.showCart(QStringLiteral("D"), 4);
-        QCOMPARE(rig.time.pending(), 0);
+        QVERIFY(!rig.pushAfter(150));
+        QCOMPARE(told.count(), 2);
+    }
 
-        // Only an open resumes it, with the latest content.
-        rig.refuse = false;
-        const qsizetype before = rig.updates.size();
-        runTask(rig.screen->open(&rig.display));
-        QCOMPARE(rig.updates.size(), before + 1);
-        QCOMPARE(bodyJson(rig.updates.last())["data"]["items"][0]["name"], "D");
+    // A display that takes 300 ms for each update, fed a scan every 40 ms: one update at a time, and the
+    // last one it gets is the last scan.
+    void aSlowDisplayEndsOnTheNewestContent()
+    {
+        SlowDisplay slow(std::chrono::milliseconds(300));
+        ApiService api{QStringLiteral("http://127.0.0.1:9"), std::nullopt, std::nullopt};
+        SocketService socket;
+        CustomerDisplayController display{&api, nullptr, &socket};
+        SecondScreen screen(SecondScreenOptions{.program = QStringLiteral("/nonexistent/tillora_desktop"),
+                                                .port = slow.port(),
+                                                .timers = {},
+                                                .token = kScreenToken});
+        runTask(screen.open(&display));
+        QSignalSpy pushes(&screen, &SecondScreen::pushed);
+        int scans = 0;
+        QTimer scanner;
+        scanner.setInterval(40);
+        connect(&scanner, &QTimer::timeout, this, [&] {
+            ++scans;
+            display.showRetailCart({CustomerLine{QStringLiteral("Món %1").arg(scans), {}, {}, scans, 1000, 1000.0 * scans}},
+                                   1000.0 * scans, 0, QStringLiteral("Giảm giá"), 0, 1000.0 * scans);
+            if (scans == 30)
+                scanner.stop();
+        });
+        scanner.start();
+        QTRY_VERIFY_WITH_TIMEOUT(scans == 30 && slow.inFlight == 0 && !pushes.isEmpty()
+                                     && bodyJson(slow.bodies.last())["data"]["items"][0]["qty"] == 30,
+                                 20000);
+        QCOMPARE(slow.mostAtOnce, 1);
+        // Far fewer updates than scans: the ones in between were never sent.
+        QVERIFY2(slow.bodies.size() < 30, qPrintable(QString::number(slow.bodies.size())));
+        QVERIFY(screen.reachable());
     }
 
     // A second open waits for the first, then runs whole: never two at once.
@@ -197,23 +310,34 @@ private Q_SLOTS:
         QVERIFY(rig.paths.isEmpty());
     }
 
-    // Something else on the port that answers 200 to anything, or a display with another token, is not
-    // taken for ours: nothing of the bill is posted to it.
-    void trustsOnlyAHealthAnswerWithItsToken()
+    // A squatter on the port that answers 200 to anything and echoes back whatever it is sent, or a
+    // display with another token: neither is taken for ours. The token never travels, and nothing of
+    // the bill reaches them.
+    void aSquatterOnThePortIsNeverFed()
     {
         SecondScreenRig rig;
-        QTcpServer impostor;
-        QVERIFY(impostor.listen(QHostAddress::LocalHost, 0));
+        QTcpServer squatter;
+        QVERIFY(squatter.listen(QHostAddress::LocalHost, 0));
         QByteArrayList received;
-        connect(&impostor, &QTcpServer::newConnection, this, [&] {
-            QTcpSocket *s = impostor.nextPendingConnection();
+        connect(&squatter, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *s = squatter.nextPendingConnection();
             connect(s, &QTcpSocket::readyRead, s, [&received, s] {
-                received.append(s->readAll());
-                s->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                const QByteArray request = s->readAll();
+                received.append(request);
+                // Every header it was sent, sent back, under the proof's name too.
+                QByteArray echo = "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n";
+                for (const QByteArray &line : request.split('\n')) {
+                    const qsizetype colon = line.indexOf(':');
+                    if (colon > 0) {
+                        echo += line.trimmed() + "\r\n";
+                        echo += "X-Tillora-Display-Proof:" + line.mid(colon + 1).trimmed() + "\r\n";
+                    }
+                }
+                s->write(echo + "Content-Length: 0\r\nConnection: close\r\n\r\n");
                 s->disconnectFromHost();
             });
         });
-        for (const quint16 port : {impostor.serverPort(), rig.server.port()}) {
+        for (const quint16 port : {squatter.serverPort(), rig.server.port()}) {
             SecondScreen screen(SecondScreenOptions{.program = QStringLiteral("/nonexistent/tillora_desktop"),
                                                     .port = port,
                                                     .timers = rig.time.timers(),
@@ -221,11 +345,46 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(std::exception, runTask(screen.open(&rig.display)));
             QVERIFY(!screen.windowOpen());
         }
+        // Our own screen, its display gone and a squatter on the port: its pushes fail, the bill is
+        // never sent there, and the cashier is told.
+        SecondScreen ours(SecondScreenOptions{.program = QStringLiteral("/nonexistent/tillora_desktop"),
+                                              .port = rig.server.port(),
+                                              .timers = rig.time.timers(),
+                                              .token = kScreenToken});
+        QSignalSpy told(&ours, &SecondScreen::reachableChanged);
+        runTask(ours.open(&rig.display));
+        QVERIFY(ours.windowOpen());
+        const quint16 port = rig.server.port();
+        rig.server.close();
+        QTcpServer squatterOnOurPort;
+        QVERIFY(squatterOnOurPort.listen(QHostAddress::LocalHost, port));
+        connect(&squatterOnOurPort, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *s = squatterOnOurPort.nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, s, [&received, s] {
+                received.append(s->readAll());
+                s->write("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+                s->disconnectFromHost();
+            });
+        });
+        rig.showCart(QStringLiteral("Trà đào"), 45000);
+        QSignalSpy pushes(&ours, &SecondScreen::pushed);
+        rig.time.advanceTo(rig.time.now + 30);
+        QTRY_COMPARE(pushes.count(), 1);
+        for (qint64 wait : {150, 300})
+        {
+            rig.time.advanceTo(rig.time.now + wait);
+            QTRY_COMPARE(pushes.count(), wait == 150 ? 2 : 3);
+        }
+        for (const QVariantList &push : pushes)
+            QCOMPARE(push.at(0).toBool(), false);
+        QCOMPARE(told.count(), 1);
         QVERIFY(!received.isEmpty());
-        for (const QByteArray &request : received)
-            QVERIFY2(request.startsWith("POST /health "), request.constData());
-        QCOMPARE(rig.paths, QList<QByteArray>{"/health"});
-        QVERIFY(rig.updates.isEmpty());
+        for (const QByteArray &request : received) {
+            QVERIFY2(!request.contains(kScreenToken), request.constData());
+            QVERIFY2(!request.contains("another-token"), request.constData());
+            QVERIFY2(!request.contains("Tr\xc3\xa0 \xc4\x91\xc3\xa0o"), request.constData()); // no bill
+        }
+        QCOMPARE(rig.paths, (QList<QByteArray>{"/health", "/health", "/update"}));
     }
 
     // The real program: started once with "--customer-display", found again by the next open, ended
@@ -246,6 +405,13 @@ private Q_SLOTS:
 
         runTask(screen.open(&display));
         QCOMPARE(screen.process()->processId(), pid);
+        // The guest reads the app's own typeface: the display process loaded it.
+        const QString trail = BlackBox::_dir() + QStringLiteral("/bb_display_current.log");
+        const auto trailText = [&] {
+            QFile file(trail);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(trailText().contains(QStringLiteral("font Be Vietnam Pro")), qPrintable(trail), 10000);
 
         runTask(screen.close());
         QCOMPARE(ended.count(), 1);
