@@ -36,6 +36,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QGuiApplication>
 #include <QSignalBlocker>
 #include <QUrl>
 #include <qcoro/qcorosignal.h>
@@ -177,6 +178,12 @@ QCoro::Task<> runCustomerDisplay(AppHost *host)
     if (!CustomerDisplayBridge::start())
         co_return;
     BlackBox::init(QStringLiteral("display"));
+    // The guest reads the app's own typeface, as the cashier does, not whatever the system has.
+    {
+        const QSignalBlocker quiet(QCoreApplication::instance());
+        TilloraTheme::loadFonts(true);
+    }
+    BlackBox::add(QStringLiteral("display"), QStringLiteral("font ") + QGuiApplication::font().family());
     const ScreenEntry *display = ScreenRegistry::find(QStringLiteral("customer-display"));
     if (!display)
         co_return;
