@@ -102,6 +102,7 @@ CustomerDisplayData CustomerDisplayData::fromJson(const Json &json)
     data.discount = R::amount(json, "discount");
     data.tax = R::amount(json, "tax");
     data.total = R::amount(json, "total");
+    data.paidBefore = R::amount(json, "paidBefore");
     data.discountLabel = present(json, "discountLabel") ? R::text(json, "discountLabel") : t(kDiscountLabel);
     data.paymentMethod = R::text(json, "paymentMethod");
     data.qrData = R::text(json, "qrData");
@@ -124,6 +125,8 @@ Json CustomerDisplayData::toJson() const
     out["discount"] = discount;
     out["tax"] = tax;
     out["total"] = total;
+    if (paidBefore != 0)
+        out["paidBefore"] = paidBefore;
     out["discountLabel"] = sstr(discountLabel);
     out["paymentMethod"] = sstr(paymentMethod);
     out["qrData"] = sstr(qrData);

@@ -48,7 +48,10 @@ struct CustomerDisplayData
     double subtotal = 0;
     double discount = 0;
     double tax = 0;
+    // What the guest is asked to pay: the bill's total less what was paid before.
     double total = 0;
+    // Paid on this bill before (earlier parts); 0 for none.
+    double paidBefore = 0;
     QString discountLabel = kDiscountLabel;
     QString paymentMethod;
     QString qrData;

@@ -1,12 +1,14 @@
 #include "providers/customer_display_controller.h"
 
 #include "providers/pos_provider.h"
+#include "providers/pos_totals.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
 #include "services/client_log.h"
 #include "services/socket_service.h"
 #include "utils/json_read.h"
 
+#include <algorithm>
 #include <cmath>
 
 CustomerDisplayController::CustomerDisplayController(ApiService *api, QObject *parent, SocketService *socket)
@@ -73,6 +75,7 @@ void CustomerDisplayController::attach(PosProvider *pos)
     if (m_posConnection)
         disconnect(m_posConnection);
     m_pos = pos;
+    m_shiftOpen.reset();
     if (pos)
         m_posConnection = connect(pos, &PosProvider::changed, this, &CustomerDisplayController::onPos);
     onPos();
@@ -80,8 +83,29 @@ void CustomerDisplayController::attach(PosProvider *pos)
 
 void CustomerDisplayController::onPos()
 {
+    // A shift that closes leaves no bill for the guest to read; the next one that opens brings the
+    // till's bill back.
+    if (m_pos && m_pos->shiftState()) {
+        const bool open = m_pos->currentShift().has_value();
+        const std::optional<bool> before = m_shiftOpen;
+        m_shiftOpen = open;
+        if (before && *before && !open) {
+            showIdle();
+            return;
+        }
+        if (before && !*before && open && m_suspended) {
+            resumeSalesMirror();
+            return;
+        }
+    }
     if (!m_paymentShown && !m_retailActive && !m_suspended)
         rebuildFromPos();
+}
+
+void CustomerDisplayController::sessionEnded()
+{
+    // Nobody at the till: the last table's bill and QR leave the guest's screen.
+    showIdle();
 }
 
 void CustomerDisplayController::rebuildFromPos()
@@ -95,12 +119,20 @@ void CustomerDisplayController::rebuildFromPos()
     }
     CustomerDisplayData data;
     data.mode = CustomerDisplayMode::Order;
-    for (const CartItemPtr &item : cart)
+    QList<VatLine> vatLines;
+    for (const CartItemPtr &item : cart) {
         data.items.append(lineOf(*item));
+        vatLines.append(VatLine{item->unitPrice() * item->qty, item->menuItem.vatRate});
+    }
+    // The till's own figures: the bill as the server priced it (promotions, vouchers) and what was
+    // paid on it already, so the guest reads what the cashier asks.
+    const double billTotal = std::max(0.0, m_pos->displayTotal());
+    const double paid = std::max(0.0, m_pos->paidTotal());
     data.subtotal = m_pos->cartSubtotal();
-    data.discount = m_pos->discount();
-    data.tax = m_pos->cartVat();
-    data.total = m_pos->cartTotal();
+    data.discount = m_pos->displayDiscount();
+    data.tax = containedVat(vatLines, data.subtotal, billTotal);
+    data.paidBefore = std::min(paid, billTotal);
+    data.total = std::max(0.0, billTotal - paid);
     data.discountLabel = QStringLiteral("Giảm giá");
     setData(std::move(data));
 }

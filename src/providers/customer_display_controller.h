@@ -52,6 +52,8 @@ public:
     void resume();
     // Nothing but the advertisements, and the sale stops reaching the display.
     void showIdle();
+    // The cashier signed out: the display goes idle until a selling screen resumes the mirror.
+    void sessionEnded();
     void resumeSalesMirror();
     // Stops following the provider and the socket; no notification after it.
     void dispose();
@@ -84,6 +86,8 @@ private:
     bool m_paymentShown = false;
     std::optional<QString> m_paymentOrderId;
     bool m_suspended = false;
+    // Whether the attached provider's shift was open at its last change; none before one was read.
+    std::optional<bool> m_shiftOpen;
     bool m_retailActive = false;
     std::optional<CustomerDisplayData> m_retailData;
     bool m_disposed = false;

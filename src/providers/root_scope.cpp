@@ -126,6 +126,15 @@ CustomerDisplayController *RootScope::customerDisplay()
     if (!m_display) {
         m_display = new CustomerDisplayController(m_api, this);
         m_display->attach(pos());
+        // A sign-out takes the last bill off the guest's screen.
+        AuthProvider *session = auth();
+        auto signedIn = std::make_shared<bool>(session->hasToken());
+        connect(session, &AuthProvider::changed, m_display, [display = m_display, session, signedIn] {
+            const bool now = session->hasToken();
+            if (*signedIn && !now)
+                display->sessionEnded();
+            *signedIn = now;
+        });
     }
     return m_display;
 }

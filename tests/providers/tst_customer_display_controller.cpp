@@ -4,6 +4,7 @@
 // the store's settings (the sandbox plays the server).
 #include "providers/customer_display_controller.h"
 #include "providers/pos_provider.h"
+#include "services/api/pos_api.h"
 #include "services/api_service.h"
 #include "services/socket_service.h"
 #include "support/json_test_util.h"
@@ -192,6 +193,97 @@ private Q_SLOTS:
         rig.display.showRetailCart(lines, 20000, 0, {}, 0, 20000);
         rig.display.clearRetailMirror();
         QCOMPARE(rig.display.data().items[0].name, QStringLiteral("Cà phê"));
+    }
+
+    // The guest reads what the till asks: the bill as the server priced it (a voucher) less what was
+    // paid on it before, both as the server has them. Three phở (195.000đ) at table A1 of the sandbox.
+    void mirrorsTheTillsOwnTotals_data()
+    {
+        QTest::addColumn<QString>("voucher");
+        QTest::addColumn<qint64>("paidFirst");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("asked");
+        QTest::newRow("a 30.000đ voucher") << QStringLiteral("v-giam30k") << qint64(0) << 30000.0 << 165000.0;
+        QTest::newRow("50.000đ paid before") << QString() << qint64(50000) << 0.0 << 145000.0;
+    }
+    void mirrorsTheTillsOwnTotals()
+    {
+        QFETCH(QString, voucher);
+        QFETCH(qint64, paidFirst);
+        QFETCH(double, discount);
+        QFETCH(double, asked);
+        sandbox::reset();
+        const Json login = {{"username", "thungan.lan"}, {"pin", "1357"}, {"branch_id", "sala"}};
+        const sandbox::Reply signedIn = sandbox::request("POST", QStringLiteral("/api/login"), login);
+        QCOMPARE(signedIn.status, 200);
+        ApiService api(sandbox::baseUrl(), QStringLiteral("sala"), qstr(signedIn.json["token"].get<std::string>()));
+        SocketService socket;
+        PosProvider pos(&api);
+        CustomerDisplayController display(&api, nullptr, &socket);
+        display.attach(&pos);
+        runTask(pos.openShiftCounts(Json::object(), 0, QStringLiteral("morning"), false));
+        runTask(pos.loadFloor());
+        for (const TableModel &t : pos.tables()) {
+            if (t.id == u"t-a1")
+                runTask(pos.selectTable(t));
+        }
+        MenuItem pho;
+        for (const Json &item : runTask(api.pos().getMenu())) {
+            if (item.value("id", "") == "m-pho-bo")
+                pho = MenuItem::fromJson(item);
+        }
+        QCOMPARE(pho.price, 65000.0);
+        for (int i = 0; i < 3; ++i)
+            pos.addToCart(pho);
+        runTask(pos.submitOrder());
+        runTask(pos.confirmActiveOrder());
+        const QString orderId = pos.activeOrderId().value_or(QString());
+        QVERIFY(!orderId.isEmpty());
+        if (!voucher.isEmpty()) {
+            pos.setOrderVoucher(voucher);
+            runTask(pos.refreshDiscountPreview());
+        }
+        if (paidFirst > 0) {
+            Json line = Json::object();
+            line["method"] = "cash";
+            line["amount"] = paidFirst;
+            line["reference"] = "";
+            Json body = Json::object();
+            body["idempotency_key"] = "display-part-1";
+            body["lines"] = Json::array({line});
+            const Json reply = runTask(api.pos().payOrder(orderId, body));
+            QCOMPARE(reply.value("fully_settled", true), false);
+            runTask(pos.refreshActiveOrder());
+        }
+        // The till's own figures and the server's agree; the guest reads the same.
+        QCOMPARE(pos.displayTotal() - pos.paidTotal(), asked);
+        const CustomerDisplayData &shown = display.data();
+        QCOMPARE(shown.mode, CustomerDisplayMode::Order);
+        QCOMPARE(shown.subtotal, 195000.0);
+        QCOMPARE(shown.discount, discount);
+        QCOMPARE(shown.total, asked);
+        QCOMPARE(shown.paidBefore, double(paidFirst));
+        // The VAT (8 %) the bill's total holds.
+        QCOMPARE(shown.tax, double(qRound64((195000.0 - discount) - (195000.0 - discount) / 1.08)));
+        if (paidFirst > 0) {
+            const Json order = runTask(api.pos().getOrder(orderId));
+            QCOMPARE(order.value("remaining_due", 0.0), asked);
+        }
+    }
+
+    // Nobody at the till, or no shift: the last bill leaves the guest's screen. The next shift or a
+    // selling screen brings the bill back.
+    void aClosedShiftOrASignOutBlanksTheDisplay()
+    {
+        DisplayRig rig;
+        rig.addCoffee();
+        QCOMPARE(rig.display.data().mode, CustomerDisplayMode::Order);
+        rig.display.sessionEnded();
+        QCOMPARE(rig.display.data(), CustomerDisplayData::idle());
+        rig.addCoffee();
+        QCOMPARE(rig.display.data(), CustomerDisplayData::idle());
+        rig.display.resumeSalesMirror();
+        QCOMPARE(rig.display.data().mode, CustomerDisplayMode::Order);
     }
 
     // While suspended (the settings screen is open) sales do not reach the display.

@@ -14,6 +14,7 @@
 #include "utils/json_read.h"
 #include "widgets/sales/manual_confirm_dialog_state.h"
 
+#include <algorithm>
 #include <QPointer>
 
 using namespace CheckoutSupport;
@@ -182,7 +183,9 @@ QCoro::Task<> CheckoutDialogState::loadQr()
     const QString method = m_methodKey;
     const int generation = m_qrGeneration;
     startAutoWaitTimer();
-    const double qrAmount = amounts().pending;
+    // What is left to collect, never more: an amount typed before the bank paid a part may be stale.
+    const CheckoutRules::Amounts due = amounts();
+    const double qrAmount = due.remain > 0 ? std::min(due.pending, due.remain) : due.pending;
     m_qrLoading = true;
     m_qrError.reset();
     Json placeholder = Json::object();
@@ -195,7 +198,11 @@ QCoro::Task<> CheckoutDialogState::loadQr()
     Json reply;
     std::exception_ptr failure;
     try {
-        reply = co_await m_api.retail().orderPaymentQr(*orderId, method);
+        // The QR asks what is due now (after a cash part), so the guest's screen and the bank agree.
+        const qint64 wanted = qint64(CheckoutRules::roundDong(qrAmount));
+        auto asking = m_api.retail().orderPaymentQr(*orderId, method,
+                                                    wanted > 0 ? std::optional<qint64>(wanted) : std::nullopt);
+        reply = co_await std::move(asking);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -215,9 +222,14 @@ QCoro::Task<> CheckoutDialogState::loadQr()
     emit referenceTextChanged();
     emit qrChanged();
     if (m_services.display) {
-        const double vat = amounts().vatPayable;
+        // The guest reads the amount the QR itself asks, and the VAT share of that part.
+        const Json &asked = at(reply, "amount");
+        const double shown = asked.is_number() && asked.get<double>() > 0 ? asked.get<double>() : qrAmount;
+        const CheckoutRules::Amounts sums = amounts();
+        const double vat = sums.payable > 0 ? CheckoutRules::roundDong(sums.vatPayable * std::min(1.0, shown / sums.payable))
+                                            : 0;
         m_services.display->showPayment(t(QStringLiteral("Chuyển khoản QR")), checkoutQrContentOf(reply),
-                                        textOf(reply, "imageUrl"), qrAmount - vat, vat, qrAmount, orderId);
+                                        textOf(reply, "imageUrl"), shown - vat, vat, shown, orderId);
     }
 }
 
@@ -317,6 +329,9 @@ void CheckoutDialogState::followPaidTotal(const Json &order)
     // The transfer covers all the lines taken here leave: the guest's screen stops asking for it.
     if (m_services.display && m_services.display->paymentShown() && amounts().remain <= 0)
         m_services.display->markPaid();
+    // Part of it only: a new QR for the rest, on the till and on the guest's screen.
+    else if (isQr() && amounts().remain > 0)
+        refreshQr();
 }
 
 void CheckoutDialogState::setConfirmingTransfer(bool on)

@@ -161,8 +161,15 @@ Rectangle {
             size: panel.bodySize
         }
         TotalRow {
+            objectName: "orderPaidBefore"
+            visible: panel.state.showPaidBefore
+            label: L10n.t("Đã thanh toán")
+            value: panel.state.paidBeforeText
+            size: panel.bodySize
+        }
+        TotalRow {
             objectName: "orderTotal"
-            label: L10n.t("TỔNG CỘNG")
+            label: panel.state.showPaidBefore ? L10n.t("CÒN PHẢI TRẢ") : L10n.t("TỔNG CỘNG")
             value: panel.state.totalText
             size: Math.round(TilloraTheme.font(TilloraTheme.HeadlineMedium).pixelSize * panel.unit)
             strong: true

@@ -37,7 +37,7 @@ QString sampleAdvert()
 CustomerDisplayData sampleContent(const QString &variant)
 {
     CustomerDisplayData data;
-    if (variant == QLatin1String("order")) {
+    if (variant == QLatin1String("order") || variant == QLatin1String("part-paid")) {
         data.mode = CustomerDisplayMode::Order;
         data.items = {
             {QStringLiteral("Cà phê sữa đá"), QStringLiteral("Size L · Ít đá"), {}, 2, 29000, 68000},
@@ -51,6 +51,11 @@ CustomerDisplayData sampleContent(const QString &variant)
         data.discountLabel = QStringLiteral("Giảm giá");
         data.tax = 16557;
         data.total = 223500;
+        if (variant == QLatin1String("part-paid")) {
+            // 100.000đ of it paid before: the guest reads what is left.
+            data.paidBefore = 100000;
+            data.total = 123500;
+        }
     } else if (variant == QLatin1String("payment")) {
         data.mode = CustomerDisplayMode::Payment;
         data.paymentMethod = QStringLiteral("Chuyển khoản QR");
@@ -82,8 +87,10 @@ const ScreenRegistration customerDisplayRegistration({
         return state;
     },
     // Default: idle without advertisements (the logo); "ads": idle with one; "order", "payment" (a QR
-    // drawn from its text) and "paid" beside the advertisement.
-    .shotVariants = {QStringLiteral("ads"), QStringLiteral("order"), QStringLiteral("payment"), QStringLiteral("paid")},
+    // drawn from its text) and "paid" beside the advertisement; "part-paid": the order after a part
+    // was paid.
+    .shotVariants = {QStringLiteral("ads"), QStringLiteral("order"), QStringLiteral("part-paid"), QStringLiteral("payment"),
+                     QStringLiteral("paid")},
     .prepareShot = [](ShotContext &shot) -> QCoro::Task<> {
         shot.args.insert(QStringLiteral("sample"), shot.variant);
         co_return;

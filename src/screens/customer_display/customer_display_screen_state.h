@@ -34,6 +34,8 @@ class CustomerDisplayScreenState : public QObject
     Q_PROPERTY(QString discountLabel READ discountLabel NOTIFY contentChanged)
     Q_PROPERTY(QString discountText READ discountText NOTIFY contentChanged)
     Q_PROPERTY(QString totalText READ totalText NOTIFY contentChanged)
+    Q_PROPERTY(bool showPaidBefore READ showPaidBefore NOTIFY contentChanged)
+    Q_PROPERTY(QString paidBeforeText READ paidBeforeText NOTIFY contentChanged)
     // The payment card: title, the QR picture ("data" decoded here, "web" loaded, "code" drawn from
     // qrText), amount, the subtotal and VAT row (tax above 0 only) and the thanks of the banner.
     Q_PROPERTY(QString paymentTitle READ paymentTitle NOTIFY contentChanged)
@@ -85,6 +87,9 @@ public:
     QString discountLabel() const { return m_data.discountLabel; }
     QString discountText() const { return QStringLiteral("- ") + moneyText(m_data.discount); }
     QString totalText() const { return moneyText(m_data.total); }
+    // Parts paid before: the total row then names what is left to pay.
+    bool showPaidBefore() const { return m_data.paidBefore > 0; }
+    QString paidBeforeText() const { return QStringLiteral("- ") + moneyText(m_data.paidBefore); }
     QString paymentTitle() const;
     QString qrKind() const;
     QString qrImageUrl() const { return m_data.qrImageUrl; }

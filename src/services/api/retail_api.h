@@ -55,7 +55,8 @@ public:
     QCoro::Task<void> printRetailPreview(Json preview);
     QCoro::Task<Json> createRetailDraft(Json draft);
     QCoro::Task<Json> retailCheckout(Json checkout);
-    QCoro::Task<Json> orderPaymentQr(QString orderId, QString method);
+    // `amount`, when given, asks a QR of that part of what is due (a cash part taken already).
+    QCoro::Task<Json> orderPaymentQr(QString orderId, QString method, std::optional<qint64> amount = std::nullopt);
     QCoro::Task<Json> orderPaymentIntent(QString orderId);
     QCoro::Task<void> cancelOrderPaymentIntent(QString orderId);
     QCoro::Task<Json> getPayosPaymentStatus(QString paymentCode);

@@ -28,7 +28,9 @@ private Q_SLOTS:
         QTest::newRow("idle with an advertisement")
             << "ads" << QStringList{"adCanvas", "adLayerB"} << QStringList{"adFallback", "orderPanel", "paidBanner"};
         QTest::newRow("order") << "order" << QStringList{"adCanvas", "orderPanel", "orderLines", "orderTotal"}
-                               << QStringList{"orderEmpty", "paymentCard", "paidBanner", "adFallback"};
+                               << QStringList{"orderEmpty", "orderPaidBefore", "paymentCard", "paidBanner", "adFallback"};
+        QTest::newRow("order, part paid") << "part-paid" << QStringList{"orderPanel", "orderPaidBefore", "orderTotal"}
+                                          << QStringList{"paymentCard", "paidBanner"};
         QTest::newRow("payment") << "payment" << QStringList{"adCanvas", "paymentCard", "paymentQrCode", "paymentTaxLine"}
                                  << QStringList{"orderPanel", "paidBanner", "paymentQrImage"};
         QTest::newRow("paid") << "paid" << QStringList{"paidBanner", "paidThanks"}
@@ -60,6 +62,11 @@ private Q_SLOTS:
             QCOMPARE(view.find(QStringLiteral("orderLines"))->property("count").toInt(), 4);
             // The advertisements take 5 of 11 parts of the width.
             QCOMPARE(view.find(QStringLiteral("adCanvas"))->width(), qRound(1280 * 5 / 11.0));
+        }
+        if (sample == QLatin1String("part-paid")) {
+            QCOMPARE(view.find(QStringLiteral("orderPaidBefore"))->property("value").toString(), QStringLiteral("- 100.000đ"));
+            QCOMPARE(view.find(QStringLiteral("orderTotal"))->property("label").toString(), QStringLiteral("CÒN PHẢI TRẢ"));
+            QCOMPARE(view.find(QStringLiteral("orderTotal"))->property("value").toString(), QStringLiteral("123.500đ"));
         }
         if (sample == QLatin1String("payment"))
             QVERIFY(view.find(QStringLiteral("paymentQrCode"))->property("modules").toInt() >= 21);
