@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QUrl>
 
@@ -32,6 +34,15 @@ QString stringUnder(const QVariantMap &map, const QString &key)
 } // namespace
 
 namespace PrintText {
+
+QFont printFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Consolas"), QStringLiteral("JetBrains Mono")});
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(kFontSize);
+    return font;
+}
 
 QStringList splitLines(const QString &text)
 {
@@ -62,6 +73,28 @@ QList<QStringList> pages(const QStringList &lines, int perPage)
     return out;
 }
 
+QStringList rows(const QStringList &lines, const QFont &font, double width)
+{
+    QStringList out;
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (const QString &line : lines) {
+        if (line.isEmpty()) {
+            out.append(QString());
+            continue;
+        }
+        QTextLayout layout(line, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+            row.setLineWidth(width);
+            out.append(line.mid(row.textStart(), row.textLength()));
+        }
+        layout.endLayout();
+    }
+    return out;
+}
+
 bool paint(QPagedPaintDevice &device, const QStringList &lines)
 {
     const QPageLayout layout = device.pageLayout();
@@ -84,15 +117,15 @@ bool paint(QPagedPaintDevice &device, const QStringList &lines)
     painter.scale(scale, scale);
     painter.translate(-printableUnits.x(), -printableUnits.y());
 
-    QFont font;
-    font.setFamilies({QStringLiteral("Consolas"), QStringLiteral("JetBrains Mono")});
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(kFontSize);
+    const QFont font = printFont();
     painter.setFont(font);
-    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-
-    const QList<QStringList> chunks = pages(lines, linesPerPage(printableUnits.height()));
+    // Pages are filled with the rows the lines take once wrapped, never more than the page holds: a
+    // long line that wraps takes its rows from the page's budget, and nothing runs past the foot.
+    const QStringList laidOut = rows(lines, font, textBox.width());
+    const double pitch = std::max(1.0, QFontMetricsF(font).lineSpacing());
+    const int fit = std::max(1, int(textBox.height() / pitch));
+    const int perPage = std::max(1, std::min(linesPerPage(printableUnits.height()), fit));
+    const QList<QStringList> chunks = pages(laidOut, perPage);
     for (qsizetype i = 0; i < chunks.size(); ++i) {
         if (i > 0 && !device.newPage()) {
             painter.end();
@@ -102,7 +135,11 @@ bool paint(QPagedPaintDevice &device, const QStringList &lines)
         painter.setPen(Qt::black);
         painter.save();
         painter.setClipRect(pageUnits);
-        painter.drawText(textBox, chunks[i].join(u'\n'), option);
+        double y = textBox.y();
+        for (const QString &row : chunks[i]) {
+            painter.drawText(QRectF(textBox.x(), y, textBox.width(), pitch), Qt::AlignLeft | Qt::AlignTop, row);
+            y += pitch;
+        }
         painter.restore();
     }
     return painter.end();

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QFont;
 class QPagedPaintDevice;
 
 // Page layout in 1/96 inch, the units of the print system the layout was made for.
@@ -25,11 +26,17 @@ inline constexpr int kFontSize = 12;
 // The text's lines: split at line feeds, one carriage return before each dropped; a line feed at the
 // end adds no empty line; at least one (empty) line.
 QStringList splitLines(const QString &text);
-// How many lines a page of this printable height takes; a line that wraps on paper counts once.
+// How many rows a page of this printable height takes at most.
 int linesPerPage(double printableHeight);
 // The lines in pages of `perPage` (the last holds the rest).
 QList<QStringList> pages(const QStringList &lines, int perPage);
-// Paints the lines on `device` (a PDF writer or a printer), a page per chunk, in its page layout.
+// The monospaced font of the printed text.
+QFont printFont();
+// The rows `lines` take in `font` on a text box `width` wide: a line that wraps takes several, an
+// empty line one.
+QStringList rows(const QStringList &lines, const QFont &font, double width);
+// Paints the lines on `device` (a PDF writer or a printer) in its page layout, each page filled with
+// the rows the lines take once wrapped, as many as fit (at most the budget of linesPerPage).
 // False when painting could not start.
 bool paint(QPagedPaintDevice &device, const QStringList &lines);
 } // namespace PrintText

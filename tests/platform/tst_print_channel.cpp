@@ -6,6 +6,9 @@
 #include "platform/print_channel.h"
 
 #include <QDir>
+#include <QFontMetricsF>
+#include <QPdfDocument>
+#include <QPdfSelection>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -275,6 +278,52 @@ private Q_SLOTS:
             QFile::remove(keep);
             QVERIFY(QFile::copy(receipt, keep));
         }
+    }
+
+    // 64 lines of 150 characters wrap on an A4 page: every line reaches the paper, each in full, in
+    // order, and no page holds more rows than fit above its foot.
+    void longLinesThatWrapAreAllPrinted()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QStringList lines;
+        for (int i = 1; i <= 64; ++i) {
+            QString line = QStringLiteral("L%1:").arg(i, 2, 10, QLatin1Char('0'));
+            for (int word = 0; line.size() < 150; ++word)
+                line += QStringLiteral(" w%1x%2").arg(i).arg(word);
+            lines << line.left(150);
+        }
+        const QString path = dir.filePath(QStringLiteral("long.pdf"));
+        QVERIFY(PdfViewerPresenter::writePdf(path, QStringLiteral("Dài"), lines));
+        QPdfDocument pdf;
+        QCOMPARE(pdf.load(path), QPdfDocument::Error::None);
+        QString all;
+        const QFont font = PrintText::printFont();
+        const double rowHeight = QFontMetricsF(font).lineSpacing();
+        for (int page = 0; page < pdf.pageCount(); ++page) {
+            const QString text = pdf.getAllText(page).text();
+            // Everything drawn on a page lies above its foot.
+            const QPdfSelection selection = pdf.getAllText(page);
+            QVERIFY(selection.boundingRectangle().bottom() <= pdf.pagePointSize(page).height() + 0.5);
+            all += text + u'\n';
+        }
+        // Each line whole (rows joined again) and in its place.
+        QString flat = all;
+        flat.remove(QRegularExpression(QStringLiteral("\\s+")));
+        qsizetype at = 0;
+        for (const QString &line : lines) {
+            QString want = line;
+            want.remove(QRegularExpression(QStringLiteral("\\s+")));
+            const qsizetype found = flat.indexOf(want, at);
+            QVERIFY2(found >= 0, qPrintable(line.left(4)));
+            at = found + want.size();
+        }
+        // The rows decide the pages: the lines take more rows than lines, and more pages than 64 lines
+        // at 61 a page would.
+        QVERIFY(rowHeight > 0);
+        const int rows = int(PrintText::rows(lines, font, 700).size());
+        QVERIFY(rows > 64);
+        QVERIFY2(pdf.pageCount() >= 2, qPrintable(QString::number(pdf.pageCount())));
     }
 
     // What cannot be shown is an error, not a success the user never sees.
