@@ -3,7 +3,10 @@
 // The customer display end to end: the real display program on an X server with two screens (Xvfb),
 // started and fed by the application while a cashier puts a dish on a table's bill. The display
 // covers the second screen and changes from the idle view to the bill; the first screen stays as it
-// was. Pictures: build/journey/display-NN-<step>.png (the POS) and display-screen-<n>-<step>.png.
+// was. At the check-out the guest's screen is read as a guest reads it: the amount from its picture
+// (tesseract) and the amount inside its QR (zbar) agree with what the till asks, after a cash part and
+// after the bank paid part of a QR. Pictures: build/journey/display-NN-<step>.png (the POS) and
+// display-screen-<n>-<step>.png.
 #include "journey_app.h"
 #include "x_screens.h"
 #include "providers/customer_display_controller.h"
@@ -14,6 +17,7 @@
 #include "ui/screen_context.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QQuickView>
 #include <QScreen>
@@ -22,7 +26,80 @@
 #include <QTcpServer>
 #include <QtTest/QTest>
 
+#ifdef TILLORA_HAVE_ZBAR
+#include <zbar.h>
+using namespace zbar;
+#endif
+
 using journey::JourneyApp;
+
+namespace {
+
+#ifdef TILLORA_HAVE_ZBAR
+// The QR codes in a picture: their text and the rectangle each covers.
+QList<std::pair<QString, QRect>> displayQrCodes(const QImage &picture)
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    QByteArray raw;
+    for (int y = 0; y < grey.height(); ++y)
+        raw.append(reinterpret_cast<const char *>(grey.constScanLine(y)), grey.width());
+    zbar_image_scanner_t *scanner = zbar_image_scanner_create();
+    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 1);
+    zbar_image_t *image = zbar_image_create();
+    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+    zbar_image_set_size(image, unsigned(grey.width()), unsigned(grey.height()));
+    zbar_image_set_data(image, raw.constData(), unsigned(raw.size()), nullptr);
+    zbar_scan_image(scanner, image);
+    QList<std::pair<QString, QRect>> out;
+    for (const zbar_symbol_t *symbol = zbar_image_first_symbol(image); symbol; symbol = zbar_symbol_next(symbol)) {
+        QRect box;
+        for (unsigned i = 0; i < zbar_symbol_get_loc_size(symbol); ++i)
+            box |= QRect(zbar_symbol_get_loc_x(symbol, i), zbar_symbol_get_loc_y(symbol, i), 1, 1);
+        out.append({QString::fromUtf8(zbar_symbol_get_data(symbol), int(zbar_symbol_get_data_length(symbol))), box});
+    }
+    zbar_image_destroy(image);
+    zbar_image_scanner_destroy(scanner);
+    return out;
+}
+#endif
+
+// The amount (field 54) of a bank-transfer QR's text; -1 when it has none.
+qint64 displayQrAmount(const QString &payload)
+{
+    for (qsizetype at = 0; at + 4 <= payload.size();) {
+        const QString id = payload.mid(at, 2);
+        bool ok = false;
+        const int length = payload.mid(at + 2, 2).toInt(&ok);
+        if (!ok)
+            return -1;
+        if (id == u"54")
+            return payload.mid(at + 4, length).toLongLong();
+        at += 4 + length;
+    }
+    return -1;
+}
+
+// The first amount ("25.000") that tesseract reads in the picture; -1 when it reads none.
+qint64 displayTextAmount(const QImage &band, const QString &keepAs)
+{
+    const QString file = keepAs;
+    if (!band.scaled(band.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(file))
+        return -1;
+    QProcess ocr;
+    ocr.start(QStringLiteral("tesseract"), {file, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("6")});
+    if (!ocr.waitForFinished(60000) || ocr.exitCode() != 0)
+        return -1;
+    const QString text = QString::fromUtf8(ocr.readAllStandardOutput());
+    static const QRegularExpression amount(QStringLiteral("(\\d{1,3}(?:[.,]\\d{3})+)"));
+    const QRegularExpressionMatch found = amount.match(text);
+    if (!found.hasMatch()) {
+        qWarning().noquote() << "tesseract read:" << text;
+        return -1;
+    }
+    return found.captured(1).remove(QLatin1Char('.')).remove(QLatin1Char(',')).toLongLong();
+}
+
+} // namespace
 
 class TestJourneyDisplay : public QObject
 {
@@ -31,6 +108,9 @@ class TestJourneyDisplay : public QObject
 
 
 private Q_SLOTS:
+    // Each journey starts on the day as the sandbox seeds it.
+    void init() { sandbox::reset(); }
+
     // Not a test of its own: the journey runs it on the X server to take the pictures.
     void grabScreens()
     {
@@ -98,6 +178,102 @@ private Q_SLOTS:
         runTask(screen.close());
         QVERIFY(!screen.windowOpen());
         QVERIFY(screens.stop());
+    }
+
+    // The guest reads one amount: the one the QR asks. After a cash part the QR is made for the rest;
+    // after the bank paid part of it, a new one for what is left.
+    void theGuestReadsTheAmountTheQrAsks()
+    {
+#ifndef TILLORA_HAVE_ZBAR
+        QSKIP("zbar is not installed");
+#else
+        if (!journey::XScreens::installed())
+            QSKIP("Xvfb is not installed");
+        if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
+            QSKIP("tesseract is not installed");
+        journey::XScreens screens;
+        QVERIFY(screens.up());
+        JourneyApp app(QStringLiteral("display-qr-"));
+        QVERIFY(app.started());
+        CustomerDisplayController *controller = journey::customerDisplayOf(app.window());
+        QVERIFY(controller);
+        const quint16 port = journey::freeLoopbackPort();
+        QVERIFY(port);
+        SecondScreen screen(SecondScreenOptions{.program = journey::displayHostProgram(), .port = port, .timers = {}, .token = {}});
+        screens.onIt([&] { runTask(screen.open(controller)); });
+        QVERIFY(screen.windowOpen());
+
+        QVERIFY(journey::openPosAsCashier(app));
+        QVERIFY(app.tap(QStringLiteral("shiftButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("denomField_0")), 10000);
+        QVERIFY(app.type(QStringLiteral("denomField_0"), QStringLiteral("1")));
+        QVERIFY(app.tap(QStringLiteral("openShiftButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("shiftDialog")), 10000);
+        QVERIFY(app.tap(QStringLiteral("tableCard_A1")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billPane")), 10000);
+        QVERIFY(app.tap(QStringLiteral("addFnb")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuPickerPanel")), 10000);
+        QVERIFY(journey::searchAndPickDish(app, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billLine_0")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->data().mode, CustomerDisplayMode::Order, 10000);
+        const qint64 total = qint64(controller->data().total);
+        QVERIFY(total > 10000);
+        QVERIFY(app.tap(QStringLiteral("menuPickerBack")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("tableCard_A1")), 10000);
+        QVERIFY(app.tap(QStringLiteral("sendKitchen")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.toastShown(QStringLiteral("Đã gửi món vào bếp/bar.")), 10000);
+
+        // Reads the guest's screen once it shows a QR asking `expected`: the QR's amount and the
+        // amount written under it.
+        int picture = 0;
+        const auto guestReads = [&](qint64 expected) -> std::pair<qint64, qint64> {
+            std::pair<qint64, qint64> read{-1, -1};
+            QTest::qWaitFor([&] {
+                const QList<QImage> shot = screens.grab(QStringLiteral("display-qr-screen-"), QStringLiteral("qr-%1").arg(++picture));
+                if (shot.size() != 2)
+                    return false;
+                const auto codes = displayQrCodes(shot[1]);
+                if (codes.size() != 1 || displayQrAmount(codes[0].first) != expected)
+                    return false;
+                const QRect qr = codes[0].second;
+                // The line right under the QR, across the card.
+                const QRect band(qr.center().x() - 260, qr.bottom() + 4, 520, 72);
+                read = {displayQrAmount(codes[0].first),
+                        displayTextAmount(shot[1].copy(band.intersected(shot[1].rect())),
+                                          QCoreApplication::applicationDirPath()
+                                              + QStringLiteral("/../journey/display-qr-amount-%1.png").arg(picture))};
+                return true;
+            }, 30000);
+            return read;
+        };
+
+        // 10.000đ in cash, the rest by QR.
+        QVERIFY(app.tap(QStringLiteral("payButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("checkoutDialog")), 10000);
+        QVERIFY(app.tap(QStringLiteral("method_cash")));
+        QVERIFY(app.type(QStringLiteral("amountField"), QStringLiteral("10000")));
+        QVERIFY(app.tap(QStringLiteral("addLineButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("paymentLine_0")), 10000);
+        QVERIFY(app.tap(QStringLiteral("method_bank")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("qrImage")), 10000);
+        QVERIFY(app.shot(QStringLiteral("checkout-qr")));
+        const qint64 rest = total - 10000;
+        const auto afterCash = guestReads(rest);
+        QCOMPARE(afterCash.first, rest);
+        QCOMPARE(afterCash.second, rest);
+
+        // The bank pays 5.000đ of that QR: the till asks the rest, and so does the guest's screen.
+        const Json part = journey::control(QStringLiteral("payments/mark-paid"), {{"table_code", "A1"}, {"amount", 5000}});
+        QCOMPARE(part.value("fully_settled", true), false);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->data().total, double(rest - 5000), 20000);
+        QVERIFY(app.shot(QStringLiteral("checkout-qr-rest")));
+        const auto afterBank = guestReads(rest - 5000);
+        QCOMPARE(afterBank.first, rest - 5000);
+        QCOMPARE(afterBank.second, rest - 5000);
+
+        runTask(screen.close());
+        QVERIFY(screens.stop());
+#endif
     }
 };
 
