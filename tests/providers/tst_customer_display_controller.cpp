@@ -10,6 +10,9 @@
 #include "support/json_test_util.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/view_harness.h"
+#include "providers/auth_provider.h"
+#include "providers/root_scope.h"
 
 #include <QSignalSpy>
 #include <QtTest/QTest>
@@ -271,19 +274,40 @@ private Q_SLOTS:
         }
     }
 
-    // Nobody at the till, or no shift: the last bill leaves the guest's screen. The next shift or a
-    // selling screen brings the bill back.
+    // Nobody at the till, or no shift: the last bill leaves the guest's screen. A selling screen (after
+    // a sign-out) or the next shift brings the till's bill back. The session and the shift are the
+    // application's own, against the sandbox.
     void aClosedShiftOrASignOutBlanksTheDisplay()
     {
-        DisplayRig rig;
-        rig.addCoffee();
-        QCOMPARE(rig.display.data().mode, CustomerDisplayMode::Order);
-        rig.display.sessionEnded();
-        QCOMPARE(rig.display.data(), CustomerDisplayData::idle());
-        rig.addCoffee();
-        QCOMPARE(rig.display.data(), CustomerDisplayData::idle());
-        rig.display.resumeSalesMirror();
-        QCOMPARE(rig.display.data().mode, CustomerDisplayMode::Order);
+        sandbox::reset();
+        ViewHarness app(sandbox::baseUrl());
+        AuthProvider *session = app.scope().auth();
+        runTask(session->loaded());
+        runTask(session->login(QStringLiteral("thungan.lan"), QStringLiteral("1357"), QStringLiteral("sala")));
+        CustomerDisplayController &display = *app.scope().customerDisplay();
+        PosProvider &pos = *app.scope().pos();
+        runTask(pos.openShiftCounts(Json::object(), 0, QStringLiteral("morning"), false));
+        pos.addToCart(displayDish(QStringLiteral("Cà phê"), 30000));
+        QCOMPARE(display.data().mode, CustomerDisplayMode::Order);
+
+        // The shift closes: idle, and the bill still on the till does not come back by itself.
+        runTask(pos.closeShiftCounts(Json::object(), 0, QStringLiteral("morning")));
+        QVERIFY(!pos.currentShift());
+        QCOMPARE(display.data(), CustomerDisplayData::idle());
+        pos.addToCart(displayDish(QStringLiteral("Trà"), 20000));
+        QCOMPARE(display.data(), CustomerDisplayData::idle());
+        // The next shift: the till's bill again.
+        runTask(pos.openShiftCounts(Json::object(), 0, QStringLiteral("evening"), false));
+        QCOMPARE(display.data().mode, CustomerDisplayMode::Order);
+        QCOMPARE(display.data().items.size(), 2);
+
+        // Signed out: idle until a selling screen resumes the mirror.
+        runTask(session->logout());
+        QCOMPARE(display.data(), CustomerDisplayData::idle());
+        pos.addToCart(displayDish(QStringLiteral("Bánh"), 10000));
+        QCOMPARE(display.data(), CustomerDisplayData::idle());
+        display.resumeSalesMirror();
+        QCOMPARE(display.data().mode, CustomerDisplayMode::Order);
     }
 
     // While suspended (the settings screen is open) sales do not reach the display.
