@@ -823,6 +823,16 @@ private Q_SLOTS:
         QTRY_VERIFY(pollTick() && state->payableText() == Fmt::money(35000 - transferred));
         QCOMPARE(display.data().paid, paid);
         QCOMPARE(display.data().qrData.isEmpty(), paid);
+        if (!paid) {
+            // A new QR for what is left, and the guest reads its amount, with the VAT share of it.
+            const double rest = 25000 - transferred;
+            QTRY_COMPARE(display.data().total, rest);
+            QVERIFY(display.data().qrData.contains(QStringLiteral("54%1%2").arg(QString::number(rest).size(), 2, 10, QLatin1Char('0')).arg(rest)));
+            QCOMPARE(display.data().subtotal + display.data().tax, rest);
+            const QList<Json> qrs = logged("POST", QStringLiteral("/api/orders/") + state->draftOrderId().value_or(QString())
+                                                       + QStringLiteral("/payment-qr"));
+            QCOMPARE(sandbox::bodyOf(qrs.last()).value("amount", 0.0), rest);
+        }
     }
 
     // ---- Bank-transfer QR
@@ -852,7 +862,8 @@ private Q_SLOTS:
         QCOMPARE(text(draftBody["client_request_id"]), state->requestKey());
         const QList<Json> qrs = logged("POST", QStringLiteral("/api/orders/") + draftId + QStringLiteral("/payment-qr"));
         QCOMPARE(qrs.size(), 2);
-        QCOMPARE(text(sandbox::bodyOf(qrs[1])), QStringLiteral(R"({"method":"momo"})"));
+        // The QR asks what is due now.
+        QCOMPARE(text(sandbox::bodyOf(qrs[1])), QStringLiteral(R"({"method":"momo","amount":35000})"));
         QVERIFY(logged("POST", QStringLiteral("/api/orders/") + draftId + QStringLiteral("/payment-intent/cancel")).isEmpty());
 
         state->confirmTransfer();
