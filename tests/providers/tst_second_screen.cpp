@@ -434,11 +434,15 @@ private Q_SLOTS:
         QProcess *process = screen.process();
         QVERIFY(process && process->state() == QProcess::Running);
         QSignalSpy ended(process, &QProcess::finished);
+        QSignalSpy told(&screen, &SecondScreen::reachableChanged);
         // What the system does to the pipe when this process ends.
         process->closeWriteChannel();
         QVERIFY(ended.wait(10000));
         QCOMPARE(ended.at(0).at(0).toInt(), 0);
         QVERIFY(!screen.windowOpen());
+        // A display that went by itself is not a silent stop: the cashier is told.
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(told.at(0).at(0).toBool(), false);
     }
 
     // A display that cannot serve its port (another holds it) ends with a failure, and open() says so
