@@ -8,6 +8,7 @@
 #include "services/api_service.h"
 #include "services/black_box.h"
 #include "services/local_store.h"
+#include "providers/second_screen.h"
 #include "tillora_pos_app_state.h"
 #include "ui/screen_registry.h"
 #include "ui/app_shell.h"
@@ -240,6 +241,31 @@ private Q_SLOTS:
         QTRY_COMPARE(done.count(), 2);
         QCOMPARE(f->opens, 0);
         QCOMPARE(countOf(BlackBox::recentTrace(), line) - before, suppressedLines);
+    }
+
+    // The guest's screen that does not come up, stops taking the bill, or comes back: the cashier reads
+    // it, in red while it is wrong.
+    void theCashierHearsOfTheDisplay()
+    {
+        auto f = make(true, false, true);
+        QList<std::pair<QString, bool>> toasts;
+        f->shell->messenger().setToastRoute([&toasts](const QString &text, bool isError) { toasts.append({text, isError}); });
+        f->state->openDisplay = [](CustomerDisplayController *) -> QCoro::Task<> {
+            throw SecondScreenError("Màn hình phụ không khởi động được");
+            co_return;
+        };
+        QSignalSpy done(f->state.get(), &TilloraPosAppState::displayCheckDone);
+        f->scope->auth()->_setBranch(QStringLiteral("b2"), true);
+        QTRY_VERIFY(done.count() >= 1 && !toasts.isEmpty());
+        QCOMPARE(toasts.last(), (std::pair<QString, bool>{QStringLiteral("Màn hình phụ không khởi động được"), true}));
+
+        toasts.clear();
+        emit SecondScreen::instance().reachableChanged(false);
+        emit SecondScreen::instance().reachableChanged(true);
+        QCOMPARE(toasts.size(), 2);
+        QVERIFY(toasts[0].first.startsWith(QStringLiteral("Màn hình phụ không phản hồi")));
+        QVERIFY(toasts[0].second);
+        QCOMPARE(toasts[1], (std::pair<QString, bool>{QStringLiteral("Màn hình phụ đã hoạt động lại"), false}));
     }
 
     void disposalMarksCleanExitAndClosesDisplay()
