@@ -475,14 +475,15 @@ bool PosProvider::setLinePrice(const CartItemPtr &line, std::optional<double> pr
     return true;
 }
 
-void PosProvider::removeFromCart(const CartItemPtr &line)
+bool PosProvider::removeFromCart(const CartItemPtr &line)
 {
     const int row = indexOf(line.get());
-    if (row < 0)
-        return;
+    if (row < 0 || isLineSaving(line))
+        return false;
     removeAt(row);
     clearPinWithoutOverride();
     notify();
+    return true;
 }
 
 // ---- Vouchers, discount, customer

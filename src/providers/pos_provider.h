@@ -115,11 +115,12 @@ public:
     // A line whose save is running, or whose save's outcome is not known yet: what was sent of it is
     // what the server has or will have, so its quantity, price and note are not changed here.
     bool isLineSaving(const CartItemPtr &line) const;
-    // Each refuses (false, nothing changed) a line that isLineSaving: the edit would never be sent.
+    // Each refuses (false, nothing changed) a line that isLineSaving: the change would never reach the
+    // server, which keeps the line as it was sent.
     bool updateQty(const CartItemPtr &line, int qty); // 0 or less removes the line
     bool setLineNote(const CartItemPtr &line, const QString &note);
     bool setLinePrice(const CartItemPtr &line, std::optional<double> price, std::optional<QString> pin = std::nullopt);
-    void removeFromCart(const CartItemPtr &line);
+    bool removeFromCart(const CartItemPtr &line);
 
     // ---- Vouchers, discount, customer (each starts a discount preview)
 

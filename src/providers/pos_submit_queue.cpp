@@ -187,7 +187,8 @@ QCoro::Task<> PosProvider::sendSave(Json body, QString key, QList<LinePtr> sent,
     m_sending.clear();
     if (failure) {
         if (!outcomeUnknown(failure) || gen != m_tableGen) {
-            // A definite refusal: the lines are not on the order, and their next save is a new request.
+            // A definite refusal (or a bill closed meanwhile): the lines are not on this bill's order, and
+            // their next save is a new request.
             if (m_unsure && m_unsure->key == key)
                 m_unsure.reset();
             m_saveKey.answered();

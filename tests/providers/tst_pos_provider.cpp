@@ -848,6 +848,7 @@ private Q_SLOTS:
         QSignalSpy changed(&pos(), &PosProvider::cartLineChanged);
         QVERIFY(!pos().updateQty(bread, 3));
         QVERIFY(!pos().updateQty(bread, 0));
+        QVERIFY(!pos().removeFromCart(bread));
         QVERIFY(!pos().setLineNote(bread, QStringLiteral("không bơ")));
         QVERIFY(!pos().setLinePrice(bread, 15000.0, QStringLiteral("9999")));
         QCOMPARE(changed.count(), 0);
