@@ -414,7 +414,7 @@ private Q_SLOTS:
             return out;
         };
 
-        sandbox::delayRoute("POST", QStringLiteral("/api/orders"), 11500);
+        sandbox::delayRoute("POST", QStringLiteral("/api/orders"), 12500);
         pos().addToCart(dish("m-nuoc-cam"));
         QString failure;
         try {
@@ -436,8 +436,11 @@ private Q_SLOTS:
         runTask(pos().submitOrder());
         QVERIFY(!pos().hasUnsureSave());
 
-        // Read after the held save has been answered: its delay ends before this read's.
-        sandbox::delayRoute("GET", QStringLiteral("/api/orders/") + orderId, landsFirst ? 0 : 2500);
+        if (!landsFirst) {
+            // Past the held save's landing: a read nobody else makes here, held longer than the save is.
+            sandbox::delayRoute("GET", QStringLiteral("/api/kds/all"), 4000);
+            runTask(m_api->pos().getKdsTickets());
+        }
         const Json order = runTask(m_api->pos().getOrder(orderId));
         QStringList server;
         for (const Json &line : order["items"])

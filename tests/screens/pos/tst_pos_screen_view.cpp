@@ -546,7 +546,7 @@ private Q_SLOTS:
             return out;
         };
 
-        sandbox::delayRoute("POST", QStringLiteral("/api/orders"), 11500);
+        sandbox::delayRoute("POST", QStringLiteral("/api/orders"), 12500);
         pos.addToCart(dish("m-nuoc-cam"));
         QString failure;
         try {
@@ -562,8 +562,9 @@ private Q_SLOTS:
 
         pos.addToCart(dish("m-banh-mi"));
         runTask(pos.submitOrder());
-        // Read after the held save has been answered: its delay ends before this read's.
-        sandbox::delayRoute("GET", QStringLiteral("/api/orders/") + orderId, 2500);
+        // Past the held save's landing: a read nobody else makes here, held longer than the save is.
+        sandbox::delayRoute("GET", QStringLiteral("/api/kds/all"), 4000);
+        runTask(view->api().pos().getKdsTickets());
         const Json saved = runTask(view->api().pos().getOrder(orderId));
         QStringList server;
         for (const Json &line : saved["items"])
