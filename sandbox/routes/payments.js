@@ -70,9 +70,14 @@ function register(router, ctx) {
     sell(req);
     const key = text(body, 'idempotency_key', { required: true, allowEmpty: false, max: 200 });
     const order = pos.requireOrder(req.branchId, req.params.id);
+    // What the key was used for: a repeat of that payment gets its answer; another payment under the
+    // same key (another amount, other tenders) is refused, as nothing would be recorded for it.
+    const { idempotency_key: _key, ...paid } = body;
+    const digest = JSON.stringify(paid);
     const seen = pos.payKeys.get(`${req.branchId}|${key}`);
     if (seen) {
       if (seen.order_id !== order.id) fail(409, 'Mã thanh toán này đã dùng cho một hóa đơn khác');
+      if (seen.digest !== undefined && seen.digest !== digest) fail(422, 'Mã thanh toán này đã dùng cho một lần thu khác');
       return res.json({ ...seen.reply, idempotent_replay: true });
     }
     const lines = tenders(body, 'lines');
@@ -89,7 +94,7 @@ function register(router, ctx) {
     if (!lines.length && due > 0) fail(400, 'Chưa có dòng thanh toán');
     const reply = pos.recordPayment(req.branchId, req.user, order, { lines, sel, note, invoiceCustomer, intentId });
     order.draft_manual = 0; // the order keeps the bill's manual discount from now on
-    pos.payKeys.set(`${req.branchId}|${key}`, { order_id: order.id, reply });
+    pos.payKeys.set(`${req.branchId}|${key}`, { order_id: order.id, reply, digest });
     res.json(reply);
   });
 

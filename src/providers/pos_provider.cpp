@@ -244,6 +244,7 @@ QCoro::Task<> PosProvider::selectTable(std::optional<TableModel> table, bool dro
     m_cart.clear();
     m_sending.clear();
     m_unsure.reset();
+    m_saveKey.answered(); // a save of the bill left is not repeated for the next one
     m_activeOrderId.reset();
     m_activeBillNo.reset();
     m_customer.reset();
@@ -387,10 +388,17 @@ void PosProvider::removeAt(int row)
 
 bool PosProvider::sentUnsure(const LinePtr &line) const
 {
-    if (!m_unsure)
+    return m_unsure && m_unsure->lines.contains(line);
+}
+
+bool PosProvider::isLineSaving(const CartItemPtr &line) const
+{
+    if (!line || line->persisted())
         return false;
-    return std::any_of(m_unsure->lines.cbegin(), m_unsure->lines.cend(),
-                       [&](const std::weak_ptr<CartItem> &sent) { return sent.lock() == line; });
+    if (m_sending.contains(line.get()))
+        return true;
+    return m_unsure && std::any_of(m_unsure->lines.cbegin(), m_unsure->lines.cend(),
+                                   [&](const LinePtr &sent) { return sent.get() == line.get(); });
 }
 
 CartItemPtr PosProvider::addToCart(const MenuItem &item, const QList<Modifier> &mods, const QString &note)
@@ -419,11 +427,11 @@ CartItemPtr PosProvider::addToCart(const MenuItem &item, const QList<Modifier> &
     return line;
 }
 
-void PosProvider::updateQty(const CartItemPtr &line, int qty)
+bool PosProvider::updateQty(const CartItemPtr &line, int qty)
 {
     const int row = indexOf(line.get());
-    if (row < 0)
-        return;
+    if (row < 0 || isLineSaving(line))
+        return false;
     if (qty > 0) {
         m_cart[row]->qty = qty;
         emitRow(&PosProvider::cartLineChanged, row);
@@ -431,16 +439,18 @@ void PosProvider::updateQty(const CartItemPtr &line, int qty)
         removeAt(row);
     }
     notify();
+    return true;
 }
 
-void PosProvider::setLineNote(const CartItemPtr &line, const QString &note)
+bool PosProvider::setLineNote(const CartItemPtr &line, const QString &note)
 {
     const int row = indexOf(line.get());
-    if (row < 0)
-        return;
+    if (row < 0 || isLineSaving(line))
+        return false;
     m_cart[row]->note = note.trimmed();
     emitRow(&PosProvider::cartLineChanged, row);
     notify();
+    return true;
 }
 
 void PosProvider::clearPinWithoutOverride()
@@ -451,27 +461,29 @@ void PosProvider::clearPinWithoutOverride()
         m_priceOverridePin.reset();
 }
 
-void PosProvider::setLinePrice(const CartItemPtr &line, std::optional<double> price, std::optional<QString> pin)
+bool PosProvider::setLinePrice(const CartItemPtr &line, std::optional<double> price, std::optional<QString> pin)
 {
     const int row = indexOf(line.get());
-    if (row < 0)
-        return;
+    if (row < 0 || isLineSaving(line))
+        return false;
     m_cart[row]->price = price;
     if (price && pin && !pin->isEmpty())
         m_priceOverridePin = pin;
     clearPinWithoutOverride();
     emitRow(&PosProvider::cartLineChanged, row);
     notify();
+    return true;
 }
 
-void PosProvider::removeFromCart(const CartItemPtr &line)
+bool PosProvider::removeFromCart(const CartItemPtr &line)
 {
     const int row = indexOf(line.get());
-    if (row < 0)
-        return;
+    if (row < 0 || isLineSaving(line))
+        return false;
     removeAt(row);
     clearPinWithoutOverride();
     notify();
+    return true;
 }
 
 // ---- Vouchers, discount, customer

@@ -11,6 +11,7 @@
 #include "models/pos_models.h"
 #include "models/retail_models.h"
 #include "providers/pos_completer.h"
+#include "services/save_guard.h"
 #include "utils/json.h"
 
 #include <QHash>
@@ -111,10 +112,15 @@ public:
 
     // Adds one of the dish, or one more to an equal line that is neither saved nor being sent.
     CartItemPtr addToCart(const MenuItem &item, const QList<Modifier> &mods = {}, const QString &note = {});
-    void updateQty(const CartItemPtr &line, int qty); // 0 or less removes the line
-    void setLineNote(const CartItemPtr &line, const QString &note);
-    void setLinePrice(const CartItemPtr &line, std::optional<double> price, std::optional<QString> pin = std::nullopt);
-    void removeFromCart(const CartItemPtr &line);
+    // A line whose save is running, or whose save's outcome is not known yet: what was sent of it is
+    // what the server has or will have, so its quantity, price and note are not changed here.
+    bool isLineSaving(const CartItemPtr &line) const;
+    // Each refuses (false, nothing changed) a line that isLineSaving: the change would never reach the
+    // server, which keeps the line as it was sent.
+    bool updateQty(const CartItemPtr &line, int qty); // 0 or less removes the line
+    bool setLineNote(const CartItemPtr &line, const QString &note);
+    bool setLinePrice(const CartItemPtr &line, std::optional<double> price, std::optional<QString> pin = std::nullopt);
+    bool removeFromCart(const CartItemPtr &line);
 
     // ---- Vouchers, discount, customer (each starts a discount preview)
 
@@ -161,8 +167,9 @@ public:
     // `preview`, a chosen promotion is priced again for it. Skipped while a save runs (its reply brings
     // the order) and when the bill changed while the read was out. Failures are passed on.
     QCoro::Task<> refreshActiveOrder(bool preview = true);
-    // True while a save of unknown outcome has not been checked against the server's order yet: the
-    // next pass reads the order back before it sends anything.
+    // True while a save of unknown outcome is not settled: no reply, and no read of the order has shown
+    // its lines yet. Its lines are not sent again on their own; the next pass repeats that very save
+    // with its request key, so the server answers the first one's result instead of adding them twice.
     bool hasUnsureSave() const { return m_unsure.has_value(); }
     QCoro::Task<> confirmActiveOrder();
     QCoro::Task<> cancelCartItem(CartItemPtr line, std::optional<QString> managerPin = std::nullopt,
@@ -272,11 +279,18 @@ private:
     bool _mergeSubmittedItems(const Json &reply, const QList<LinePtr> &sent, const QList<Json> &sentItems,
                               QSet<const CartItem *> &unpaired);
     QCoro::Task<> reloadAfterSave(QSet<const CartItem *> unpaired);
+    // One save request of `sent` (their items `sentItems`) with `body` under `key`, its reply applied.
+    // A reply that never came leaves the save in doubt (m_unsure) and is passed on unless a read-back
+    // settled it.
+    QCoro::Task<> sendSave(Json body, QString key, QList<LinePtr> sent, QList<Json> sentItems);
     // After a save of unknown outcome: reads the order back and takes the server's lines that match
-    // what was sent as ours (never sending them twice). True when nothing sent is left unsaved.
+    // what was sent as ours (never sending them twice). True when that showed every sent line; an
+    // order without them leaves the save in doubt (the save may still be on its way).
     QCoro::Task<bool> settleUnsureSave();
-    // When `order` is the order of a save in doubt: puts the sent lines that are on it into `adopted`
-    // and ends the doubt; gives how many sent lines it does not hold (-1 when it is another order).
+    // When `order` is the order of a save in doubt and holds some of its lines: puts those into
+    // `adopted` and ends the doubt (the save was recorded; what it lacks the server left out). Gives
+    // how many sent lines it does not hold, -1 when it is another order or holds none of them (the
+    // doubt stays).
     int adoptUnsure(const Json &order, QSet<const CartItem *> &adopted);
     // Combo membership of saved lines, kept by line id so reloads of an order keep its combos.
     void rememberCombos();
@@ -316,15 +330,23 @@ private:
     bool m_submitAgain = false;
     QList<Completer> m_submitWaiters;
     QSet<const CartItem *> m_sending; // lines of the running pass
-    // A save whose reply never came: what was sent, for which table selection and order.
+    // A save whose reply never came: what was sent (the very body, under its request key), for which
+    // table selection and order.
     struct UnsureSave {
         quint64 gen = 0;
         std::optional<QString> orderId;
         QString tableId;
-        QList<std::weak_ptr<CartItem>> lines;
+        QList<LinePtr> lines;
         QList<Json> items;
+        Json body;
+        QString key;
     };
     std::optional<UnsureSave> m_unsure;
+    // The request key of the cart's saves: one per save request, repeated only for that request.
+    RequestKey m_saveKey{QStringLiteral("ord_")};
+    // A split opens an order: pressed again for the same lines while the first's outcome is unknown,
+    // it goes under the same key.
+    RequestKey m_splitKey{QStringLiteral("split_")};
     struct ComboMark {
         QString key;
         std::optional<QString> label;

@@ -38,7 +38,7 @@ bool outcomeUnknown(const std::exception_ptr &failure)
     try {
         std::rethrow_exception(failure);
     } catch (const ApiException &e) {
-        return e.statusCode == 0 && (e.offline || e.timeout);
+        return ::outcomeUnknown(e);
     } catch (...) {
     }
     return false;
@@ -123,23 +123,27 @@ QCoro::Task<> PosProvider::_submitOrderOnce()
     }
     if (!m_selectedTable)
         co_return;
-    ApiService &api = apiOf(m_api);
+    if (m_unsure && m_unsure->gen != m_tableGen) {
+        m_unsure.reset(); // that bill is closed, its unsaved lines with it
+        m_saveKey.answered();
+    }
     if (m_unsure) {
-        // The last save may be on the order already: what it holds is taken first, so nothing is
-        // sent twice. A failed read sends nothing.
-        auto settling = settleUnsureSave();
-        co_await settling;
+        // The last save may be on the order already, or still on its way there: that very request
+        // goes again under its key, and the server answers with the first one's result rather than
+        // adding the lines a second time. Its lines never go out in another request meanwhile.
+        const UnsureSave unsure = *m_unsure;
+        auto repeating = sendSave(unsure.body, unsure.key, unsure.lines, unsure.items);
+        co_await repeating;
         if (!self || !m_selectedTable)
             co_return;
     }
-    const quint64 gen = m_tableGen;
 
     QList<LinePtr> sent;
     QList<Json> sentItems;
     bool overrideSent = false;
     Json items = Json::array();
     for (const LinePtr &line : std::as_const(m_cart)) {
-        if (line->persisted())
+        if (line->persisted() || sentUnsure(line))
             continue;
         sent.append(line);
         Json item = submissionItem(*line);
@@ -158,14 +162,23 @@ QCoro::Task<> PosProvider::_submitOrderOnce()
     body["items"] = items;
     if (overrideSent && m_priceOverridePin)
         body["security_pin"] = sstr(*m_priceOverridePin);
+    const QString key = m_saveKey.forSend(body);
+    auto saving = sendSave(std::move(body), key, std::move(sent), std::move(sentItems));
+    co_await saving;
+}
 
+QCoro::Task<> PosProvider::sendSave(Json body, QString key, QList<LinePtr> sent, QList<Json> sentItems)
+{
+    const QPointer<PosProvider> self(this);
+    ApiService &api = apiOf(m_api);
+    const quint64 gen = m_tableGen;
     for (const LinePtr &line : std::as_const(sent))
         m_sending.insert(line.get());
     ++m_orderSeq;
     Json reply;
     std::exception_ptr failure;
     try {
-        reply = co_await api.pos().createOrUpdateOrder(body);
+        reply = co_await api.pos().createOrUpdateOrder(body, key);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -173,22 +186,31 @@ QCoro::Task<> PosProvider::_submitOrderOnce()
         co_return;
     m_sending.clear();
     if (failure) {
-        if (!outcomeUnknown(failure) || gen != m_tableGen)
+        if (!outcomeUnknown(failure) || gen != m_tableGen) {
+            // A definite refusal (or a bill closed meanwhile): the lines are not on this bill's order, and
+            // their next save is a new request.
+            if (m_unsure && m_unsure->key == key)
+                m_unsure.reset();
+            m_saveKey.answered();
             std::rethrow_exception(failure);
-        UnsureSave unsure;
-        unsure.gen = gen;
-        unsure.orderId = m_activeOrderId;
-        unsure.tableId = m_selectedTable->id;
-        for (const LinePtr &line : std::as_const(sent))
-            unsure.lines.append(line);
-        unsure.items = sentItems;
-        m_unsure = unsure;
+        }
+        if (!m_unsure || m_unsure->key != key) {
+            UnsureSave unsure;
+            unsure.gen = gen;
+            unsure.orderId = m_activeOrderId;
+            unsure.tableId = m_selectedTable->id;
+            unsure.lines = sent;
+            unsure.items = sentItems;
+            unsure.body = body;
+            unsure.key = key;
+            m_unsure = unsure;
+        }
         bool settled = false;
         try {
             auto settling = settleUnsureSave();
             settled = co_await settling;
         } catch (...) {
-            // Still unknown: the next save reads the order first.
+            // Still unknown: the next pass repeats the save under its key.
         }
         if (!self)
             co_return;
@@ -199,6 +221,9 @@ QCoro::Task<> PosProvider::_submitOrderOnce()
             startDiscountPreview();
         co_return;
     }
+    if (m_unsure && m_unsure->key == key)
+        m_unsure.reset();
+    m_saveKey.answered();
 
     // A reply for a bill that was closed meanwhile is not this bill's: the floor still shows it.
     bool reload = false;
@@ -358,14 +383,11 @@ QCoro::Task<bool> PosProvider::settleUnsureSave()
             if (t.id == unsure.tableId)
                 orderId = t.orderId;
         }
-        if (unsure.gen != m_tableGen) {
-            m_unsure.reset();
-            co_return true;
-        }
-        if (!orderId) {
-            m_unsure.reset(); // no order: nothing was recorded
+        if (!m_unsure || unsure.gen != m_tableGen)
+            co_return true; // settled meanwhile, or that bill is closed
+        // No order yet proves nothing: the save may still be on its way. It stays in doubt.
+        if (!orderId)
             co_return false;
-        }
     }
     auto reading = api.pos().getOrder(*orderId);
     const Json order = co_await reading;
@@ -375,9 +397,11 @@ QCoro::Task<bool> PosProvider::settleUnsureSave()
         co_return true; // settled meanwhile, or that bill is closed
     QSet<const CartItem *> adopted;
     const int left = adoptUnsure(order, adopted);
-    m_unsure.reset(); // the order read says what is on it
-    applyOrder(order, adopted);
-    notify();
+    // Lines of another order's bill are not applied here: that bill changed meanwhile.
+    if (unsure.orderId || retailS(at(order, "table_id")) == unsure.tableId) {
+        applyOrder(order, adopted);
+        notify();
+    }
     co_return left == 0;
 }
 
@@ -393,8 +417,8 @@ int PosProvider::adoptUnsure(const Json &order, QSet<const CartItem *> &adopted)
     QList<LinePtr> sent;
     QList<Json> sentItems;
     for (int i = 0; i < m_unsure->lines.size(); ++i) {
-        const LinePtr line = m_unsure->lines[i].lock();
-        if (line && indexOf(line.get()) >= 0 && !line->persisted()) {
+        const LinePtr &line = m_unsure->lines[i];
+        if (indexOf(line.get()) >= 0 && !line->persisted()) {
             sent.append(line);
             sentItems.append(m_unsure->items[i]);
         }
@@ -415,19 +439,26 @@ int PosProvider::adoptUnsure(const Json &order, QSet<const CartItem *> &adopted)
     }
     const LinePairing pairing = pairByContent(sentItems, fresh);
     int left = 0;
+    QSet<const CartItem *> found;
     for (int k = 0; k < sent.size(); ++k) {
         const int r = pairing.replyIndexOf[k];
         if (r < 0) {
             ++left;
             continue;
         }
-        // The server's copy of the line takes its place, in its combo.
-        adopted.insert(sent[k].get());
+        found.insert(sent[k].get());
         if (sent[k]->comboKey)
             m_comboByLine.insert(retailS(at(fresh[r], "id")), ComboMark{*sent[k]->comboKey, sent[k]->comboLabel});
     }
-    // Whatever was not on the order is known now not to be: it stays unsaved for the next save.
+    // None of them on the order proves nothing: a save held on its way may still land. The doubt stays,
+    // and the next pass repeats the save under its key.
+    if (found.isEmpty() && !sent.isEmpty())
+        return -1;
+    // The save was recorded: the server's copies of its lines take their places, in their combos.
+    // What it did not record it left out; that goes in a save of its own, under a new key.
+    adopted.unite(found);
     m_unsure.reset();
+    m_saveKey.answered();
     return left;
 }
 
@@ -614,9 +645,18 @@ QCoro::Task<> PosProvider::splitActiveOrder(QStringList lineIds)
     const QPointer<PosProvider> self(this);
     const quint64 gen = m_tableGen;
     ApiService &api = apiOf(m_api);
-    const Json reply = co_await api.pos().splitOrder(*m_activeOrderId, lineIds);
+    const QString key = m_splitKey.forSend(Json{{"order_id", sstr(*m_activeOrderId)}, {"item_ids", textArray(lineIds)}});
+    Json reply;
+    try {
+        reply = co_await api.pos().splitOrder(*m_activeOrderId, lineIds, key);
+    } catch (const ApiException &e) {
+        if (self)
+            m_splitKey.settle(e);
+        throw;
+    }
     if (!self)
         co_return;
+    m_splitKey.answered();
     // The split-off order becomes the open bill; the table stays selected.
     const Json &split = at(reply, "split");
     const bool applied = gen == m_tableGen && split.is_object();

@@ -579,6 +579,42 @@ private Q_SLOTS:
         QCOMPARE(pos().selectedTable()->id, QStringLiteral("T1"));
     }
 
+    // A split opens an order. Its answer lost and the same lines split again (the bill could not be read
+    // back): the same request under its key gets the first split's answer; one order is split off.
+    void aSplitPressedAgainAfterALostAnswerSplitsOnce()
+    {
+        const Json saved = runTask(m_api->pos().createOrUpdateOrder(
+            {{"table_id", "t-a3"}, {"source", "cashier"},
+             {"items", Json::array({{{"menu_item_id", "m-cf-sua"}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}},
+                                    {{"menu_item_id", "m-banh-mi"}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}}})}}));
+        const QString orderId = text(saved["id"]);
+        runTask(pos().loadFloor());
+        for (const TableModel &t : pos().tables()) {
+            if (t.id == QLatin1String("t-a3"))
+                runTask(pos().selectTable(t));
+        }
+        const QString breadId = pos().cartLine(1)->id;
+        const QString path = QStringLiteral("/api/orders/%1/split").arg(orderId);
+        sandbox::script({{"method", "POST"}, {"path", sstr(path)}, {"drop_reply", true}});
+        QVERIFY(failureOf(pos().splitActiveOrder({breadId})) != u"<no failure>");
+        QCOMPARE(pos().activeOrderId(), std::optional<QString>(orderId));
+
+        runTask(pos().splitActiveOrder({breadId}));
+        const QList<Json> sent = sandbox::logged("POST", path);
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(!text(sent[0]["headers"]["idempotency-key"]).isEmpty());
+        QCOMPARE(text(sent[1]["headers"]["idempotency-key"]), text(sent[0]["headers"]["idempotency-key"]));
+        QVERIFY(pos().activeOrderId() != std::optional<QString>(orderId));
+        QCOMPARE(pos().cartCount(), 1);
+        QCOMPARE(pos().cartLine(0)->menuItem.id, QStringLiteral("m-banh-mi"));
+        // The first order keeps the coffee; the bread is on the one order split off.
+        const Json first = runTask(m_api->pos().getOrder(orderId));
+        QCOMPARE(first["items"].size(), size_t(1));
+        QCOMPARE(text(first["items"][0]["menu_item_id"]), QStringLiteral("m-cf-sua"));
+        const Json split = runTask(m_api->pos().getOrder(*pos().activeOrderId()));
+        QCOMPARE(split["items"].size(), size_t(1));
+    }
+
     void mergeAndMove_data()
     {
         QTest::addColumn<bool>("merge");
@@ -682,8 +718,9 @@ private Q_SLOTS:
     // ---- Saves whose reply never came
 
     // The server may have recorded a save whose reply was lost: the order is read back and its
-    // matching lines are taken as ours before anything is sent again, so every dish is on the order
-    // once; a dish added meanwhile never joins a line whose save is in doubt.
+    // matching lines are taken as ours. When the read cannot show them (it fails, or the save has not
+    // landed), the next pass repeats that very save under its request key before the new lines go, so
+    // every dish is on the order once; a dish added meanwhile never joins a line whose save is in doubt.
     void aSaveWhoseReplyIsLost_data()
     {
         QTest::addColumn<QString>("table");
@@ -694,9 +731,10 @@ private Q_SLOTS:
         const QStringList twoLines{"m-banh-mix1", "m-banh-mix1"};
         QTest::newRow("recorded on the open order") << "t-a3" << "reply lost" << false << 2 << twoLines;
         QTest::newRow("recorded as the table's first order") << "t-a1" << "reply lost" << false << 2 << twoLines;
-        // Known not to be on the order: the line is simply unsaved and takes the second bread.
-        QTest::newRow("never reached the server") << "t-a3" << "dropped" << true << 2 << QStringList{"m-banh-mix2"};
-        QTest::newRow("recorded, and the read-back fails too") << "t-a3" << "read fails" << true << 2 << twoLines;
+        // The read-back finds nothing, which proves nothing: the save goes again under its key.
+        QTest::newRow("never reached the server") << "t-a3" << "dropped" << true << 3 << twoLines;
+        QTest::newRow("never reached, the table's first order") << "t-a1" << "dropped" << true << 3 << twoLines;
+        QTest::newRow("recorded, and the read-back fails too") << "t-a3" << "read fails" << true << 3 << twoLines;
     }
     void aSaveWhoseReplyIsLost()
     {
@@ -730,13 +768,22 @@ private Q_SLOTS:
             sandbox::scriptReply("GET", QStringLiteral("/api/orders/") + *pos().activeOrderId(), {{"error", "x"}}, 0, 500);
         pos().addToCart(menuItem("m-banh-mi"));
         QCOMPARE(failureOf(pos().submitOrder()) != u"<no failure>", firstFails);
-        QCOMPARE(pos().hasUnsureSave(), trouble == u"read fails");
+        QCOMPARE(pos().hasUnsureSave(), firstFails);
         // One more bread: a line of its own when the first one's fate is unknown.
         pos().addToCart(menuItem("m-banh-mi"));
         pos().addToCart(menuItem("m-cf-den"));
         runTask(pos().submitOrder());
         QVERIFY(!pos().hasUnsureSave());
-        QCOMPARE(sandbox::logged("POST", "/api/orders").size(), posts);
+        const QList<Json> saves = sandbox::logged("POST", "/api/orders");
+        QCOMPARE(saves.size(), posts);
+        // A repeat is that very request: the same body under the same key. The new lines have their own.
+        const auto keyOf = [](const Json &r) { return text(r["headers"]["idempotency-key"]); };
+        QVERIFY(!keyOf(saves[0]).isEmpty());
+        if (posts == 3) {
+            QCOMPARE(keyOf(saves[1]), keyOf(saves[0]));
+            QCOMPARE(sandbox::bodyOf(saves[1]), sandbox::bodyOf(saves[0]));
+        }
+        QVERIFY(keyOf(saves.last()) != keyOf(saves[0]));
 
         const Json order = runTask(m_api->pos().getOrder(*pos().activeOrderId()));
         QStringList server, bill;
@@ -757,6 +804,81 @@ private Q_SLOTS:
             expected << "m-cf-suax1";
         expected.sort();
         QCOMPARE(dishes, expected);
+    }
+
+    // A line whose save is running, or whose save's outcome is unknown, takes no quantity, price or
+    // note: that edit would never reach the server. The provider refuses it whoever asks; a line added
+    // meanwhile is edited as usual, and the server and the bill agree at the end.
+    void aLineInASaveTakesNoEdit_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::newRow("save running") << "running";
+        QTest::newRow("save in doubt") << "in doubt";
+    }
+    void aLineInASaveTakesNoEdit()
+    {
+        QFETCH(QString, phase);
+        runTask(pos().loadMenu());
+        const auto menuItem = [&](const char *id) {
+            for (const MenuItem &m : pos().menuItems()) {
+                if (m.id == QLatin1String(id))
+                    return m;
+            }
+            return MenuItem();
+        };
+        runTask(pos().loadFloor());
+        for (const TableModel &t : pos().tables()) {
+            if (t.id == QLatin1String("t-a1"))
+                runTask(pos().selectTable(t));
+        }
+        sandbox::clearRequests();
+
+        const CartItemPtr bread = pos().addToCart(menuItem("m-banh-mi"));
+        std::optional<QCoro::Task<>> running;
+        if (phase == u"running") {
+            sandbox::delayRoute("POST", QStringLiteral("/api/orders"), 500);
+            running.emplace(pos().submitOrder());
+            QTRY_VERIFY(arrived("POST", QStringLiteral("/api/orders")));
+        } else {
+            sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"drop", true}});
+            QVERIFY(failureOf(pos().submitOrder()) != u"<no failure>");
+            QVERIFY(pos().hasUnsureSave());
+        }
+        QVERIFY(pos().isLineSaving(bread));
+        QSignalSpy changed(&pos(), &PosProvider::cartLineChanged);
+        QVERIFY(!pos().updateQty(bread, 3));
+        QVERIFY(!pos().updateQty(bread, 0));
+        QVERIFY(!pos().removeFromCart(bread));
+        QVERIFY(!pos().setLineNote(bread, QStringLiteral("không bơ")));
+        QVERIFY(!pos().setLinePrice(bread, 15000.0, QStringLiteral("9999")));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(pos().cartCount(), 1);
+        QCOMPARE(bread->qty, 1);
+        QCOMPARE(bread->note, QString());
+        QVERIFY(!bread->price);
+        QVERIFY(!pos().priceOverridePin());
+
+        // A line the save did not take is the cashier's to change.
+        const CartItemPtr coffee = pos().addToCart(menuItem("m-cf-den"));
+        QVERIFY(!pos().isLineSaving(coffee));
+        QVERIFY(pos().updateQty(coffee, 2));
+        QVERIFY(pos().setLineNote(coffee, QStringLiteral("ít đá")));
+
+        runTask(pos().submitOrder());
+        if (running)
+            runTask(std::move(*running));
+        QVERIFY(!pos().isLineSaving(bread));
+
+        const Json order = runTask(m_api->pos().getOrder(*pos().activeOrderId()));
+        QStringList server, bill;
+        for (const Json &line : order["items"])
+            server << text(line["menu_item_id"]) + u'x' + QString::number(line["qty"].get<int>()) + u' ' + text(line["note"]);
+        for (const CartItemPtr &line : pos().cart())
+            bill << line->menuItem.id + u'x' + QString::number(line->qty) + u' ' + line->note;
+        server.sort();
+        bill.sort();
+        QCOMPARE(server, (QStringList{"m-banh-mix1 ", "m-cf-denx2 ít đá"}));
+        QCOMPARE(bill, server);
     }
 
     // ---- Combos and reloads

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -84,10 +85,18 @@ CheckoutDialogState::CheckoutDialogState(ApiService &api, AppShell &shell, Check
             return std::unique_ptr<Debouncer::Timer>(new CheckoutQtTimer(wait, std::move(fire)));
         };
     }
-    // A bill whose last payment has no known outcome keeps that payment's key.
+    // A bill whose last payment has no known outcome keeps that payment's key, for that same payment.
+    // When the bill's payments moved since (a read of the bill shows it landed), it is known: the next
+    // payment is another request with its own key.
     m_bill = CheckoutPendingKeys::billOf(m_args);
-    if (const std::optional<QString> held = CheckoutPendingKeys::keyFor(m_bill)) {
-        m_requestKey = *held;
+    std::optional<CheckoutPendingKeys::Held> held = CheckoutPendingKeys::keyFor(m_bill);
+    if (held && std::abs(held->paidBefore - m_args.paidBefore) >= 0.5) {
+        CheckoutPendingKeys::release(m_bill, held->key.current());
+        held.reset();
+    }
+    if (held) {
+        m_key = held->key;
+        m_requestKey = m_key.current();
         toast(t(QStringLiteral("Lần thanh toán trước của hóa đơn này chưa rõ kết quả; xác nhận lại sẽ không ghi "
                                "trùng.")),
               false);

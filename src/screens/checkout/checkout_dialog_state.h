@@ -18,6 +18,7 @@
 #include "checkout_args.h"
 #include "checkout_rules.h"
 #include "payment_line_list_model.h"
+#include "services/save_guard.h"
 #include "ui/dialog_host.h"
 #include "widgets/customer/address_fields_state.h"
 #include "widgets/customer/tax_lookup_controller.h"
@@ -258,7 +259,10 @@ private:
     AppShell &m_shell;
     CheckoutArgs m_args;
     CheckoutServices m_services;
+    // The key of the last payment sent (or of the first one to send): repeated only for the same payment
+    // while its outcome is unknown, a new one once it is known or what is paid changes.
     QString m_requestKey;
+    RequestKey m_key{QStringLiteral("retail_")};
     QString m_bill; // CheckoutPendingKeys::billOf(m_args)
 
     QString m_methodKey = QStringLiteral("cash");

@@ -5,9 +5,9 @@
 
 namespace {
 
-QHash<QString, QString> &checkoutHeldKeys()
+QHash<QString, CheckoutPendingKeys::Held> &checkoutHeldKeys()
 {
-    static QHash<QString, QString> keys;
+    static QHash<QString, CheckoutPendingKeys::Held> keys;
     return keys;
 }
 
@@ -38,7 +38,7 @@ QString billOf(const CheckoutArgs &args)
     return {};
 }
 
-std::optional<QString> keyFor(const QString &bill)
+std::optional<Held> keyFor(const QString &bill)
 {
     const auto it = checkoutHeldKeys().constFind(bill);
     if (bill.isEmpty() || it == checkoutHeldKeys().constEnd())
@@ -46,16 +46,16 @@ std::optional<QString> keyFor(const QString &bill)
     return *it;
 }
 
-void hold(const QString &bill, const QString &key)
+void hold(const QString &bill, const RequestKey &key, double paidBefore)
 {
-    if (!bill.isEmpty() && !key.isEmpty())
-        checkoutHeldKeys().insert(bill, key);
+    if (!bill.isEmpty() && !key.current().isEmpty() && key.inDoubt())
+        checkoutHeldKeys().insert(bill, Held{key, paidBefore});
 }
 
 void release(const QString &bill, const QString &key)
 {
     const auto it = checkoutHeldKeys().find(bill);
-    if (it != checkoutHeldKeys().end() && *it == key)
+    if (it != checkoutHeldKeys().end() && it->key.current() == key)
         checkoutHeldKeys().erase(it);
 }
 

@@ -3,6 +3,7 @@
 // session, a sale tab's cart) for the whole run, so that a new checkout of the same bill repeats the key
 // and the server recognises a payment it already recorded, instead of recording it a second time.
 #include "checkout_args.h"
+#include "services/save_guard.h"
 
 #include <QString>
 
@@ -12,10 +13,15 @@ namespace CheckoutPendingKeys {
 
 // The bill a checkout pays: "order:<id>", "session:<id>", "cart:<slot>"; "" when it names none.
 QString billOf(const CheckoutArgs &args);
-// The key kept for that bill, if an earlier attempt's outcome is still unknown.
-std::optional<QString> keyFor(const QString &bill);
-// An attempt with this key may have been recorded.
-void hold(const QString &bill, const QString &key);
+// The key kept for that bill, if an earlier attempt's outcome is still unknown, and what the bill had
+// paid before that attempt.
+struct Held {
+    RequestKey key;
+    double paidBefore = 0;
+};
+std::optional<Held> keyFor(const QString &bill);
+// An attempt with this key (in doubt) may have been recorded.
+void hold(const QString &bill, const RequestKey &key, double paidBefore);
 // The outcome with this key is known (paid, or refused by the server).
 void release(const QString &bill, const QString &key);
 // This till pays the order, paid it, or does not know yet: its "payment:done" is the till's own.

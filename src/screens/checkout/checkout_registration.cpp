@@ -83,10 +83,11 @@ QObject *checkoutSampleState(const ScreenContext &context, const QVariantMap &ar
     const QString variant = args.value(QStringLiteral("variant")).toString();
     CheckoutArgs bill = variant.isEmpty() ? checkoutSampleTableBill() : checkoutSampleRetailCart();
     bill.operationsConfig = checkoutSampleConfig();
-    // A real open order to pay (view tests): {"orderId", "total"}.
+    // A real open order to pay (view tests): {"orderId", "total"}, and "paidBefore" once part is paid.
     if (args.contains(QStringLiteral("orderId"))) {
         bill.orderId = args.value(QStringLiteral("orderId")).toString();
         bill.total = args.value(QStringLiteral("total")).toDouble();
+        bill.paidBefore = args.value(QStringLiteral("paidBefore")).toDouble();
         bill.subtotal = bill.total;
         bill.productPromos = 0;
         bill.vatAmount = 0;

@@ -20,6 +20,8 @@
 
 #include <QPointer>
 
+#include <cmath>
+
 using namespace CheckoutSupport;
 
 namespace {
@@ -29,7 +31,19 @@ bool checkoutUnknownOutcome(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const ApiException &e) {
-        return e.offline || e.timeout;
+        return outcomeUnknown(e);
+    } catch (...) {
+        return false;
+    }
+}
+
+// The server failed on its side: not a refusal of this payment, which is retried as the same request.
+bool checkoutServerFailure(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        return e.statusCode >= 500;
     } catch (...) {
         return false;
     }
@@ -229,12 +243,23 @@ QCoro::Task<> CheckoutDialogState::submit()
     }
     setBusy(true);
     const Json invoiceJson = invoice ? *invoice : Json(nullptr);
-    const Json checkoutBody = retailBody(invoiceJson);
     const std::optional<QString> orderId = effectiveOrderId();
+    {
+        // The key of this payment: the one in doubt when the same payment goes again, else a new one.
+        Json paid = orderId ? payBody(invoiceJson) : retailBody(invoiceJson);
+        paid.erase(orderId ? "idempotency_key" : "client_request_id");
+        m_requestKey = m_key.forSend(paid);
+    }
+    const Json checkoutBody = retailBody(invoiceJson);
     ApiService &api = m_api;
     // Kept apart from the dialog: the outcome decides what happens to the key even when the dialog is gone.
     const QString bill = m_bill;
     const QString key = m_requestKey;
+    const RequestKey keyState = m_key;
+    const double paidBefore = m_args.paidBefore;
+    double sentTotal = 0;
+    for (const PaymentLine &line : std::as_const(m_lines))
+        sentTotal += line.amount;
     const QString inFlightOrder = orderId.value_or(QString());
     CheckoutPendingKeys::markInFlight(inFlightOrder, true);
 
@@ -262,13 +287,16 @@ QCoro::Task<> CheckoutDialogState::submit()
     CheckoutPendingKeys::markInFlight(inFlightOrder, false);
     if (!failure)
         CheckoutPendingKeys::markPaidHere(checkoutIdOf(reply));
-    if (failure && checkoutUnknownOutcome(failure))
-        CheckoutPendingKeys::hold(bill, key);
+    const bool unknown = failure && checkoutUnknownOutcome(failure);
+    if (unknown)
+        CheckoutPendingKeys::hold(bill, keyState, paidBefore);
     else
         CheckoutPendingKeys::release(bill, key);
     // Only a dialog that still shows acts on the outcome (its host may have gone meanwhile).
     if (!self || done())
         co_return;
+    if (!unknown && !(failure && checkoutServerFailure(failure)) && m_requestKey == key)
+        m_key.answered();
 
     if (!failure) {
         // The server gives change back, e.g. when the bank paid part of the bill meanwhile.
@@ -317,12 +345,25 @@ QCoro::Task<> CheckoutDialogState::submit()
     }
     if (textOf(*order, "status") == u"paid") {
         CheckoutPendingKeys::release(bill, key);
+        m_key.answered();
         toast(t(QStringLiteral("Hoá đơn đã được thanh toán (chuyển khoản tự động hoặc thiết bị khác).")), false);
         finish(toVariant(*order).toMap());
         co_return;
     }
-    if (!checkoutUnknownOutcome(failure)) {
+    if (!unknown) {
         toast(message, true);
+        co_return;
+    }
+    const double grown = retailN(at(*order, "paid_total")).toDouble() - paidBefore;
+    if (sentTotal > 0 && std::abs(grown - sentTotal) < 0.5) {
+        // The bill now holds exactly the part this payment was for: it was recorded. Its key is done
+        // with, and the bill goes on as after any part payment, asking only for the rest.
+        CheckoutPendingKeys::release(bill, key);
+        m_key.answered();
+        Json part = *order;
+        part["fully_settled"] = false;
+        part["order_id"] = sstr(id);
+        finish(toVariant(part).toMap());
         co_return;
     }
     auto intentRead = checkoutReadOrNothing(api.retail().orderPaymentIntent(id));

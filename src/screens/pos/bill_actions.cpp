@@ -147,10 +147,19 @@ QCoro::Task<> BillActions::printPrebill()
             // Nothing saved, nothing to print: no word either.
             if (!orderId)
                 co_return;
-            auto printing = m_api.pos().printOrderReceipt(*orderId);
-            co_await printing;
-            if (alive)
-                toast(t(QStringLiteral("Đã gửi lệnh in tạm tính.")));
+            const QString key = m_prebillKey.forSend(Json{{"order_id", sstr(*orderId)}});
+            try {
+                auto printing = m_api.pos().printOrderReceipt(*orderId, key);
+                co_await printing;
+            } catch (const ApiException &e) {
+                if (alive)
+                    m_prebillKey.settle(e);
+                throw;
+            }
+            if (!alive)
+                co_return;
+            m_prebillKey.answered();
+            toast(t(QStringLiteral("Đã gửi lệnh in tạm tính.")));
         });
         co_await run;
     } catch (const std::exception &e) {

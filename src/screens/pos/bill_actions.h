@@ -84,6 +84,9 @@ private:
     ApiService &m_api;
     AppShell &m_shell;
     CheckoutShower m_showCheckout;
+    // The pre-bill's print: pressed again while the last one's outcome is unknown, it goes under the
+    // same key and prints no second pre-bill.
+    RequestKey m_prebillKey{QStringLiteral("prebill_")};
     RequestSlot m_lifetime;
     // Every flow holds a copy: false once the actions are gone.
     RequestSlot::Ticket m_alive;

@@ -75,8 +75,10 @@ QVariant BillLineListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const CartItem &line = *m_lines.at(index.row());
-    const bool saving = !line.persisted() && m_pos.isSubmitting();
+    const CartItemPtr &held = m_lines.at(index.row());
+    const CartItem &line = *held;
+    // Also a line whose save's outcome is not known yet: it is not to be changed either.
+    const bool saving = !line.persisted() && (m_pos.isSubmitting() || m_pos.isLineSaving(held));
     switch (role) {
     case TitleRole:
         return titleOf(line);

@@ -274,7 +274,19 @@ QString BillPaneState::cleanError(const QString &text)
     return out;
 }
 
-bool BillPaneState::lineSaving(const CartItem &line) const { return !line.persisted() && m_pos.isSubmitting(); }
+bool BillPaneState::lineSaving(const CartItem &line) const
+{
+    if (line.persisted())
+        return false;
+    if (m_pos.isSubmitting())
+        return true;
+    // A line of a save whose outcome is not known yet.
+    for (const CartItemPtr &held : m_pos.cart()) {
+        if (held.get() == &line)
+            return m_pos.isLineSaving(held);
+    }
+    return false;
+}
 
 void BillPaneState::toast(const QString &text, bool isError) { m_shell.messenger().toast(text, isError); }
 

@@ -60,10 +60,11 @@ QCoro::Task<Json> ApiServicePosApi::getOrder(QString orderId)
         co_await m_api.getJson(QStringLiteral("/api/orders/") + encodeComponent(orderId), QStringLiteral("Failed to load order")));
 }
 
-QCoro::Task<Json> ApiServicePosApi::createOrUpdateOrder(Json order)
+QCoro::Task<Json> ApiServicePosApi::createOrUpdateOrder(Json order, QString requestKey)
 {
-    co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/orders"), std::move(order), QStringLiteral("Failed to save order")));
+    co_return TilloraApiClient::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/orders"),
+                                                                  std::move(order), requestKey,
+                                                                  QStringLiteral("Failed to save order")));
 }
 
 QCoro::Task<Json> ApiServicePosApi::orderDiscountPreview(QString orderId, std::optional<Json> customer,
@@ -93,11 +94,12 @@ QCoro::Task<Json> ApiServicePosApi::confirmOrderItems(QString orderId, QStringLi
                                 QStringLiteral("Không gửi món vào bếp")));
 }
 
-QCoro::Task<Json> ApiServicePosApi::splitOrder(QString orderId, QStringList itemIds)
+QCoro::Task<Json> ApiServicePosApi::splitOrder(QString orderId, QStringList itemIds, QString requestKey)
 {
     const Json body = {{"item_ids", textArray(itemIds)}};
-    co_return TilloraApiClient::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/split"), body, QStringLiteral("Không tách được bill")));
+    co_return TilloraApiClient::mapFrom(co_await m_api.writeKeyed(
+        QStringLiteral("POST"), QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/split"), body,
+        requestKey, QStringLiteral("Không tách được bill")));
 }
 
 QCoro::Task<void> ApiServicePosApi::cancelItem(QString itemId, QString reason, std::optional<QString> managerPin)
@@ -334,11 +336,11 @@ QCoro::Task<QString> ApiServicePosApi::getOrderReceiptText(QString orderId)
     co_return it == reply.end() ? QString() : jsonValueText(*it);
 }
 
-QCoro::Task<Json> ApiServicePosApi::printOrderReceipt(QString orderId)
+QCoro::Task<Json> ApiServicePosApi::printOrderReceipt(QString orderId, QString requestKey)
 {
-    co_return TilloraApiClient::listFrom(
-        co_await m_api.postJson(QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/receipt/print"), nullptr,
-                                QStringLiteral("Không gửi được lệnh in lại hóa đơn")));
+    co_return TilloraApiClient::listFrom(co_await m_api.writeKeyed(
+        QStringLiteral("POST"), QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/receipt/print"),
+        nullptr, requestKey, QStringLiteral("Không gửi được lệnh in lại hóa đơn")));
 }
 
 // ---- Staff calls and the self-order kiosk

@@ -27,14 +27,16 @@ public:
 
     // Orders and items
     QCoro::Task<Json> getOrder(QString orderId);
-    QCoro::Task<Json> createOrUpdateOrder(Json order);
+    // With `requestKey`, a repeat of the same save under the same key gets the first save's result.
+    QCoro::Task<Json> createOrUpdateOrder(Json order, QString requestKey = {});
     QCoro::Task<Json> orderDiscountPreview(QString orderId, std::optional<Json> customer, Json lineVouchers,
                                            QStringList selectedCombos, std::optional<QString> voucherId,
                                            double manualDiscount);
     // Sends the named waiting lines to the kitchen. The server reads an empty list as every waiting
     // line of the order, guests' self-orders included: the till always names what it shows.
     QCoro::Task<Json> confirmOrderItems(QString orderId, QStringList itemIds = {});
-    QCoro::Task<Json> splitOrder(QString orderId, QStringList itemIds);
+    // `requestKey` as for createOrUpdateOrder: a repeat under it gets the first split's result.
+    QCoro::Task<Json> splitOrder(QString orderId, QStringList itemIds, QString requestKey = {});
     QCoro::Task<void> cancelItem(QString itemId, QString reason, std::optional<QString> managerPin);
     QCoro::Task<Json> cancelItemsBatch(QString orderId, QStringList itemIds, QString reason,
                                        std::optional<QString> managerPin);
@@ -74,7 +76,8 @@ public:
     QCoro::Task<Json> getOrderHistory(QString channel, int page, QString search);
     QCoro::Task<Json> getOrderReceipt(QString orderId);
     QCoro::Task<QString> getOrderReceiptText(QString orderId);
-    QCoro::Task<Json> printOrderReceipt(QString orderId);
+    // `requestKey`: a repeat under it gets the first print's answer and prints nothing more.
+    QCoro::Task<Json> printOrderReceipt(QString orderId, QString requestKey = {});
 
     // Staff calls and the self-order kiosk
     QCoro::Task<void> callStaff(QString tableId, QString reason);

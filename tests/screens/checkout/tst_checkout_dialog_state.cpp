@@ -733,36 +733,79 @@ private Q_SLOTS:
         QCOMPARE(body["lines"][0]["amount"].get<double>(), due);
     }
 
-    // A part payment whose reply is lost, then the cashier leaves and opens a new checkout of the same
-    // bill: the new dialog carries the first one's key, so the part is recorded once.
-    void unknownPartPaymentKeepsItsKeyWithTheBill()
+    // A part payment whose reply is lost. The dialog reads the bill back: holding exactly that part, the
+    // payment was recorded and the dialog ends as a part payment, its key done with. Closed before
+    // that read, the bill keeps the key: a checkout of the same bill opened from the same view repeats
+    // it for the same payment (answered with the first result, nothing recorded twice), another
+    // amount is another payment with its own key, and a checkout that read the part on the bill
+    // starts with a key of its own.
+    void aLostPartPaymentAndItsKey_data()
     {
+        QTest::addColumn<bool>("closedAtOnce");
+        QTest::addColumn<int>("secondAmount"); // 0: no second payment from the stale view
+        QTest::addColumn<double>("paidAtTheEnd");
+        QTest::newRow("the dialog reads the part back") << false << 0 << 50000.0;
+        QTest::newRow("closed at once, the same part again") << true << 50000 << 50000.0;
+        QTest::newRow("closed at once, another amount") << true << 30000 << 80000.0;
+    }
+    void aLostPartPaymentAndItsKey()
+    {
+        QFETCH(bool, closedAtOnce);
+        QFETCH(int, secondAmount);
+        QFETCH(double, paidAtTheEnd);
         const auto [orderId, total] = openOrder("sku-tui-vai", 2);
+        QVERIFY(total > 80000);
         const QString payPath = QStringLiteral("/api/orders/") + orderId + QStringLiteral("/pay");
         auto first = makeState(tableArgs(orderId, total));
+        const auto firstOutcome = outcomeOf(*first);
         first->setAmountText(QStringLiteral("50000"));
         first->addLine();
         sandbox::script(js(QStringLiteral(R"({"method":"POST","path":"%1","drop_reply":true})").arg(payPath).toUtf8().constData()));
+        if (closedAtOnce) {
+            CheckoutDialogState *dialog = first.get();
+            connect(dialog, &CheckoutDialogState::busyChanged, dialog, [dialog] {
+                if (!dialog->busy())
+                    dialog->leave();
+            });
+        }
         first->confirm();
-        QTRY_VERIFY_WITH_TIMEOUT(!first->busy() && !toastTexts().isEmpty(), 10000);
-        QVERIFY(toastTexts().last().startsWith(QStringLiteral("Chưa xác định kết quả thanh toán")));
-        first->leave();
-        QVERIFY(first->done());
+        QTRY_VERIFY_WITH_TIMEOUT(firstOutcome->ended, 10000);
+        if (!closedAtOnce) {
+            const QVariantMap part = firstOutcome->value.toMap();
+            QCOMPARE(part.value(QStringLiteral("fully_settled")).toBool(), false);
+            QCOMPARE(part.value(QStringLiteral("paid_total")).toDouble(), 50000.0);
+            QCOMPARE(part.value(QStringLiteral("remaining_due")).toDouble(), total - 50000);
+        }
 
-        auto second = makeState(tableArgs(orderId, total));
-        QCOMPARE(second->requestKey(), first->requestKey());
-        const auto outcome = outcomeOf(*second);
-        second->setAmountText(QStringLiteral("50000"));
-        second->addLine();
-        second->confirm();
-        QTRY_VERIFY(outcome->ended);
-        QVERIFY(outcome->value.toMap().value(QStringLiteral("idempotent_replay")).toBool());
+        if (secondAmount > 0) {
+            // The same view of the bill (nothing paid yet, as it was read before the first payment).
+            auto second = makeState(tableArgs(orderId, total));
+            QCOMPARE(second->requestKey(), first->requestKey());
+            const auto outcome = outcomeOf(*second);
+            second->setAmountText(QString::number(secondAmount));
+            second->addLine();
+            second->confirm();
+            QTRY_VERIFY(outcome->ended);
+            const bool same = secondAmount == 50000;
+            QCOMPARE(outcome->value.toMap().value(QStringLiteral("idempotent_replay")).toBool(), same);
+            QCOMPARE(second->requestKey() == first->requestKey(), same);
+        }
         const Json order = runTask(m_api->pos().getOrder(orderId));
-        QCOMPARE(order["paid_total"].get<double>(), 50000.0);
+        QCOMPARE(order["paid_total"].get<double>(), paidAtTheEnd);
 
-        // Known now: the next checkout of the bill has a key of its own.
-        auto third = makeState(tableArgs(orderId, total - 50000));
+        // A checkout that read the part on the bill: a new payment, a new key.
+        CheckoutArgs rest = tableArgs(orderId, total - paidAtTheEnd);
+        rest.paidBefore = paidAtTheEnd;
+        auto third = makeState(rest);
         QVERIFY(third->requestKey() != first->requestKey());
+        const auto outcome = outcomeOf(*third);
+        third->confirm();
+        QTRY_VERIFY(outcome->ended);
+        QCOMPARE(outcome->value.toMap().value(QStringLiteral("fully_settled")).toBool(), true);
+        const QList<Json> pays = logged("POST", payPath);
+        QCOMPARE(text(sandbox::bodyOf(pays.last())["lines"][0]["amount"]), QString::number(qint64(total - paidAtTheEnd)));
+        QVERIFY(text(sandbox::bodyOf(pays.last())["idempotency_key"]) != first->requestKey());
+        QCOMPARE(runTask(m_api->pos().getOrder(orderId))["status"].get<std::string>(), std::string("paid"));
     }
 
     // The bank pays part of the QR while the cashier has turned to cash: the open checkout follows it

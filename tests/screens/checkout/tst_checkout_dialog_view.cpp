@@ -103,6 +103,46 @@ private Q_SLOTS:
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 
+    // 50,000 in cash whose answer is lost: the dialog reads the bill back, finds the part and goes as a
+    // part payment. The next checkout of the bill asks only for the rest and pays it under a key of its
+    // own: two payments, the bill paid.
+    void aLostPartThenTheRest()
+    {
+        ViewHarness view(sandbox::baseUrl(), QSize(1366, 768));
+        const auto [orderId, total] = openBill(view);
+        const QString payPath = QStringLiteral("/api/orders/") + orderId + QStringLiteral("/pay");
+        QVERIFY2(view.load(QStringLiteral("checkout/checkout-dialog"), billArgs(orderId, total)),
+                 qPrintable(view.lastError()));
+        QTRY_VERIFY(view.find(QStringLiteral("checkoutDialog")));
+        QVERIFY(view.type(QStringLiteral("amountField"), QStringLiteral("50000")));
+        QVERIFY(view.click(QStringLiteral("addLineButton")));
+        QTRY_VERIFY(view.find(QStringLiteral("paymentLine_0")));
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(payPath)}, {"drop_reply", true}});
+        QVERIFY(view.click(QStringLiteral("checkoutConfirmButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.find(QStringLiteral("checkoutDialog")), 10000);
+
+        QVariantMap rest = billArgs(orderId, total - 50000);
+        rest.insert(QStringLiteral("paidBefore"), 50000.0);
+        QVERIFY2(view.load(QStringLiteral("checkout/checkout-dialog"), rest), qPrintable(view.lastError()));
+        QTRY_VERIFY(view.find(QStringLiteral("checkoutDialog")));
+        QCOMPARE(checkoutViewText(view.find(QStringLiteral("checkoutHeaderPayable"))), QStringLiteral("108.000đ"));
+        QTRY_VERIFY(view.find(QStringLiteral("checkoutConfirmButton"))->isEnabled());
+        QVERIFY(view.click(QStringLiteral("checkoutConfirmButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.find(QStringLiteral("checkoutDialog")), 5000);
+
+        const QList<Json> pays = sandbox::logged("POST", payPath);
+        QCOMPARE(pays.size(), 2);
+        QCOMPARE(sandbox::bodyOf(pays[1])["lines"][0]["amount"].get<double>(), total - 50000);
+        QVERIFY(text(sandbox::bodyOf(pays[1])["idempotency_key"]) != text(sandbox::bodyOf(pays[0])["idempotency_key"]));
+        const Json order = runTask(view.api().pos().getOrder(orderId));
+        QCOMPARE(text(order["status"]), QStringLiteral("paid"));
+        QStringList payments;
+        for (const Json &p : order["payments"])
+            payments << text(p["method"]) + u' ' + QString::number(p["amount"].get<qint64>());
+        QCOMPARE(payments, (QStringList{"cash 50000", "cash 108000"}));
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
     // On the touch terminal, the QR panel's "transferred" button and then the confirm button, each
     // pressed twice in quick succession: one transfer line, one payment on the server.
     void transferAndConfirmPressedTwice()

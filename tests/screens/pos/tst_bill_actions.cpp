@@ -16,7 +16,9 @@
 #include "providers/root_scope.h"
 #include "services/session_services.h"
 #include "screens/checkout/checkout_dialog_state.h"
+#include "screens/checkout/checkout_pending_keys.h"
 #include "services/api/pos_api.h"
+#include "services/api/printing_api.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
 #include "services/black_box.h"
@@ -241,6 +243,36 @@ private Q_SLOTS:
         runTask(actions().printPrebill());
         QCOMPARE(sandbox::requestLines(), QStringList());
         QCOMPARE(toasts().size(), 1);
+    }
+
+    // The pre-bill's answer is lost: pressed again, the same request goes under its key and the server
+    // answers with the first print, so one pre-bill comes out. A press after an answer prints again.
+    void aPrebillWhoseAnswerIsLostPrintsOnce()
+    {
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}});
+        openTable(QStringLiteral("t-a3"));
+        const QString path = QStringLiteral("/api/orders/%1/receipt/print").arg(*pos().activeOrderId());
+        const auto prebills = [this] {
+            int n = 0;
+            for (const Json &job : runTask(m_api->printing().getPrintJobs()))
+                n += billText(job["type"]) == QLatin1String("prebill") ? 1 : 0;
+            return n;
+        };
+        sandbox::script({{"method", "POST"}, {"path", sstr(path)}, {"drop_reply", true}});
+        runTask(actions().printPrebill());
+        QVERIFY2(toasts().last().startsWith(QStringLiteral("Không in được tạm tính: ")), qPrintable(toasts().last()));
+        runTask(actions().printPrebill());
+        QCOMPARE(toasts().last(), QStringLiteral("Đã gửi lệnh in tạm tính."));
+        const QList<Json> sent = sandbox::logged("POST", path);
+        QCOMPARE(sent.size(), 2);
+        const QString key = billText(sent[0]["headers"]["idempotency-key"]);
+        QVERIFY(!key.isEmpty());
+        QCOMPARE(billText(sent[1]["headers"]["idempotency-key"]), key);
+        QCOMPARE(prebills(), 1);
+
+        runTask(actions().printPrebill());
+        QVERIFY(billText(sandbox::logged("POST", path).last()["headers"]["idempotency-key"]) != key);
+        QCOMPARE(prebills(), 2);
     }
 
     // ---- Discount and promotions
@@ -600,6 +632,76 @@ private Q_SLOTS:
         QCOMPARE(paymentsSum, 93000);
         QVERIFY(!pos().selectedTable());
         QCOMPARE(pos().paidTotal(), 0.0);
+        QCOMPARE(toasts().last(), QStringLiteral("Đã thanh toán 93.000đ"));
+    }
+
+    // 50 000 in cash whose reply is lost, then the rest: the part is on the bill once, the rest is a
+    // payment of its own (a new request key: the lost part's key would only get the part's answer
+    // back), and the bill is paid; the rest is never asked again. Either the dialog's own read-back
+    // shows the part landed, or the cashier closed the dialog first and the next checkout reads it.
+    void aLostPartPaymentThenTheRest_data()
+    {
+        QTest::addColumn<bool>("cashierLeaves");
+        QTest::newRow("the dialog reads the part back") << false;
+        QTest::newRow("closed at once, the next checkout reads it") << true;
+    }
+    void aLostPartPaymentThenTheRest()
+    {
+        QFETCH(bool, cashierLeaves);
+        CheckoutPendingKeys::clearAll();
+        Json counts = Json::object();
+        counts["500000"] = 2;
+        runTask(pos().openShiftCounts(counts, 1000000, QStringLiteral("morning"), true));
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 2}, {"m-banh-mi", 1}});
+        openTable(QStringLiteral("t-a3"));
+        const QString orderId = *pos().activeOrderId();
+        const QString payPath = QStringLiteral("/api/orders/%1/pay").arg(orderId);
+        useRealCheckout();
+        m_cashier.append([payPath, cashierLeaves](CheckoutDialogState &dialog) {
+            dialog.setAmountText(QStringLiteral("50000"));
+            dialog.addLine();
+            sandbox::script({{"method", "POST"}, {"path", sstr(payPath)}, {"drop_reply", true}});
+            if (cashierLeaves) {
+                QObject::connect(&dialog, &CheckoutDialogState::busyChanged, &dialog, [&dialog] {
+                    if (!dialog.busy())
+                        dialog.leave();
+                });
+            }
+            dialog.confirm();
+        });
+        m_cashier.append([](CheckoutDialogState &dialog) { dialog.confirm(); });
+
+        runTask(actions().openCheckout());
+        QCOMPARE(m_checkouts.size(), 1);
+        if (cashierLeaves) {
+            QVERIFY(pos().selectedTable());
+            QVERIFY(!toasts().contains(QStringLiteral("Đã nhận một phần. Còn thiếu 43.000đ")));
+        } else {
+            QCOMPARE(toasts().last(), QStringLiteral("Đã nhận một phần. Còn thiếu 43.000đ"));
+            QCOMPARE(pos().paidTotal(), 50000.0);
+        }
+
+        runTask(actions().openCheckout());
+        QCOMPARE(m_checkouts.size(), 2);
+        QCOMPARE(m_checkouts[1].paidBefore, 50000.0);
+        QCOMPARE(m_dialogShown[1].mid(m_dialogShown[1].size() - 2),
+                 (QStringList{QStringLiteral("payable=43.000đ"), QStringLiteral("amount=43000")}));
+
+        const QList<Json> pays = sandbox::logged("POST", payPath);
+        QCOMPARE(pays.size(), 2);
+        const Json first = sandbox::bodyOf(pays[0]);
+        const Json rest = sandbox::bodyOf(pays[1]);
+        QCOMPARE(first["lines"][0]["amount"].get<qint64>(), 50000);
+        QCOMPARE(rest["lines"][0]["amount"].get<qint64>(), 43000);
+        QVERIFY(billText(rest["idempotency_key"]) != billText(first["idempotency_key"]));
+        const Json order = runTask(m_api->pos().getOrder(orderId));
+        QCOMPARE(billText(order["status"]), QStringLiteral("paid"));
+        QCOMPARE(order["paid_total"].get<qint64>(), 93000);
+        QStringList payments;
+        for (const Json &p : order["payments"])
+            payments << billText(p["method"]) + u' ' + QString::number(p["amount"].get<qint64>());
+        QCOMPARE(payments, (QStringList{"cash 50000", "cash 43000"}));
+        QVERIFY(!pos().selectedTable());
         QCOMPARE(toasts().last(), QStringLiteral("Đã thanh toán 93.000đ"));
     }
 

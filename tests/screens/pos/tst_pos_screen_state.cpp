@@ -380,6 +380,82 @@ private Q_SLOTS:
         QCOMPARE(pos().cartSubtotal(), 58000.0 + 25000 + 35000);
     }
 
+    // A save held past the till's time-out and recorded later: the bill says the outcome is unknown
+    // and keeps the dish as one line "being saved". Whether the held save lands first (the live event
+    // shows it) or the next dish comes first (the held save is repeated under its key), each dish is
+    // on the server once and on the bill once.
+    void aSaveHeldPastTheTimeOut_data()
+    {
+        QTest::addColumn<bool>("landsFirst");
+        QTest::newRow("the held save lands, then the next dish") << true;
+        QTest::newRow("the next dish before the held save lands") << false;
+    }
+    void aSaveHeldPastTheTimeOut()
+    {
+        QFETCH(bool, landsFirst);
+        openOrder(QStringLiteral("t-a3"), {{"m-cf-sua", 1}, {"m-banh-mi", 1}}, true);
+        screen().start();
+        QTRY_VERIFY(!pos().menuItems().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(m_socket->connected(), 5000);
+        openTable(QStringLiteral("t-a3"));
+        const QString orderId = *pos().activeOrderId();
+        const auto dish = [&](const char *id) {
+            for (const MenuItem &m : pos().menuItems()) {
+                if (m.id == QLatin1String(id))
+                    return m;
+            }
+            return MenuItem();
+        };
+        const auto billShows = [&] {
+            QStringList out;
+            for (int row = 0; row < bill().lines()->rowCount(); ++row)
+                out << role(bill().lines(), row, "title");
+            out.sort();
+            return out;
+        };
+
+        sandbox::delayRoute("POST", QStringLiteral("/api/orders"), 12500);
+        pos().addToCart(dish("m-nuoc-cam"));
+        QString failure;
+        try {
+            runTask(pos().submitOrder());
+        } catch (const ApiException &e) {
+            failure = e.message;
+        }
+        QVERIFY2(failure.contains(QStringLiteral("CHƯA rõ")), qPrintable(failure));
+        QVERIFY(pos().hasUnsureSave());
+        QCOMPARE(role(bill().lines(), pos().cartCount() - 1, "saving"), QStringLiteral("true"));
+
+        if (landsFirst) {
+            // The held save lands; the event about the order reads the bill, which takes the dish as
+            // the one it sent.
+            QTRY_VERIFY_WITH_TIMEOUT(!pos().hasUnsureSave(), 8000);
+            QCOMPARE(billShows(), (QStringList{"1× Bánh mì thịt nướng", "1× Cà phê sữa đá", "1× Nước cam vắt"}));
+        }
+        pos().addToCart(dish("m-cf-den"));
+        runTask(pos().submitOrder());
+        QVERIFY(!pos().hasUnsureSave());
+
+        if (!landsFirst) {
+            // Past the held save's landing: a read nobody else makes here, held longer than the save is.
+            sandbox::delayRoute("GET", QStringLiteral("/api/kds/all"), 4000);
+            runTask(m_api->pos().getKdsTickets());
+        }
+        const Json order = runTask(m_api->pos().getOrder(orderId));
+        QStringList server;
+        for (const Json &line : order["items"])
+            server << text(line["menu_item_id"]) + u'x' + QString::number(line["qty"].get<int>());
+        server.sort();
+        QCOMPARE(server, (QStringList{"m-banh-mix1", "m-cf-denx1", "m-cf-suax1", "m-nuoc-camx1"}));
+        QCOMPARE(order["total"].get<qint64>(), 128000);
+        runTask(pos().refreshActiveOrder(false));
+        QCOMPARE(pos().cartSubtotal(), 128000.0);
+        QCOMPARE(billShows(),
+                 (QStringList{"1× Bánh mì thịt nướng", "1× Cà phê sữa đá", "1× Cà phê đen đá", "1× Nước cam vắt"}));
+        for (int row = 0; row < bill().lines()->rowCount(); ++row)
+            QCOMPARE(role(bill().lines(), row, "persisted"), QStringLiteral("true"));
+    }
+
     // Leaving the screen lets the save still out end here; when it fails the cashier is asked, and
     // staying keeps the unsaved line on the bill.
     void leavingWaitsForTheSaves_data()

@@ -498,6 +498,84 @@ private Q_SLOTS:
 
     // A table with a guest's order waiting carries the bell mark, the others do not; once staff have
     // sent the order on, the mark goes with the next read.
+    // A save held past the till's time-out, and the next dish before the held one lands: the bill on
+    // screen keeps the first dish as one line being saved, which its sheet does not open on; at the
+    // end each dish is one row on screen and one line on the server.
+    void aSaveHeldPastTheTimeOutThenTheNextDish()
+    {
+        auto view = signedIn(QSize(1366, 768));
+        orderOn(*view, QStringLiteral("t-a3"));
+        QVERIFY2(view->load(QStringLiteral("pos")), qPrintable(view->lastError()));
+        PosProvider &pos = *view->scope().pos();
+        QTRY_VERIFY(view->find(QStringLiteral("tableCard_A3")));
+        QTRY_VERIFY(!pos.menuItems().isEmpty());
+        QVERIFY(view->click(QStringLiteral("tableCard_A3")));
+        QTRY_VERIFY(pos.activeOrderId() && pos.cartCount() == 2);
+        const QString orderId = *pos.activeOrderId();
+        const auto dish = [&pos](const char *id) {
+            for (const MenuItem &m : pos.menuItems()) {
+                if (m.id == QLatin1String(id))
+                    return m;
+            }
+            return MenuItem();
+        };
+        // What the bill's rows say on screen: the texts inside each row.
+        const auto rowTexts = [&view](int row) {
+            QStringList out;
+            QList<QQuickItem *> items{view->find(QStringLiteral("billLine_%1").arg(row))};
+            while (!items.isEmpty()) {
+                QQuickItem *item = items.takeFirst();
+                if (!item)
+                    continue;
+                const QString shown = item->property("text").toString();
+                if (item->isVisible() && !shown.isEmpty())
+                    out << shown;
+                items << item->childItems();
+            }
+            return out;
+        };
+        const auto billTitles = [&] {
+            QStringList out;
+            for (int row = 0; view->find(QStringLiteral("billLine_%1").arg(row)); ++row) {
+                for (const QString &shown : rowTexts(row)) {
+                    if (shown.contains(QStringLiteral("× ")))
+                        out << shown;
+                }
+            }
+            out.sort();
+            return out;
+        };
+
+        sandbox::delayRoute("POST", QStringLiteral("/api/orders"), 12500);
+        pos.addToCart(dish("m-nuoc-cam"));
+        QString failure;
+        try {
+            runTask(pos.submitOrder());
+        } catch (const ApiException &e) {
+            failure = e.message;
+        }
+        QVERIFY2(failure.contains(QStringLiteral("CHƯA rõ")), qPrintable(failure));
+        QTRY_VERIFY(rowTexts(2).contains(QStringLiteral("Đang lưu…")));
+        QVERIFY(view->click(QStringLiteral("billLine_2")));
+        QTRY_COMPARE(view->shell().messenger().title(), QStringLiteral("Món đang được lưu. Chờ lưu xong rồi sửa lại."));
+        QVERIFY(!view->find(QStringLiteral("lineEditSheet")));
+
+        pos.addToCart(dish("m-banh-mi"));
+        runTask(pos.submitOrder());
+        // Past the held save's landing: a read nobody else makes here, held longer than the save is.
+        sandbox::delayRoute("GET", QStringLiteral("/api/kds/all"), 4000);
+        runTask(view->api().pos().getKdsTickets());
+        const Json saved = runTask(view->api().pos().getOrder(orderId));
+        QStringList server;
+        for (const Json &line : saved["items"])
+            server << qstr(line["menu_item_id"].get<std::string>()) + u'x' + QString::number(line["qty"].get<int>());
+        server.sort();
+        QCOMPARE(server, (QStringList{"m-banh-mix1", "m-cf-denx1", "m-nuoc-camx1", "m-tra-daox2"}));
+        QTRY_COMPARE(billTitles(), (QStringList{"1× Bánh mì thịt nướng", "1× Cà phê đen đá", "1× Nước cam vắt",
+                                                "2× Trà đào cam sả"}));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
     void guestOrderMarksItsTable()
     {
         const Json guest = sandbox::request("POST", QStringLiteral("/__sandbox/self-order"),
