@@ -27,18 +27,14 @@ function register(router, ctx) {
   // "availability_reason" of a dish are derived from them. Seeded from the fixture's reason.
   let switches = new WeakMap();
   let seq = 0;
-  // A dish's "updated_at" is its version: every change gives a later one, never the same twice, and a
-  // dish of the fixture that has none gets one when first read.
+  // A dish's "updated_at" is its version: every change gives a later one, never the same twice. A dish
+  // of the fixture never changed has none ("").
   let lastStamp = '';
   const stamp = () => {
     let t = nowIso();
     if (t <= lastStamp) t = new Date(Date.parse(lastStamp) + 1).toISOString();
     lastStamp = t;
     return t;
-  };
-  const versionOf = (m) => {
-    if (!m.updated_at) m.updated_at = stamp();
-    return m.updated_at;
   };
   // Uploaded pictures by file name; kept whether or not an item is saved with them.
   let images = new Map();
@@ -82,7 +78,7 @@ function register(router, ctx) {
       price_includes_vat: m.price_includes_vat !== false,
       category_id: m.category_id || '', station: m.station || 'kitchen', sla_minutes: m.sla_minutes || 10,
       available: !s.manualOff, available_dine_in: s.dineIn, available_takeaway: s.takeaway, hidden: s.hidden,
-      schedule_available: !s.offSchedule, self_order_hidden: m.self_order_hidden === true, updated_at: versionOf(m),
+      schedule_available: !s.offSchedule, self_order_hidden: m.self_order_hidden === true, updated_at: m.updated_at || '',
       ingredients: m.ingredients || [], allergens: m.allergens || [], recipe: m.recipe || [],
       schedule: m.schedule || { mode: 'always', start: '00:00', end: '23:59', days: [], date: '' },
       option_groups: m.option_groups || [], translations: m.translations || {},
@@ -375,8 +371,9 @@ function register(router, ctx) {
     const m = dish(req.params.id);
     const fields = itemFields(body);
     needPin(req, body);
-    // The form sends the version it was opened with: a dish changed since is not overwritten.
-    requireVersion(body.updated_at, versionOf(m), itemView(m), 'Món');
+    // The form sends the version it was opened with ("" for a dish never changed): a dish changed
+    // since is not overwritten. Without the key the save is let through (older clients).
+    if (typeof body.updated_at === 'string') requireVersion(`v:${body.updated_at}`, `v:${m.updated_at || ''}`, itemView(m), 'Món');
     applyFields(m, fields);
     changed({ item_id: m.id, reason: 'updated' });
     res.json(itemView(m));

@@ -273,7 +273,7 @@ test('item form: groups, options and recipe lines are stored as sent; a stale up
   ];
   const recipe = [{ inventory_item_id: 'ing-banh-pho', qty: 0.3333333, unit: 'kg' }, { inventory_item_id: 'ing-banh-pho', qty: 1e-7 }];
   const read = await managed(call, manager, 'm-cf-den');
-  assert.ok(read.updated_at, 'every dish has a version');
+  assert.equal(read.updated_at, '', 'a dish never changed has the empty version');
   let r = await call('POST', '/api/menu/m-cf-den/update',
     formBody({ option_groups: groups, recipe, updated_at: read.updated_at }), manager);
   assert.equal(r.status, 200, JSON.stringify(r.data));
@@ -288,6 +288,8 @@ test('item form: groups, options and recipe lines are stored as sent; a stale up
   assert.equal(r.data.code, 'stale_version');
   assert.deepEqual([r.data.current.price, r.data.current.updated_at], [65000, saved.updated_at]);
   assert.equal((await managed(call, manager, 'm-cf-den')).price, 65000);
+  // The empty version is a version too: a save made from it after the change is refused.
+  assert.equal((await call('POST', '/api/menu/m-cf-den/update', formBody({ updated_at: '' }), manager)).status, 409);
   // A switch is a change too: the version moves on.
   await call('POST', '/api/menu/m-cf-den/availability', { available: false }, manager);
   r = await call('POST', '/api/menu/m-cf-den/update', formBody({ updated_at: saved.updated_at }), manager);

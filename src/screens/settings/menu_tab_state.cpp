@@ -11,6 +11,7 @@
 #include "ui/app_shell.h"
 #include "ui/launch.h"
 #include "utils/json_read.h"
+#include "utils/settings_value_utils.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
 #include <QHash>
@@ -179,6 +180,11 @@ QCoro::Task<> MenuTabState::load()
         std::rethrow_exception(fault);
     const bool hadData = m_data.has_value();
     m_data = MenuManageData::fromJson(replies[0]);
+    m_storedItems.clear();
+    for (const Json &row : at(replies[0], "items")) {
+        if (row.is_object())
+            m_storedItems.insert(asText(at(row, "id")), row);
+    }
     QList<IngredientRef> ingredients;
     for (const Json &row : replies[1]) {
         if (row.is_object())
@@ -314,12 +320,17 @@ void MenuTabState::openForm(const QString &itemId)
         args.item = findItem(itemId);
         if (!args.item)
             return;
+        args.stored = m_storedItems.value(itemId);
     }
     args.categories = m_data->categories;
     args.items = m_data->items;
     args.ingredients = m_ingredients;
     args.stations = m_stations;
     args.serverUrl = m_api.baseUrl();
+    args.onSaved = [self = QPointer<MenuTabState>(this)] {
+        if (self && self->isOpen())
+            self->reload();
+    };
     launch(doOpenForm(std::move(args)));
 }
 
@@ -327,6 +338,7 @@ QCoro::Task<> MenuTabState::doOpenForm(MenuItemFormArgs args)
 {
     RequestSlot mine;
     const auto ticket = begin(mine);
+    // A save that lands after the form was closed reloads through onSaved.
     auto shown = MenuItemForms::opener()(m_api, m_shell, std::move(args));
     const bool saved = co_await shown;
     if (ticket && saved)

@@ -9,6 +9,7 @@
 #include "settings_panel_state.h"
 #include "utils/json.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QVariantList>
@@ -26,11 +27,15 @@ class AppShell;
 // What the item form is opened with: the item (none for a new one) and what it offers to choose.
 struct MenuItemFormArgs {
     std::optional<AdminMenuItem> item;
+    // The item as the server sent it: its option groups and recipe lines go back as they came.
+    Json stored;
     QList<AdminCategory> categories;
     QList<AdminMenuItem> items;
     QList<IngredientRef> ingredients;
     QList<Json> stations;
     QString serverUrl;
+    // Called when a save lands after the form was closed while it ran, so the list still reloads.
+    std::function<void()> onSaved;
 };
 
 namespace MenuItemForms {
@@ -139,6 +144,7 @@ private:
     AppShell &m_shell;
     RequestSlot m_loadSlot;
     std::optional<MenuManageData> m_data;
+    QHash<QString, Json> m_storedItems; // by id, as the server sent them
     QList<IngredientRef> m_ingredients;
     QList<Json> m_stations;
     QString m_search;

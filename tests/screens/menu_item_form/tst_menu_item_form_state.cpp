@@ -15,6 +15,8 @@
 #include "widgets/dialogs/search_pick_field_state.h"
 
 #include <QSignalSpy>
+
+#include <functional>
 #include <QtTest/QTest>
 
 using testjson::js;
@@ -74,8 +76,26 @@ class TestMenuItemFormState : public QObject, protected StaffTestSession
             if (item.id == itemId)
                 args.item = item;
         }
+        args.stored = storedJson(itemId);
         sandbox::clearRequests();
         return args;
+    }
+    Json storedJson(const QString &id)
+    {
+        const Json menu = runTask(m_api->management().getMenuManage());
+        for (const Json &row : menu["items"]) {
+            if (row.value("id", std::string()) == id.toStdString())
+                return row;
+        }
+        return nullptr;
+    }
+    // Another owner's save of the dish, straight to the server.
+    void saveOnServer(const QString &id, const std::function<void(Json &)> &change)
+    {
+        Json body = storedJson(id);
+        change(body);
+        body["security_pin"] = "8642";
+        runTask(m_api->management().updateMenuItem(id, body));
     }
     std::unique_ptr<MenuItemFormState> formFor(MenuItemFormArgs args)
     {
@@ -230,30 +250,62 @@ private Q_SLOTS:
             "security_pin": "8642"})"));
     }
 
-    // Editing only the price keeps the stored priced groups as they were, types and prices included.
-    void editKeepsStoredOptions()
+    // The round trip: a dish whose option groups and recipe lines hold shapes the form does not edit,
+    // saved with only its price changed, keeps every group, option and line exactly as stored.
+    void roundTripKeepsStoredShapes_data()
     {
+        QTest::addColumn<QString>("groups"); // "" keeps the fixture's
+        QTest::addColumn<QString>("recipe");
+        QTest::newRow("the fixture's note and priced groups") << "" << "";
+        QTest::newRow("an option sold out") << R"([{"key": "duong", "name": "Đường", "position": "bottom", "mode": "note",
+            "min": 0, "max": 1, "options": [{"key": "100", "name": "100% đường", "price": 0},
+            {"key": "0", "name": "Không đường", "price": 0, "available": false}]}])" << "[]";
+        QTest::newRow("an option priced by sale_price") << R"([{"key": "top", "name": "Topping", "mode": "price", "min": 0,
+            "max": 2, "options": [{"key": "tc", "name": "Trân châu", "sale_price": 8000}]}])" << "[]";
+        QTest::newRow("keys the form does not know") << R"([{"key": "x", "name": "Kèm", "position": "middle", "mode": "combo",
+            "min": 0, "max": 0, "extra": {"a": 1}, "options": [{"key": "o1", "name": "Món cũ", "ref_item_id": "m-gone", "type": "free"}]}])"
+            << "[]";
+        QTest::newRow("recipe quantities as stored") << "[]" << R"([{"inventory_item_id": "ing-banh-pho", "qty": 0.3333333},
+            {"inventory_item_id": "ing-banh-pho", "qty": 1e-7, "unit": "kg"}])";
+    }
+    void roundTripKeepsStoredShapes()
+    {
+        QFETCH(QString, groups);
+        QFETCH(QString, recipe);
+        if (!groups.isEmpty()) {
+            saveOnServer(QStringLiteral("m-cf-den"), [&](Json &body) {
+                body["option_groups"] = Json::parse(groups.toStdString());
+                body["recipe"] = Json::parse(recipe.toStdString());
+            });
+        }
+        const Json before = storedJson(QStringLiteral("m-cf-den"));
         auto form = formFor(argsFor(QStringLiteral("m-cf-den")));
-        QCOMPARE(form->title(), QStringLiteral("Sửa món"));
-        QCOMPARE(form->price(), QStringLiteral("25000"));
-        QCOMPARE(menuFormKeys(form->groups()), (QStringList{"size", "duong", "da"}));
-        MenuOptionChoiceRow *sizeL = menuFormChoice(menuFormGroup(*form, 0), 1);
-        QVERIFY(sizeL->keptByName());
-        QCOMPARE(sizeL->priceText(), QStringLiteral("5000đ"));
         form->setPrice(QStringLiteral("27.000"));
         QSignalSpy finished(form.get(), &DialogState::finished);
         m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         form->confirm();
         QTRY_COMPARE(finished.size(), 1);
-        const Json groups = sentItems(QStringLiteral("/api/menu/m-cf-den/update"))[0]["option_groups"];
-        QCOMPARE(groups.size(), std::size_t(3));
-        QCOMPARE(groups[0], js(R"({"key": "size", "name": "Size", "position": "top", "mode": "price", "min": 1, "max": 1,
-            "options": [{"key": "m", "name": "Size M", "ref_item_id": "", "type": "paid", "price": 0},
-                        {"key": "l", "name": "Size L", "ref_item_id": "", "type": "paid", "price": 5000}]})"));
-        const AdminMenuItem stored = storedItem(QStringLiteral("m-cf-den"));
-        QCOMPARE(stored.price.toInt(), 27000);
-        QCOMPARE(stored.optionGroups.size(), 3);
-        QCOMPARE(stored.optionGroups[0].options[1].price.toInt(), 5000);
+        QCOMPARE(finished[0][0], QVariant(true));
+        const Json sent = sentItems(QStringLiteral("/api/menu/m-cf-den/update"))[0];
+        QCOMPARE(sent["updated_at"], before["updated_at"]);
+        const Json after = storedJson(QStringLiteral("m-cf-den"));
+        QCOMPARE(after["price"], Json(27000));
+        QCOMPARE(after["option_groups"], before["option_groups"]);
+        QCOMPARE(after["recipe"], before["recipe"]);
+    }
+
+    // A stored priced option that links no item shows its own price, from "sale_price" when it has no "price".
+    void storedOptionsShowTheirPrice()
+    {
+        saveOnServer(QStringLiteral("m-cf-den"), [](Json &body) {
+            body["option_groups"] = js(R"([{"key": "top", "name": "Topping", "mode": "price", "min": 0, "max": 2,
+                "options": [{"key": "tc", "name": "Trân châu", "sale_price": 8000}, {"key": "l", "name": "Size L", "price": 5000}]}])");
+        });
+        auto form = formFor(argsFor(QStringLiteral("m-cf-den")));
+        MenuOptionGroupRow *group = menuFormGroup(*form, 0);
+        QVERIFY(menuFormChoice(group, 0)->keptByName());
+        QCOMPARE(menuFormChoice(group, 0)->priceText(), QStringLiteral("8000đ"));
+        QCOMPARE(menuFormChoice(group, 1)->priceText(), QStringLiteral("5000đ"));
     }
 
     // Keys: new rows start past the stored ones; removing a middle row keeps the others' texts;
@@ -261,8 +313,8 @@ private Q_SLOTS:
     void keyedRows()
     {
         MenuItemFormArgs args = argsFor(QStringLiteral("m-pho-bo"));
-        args.item->optionGroups = {MenuOptionGroup::fromJson(js(R"({"key": "g4", "name": "Kèm", "mode": "combo",
-            "options": [{"key": "o6", "name": "Trà đào cam sả", "ref_item_id": "m-tra-dao"}]})"))};
+        args.stored["option_groups"] = js(R"([{"key": "g4", "name": "Kèm", "mode": "combo",
+            "options": [{"key": "o6", "name": "Trà đào cam sả", "ref_item_id": "m-tra-dao"}]}])");
         auto form = formFor(args);
         form->addGroup();
         form->addGroup();
