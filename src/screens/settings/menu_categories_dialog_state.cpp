@@ -10,6 +10,7 @@
 #include "ui/launch.h"
 #include "ui/request_slot.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
+#include "utils/json.h"
 
 MenuCategoriesDialogState::MenuCategoriesDialogState(ApiServiceManagementApi &api, AppShell &shell,
                                                      QList<AdminCategory> categories, QObject *parent)
@@ -55,8 +56,9 @@ void MenuCategoriesDialogState::editNewIcon(const QString &icon)
 void MenuCategoriesDialogState::add()
 {
     const QString name = m_newName.trimmed();
-    if (name.isEmpty() || !isOpen())
+    if (name.isEmpty() || !isOpen() || m_adding)
         return;
+    m_adding = true;
     launch(doAdd(name, m_newIcon.trimmed()));
 }
 
@@ -64,14 +66,35 @@ QCoro::Task<> MenuCategoriesDialogState::doAdd(QString name, QString icon)
 {
     RequestSlot mine;
     const auto ticket = mine.begin(this);
-    auto asked = requestManagerPin(m_shell, t(QStringLiteral("Tạo danh mục \"%1\".")).arg(name));
-    const std::optional<QString> pin = co_await asked;
-    if (!ticket || !isOpen() || !pin)
-        co_return;
+    QString pin;
+    if (m_addKey.inDoubt() && m_pendingAdd.value("name", std::string()) == sstr(name)
+        && m_pendingAdd.value("icon", std::string()) == sstr(icon)) {
+        // The add whose answer never came, once more: the same request under the same key.
+        pin = QString::fromStdString(m_pendingAdd.value("security_pin", std::string()));
+    } else {
+        auto asked = requestManagerPin(m_shell, t(QStringLiteral("Tạo danh mục \"%1\".")).arg(name));
+        const std::optional<QString> given = co_await asked;
+        if (!ticket)
+            co_return;
+        if (!isOpen() || !given) {
+            m_adding = false;
+            co_return;
+        }
+        pin = *given;
+    }
+    Json sent = Json::object();
+    sent["name"] = sstr(name);
+    sent["icon"] = sstr(icon);
+    sent["security_pin"] = sstr(pin);
+    const QString key = m_addKey.forSend(sent);
     try {
-        auto call = m_api.createCategory(name, icon, *pin);
+        auto call = m_api.createCategory(name, icon, pin, key);
         const Json created = co_await call;
-        if (!ticket || !isOpen())
+        if (!ticket)
+            co_return;
+        m_addKey.answered();
+        m_adding = false;
+        if (!isOpen())
             co_return;
         m_categories.append(AdminCategory::fromJson(created));
         emit categoriesChanged();
@@ -79,7 +102,12 @@ QCoro::Task<> MenuCategoriesDialogState::doAdd(QString name, QString icon)
         markChanged();
         m_shell.messenger().toast(t(QStringLiteral("Đã tạo nhóm %1")).arg(name));
     } catch (const ApiException &e) {
-        if (ticket && isOpen())
+        if (!ticket)
+            co_return;
+        m_addKey.settle(e);
+        m_pendingAdd = m_addKey.inDoubt() ? sent : Json();
+        m_adding = false;
+        if (isOpen())
             fail(e.message);
     }
 }

@@ -402,6 +402,83 @@ private Q_SLOTS:
         QCOMPARE(sentItems().size(), 1);
     }
 
+    // A create whose reply was lost while the read-back could not tell either: the next "Tạo món"
+    // sends the same request under the same key (no second PIN), and the server makes one dish.
+    void lostReplyRetriedIsOneDish()
+    {
+        auto form = formFor(argsFor());
+        QSignalSpy finished(form.get(), &DialogState::finished);
+        form->setName(QStringLiteral("Phở cuốn"));
+        form->setPrice(QStringLiteral("55000"));
+        sandbox::script({{"method", "POST"}, {"path", "/api/menu"}, {"drop_reply", true}});
+        sandbox::scriptReply("GET", QStringLiteral("/api/menu/manage"), js(R"({"error": "Bận"})"), 0, 503);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        form->confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_staffToasts.isEmpty(), 20000);
+        QTRY_VERIFY(!form->saving());
+        QCOMPARE(finished.size(), 0);
+        form->confirm();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished[0][0], QVariant(true));
+        QCOMPARE(askedDialogs(), QStringList{ManagerPinDialogState::kKey});
+        const QList<Json> sent = sandbox::logged("POST", QStringLiteral("/api/menu"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[0]["headers"]["idempotency-key"], sent[1]["headers"]["idempotency-key"]);
+        int made = 0;
+        const Json menu = runTask(m_api->management().getMenuManage());
+        for (const Json &row : menu["items"])
+            made += row.value("name", std::string()) == "Phở cuốn";
+        QCOMPARE(made, 1);
+    }
+
+    // Two managers on one dish, as two forms against one server: the second save is refused, its form
+    // then shows the other's version with its own edits on it and says what changed; saved again, both
+    // edits stand. When both changed the price, the second's price is kept and named.
+    void twoOwnersOnOneDish_data()
+    {
+        QTest::addColumn<QString>("secondPrice"); // "" leaves the price alone
+        QTest::addColumn<int>("finalPrice");
+        QTest::addColumn<QString>("noticeHas");
+        QTest::newRow("different fields") << "" << 70000 << "Món vừa được người khác lưu (Giá)";
+        QTest::newRow("both the price") << "68000" << 68000 << "Cả hai cùng sửa: Giá";
+    }
+    void twoOwnersOnOneDish()
+    {
+        QFETCH(QString, secondPrice);
+        QFETCH(int, finalPrice);
+        QFETCH(QString, noticeHas);
+        const MenuItemFormArgs args = argsFor(QStringLiteral("m-pho-bo"));
+        auto first = formFor(args);
+        auto second = formFor(args);
+        QSignalSpy firstDone(first.get(), &DialogState::finished);
+        QSignalSpy secondDone(second.get(), &DialogState::finished);
+        first->setPrice(QStringLiteral("70000"));
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        first->confirm();
+        QTRY_COMPARE(firstDone.size(), 1);
+
+        second->setName(QStringLiteral("Phở bò tái lăn"));
+        if (!secondPrice.isEmpty())
+            second->setPrice(secondPrice);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        second->confirm();
+        QTRY_VERIFY(!second->notice().isEmpty());
+        QTRY_VERIFY(!second->saving());
+        QCOMPARE(secondDone.size(), 0);
+        QVERIFY2(second->notice().contains(noticeHas), qPrintable(second->notice()));
+        QCOMPARE(second->name(), QStringLiteral("Phở bò tái lăn"));
+        QCOMPARE(second->price(), QString::number(finalPrice));
+        QCOMPARE(storedItem(QStringLiteral("m-pho-bo")).price.toInt(), 70000); // the refused save changed nothing
+
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        second->confirm();
+        QTRY_COMPARE(secondDone.size(), 1);
+        const AdminMenuItem stored = storedItem(QStringLiteral("m-pho-bo"));
+        QCOMPARE(stored.name, QStringLiteral("Phở bò tái lăn"));
+        QCOMPARE(stored.price.toInt(), finalPrice);
+        QCOMPARE(stored.optionGroups.size(), 1);
+    }
+
     // Closed while the save runs: the request goes on, its outcome is neither shown nor answered.
     void closedDuringSave()
     {
