@@ -14,6 +14,7 @@
 #include "services/api/management_api.h"
 #include "widgets/dialogs/search_pick_field_state.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <functional>
@@ -518,6 +519,42 @@ private Q_SLOTS:
         QTRY_COMPARE(m_dialogs->asked.size(), 2);
         QCOMPARE(m_dialogs->asked[1].state.value(QStringLiteral("isEdit")).toBool(), false);
         QTRY_COMPARE(sandbox::logged("GET", QStringLiteral("/api/menu/manage")).size(), 1);
+    }
+
+    // A form closed while its save runs: when the save lands, the list reloads all the same, so the
+    // dish opened again shows the saved price (and its version).
+    void closedDuringSaveReloadsTheList()
+    {
+        MenuTabState tab(*m_api, *m_shell);
+        tab.reload();
+        QTRY_VERIFY_WITH_TIMEOUT(tab.hasData(), 10000);
+        QTRY_VERIFY(!tab.loading());
+        sandbox::clearRequests();
+        // The panel's own hand-off, kept: the form is made here so it can be closed mid-save.
+        std::optional<MenuItemFormArgs> handed;
+        const MenuItemForms::Opener registered = MenuItemForms::opener();
+        MenuItemForms::setOpener([&handed](ApiService &, AppShell &, MenuItemFormArgs args) -> QCoro::Task<bool> {
+            handed = std::move(args);
+            co_return false;
+        });
+        tab.openForm(QStringLiteral("m-pho-bo"));
+        MenuItemForms::setOpener(registered);
+        QTRY_VERIFY(handed.has_value());
+        auto form = formFor(*handed);
+        form->setPrice(QStringLiteral("70000"));
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        sandbox::delayRoute("POST", QStringLiteral("/api/menu/m-pho-bo/update"), 400);
+        form->confirm();
+        QTRY_COMPARE(sandbox::logged("POST", QStringLiteral("/api/menu/m-pho-bo/update")).size(), 1);
+        form->cancel();
+        QTRY_COMPARE_WITH_TIMEOUT(sandbox::logged("GET", QStringLiteral("/api/menu/manage")).size(), 1, 5000);
+        QTRY_VERIFY(!tab.loading());
+        int price = 0;
+        for (const AdminMenuItem &item : tab.data()->items) {
+            if (item.id == QLatin1String("m-pho-bo"))
+                price = item.price.toInt();
+        }
+        QCOMPARE(price, 70000);
     }
 
     // The translations hand-off: the dialog's answer replaces them, a cancel keeps them.
