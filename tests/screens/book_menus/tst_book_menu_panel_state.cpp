@@ -45,7 +45,7 @@ Json bookPanelTwoBooks()
             {"id": "b1", "src": "/assets/menu-book/p_2.png"}, {"id": "b2", "src": "/assets/menu-book/p_3.png"},
             {"id": "b3", "src": "/assets/menu-book/p_1.png"}],
          "hotspots": [{"id": "hs_bare", "page": 1, "menu_item_id": "m-gone"}]}
-      ], "activeBookId": "f2", "activeRetailBookId": "r1", "enabled": true, "version": 3})");
+      ], "activeBookId": "f2", "activeRetailBookId": "r1", "enabled": true, "version": 1})");
 }
 
 } // namespace
@@ -170,6 +170,59 @@ private Q_SLOTS:
         QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã lưu menu quyển"));
         QVERIFY(!m_shell->messenger().isError());
         QVERIFY(!panel->hasUnsavedEdits());
+    }
+
+    // Two editors on one document, as two states against one server: the other one (another device of
+    // the same kind, or the catalogue's editor) saves a new button; this one's later save, made from the
+    // copy it read, is refused, and it then shows the server's copy with its own rename on it, marked
+    // unsaved. Saved again, both stand, also for the kiosks.
+    void twoEditorsOnOneDocument_data()
+    {
+        QTest::addColumn<QString>("otherKind");
+        QTest::newRow("another device") << "fnb";
+        QTest::newRow("the catalogue editor") << "retail";
+    }
+    void twoEditorsOnOneDocument()
+    {
+        QFETCH(QString, otherKind);
+        auto mine = openPanel();
+        auto other = openPanel(otherKind);
+        const QString otherBook = other->currentBookId();
+        other->addHotspot();
+        const QString button = other->selectedHotspotId();
+        other->save();
+        QTRY_VERIFY(!other->busy());
+        QVERIFY(!other->hasUnsavedEdits());
+
+        mine->renameBook(QStringLiteral("Menu B"));
+        sandbox::delayRoute("POST", kBookDoc, 200); // late: it reaches the server after the other's save
+        mine->save();
+        QTRY_VERIFY(!mine->busy());
+        QVERIFY(m_shell->messenger().isError());
+        QVERIFY(mine->hasUnsavedEdits());
+        QCOMPARE(mine->bookTitle(), QStringLiteral("Menu B"));
+        const auto hasButton = [&](const Json &doc) {
+            for (const Json &book : doc["books"]) {
+                if (book.value("id", std::string()) != sstr(otherBook))
+                    continue;
+                for (const Json &h : book["hotspots"])
+                    if (h.value("id", std::string()) == sstr(button))
+                        return true;
+            }
+            return false;
+        };
+        QVERIFY(hasButton(mine->document()->json()));
+        Json server = runTask(m_api->management().getBookMenuConfig());
+        QVERIFY(hasButton(server));
+        QCOMPARE(server["books"][0]["title"], Json("Menu quyển Sala"));
+
+        mine->save();
+        QTRY_VERIFY(!mine->busy());
+        QVERIFY(!mine->hasUnsavedEdits());
+        server = runTask(m_api->management().getBookMenuConfig());
+        QVERIFY(hasButton(server));
+        const Json kiosk = runTask(m_api->management().getPublicBookMenuConfig());
+        QCOMPARE(kiosk["book"]["title"], Json("Menu B"));
     }
 
     void switchSavesAtOnceWithoutMessage()
