@@ -12,6 +12,7 @@
 #include "utils/fmt.h"
 #include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
+#include "widgets/confirm_dialog_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 #include "widgets/dialogs/search_pick_field_state.h"
 
@@ -696,6 +697,30 @@ QCoro::Task<> MenuItemFormState::save()
         co_return;
     }
     landed();
+}
+
+bool MenuItemFormState::hasUnsavedEdits() const { return contentOf(draft()) != m_baseContent; }
+
+void MenuItemFormState::requestClose()
+{
+    if (!done())
+        launch(askClose());
+}
+
+QCoro::Task<> MenuItemFormState::askClose()
+{
+    const auto ticket = m_closeSlot.begin(this);
+    // A save under way keeps running and lands by itself.
+    if (m_saving || !hasUnsavedEdits()) {
+        emit closeApproved();
+        co_return;
+    }
+    auto asked = m_shell.dialogs().ask(ConfirmDialogState::request(
+        t(QStringLiteral("Bỏ thay đổi chưa lưu?")), t(QStringLiteral("Những gì bạn đã nhập cho món này sẽ mất. Vẫn đóng?")),
+        t(QStringLiteral("Bỏ thay đổi")), t(QStringLiteral("Ở lại")), true));
+    const std::optional<bool> sure = co_await asked;
+    if (ticket && sure && *sure && !done())
+        emit closeApproved();
 }
 
 void MenuItemFormState::landed()

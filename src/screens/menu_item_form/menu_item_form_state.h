@@ -182,6 +182,11 @@ public:
     Q_INVOKABLE void removeImage();
     // The primary button: checks, PIN, save.
     void confirm() override;
+    // "Hủy", the close button, a tap beside the preview: with edits not saved, asks first; the view
+    // closes the sheet on closeApproved.
+    Q_INVOKABLE void requestClose();
+    // Something typed or chosen differs from what the form opened with (or was last rebased onto).
+    bool hasUnsavedEdits() const;
 
 signals:
     void codeChanged();
@@ -210,8 +215,10 @@ signals:
     void savingChanged();
     void previewChanged();
     void noticeChanged();
+    void closeApproved();
 
 private:
+    QCoro::Task<> askClose();
     // The form's fields for an item as the server holds it (none: a new item).
     MenuItemFormRules::FormDraft draftOfItem(const std::optional<AdminMenuItem> &item, const Json &stored) const;
     void showDraft(const MenuItemFormRules::FormDraft &d);
@@ -265,6 +272,7 @@ private:
     Json m_pendingCreate;
     Json m_pendingContent;
     RequestSlot m_saveSlot;
+    RequestSlot m_closeSlot;
     RequestSlot m_uploadSlot;
     RequestSlot m_translationsSlot;
 };

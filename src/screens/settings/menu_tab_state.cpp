@@ -12,6 +12,7 @@
 #include "ui/launch.h"
 #include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
+#include "widgets/confirm_dialog_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
 #include <QHash>
@@ -80,6 +81,30 @@ void MenuTabState::selectSubView(const QString &key)
 {
     static const QStringList keys{QStringLiteral("items"), QStringLiteral("book"), QStringLiteral("catalogue")};
     if (key == m_subView || !keys.contains(key))
+        return;
+    const MenuSubPanels::Entry *entry = MenuSubPanels::find(m_subView);
+    if (m_subPanel && entry && entry->unsavedWork && entry->unsavedWork(m_subPanel)) {
+        launch(askLeaveSubView(key));
+        return;
+    }
+    switchSubView(key);
+}
+
+QCoro::Task<> MenuTabState::askLeaveSubView(QString key)
+{
+    const auto ticket = begin(m_leaveSlot);
+    auto asked = m_shell.dialogs().ask(ConfirmDialogState::request(
+        t(QStringLiteral("Bỏ thay đổi chưa lưu?")),
+        t(QStringLiteral("Những thay đổi chưa lưu ở đây sẽ mất nếu chuyển sang mục khác. Vẫn chuyển?")),
+        t(QStringLiteral("Bỏ thay đổi")), t(QStringLiteral("Ở lại")), true));
+    const std::optional<bool> sure = co_await asked;
+    if (ticket && sure && *sure)
+        switchSubView(key);
+}
+
+void MenuTabState::switchSubView(const QString &key)
+{
+    if (key == m_subView)
         return;
     m_subView = key;
     emit subViewChanged();

@@ -53,6 +53,8 @@ namespace MenuSubPanels {
 struct Entry {
     QUrl view;
     std::function<SettingsPanelState *(ApiService &api, AppShell &shell)> makeState;
+    // Whether the editor holds work not saved yet; leaving it then asks first.
+    std::function<bool(SettingsPanelState *panel)> unsavedWork = {};
 };
 void set(const QString &subView, Entry entry);
 const Entry *find(const QString &subView);
@@ -96,7 +98,8 @@ public:
     const QList<Json> &stations() const { return m_stations; }
     bool isBusy(const QString &itemId) const { return m_busy.contains(itemId); }
 
-    // A chip of the sub-navigation; the current one changes nothing.
+    // A chip of the sub-navigation; the current one changes nothing. Leaving an editor with work not
+    // saved asks first.
     Q_INVOKABLE void selectSubView(const QString &key);
     Q_INVOKABLE void setSearchText(const QString &text);
     // "" for every category.
@@ -135,6 +138,8 @@ private:
     QCoro::Task<> doOpenForm(MenuItemFormArgs args);
     QCoro::Task<> doOpenStations();
     QCoro::Task<> doOpenCategories();
+    QCoro::Task<> askLeaveSubView(QString key);
+    void switchSubView(const QString &key);
     std::optional<AdminMenuItem> findItem(const QString &itemId) const;
     void setBusy(const QString &itemId, bool busy);
     void rebuildList();
@@ -154,4 +159,5 @@ private:
     MenuItemListModel m_items;
     QPointer<SettingsPanelState> m_subPanel;
     QUrl m_subPanelView;
+    RequestSlot m_leaveSlot;
 };

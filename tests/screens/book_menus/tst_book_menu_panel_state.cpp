@@ -13,6 +13,7 @@
 #include "utils/json_read.h"
 #include "widgets/confirm_dialog_state.h"
 #include "book_menu_dialog_states.h"
+#include "screens/settings/menu_tab_state.h"
 
 #include <QFile>
 #include <QtTest/QTest>
@@ -223,6 +224,39 @@ private Q_SLOTS:
         QVERIFY(hasButton(server));
         const Json kiosk = runTask(m_api->management().getPublicBookMenuConfig());
         QCOMPARE(kiosk["book"]["title"], Json("Menu B"));
+    }
+
+    // Leaving "Menu quyển" for "Thực đơn FnB" with buttons not saved asks first: staying keeps the
+    // editor and its buttons; going drops them. Without edits it goes at once.
+    void leavingWithUnsavedButtonsAsks()
+    {
+        MenuTabState tab(*m_api, *m_shell);
+        tab.reload();
+        QTRY_VERIFY_WITH_TIMEOUT(tab.hasData(), 10000);
+        tab.selectSubView(QStringLiteral("book"));
+        auto *book = qobject_cast<BookMenuPanelState *>(tab.subPanel());
+        QVERIFY(book);
+        QTRY_VERIFY(book->hasDocument());
+        tab.selectSubView(QStringLiteral("items"));
+        QCOMPARE(tab.subView(), QStringLiteral("items"));
+        QVERIFY(m_dialogs->asked.isEmpty());
+
+        tab.selectSubView(QStringLiteral("book"));
+        book = qobject_cast<BookMenuPanelState *>(tab.subPanel());
+        QTRY_VERIFY(book && book->hasDocument());
+        book->addHotspot();
+        QVERIFY(book->hasUnsavedEdits());
+        m_dialogs->answer(ConfirmDialogState::kKey, false);
+        tab.selectSubView(QStringLiteral("items"));
+        QTRY_COMPARE(m_dialogs->asked.size(), 1);
+        QTest::qWait(20);
+        QCOMPARE(tab.subView(), QStringLiteral("book"));
+        QCOMPARE(tab.subPanel(), book);
+        QVERIFY(book->hasUnsavedEdits());
+        m_dialogs->answer(ConfirmDialogState::kKey, true);
+        tab.selectSubView(QStringLiteral("items"));
+        QTRY_COMPARE(tab.subView(), QStringLiteral("items"));
+        QCOMPARE(m_dialogs->asked.size(), 2);
     }
 
     void switchSavesAtOnceWithoutMessage()
