@@ -17,6 +17,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <exception>
 
 namespace MenuItemForms {
@@ -225,6 +227,14 @@ QCoro::Task<> MenuTabState::load()
     if (!hadData)
         emit hasDataChanged();
     emit categoryOptionsChanged();
+    // The category filtered by is gone (deleted meanwhile): all categories again, and say so.
+    if (m_categoryFilter
+        && std::none_of(m_data->categories.cbegin(), m_data->categories.cend(),
+                        [this](const AdminCategory &c) { return c.id == *m_categoryFilter; })) {
+        m_categoryFilter.reset();
+        emit categoryFilterChanged();
+        m_shell.messenger().toast(t(QStringLiteral("Nhóm đang lọc không còn nữa; đang hiện tất cả nhóm")));
+    }
     rebuildList();
 }
 
@@ -291,10 +301,31 @@ QCoro::Task<> MenuTabState::runSwitch(AdminMenuItem item, Switch which)
         }
         if (!ticket)
             co_return;
+        // The server took it: the row shows it now, whatever becomes of the reload.
+        if (m_data) {
+            for (AdminMenuItem &row : m_data->items) {
+                if (row.id != item.id)
+                    continue;
+                if (which == Switch::DineIn)
+                    row.availableDineIn = !item.availableDineIn;
+                else if (which == Switch::Takeaway)
+                    row.availableTakeaway = !item.availableTakeaway;
+                else if (which == Switch::Availability)
+                    row.available = !item.available;
+                else
+                    row.hidden = !item.hidden;
+            }
+            rebuildList();
+        }
         if (!done.isEmpty())
             m_shell.messenger().toast(t(done));
         auto reload = load();
         co_await reload;
+        if (!ticket)
+            co_return;
+        // A failed reload keeps the list; here it is said, as the switch's own outcome.
+        if (!errorText().isEmpty())
+            m_shell.messenger().toast(errorText(), true);
     } catch (const ApiException &e) {
         if (ticket)
             m_shell.messenger().toast(MenuTabRules::shownFailure(e.message), true);
