@@ -14,6 +14,7 @@
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
+#include "utils/image_file_check.h"
 #include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
 #include "widgets/confirm_dialog_state.h"
@@ -68,6 +69,8 @@ QFuture<BookPageFileRead> bookMenuReadPage(const QString &path)
                 read.error = t(QStringLiteral("Tệp quá lớn, tối đa")) + QStringLiteral(" 20 MB");
             else if (bytes.isEmpty())
                 read.error = t(QStringLiteral("Không đọc được ảnh"));
+            else if (const QString problem = imageFileProblem(bytes); !problem.isEmpty())
+                read.error = problem; // a page the kiosks could not show
             else
                 read.base64 = bytes.toBase64();
         }

@@ -10,6 +10,7 @@
 #include "ui/app_shell.h"
 #include "ui/launch.h"
 #include "utils/fmt.h"
+#include "utils/image_file_check.h"
 #include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
 #include "widgets/confirm_dialog_state.h"
@@ -36,7 +37,7 @@ struct MenuImageRead {
     bool tooLarge = false;
 };
 
-// Off the UI thread: a 20 MiB picture takes a while to read and encode. Reads at most one byte past
+// Off the UI thread: a 20 MiB picture takes a while to read, check and encode. Reads at most one byte past
 // the limit, so a file that grew after the size check is still refused.
 QFuture<MenuImageRead> readMenuImageFile(const QString &path)
 {
@@ -54,6 +55,8 @@ QFuture<MenuImageRead> readMenuImageFile(const QString &path)
                 read.error = file.errorString();
             else if (bytes.size() > kImageMaxBytes)
                 read.tooLarge = true;
+            else if (const QString problem = imageFileProblem(bytes); !problem.isEmpty())
+                read.error = problem;
             else
                 read.base64 = bytes.toBase64();
         }

@@ -15,7 +15,9 @@
 #include "book_menu_dialog_states.h"
 #include "screens/settings/menu_tab_state.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QtTest/QTest>
 
 using testjson::js;
@@ -35,6 +37,17 @@ struct BookPanelPickedFile : FileDialogs {
     std::optional<QString> path;
     QCoro::Task<std::optional<QString>> pickOne(QString, QList<FileFilter>) override { co_return path; }
 };
+
+// A real picture, as a page file holds one.
+QByteArray bookPanelPng()
+{
+    QImage image(8, 12, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
 
 // Two food books and a retail one; page 1 of "f2" has a button without a position.
 Json bookPanelTwoBooks()
@@ -321,7 +334,7 @@ private Q_SLOTS:
         auto panel = openPanel();
         panel->choosePage(1);
         panel->setPageCategory(QStringLiteral(" Trà mới "));
-        m_picker->path = pageFile(QByteArrayLiteral("\x89PNG fake page"));
+        m_picker->path = pageFile(bookPanelPng());
         panel->addPage();
         QTRY_VERIFY(!sandbox::logged("POST", kBookPage).isEmpty());
         QTRY_VERIFY(!panel->busy());
@@ -334,7 +347,7 @@ private Q_SLOTS:
         Json upload = Json::object();
         upload["original_name"] = "Trang mới.PNG";
         upload["mime_type"] = "image/png";
-        upload["data"] = QByteArrayLiteral("\x89PNG fake page").toBase64().toStdString();
+        upload["data"] = bookPanelPng().toBase64().toStdString();
         upload["kind"] = "fnb";
         upload["book_id"] = "book_menu_sala";
         QCOMPARE(sent, upload);
@@ -345,6 +358,30 @@ private Q_SLOTS:
         QTRY_VERIFY(!sandbox::logged("POST", kBookPageRemove).isEmpty());
         QTRY_VERIFY(!panel->busy());
         QCOMPARE(panel->pageTitle(), QStringLiteral("Trang 3/3"));
+    }
+
+    // A page file that is not a picture is refused with the reason before anything is saved or sent
+    // (the kiosks could not show it).
+    void aPageThatIsNoPictureIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text named .PNG") << QByteArray("Thực đơn tháng 12\n") << "Tệp này không phải ảnh, nên chưa tải lên";
+        QTest::newRow("a broken picture") << bookPanelPng().left(40) << "Ảnh bị hỏng, không mở được, nên chưa tải lên";
+    }
+    void aPageThatIsNoPictureIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        auto panel = openPanel();
+        m_picker->path = pageFile(bytes);
+        panel->addPage();
+        QTRY_COMPARE(m_shell->messenger().title(), message);
+        QVERIFY(m_shell->messenger().isError());
+        QTRY_VERIFY(!panel->busy());
+        QVERIFY(sandbox::logged("POST", kBookDoc).isEmpty());
+        QVERIFY(sandbox::logged("POST", kBookPage).isEmpty());
+        QCOMPARE(panel->pageCount(), 3);
     }
 
     // A save that fails first stops the upload or the removal: its reply would have dropped the edits.
@@ -361,7 +398,7 @@ private Q_SLOTS:
         panel->addHotspot();
         const QString added = panel->selectedHotspotId();
         sandbox::script({{"method", "POST"}, {"path", sstr(kBookDoc)}, {"status", 500}, {"body", {{"error", "Không lưu được menu quyền"}}}});
-        m_picker->path = pageFile(QByteArrayLiteral("page"));
+        m_picker->path = pageFile(bookPanelPng());
         if (upload)
             panel->addPage();
         else

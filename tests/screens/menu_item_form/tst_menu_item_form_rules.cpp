@@ -7,6 +7,10 @@
 #include "support/json_test_util.h"
 #include "utils/fmt.h"
 
+#include "utils/image_file_check.h"
+
+#include <QBuffer>
+#include <QImage>
 #include <QtTest/QTest>
 
 using namespace MenuItemFormRules;
@@ -289,6 +293,37 @@ private Q_SLOTS:
         Json typed = line;
         typed["qty"] = 0.25;
         QCOMPARE(std::get<Json>(read), Json::array({typed}));
+    }
+
+    // What counts as a picture file: its first bytes, and a decode where this build can.
+    void imageFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<bool>("taken");
+        const auto picture = [](const char *format) {
+            QImage image(4, 4, QImage::Format_RGB32);
+            image.fill(Qt::yellow);
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, format);
+            return buffer.data();
+        };
+        QTest::newRow("png") << picture("PNG") << QByteArray("png") << true;
+        QTest::newRow("jpeg") << picture("JPEG") << QByteArray("jpeg") << true;
+        QTest::newRow("png cut short") << picture("PNG").left(30) << QByteArray("png") << false;
+        QTest::newRow("text") << QByteArray("<html>menu</html>") << QByteArray() << false;
+        QTest::newRow("empty") << QByteArray() << QByteArray() << false;
+        QTest::newRow("heic by its box") << QByteArray("\0\0\0\x18" "ftypheic" "\0\0\0\0", 16) << QByteArray("heic") << true;
+        QTest::newRow("mp4 box is not heic") << QByteArray("\0\0\0\x18" "ftypisom" "\0\0\0\0", 16) << QByteArray() << false;
+    }
+    void imageFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, kind);
+        QFETCH(bool, taken);
+        QCOMPARE(imageKindOf(bytes), kind);
+        QCOMPARE(imageFileProblem(bytes).isEmpty(), taken);
     }
 
     void optionGroupCounts_data()

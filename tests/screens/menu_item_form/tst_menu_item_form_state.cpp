@@ -14,6 +14,8 @@
 #include "services/api/management_api.h"
 #include "widgets/dialogs/search_pick_field_state.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -37,6 +39,16 @@ MenuOptionGroupRow *menuFormGroup(MenuItemFormState &form, int i)
 MenuOptionChoiceRow *menuFormChoice(MenuOptionGroupRow *group, int i)
 {
     return static_cast<MenuOptionChoiceRow *>(group->choices()->rows().at(i));
+}
+
+QByteArray menuFormPicture(const char *format)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return buffer.data();
 }
 
 QStringList menuFormKeys(MenuFormRowListModel *model)
@@ -637,7 +649,10 @@ private Q_SLOTS:
         const QString path = dir.filePath(name);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(size)); // sparse
+        // A real picture of its kind at the front, the rest of the size sparse.
+        file.write(name.endsWith(QLatin1String("HEIF")) ? QByteArray("\0\0\0\x18" "ftypheic" "\0\0\0\0mif1heic", 24)
+                                                        : menuFormPicture("JPEG"));
+        QVERIFY(file.resize(size));
         file.close();
         auto picker = std::make_shared<MenuFormPickedFile>();
         picker->path = path;
@@ -665,12 +680,42 @@ private Q_SLOTS:
         QCOMPARE(form->imageUrl(), sandbox::baseUrl() + form->image());
     }
 
+    // A file that does not open as a picture is refused with the reason, checked off the UI thread
+    // before anything is uploaded; the address stays.
+    void pictureThatIsNoPictureIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text named .png") << QByteArray("not a picture\n") << "Tệp này không phải ảnh, nên chưa tải lên";
+        QTest::newRow("a broken png") << menuFormPicture("PNG").left(30) << "Ảnh bị hỏng, không mở được, nên chưa tải lên";
+    }
+    void pictureThatIsNoPictureIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("pho.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        auto picker = std::make_shared<MenuFormPickedFile>();
+        picker->path = file.fileName();
+        Machine::setFileDialogs(picker);
+        auto form = formFor(argsFor(QStringLiteral("m-pho-bo")));
+        form->pickImage();
+        QTRY_VERIFY(!m_staffToasts.isEmpty());
+        QCOMPARE(m_staffToasts.last(), std::make_pair(message, true));
+        QVERIFY(!form->uploading());
+        QVERIFY(sandbox::logged("POST", QStringLiteral("/api/menu/image-upload")).isEmpty());
+        QCOMPARE(form->image(), QStringLiteral("/assets/menu/m-pho-bo.png"));
+    }
+
     void pictureUploadFailureKeepsAddress()
     {
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("pho.png")));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\x89PNG\r\n\x1a\n");
+        file.write(menuFormPicture("PNG"));
         file.close();
         auto picker = std::make_shared<MenuFormPickedFile>();
         picker->path = file.fileName();
