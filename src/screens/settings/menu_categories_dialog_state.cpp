@@ -5,6 +5,7 @@
 #include "menu_prompt_dialog_states.h"
 #include "menu_tab_rules.h"
 #include "services/api/management_api.h"
+#include "services/save_guard.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
@@ -138,23 +139,50 @@ QCoro::Task<> MenuCategoriesDialogState::doEdit(AdminCategory category)
     const std::optional<QString> pin = co_await asked;
     if (!ticket || !isOpen() || !pin)
         co_return;
-    Json fields = Json::object();
-    fields["name"] = sstr(next.name);
-    fields["icon"] = sstr(next.icon);
-    fields["self_order_hidden"] = next.selfOrderHidden;
-    fields["security_pin"] = sstr(*pin);
+    // Read, merge, write: only what this person changed goes onto the category as it stands now, so
+    // another manager's change of another field since this list was read is kept.
+    const auto fieldsOf = [](const AdminCategory &c) {
+        Json out = Json::object();
+        out["name"] = sstr(c.name);
+        out["icon"] = sstr(c.icon);
+        out["self_order_hidden"] = c.selfOrderHidden;
+        return out;
+    };
+    const SaveMerge::Changes edits = SaveMerge::diff(fieldsOf(category), fieldsOf(next));
     try {
-        auto call = m_api.updateCategory(next.id, std::move(fields));
+        auto reading = m_api.getMenuManage();
+        const Json menu = co_await reading;
+        if (!ticket || !isOpen())
+            co_return;
+        std::optional<AdminCategory> fresh;
+        for (const AdminCategory &c : MenuManageData::fromJson(menu).categories) {
+            if (c.id == category.id)
+                fresh = c;
+        }
+        if (!fresh) {
+            fail(t(QStringLiteral("Nhóm này vừa bị xóa ở nơi khác")));
+            co_return;
+        }
+        const QStringList both = SaveMerge::conflicts(fieldsOf(category), fieldsOf(*fresh), edits);
+        Json fields = SaveMerge::apply(fieldsOf(*fresh), edits);
+        AdminCategory saved = *fresh;
+        saved.name = qstr(fields.value("name", std::string()));
+        saved.icon = qstr(fields.value("icon", std::string()));
+        saved.selfOrderHidden = fields.value("self_order_hidden", false);
+        fields["security_pin"] = sstr(*pin);
+        auto call = m_api.updateCategory(saved.id, std::move(fields));
         co_await call;
         if (!ticket || !isOpen())
             co_return;
         for (AdminCategory &entry : m_categories) {
-            if (entry.id == next.id)
-                entry = next;
+            if (entry.id == saved.id)
+                entry = saved;
         }
         emit categoriesChanged();
         markChanged();
-        m_shell.messenger().toast(t(QStringLiteral("Đã lưu danh mục")));
+        m_shell.messenger().toast(both.isEmpty()
+                                      ? t(QStringLiteral("Đã lưu danh mục"))
+                                      : t(QStringLiteral("Đã lưu danh mục; người khác cũng vừa sửa cùng chỗ, giữ phần của bạn")));
     } catch (const ApiException &e) {
         if (ticket && isOpen())
             fail(e.message);

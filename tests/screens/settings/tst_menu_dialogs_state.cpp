@@ -306,6 +306,29 @@ private Q_SLOTS:
         QCOMPARE(count(), before + 1);
     }
 
+    // Two managers on one category: the other changes its icon after this dialog read the list; this
+    // one takes it off the tablet. Only that is laid on the server's copy: the new icon stays.
+    void anEditKeepsAnotherManagersChange()
+    {
+        MenuCategoriesDialogState dialog(management(), *m_shell, serverCategories());
+        runTask(management().updateCategory(QStringLiteral("cat-tra"),
+                                            Json{{"name", "Trà"}, {"icon", "🫖"}, {"security_pin", "8642"}}));
+        m_dialogs->answer(MenuCategoryEditDialogState::kKey,
+                          QVariantMap{{"id", "cat-tra"}, {"name", "Trà"}, {"icon", "🧋"}, {"hidden", true}});
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        dialog.edit(QStringLiteral("cat-tra"));
+        QTRY_COMPARE_WITH_TIMEOUT(sandbox::logged("POST", QStringLiteral("/api/categories/cat-tra/update")).size(), 2, 5000);
+        QTRY_VERIFY(dialog.changed());
+        for (const AdminCategory &c : serverCategories()) {
+            if (c.id == u"cat-tra") {
+                QCOMPARE(c.icon, QStringLiteral("🫖"));
+                QVERIFY(c.selfOrderHidden);
+            }
+        }
+        QCOMPARE(menuDialogEntry(dialog.categories(), QStringLiteral("cat-tra"))[QStringLiteral("icon")].toString(),
+                 QStringLiteral("🫖"));
+    }
+
     void closeOrDismiss_data()
     {
         QTest::addColumn<bool>("change");
