@@ -8,7 +8,7 @@
 // PubHTML5 cannot be reached from here: a link to it answers 502 as the server does when the site
 // does not answer, except the sample link DEMO_PUBHTML5, which makes a four-page book of drawn pages.
 
-const { fail, bodyOf, text, isObject } = require('../lib/util');
+const { fail, bodyOf, text, isObject, requireVersion } = require('../lib/util');
 const { can } = require('../lib/pos');
 
 const DEMO_PUBHTML5 = 'https://online.pubhtml5.com/tlra/demo/';
@@ -46,7 +46,14 @@ function decodeBase64(data) {
 
 function register(router, ctx) {
   const { state, staff, pos } = ctx;
-  const doc = () => (isObject(state.data.book_menu) ? state.data.book_menu : (state.data.book_menu = { books: [] }));
+  // The document carries its "version", kept here: every change makes a new one, and a save made
+  // from an older one is refused with the current document, so an editor never wipes what another
+  // device or the other kind's editor saved since it read.
+  const doc = () => {
+    const d = isObject(state.data.book_menu) ? state.data.book_menu : (state.data.book_menu = { books: [] });
+    if (!Number.isInteger(d.version)) d.version = 1;
+    return d;
+  };
   // Uploaded page pictures by file name; the assets router serves them.
   let seq = 0;
   state.onReset(() => {
@@ -59,7 +66,11 @@ function register(router, ctx) {
   const mayWrite = (user) => can(user, 'menu.edit') || can(user, 'settings.edit');
   const reader = (req) => { if (!mayRead(req.user)) fail(403, 'Tài khoản không có quyền xem menu quyển'); };
   const writer = (req) => { if (!mayWrite(req.user)) fail(403, NO_RIGHT); };
-  const changed = () => pos.emitAll('settings:updated', { keys: ['book_menu'] });
+  const changed = () => {
+    const d = doc();
+    d.version += 1;
+    pos.emitAll('settings:updated', { keys: ['book_menu'] });
+  };
 
   // The book a page request names: by id, of the request's kind; without an id the kind's active one.
   const bookFor = (d, bookId, kind) => {
@@ -108,7 +119,9 @@ function register(router, ctx) {
     }
     const ids = list(body.books).map((b) => b.id);
     if (new Set(ids).size !== ids.length) fail(400, 'Hai quyển trùng "id"');
-    state.data.book_menu = { ...body, books: Array.isArray(body.books) ? body.books : [] };
+    const d = doc();
+    requireVersion(body.version, d.version, d, 'Menu quyển');
+    state.data.book_menu = { ...body, books: Array.isArray(body.books) ? body.books : [], version: d.version };
     changed();
     res.json(doc());
   });

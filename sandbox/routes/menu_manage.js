@@ -6,7 +6,7 @@
 // Every write is heard by the tills as "menu:updated", so their menus reload.
 
 const crypto = require('crypto');
-const { fail, bodyOf, text, bool, integer, number, fold, isObject, nowIso } = require('../lib/util');
+const { fail, bodyOf, text, bool, integer, number, fold, isObject, nowIso, requireVersion } = require('../lib/util');
 const { can } = require('../lib/pos');
 
 const NO_RIGHT = 'Tài khoản không có quyền sửa thực đơn';
@@ -27,11 +27,21 @@ function register(router, ctx) {
   // "availability_reason" of a dish are derived from them. Seeded from the fixture's reason.
   let switches = new WeakMap();
   let seq = 0;
+  // A dish's "updated_at" is its version: every change gives a later one, never the same twice. A dish
+  // of the fixture never changed has none ("").
+  let lastStamp = '';
+  const stamp = () => {
+    let t = nowIso();
+    if (t <= lastStamp) t = new Date(Date.parse(lastStamp) + 1).toISOString();
+    lastStamp = t;
+    return t;
+  };
   // Uploaded pictures by file name; kept whether or not an item is saved with them.
   let images = new Map();
   state.onReset(() => {
     switches = new WeakMap();
     seq = 0;
+    lastStamp = '';
     images = new Map();
     data().menu_archived = [];
   });
@@ -57,7 +67,7 @@ function register(router, ctx) {
     m.availability_reason = reason;
     m.available_dine_in = s.dineIn;
     m.available_takeaway = s.takeaway;
-    m.updated_at = nowIso();
+    m.updated_at = stamp();
   };
 
   const itemView = (m) => {
@@ -256,6 +266,9 @@ function register(router, ctx) {
     }
     return { mode, start: text(v, 'start'), end: text(v, 'end'), days: [...days], date: text(v, 'date') };
   };
+  // Recipe lines and option groups are checked on the keys the server reads and stored as sent, every
+  // other key included (a note group's mode, an option's "available" or "sale_price").
+  const copy = (v) => JSON.parse(JSON.stringify(v));
   const recipeOf = (body) => {
     const v = body.recipe;
     if (v === undefined || v === null) return [];
@@ -264,7 +277,8 @@ function register(router, ctx) {
       if (!isObject(line)) fail(400, '"recipe" phải là danh sách object');
       const id = text(line, 'inventory_item_id', { required: true, allowEmpty: false });
       if (!(data().ingredients || []).some((i) => i.id === id)) fail(400, `Không tìm thấy nguyên liệu ${id}`);
-      return { inventory_item_id: id, qty: number(line, 'qty', { required: true, min: 0 }) };
+      number(line, 'qty', { required: true, min: 0 });
+      return copy(line);
     });
   };
   const optionGroupsOf = (body) => {
@@ -277,23 +291,25 @@ function register(router, ctx) {
       const key = text(g, 'key', { required: true, allowEmpty: false, max: 80 });
       if (keys.has(key)) fail(400, `Trùng khóa nhóm tùy chọn "${key}"`);
       keys.add(key);
+      text(g, 'name', { required: true, allowEmpty: false, max: 200 });
+      text(g, 'position');
+      text(g, 'mode');
+      integer(g, 'min', { min: 0 });
+      integer(g, 'max', { min: 0 });
       if (!Array.isArray(g.options)) fail(400, '"options" phải là danh sách');
       const optionKeys = new Set();
-      const options = g.options.map((o) => {
+      for (const o of g.options) {
         if (!isObject(o)) fail(400, '"options" phải là danh sách object');
         const okey = text(o, 'key', { required: true, allowEmpty: false, max: 80 });
         if (optionKeys.has(okey)) fail(400, `Trùng khóa lựa chọn "${okey}"`);
         optionKeys.add(okey);
-        const out = { key: okey, name: text(o, 'name', { max: 200 }), ref_item_id: text(o, 'ref_item_id') };
-        if (o.type !== undefined) out.type = text(o, 'type');
-        if (o.price !== undefined) out.price = number(o, 'price', { min: 0 });
-        return out;
-      });
-      return {
-        key, name: text(g, 'name', { required: true, allowEmpty: false, max: 200 }),
-        position: text(g, 'position') === 'bottom' ? 'bottom' : 'top', mode: text(g, 'mode') || 'combo',
-        min: integer(g, 'min', { min: 0 }), max: integer(g, 'max', { min: 0 }), options,
-      };
+        text(o, 'name', { max: 200 });
+        text(o, 'ref_item_id');
+        text(o, 'type');
+        number(o, 'price', { min: 0 });
+        number(o, 'sale_price', { min: 0 });
+      }
+      return copy(g);
     });
   };
   const translationsOf = (body) => {
@@ -355,6 +371,9 @@ function register(router, ctx) {
     const m = dish(req.params.id);
     const fields = itemFields(body);
     needPin(req, body);
+    // The form sends the version it was opened with ("" for a dish never changed): a dish changed
+    // since is not overwritten. Without the key the save is let through (older clients).
+    if (typeof body.updated_at === 'string') requireVersion(`v:${body.updated_at}`, `v:${m.updated_at || ''}`, itemView(m), 'Món');
     applyFields(m, fields);
     changed({ item_id: m.id, reason: 'updated' });
     res.json(itemView(m));

@@ -88,7 +88,7 @@ test('the document is written whole: unknown keys stay, bad shapes are refused, 
   next.books[0].hotspots.push({ id: 'hs_new', page: 0, x: 12.5, y: 80, angle: 90, menu_item_id: 'm-tra-dao', label: '', enabled: true, color: '#0891b2', note: 'x' });
   let r = await m.post('/api/settings/book-menu', next);
   assert.equal(r.status, 200);
-  assert.deepEqual(r.body, next);
+  assert.deepEqual(r.body, { ...next, version: before.version + 1 });
 
   // The food kiosk reads what was saved: the new button opens its dish there.
   const kiosk = await signInAs(base, 'phucvu.minh', '2468');
@@ -105,11 +105,42 @@ test('the document is written whole: unknown keys stay, bad shapes are refused, 
   r = await kiosk.post('/api/settings/book-menu', next);
   assert.equal(r.status, 403);
   r = await m.get('/api/settings/book-menu');
-  assert.deepEqual(r.body, next);
+  assert.deepEqual(r.body, { ...next, version: before.version + 1 });
 
   // A document without books is stored with an empty list.
   r = await m.post('/api/settings/book-menu', { enabled: false });
-  assert.deepEqual(r.body, { enabled: false, books: [] });
+  assert.deepEqual(r.body, { enabled: false, books: [], version: before.version + 2 });
+});
+
+test('the document\'s version: a save from an older copy is refused with the current document', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const m = await manager(base);
+  const { body: read } = await m.get('/api/settings/book-menu');
+  assert.ok(Number.isInteger(read.version));
+
+  // Another device adds a page: the version moves on.
+  const png = Buffer.from('89504e470d0a1a0a', 'hex').toString('base64');
+  let r = await m.post('/api/settings/book-menu/page', { original_name: 'p.png', mime_type: 'image/png', data: png, kind: 'fnb' });
+  assert.equal(r.status, 200);
+  assert.equal(r.body.version, read.version + 1);
+  const withPage = r.body;
+
+  // A save of the copy read before would wipe that page: refused, the current document comes back.
+  const stale = structuredClone(read);
+  stale.books[0].title = 'Menu B';
+  r = await m.post('/api/settings/book-menu', stale);
+  assert.equal(r.status, 409);
+  assert.equal(r.body.code, 'stale_version');
+  assert.deepEqual(r.body.current, withPage);
+  assert.deepEqual((await m.get('/api/settings/book-menu')).body, withPage);
+
+  // Made from the current copy, it is taken.
+  const fresh = structuredClone(withPage);
+  fresh.books[0].title = 'Menu B';
+  r = await m.post('/api/settings/book-menu', fresh);
+  assert.equal(r.status, 200);
+  assert.deepEqual([r.body.books[0].title, r.body.version], ['Menu B', withPage.version + 1]);
 });
 
 test('a page upload is stored and served; removal takes its buttons and moves later ones down', async (t) => {

@@ -260,3 +260,72 @@ test('translate fills only empty fields; pictures upload and are served in publi
   }
   assert.equal((await call('POST', '/api/menu/image-upload', { original_name: 'a.png', mime_type: 'image/png', data: 'AAAA' }, waiter)).status, 403);
 });
+
+test('item form: groups, options and recipe lines are stored as sent; a stale update is refused with the current copy', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = menuClient(base);
+  const manager = await login('8642', 'quanly.hoa');
+  const groups = [
+    { key: 'duong', name: 'Đường', position: 'bottom', mode: 'note', min: 0, max: 1,
+      options: [{ key: '100', name: '100% đường', price: 0 }, { key: '0', name: 'Không đường', price: 0, available: false }] },
+    { key: 'top', name: 'Topping', mode: 'price', min: 0, max: 2, options: [{ key: 'tc', name: 'Trân châu', sale_price: 8000 }] },
+  ];
+  const recipe = [{ inventory_item_id: 'ing-banh-pho', qty: 0.3333333, unit: 'kg' }, { inventory_item_id: 'ing-banh-pho', qty: 1e-7 }];
+  const read = await managed(call, manager, 'm-cf-den');
+  assert.equal(read.updated_at, '', 'a dish never changed has the empty version');
+  let r = await call('POST', '/api/menu/m-cf-den/update',
+    formBody({ option_groups: groups, recipe, updated_at: read.updated_at }), manager);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  const saved = await managed(call, manager, 'm-cf-den');
+  assert.deepEqual(saved.option_groups, groups);
+  assert.deepEqual(saved.recipe, recipe);
+  assert.notEqual(saved.updated_at, read.updated_at);
+
+  // A second owner saves from the copy read before: refused, the current copy comes back, nothing changes.
+  r = await call('POST', '/api/menu/m-cf-den/update', formBody({ price: 1000, updated_at: read.updated_at }), manager);
+  assert.equal(r.status, 409);
+  assert.equal(r.data.code, 'stale_version');
+  assert.deepEqual([r.data.current.price, r.data.current.updated_at], [65000, saved.updated_at]);
+  assert.equal((await managed(call, manager, 'm-cf-den')).price, 65000);
+  // The empty version is a version too: a save made from it after the change is refused.
+  assert.equal((await call('POST', '/api/menu/m-cf-den/update', formBody({ updated_at: '' }), manager)).status, 409);
+  // A switch is a change too: the version moves on.
+  await call('POST', '/api/menu/m-cf-den/availability', { available: false }, manager);
+  r = await call('POST', '/api/menu/m-cf-den/update', formBody({ updated_at: saved.updated_at }), manager);
+  assert.equal(r.status, 409);
+});
+
+test('creates of dishes, categories and stations: a repeated request key makes one record', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = menuClient(base);
+  const manager = await login('8642', 'quanly.hoa');
+  const keyed = async (path, body, key) => {
+    const res = await fetch(base + path, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', 'x-auth-token': manager.token, 'x-branch-id': 'sala', 'idempotency-key': key },
+      body: JSON.stringify(body),
+    });
+    return { status: res.status, replayed: res.headers.get('idempotent-replayed'), data: await res.json() };
+  };
+  const counts = async () => {
+    const menu = (await call('GET', '/api/menu/manage', undefined, manager)).data;
+    const stations = (await call('GET', '/api/menu/stations', undefined, manager)).data;
+    return [menu.items.length, menu.categories.length, stations.length];
+  };
+  const before = await counts();
+  for (const [path, body] of [
+    ['/api/menu', formBody({ name: 'Phở cuốn' })],
+    ['/api/categories', { name: 'Món cuốn', icon: '🌯', security_pin: '8642' }],
+    ['/api/menu/stations', { name: 'Quầy cuốn' }],
+  ]) {
+    const first = await keyed(path, body, `k-${path}`);
+    assert.equal(first.status, 200, JSON.stringify(first.data));
+    const again = await keyed(path, body, `k-${path}`);
+    assert.deepEqual([again.status, again.replayed, again.data.id], [200, 'true', first.data.id]);
+    // The same key for another body is refused: the client makes a new key when what it sends changes.
+    assert.equal((await keyed(path, { ...body, name: `${body.name} 2` }, `k-${path}`)).status, 422);
+  }
+  assert.deepEqual(await counts(), before.map((n) => n + 1));
+});

@@ -1,5 +1,7 @@
 #include "book_menu_panel_state.h"
 
+#include "services/save_guard.h"
+
 #include "api_client.h"
 #include "book_menu_dialog_states.h"
 #include "l10n.h"
@@ -12,6 +14,7 @@
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
+#include "utils/image_file_check.h"
 #include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
 #include "widgets/confirm_dialog_state.h"
@@ -66,6 +69,8 @@ QFuture<BookPageFileRead> bookMenuReadPage(const QString &path)
                 read.error = t(QStringLiteral("Tệp quá lớn, tối đa")) + QStringLiteral(" 20 MB");
             else if (bytes.isEmpty())
                 read.error = t(QStringLiteral("Không đọc được ảnh"));
+            else if (const QString problem = imageFileProblem(bytes); !problem.isEmpty())
+                read.error = problem; // a page the kiosks could not show
             else
                 read.base64 = bytes.toBase64();
         }
@@ -266,7 +271,22 @@ void BookMenuPanelState::toast(const QString &text, bool error) { m_shell.messen
 void BookMenuPanelState::takeReply(Json reply)
 {
     m_doc = Document(std::move(reply));
+    m_base = m_doc->json();
     m_dirty = false;
+}
+
+void BookMenuPanelState::rebase(const Json &current)
+{
+    const Json fresh = Document(current).json();
+    const SaveMerge::Changes mine = SaveMerge::diff(m_base, m_doc->json());
+    const QStringList both = SaveMerge::conflicts(m_base, fresh, mine);
+    m_doc = Document(SaveMerge::apply(fresh, mine));
+    m_base = fresh;
+    m_dirty = true;
+    QString message = t(QStringLiteral("Menu quyển vừa được lưu ở nơi khác. Đã tải bản mới và giữ phần bạn sửa; kiểm tra rồi lưu lại."));
+    if (!both.isEmpty())
+        message += QLatin1Char(' ') + t(QStringLiteral("Cả hai cùng sửa: %1 — đang giữ phần của bạn.")).arg(both.join(QStringLiteral(", ")));
+    toast(message, true);
 }
 
 // ---- Load
@@ -320,8 +340,7 @@ QCoro::Task<> BookMenuPanelState::load()
         setError(bookMenuShown(e.message));
         co_return;
     }
-    m_doc = Document(document);
-    m_dirty = false;
+    takeReply(document);
     m_linkables = linkables;
     m_emptyReason = emptyReason;
     m_linkField.setOptions(linkables);
@@ -374,8 +393,14 @@ QCoro::Task<bool> BookMenuPanelState::saveDocument(RequestSlot::Ticket ticket, b
             co_return false;
         if (ownsBusy)
             setBusy(false);
-        toast(bookMenuShown(e.message), true);
-        refresh(false, false);
+        if (isStaleSave(e)) {
+            rebase(e.current);
+            refresh(true, true);
+            refreshSelection();
+        } else {
+            toast(bookMenuShown(e.message), true);
+            refresh(false, false);
+        }
         co_return false;
     }
     if (ownsBusy)

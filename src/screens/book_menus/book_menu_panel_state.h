@@ -6,7 +6,8 @@
 // before a page upload or removal (which stop when that save fails). While one of these requests or an
 // import runs, the tools that change the document wait: its reply replaces the working document.
 // Import asks first when there are edits not saved. The buttons on the pages (hotspots) are drawn
-// and edited here too.
+// and edited here too. The document carries its version: a save made from an older copy is refused by
+// the server, and the editor then lays its edits onto the current copy and asks to save again.
 #include "book_hotspot_list_model.h"
 #include "models/book_menu_document.h"
 #include "screens/settings/settings_panel_state.h"
@@ -173,8 +174,11 @@ private:
     bool editable() const { return m_doc.has_value() && !m_busy; }
     void setBusy(bool busy);
     void markEdited();
-    // A reply of the server becomes the working document.
+    // A reply of the server becomes the working document, and the copy later edits are measured against.
     void takeReply(Json reply);
+    // A save refused because the document changed since it was read: the server's copy with this
+    // editor's edits laid on it becomes the working document, not saved yet, and the person is told.
+    void rebase(const Json &current);
     void setPageIndex(int index);
     void setSelection(std::optional<QString> id);
     void addHotspotAt(double x, double y);
@@ -191,6 +195,8 @@ private:
     RequestSlot m_loadSlot;
     RequestSlot m_opSlot;
     std::optional<BookMenu::Document> m_doc;
+    // The server's copy the working document was made from (its "version" goes back with a save).
+    Json m_base;
     QList<SearchPickOption> m_linkables;
     QString m_emptyReason;
     bool m_busy = false;

@@ -23,10 +23,18 @@ const bool bookMenusHooked = [] {
     MenuSubPanels::set(QStringLiteral("book"),
                        {QUrl(kBookMenuView), [](ApiService &api, AppShell &shell) -> SettingsPanelState * {
                             return new BookMenuPanelState(api, shell, QStringLiteral("fnb"));
+                        },
+                        [](SettingsPanelState *panel) {
+                            auto *book = qobject_cast<BookMenuPanelState *>(panel);
+                            return book && book->hasUnsavedEdits();
                         }});
     MenuSubPanels::set(QStringLiteral("catalogue"),
                        {QUrl(kCatalogueView), [](ApiService &api, AppShell &shell) -> SettingsPanelState * {
                             return new CataloguePanelState(api, shell);
+                        },
+                        [](SettingsPanelState *panel) {
+                            auto *catalogue = qobject_cast<CataloguePanelState *>(panel);
+                            return catalogue && catalogue->bookPanel() && catalogue->bookPanel()->hasUnsavedEdits();
                         }});
     return true;
 }();

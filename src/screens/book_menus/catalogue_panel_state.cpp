@@ -9,6 +9,7 @@
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
+#include "widgets/confirm_dialog_state.h"
 
 namespace {
 
@@ -44,7 +45,24 @@ QString CataloguePanelState::devicesTitle() const
 
 void CataloguePanelState::selectTab(int index)
 {
-    if (index == 0 || index == 1)
+    if (index != 0 && index != 1)
+        return;
+    if (index != m_tab && m_bookPanel && m_bookPanel->hasUnsavedEdits()) {
+        launch(askLeaveBooks(index));
+        return;
+    }
+    setTab(index);
+}
+
+QCoro::Task<> CataloguePanelState::askLeaveBooks(int index)
+{
+    const auto ticket = begin(m_leaveSlot);
+    auto asked = m_shell.dialogs().ask(ConfirmDialogState::request(
+        t(QStringLiteral("Bỏ thay đổi chưa lưu?")),
+        t(QStringLiteral("Những thay đổi chưa lưu ở đây sẽ mất nếu chuyển sang mục khác. Vẫn chuyển?")),
+        t(QStringLiteral("Bỏ thay đổi")), t(QStringLiteral("Ở lại")), true));
+    const std::optional<bool> sure = co_await asked;
+    if (ticket && sure && *sure)
         setTab(index);
 }
 

@@ -60,6 +60,8 @@ protected:
 private:
     QCoro::Task<> runSave(QString greeting);
     QCoro::Task<> runRename(QString deviceId, QString name);
+    // Leaving the catalogue books' tab with edits not saved asks first.
+    QCoro::Task<> askLeaveBooks(int index);
     void setTab(int index);
     void setSaving(bool saving);
     void dropBookPanel();
@@ -70,6 +72,7 @@ private:
     RequestSlot m_loadSlot;
     RequestSlot m_saveSlot;
     RequestSlot m_renameSlot;
+    RequestSlot m_leaveSlot;
     int m_tab = 0;
     QPointer<BookMenuPanelState> m_bookPanel;
     QString m_greeting;

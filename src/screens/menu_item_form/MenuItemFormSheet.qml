@@ -23,22 +23,29 @@ SideSheet {
     backgroundColor: "transparent"
     onDismissed: sheet.state.cancel()
 
+    // Closing asks first when something typed would be lost; the state says when it may close.
+    Connections {
+        target: sheet.state
+        function onCloseApproved() { sheet.dismiss() }
+    }
+
     Rectangle {
         id: formPanel
         objectName: "menuItemFormPanel"
         width: TilloraTheme.dialogWidth(sheet.width, 580)
         height: parent.height
         color: TilloraTheme.surface
+        Keys.onEscapePressed: (event) => { sheet.state.requestClose(); event.accepted = true }
 
         SideSheetScaffold {
             title: L10n.t(sheet.state.title)
-            onCloseRequested: sheet.dismiss()
+            onCloseRequested: sheet.state.requestClose()
             actions: [
                 AppButton {
                     objectName: "menuItemFormCancel"
                     kind: AppButton.Plain
                     text: L10n.t("Hủy")
-                    onClicked: sheet.dismiss()
+                    onClicked: sheet.state.requestClose()
                 },
                 AppButton {
                     objectName: "menuItemFormSave"
@@ -47,6 +54,16 @@ SideSheet {
                     onClicked: sheet.state.confirm()
                 }
             ]
+
+            // After a save refused because someone else saved the item: what they changed.
+            AppText {
+                objectName: "menuItemFormNotice"
+                Layout.fillWidth: true
+                visible: sheet.state.notice !== ""
+                text: sheet.state.notice
+                color: TilloraTheme.error
+                wrapMode: Text.Wrap
+            }
 
             RowLayout {
                 spacing: TilloraTheme.spacingM
@@ -314,7 +331,7 @@ SideSheet {
             objectName: "menuItemPreviewBeside"
             width: previewFlick.width
             height: Math.max(previewFlick.height, previewFlick.contentHeight)
-            onClicked: sheet.dismiss()
+            onClicked: sheet.state.requestClose()
         }
         Item {
             id: previewBox

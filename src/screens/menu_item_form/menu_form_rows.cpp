@@ -66,8 +66,8 @@ QObject *MenuFormRowListModel::find(const QString &key) const
 }
 
 MenuOptionChoiceRow::MenuOptionChoiceRow(MenuItemFormRules::ChoiceDraft draft, SearchPickFieldState *pick,
-                                         QString groupMode, const QList<AdminMenuItem> *linkable, QObject *parent)
-    : QObject(parent), m_draft(std::move(draft)), m_pick(pick), m_groupMode(std::move(groupMode)), m_linkable(linkable)
+                                         const QList<AdminMenuItem> *linkable, QObject *parent)
+    : QObject(parent), m_draft(std::move(draft)), m_pick(pick), m_linkable(linkable)
 {
     m_pick->setParent(this);
     m_pick->setValue(m_draft.refItemId.isEmpty() ? std::nullopt : std::optional<QString>(m_draft.refItemId));
@@ -82,12 +82,7 @@ bool MenuOptionChoiceRow::linked() const
     return false;
 }
 
-bool MenuOptionChoiceRow::keptByName() const
-{
-    MenuItemFormRules::GroupDraft group;
-    group.mode = m_groupMode;
-    return m_draft.refItemId.isEmpty() && MenuItemFormRules::choiceSent(group, m_draft);
-}
+bool MenuOptionChoiceRow::keptByName() const { return m_draft.refItemId.isEmpty() && m_draft.isStored(); }
 
 QString MenuOptionChoiceRow::priceText() const
 {
@@ -100,7 +95,7 @@ QString MenuOptionChoiceRow::priceText() const
             return digits(item.price.toDouble());
     }
     if (keptByName())
-        return digits(m_draft.price.toDouble());
+        return digits(MenuItemFormRules::storedOptionPrice(m_draft.stored));
     return QStringLiteral("Chưa chọn món");
 }
 

@@ -57,11 +57,11 @@ class MenuOptionChoiceRow : public QObject
     // matches no offered item; a stored priced option shows its own price.
     Q_PROPERTY(QString priceText READ priceText NOTIFY linkChanged)
     Q_PROPERTY(bool linked READ linked NOTIFY linkChanged)
-    // A stored option of a priced group that links no item: shown by its stored name, sent as stored.
+    // A stored option that links no item (a size, a note): shown by its stored name, sent as stored.
     Q_PROPERTY(bool keptByName READ keptByName NOTIFY linkChanged)
     Q_PROPERTY(QString name READ name NOTIFY linkChanged)
 public:
-    MenuOptionChoiceRow(MenuItemFormRules::ChoiceDraft draft, SearchPickFieldState *pick, QString groupMode,
+    MenuOptionChoiceRow(MenuItemFormRules::ChoiceDraft draft, SearchPickFieldState *pick,
                         const QList<AdminMenuItem> *linkable, QObject *parent = nullptr);
 
     QString key() const { return m_draft.key; }
@@ -81,7 +81,6 @@ signals:
 private:
     MenuItemFormRules::ChoiceDraft m_draft;
     SearchPickFieldState *m_pick;
-    QString m_groupMode;
     const QList<AdminMenuItem> *m_linkable;
 };
 

@@ -4,9 +4,11 @@
 #include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <atomic>
+#include <tuple>
 #include <cmath>
 
 namespace MenuItemFormRules {
@@ -106,7 +108,7 @@ std::optional<qint64> readPrice(const QString &text)
 
 std::optional<double> readDecimal(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral("^[0-9]{1,12}([.,][0-9]{1,6})?$|^[.,][0-9]{1,6}$"));
+    static const QRegularExpression form(QStringLiteral("^[0-9]{1,12}([.,][0-9]{1,9})?$|^[.,][0-9]{1,9}$"));
     QString t = text.trimmed();
     if (!form.match(t).hasMatch())
         return std::nullopt;
@@ -230,45 +232,106 @@ Translations translationsFrom(const Json &map)
     return out;
 }
 
-bool choiceSent(const GroupDraft &group, const ChoiceDraft &choice)
+bool choiceSent(const ChoiceDraft &choice) { return !choice.refItemId.isEmpty() || choice.isStored(); }
+
+namespace {
+
+QString menuFormCountText(const Json &value)
 {
-    if (!choice.refItemId.isEmpty())
-        return true;
-    return choice.stored && group.mode != QLatin1String("combo") && !choice.name.trimmed().isEmpty();
+    if (value.is_number_integer() || value.is_number_unsigned())
+        return QString::number(value.get<qint64>());
+    if (value.is_number_float())
+        return quantityText(value);
+    return value.is_null() ? QStringLiteral("0") : asText(value);
 }
 
-QList<GroupDraft> groupsFrom(const QList<MenuOptionGroup> &groups)
+ChoiceDraft menuFormStoredChoice(const Json &option)
+{
+    ChoiceDraft choice;
+    choice.key = asText(at(option, "key"));
+    choice.name = asText(at(option, "name"));
+    choice.refItemId = asText(at(option, "ref_item_id"));
+    choice.stored = option;
+    return choice;
+}
+
+GroupDraft menuFormStoredGroup(const Json &group)
+{
+    GroupDraft row;
+    row.key = asText(at(group, "key"));
+    row.name = asText(at(group, "name"));
+    row.position = asText(at(group, "position")) == QLatin1String("bottom") ? QStringLiteral("bottom") : QStringLiteral("top");
+    row.mode = asText(at(group, "mode"));
+    row.min = menuFormCountText(at(group, "min"));
+    row.max = menuFormCountText(at(group, "max"));
+    row.stored = group;
+    row.stored.erase("options");
+    return row;
+}
+
+RecipeDraft menuFormStoredLine(const Json &line)
+{
+    return {asText(at(line, "inventory_item_id")), quantityText(at(line, "qty")), line};
+}
+
+} // namespace
+
+QList<GroupDraft> groupsFrom(const Json &storedGroups)
 {
     QList<GroupDraft> out;
-    for (const MenuOptionGroup &g : groups) {
-        GroupDraft row;
-        row.key = g.key;
-        row.name = g.name;
-        row.position = g.position == QLatin1String("bottom") ? QStringLiteral("bottom") : QStringLiteral("top");
-        row.mode = g.mode;
-        row.min = QString::number(g.min);
-        row.max = QString::number(g.max);
-        for (const MenuOptionItem &o : g.options) {
-            ChoiceDraft choice;
-            choice.key = o.key;
-            choice.name = o.name;
-            choice.refItemId = o.refItemId;
-            choice.stored = true;
-            choice.type = o.type;
-            choice.price = o.price;
-            row.choices.append(choice);
+    if (!storedGroups.is_array())
+        return out;
+    for (const Json &g : storedGroups) {
+        if (!g.is_object())
+            continue;
+        GroupDraft row = menuFormStoredGroup(g);
+        for (const Json &o : at(g, "options")) {
+            if (o.is_object())
+                row.choices.append(menuFormStoredChoice(o));
         }
         out.append(row);
     }
     return out;
 }
 
-QList<RecipeDraft> recipeFrom(const QList<RecipeLine> &lines)
+QList<RecipeDraft> recipeFrom(const Json &storedRecipe)
 {
     QList<RecipeDraft> out;
-    for (const RecipeLine &line : lines)
-        out.append({line.inventoryItemId, numberText(line.qty)});
+    if (!storedRecipe.is_array())
+        return out;
+    for (const Json &line : storedRecipe) {
+        if (line.is_object())
+            out.append(menuFormStoredLine(line));
+    }
     return out;
+}
+
+QString quantityText(const Json &qty)
+{
+    if (qty.is_number_integer() || qty.is_number_unsigned())
+        return QString::number(qty.get<qint64>());
+    if (!qty.is_number_float())
+        return qty.is_null() ? QString() : asText(qty);
+    const double v = qty.get<double>();
+    if (!std::isfinite(v))
+        return QString::number(v);
+    QString out = QString::number(v, 'f', 12);
+    while (out.contains(QLatin1Char('.')) && (out.endsWith(QLatin1Char('0')) || out.endsWith(QLatin1Char('.'))))
+        out.chop(1);
+    // Smaller than the 12 places shown: the shortest exact form.
+    if (v != 0 && (out == QLatin1String("0") || out == QLatin1String("-0")))
+        return QString::number(v, 'g', 15);
+    return out;
+}
+
+double storedOptionPrice(const Json &option)
+{
+    for (const char *key : {"price", "sale_price"}) {
+        const Json &v = at(option, key);
+        if (v.is_number())
+            return v.get<double>();
+    }
+    return 0;
 }
 
 RowKeys::RowKeys(const QList<GroupDraft> &loaded)
@@ -311,6 +374,7 @@ QString RowKeys::nextChoiceKey() { return next(QLatin1Char('o')); }
 
 Read<Json> optionGroupsJson(const QList<GroupDraft> &groups)
 {
+    const Refusal badCount{QStringLiteral("Số lựa chọn tối thiểu và tối đa của nhóm phải là số nguyên")};
     Json out = Json::array();
     for (const GroupDraft &g : groups) {
         const QString name = g.name.trimmed();
@@ -318,24 +382,49 @@ Read<Json> optionGroupsJson(const QList<GroupDraft> &groups)
             continue;
         Json options = Json::array();
         for (const ChoiceDraft &c : g.choices) {
-            if (!choiceSent(g, c))
+            if (!choiceSent(c))
                 continue;
+            if (c.isStored()) {
+                const ChoiceDraft was = menuFormStoredChoice(c.stored);
+                Json option = c.stored;
+                if (c.name != was.name)
+                    option["name"] = sstr(c.name.trimmed());
+                if (c.refItemId != was.refItemId)
+                    option["ref_item_id"] = sstr(c.refItemId);
+                options.push_back(std::move(option));
+                continue;
+            }
             Json option = Json::object();
             option["key"] = sstr(c.key);
             option["name"] = sstr(c.name.trimmed());
             option["ref_item_id"] = sstr(c.refItemId);
-            if (c.stored) {
-                option["type"] = sstr(c.type);
-                option["price"] = c.price.toJson();
-            }
             options.push_back(std::move(option));
         }
         if (options.empty())
             continue;
+        if (g.isStored()) {
+            const GroupDraft was = menuFormStoredGroup(g.stored);
+            Json group = g.stored;
+            if (g.name != was.name)
+                group["name"] = sstr(name);
+            if (g.position != was.position)
+                group["position"] = sstr(g.position);
+            for (const auto &[key, typed, stored] : {std::tuple{"min", g.min, was.min}, std::tuple{"max", g.max, was.max}}) {
+                if (typed == stored)
+                    continue;
+                const std::optional<qint64> count = readCount(typed);
+                if (!count)
+                    return badCount;
+                group[key] = *count;
+            }
+            group["options"] = std::move(options);
+            out.push_back(std::move(group));
+            continue;
+        }
         const std::optional<qint64> min = readCount(g.min);
         const std::optional<qint64> max = readCount(g.max);
         if (!min || !max)
-            return Refusal{QStringLiteral("Số lựa chọn tối thiểu và tối đa của nhóm phải là số nguyên")};
+            return badCount;
         Json group = Json::object();
         group["key"] = sstr(g.key);
         group["name"] = sstr(name);
@@ -355,12 +444,15 @@ Read<Json> recipeJson(const QList<RecipeDraft> &rows)
     for (const RecipeDraft &row : rows) {
         if (row.ingredientId.isEmpty())
             continue;
-        const std::optional<double> qty = readDecimal(row.qty);
-        if (!qty)
-            return Refusal{QStringLiteral("Số lượng nguyên liệu phải là số, ví dụ 0,5")};
-        Json line = Json::object();
+        const RecipeDraft was = row.stored.is_object() ? menuFormStoredLine(row.stored) : RecipeDraft{};
+        Json line = row.stored.is_object() ? row.stored : Json::object();
         line["inventory_item_id"] = sstr(row.ingredientId);
-        line["qty"] = double(*qty);
+        if (!row.stored.is_object() || row.qty != was.qty) {
+            const std::optional<double> qty = readDecimal(row.qty);
+            if (!qty)
+                return Refusal{QStringLiteral("Số lượng nguyên liệu phải là số, ví dụ 0,5")};
+            line["qty"] = double(*qty);
+        }
         out.push_back(std::move(line));
     }
     return out;
@@ -383,7 +475,7 @@ std::optional<Refusal> refusalOf(const FormDraft &draft)
     return std::nullopt;
 }
 
-Json itemBody(const FormDraft &draft, const QString &pin)
+Json itemBody(const FormDraft &draft, const QString &pin, const std::optional<QString> &updatedAt)
 {
     const auto groups = optionGroupsJson(draft.groups);
     const auto recipe = recipeJson(draft.recipe);
@@ -429,8 +521,38 @@ Json itemBody(const FormDraft &draft, const QString &pin)
     body["recipe"] = std::holds_alternative<Json>(recipe) ? std::get<Json>(recipe) : Json::array();
     body["self_order_hidden"] = draft.selfOrderHidden;
     body["option_groups"] = std::holds_alternative<Json>(groups) ? std::get<Json>(groups) : Json::array();
+    if (updatedAt)
+        body["updated_at"] = sstr(*updatedAt);
     body["security_pin"] = sstr(pin);
     return body;
+}
+
+QString fieldLabel(const QString &key)
+{
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("code"), QStringLiteral("Mã món")},
+        {QStringLiteral("name"), QStringLiteral("Tên món")},
+        {QStringLiteral("price"), QStringLiteral("Giá")},
+        {QStringLiteral("vat_rate"), QStringLiteral("VAT (%)")},
+        {QStringLiteral("price_includes_vat"), QStringLiteral("Đơn giá đã gồm VAT")},
+        {QStringLiteral("emoji"), QStringLiteral("Emoji")},
+        {QStringLiteral("sla_minutes"), QStringLiteral("SLA phút")},
+        {QStringLiteral("image"), QStringLiteral("Ảnh món")},
+        {QStringLiteral("description"), QStringLiteral("Mô tả món")},
+        {QStringLiteral("translations"), QStringLiteral("Bản dịch")},
+        {QStringLiteral("category_id"), QStringLiteral("Nhóm")},
+        {QStringLiteral("station"), QStringLiteral("Station")},
+        {QStringLiteral("ingredients"), QStringLiteral("Nguyên liệu (hiển thị)")},
+        {QStringLiteral("allergens"), QStringLiteral("Allergen / dị ứng")},
+        {QStringLiteral("hidden"), QStringLiteral("Ẩn khỏi thực đơn (cả POS lẫn khách)")},
+        {QStringLiteral("available_dine_in"), QStringLiteral("Bán tại chỗ")},
+        {QStringLiteral("available_takeaway"), QStringLiteral("Bán mang đi")},
+        {QStringLiteral("schedule"), QStringLiteral("Lịch bán")},
+        {QStringLiteral("recipe"), QStringLiteral("Công thức trừ kho")},
+        {QStringLiteral("self_order_hidden"), QStringLiteral("Hiện ở Tablet Self-Order")},
+        {QStringLiteral("option_groups"), QStringLiteral("Nhóm món đi kèm (combo/Set)")},
+    };
+    return labels.value(key, key);
 }
 
 } // namespace MenuItemFormRules

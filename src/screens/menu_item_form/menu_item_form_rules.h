@@ -82,10 +82,10 @@ struct ChoiceDraft {
     QString key;
     QString name;
     QString refItemId;
-    // Stored with the item: its type and price go back unchanged.
-    bool stored = false;
-    QString type;
-    JsonNumber price;
+    // The option as the server holds it (null for one made in the form): it goes back as it came, every
+    // key included, with only what the person changed laid on it.
+    Json stored;
+    bool isStored() const { return !stored.is_null(); }
 };
 
 struct GroupDraft {
@@ -97,20 +97,27 @@ struct GroupDraft {
     QString min = QStringLiteral("0");
     QString max = QStringLiteral("0");
     QList<ChoiceDraft> choices;
+    Json stored; // as for ChoiceDraft, without its "options"
+    bool isStored() const { return !stored.is_null(); }
 };
 
 struct RecipeDraft {
     QString ingredientId;
     QString qty;
+    Json stored; // as for ChoiceDraft
 };
 
-// A choice goes to the server when it links an item, or when it came with a group that is not a combo
-// (priced options such as sizes link no item) and has its name.
-bool choiceSent(const GroupDraft &group, const ChoiceDraft &choice);
+// A choice goes to the server when it links an item or came with the item (a note or priced option
+// links none and still goes back as it came).
+bool choiceSent(const ChoiceDraft &choice);
 
-// The rows the form opens with.
-QList<GroupDraft> groupsFrom(const QList<MenuOptionGroup> &groups);
-QList<RecipeDraft> recipeFrom(const QList<RecipeLine> &lines);
+// The rows the form opens with, from the item's "option_groups" and "recipe" as the server sent them.
+QList<GroupDraft> groupsFrom(const Json &storedGroups);
+QList<RecipeDraft> recipeFrom(const Json &storedRecipe);
+// A stored quantity as the form shows it: plain decimals, no exponent (1e-7 is "0.0000001").
+QString quantityText(const Json &qty);
+// The price a choice row shows for an option that links no item: its "price", else its "sale_price".
+double storedOptionPrice(const Json &option);
 
 // New row keys: "g<n>" and "o<n>" from one counter shared by both kinds that only grows while the
 // program runs, started past every stored key of that form and never equal to a key in use.
@@ -139,7 +146,9 @@ template<typename T>
 using Read = std::variant<T, Refusal>;
 
 // The "option_groups" of the body: named groups with at least one sent choice; min and max read as
-// whole numbers ("" is 0), refused when they cannot be read.
+// whole numbers ("" is 0), refused when they cannot be read. A stored group, option or recipe line
+// goes back as it came with only the person's edits on it, so nothing the form does not show is lost
+// and nothing the person did not type is read (and refused).
 Read<Json> optionGroupsJson(const QList<GroupDraft> &groups);
 // The "recipe": rows with an ingredient, the quantity read as a decimal (refused when it cannot be).
 Read<Json> recipeJson(const QList<RecipeDraft> &rows);
@@ -161,7 +170,10 @@ struct FormDraft {
 // What the form refuses before it asks for a PIN: a missing name or category, then values that
 // cannot be read. None when it may be saved.
 std::optional<Refusal> refusalOf(const FormDraft &draft);
-// The body in the server's key order, the PIN last. The draft must pass refusalOf.
-Json itemBody(const FormDraft &draft, const QString &pin);
+// The body in the server's key order, the PIN last; an update carries the version ("updated_at") it
+// was made from ("" for an item never changed), so the server refuses it when the item changed since. The draft must pass refusalOf.
+Json itemBody(const FormDraft &draft, const QString &pin, const std::optional<QString> &updatedAt = std::nullopt);
+// The label (a source text) of a body key, for saying what another person changed.
+QString fieldLabel(const QString &key);
 
 } // namespace MenuItemFormRules

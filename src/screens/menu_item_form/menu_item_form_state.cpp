@@ -10,8 +10,10 @@
 #include "ui/app_shell.h"
 #include "ui/launch.h"
 #include "utils/fmt.h"
+#include "utils/image_file_check.h"
 #include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
+#include "widgets/confirm_dialog_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 #include "widgets/dialogs/search_pick_field_state.h"
 
@@ -35,7 +37,7 @@ struct MenuImageRead {
     bool tooLarge = false;
 };
 
-// Off the UI thread: a 20 MiB picture takes a while to read and encode. Reads at most one byte past
+// Off the UI thread: a 20 MiB picture takes a while to read, check and encode. Reads at most one byte past
 // the limit, so a file that grew after the size check is still refused.
 QFuture<MenuImageRead> readMenuImageFile(const QString &path)
 {
@@ -53,6 +55,8 @@ QFuture<MenuImageRead> readMenuImageFile(const QString &path)
                 read.error = file.errorString();
             else if (bytes.size() > kImageMaxBytes)
                 read.tooLarge = true;
+            else if (const QString problem = imageFileProblem(bytes); !problem.isEmpty())
+                read.error = problem;
             else
                 read.base64 = bytes.toBase64();
         }
@@ -103,50 +107,11 @@ MenuItemFormState::MenuItemFormState(ApiService &api, AppShell &shell, MenuItemF
     for (const IngredientRef &ingredient : m_args.ingredients)
         m_ingredientOptions.append({ingredient.id, ingredient.name + QStringLiteral(" (") + ingredient.unit + QLatin1Char(')')});
 
-    const QString firstCategory = m_args.categories.isEmpty() ? QString() : m_args.categories.first().id;
-    m_vatRate = QStringLiteral("8");
-    m_sla = QStringLiteral("10");
-    m_categoryId = firstCategory;
-    m_schedMode = QStringLiteral("always");
-    m_start = QStringLiteral("00:00");
-    m_end = QStringLiteral("23:59");
-    m_translations = copyTranslations({});
-    QList<GroupDraft> groups;
-    if (item) {
-        m_code = item->code;
-        m_name = item->name;
-        m_price = QString::number(qint64(std::llround(item->price.toDouble())));
-        m_vatRate = numberText(item->vatRate);
-        m_priceIncludesVat = item->priceIncludesVat;
-        m_emoji = item->emoji;
-        m_sla = QString::number(item->slaMinutes);
-        m_image = item->image;
-        m_description = item->description;
-        m_ingredients = item->ingredients.join(QStringLiteral(", "));
-        m_allergens = item->allergens.join(QStringLiteral(", "));
-        if (!item->categoryId.isEmpty())
-            m_categoryId = item->categoryId;
-        m_hidden = item->hidden;
-        m_availableDineIn = item->availableDineIn;
-        m_availableTakeaway = item->availableTakeaway;
-        m_selfOrderHidden = item->selfOrderHidden;
-        static const QStringList modes{QStringLiteral("always"), QStringLiteral("daily"), QStringLiteral("weekly"),
-                                       QStringLiteral("date")};
-        if (modes.contains(item->schedule.mode))
-            m_schedMode = item->schedule.mode;
-        m_start = item->schedule.start;
-        m_end = item->schedule.end;
-        m_date = item->schedule.date;
-        m_days = item->schedule.days;
-        m_translations = copyTranslations(item->translations);
-        groups = groupsFrom(item->optionGroups);
-        for (const RecipeDraft &line : recipeFrom(item->recipe))
-            appendRecipe(line);
-    }
-    m_station = initialStation(item ? item->station : QString(), m_args.stations);
-    m_keys = std::make_unique<RowKeys>(groups);
-    for (const GroupDraft &group : groups)
-        appendGroup(group);
+    const FormDraft loaded = draftOfItem(m_args.item, m_args.stored);
+    m_keys = std::make_unique<RowKeys>(loaded.groups);
+    showDraft(loaded);
+    m_baseContent = contentOf(loaded);
+    m_version = item ? item->updatedAt : QString();
 
     // Whatever the preview shows follows every field.
     for (auto changed : {&MenuItemFormState::nameChanged, &MenuItemFormState::priceChanged,
@@ -156,6 +121,120 @@ MenuItemFormState::MenuItemFormState(ApiService &api, AppShell &shell, MenuItemF
                          &MenuItemFormState::allergensChanged, &MenuItemFormState::categoryIdChanged,
                          &MenuItemFormState::stationChanged})
         connect(this, changed, this, &MenuItemFormState::previewChanged);
+}
+
+FormDraft MenuItemFormState::draftOfItem(const std::optional<AdminMenuItem> &item, const Json &stored) const
+{
+    FormDraft d;
+    d.vatRate = QStringLiteral("8");
+    d.sla = QStringLiteral("10");
+    d.categoryId = m_args.categories.isEmpty() ? QString() : m_args.categories.first().id;
+    d.schedMode = QStringLiteral("always");
+    d.start = QStringLiteral("00:00");
+    d.end = QStringLiteral("23:59");
+    d.translations = copyTranslations({});
+    d.station = initialStation(item ? item->station : QString(), m_args.stations);
+    if (!item)
+        return d;
+    d.code = item->code;
+    d.name = item->name;
+    d.price = QString::number(qint64(std::llround(item->price.toDouble())));
+    d.vatRate = numberText(item->vatRate);
+    d.priceIncludesVat = item->priceIncludesVat;
+    d.emoji = item->emoji;
+    d.sla = QString::number(item->slaMinutes);
+    d.image = item->image;
+    d.description = item->description;
+    d.ingredients = item->ingredients.join(QStringLiteral(", "));
+    d.allergens = item->allergens.join(QStringLiteral(", "));
+    if (!item->categoryId.isEmpty())
+        d.categoryId = item->categoryId;
+    d.hidden = item->hidden;
+    d.availableDineIn = item->availableDineIn;
+    d.availableTakeaway = item->availableTakeaway;
+    d.selfOrderHidden = item->selfOrderHidden;
+    static const QStringList modes{QStringLiteral("always"), QStringLiteral("daily"), QStringLiteral("weekly"),
+                                   QStringLiteral("date")};
+    if (modes.contains(item->schedule.mode))
+        d.schedMode = item->schedule.mode;
+    d.start = item->schedule.start;
+    d.end = item->schedule.end;
+    d.date = item->schedule.date;
+    d.days = item->schedule.days;
+    d.translations = copyTranslations(item->translations);
+    if (stored.is_object()) {
+        d.groups = groupsFrom(at(stored, "option_groups"));
+        d.recipe = recipeFrom(at(stored, "recipe"));
+    } else {
+        // Without the server's own copy: the parsed one, which may lack keys the server keeps.
+        Json groups = Json::array();
+        for (const MenuOptionGroup &g : item->optionGroups)
+            groups.push_back(g.toJson());
+        Json recipe = Json::array();
+        for (const RecipeLine &line : item->recipe)
+            recipe.push_back(line.toJson());
+        d.groups = groupsFrom(groups);
+        d.recipe = recipeFrom(recipe);
+    }
+    return d;
+}
+
+void MenuItemFormState::showDraft(const FormDraft &d)
+{
+    setCode(d.code);
+    setName(d.name);
+    setPrice(d.price);
+    setVatRate(d.vatRate);
+    setPriceIncludesVat(d.priceIncludesVat);
+    setEmoji(d.emoji);
+    setSla(d.sla);
+    setImage(d.image);
+    setDescription(d.description);
+    setIngredients(d.ingredients);
+    setAllergens(d.allergens);
+    chooseCategory(d.categoryId);
+    chooseStation(d.station);
+    setHidden(d.hidden);
+    setAvailableDineIn(d.availableDineIn);
+    setAvailableTakeaway(d.availableTakeaway);
+    setShownOnTablet(!d.selfOrderHidden);
+    if (m_schedMode != d.schedMode) {
+        m_schedMode = d.schedMode;
+        emit schedModeChanged();
+    }
+    setStart(d.start);
+    setEnd(d.end);
+    setDate(d.date);
+    if (m_days != d.days) {
+        m_days = d.days;
+        emit daysChanged();
+    }
+    m_translations = d.translations;
+    for (const QString &key : [this] {
+             QStringList keys;
+             for (QObject *row : m_groups.rows())
+                 keys << row->property("key").toString();
+             return keys;
+         }())
+        m_groups.remove(key);
+    for (const QString &key : [this] {
+             QStringList keys;
+             for (QObject *row : m_recipe.rows())
+                 keys << row->property("key").toString();
+             return keys;
+         }())
+        m_recipe.remove(key);
+    for (const GroupDraft &group : d.groups)
+        appendGroup(group);
+    for (const RecipeDraft &line : d.recipe)
+        appendRecipe(line);
+}
+
+Json MenuItemFormState::contentOf(const FormDraft &d)
+{
+    Json body = itemBody(d, QString());
+    body.erase("security_pin");
+    return body;
 }
 
 MenuItemFormState::~MenuItemFormState() = default;
@@ -370,7 +449,7 @@ void MenuItemFormState::appendChoice(MenuOptionGroupRow *group, const ChoiceDraf
 {
     auto *pick = new SearchPickFieldState(m_shell, t(QStringLiteral("Chọn món đi kèm")), t(QStringLiteral("Chọn món đi kèm")));
     pick->setOptions(m_linkOptions);
-    auto *row = new MenuOptionChoiceRow(choice, pick, group->mode(), &m_linkable);
+    auto *row = new MenuOptionChoiceRow(choice, pick, &m_linkable);
     connect(pick, &SearchPickFieldState::picked, row, &MenuOptionChoiceRow::link);
     group->choices()->append(row);
 }
@@ -525,53 +604,176 @@ QCoro::Task<> MenuItemFormState::save()
         co_return;
     }
     m_saveRunning = true;
-    const QString message = (isEdit() ? t(QStringLiteral("Cập nhật món")) : t(QStringLiteral("Tạo món mới")))
-        + QStringLiteral(" \"") + form.name.trimmed() + QStringLiteral("\".");
-    auto asked = requestManagerPin(m_shell, message);
-    const std::optional<QString> pin = co_await asked;
-    if (!ticket)
-        co_return;
-    if (!pin || done()) {
-        m_saveRunning = false;
-        co_return;
+    const bool edit = isEdit();
+    const Json content = contentOf(form);
+    Json body;
+    if (!edit && m_createKey.inDoubt() && content == m_pendingContent) {
+        // The press whose answer never came, once more: the same request under the same key, which the
+        // server answers with the dish it made then, if it made one.
+        body = m_pendingCreate;
+    } else {
+        if (!edit && m_createKey.inDoubt()) {
+            // What is sent changed since the create whose answer never came: look before sending.
+            auto checked = savedOnServer(m_pendingContent);
+            const bool made = co_await checked;
+            if (!ticket)
+                co_return;
+            if (made) {
+                m_createKey.answered();
+                toast(QStringLiteral("Món đã được tạo ở lần lưu trước; mở lại món để sửa tiếp"));
+                landed();
+                co_return;
+            }
+        }
+        const QString message = (edit ? t(QStringLiteral("Cập nhật món")) : t(QStringLiteral("Tạo món mới")))
+            + QStringLiteral(" \"") + form.name.trimmed() + QStringLiteral("\".");
+        auto asked = requestManagerPin(m_shell, message);
+        const std::optional<QString> pin = co_await asked;
+        if (!ticket)
+            co_return;
+        if (!pin || done()) {
+            m_saveRunning = false;
+            co_return;
+        }
+        body = itemBody(form, *pin, edit ? std::optional<QString>(m_version) : std::nullopt);
     }
-    const Json body = itemBody(form, *pin);
+    const QString key = edit ? QString() : m_createKey.forSend(body);
+    // Kept apart from the form, which may be closed and gone before the answer comes.
+    const std::function<void()> onSaved = m_args.onSaved;
     setSaving(true);
-    QString failure;
-    bool unknown = false;
+    std::optional<ApiException> failure;
     try {
-        if (isEdit()) {
+        if (edit) {
             auto sent = m_api.management().updateMenuItem(m_args.item->id, body);
             co_await sent;
         } else {
-            auto sent = m_api.management().createMenuItem(body);
+            auto sent = m_api.management().createMenuItem(body, key);
             co_await sent;
         }
     } catch (const ApiException &e) {
-        failure = e.message;
-        unknown = e.statusCode == 0;
+        failure = e;
     }
-    if (!ticket)
+    if (!ticket) {
+        if (!failure && onSaved)
+            onSaved();
         co_return;
-    if (unknown && !isEdit()) {
-        // No answer: the server may have made the item. Read back before the manager presses again
-        // (an update sent twice changes nothing more).
-        auto checked = savedOnServer(body);
+    }
+    if (!edit) {
+        if (failure)
+            m_createKey.settle(*failure);
+        else
+            m_createKey.answered();
+    }
+    if (failure && !edit && outcomeUnknown(*failure)) {
+        // No answer: the server may have made the dish. Read back; until it shows, the next press
+        // sends this same request under the same key.
+        m_pendingCreate = body;
+        m_pendingContent = content;
+        auto checked = savedOnServer(content);
         const bool saved = co_await checked;
-        if (!ticket)
+        if (!ticket) {
+            if (saved && onSaved)
+                onSaved();
             co_return;
-        if (saved)
-            failure.clear();
+        }
+        if (saved) {
+            m_createKey.answered();
+            failure.reset();
+        }
     }
-    if (done())
-        co_return;
-    if (!failure.isEmpty()) {
+    if (failure && isStaleSave(*failure)) {
         setSaving(false);
         m_saveRunning = false;
-        toastText(menuFormFailure(failure));
+        if (!done())
+            rebase(failure->current);
         co_return;
     }
+    if (failure) {
+        setSaving(false);
+        m_saveRunning = false;
+        toastText(menuFormFailure(failure->message));
+        co_return;
+    }
+    if (done()) {
+        if (onSaved)
+            onSaved();
+        co_return;
+    }
+    landed();
+}
+
+bool MenuItemFormState::hasUnsavedEdits() const { return contentOf(draft()) != m_baseContent; }
+
+void MenuItemFormState::requestClose()
+{
+    if (!done())
+        launch(askClose());
+}
+
+QCoro::Task<> MenuItemFormState::askClose()
+{
+    const auto ticket = m_closeSlot.begin(this);
+    // A save under way keeps running and lands by itself.
+    if (m_saving || !hasUnsavedEdits()) {
+        emit closeApproved();
+        co_return;
+    }
+    auto asked = m_shell.dialogs().ask(ConfirmDialogState::request(
+        t(QStringLiteral("Bỏ thay đổi chưa lưu?")), t(QStringLiteral("Những gì bạn đã nhập cho món này sẽ mất. Vẫn đóng?")),
+        t(QStringLiteral("Bỏ thay đổi")), t(QStringLiteral("Ở lại")), true));
+    const std::optional<bool> sure = co_await asked;
+    if (ticket && sure && *sure && !done())
+        emit closeApproved();
+}
+
+void MenuItemFormState::landed()
+{
+    if (done()) {
+        if (m_args.onSaved)
+            m_args.onSaved();
+        return;
+    }
     finish(true);
+}
+
+void MenuItemFormState::rebase(const Json &current)
+{
+    const SaveMerge::Options byKey{"key"};
+    const SaveMerge::Changes mine = SaveMerge::diff(m_baseContent, contentOf(draft()), byKey);
+    const AdminMenuItem fresh = AdminMenuItem::fromJson(current);
+    const Json freshContent = contentOf(draftOfItem(fresh, current));
+    const auto labelsOf = [](const QStringList &paths) {
+        QStringList out;
+        for (const QString &path : paths) {
+            const QString top = path.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('['), 0, 0);
+            const QString label = t(fieldLabel(top));
+            if (!out.contains(label))
+                out << label;
+        }
+        return out;
+    };
+    const QStringList theirs = labelsOf(SaveMerge::topKeys(SaveMerge::diff(m_baseContent, freshContent, byKey)));
+    const QStringList both = labelsOf(SaveMerge::conflicts(m_baseContent, freshContent, mine, byKey));
+    const Json merged = SaveMerge::apply(freshContent, mine, byKey);
+    Json shown = current;
+    for (auto it = merged.begin(); it != merged.end(); ++it)
+        shown[it.key()] = it.value();
+    m_args.item = fresh;
+    m_args.stored = current;
+    m_version = fresh.updatedAt;
+    m_baseContent = freshContent;
+    const FormDraft d = draftOfItem(AdminMenuItem::fromJson(shown), shown);
+    m_keys = std::make_unique<RowKeys>(d.groups);
+    showDraft(d);
+    QString notice = theirs.isEmpty()
+        ? t(QStringLiteral("Món vừa được cập nhật ở nơi khác. Đã tải bản mới và giữ phần bạn sửa; kiểm tra rồi lưu lại."))
+        : t(QStringLiteral("Món vừa được người khác lưu (%1). Đã tải bản mới và giữ phần bạn sửa; kiểm tra rồi lưu lại."))
+              .arg(theirs.join(QStringLiteral(", ")));
+    if (!both.isEmpty())
+        notice += QLatin1Char(' ') + t(QStringLiteral("Cả hai cùng sửa: %1 — đang giữ giá trị của bạn.")).arg(both.join(QStringLiteral(", ")));
+    m_notice = notice;
+    emit noticeChanged();
+    m_shell.messenger().toast(notice, true);
 }
 
 QCoro::Task<bool> MenuItemFormState::savedOnServer(Json sent)

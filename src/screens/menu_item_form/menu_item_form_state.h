@@ -11,6 +11,7 @@
 #include "ui/dialog_host.h"
 #include "widgets/dialogs/search_pick_list_model.h"
 #include "ui/request_slot.h"
+#include "services/save_guard.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -80,6 +81,9 @@ class MenuItemFormState : public DialogState
     Q_PROPERTY(QStringList pvAllergens READ pvAllergens NOTIFY previewChanged)
     // The category name and the station label, those not empty, joined by " · ".
     Q_PROPERTY(QString pvMeta READ pvMeta NOTIFY previewChanged)
+    // After a save refused because another person saved the item meanwhile: what they changed (the
+    // form now shows their version with this person's edits laid on it). Translated; "" when none.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 public:
     static constexpr QLatin1String kKey{"settings/menu-item-form"};
 
@@ -131,6 +135,7 @@ public:
     QStringList pvIngredients() const { return MenuItemFormRules::parseList(m_ingredients); }
     QStringList pvAllergens() const { return MenuItemFormRules::parseList(m_allergens); }
     QString pvMeta() const;
+    QString notice() const { return m_notice; }
 
     // The form as it stands, and its translations (five languages).
     MenuItemFormRules::FormDraft draft() const;
@@ -177,6 +182,11 @@ public:
     Q_INVOKABLE void removeImage();
     // The primary button: checks, PIN, save.
     void confirm() override;
+    // "Hủy", the close button, a tap beside the preview: with edits not saved, asks first; the view
+    // closes the sheet on closeApproved.
+    Q_INVOKABLE void requestClose();
+    // Something typed or chosen differs from what the form opened with (or was last rebased onto).
+    bool hasUnsavedEdits() const;
 
 signals:
     void codeChanged();
@@ -204,8 +214,20 @@ signals:
     void uploadingChanged();
     void savingChanged();
     void previewChanged();
+    void noticeChanged();
+    void closeApproved();
 
 private:
+    QCoro::Task<> askClose();
+    // The form's fields for an item as the server holds it (none: a new item).
+    MenuItemFormRules::FormDraft draftOfItem(const std::optional<AdminMenuItem> &item, const Json &stored) const;
+    void showDraft(const MenuItemFormRules::FormDraft &d);
+    // The body without PIN and version: what the person's edits are measured against.
+    static Json contentOf(const MenuItemFormRules::FormDraft &d);
+    // A save refused as stale: the server's copy with this person's edits laid on it, and a word on
+    // what the other person changed.
+    void rebase(const Json &current);
+    void landed();
     QCoro::Task<> save();
     QCoro::Task<> askTranslations();
     QCoro::Task<> upload();
@@ -241,7 +263,16 @@ private:
     bool m_saving = false;
     // From the press until the request ends: the PIN prompt included.
     bool m_saveRunning = false;
+    // The content the form was loaded with (or last rebased onto) and its version.
+    Json m_baseContent;
+    QString m_version;
+    QString m_notice;
+    // A create's key, and the request sent with it while its outcome is unknown.
+    RequestKey m_createKey{QStringLiteral("menu_")};
+    Json m_pendingCreate;
+    Json m_pendingContent;
     RequestSlot m_saveSlot;
+    RequestSlot m_closeSlot;
     RequestSlot m_uploadSlot;
     RequestSlot m_translationsSlot;
 };

@@ -102,8 +102,15 @@ MenuPickerState::MenuPickerState(PosProvider &pos, AuthProvider &session, ApiSer
     m_wasEmpty = showEmpty();
     if (m_retail)
         connect(&pos, &PosProvider::vouchersChanged, this, &MenuPickerState::chipsChanged);
-    else
+    else {
         connect(&pos, &PosProvider::menuChanged, this, &MenuPickerState::chipsChanged);
+        // The till read its menu again ("menu:updated"): the tiles shown follow it in place, so a dish
+        // switched off elsewhere cannot be picked; the search, category and scroll stay.
+        connect(&pos, &PosProvider::menuChanged, this, [this] {
+            if (!m_closed && !m_pos.menuItems().isEmpty())
+                m_tiles.refreshFrom(m_pos.menuItems());
+        });
+    }
     onLanguageChanged(this, [this] {
         emit textsChanged();
         emit chipsChanged();

@@ -1,5 +1,7 @@
 #include "menu_tile_list_model.h"
 
+#include <QHash>
+
 #include "l10n.h"
 #include "providers/combo_rules.h"
 #include "utils/fmt.h"
@@ -180,6 +182,31 @@ void MenuTileListModel::append(const QList<MenuItem> &items)
     m_items.append(items);
     endInsertRows();
     emit countChanged();
+}
+
+bool MenuTileListModel::refreshFrom(const QList<MenuItem> &menu)
+{
+    QHash<QString, const MenuItem *> byId;
+    for (const MenuItem &item : menu)
+        byId.insert(item.id, &item);
+    bool changed = false;
+    for (int i = int(m_items.size()) - 1; i >= 0; --i) {
+        const MenuItem *fresh = byId.value(m_items[i].id);
+        if (!fresh) {
+            beginRemoveRows({}, i, i);
+            m_items.removeAt(i);
+            endRemoveRows();
+            changed = true;
+            continue;
+        }
+        m_items[i] = *fresh;
+        const QModelIndex at = index(i);
+        emit dataChanged(at, at);
+        changed = true;
+    }
+    if (changed)
+        emit countChanged();
+    return changed;
 }
 
 void MenuTileListModel::replace(const QList<MenuItem> &items)

@@ -71,6 +71,9 @@ public:
     void clear();
     void append(const QList<MenuItem> &items);
     void replace(const QList<MenuItem> &items);
+    // The tiles shown take the menu as it now stands, in place (the grid keeps its place): a dish
+    // still on the menu its fresh state, one gone from it leaves. Gives whether anything changed.
+    bool refreshFrom(const QList<MenuItem> &menu);
 
 signals:
     void countChanged();

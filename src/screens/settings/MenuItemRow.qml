@@ -107,7 +107,10 @@ Rectangle {
                 AppButton {
                     objectName: "menuRowHide"
                     kind: AppButton.Plain
-                    text: row.hiddenItem ? L10n.t("Hiện") : L10n.t("Ẩn")
+                    // "Ẩn" is also the chip of a hidden item ("Hidden"): the button is looked up by its
+                    // own key, which reads "Ẩn" in Vietnamese and as the action elsewhere.
+                    readonly property string hideAction: L10n.t("Ẩn món")
+                    text: row.hiddenItem ? L10n.t("Hiện") : (hideAction === "Ẩn món" ? "Ẩn" : hideAction)
                     enabled: !row.busy
                     onClicked: row.state.toggleHidden(row.itemId)
                 }

@@ -5,11 +5,13 @@
 #include "menu_prompt_dialog_states.h"
 #include "menu_tab_rules.h"
 #include "services/api/management_api.h"
+#include "services/save_guard.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
 #include "ui/request_slot.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
+#include "utils/json.h"
 
 MenuCategoriesDialogState::MenuCategoriesDialogState(ApiServiceManagementApi &api, AppShell &shell,
                                                      QList<AdminCategory> categories, QObject *parent)
@@ -55,8 +57,9 @@ void MenuCategoriesDialogState::editNewIcon(const QString &icon)
 void MenuCategoriesDialogState::add()
 {
     const QString name = m_newName.trimmed();
-    if (name.isEmpty() || !isOpen())
+    if (name.isEmpty() || !isOpen() || m_adding)
         return;
+    m_adding = true;
     launch(doAdd(name, m_newIcon.trimmed()));
 }
 
@@ -64,14 +67,35 @@ QCoro::Task<> MenuCategoriesDialogState::doAdd(QString name, QString icon)
 {
     RequestSlot mine;
     const auto ticket = mine.begin(this);
-    auto asked = requestManagerPin(m_shell, t(QStringLiteral("Tạo danh mục \"%1\".")).arg(name));
-    const std::optional<QString> pin = co_await asked;
-    if (!ticket || !isOpen() || !pin)
-        co_return;
+    QString pin;
+    if (m_addKey.inDoubt() && m_pendingAdd.value("name", std::string()) == sstr(name)
+        && m_pendingAdd.value("icon", std::string()) == sstr(icon)) {
+        // The add whose answer never came, once more: the same request under the same key.
+        pin = QString::fromStdString(m_pendingAdd.value("security_pin", std::string()));
+    } else {
+        auto asked = requestManagerPin(m_shell, t(QStringLiteral("Tạo danh mục \"%1\".")).arg(name));
+        const std::optional<QString> given = co_await asked;
+        if (!ticket)
+            co_return;
+        if (!isOpen() || !given) {
+            m_adding = false;
+            co_return;
+        }
+        pin = *given;
+    }
+    Json sent = Json::object();
+    sent["name"] = sstr(name);
+    sent["icon"] = sstr(icon);
+    sent["security_pin"] = sstr(pin);
+    const QString key = m_addKey.forSend(sent);
     try {
-        auto call = m_api.createCategory(name, icon, *pin);
+        auto call = m_api.createCategory(name, icon, pin, key);
         const Json created = co_await call;
-        if (!ticket || !isOpen())
+        if (!ticket)
+            co_return;
+        m_addKey.answered();
+        m_adding = false;
+        if (!isOpen())
             co_return;
         m_categories.append(AdminCategory::fromJson(created));
         emit categoriesChanged();
@@ -79,7 +103,12 @@ QCoro::Task<> MenuCategoriesDialogState::doAdd(QString name, QString icon)
         markChanged();
         m_shell.messenger().toast(t(QStringLiteral("Đã tạo nhóm %1")).arg(name));
     } catch (const ApiException &e) {
-        if (ticket && isOpen())
+        if (!ticket)
+            co_return;
+        m_addKey.settle(e);
+        m_pendingAdd = m_addKey.inDoubt() ? sent : Json();
+        m_adding = false;
+        if (isOpen())
             fail(e.message);
     }
 }
@@ -110,23 +139,50 @@ QCoro::Task<> MenuCategoriesDialogState::doEdit(AdminCategory category)
     const std::optional<QString> pin = co_await asked;
     if (!ticket || !isOpen() || !pin)
         co_return;
-    Json fields = Json::object();
-    fields["name"] = sstr(next.name);
-    fields["icon"] = sstr(next.icon);
-    fields["self_order_hidden"] = next.selfOrderHidden;
-    fields["security_pin"] = sstr(*pin);
+    // Read, merge, write: only what this person changed goes onto the category as it stands now, so
+    // another manager's change of another field since this list was read is kept.
+    const auto fieldsOf = [](const AdminCategory &c) {
+        Json out = Json::object();
+        out["name"] = sstr(c.name);
+        out["icon"] = sstr(c.icon);
+        out["self_order_hidden"] = c.selfOrderHidden;
+        return out;
+    };
+    const SaveMerge::Changes edits = SaveMerge::diff(fieldsOf(category), fieldsOf(next));
     try {
-        auto call = m_api.updateCategory(next.id, std::move(fields));
+        auto reading = m_api.getMenuManage();
+        const Json menu = co_await reading;
+        if (!ticket || !isOpen())
+            co_return;
+        std::optional<AdminCategory> fresh;
+        for (const AdminCategory &c : MenuManageData::fromJson(menu).categories) {
+            if (c.id == category.id)
+                fresh = c;
+        }
+        if (!fresh) {
+            fail(t(QStringLiteral("Nhóm này vừa bị xóa ở nơi khác")));
+            co_return;
+        }
+        const QStringList both = SaveMerge::conflicts(fieldsOf(category), fieldsOf(*fresh), edits);
+        Json fields = SaveMerge::apply(fieldsOf(*fresh), edits);
+        AdminCategory saved = *fresh;
+        saved.name = qstr(fields.value("name", std::string()));
+        saved.icon = qstr(fields.value("icon", std::string()));
+        saved.selfOrderHidden = fields.value("self_order_hidden", false);
+        fields["security_pin"] = sstr(*pin);
+        auto call = m_api.updateCategory(saved.id, std::move(fields));
         co_await call;
         if (!ticket || !isOpen())
             co_return;
         for (AdminCategory &entry : m_categories) {
-            if (entry.id == next.id)
-                entry = next;
+            if (entry.id == saved.id)
+                entry = saved;
         }
         emit categoriesChanged();
         markChanged();
-        m_shell.messenger().toast(t(QStringLiteral("Đã lưu danh mục")));
+        m_shell.messenger().toast(both.isEmpty()
+                                      ? t(QStringLiteral("Đã lưu danh mục"))
+                                      : t(QStringLiteral("Đã lưu danh mục; người khác cũng vừa sửa cùng chỗ, giữ phần của bạn")));
     } catch (const ApiException &e) {
         if (ticket && isOpen())
             fail(e.message);

@@ -3,6 +3,7 @@
 // tablet) and deletes categories, each with a manager's PIN. The list changes only once the server
 // confirmed. "Đóng" ends it with whether anything changed (the panel reloads only then); a click
 // beside it ends it with nothing.
+#include "services/save_guard.h"
 #include "models/management_models.h"
 #include "ui/dialog_host.h"
 
@@ -70,4 +71,9 @@ private:
     QString m_newName;
     QString m_newIcon;
     bool m_changed = false;
+    // One add at a time; its request key, and the request sent with it while its outcome is unknown
+    // (a retry of the same name and icon sends that same request, the PIN it was given included).
+    bool m_adding = false;
+    RequestKey m_addKey{QStringLiteral("cat_")};
+    Json m_pendingAdd;
 };

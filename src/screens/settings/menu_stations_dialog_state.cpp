@@ -60,9 +60,13 @@ QCoro::Task<> MenuStationsDialogState::doAdd(QString name)
     const auto ticket = mine.begin(this);
     Json body = Json::object();
     body["name"] = sstr(name);
+    // A retry of a name whose create had no answer goes under the same key: one station.
+    const QString key = m_addKey.forSend(body);
     try {
-        auto call = m_api.createProductionStation(std::move(body));
+        auto call = m_api.createProductionStation(body, key);
         const Json created = co_await call;
+        if (ticket)
+            m_addKey.answered();
         if (!ticket || !isOpen())
             co_return;
         m_stations.append(created);
@@ -70,6 +74,8 @@ QCoro::Task<> MenuStationsDialogState::doAdd(QString name)
         editNewName(QString());
         markChanged();
     } catch (const ApiException &e) {
+        if (ticket)
+            m_addKey.settle(e);
         if (ticket && isOpen())
             m_shell.messenger().toast(MenuTabRules::shownFailure(e.message), true);
     }

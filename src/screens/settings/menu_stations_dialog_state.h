@@ -2,6 +2,7 @@
 // The production stations dialog of the menu panel: lists the stations, adds one by name, renames
 // one and switches it on or off. No PIN. "Đóng" ends it with whether anything changed on the server
 // (the panel reloads only then); a click beside it ends it with nothing.
+#include "services/save_guard.h"
 #include "ui/dialog_host.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
@@ -72,4 +73,5 @@ private:
     QString m_newName;
     bool m_adding = false;
     bool m_changed = false;
+    RequestKey m_addKey{QStringLiteral("st_")};
 };

@@ -11,9 +11,13 @@
 #include "ui/app_shell.h"
 #include "ui/launch.h"
 #include "utils/json_read.h"
+#include "utils/settings_value_utils.h"
+#include "widgets/confirm_dialog_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 #include <exception>
 
@@ -79,6 +83,30 @@ void MenuTabState::selectSubView(const QString &key)
 {
     static const QStringList keys{QStringLiteral("items"), QStringLiteral("book"), QStringLiteral("catalogue")};
     if (key == m_subView || !keys.contains(key))
+        return;
+    const MenuSubPanels::Entry *entry = MenuSubPanels::find(m_subView);
+    if (m_subPanel && entry && entry->unsavedWork && entry->unsavedWork(m_subPanel)) {
+        launch(askLeaveSubView(key));
+        return;
+    }
+    switchSubView(key);
+}
+
+QCoro::Task<> MenuTabState::askLeaveSubView(QString key)
+{
+    const auto ticket = begin(m_leaveSlot);
+    auto asked = m_shell.dialogs().ask(ConfirmDialogState::request(
+        t(QStringLiteral("Bỏ thay đổi chưa lưu?")),
+        t(QStringLiteral("Những thay đổi chưa lưu ở đây sẽ mất nếu chuyển sang mục khác. Vẫn chuyển?")),
+        t(QStringLiteral("Bỏ thay đổi")), t(QStringLiteral("Ở lại")), true));
+    const std::optional<bool> sure = co_await asked;
+    if (ticket && sure && *sure)
+        switchSubView(key);
+}
+
+void MenuTabState::switchSubView(const QString &key)
+{
+    if (key == m_subView)
         return;
     m_subView = key;
     emit subViewChanged();
@@ -179,6 +207,11 @@ QCoro::Task<> MenuTabState::load()
         std::rethrow_exception(fault);
     const bool hadData = m_data.has_value();
     m_data = MenuManageData::fromJson(replies[0]);
+    m_storedItems.clear();
+    for (const Json &row : at(replies[0], "items")) {
+        if (row.is_object())
+            m_storedItems.insert(asText(at(row, "id")), row);
+    }
     QList<IngredientRef> ingredients;
     for (const Json &row : replies[1]) {
         if (row.is_object())
@@ -194,6 +227,14 @@ QCoro::Task<> MenuTabState::load()
     if (!hadData)
         emit hasDataChanged();
     emit categoryOptionsChanged();
+    // The category filtered by is gone (deleted meanwhile): all categories again, and say so.
+    if (m_categoryFilter
+        && std::none_of(m_data->categories.cbegin(), m_data->categories.cend(),
+                        [this](const AdminCategory &c) { return c.id == *m_categoryFilter; })) {
+        m_categoryFilter.reset();
+        emit categoryFilterChanged();
+        m_shell.messenger().toast(t(QStringLiteral("Nhóm đang lọc không còn nữa; đang hiện tất cả nhóm")));
+    }
     rebuildList();
 }
 
@@ -260,10 +301,31 @@ QCoro::Task<> MenuTabState::runSwitch(AdminMenuItem item, Switch which)
         }
         if (!ticket)
             co_return;
+        // The server took it: the row shows it now, whatever becomes of the reload.
+        if (m_data) {
+            for (AdminMenuItem &row : m_data->items) {
+                if (row.id != item.id)
+                    continue;
+                if (which == Switch::DineIn)
+                    row.availableDineIn = !item.availableDineIn;
+                else if (which == Switch::Takeaway)
+                    row.availableTakeaway = !item.availableTakeaway;
+                else if (which == Switch::Availability)
+                    row.available = !item.available;
+                else
+                    row.hidden = !item.hidden;
+            }
+            rebuildList();
+        }
         if (!done.isEmpty())
             m_shell.messenger().toast(t(done));
         auto reload = load();
         co_await reload;
+        if (!ticket)
+            co_return;
+        // A failed reload keeps the list; here it is said, as the switch's own outcome.
+        if (!errorText().isEmpty())
+            m_shell.messenger().toast(errorText(), true);
     } catch (const ApiException &e) {
         if (ticket)
             m_shell.messenger().toast(MenuTabRules::shownFailure(e.message), true);
@@ -314,12 +376,17 @@ void MenuTabState::openForm(const QString &itemId)
         args.item = findItem(itemId);
         if (!args.item)
             return;
+        args.stored = m_storedItems.value(itemId);
     }
     args.categories = m_data->categories;
     args.items = m_data->items;
     args.ingredients = m_ingredients;
     args.stations = m_stations;
     args.serverUrl = m_api.baseUrl();
+    args.onSaved = [self = QPointer<MenuTabState>(this)] {
+        if (self && self->isOpen())
+            self->reload();
+    };
     launch(doOpenForm(std::move(args)));
 }
 
@@ -327,6 +394,7 @@ QCoro::Task<> MenuTabState::doOpenForm(MenuItemFormArgs args)
 {
     RequestSlot mine;
     const auto ticket = begin(mine);
+    // A save that lands after the form was closed reloads through onSaved.
     auto shown = MenuItemForms::opener()(m_api, m_shell, std::move(args));
     const bool saved = co_await shown;
     if (ticket && saved)

@@ -9,6 +9,7 @@
 #include "settings_panel_state.h"
 #include "utils/json.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QVariantList>
@@ -26,11 +27,15 @@ class AppShell;
 // What the item form is opened with: the item (none for a new one) and what it offers to choose.
 struct MenuItemFormArgs {
     std::optional<AdminMenuItem> item;
+    // The item as the server sent it: its option groups and recipe lines go back as they came.
+    Json stored;
     QList<AdminCategory> categories;
     QList<AdminMenuItem> items;
     QList<IngredientRef> ingredients;
     QList<Json> stations;
     QString serverUrl;
+    // Called when a save lands after the form was closed while it ran, so the list still reloads.
+    std::function<void()> onSaved;
 };
 
 namespace MenuItemForms {
@@ -48,6 +53,8 @@ namespace MenuSubPanels {
 struct Entry {
     QUrl view;
     std::function<SettingsPanelState *(ApiService &api, AppShell &shell)> makeState;
+    // Whether the editor holds work not saved yet; leaving it then asks first.
+    std::function<bool(SettingsPanelState *panel)> unsavedWork = {};
 };
 void set(const QString &subView, Entry entry);
 const Entry *find(const QString &subView);
@@ -91,7 +98,8 @@ public:
     const QList<Json> &stations() const { return m_stations; }
     bool isBusy(const QString &itemId) const { return m_busy.contains(itemId); }
 
-    // A chip of the sub-navigation; the current one changes nothing.
+    // A chip of the sub-navigation; the current one changes nothing. Leaving an editor with work not
+    // saved asks first.
     Q_INVOKABLE void selectSubView(const QString &key);
     Q_INVOKABLE void setSearchText(const QString &text);
     // "" for every category.
@@ -130,6 +138,8 @@ private:
     QCoro::Task<> doOpenForm(MenuItemFormArgs args);
     QCoro::Task<> doOpenStations();
     QCoro::Task<> doOpenCategories();
+    QCoro::Task<> askLeaveSubView(QString key);
+    void switchSubView(const QString &key);
     std::optional<AdminMenuItem> findItem(const QString &itemId) const;
     void setBusy(const QString &itemId, bool busy);
     void rebuildList();
@@ -139,6 +149,7 @@ private:
     AppShell &m_shell;
     RequestSlot m_loadSlot;
     std::optional<MenuManageData> m_data;
+    QHash<QString, Json> m_storedItems; // by id, as the server sent them
     QList<IngredientRef> m_ingredients;
     QList<Json> m_stations;
     QString m_search;
@@ -148,4 +159,5 @@ private:
     MenuItemListModel m_items;
     QPointer<SettingsPanelState> m_subPanel;
     QUrl m_subPanelView;
+    RequestSlot m_leaveSlot;
 };

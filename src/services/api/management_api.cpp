@@ -72,10 +72,22 @@ QCoro::Task<Json> ApiServiceManagementApi::getMenuManage()
         co_await m_api.getJson(QStringLiteral("/api/menu/manage"), QStringLiteral("Không tải được thực đơn")));
 }
 
-QCoro::Task<Json> ApiServiceManagementApi::createMenuItem(Json item)
+// Creates carry the press's request key in the "Idempotency-Key" header (their bodies have no field
+// for one): a retry after a lost reply is answered with the first create, not made again.
+namespace {
+QCoro::Task<Json> managementCreate(ApiService &api, QString path, Json body, QString requestKey, QString failure)
 {
-    co_return ApiService::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/menu"), std::move(item), QStringLiteral("Không tạo được món")));
+    if (requestKey.isEmpty())
+        co_return ApiService::mapFrom(co_await api.postJson(std::move(path), std::move(body), std::move(failure)));
+    co_return ApiService::mapFrom(co_await api.writeKeyed(QStringLiteral("POST"), std::move(path), std::move(body),
+                                                          std::move(requestKey), std::move(failure)));
+}
+} // namespace
+
+QCoro::Task<Json> ApiServiceManagementApi::createMenuItem(Json item, QString requestKey)
+{
+    co_return co_await managementCreate(m_api, QStringLiteral("/api/menu"), std::move(item), std::move(requestKey),
+                                        QStringLiteral("Không tạo được món"));
 }
 
 QCoro::Task<Json> ApiServiceManagementApi::updateMenuItem(QString itemId, Json item)
@@ -141,14 +153,14 @@ QCoro::Task<Json> ApiServiceManagementApi::getIngredients()
 
 // Categories.
 
-QCoro::Task<Json> ApiServiceManagementApi::createCategory(QString name, QString icon, QString pin)
+QCoro::Task<Json> ApiServiceManagementApi::createCategory(QString name, QString icon, QString pin, QString requestKey)
 {
     Json body = Json::object();
     body["name"] = sstr(name);
     body["icon"] = sstr(icon);
     body["security_pin"] = sstr(pin);
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/categories"), std::move(body),
-                                                          QStringLiteral("Không tạo được nhóm")));
+    co_return co_await managementCreate(m_api, QStringLiteral("/api/categories"), std::move(body),
+                                        std::move(requestKey), QStringLiteral("Không tạo được nhóm"));
 }
 
 QCoro::Task<> ApiServiceManagementApi::updateCategory(QString categoryId, Json fields)
@@ -171,10 +183,10 @@ QCoro::Task<Json> ApiServiceManagementApi::getProductionStations()
                                                           QStringLiteral("Không tải được trạm chế biến")));
 }
 
-QCoro::Task<Json> ApiServiceManagementApi::createProductionStation(Json fields)
+QCoro::Task<Json> ApiServiceManagementApi::createProductionStation(Json fields, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/menu/stations"), std::move(fields),
-                                                          QStringLiteral("Không tạo được trạm chế biến")));
+    co_return co_await managementCreate(m_api, QStringLiteral("/api/menu/stations"), std::move(fields),
+                                        std::move(requestKey), QStringLiteral("Không tạo được trạm chế biến"));
 }
 
 QCoro::Task<Json> ApiServiceManagementApi::updateProductionStation(QString stationId, Json fields)

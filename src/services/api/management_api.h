@@ -27,7 +27,8 @@ public:
 
     // Menu items.
     QCoro::Task<Json> getMenuManage();
-    QCoro::Task<Json> createMenuItem(Json item);
+    // Creates take the press's request key (RequestKey); none sends without one.
+    QCoro::Task<Json> createMenuItem(Json item, QString requestKey = {});
     QCoro::Task<Json> updateMenuItem(QString itemId, Json item);
     QCoro::Task<Json> deleteMenuItem(QString itemId, QString pin);
     QCoro::Task<> setMenuAvailability(QString itemId, bool available);
@@ -40,13 +41,13 @@ public:
     QCoro::Task<Json> getIngredients();
 
     // Categories.
-    QCoro::Task<Json> createCategory(QString name, QString icon, QString pin);
+    QCoro::Task<Json> createCategory(QString name, QString icon, QString pin, QString requestKey = {});
     QCoro::Task<> updateCategory(QString categoryId, Json fields);
     QCoro::Task<> deleteCategory(QString categoryId, QString pin);
 
     // Production stations.
     QCoro::Task<Json> getProductionStations();
-    QCoro::Task<Json> createProductionStation(Json fields);
+    QCoro::Task<Json> createProductionStation(Json fields, QString requestKey = {});
     QCoro::Task<Json> updateProductionStation(QString stationId, Json fields);
 
     // Picture-book menu: the administration pair, the flip-book import and the guests' read.

@@ -13,8 +13,11 @@
 #include "utils/json_read.h"
 #include "widgets/confirm_dialog_state.h"
 #include "book_menu_dialog_states.h"
+#include "screens/settings/menu_tab_state.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QtTest/QTest>
 
 using testjson::js;
@@ -35,6 +38,17 @@ struct BookPanelPickedFile : FileDialogs {
     QCoro::Task<std::optional<QString>> pickOne(QString, QList<FileFilter>) override { co_return path; }
 };
 
+// A real picture, as a page file holds one.
+QByteArray bookPanelPng()
+{
+    QImage image(8, 12, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
 // Two food books and a retail one; page 1 of "f2" has a button without a position.
 Json bookPanelTwoBooks()
 {
@@ -45,7 +59,7 @@ Json bookPanelTwoBooks()
             {"id": "b1", "src": "/assets/menu-book/p_2.png"}, {"id": "b2", "src": "/assets/menu-book/p_3.png"},
             {"id": "b3", "src": "/assets/menu-book/p_1.png"}],
          "hotspots": [{"id": "hs_bare", "page": 1, "menu_item_id": "m-gone"}]}
-      ], "activeBookId": "f2", "activeRetailBookId": "r1", "enabled": true, "version": 3})");
+      ], "activeBookId": "f2", "activeRetailBookId": "r1", "enabled": true, "version": 1})");
 }
 
 } // namespace
@@ -172,6 +186,92 @@ private Q_SLOTS:
         QVERIFY(!panel->hasUnsavedEdits());
     }
 
+    // Two editors on one document, as two states against one server: the other one (another device of
+    // the same kind, or the catalogue's editor) saves a new button; this one's later save, made from the
+    // copy it read, is refused, and it then shows the server's copy with its own rename on it, marked
+    // unsaved. Saved again, both stand, also for the kiosks.
+    void twoEditorsOnOneDocument_data()
+    {
+        QTest::addColumn<QString>("otherKind");
+        QTest::newRow("another device") << "fnb";
+        QTest::newRow("the catalogue editor") << "retail";
+    }
+    void twoEditorsOnOneDocument()
+    {
+        QFETCH(QString, otherKind);
+        auto mine = openPanel();
+        auto other = openPanel(otherKind);
+        const QString otherBook = other->currentBookId();
+        other->addHotspot();
+        const QString button = other->selectedHotspotId();
+        other->save();
+        QTRY_VERIFY(!other->busy());
+        QVERIFY(!other->hasUnsavedEdits());
+
+        mine->renameBook(QStringLiteral("Menu B"));
+        sandbox::delayRoute("POST", kBookDoc, 200); // late: it reaches the server after the other's save
+        mine->save();
+        QTRY_VERIFY(!mine->busy());
+        QVERIFY(m_shell->messenger().isError());
+        QVERIFY(mine->hasUnsavedEdits());
+        QCOMPARE(mine->bookTitle(), QStringLiteral("Menu B"));
+        const auto hasButton = [&](const Json &doc) {
+            for (const Json &book : doc["books"]) {
+                if (book.value("id", std::string()) != sstr(otherBook))
+                    continue;
+                for (const Json &h : book["hotspots"])
+                    if (h.value("id", std::string()) == sstr(button))
+                        return true;
+            }
+            return false;
+        };
+        QVERIFY(hasButton(mine->document()->json()));
+        Json server = runTask(m_api->management().getBookMenuConfig());
+        QVERIFY(hasButton(server));
+        QCOMPARE(server["books"][0]["title"], Json("Menu quyển Sala"));
+
+        mine->save();
+        QTRY_VERIFY(!mine->busy());
+        QVERIFY(!mine->hasUnsavedEdits());
+        server = runTask(m_api->management().getBookMenuConfig());
+        QVERIFY(hasButton(server));
+        const Json kiosk = runTask(m_api->management().getPublicBookMenuConfig());
+        QCOMPARE(kiosk["book"]["title"], Json("Menu B"));
+    }
+
+    // Leaving "Menu quyển" for "Thực đơn FnB" with buttons not saved asks first: staying keeps the
+    // editor and its buttons; going drops them. Without edits it goes at once.
+    void leavingWithUnsavedButtonsAsks()
+    {
+        MenuTabState tab(*m_api, *m_shell);
+        tab.reload();
+        QTRY_VERIFY_WITH_TIMEOUT(tab.hasData(), 10000);
+        tab.selectSubView(QStringLiteral("book"));
+        auto *book = qobject_cast<BookMenuPanelState *>(tab.subPanel());
+        QVERIFY(book);
+        QTRY_VERIFY(book->hasDocument());
+        tab.selectSubView(QStringLiteral("items"));
+        QCOMPARE(tab.subView(), QStringLiteral("items"));
+        QVERIFY(m_dialogs->asked.isEmpty());
+
+        tab.selectSubView(QStringLiteral("book"));
+        book = qobject_cast<BookMenuPanelState *>(tab.subPanel());
+        QTRY_VERIFY(book && book->hasDocument());
+        book->addHotspot();
+        QVERIFY(book->hasUnsavedEdits());
+        m_dialogs->answer(ConfirmDialogState::kKey, false);
+        tab.selectSubView(QStringLiteral("items"));
+        QTRY_COMPARE(m_dialogs->asked.size(), 1);
+        QTest::qWait(20);
+        QCOMPARE(tab.subView(), QStringLiteral("book"));
+        QCOMPARE(tab.subPanel(), book);
+        QVERIFY(book->hasUnsavedEdits());
+        m_dialogs->answer(ConfirmDialogState::kKey, true);
+        tab.selectSubView(QStringLiteral("items"));
+        QTRY_COMPARE(tab.subView(), QStringLiteral("items"));
+        QCOMPARE(m_dialogs->asked.size(), 2);
+    }
+
     void switchSavesAtOnceWithoutMessage()
     {
         auto panel = openPanel(QStringLiteral("retail"));
@@ -234,7 +334,7 @@ private Q_SLOTS:
         auto panel = openPanel();
         panel->choosePage(1);
         panel->setPageCategory(QStringLiteral(" Trà mới "));
-        m_picker->path = pageFile(QByteArrayLiteral("\x89PNG fake page"));
+        m_picker->path = pageFile(bookPanelPng());
         panel->addPage();
         QTRY_VERIFY(!sandbox::logged("POST", kBookPage).isEmpty());
         QTRY_VERIFY(!panel->busy());
@@ -247,7 +347,7 @@ private Q_SLOTS:
         Json upload = Json::object();
         upload["original_name"] = "Trang mới.PNG";
         upload["mime_type"] = "image/png";
-        upload["data"] = QByteArrayLiteral("\x89PNG fake page").toBase64().toStdString();
+        upload["data"] = bookPanelPng().toBase64().toStdString();
         upload["kind"] = "fnb";
         upload["book_id"] = "book_menu_sala";
         QCOMPARE(sent, upload);
@@ -258,6 +358,30 @@ private Q_SLOTS:
         QTRY_VERIFY(!sandbox::logged("POST", kBookPageRemove).isEmpty());
         QTRY_VERIFY(!panel->busy());
         QCOMPARE(panel->pageTitle(), QStringLiteral("Trang 3/3"));
+    }
+
+    // A page file that is not a picture is refused with the reason before anything is saved or sent
+    // (the kiosks could not show it).
+    void aPageThatIsNoPictureIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text named .PNG") << QByteArray("Thực đơn tháng 12\n") << "Tệp này không phải ảnh, nên chưa tải lên";
+        QTest::newRow("a broken picture") << bookPanelPng().left(40) << "Ảnh bị hỏng, không mở được, nên chưa tải lên";
+    }
+    void aPageThatIsNoPictureIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        auto panel = openPanel();
+        m_picker->path = pageFile(bytes);
+        panel->addPage();
+        QTRY_COMPARE(m_shell->messenger().title(), message);
+        QVERIFY(m_shell->messenger().isError());
+        QTRY_VERIFY(!panel->busy());
+        QVERIFY(sandbox::logged("POST", kBookDoc).isEmpty());
+        QVERIFY(sandbox::logged("POST", kBookPage).isEmpty());
+        QCOMPARE(panel->pageCount(), 3);
     }
 
     // A save that fails first stops the upload or the removal: its reply would have dropped the edits.
@@ -274,7 +398,7 @@ private Q_SLOTS:
         panel->addHotspot();
         const QString added = panel->selectedHotspotId();
         sandbox::script({{"method", "POST"}, {"path", sstr(kBookDoc)}, {"status", 500}, {"body", {{"error", "Không lưu được menu quyền"}}}});
-        m_picker->path = pageFile(QByteArrayLiteral("page"));
+        m_picker->path = pageFile(bookPanelPng());
         if (upload)
             panel->addPage();
         else

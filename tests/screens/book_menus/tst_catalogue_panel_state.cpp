@@ -10,6 +10,7 @@
 #include "support/sandbox_sign_in.h"
 #include "ui/app_messenger.h"
 
+#include "widgets/confirm_dialog_state.h"
 #include <QtTest/QTest>
 
 using testjson::js;
@@ -136,14 +137,23 @@ private Q_SLOTS:
     }
 
     // The editor tab loads again each time it is shown; edits not saved go with the old one.
+    // Leaving the books' tab with a button not saved asks first: staying keeps it; going drops it, and
+    // the tab shown again loads afresh.
     void bookTabStartsAfresh()
     {
         auto panel = openCatalogue();
         QPointer<BookMenuPanelState> first = panel->bookPanel();
         QTRY_VERIFY(!first->loading());
         first->addHotspot();
+        m_dialogs->answer(ConfirmDialogState::kKey, false);
         panel->selectTab(1);
-        QVERIFY(!panel->bookPanel());
+        QTRY_COMPARE(m_dialogs->asked.size(), 1);
+        QTest::qWait(20);
+        QCOMPARE(panel->bookPanel(), first.data());
+        QVERIFY(first->hasUnsavedEdits());
+        m_dialogs->answer(ConfirmDialogState::kKey, true);
+        panel->selectTab(1);
+        QTRY_VERIFY(!panel->bookPanel());
         panel->selectTab(0);
         QVERIFY(panel->bookPanel());
         QVERIFY(panel->bookPanel() != first.data());

@@ -7,6 +7,10 @@
 #include "support/json_test_util.h"
 #include "utils/fmt.h"
 
+#include "utils/image_file_check.h"
+
+#include <QBuffer>
+#include <QImage>
 #include <QtTest/QTest>
 
 using namespace MenuItemFormRules;
@@ -22,13 +26,12 @@ QList<Json> formRulesStations(const char *text)
     return out;
 }
 
-ChoiceDraft formRulesChoice(const char *key, const char *ref, bool stored = false, const char *name = "")
+ChoiceDraft formRulesChoice(const char *key, const char *ref, const char *name = "")
 {
     ChoiceDraft c;
     c.key = QString::fromUtf8(key);
     c.refItemId = QString::fromUtf8(ref);
     c.name = QString::fromUtf8(name);
-    c.stored = stored;
     return c;
 }
 
@@ -211,23 +214,37 @@ private Q_SLOTS:
         QCOMPARE(fresh.nextGroupKey(), QStringLiteral("g1"));
     }
 
-    // Stored groups keep their mode and their options' type and price; new ones are combos with
-    // bare choices; unlinked combo choices, nameless groups and groups with nothing to send are left out.
+    // Stored groups and options go back exactly as they came, keys the form does not know included,
+    // with only the person's edits laid on them; new groups are combos with bare choices; unlinked new
+    // choices, nameless groups and groups with nothing to send are left out.
     void optionGroupsCarryStoredValues()
     {
-        QList<GroupDraft> groups = groupsFrom({MenuOptionGroup::fromJson(js(R"({"key": "size", "name": " Size ",
-            "position": "middle", "mode": "price", "min": 1, "max": 1, "options": [
-              {"key": "m", "name": "Size M", "type": "free", "price": 0},
-              {"key": "l", "name": "Size L", "type": "paid", "price": 5000},
-              {"key": "x", "name": "", "type": "paid", "price": 9000}]})")),
-            MenuOptionGroup::fromJson(js(R"({"key": "g2", "name": "Đồ uống", "position": "bottom", "mode": "combo",
-              "min": 0, "max": 2, "options": [{"key": "o3", "name": "Trà đào", "ref_item_id": "m-tra-dao", "type": "paid", "price": 10000},
-                                               {"key": "o4", "name": "Cũ", "ref_item_id": ""}]})"))});
-        QCOMPARE(groups[0].position, QStringLiteral("top"));
+        const Json stored = js(R"([
+          {"key": "duong", "name": "Đường", "position": "bottom", "mode": "note", "min": 0, "max": 1, "options": [
+            {"key": "100", "name": "100% đường", "price": 0}, {"key": "0", "name": "Không đường", "available": false}]},
+          {"key": "top", "name": " Topping ", "position": "middle", "mode": "price", "min": 0, "max": 2, "note": "x", "options": [
+            {"key": "tc", "name": "Trân châu", "sale_price": 8000}]},
+          {"key": "g2", "name": "Đồ uống", "position": "bottom", "mode": "combo", "min": 0, "max": 2, "options": [
+            {"key": "o3", "name": "Trà đào", "ref_item_id": "m-tra-dao", "type": "paid", "price": 10000},
+            {"key": "o4", "name": "Cũ", "ref_item_id": ""}]}])");
+        QList<GroupDraft> groups = groupsFrom(stored);
+        QCOMPARE(groups[1].position, QStringLiteral("top"));
+        QCOMPARE(storedOptionPrice(groups[1].choices[0].stored), 8000.0);
+        {
+            const auto untouched = optionGroupsJson(groups);
+            QVERIFY(std::holds_alternative<Json>(untouched));
+            QCOMPARE(std::get<Json>(untouched), stored);
+        }
+        // Edits: the combo group renamed and its max raised, one choice linked anew, a choice added.
+        groups[2].name = QStringLiteral(" Nước ");
+        groups[2].max = QStringLiteral("3");
+        groups[2].choices[1].refItemId = QStringLiteral("m-cf-den");
+        groups[2].choices[1].name = QStringLiteral("Cà phê đen đá");
+        groups[2].choices << formRulesChoice("o20", "m-bac-xiu", "Bạc xỉu") << formRulesChoice("o21", "");
         GroupDraft added;
         added.key = QStringLiteral("g9");
         added.name = QStringLiteral("Topping");
-        added.choices = {formRulesChoice("o10", "m-tran-chau", false, "Trân châu"), formRulesChoice("o11", "")};
+        added.choices = {formRulesChoice("o10", "m-tran-chau", "Trân châu"), formRulesChoice("o11", "")};
         GroupDraft nameless;
         nameless.key = QStringLiteral("g12");
         nameless.choices = {formRulesChoice("o13", "m-a")};
@@ -238,14 +255,75 @@ private Q_SLOTS:
         groups << added << nameless << unlinked;
         const auto read = optionGroupsJson(groups);
         QVERIFY(std::holds_alternative<Json>(read));
-        QCOMPARE(std::get<Json>(read), js(R"([
-          {"key": "size", "name": "Size", "position": "top", "mode": "price", "min": 1, "max": 1, "options": [
-            {"key": "m", "name": "Size M", "ref_item_id": "", "type": "free", "price": 0},
-            {"key": "l", "name": "Size L", "ref_item_id": "", "type": "paid", "price": 5000}]},
-          {"key": "g2", "name": "Đồ uống", "position": "bottom", "mode": "combo", "min": 0, "max": 2, "options": [
-            {"key": "o3", "name": "Trà đào", "ref_item_id": "m-tra-dao", "type": "paid", "price": 10000}]},
-          {"key": "g9", "name": "Topping", "position": "top", "mode": "combo", "min": 0, "max": 0, "options": [
-            {"key": "o10", "name": "Trân châu", "ref_item_id": "m-tran-chau"}]}])"));
+        Json expected = stored;
+        expected[2] = js(R"({"key": "g2", "name": "Nước", "position": "bottom", "mode": "combo", "min": 0, "max": 3, "options": [
+            {"key": "o3", "name": "Trà đào", "ref_item_id": "m-tra-dao", "type": "paid", "price": 10000},
+            {"key": "o4", "name": "Cà phê đen đá", "ref_item_id": "m-cf-den"},
+            {"key": "o20", "name": "Bạc xỉu", "ref_item_id": "m-bac-xiu"}]})");
+        expected.push_back(js(R"({"key": "g9", "name": "Topping", "position": "top", "mode": "combo", "min": 0, "max": 0, "options": [
+            {"key": "o10", "name": "Trân châu", "ref_item_id": "m-tran-chau"}]})"));
+        QCOMPARE(std::get<Json>(read), expected);
+    }
+
+    // Stored recipe lines go back as stored (a quantity the form could not read back as typed is not
+    // refused); a quantity the person typed is read, and refused when it cannot be.
+    void recipeKeepsStoredQuantities_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("third") << R"({"inventory_item_id": "i1", "qty": 0.3333333})" << "0.3333333";
+        QTest::newRow("tiny") << R"({"inventory_item_id": "i1", "qty": 1e-7, "unit": "kg"})" << "0.0000001";
+        QTest::newRow("below the places shown") << R"({"inventory_item_id": "i1", "qty": 1e-15})" << "1e-15";
+        QTest::newRow("whole") << R"({"inventory_item_id": "i1", "qty": 2})" << "2";
+    }
+    void recipeKeepsStoredQuantities()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        const Json line = js(stored.toUtf8().constData());
+        QList<RecipeDraft> rows = recipeFrom(Json::array({line}));
+        QCOMPARE(rows[0].qty, shown);
+        auto read = recipeJson(rows);
+        QVERIFY(std::holds_alternative<Json>(read));
+        QCOMPARE(std::get<Json>(read), Json::array({line}));
+        rows[0].qty = QStringLiteral("nửa");
+        QVERIFY(std::holds_alternative<Refusal>(recipeJson(rows)));
+        rows[0].qty = QStringLiteral("0,25");
+        read = recipeJson(rows);
+        Json typed = line;
+        typed["qty"] = 0.25;
+        QCOMPARE(std::get<Json>(read), Json::array({typed}));
+    }
+
+    // What counts as a picture file: its first bytes, and a decode where this build can.
+    void imageFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<bool>("taken");
+        const auto picture = [](const char *format) {
+            QImage image(4, 4, QImage::Format_RGB32);
+            image.fill(Qt::yellow);
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, format);
+            return buffer.data();
+        };
+        QTest::newRow("png") << picture("PNG") << QByteArray("png") << true;
+        QTest::newRow("jpeg") << picture("JPEG") << QByteArray("jpeg") << true;
+        QTest::newRow("png cut short") << picture("PNG").left(30) << QByteArray("png") << false;
+        QTest::newRow("text") << QByteArray("<html>menu</html>") << QByteArray() << false;
+        QTest::newRow("empty") << QByteArray() << QByteArray() << false;
+        QTest::newRow("heic by its box") << QByteArray("\0\0\0\x18" "ftypheic" "\0\0\0\0", 16) << QByteArray("heic") << true;
+        QTest::newRow("mp4 box is not heic") << QByteArray("\0\0\0\x18" "ftypisom" "\0\0\0\0", 16) << QByteArray() << false;
+    }
+    void imageFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, kind);
+        QFETCH(bool, taken);
+        QCOMPARE(imageKindOf(bytes), kind);
+        QCOMPARE(imageFileProblem(bytes).isEmpty(), taken);
     }
 
     void optionGroupCounts_data()

@@ -14,7 +14,12 @@
 #include "services/api/management_api.h"
 #include "widgets/dialogs/search_pick_field_state.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QPointer>
 #include <QSignalSpy>
+
+#include <functional>
 #include <QtTest/QTest>
 
 using testjson::js;
@@ -34,6 +39,16 @@ MenuOptionGroupRow *menuFormGroup(MenuItemFormState &form, int i)
 MenuOptionChoiceRow *menuFormChoice(MenuOptionGroupRow *group, int i)
 {
     return static_cast<MenuOptionChoiceRow *>(group->choices()->rows().at(i));
+}
+
+QByteArray menuFormPicture(const char *format)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return buffer.data();
 }
 
 QStringList menuFormKeys(MenuFormRowListModel *model)
@@ -74,8 +89,26 @@ class TestMenuItemFormState : public QObject, protected StaffTestSession
             if (item.id == itemId)
                 args.item = item;
         }
+        args.stored = storedJson(itemId);
         sandbox::clearRequests();
         return args;
+    }
+    Json storedJson(const QString &id)
+    {
+        const Json menu = runTask(m_api->management().getMenuManage());
+        for (const Json &row : menu["items"]) {
+            if (row.value("id", std::string()) == id.toStdString())
+                return row;
+        }
+        return nullptr;
+    }
+    // Another owner's save of the dish, straight to the server.
+    void saveOnServer(const QString &id, const std::function<void(Json &)> &change)
+    {
+        Json body = storedJson(id);
+        change(body);
+        body["security_pin"] = "8642";
+        runTask(m_api->management().updateMenuItem(id, body));
     }
     std::unique_ptr<MenuItemFormState> formFor(MenuItemFormArgs args)
     {
@@ -230,30 +263,62 @@ private Q_SLOTS:
             "security_pin": "8642"})"));
     }
 
-    // Editing only the price keeps the stored priced groups as they were, types and prices included.
-    void editKeepsStoredOptions()
+    // The round trip: a dish whose option groups and recipe lines hold shapes the form does not edit,
+    // saved with only its price changed, keeps every group, option and line exactly as stored.
+    void roundTripKeepsStoredShapes_data()
     {
+        QTest::addColumn<QString>("groups"); // "" keeps the fixture's
+        QTest::addColumn<QString>("recipe");
+        QTest::newRow("the fixture's note and priced groups") << "" << "";
+        QTest::newRow("an option sold out") << R"([{"key": "duong", "name": "Đường", "position": "bottom", "mode": "note",
+            "min": 0, "max": 1, "options": [{"key": "100", "name": "100% đường", "price": 0},
+            {"key": "0", "name": "Không đường", "price": 0, "available": false}]}])" << "[]";
+        QTest::newRow("an option priced by sale_price") << R"([{"key": "top", "name": "Topping", "mode": "price", "min": 0,
+            "max": 2, "options": [{"key": "tc", "name": "Trân châu", "sale_price": 8000}]}])" << "[]";
+        QTest::newRow("keys the form does not know") << R"([{"key": "x", "name": "Kèm", "position": "middle", "mode": "combo",
+            "min": 0, "max": 0, "extra": {"a": 1}, "options": [{"key": "o1", "name": "Món cũ", "ref_item_id": "m-gone", "type": "free"}]}])"
+            << "[]";
+        QTest::newRow("recipe quantities as stored") << "[]" << R"([{"inventory_item_id": "ing-banh-pho", "qty": 0.3333333},
+            {"inventory_item_id": "ing-banh-pho", "qty": 1e-7, "unit": "kg"}])";
+    }
+    void roundTripKeepsStoredShapes()
+    {
+        QFETCH(QString, groups);
+        QFETCH(QString, recipe);
+        if (!groups.isEmpty()) {
+            saveOnServer(QStringLiteral("m-cf-den"), [&](Json &body) {
+                body["option_groups"] = Json::parse(groups.toStdString());
+                body["recipe"] = Json::parse(recipe.toStdString());
+            });
+        }
+        const Json before = storedJson(QStringLiteral("m-cf-den"));
         auto form = formFor(argsFor(QStringLiteral("m-cf-den")));
-        QCOMPARE(form->title(), QStringLiteral("Sửa món"));
-        QCOMPARE(form->price(), QStringLiteral("25000"));
-        QCOMPARE(menuFormKeys(form->groups()), (QStringList{"size", "duong", "da"}));
-        MenuOptionChoiceRow *sizeL = menuFormChoice(menuFormGroup(*form, 0), 1);
-        QVERIFY(sizeL->keptByName());
-        QCOMPARE(sizeL->priceText(), QStringLiteral("5000đ"));
         form->setPrice(QStringLiteral("27.000"));
         QSignalSpy finished(form.get(), &DialogState::finished);
         m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         form->confirm();
         QTRY_COMPARE(finished.size(), 1);
-        const Json groups = sentItems(QStringLiteral("/api/menu/m-cf-den/update"))[0]["option_groups"];
-        QCOMPARE(groups.size(), std::size_t(3));
-        QCOMPARE(groups[0], js(R"({"key": "size", "name": "Size", "position": "top", "mode": "price", "min": 1, "max": 1,
-            "options": [{"key": "m", "name": "Size M", "ref_item_id": "", "type": "paid", "price": 0},
-                        {"key": "l", "name": "Size L", "ref_item_id": "", "type": "paid", "price": 5000}]})"));
-        const AdminMenuItem stored = storedItem(QStringLiteral("m-cf-den"));
-        QCOMPARE(stored.price.toInt(), 27000);
-        QCOMPARE(stored.optionGroups.size(), 3);
-        QCOMPARE(stored.optionGroups[0].options[1].price.toInt(), 5000);
+        QCOMPARE(finished[0][0], QVariant(true));
+        const Json sent = sentItems(QStringLiteral("/api/menu/m-cf-den/update"))[0];
+        QCOMPARE(sent["updated_at"], before["updated_at"]);
+        const Json after = storedJson(QStringLiteral("m-cf-den"));
+        QCOMPARE(after["price"], Json(27000));
+        QCOMPARE(after["option_groups"], before["option_groups"]);
+        QCOMPARE(after["recipe"], before["recipe"]);
+    }
+
+    // A stored priced option that links no item shows its own price, from "sale_price" when it has no "price".
+    void storedOptionsShowTheirPrice()
+    {
+        saveOnServer(QStringLiteral("m-cf-den"), [](Json &body) {
+            body["option_groups"] = js(R"([{"key": "top", "name": "Topping", "mode": "price", "min": 0, "max": 2,
+                "options": [{"key": "tc", "name": "Trân châu", "sale_price": 8000}, {"key": "l", "name": "Size L", "price": 5000}]}])");
+        });
+        auto form = formFor(argsFor(QStringLiteral("m-cf-den")));
+        MenuOptionGroupRow *group = menuFormGroup(*form, 0);
+        QVERIFY(menuFormChoice(group, 0)->keptByName());
+        QCOMPARE(menuFormChoice(group, 0)->priceText(), QStringLiteral("8000đ"));
+        QCOMPARE(menuFormChoice(group, 1)->priceText(), QStringLiteral("5000đ"));
     }
 
     // Keys: new rows start past the stored ones; removing a middle row keeps the others' texts;
@@ -261,8 +326,8 @@ private Q_SLOTS:
     void keyedRows()
     {
         MenuItemFormArgs args = argsFor(QStringLiteral("m-pho-bo"));
-        args.item->optionGroups = {MenuOptionGroup::fromJson(js(R"({"key": "g4", "name": "Kèm", "mode": "combo",
-            "options": [{"key": "o6", "name": "Trà đào cam sả", "ref_item_id": "m-tra-dao"}]})"))};
+        args.stored["option_groups"] = js(R"([{"key": "g4", "name": "Kèm", "mode": "combo",
+            "options": [{"key": "o6", "name": "Trà đào cam sả", "ref_item_id": "m-tra-dao"}]}])");
         auto form = formFor(args);
         form->addGroup();
         form->addGroup();
@@ -350,6 +415,83 @@ private Q_SLOTS:
         QCOMPARE(sentItems().size(), 1);
     }
 
+    // A create whose reply was lost while the read-back could not tell either: the next "Tạo món"
+    // sends the same request under the same key (no second PIN), and the server makes one dish.
+    void lostReplyRetriedIsOneDish()
+    {
+        auto form = formFor(argsFor());
+        QSignalSpy finished(form.get(), &DialogState::finished);
+        form->setName(QStringLiteral("Phở cuốn"));
+        form->setPrice(QStringLiteral("55000"));
+        sandbox::script({{"method", "POST"}, {"path", "/api/menu"}, {"drop_reply", true}});
+        sandbox::scriptReply("GET", QStringLiteral("/api/menu/manage"), js(R"({"error": "Bận"})"), 0, 503);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        form->confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_staffToasts.isEmpty(), 20000);
+        QTRY_VERIFY(!form->saving());
+        QCOMPARE(finished.size(), 0);
+        form->confirm();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(finished[0][0], QVariant(true));
+        QCOMPARE(askedDialogs(), QStringList{ManagerPinDialogState::kKey});
+        const QList<Json> sent = sandbox::logged("POST", QStringLiteral("/api/menu"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[0]["headers"]["idempotency-key"], sent[1]["headers"]["idempotency-key"]);
+        int made = 0;
+        const Json menu = runTask(m_api->management().getMenuManage());
+        for (const Json &row : menu["items"])
+            made += row.value("name", std::string()) == "Phở cuốn";
+        QCOMPARE(made, 1);
+    }
+
+    // Two managers on one dish, as two forms against one server: the second save is refused, its form
+    // then shows the other's version with its own edits on it and says what changed; saved again, both
+    // edits stand. When both changed the price, the second's price is kept and named.
+    void twoOwnersOnOneDish_data()
+    {
+        QTest::addColumn<QString>("secondPrice"); // "" leaves the price alone
+        QTest::addColumn<int>("finalPrice");
+        QTest::addColumn<QString>("noticeHas");
+        QTest::newRow("different fields") << "" << 70000 << "Món vừa được người khác lưu (Giá)";
+        QTest::newRow("both the price") << "68000" << 68000 << "Cả hai cùng sửa: Giá";
+    }
+    void twoOwnersOnOneDish()
+    {
+        QFETCH(QString, secondPrice);
+        QFETCH(int, finalPrice);
+        QFETCH(QString, noticeHas);
+        const MenuItemFormArgs args = argsFor(QStringLiteral("m-pho-bo"));
+        auto first = formFor(args);
+        auto second = formFor(args);
+        QSignalSpy firstDone(first.get(), &DialogState::finished);
+        QSignalSpy secondDone(second.get(), &DialogState::finished);
+        first->setPrice(QStringLiteral("70000"));
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        first->confirm();
+        QTRY_COMPARE(firstDone.size(), 1);
+
+        second->setName(QStringLiteral("Phở bò tái lăn"));
+        if (!secondPrice.isEmpty())
+            second->setPrice(secondPrice);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        second->confirm();
+        QTRY_VERIFY(!second->notice().isEmpty());
+        QTRY_VERIFY(!second->saving());
+        QCOMPARE(secondDone.size(), 0);
+        QVERIFY2(second->notice().contains(noticeHas), qPrintable(second->notice()));
+        QCOMPARE(second->name(), QStringLiteral("Phở bò tái lăn"));
+        QCOMPARE(second->price(), QString::number(finalPrice));
+        QCOMPARE(storedItem(QStringLiteral("m-pho-bo")).price.toInt(), 70000); // the refused save changed nothing
+
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        second->confirm();
+        QTRY_COMPARE(secondDone.size(), 1);
+        const AdminMenuItem stored = storedItem(QStringLiteral("m-pho-bo"));
+        QCOMPARE(stored.name, QStringLiteral("Phở bò tái lăn"));
+        QCOMPARE(stored.price.toInt(), finalPrice);
+        QCOMPARE(stored.optionGroups.size(), 1);
+    }
+
     // Closed while the save runs: the request goes on, its outcome is neither shown nor answered.
     void closedDuringSave()
     {
@@ -389,6 +531,42 @@ private Q_SLOTS:
         QTRY_COMPARE(m_dialogs->asked.size(), 2);
         QCOMPARE(m_dialogs->asked[1].state.value(QStringLiteral("isEdit")).toBool(), false);
         QTRY_COMPARE(sandbox::logged("GET", QStringLiteral("/api/menu/manage")).size(), 1);
+    }
+
+    // A form closed while its save runs: when the save lands, the list reloads all the same, so the
+    // dish opened again shows the saved price (and its version).
+    void closedDuringSaveReloadsTheList()
+    {
+        MenuTabState tab(*m_api, *m_shell);
+        tab.reload();
+        QTRY_VERIFY_WITH_TIMEOUT(tab.hasData(), 10000);
+        QTRY_VERIFY(!tab.loading());
+        sandbox::clearRequests();
+        // The panel's own hand-off, kept: the form is made here so it can be closed mid-save.
+        std::optional<MenuItemFormArgs> handed;
+        const MenuItemForms::Opener registered = MenuItemForms::opener();
+        MenuItemForms::setOpener([&handed](ApiService &, AppShell &, MenuItemFormArgs args) -> QCoro::Task<bool> {
+            handed = std::move(args);
+            co_return false;
+        });
+        tab.openForm(QStringLiteral("m-pho-bo"));
+        MenuItemForms::setOpener(registered);
+        QTRY_VERIFY(handed.has_value());
+        auto form = formFor(*handed);
+        form->setPrice(QStringLiteral("70000"));
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        sandbox::delayRoute("POST", QStringLiteral("/api/menu/m-pho-bo/update"), 400);
+        form->confirm();
+        QTRY_COMPARE(sandbox::logged("POST", QStringLiteral("/api/menu/m-pho-bo/update")).size(), 1);
+        form->cancel();
+        QTRY_COMPARE_WITH_TIMEOUT(sandbox::logged("GET", QStringLiteral("/api/menu/manage")).size(), 1, 5000);
+        QTRY_VERIFY(!tab.loading());
+        int price = 0;
+        for (const AdminMenuItem &item : tab.data()->items) {
+            if (item.id == QLatin1String("m-pho-bo"))
+                price = item.price.toInt();
+        }
+        QCOMPARE(price, 70000);
     }
 
     // The translations hand-off: the dialog's answer replaces them, a cancel keeps them.
@@ -471,7 +649,10 @@ private Q_SLOTS:
         const QString path = dir.filePath(name);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(size)); // sparse
+        // A real picture of its kind at the front, the rest of the size sparse.
+        file.write(name.endsWith(QLatin1String("HEIF")) ? QByteArray("\0\0\0\x18" "ftypheic" "\0\0\0\0mif1heic", 24)
+                                                        : menuFormPicture("JPEG"));
+        QVERIFY(file.resize(size));
         file.close();
         auto picker = std::make_shared<MenuFormPickedFile>();
         picker->path = path;
@@ -499,12 +680,42 @@ private Q_SLOTS:
         QCOMPARE(form->imageUrl(), sandbox::baseUrl() + form->image());
     }
 
+    // A file that does not open as a picture is refused with the reason, checked off the UI thread
+    // before anything is uploaded; the address stays.
+    void pictureThatIsNoPictureIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text named .png") << QByteArray("not a picture\n") << "Tệp này không phải ảnh, nên chưa tải lên";
+        QTest::newRow("a broken png") << menuFormPicture("PNG").left(30) << "Ảnh bị hỏng, không mở được, nên chưa tải lên";
+    }
+    void pictureThatIsNoPictureIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("pho.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        auto picker = std::make_shared<MenuFormPickedFile>();
+        picker->path = file.fileName();
+        Machine::setFileDialogs(picker);
+        auto form = formFor(argsFor(QStringLiteral("m-pho-bo")));
+        form->pickImage();
+        QTRY_VERIFY(!m_staffToasts.isEmpty());
+        QCOMPARE(m_staffToasts.last(), std::make_pair(message, true));
+        QVERIFY(!form->uploading());
+        QVERIFY(sandbox::logged("POST", QStringLiteral("/api/menu/image-upload")).isEmpty());
+        QCOMPARE(form->image(), QStringLiteral("/assets/menu/m-pho-bo.png"));
+    }
+
     void pictureUploadFailureKeepsAddress()
     {
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("pho.png")));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\x89PNG\r\n\x1a\n");
+        file.write(menuFormPicture("PNG"));
         file.close();
         auto picker = std::make_shared<MenuFormPickedFile>();
         picker->path = file.fileName();

@@ -83,6 +83,56 @@ private Q_SLOTS:
         QCOMPARE(menuFormViewWarnings(view), QStringList());
     }
 
+    // Closing with something typed asks first: "Ở lại" keeps the form and what was typed, "Bỏ thay
+    // đổi" closes it; with nothing typed it closes at once. For "Hủy" and a tap beside the preview.
+    void unsavedWorkIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("tap beside, typed") << "beside" << true;
+        QTest::newRow("Hủy, typed") << "menuItemFormCancel" << true;
+        QTest::newRow("Hủy, nothing typed") << "menuItemFormCancel" << false;
+    }
+    void unsavedWorkIsAskedAbout()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, typed);
+        ViewHarness view(QStringLiteral("http://127.0.0.1:9"), QSize(1366, 768));
+        QVERIFY2(view.load(QStringLiteral("settings/menu-item-form"), {{QStringLiteral("variant"), QStringLiteral("edit")}}),
+                 qPrintable(view.lastError()));
+        auto *form = view.stateAs<MenuItemFormState>();
+        QVERIFY(form);
+        QSignalSpy finished(form, &DialogState::finished);
+        if (typed)
+            QVERIFY(view.type(QStringLiteral("menuFormPrice"), QStringLiteral("99.000")));
+        const auto close = [&] {
+            if (how == QLatin1String("beside")) {
+                const QPointF corner = view.find(QStringLiteral("menuItemPreviewBeside"))->mapToScene(QPointF(20, 300));
+                QTest::mouseClick(view.window(), Qt::LeftButton, {}, corner.toPoint());
+            } else {
+                QVERIFY(view.click(how));
+            }
+        };
+        close();
+        if (!typed) {
+            QTRY_COMPARE(finished.size(), 1);
+            QVERIFY(!view.find(QStringLiteral("confirmDialog")));
+            return;
+        }
+        QTRY_VERIFY(view.find(QStringLiteral("confirmDialog")));
+        QVERIFY(view.click(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!view.find(QStringLiteral("confirmDialog")));
+        QTest::qWait(300);
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(form->price(), QStringLiteral("99.000"));
+        close();
+        QTRY_VERIFY(view.find(QStringLiteral("confirmDialog")));
+        QVERIFY(view.click(QStringLiteral("confirmButton")));
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(!finished[0][0].isValid());
+        QCOMPARE(menuFormViewWarnings(view), QStringList());
+    }
+
     void tapBesideCloses()
     {
         ViewHarness view(QStringLiteral("http://127.0.0.1:9"), QSize(1366, 768));

@@ -261,6 +261,74 @@ private Q_SLOTS:
     }
 
     // "Đóng" ends with the changed flag; a dismissal with nothing, even after a change.
+    // A create whose reply is lost, added again: the same request under the same key (a category's PIN
+    // is not asked twice), and the server holds one record.
+    void aLostCreateAddedAgainIsOneRecord_data()
+    {
+        QTest::addColumn<bool>("category");
+        QTest::newRow("category") << true;
+        QTest::newRow("station") << false;
+    }
+    void aLostCreateAddedAgainIsOneRecord()
+    {
+        QFETCH(bool, category);
+        const QString path = category ? QStringLiteral("/api/categories") : QStringLiteral("/api/menu/stations");
+        const auto count = [&] { return category ? serverCategories().size() : serverStations().size(); };
+        const qsizetype before = count();
+        std::unique_ptr<MenuCategoriesDialogState> categories;
+        std::unique_ptr<MenuStationsDialogState> stations;
+        if (category)
+            categories = std::make_unique<MenuCategoriesDialogState>(management(), *m_shell, serverCategories());
+        else
+            stations = std::make_unique<MenuStationsDialogState>(management(), *m_shell, serverStations());
+        const auto add = [&] {
+            if (category) {
+                categories->editNewName(QStringLiteral("Món cuốn"));
+                categories->add();
+            } else {
+                stations->editNewName(QStringLiteral("Quầy cuốn"));
+                stations->add();
+            }
+        };
+        sandbox::script({{"method", "POST"}, {"path", path.toStdString()}, {"drop_reply", true}});
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        add();
+        QTRY_COMPARE_WITH_TIMEOUT(m_banners->banners.size(), 1, 20000);
+        QVERIFY(m_banners->banners.last().isError);
+        if (!category)
+            QTRY_VERIFY(!stations->adding());
+        add();
+        QTRY_COMPARE_WITH_TIMEOUT(sandbox::logged("POST", path).size(), 2, 5000);
+        QTRY_VERIFY(category ? categories->changed() : stations->changed());
+        const QList<Json> sent = sandbox::logged("POST", path);
+        QCOMPARE(sent[0]["headers"]["idempotency-key"], sent[1]["headers"]["idempotency-key"]);
+        QCOMPARE(int(m_dialogs->asked.size()), category ? 1 : 0);
+        QCOMPARE(count(), before + 1);
+    }
+
+    // Two managers on one category: the other changes its icon after this dialog read the list; this
+    // one takes it off the tablet. Only that is laid on the server's copy: the new icon stays.
+    void anEditKeepsAnotherManagersChange()
+    {
+        MenuCategoriesDialogState dialog(management(), *m_shell, serverCategories());
+        runTask(management().updateCategory(QStringLiteral("cat-tra"),
+                                            Json{{"name", "Trà"}, {"icon", "🫖"}, {"security_pin", "8642"}}));
+        m_dialogs->answer(MenuCategoryEditDialogState::kKey,
+                          QVariantMap{{"id", "cat-tra"}, {"name", "Trà"}, {"icon", "🧋"}, {"hidden", true}});
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        dialog.edit(QStringLiteral("cat-tra"));
+        QTRY_COMPARE_WITH_TIMEOUT(sandbox::logged("POST", QStringLiteral("/api/categories/cat-tra/update")).size(), 2, 5000);
+        QTRY_VERIFY(dialog.changed());
+        for (const AdminCategory &c : serverCategories()) {
+            if (c.id == u"cat-tra") {
+                QCOMPARE(c.icon, QStringLiteral("🫖"));
+                QVERIFY(c.selfOrderHidden);
+            }
+        }
+        QCOMPARE(menuDialogEntry(dialog.categories(), QStringLiteral("cat-tra"))[QStringLiteral("icon")].toString(),
+                 QStringLiteral("🫖"));
+    }
+
     void closeOrDismiss_data()
     {
         QTest::addColumn<bool>("change");

@@ -112,9 +112,33 @@ private Q_SLOTS:
         m_menu->reload();
         QTRY_VERIFY_WITH_TIMEOUT(m_menu->hasData(), 5000);
 
-        // Switched off there: the till hears it and its menu and picker say so.
+        // Switched off there while the cashier's picker is open on a search: the till hears it, and the
+        // open picker shows the dish unavailable at once, its search kept; a tap on it adds nothing.
+        openPicker();
+        auto *picker = qobject_cast<MenuPickerState *>(m_screen->menuPicker());
+        QTRY_VERIFY_WITH_TIMEOUT(picker->tiles()->rowCount() == 40 && !picker->loading(), 5000);
+        picker->setQuery(QStringLiteral("cà phê"));
+        QTRY_VERIFY_WITH_TIMEOUT(picker->tiles()->rowCount() < 40 && !picker->loading(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(pickerShows(QStringLiteral("m-cf-den")), QStringLiteral("available"), 5000);
+        const int tilesBefore = picker->tiles()->rowCount();
         switchOnOffice(QStringLiteral("m-cf-den"));
         QTRY_VERIFY_WITH_TIMEOUT(!tillSells(QStringLiteral("m-cf-den")), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(pickerShows(QStringLiteral("m-cf-den")), QStringLiteral("unavailable"), 5000);
+        QCOMPARE(qobject_cast<MenuPickerState *>(m_screen->menuPicker()), picker);
+        QCOMPARE(picker->tiles()->rowCount(), tilesBefore);
+        QCOMPARE(picker->query(), QStringLiteral("cà phê"));
+        int row = -1;
+        for (int i = 0; i < picker->tiles()->rowCount(); ++i) {
+            if (picker->tiles()->data(picker->tiles()->index(i), MenuTileListModel::ItemIdRole).toString() == u"m-cf-den")
+                row = i;
+        }
+        const int linesBefore = int(till.cart().size());
+        picker->pick(row);
+        QTest::qWait(50);
+        QCOMPARE(int(till.cart().size()), linesBefore);
+
+        // A picker opened afterwards shows it unavailable too.
+        m_screen->closeMenuPicker();
         openPicker();
         QTRY_COMPARE_WITH_TIMEOUT(pickerShows(QStringLiteral("m-cf-den")), QStringLiteral("unavailable"), 5000);
 

@@ -246,6 +246,37 @@ private Q_SLOTS:
         QVERIFY(menuStateItem(tab(), QStringLiteral("m-cf-den"))->available);
     }
 
+    // The switch landed but the reload after it failed: the failure is said, and the row shows what
+    // the server took (off sale), not the state loaded before.
+    void aFailedReloadAfterASwitchIsSaid()
+    {
+        openPanel();
+        sandbox::scriptReply("GET", QStringLiteral("/api/menu/manage"), Json{{"error", "Máy chủ bận"}}, 0, 503);
+        tab().toggleAvailability(QStringLiteral("m-cf-den"));
+        QTRY_VERIFY_WITH_TIMEOUT(!tab().isBusy(QStringLiteral("m-cf-den")), 5000);
+        QCOMPARE(m_banners->titles(), (QStringList{"Đã tắt món", "Máy chủ bận"}));
+        QVERIFY(m_banners->banners[1].isError);
+        QVERIFY(!menuStateItem(tab(), QStringLiteral("m-cf-den"))->available);
+        const int row = menuStateRowOf(*tab().items(), QStringLiteral("m-cf-den"));
+        QVERIFY(row >= 0);
+    }
+
+    // Filtering by a category that another manager then deleted: the next load shows every category
+    // and says so, instead of an empty list under "Tất cả nhóm".
+    void aFilteredCategoryDeletedFallsBackToAll()
+    {
+        openPanel();
+        tab().setCategoryFilter(QStringLiteral("cat-banh"));
+        const int filtered = tab().items()->rowCount();
+        QVERIFY(filtered > 0);
+        runTask(m_api->management().deleteCategory(QStringLiteral("cat-banh"), QStringLiteral("8642")));
+        tab().reload();
+        QTRY_VERIFY_WITH_TIMEOUT(!tab().loading(), 5000);
+        QTRY_COMPARE(tab().categoryFilter(), QString());
+        QVERIFY(tab().items()->rowCount() > filtered);
+        QCOMPARE(m_banners->titles(), QStringList{"Nhóm đang lọc không còn nữa; đang hiện tất cả nhóm"});
+    }
+
     // Delete: the PIN prompt names the item; cancelled sends nothing; the server's answer decides the
     // toast, and a confirmed delete takes the row away without a reload.
     void deleting_data()

@@ -12,6 +12,9 @@
 #include "support/sandbox.h"
 #include "support/view_harness.h"
 
+#include "l10n.h"
+#include "services/api/management_api.h"
+#include "services/api_service.h"
 #include <QtTest/QTest>
 
 namespace {
@@ -57,6 +60,33 @@ class TestMenuTabView : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void init() { sandbox::reset(); }
+
+    // The hide button is an action in every language, while a hidden dish's chip reads as a state.
+    void hideActionHasItsOwnWords_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("chip");
+        QTest::newRow("vi") << "vi" << "Ẩn" << "Ẩn";
+        QTest::newRow("en") << "en" << "Hide" << "Hidden";
+        QTest::newRow("zh") << "zh" << "隐藏" << "已隐藏";
+    }
+    void hideActionHasItsOwnWords()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, action);
+        QFETCH(QString, chip);
+        ViewHarness view(sandbox::baseUrl(), QSize(1366, 768));
+        menuViewSignIn(view);
+        runTask(view.scope().api()->management().setMenuHidden(QStringLiteral("m-cf-sua"), true));
+        L10n::setLocale(lang);
+        QVERIFY2(view.load(QStringLiteral("settings"), {{QStringLiteral("shotSection"), QStringLiteral("menu")}}),
+                 qPrintable(view.lastError()));
+        QTRY_VERIFY_WITH_TIMEOUT(view.find(QStringLiteral("menuRow_m-cf-sua")), 5000);
+        QCOMPARE(menuViewRowPart(view, QStringLiteral("m-cf-den"), QStringLiteral("menuRowHide"))->property("text").toString(), action);
+        QCOMPARE(menuViewRowPart(view, QStringLiteral("m-cf-sua"), QStringLiteral("menuRowHiddenChip"))->property("text").toString(), chip);
+        L10n::setLocale(QStringLiteral("vi"));
+    }
 
     void theListAndItsRows()
     {
