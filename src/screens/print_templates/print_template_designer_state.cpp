@@ -3,6 +3,8 @@
 #include "l10n.h"
 #include "platform/file_actions.h"
 #include "services/pending_saves.h"
+#include "ui/app_messenger.h"
+#include "ui/app_shell.h"
 #include "utils/json_read.h"
 
 #include <string_view>
@@ -450,6 +452,16 @@ void PrintTemplateDesignerState::onReplied(const PrintTemplateSaveResult &result
             setSaveStatus(m_failed.value(result.kind, m_failed.constBegin().value()));
         else
             setSaveStatus(t(QStringLiteral("Đã lưu")));
+    }
+    // Places another owner had changed since this designer's copy, now holding this owner's value.
+    if (result.ok && !result.overwritten.isEmpty() && m_shell) {
+        QStringList places;
+        for (QString place : result.overwritten) {
+            place.remove(QStringLiteral("media.")).remove(QStringLiteral("template."));
+            places << place;
+        }
+        m_shell->messenger().toast(
+            t(QStringLiteral("Đã lưu. Mục người khác vừa sửa đã được thay bằng bản của bạn: %1")).arg(places.join(u", ")));
     }
     if (result.ok && !result.config.empty() && m_onSaved) {
         m_skipNextHydrate = true;

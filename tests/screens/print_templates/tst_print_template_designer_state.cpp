@@ -12,6 +12,7 @@
 #include "support/json_metatype.h"
 #include "support/json_test_util.h"
 #include "support/sandbox_sign_in.h"
+#include "ui/app_messenger.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -484,6 +485,19 @@ private Q_SLOTS:
         QCOMPARE(bill["rows"].size(), std::size_t(ids.size() + 1));
         QCOMPARE(bill["rows"].back()["type"], "qr");
         QCOMPARE(designerSaves().size(), 3); // the second owner's save went again onto the first's
+
+        // Both change the store's name: the later save holds, and its owner is told whose change it
+        // replaced.
+        QStringList toasts;
+        connect(&m_shell->messenger(), &AppMessenger::serialChanged, this,
+                [&] { toasts << m_shell->messenger().title(); });
+        second->setShell(m_shell.get());
+        second->setBillField(QStringLiteral("storeName"), QStringLiteral("Quán B"));
+        second->save();
+        QTRY_VERIFY(!otherSaver->busy());
+        QCOMPARE(storedPrintConfig()["bill"]["storeName"], "Quán B");
+        QCOMPARE(toasts, QStringList{QStringLiteral("Đã lưu. Mục người khác vừa sửa đã được thay bằng bản của bạn: storeName")});
+        disconnect(&m_shell->messenger(), nullptr, this, nullptr);
         second.reset();
     }
 
