@@ -11,6 +11,12 @@ function addStoreControls(r, pos) {
   const { branchOf, tableOf } = controlLookups(pos);
 
   r.get('/print/jobs', (req, res) => res.json(pos.jobs.map((j) => pos.jobView(j))));
+  // What a job's designed template was filled with: {kind, template, bill, tokens, lines, text}.
+  r.get('/print/jobs/:id/render', (req, res) => {
+    const job = pos.jobs.find((j) => j.id === req.params.id);
+    if (!job || !job.render) return res.status(404).json({ error: `no designed render for ${req.params.id}` });
+    res.json(job.render);
+  });
 
   // {"as_flag": bool}: the app settings carry the guest-device PIN only as "ipad_staff_pin_set".
   r.post('/settings/device-pin', handle((b) => {

@@ -4,6 +4,7 @@
 // these methods, which changes the state and emits the real-time events of the change.
 
 const { StockLevels } = require('./stock_levels');
+const { renderReceipt, renderKitchenTicket } = require('./print_render');
 const { fail, round, money, fold, businessDay, businessClock, businessInstant, nowIso, amountInWords } = require('./util');
 
 const MADE = new Set(['preparing', 'ready', 'served']);
@@ -726,7 +727,10 @@ class Pos {
     const job = {
       id: `pj-${++this.seq.job}`, branch_id: branchId, type, title, status: 'queued', printer_id: printer ? printer.id : null,
       printer_name: printer ? printer.name : '', payload, content, created_at: at, updated_at: at, error: '', attempts: 0,
+      // What a designed template was filled with (GET /__sandbox/print/jobs/:id/render).
+      render: this.lastRender && this.lastRender.text === content ? this.lastRender : null,
     };
+    this.lastRender = null;
     this.jobs.push(job);
     if (this.printConfig.auto) this.scheduleJob(job);
     return job;
@@ -768,7 +772,7 @@ class Pos {
   }
 
   jobView(job) {
-    const { content, ...rest } = job;
+    const { content, render, ...rest } = job;
     return { ...rest, preview: content };
   }
 
@@ -789,7 +793,12 @@ class Pos {
       byPrinter.get(p.id).lines.push(l);
     }
     for (const { printer, lines: ls } of byPrinter.values()) {
-      const content = [`PHIẾU BẾP · Bàn ${order.table_code || 'Mang đi'}`, `#${order.bill_no}`, ...ls.map((l) => `${l.qty} x ${l.name}${l.mods.length ? ` (${l.mods.map((m) => m.name).join(', ')})` : ''}${l.note ? ` — ${l.note}` : ''}`)].join('\n');
+      const designed = renderKitchenTicket((this.settings() || {}).print_config, {
+        order, table: order.table_id ? this.table(order.branch_id, order.table_id) : null,
+        station: (printer.stations || [])[0] || '', lines: ls, staff: order.cashier,
+      });
+      this.lastRender = designed;
+      const content = designed ? designed.text : [`PHIẾU BẾP · Bàn ${order.table_code || 'Mang đi'}`, `#${order.bill_no}`, ...ls.map((l) => `${l.qty} x ${l.name}${l.mods.length ? ` (${l.mods.map((m) => m.name).join(', ')})` : ''}${l.note ? ` — ${l.note}` : ''}`)].join('\n');
       this.queueJob(order.branch_id, {
         type: 'kitchen_ticket', title: `Phiếu bếp ${order.bill_no} · Bàn ${order.table_code}`, printer,
         payload: { order_id: order.id, bill_no: order.bill_no, item_ids: ls.map((l) => l.id) }, content,
@@ -977,6 +986,12 @@ class Pos {
   }
 
   receiptText(order, reprint) {
+    const methodLabels = new Map(((this.config().payment || {}).methods || []).map((m) => [m.key, m.label]));
+    // The owner's designed bill, when there is one.
+    const designed = renderReceipt((this.settings() || {}).print_config, { ...this.receipt(order), note: order.note },
+      { reprint, methodLabels });
+    this.lastRender = designed;
+    if (designed) return designed.text;
     const r = this.receipt(order);
     const W = 42;
     const pad = (left, right) => {

@@ -20,6 +20,8 @@ function register(router, ctx) {
     const job = pos.jobs.find((j) => j.id === req.params.id && j.branch_id === req.branchId);
     if (!job) fail(404, `Không tìm thấy lệnh in ${req.params.id}`);
     if (!can(req.user, 'pos.sell') && !can(req.user, 'kds.update')) fail(403, 'Tài khoản không có quyền in');
+    // Printing a drawer job again opens the drawer: it needs the right the drawer itself needs.
+    if (job.type === 'cash_drawer' && !can(req.user, 'cash.drawer')) fail(403, 'Tài khoản không có quyền mở két');
     return job;
   };
 
@@ -27,6 +29,7 @@ function register(router, ctx) {
   router.post('/print/jobs/:id/reprint', staff, (req, res) => {
     const job = jobOf(req);
     const printer = pos.printersOf(req.branchId).find((p) => p.id === job.printer_id);
+    pos.lastRender = job.render;
     const copy = pos.queueJob(req.branchId, { type: job.type, title: `${job.title} (in lại)`, payload: { ...job.payload, reprint: true }, content: job.content, printer });
     res.json(pos.jobView(copy));
   });

@@ -146,4 +146,19 @@ test('opening the cash drawer takes the drawer right and leaves a job', async (t
   assert.equal(r.data.printer_id, 'pr-sala-quay');
   const list = await jobs(cashier);
   assert.deepEqual([list[0].id, list[0].type, list[0].printer_id], [r.data.job_id, 'cash_drawer', 'pr-sala-quay']);
+
+  // Printing the drawer job again opens the drawer again: the waiter is refused both ways and no job
+  // is queued; the cashier may. The other jobs stay open to the waiter.
+  const drawerJob = list[0].id;
+  for (const path of [`/api/print/jobs/${drawerJob}/reprint`, `/api/print/jobs/${drawerJob}/print`]) {
+    r = await call('POST', path, undefined, waiter);
+    assert.equal(r.status, 403, path);
+    assert.equal(r.data.error, 'Tài khoản không có quyền mở két');
+  }
+  assert.equal((await jobs(cashier)).length, list.length);
+  r = await call('POST', `/api/print/jobs/${drawerJob}/reprint`, undefined, cashier);
+  assert.equal(r.status, 200);
+  assert.equal(r.data.type, 'cash_drawer');
+  const test = await call('POST', '/api/print/printers/pr-sala-quay/test', undefined, cashier);
+  assert.equal((await call('POST', `/api/print/jobs/${test.data.id}/reprint`, undefined, waiter)).status, 200);
 });

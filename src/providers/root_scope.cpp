@@ -16,9 +16,17 @@
 #include "services/app_updater.h"
 #include "services/hardware_agent_launcher.h"
 #include "services/local_store.h"
+#include "services/pending_saves.h"
 #include "services/receipt_print_tracker.h"
 #include "services/socket_service.h"
 #include "ui/app_shell.h"
+
+#include <QCoreApplication>
+
+namespace {
+// How long quitting waits for saves still out.
+constexpr std::chrono::milliseconds kQuitSaveBound{8000};
+} // namespace
 
 RootScope::RootScope(ApiService *api, LocalStore *store, QObject *parent)
     : QObject(parent), m_api(api), m_store(store ? store : &LocalStore::instance()),
@@ -37,6 +45,10 @@ RootScope::RootScope(ApiService *api, LocalStore *store, QObject *parent)
         if (const std::shared_ptr<AppNotifier> n = notifier.lock())
             n->openPendingConfirm();
     });
+    // Quitting: the screens' waiting saves go and are waited for (bounded) while the screens and the
+    // services are still whole; nothing is sent from their destructors afterwards.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [] { PendingSaves::finishBeforeQuit(kQuitSaveBound); });
 }
 
 RootScope::~RootScope()
@@ -57,6 +69,9 @@ AuthProvider *RootScope::auth()
                 auto saving = m_pos->finishSaves();
                 co_await saving;
             }
+            // The screens' saves too (print templates): never sent after the session ended.
+            auto finishing = PendingSaves::finishAll();
+            co_await finishing;
         };
     }
     return m_auth;

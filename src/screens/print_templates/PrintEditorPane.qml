@@ -64,16 +64,16 @@ Flickable {
                 spacing: TilloraTheme.spacingM
                 Repeater {
                     model: pane.state.storeFields
-                    delegate: AppTextField {
-                        id: storeField
+                    delegate: PrintStoreField {
                         required property var modelData
                         objectName: "printStore_" + modelData.key
                         // Tax code and phone side by side, the rest across.
                         width: modelData.key === "taxCode" || modelData.key === "phone"
                                ? (column.width - TilloraTheme.spacingM) / 2 : column.width
+                        lines: modelData.lines
                         label: modelData.translate ? L10n.t(modelData.label) : modelData.label
                         text: pane.state.billValues[modelData.key]
-                        onTextChanged: pane.state.setBillField(modelData.key, text)
+                        onEdited: (value) => pane.state.setBillField(modelData.key, value)
                     }
                 }
             }

@@ -190,6 +190,8 @@ Rectangle {
                 id: textArea
                 objectName: "printRowText_" + card.rowId
                 width: parent.width
+                // As tall as its text: every line of the row can be read.
+                implicitHeight: Math.max(contentHeight, rowMetrics.height) + topPadding + bottomPadding
                 wrapMode: TextEdit.Wrap
                 font.family: TilloraTheme.fontFamily
                 font.pixelSize: TilloraTheme.font(TilloraTheme.BodyMedium).pixelSize
@@ -215,6 +217,10 @@ Rectangle {
                 onCursorPositionChanged: if (activeFocus) card.state.setRowCaret(card.rowId, selectionStart, selectionEnd)
                 onSelectionStartChanged: if (activeFocus) card.state.setRowCaret(card.rowId, selectionStart, selectionEnd)
                 onSelectionEndChanged: if (activeFocus) card.state.setRowCaret(card.rowId, selectionStart, selectionEnd)
+                FontMetrics {
+                    id: rowMetrics
+                    font: textArea.font
+                }
                 Connections {
                     target: card.state
                     function onRowCaretRequested(rowId, caret) {

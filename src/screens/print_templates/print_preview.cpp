@@ -253,6 +253,55 @@ Sample sampleFor(const QString &kind, const Json &bill, int w)
     return labelSample();
 }
 
+QStringList textLines(const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|[\r\n\u2028\u2029]"));
+    return text.split(breaks);
+}
+
+QString plainText(const Json &templ, const Sample &sample, const QList<OrderLine> &lines)
+{
+    const int w = charsPerLine(paperWidthMm(templ));
+    const auto aligned = [w](const QString &line, const QString &align) {
+        const int room = std::max(0, w - int(line.size()));
+        if (align == u"center")
+            return QString(room / 2, u' ') + line;
+        if (align == u"right")
+            return QString(room, u' ') + line;
+        return line;
+    };
+    QStringList out;
+    const Json &rows = at(templ, "rows");
+    for (const Json &row : rows.is_array() ? rows : Json::array()) {
+        if (!row.is_object())
+            continue;
+        const QString type = printText(at(row, "type"));
+        if (type == u"items") {
+            if (!lines.isEmpty())
+                out << kitchenItems(row, w, lines).split(u'\n');
+        } else if (type == u"line") {
+            out << QString(w, u'-');
+        } else if (type == u"image") {
+            out << aligned(printTextOr(at(row, "label"), QStringLiteral("Logo")), QStringLiteral("center"));
+        } else if (type == u"qr") {
+            const QString data = replaceVars(printTextOr(at(row, "qrText"), QStringLiteral("{billNo}")), sample);
+            out << aligned(QStringLiteral("[QR %1]").arg(data), QStringLiteral("center"));
+            const QString caption = printText(at(row, "qrCaption"));
+            if (printFlag(at(row, "qrShowCaption")) && !caption.isEmpty())
+                out << aligned(replaceVars(caption, sample), QStringLiteral("center"));
+        } else if (type == u"barcode") {
+            const QString data = replaceVars(printTextOr(at(row, "barcodeText"), QStringLiteral("{billNo}")), sample);
+            out << aligned(u'[' + data + u']', QStringLiteral("center"));
+        } else {
+            const QString align = printTextOr(at(row, "align"), QStringLiteral("left"));
+            for (const QString &line : textLines(replaceVars(printText(at(row, "text")), sample)))
+                if (!line.trimmed().isEmpty())
+                    out << aligned(line, align);
+        }
+    }
+    return out.join(u'\n');
+}
+
 QVariantList draw(const QString &kind, const Json &templ, const Json &bill)
 {
     const int w = charsPerLine(paperWidthMm(templ));
@@ -308,7 +357,7 @@ QVariantList draw(const QString &kind, const Json &templ, const Json &bill)
                                           [&raw](const QString &token) { return raw.contains(token); });
             const QString align = printTextOr(at(row, "align"), QStringLiteral("left"));
             const bool bold = printFlag(at(row, "bold"));
-            for (const QString &line : replaceVars(raw, sample).split(u'\n'))
+            for (const QString &line : textLines(replaceVars(raw, sample)))
                 if (!line.trimmed().isEmpty())
                     out << previewText(line, align, bold, mono, density);
         }

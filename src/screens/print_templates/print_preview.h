@@ -49,6 +49,15 @@ Sample kitchenSample();
 Sample labelSample();
 Sample sampleFor(const QString &kind, const Json &bill, int w);
 
+// A text row's lines: CR LF, CR, LF and the line and paragraph separators all break a line.
+QStringList textLines(const QString &text);
+
+// The template laid out as plain text, as the server prints it: each text row's non-blank lines
+// aligned within the characters a line (centred with the odd space on the right), a line row a rule
+// of "-", an items row its lines, QR and barcode rows "[QR data]" / "[data]" centred, an image row
+// its label centred.
+QString plainText(const Json &templ, const Sample &sample, const QList<OrderLine> &lines);
+
 // One drawn piece of the preview, for the view:
 //   {type: "text", text, align, bold, mono, color}
 //   {type: "line"}

@@ -37,6 +37,17 @@ QString rowsEdNumberText(double value)
     return QString::number(value, 'f', 1);
 }
 
+// A text as a text field shows it: line breaks as "\n", no-break spaces as blanks.
+QString editorText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(QChar(0x2028), u'\n');
+    text.replace(QChar(0x2029), u'\n');
+    text.replace(QChar(0x00A0), u' ');
+    return text;
+}
+
 bool rowsEdIsNumberKey(const QString &key)
 {
     static const QStringList keys = {QStringLiteral("widthMm"),         QStringLiteral("heightMm"),
@@ -210,6 +221,13 @@ void PrintTemplateDesignerState::updateRow(const QString &rowId, const QString &
     Json rows = rowsCopy();
     const std::string name = sstr(key);
     Json json = fromVariant(value);
+    // A text field given a stored text shows it with its line breaks and blanks made plain (CR LF,
+    // line separators, no-break spaces): that is not an edit, and the stored text stays as it is.
+    if (key == u"text") {
+        for (const Json &row : rows)
+            if (printText(at(row, "id")) == rowId && editorText(printText(at(row, "text"))) == value.toString())
+                return;
+    }
     for (Json &row : rows)
         if (printText(at(row, "id")) == rowId)
             row[name] = json;
@@ -378,17 +396,19 @@ void PrintTemplateDesignerState::submitNumber(const QString &key, const QString 
     if (copies)
         value = std::round(value); // halves away from zero
     // The printing agent lays out nothing sensible on a page, scale or count of zero or less, nor
-    // with a negative margin.
+    // with a negative margin; copies are a count a printer can run (1 to 99).
     const bool margin = key.startsWith(u"rollMargin");
-    if (margin ? value < 0 : value <= 0) {
+    const bool outOfRange = copies ? (value < 1 || value > 99) : margin ? value < 0 : value <= 0;
+    if (outOfRange) {
         QString label;
         for (const QVariant &field : paperFields())
             if (field.toMap().value(QStringLiteral("key")) == key)
                 label = field.toMap().value(QStringLiteral("label")).toString();
         if (label != u"Cao mm" && label != u"Scale %")
             label = t(label);
-        setPaperError(margin ? t(QStringLiteral("%1: không được nhỏ hơn 0")).arg(label)
-                             : t(QStringLiteral("%1: phải lớn hơn 0")).arg(label));
+        setPaperError(copies   ? t(QStringLiteral("%1: từ 1 đến 99")).arg(label)
+                      : margin ? t(QStringLiteral("%1: không được nhỏ hơn 0")).arg(label)
+                               : t(QStringLiteral("%1: phải lớn hơn 0")).arg(label));
         emit paperValuesChanged();
         return;
     }
@@ -450,7 +470,8 @@ void PrintTemplateDesignerState::setBillField(const QString &key, const QString 
                                      QStringLiteral("phone"),     QStringLiteral("email"),
                                      QStringLiteral("footer"),    QStringLiteral("printDensity"),
                                      QStringLiteral("fontScale")};
-    if (!m_open || !keys.contains(key) || printText(at(m_bill, sstr(key).c_str())) == value)
+    // The field shows a stored text with plain line breaks and blanks: handing that back is no edit.
+    if (!m_open || !keys.contains(key) || editorText(printText(at(m_bill, sstr(key).c_str()))) == value)
         return;
     m_bill[sstr(key)] = sstr(value);
     emit billChanged();

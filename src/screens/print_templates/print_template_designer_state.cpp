@@ -2,6 +2,9 @@
 
 #include "l10n.h"
 #include "platform/file_actions.h"
+#include "services/pending_saves.h"
+#include "ui/app_messenger.h"
+#include "ui/app_shell.h"
 #include "utils/json_read.h"
 
 #include <string_view>
@@ -44,9 +47,50 @@ PrintTemplateDesignerState::PrintTemplateDesignerState(std::shared_ptr<PrintTemp
     m_pickImage = [] { return pickReceiptAsDataUrl(); };
     m_saving = m_saver->busy();
     hydrate(printConfig);
+    takeUpUnsaved();
+    // Sign-out and quit send an edit still waiting for its timer, and wait for it.
+    m_pendingId = PendingSaves::add([self = QPointer<PrintTemplateDesignerState>(this)] { return finish(self); });
 }
 
-PrintTemplateDesignerState::~PrintTemplateDesignerState() { close(); }
+PrintTemplateDesignerState::~PrintTemplateDesignerState()
+{
+    PendingSaves::remove(m_pendingId);
+    // Nothing is sent from here: a waiting edit is handed to the saver, which sends it once the loop
+    // turns (never while the process is being torn down).
+    close();
+}
+
+QCoro::Task<> PrintTemplateDesignerState::finish(QPointer<PrintTemplateDesignerState> designer)
+{
+    if (!designer)
+        co_return;
+    const std::shared_ptr<PrintTemplateSaver> saver = designer->m_saver;
+    designer->sendPending();
+    co_await saver->whenIdle();
+}
+
+void PrintTemplateDesignerState::takeUpUnsaved()
+{
+    // Saves that failed after their designer went: their changes come back onto this copy and go again.
+    const QList<PrintTemplateUnsaved> kept = m_saver->takeUnsaved();
+    if (kept.isEmpty())
+        return;
+    QString lang = printText(at(m_printConfig, "printLang"));
+    for (const PrintTemplateUnsaved &unsaved : kept) {
+        Json templ = unsaved.kind == m_kind ? m_template
+                                            : PrintTemplates::templateFor(m_ids, m_printConfig, unsaved.kind, m_bill, m_labels);
+        m_saver->baseTemplate(unsaved.kind, templ);
+        PrintTemplateSaver::applyUnsaved(unsaved, templ, unsaved.kind == u"bill" ? m_bill : m_labels, lang);
+        m_edited.insert(unsaved.kind, templ);
+    }
+    if (!lang.isEmpty())
+        m_printConfig["printLang"] = sstr(lang);
+    emit printLangChanged();
+    emit billChanged();
+    loadKind(m_kind);
+    for (const PrintTemplateUnsaved &unsaved : kept)
+        submit({unsaved.kind, m_edited.value(unsaved.kind), m_bill, m_labels, lang});
+}
 
 QVariantList PrintTemplateDesignerState::kinds() const
 {
@@ -114,6 +158,8 @@ void PrintTemplateDesignerState::hydrate(const Json &config)
     m_bill = printCopyMap(at(m_printConfig, "bill"));
     m_labels = printCopyMap(at(m_printConfig, "labels"));
     m_edited.clear();
+    // Edits are measured against this copy.
+    m_saver->rebase(m_printConfig);
     emit printLangChanged();
     emit billChanged();
     loadKind(m_kind);
@@ -135,10 +181,12 @@ void PrintTemplateDesignerState::setPrintConfig(const Json &config)
 void PrintTemplateDesignerState::loadKind(const QString &kind)
 {
     m_kind = kind;
-    if (const auto it = m_edited.constFind(kind); it != m_edited.constEnd())
+    if (const auto it = m_edited.constFind(kind); it != m_edited.constEnd()) {
         m_template = *it;
-    else
+    } else {
         m_template = PrintTemplates::templateFor(m_ids, m_printConfig, kind, m_bill, m_labels);
+        m_saver->baseTemplate(kind, m_template);
+    }
     m_nameField = printText(at(m_template, "name"));
     setPaperError(QString());
     syncRowControllers();
@@ -405,6 +453,16 @@ void PrintTemplateDesignerState::onReplied(const PrintTemplateSaveResult &result
         else
             setSaveStatus(t(QStringLiteral("Đã lưu")));
     }
+    // Places another owner had changed since this designer's copy, now holding this owner's value.
+    if (result.ok && !result.overwritten.isEmpty() && m_shell) {
+        QStringList places;
+        for (QString place : result.overwritten) {
+            place.remove(QStringLiteral("media.")).remove(QStringLiteral("template."));
+            places << place;
+        }
+        m_shell->messenger().toast(
+            t(QStringLiteral("Đã lưu. Mục người khác vừa sửa đã được thay bằng bản của bạn: %1")).arg(places.join(u", ")));
+    }
     if (result.ok && !result.config.empty() && m_onSaved) {
         m_skipNextHydrate = true;
         m_onSaved(result.config);
@@ -433,7 +491,11 @@ void PrintTemplateDesignerState::close()
         return;
     m_open = false;
     disconnect(m_saver.get(), nullptr, this, nullptr);
-    // An edit still waiting for its timer is not thrown away.
-    sendPending();
     m_debouncer.cancelAll();
+    // An edit still waiting for its timer is not thrown away: the saver sends it.
+    if (m_pending) {
+        PrintTemplateSnapshot waiting = std::move(*m_pending);
+        m_pending.reset();
+        m_saver->handOver(std::move(waiting));
+    }
 }

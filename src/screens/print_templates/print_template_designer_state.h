@@ -3,7 +3,8 @@
 // label), its paper and media, and the print language, and saves each change 700 ms after the last
 // edit (or at once with "Lưu"). The server answers with the whole new configuration, which goes to
 // the host; when the host hands that back, the designer takes it without reloading what is being
-// edited. Closing the designer sends an edit still waiting for its timer.
+// edited. Closing the designer hands an edit still waiting for its timer to the saver; sign-out and
+// quit send it and wait for it.
 //
 // The row editor, the paper and store settings and the preview build on `setRows`, `newRow`,
 // `setTemplateValue`, `setMediaValue` and `scheduleSave`.
@@ -15,6 +16,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -146,8 +148,8 @@ public:
     // The host's configuration: after a reported save it replaces only the configuration (edits
     // made meanwhile stay); any other new one reloads the kind edited. The same one changes nothing.
     void setPrintConfig(const Json &config);
-    // Taken off the screen: an edit still waiting for its timer is sent now; no reply reaches the
-    // designer any more.
+    // Taken off the screen: an edit still waiting for its timer goes to the saver, which sends it
+    // once the event loop turns; no reply reaches the designer any more.
     void close();
 
     Q_INVOKABLE void setTemplateName(const QString &name);
@@ -219,6 +221,8 @@ signals:
     void rowCaretRequested(const QString &rowId, int caret);
 
 private:
+    static QCoro::Task<> finish(QPointer<PrintTemplateDesignerState> designer);
+    void takeUpUnsaved();
     void hydrate(const Json &config);
     void loadKind(const QString &kind);
     void syncActiveRow();
@@ -261,6 +265,7 @@ private:
     bool m_wide = true;
     bool m_showPreview = false;
     bool m_open = true;
+    quint64 m_pendingId = 0;
 
     PrintRowListModel m_rowModel;
     // Text rows in the order their fields were made (the last takes tokens when none is active),

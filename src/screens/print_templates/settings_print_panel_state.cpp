@@ -33,7 +33,7 @@ QCoro::Task<> PrintSettingsPanelState::load()
     clearError();
     // Taken now, not when the panel was made: a save flushed by the panel left (or by this one) is
     // still on its way in it, and the settings are read once it landed.
-    m_saver = PrintTemplateSaver::forApi(m_api.settings());
+    m_saver = PrintTemplateSaver::forApi(m_api);
     const std::shared_ptr<PrintTemplateSaver> saver = m_saver;
     co_await saver->whenIdle();
     if (!ticket)

@@ -11,6 +11,7 @@ Item {
     required property string subtitle
     required property string statusLabel
     required property string statusTone
+    required property bool canReprint
     signal reprintPressed(string jobId)
 
     readonly property color toneColor: row.statusTone === "green" ? TilloraTheme.success
@@ -47,8 +48,8 @@ Item {
     }
     Rectangle {
         id: pill
-        anchors.right: reprintButton.left
-        anchors.rightMargin: TilloraTheme.spacingS
+        anchors.right: reprintButton.visible ? reprintButton.left : parent.right
+        anchors.rightMargin: reprintButton.visible ? TilloraTheme.spacingS : 0
         anchors.verticalCenter: parent.verticalCenter
         width: pillText.implicitWidth + 2 * TilloraTheme.spacingS
         height: pillText.implicitHeight + 6
@@ -70,6 +71,7 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         kind: AppButton.Plain
+        visible: row.canReprint
         text: L10n.t("In lại")
         onClicked: row.reprintPressed(row.jobId)
     }

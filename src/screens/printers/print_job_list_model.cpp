@@ -13,6 +13,7 @@ QVariant PrintJobListModel::data(const QModelIndex &index, int role) const
     case SubtitleRole: return row.subtitle;
     case StatusLabelRole: return row.statusLabel;
     case StatusToneRole: return row.statusTone;
+    case CanReprintRole: return row.canReprint;
     default: return {};
     }
 }
@@ -23,7 +24,8 @@ QHash<int, QByteArray> PrintJobListModel::roleNames() const
             {TitleRole, "title"},
             {SubtitleRole, "subtitle"},
             {StatusLabelRole, "statusLabel"},
-            {StatusToneRole, "statusTone"}};
+            {StatusToneRole, "statusTone"},
+            {CanReprintRole, "canReprint"}};
 }
 
 void PrintJobListModel::replaceAll(QList<PrintJobRow> rows)

@@ -11,6 +11,7 @@ struct PrintJobRow {
     QString subtitle;    // printer, and the creation time
     QString statusLabel;
     QString statusTone;  // "amber", "accent", "green", "red" or "grey"
+    bool canReprint = true; // the user may run the job again (a drawer job needs the drawer right)
     bool operator==(const PrintJobRow &) const = default;
 };
 
@@ -20,7 +21,7 @@ class PrintJobListModel : public QAbstractListModel
     QML_ELEMENT
     QML_UNCREATABLE("made by its screen's state")
 public:
-    enum Role { JobIdRole = Qt::UserRole + 1, TitleRole, SubtitleRole, StatusLabelRole, StatusToneRole };
+    enum Role { JobIdRole = Qt::UserRole + 1, TitleRole, SubtitleRole, StatusLabelRole, StatusToneRole, CanReprintRole };
 
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex &parent = {}) const override;

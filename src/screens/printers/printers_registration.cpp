@@ -80,7 +80,10 @@ const ScreenRegistration printersRegistration({
     .blackBoxTag = QStringLiteral("printers"),
     .makeState = [](const ScreenContext &context, const QVariantMap &) -> QObject * {
         auto *topBar = TilloraModuleTopBarState::forScreen(context);
-        return new PrintersScreenState(context.api(), context.shell(), topBar);
+        auto *state = new PrintersScreenState(context.api(), context.shell(), topBar);
+        AuthProvider *session = &context.session();
+        state->setPermissionCheck([session](const QString &key) { return session->hasPermission(key); });
+        return state;
     },
     .shotVariants = {QStringLiteral("error")},
     .prepareShot = preparePrintersShot,

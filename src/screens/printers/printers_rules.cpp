@@ -109,10 +109,19 @@ QString typeLabel(const QString &type)
         {QStringLiteral("inventory_document"), QStringLiteral("Phiếu kho")},
         {QStringLiteral("purchase"), QStringLiteral("Phiếu mua hàng")},
         {QStringLiteral("refund"), QStringLiteral("Hoàn / trả hàng")},
+        // The sandbox and older servers queue pre-bills under their own kind.
+        {QStringLiteral("prebill"), QStringLiteral("Phiếu tạm tính")},
     };
     const auto it = labels.constFind(type);
-    if (it == labels.constEnd())
-        return type;
+    if (it == labels.constEnd()) {
+        // A kind this list does not know reads as words ("shipping_note" → "Shipping note").
+        QString words = type.trimmed();
+        words.replace(u'_', u' ').replace(u'-', u' ');
+        words = words.simplified();
+        if (!words.isEmpty())
+            words[0] = words[0].toUpper();
+        return words;
+    }
     // The cup label's name is the same in every language.
     return type == u"cup_label" ? *it : t(*it);
 }

@@ -162,9 +162,26 @@ void PrintersScreenState::testPrint(const QString &printerId)
     launch(runTest(*it));
 }
 
+void PrintersScreenState::setPermissionCheck(std::function<bool(const QString &)> check)
+{
+    m_permitted = std::move(check);
+    rebuildJobs();
+}
+
+bool PrintersScreenState::mayReprint(const Json &job) const
+{
+    if (textOf(job, "type") != u"cash_drawer")
+        return true;
+    return !m_permitted || m_permitted(QStringLiteral("cash.drawer"));
+}
+
 void PrintersScreenState::reprint(const QString &jobId)
 {
     if (jobId.isEmpty() || m_reprinting.contains(jobId))
+        return;
+    const auto job = std::find_if(m_jobRecords.cbegin(), m_jobRecords.cend(),
+                                  [&jobId](const Json &j) { return textOf(j, "id") == jobId; });
+    if (job != m_jobRecords.cend() && !mayReprint(*job))
         return;
     launch(runReprint(jobId));
 }
@@ -302,7 +319,7 @@ void PrintersScreenState::rebuildJobs()
         const QString type = textOf(job, "type");
         const QString status = textOf(job, "status");
         rows.append({textOf(job, "id"), PrintersRules::typeLabel(type), PrintersRules::jobSubtitle(job, m_printerRecords),
-                     PrintersRules::statusLabel(status), PrintersRules::statusTone(status)});
+                     PrintersRules::statusLabel(status), PrintersRules::statusTone(status), mayReprint(job)});
     }
     m_jobs.replaceAll(std::move(rows));
     if (m_jobs.rowCount() != before)

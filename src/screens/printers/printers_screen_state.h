@@ -23,6 +23,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class ApiService;
@@ -86,8 +87,12 @@ public:
     Q_INVOKABLE void setJobQuery(const QString &query);
     // A card's "In thử": only for a printer listed and ready.
     Q_INVOKABLE void testPrint(const QString &printerId);
-    // A job line's "In lại".
+    // A job line's "In lại"; none for a job the user may not run again (see mayReprint).
     Q_INVOKABLE void reprint(const QString &jobId);
+    // Whether the signed-in user holds a permission; unset: every one. A drawer job printed again
+    // opens the drawer, so it needs the drawer right.
+    void setPermissionCheck(std::function<bool(const QString &)> check);
+    bool mayReprint(const Json &job) const;
     // The top bar's "Mở két".
     Q_INVOKABLE void openDrawer();
 
@@ -133,5 +138,6 @@ private:
     bool m_openingDrawer = false;
     QSet<QString> m_testing;
     QSet<QString> m_reprinting;
+    std::function<bool(const QString &)> m_permitted;
     RequestSlot m_loadSlot;
 };

@@ -196,11 +196,16 @@ QCoro::Task<Json> ApiServiceSettingsApi::uploadCustomerDisplayImage(QString base
                                                           QStringLiteral("Không tải được ảnh màn hình phụ")));
 }
 
-QCoro::Task<Json> ApiServiceSettingsApi::autoSavePrintTemplate(Json templateFields)
+QCoro::Task<Json> ApiServiceSettingsApi::autoSavePrintTemplate(Json templateFields, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/templates/auto-save"),
-                                                          std::move(templateFields),
-                                                          QStringLiteral("Không lưu được mẫu in"), Ms(20000)));
+    if (requestKey.isEmpty())
+        co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/templates/auto-save"),
+                                                              std::move(templateFields),
+                                                              QStringLiteral("Không lưu được mẫu in"), Ms(20000)));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"),
+                                                            QStringLiteral("/api/templates/auto-save"),
+                                                            std::move(templateFields), std::move(requestKey),
+                                                            QStringLiteral("Không lưu được mẫu in"), Ms(20000)));
 }
 
 // Partner integrations.

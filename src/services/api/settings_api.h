@@ -45,7 +45,8 @@ public:
     QCoro::Task<Json> saveAppSettings(Json partial);
     QCoro::Task<Json> getCustomerDisplaySettings();
     QCoro::Task<Json> uploadCustomerDisplayImage(QString base64Data, QString mimeType, QString fileName);
-    QCoro::Task<Json> autoSavePrintTemplate(Json templateFields);
+    // With a request key (the "Idempotency-Key" header), reused for a retry of the same body.
+    QCoro::Task<Json> autoSavePrintTemplate(Json templateFields, QString requestKey = {});
 
     // Partner integrations.
     QCoro::Task<Json> getIntegrations();

@@ -4,13 +4,17 @@
 // left, the replies ({} included) and the hand-shake with the host keeping what was typed meanwhile,
 // failures keeping the edit, an edit flushed when the designer closes, one save on its way at a time
 // with the newest snapshot after it, the presets, the restore, paper, language and legacy rows.
+#include "print_preview.h"
 #include "print_template_designer_state.h"
+#include "api_client.h"
 #include "services/api/settings_api.h"
 #include "support/fake_debouncer_time.h"
 #include "support/json_metatype.h"
 #include "support/json_test_util.h"
 #include "support/sandbox_sign_in.h"
+#include "ui/app_messenger.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
@@ -26,6 +30,25 @@ QList<Json> designerSaves()
     for (const Json &entry : sandbox::logged("POST", kAutoSave))
         out << sandbox::bodyOf(entry);
     return out;
+}
+
+// A second owner signed in on another device.
+std::unique_ptr<ApiService> designerSecondOwner()
+{
+    const Json login = {{"username", "quanly.hoa"}, {"pin", "8642"}, {"branch_id", "sala"}};
+    const sandbox::Reply signedIn = sandbox::request("POST", QStringLiteral("/api/login"), login);
+    if (signedIn.status != 200)
+        return nullptr;
+    return std::make_unique<ApiService>(sandbox::baseUrl(), QStringLiteral("sala"),
+                                        qstr(signedIn.json["token"].get<std::string>()));
+}
+
+Json designerRowById(const Json &templ, const QString &id)
+{
+    for (const Json &row : templ["rows"])
+        if (qstr(row["id"].get<std::string>()) == id)
+            return row;
+    return Json();
 }
 
 QStringList designerRowIds(const QVariantList &rows)
@@ -51,7 +74,7 @@ class TestPrintTemplateDesignerState : public QObject, protected SandboxSignIn
 
     PrintTemplateDesignerState &open(const Json &config)
     {
-        m_saver = PrintTemplateSaver::forApi(m_api->settings());
+        m_saver = PrintTemplateSaver::forApi(*m_api);
         m_designer = std::make_unique<PrintTemplateDesignerState>(
             m_saver, config,
             [this](const Json &saved) {
@@ -104,7 +127,7 @@ private Q_SLOTS:
 
         const QList<Json> saves = designerSaves();
         QCOMPARE(saves.size(), 1);
-        QCOMPARE(testjson::keysOf(saves[0]), (QStringList{"kind", "template", "printLang", "bill"}));
+        QCOMPARE(testjson::keysOf(saves[0]), (QStringList{"kind", "template", "printLang", "bill", "base_revision"}));
         QCOMPARE(saves[0]["kind"], "bill");
         QCOMPARE(saves[0]["template"]["name"], "Hóa đơn quầy");
         QCOMPARE(saves[0]["template"]["rows"].size(), std::size_t(9));
@@ -422,6 +445,173 @@ private Q_SLOTS:
         d.setPrintConfig(js(R"({"templates": {"kitchen_ticket": {"name": "Bếp riêng", "rows": [{"type": "items"}]}}})"));
         QCOMPARE(d.templateName(), QStringLiteral("Bếp riêng"));
         QCOMPARE(d.kind(), QStringLiteral("kitchen_ticket"));
+    }
+
+    // Two owners design at once from the same copy: each save carries only what its owner changed,
+    // laid onto what the other saved meanwhile (the later one is refused as stale once, then laid onto
+    // the current copy), so both owners' texts and rows are on the server.
+    void twoOwnersDesigningAtOnce()
+    {
+        const Json start = storedPrintConfig();
+        PrintTemplateDesignerState &first = open(start);
+        std::unique_ptr<ApiService> otherApi = designerSecondOwner();
+        QVERIFY(otherApi);
+        FakeDebouncerTime otherTime;
+        const std::shared_ptr<PrintTemplateSaver> otherSaver = PrintTemplateSaver::forApi(*otherApi);
+        QVERIFY(otherSaver != m_saver);
+        auto second = std::make_unique<PrintTemplateDesignerState>(otherSaver, start, nullptr, nullptr,
+                                                                   otherTime.clock(), otherTime.timers());
+        const QStringList ids = designerRowIds(first.rows());
+        QCOMPARE(designerRowIds(second->rows()), ids);
+
+        first.setBillField(QStringLiteral("storeName"), QStringLiteral("Tillora Sala"));
+        first.updateRow(ids[0], QStringLiteral("text"), QStringLiteral("{storeName}"));
+        second->setBillField(QStringLiteral("footer"), QStringLiteral("Hẹn gặp lại"));
+        second->updateRow(ids[3], QStringLiteral("text"), QStringLiteral("Số: {billNo}"));
+        second->addRow(QStringLiteral("qr"));
+        first.save();
+        QTRY_VERIFY(settled());
+        QCOMPARE(first.saveStatus(), QStringLiteral("Đã lưu"));
+        second->save();
+        QTRY_VERIFY(!otherSaver->busy());
+        QCOMPARE(second->saveStatus(), QStringLiteral("Đã lưu"));
+
+        const Json stored = storedPrintConfig();
+        QCOMPARE(stored["bill"]["storeName"], "Tillora Sala");
+        QCOMPARE(stored["bill"]["footer"], "Hẹn gặp lại");
+        const Json bill = stored["templates"]["bill"];
+        QCOMPARE(designerRowById(bill, ids[0])["text"], "{storeName}");
+        QCOMPARE(designerRowById(bill, ids[3])["text"], "Số: {billNo}");
+        QCOMPARE(bill["rows"].size(), std::size_t(ids.size() + 1));
+        QCOMPARE(bill["rows"].back()["type"], "qr");
+        QCOMPARE(designerSaves().size(), 3); // the second owner's save went again onto the first's
+
+        // Both change the store's name: the later save holds, and its owner is told whose change it
+        // replaced.
+        QStringList toasts;
+        connect(&m_shell->messenger(), &AppMessenger::serialChanged, this,
+                [&] { toasts << m_shell->messenger().title(); });
+        second->setShell(m_shell.get());
+        second->setBillField(QStringLiteral("storeName"), QStringLiteral("Quán B"));
+        second->save();
+        QTRY_VERIFY(!otherSaver->busy());
+        QCOMPARE(storedPrintConfig()["bill"]["storeName"], "Quán B");
+        QCOMPARE(toasts, QStringList{QStringLiteral("Đã lưu. Mục người khác vừa sửa đã được thay bằng bản của bạn: storeName")});
+        disconnect(&m_shell->messenger(), nullptr, this, nullptr);
+        second.reset();
+    }
+
+    // A save whose reply does not come within its time-out is not taken as saved; the next save
+    // first reads what became of it, and when the late one lands after that newer save it is
+    // refused: the server keeps the newer edit.
+    void aLateSaveNeverLandsOverANewerOne()
+    {
+        using std::chrono::milliseconds;
+        ApiHooks::deadline = [](milliseconds timeout) { return timeout >= milliseconds(20000) ? milliseconds(300) : timeout; };
+        const auto restore = qScopeGuard([] { ApiHooks::deadline = nullptr; });
+        PrintTemplateDesignerState &d = open(storedPrintConfig());
+        // Long past the time-out and the wait for it to be logged.
+        sandbox::delayRoute("POST", kAutoSave, 3000);
+        d.setBillField(QStringLiteral("storeName"), QStringLiteral("Tên cũ"));
+        d.save();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+        QVERIFY(d.saveStatus() != QStringLiteral("Đã lưu"));
+        QVERIFY(!d.saveStatus().isEmpty());
+        sandbox::clearRequests();
+        d.setBillField(QStringLiteral("storeName"), QStringLiteral("Tên mới"));
+        d.save();
+        QTRY_VERIFY(settled());
+        QCOMPARE(d.saveStatus(), QStringLiteral("Đã lưu"));
+        QCOMPARE(sandbox::requestLines(), (QStringList{"GET /api/settings/app", "POST " + kAutoSave}));
+        // A read answered only after the late save was handled.
+        sandbox::delayRoute("GET", QStringLiteral("/api/settings/app"), 3100);
+        const Json stored = storedPrintConfig();
+        QCOMPARE(stored["bill"]["storeName"], "Tên mới");
+    }
+
+    // Saves queued behind a slow one: the media shared by the kitchen ticket and the labels go out
+    // as last edited in every waiting save, so a label's save going last keeps the ticket's width.
+    void waitingSavesCarryTheNewestMedia()
+    {
+        PrintTemplateDesignerState &d = open(storedPrintConfig());
+        sandbox::delayRoute("POST", kAutoSave, 600);
+        d.setTemplateName(QStringLiteral("Bill"));
+        d.save();
+        d.switchKind(QStringLiteral("kitchen_ticket"));
+        d.setTemplateName(QStringLiteral("Bếp"));
+        after(700);
+        d.switchKind(QStringLiteral("cup_label"));
+        d.setTemplateName(QStringLiteral("Tem ly"));
+        after(700);
+        d.switchKind(QStringLiteral("kitchen_ticket"));
+        d.submitNumber(QStringLiteral("widthMm"), QStringLiteral("70"));
+        after(700);
+        QTRY_VERIFY(settled());
+        const QList<Json> saves = designerSaves();
+        QCOMPARE(saves.size(), 3);
+        QCOMPARE(saves[2]["kind"], "cup_label");
+        const Json stored = storedPrintConfig();
+        QCOMPARE(stored["labels"]["widthMm"], 70.0);
+        QCOMPARE(stored["templates"]["kitchen_ticket"]["widthMm"], 70.0);
+        QCOMPARE(stored["templates"]["cup_label"]["name"], "Tem ly");
+    }
+
+    // The server prints a receipt and a kitchen ticket from the templates as designed: the printed
+    // text is the preview's layout of the same template filled with the same data (a narrow bill
+    // with the detailed preset; a kitchen ticket whose items row hides the notes).
+    void whatIsPrintedIsThePreviewsLayout()
+    {
+        PrintTemplateDesignerState &d = open(storedPrintConfig());
+        d.applyPreset(QStringLiteral("detailed"));
+        d.setBillField(QStringLiteral("storeSubtitle"), QStringLiteral("Mở cửa 6:00 - 22:00"));
+        d.submitNumber(QStringLiteral("widthMm"), QStringLiteral("58"));
+        d.save();
+        QTRY_VERIFY(settled());
+        const Json bill = d.editedTemplate();
+        d.switchKind(QStringLiteral("kitchen_ticket"));
+        QString items;
+        for (const QVariant &row : d.rows())
+            if (row.toMap().value(QStringLiteral("type")).toString() == u"items")
+                items = row.toMap().value(QStringLiteral("id")).toString();
+        QVERIFY(!items.isEmpty());
+        d.updateRow(items, QStringLiteral("showNote"), false);
+        d.save();
+        QTRY_VERIFY(settled());
+        const Json kitchen = d.editedTemplate();
+
+        Json line = {{"menu_item_id", "m-pho-bo"}, {"qty", 2}, {"note", "ít hành"}, {"mods", Json::array()}};
+        const Json order = runTask(m_api->postJson(QStringLiteral("/api/orders"),
+                                                   Json{{"table_id", "t-a1"}, {"source", "cashier"}, {"items", Json::array({line})}}));
+        const QString orderId = qstr(order["id"].get<std::string>());
+        runTask(m_api->postJson(QStringLiteral("/api/orders/%1/confirm").arg(orderId),
+                                Json{{"item_ids", Json::array({order["items"][0]["id"]})}}));
+        runTask(m_api->postJson(QStringLiteral("/api/orders/%1/receipt/print").arg(orderId)));
+
+        const auto printedAs = [](const char *type, const Json &templ) -> QString {
+            for (const Json &job : sandbox::request("GET", QStringLiteral("/__sandbox/print/jobs")).json) {
+                if (job["type"] != type)
+                    continue;
+                const Json render = sandbox::request("GET", QStringLiteral("/__sandbox/print/jobs/%1/render")
+                                                                .arg(qstr(job["id"].get<std::string>()))).json;
+                PrintPreview::Sample sample;
+                for (auto it = render["tokens"].begin(); it != render["tokens"].end(); ++it)
+                    sample.insert(qstr(it.key()), qstr(it.value().get<std::string>()));
+                QList<PrintPreview::OrderLine> lines;
+                for (const Json &l : render["lines"])
+                    lines.append({qstr(l["name"].get<std::string>()), qstr(l["qty"].get<std::string>()),
+                                  qstr(l["mods"].get<std::string>()), qstr(l["note"].get<std::string>())});
+                const QString preview = PrintPreview::plainText(templ, sample, lines);
+                const QString printed = qstr(job["preview"].get<std::string>());
+                return preview == printed ? printed : QStringLiteral("preview:\n%1\nprinted:\n%2").arg(preview, printed);
+            }
+            return QStringLiteral("no %1 job").arg(QLatin1String(type));
+        };
+        const QString receipt = printedAs("prebill", bill);
+        QVERIFY2(receipt.startsWith(u' ') && receipt.contains(QStringLiteral("Mở cửa 6:00 - 22:00")), qPrintable(receipt));
+        QVERIFY2(receipt.contains(QStringLiteral("[QR https://")), qPrintable(receipt));
+        const QString ticket = printedAs("kitchen_ticket", kitchen);
+        QVERIFY2(ticket.contains(QStringLiteral("2 x Phở bò tái")) && !ticket.contains(QStringLiteral("ít hành")),
+                 qPrintable(ticket));
     }
 
     void editorOrPreview()

@@ -108,6 +108,40 @@ private Q_SLOTS:
         QVERIFY(view.takeWarnings().isEmpty());
     }
 
+    // Opening the designer on stored texts with CR LF, line separators and no-break spaces shows them
+    // plainly and writes nothing: no save is scheduled, the stored texts stay as they are.
+    void openingRewritesNoStoredText()
+    {
+        ViewHarness view(sandbox::baseUrl(), QSize(1366, 768));
+        runTask(view.scope().auth()->loaded());
+        runTask(view.scope().auth()->login(QStringLiteral("quanly.hoa"), QStringLiteral("8642"), QStringLiteral("sala")));
+        Json rows = Json::array();
+        rows.push_back(Json{{"id", "t1"}, {"type", "text"}, {"text", "Dòng 1\r\nDòng 2"}});
+        rows.push_back(Json{{"id", "t2"}, {"type", "text"}, {"text", "ĐT:\u00a0{phone}\u2028{email}"}});
+        Json bill = {{"address", "12 Lý Tự Trọng\r\nQuận 1"}};
+        runTask(view.api().settings().autoSavePrintTemplate(
+            Json{{"kind", "bill"}, {"template", {{"kind", "bill"}, {"rows", rows}}}, {"printLang", ""}, {"bill", bill}}));
+        const Json before = runTask(view.api().settings().getAppSettings())["print_config"];
+        QVERIFY2(view.load(QStringLiteral("settings"), {{QStringLiteral("shotSection"), QStringLiteral("print")}}),
+                 qPrintable(view.lastError()));
+        QTRY_VERIFY(designerShown(view, QStringLiteral("printRowText_t2")));
+        QCOMPARE(designerText(view, QStringLiteral("printRowText_t1")), QStringLiteral("Dòng 1\nDòng 2"));
+        QCOMPARE(designerText(view, QStringLiteral("printStore_address")), QStringLiteral("12 Lý Tự Trọng\nQuận 1"));
+        PrintTemplateDesignerState *designer = shownDesigner(view);
+        QVERIFY(designer);
+        QCOMPARE(designer->saveStatus(), QString());
+        QCOMPARE(designer->editedTemplate()["rows"][0]["text"], "Dòng 1\r\nDòng 2");
+        QCOMPARE(designer->bill()["address"], "12 Lý Tự Trọng\r\nQuận 1");
+        QCOMPARE(runTask(view.api().settings().getAppSettings())["print_config"], before);
+        // Each row's box is as tall as its two lines, and the row's buttons stand clear of it.
+        QQuickItem *box = view.find(QStringLiteral("printRowText_t1"));
+        QQuickItem *remove = view.find(QStringLiteral("printRowDelete_t1"));
+        QVERIFY(box && remove);
+        QVERIFY2(box->height() >= box->property("contentHeight").toReal(), qPrintable(QString::number(box->height())));
+        QVERIFY(box->mapToScene(QPointF(box->width(), 0)).x() <= remove->mapToScene(QPointF(0, 0)).x());
+        QVERIFY(view.takeWarnings().isEmpty());
+    }
+
     // Below 900 the switch shows the editor first, then the preview.
     void narrowShowsOnePane()
     {

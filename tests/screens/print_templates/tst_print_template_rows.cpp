@@ -68,7 +68,7 @@ class TestPrintTemplateRows : public QObject
 
     PrintTemplateDesignerState &open(const Json &config, const QString &kind = QStringLiteral("bill"))
     {
-        m_saver = PrintTemplateSaver::forApi(m_api->settings());
+        m_saver = PrintTemplateSaver::forApi(*m_api);
         m_designer = std::make_unique<PrintTemplateDesignerState>(m_saver, config, nullptr, nullptr, m_time->clock(),
                                                                   m_time->timers());
         m_designer->switchKind(kind);
@@ -316,6 +316,10 @@ private Q_SLOTS:
         QTest::newRow("negative height refused") << "product_label" << "heightMm" << "-30" << Json() << "30";
         QTest::newRow("zero scale refused") << "bill" << "printScale" << "0,0" << Json() << "100";
         QTest::newRow("copies rounding to none refused") << "bill" << "copies" << "0.4" << Json() << "1";
+        QTest::newRow("99 copies") << "bill" << "copies" << "99" << Json("99") << "99";
+        QTest::newRow("100 copies refused") << "bill" << "copies" << "100" << Json() << "1";
+        QTest::newRow("1e20 copies refused") << "cup_label" << "copies" << "1e20" << Json() << "1";
+        QTest::newRow("negative copies refused") << "bill" << "copies" << "-3" << Json() << "1";
         QTest::newRow("negative margin refused") << "cup_label" << "rollMarginLeftMm" << "-1" << Json() << "0";
     }
     void numberFields()
@@ -398,6 +402,32 @@ private Q_SLOTS:
             QVERIFY(!PrintRowListModel::display(rowsTestRow(d.editedTemplate(), QStringLiteral("img")))
                          .value(QStringLiteral("hasPicture")).toBool());
         }
+    }
+
+    // A text field shows a stored text with plain line breaks and blanks and hands that back: the
+    // stored text is not rewritten and nothing is saved; a real edit is written.
+    void rowTextIsWrittenOnlyOnARealEdit_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("CR LF") << QStringLiteral("Dòng 1\r\nDòng 2") << QStringLiteral("Dòng 1\nDòng 2");
+        QTest::newRow("line separator") << QStringLiteral("A\u2028B") << QStringLiteral("A\nB");
+        QTest::newRow("no-break space") << QStringLiteral("ĐT:\u00a0{phone}") << QStringLiteral("ĐT: {phone}");
+        QTest::newRow("unchanged") << QStringLiteral("{storeName}") << QStringLiteral("{storeName}");
+    }
+    void rowTextIsWrittenOnlyOnARealEdit()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        Json rows = Json::array();
+        rows.push_back(Json{{"id", "t"}, {"type", "text"}, {"text", sstr(stored)}});
+        PrintTemplateDesignerState &d = open(rowsTestConfig(QStringLiteral("bill"), rows));
+        d.updateRow(QStringLiteral("t"), QStringLiteral("text"), shown);
+        QVERIFY(!saveScheduled());
+        QCOMPARE(rowsTestRow(d.editedTemplate(), QStringLiteral("t"))["text"], Json(sstr(stored)));
+        d.updateRow(QStringLiteral("t"), QStringLiteral("text"), shown + QStringLiteral("!"));
+        QVERIFY(saveScheduled());
+        QCOMPARE(rowsTestRow(d.editedTemplate(), QStringLiteral("t"))["text"], Json(sstr(shown + QStringLiteral("!"))));
     }
 
     void onlyRowKeysAreEdited()

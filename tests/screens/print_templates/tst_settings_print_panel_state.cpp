@@ -11,9 +11,11 @@
 #include "support/json_metatype.h"
 #include "support/json_test_util.h"
 #include "support/sandbox_sign_in.h"
+#include "platform/machine_interfaces.h"
 #include "utils/json_read.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtTest/QTest>
 
 using testjson::js;
@@ -47,7 +49,7 @@ private Q_SLOTS:
     void cleanup()
     {
         // Saves still on their way finish before the session goes.
-        QTRY_VERIFY_WITH_TIMEOUT(!PrintTemplateSaver::forApi(m_api->settings())->busy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!PrintTemplateSaver::forApi(*m_api)->busy(), 10000);
         releaseSignIn();
     }
 
@@ -181,6 +183,55 @@ private Q_SLOTS:
         QCOMPARE(sandbox::requestLines(), (QStringList{"POST " + kPanelAutoSave, "GET " + kPanelSettings}));
         panel->designer()->switchKind(QStringLiteral("kitchen_ticket"));
         QCOMPARE(panel->designer()->templateName(), QStringLiteral("Bếp tầng 1"));
+    }
+
+    // Signing out 300 ms after an edit: the edit is sent and answered while the session still holds
+    // its token, and only then does the session end.
+    void signOutSendsTheWaitingEditFirst()
+    {
+        auto panel = makePanel();
+        panel->reload();
+        QTRY_VERIFY(panel->designer());
+        sandbox::clearRequests();
+        sandbox::delayRoute("POST", kPanelAutoSave, 300);
+        panel->designer()->setBillField(QStringLiteral("footer"), QStringLiteral("Hẹn gặp lại"));
+        m_time->advanceTo(m_time->now + 300);
+        runTask(m_scope->auth()->logout());
+        QCOMPARE(sandbox::requestLines(), (QStringList{"POST " + kPanelAutoSave, "POST /api/logout"}));
+        QCOMPARE(sandbox::logged("POST", kPanelAutoSave)[0]["headers"]["x-auth-token"].is_string(), true);
+        panel.reset();
+        signInAtSandbox(QStringLiteral("quanly.hoa"), QStringLiteral("8642"));
+        const Json config = runTask(m_api->settings().getAppSettings())["print_config"];
+        QCOMPARE(config["bill"]["footer"], "Hẹn gặp lại");
+    }
+
+    // The section left right after an edit whose save the server refuses: the root's toast says so,
+    // and the section opened again shows the edit and sends it again.
+    void aFlushedSaveThatFailsIsSaidAndKept()
+    {
+        QStringList toasts;
+        Machine::toast = [&toasts](const QString &message, bool isError) {
+            if (isError)
+                toasts << message;
+        };
+        const auto restore = qScopeGuard([] { Machine::toast = nullptr; });
+        SettingsTabState tab({*m_api, *m_shell});
+        tab.select(QStringLiteral("print"));
+        auto *panel = qobject_cast<PrintSettingsPanelState *>(tab.panel());
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->designer());
+        sandbox::script({{"method", "POST"}, {"path", sstr(kPanelAutoSave)}, {"status", 500},
+                         {"body", {{"error", "Máy chủ bận"}}}});
+        panel->designer()->setBillField(QStringLiteral("storeName"), QStringLiteral("Quán Hoa"));
+        tab.select(QStringLiteral("integrations"));
+        QTRY_COMPARE(toasts, QStringList{QStringLiteral("Không lưu được mẫu in: Máy chủ bận")});
+        tab.select(QStringLiteral("print"));
+        panel = qobject_cast<PrintSettingsPanelState *>(tab.panel());
+        QTRY_VERIFY(panel->designer());
+        QCOMPARE(panel->designer()->billValues().value(QStringLiteral("storeName")), QStringLiteral("Quán Hoa"));
+        QTRY_COMPARE(panel->designer()->saveStatus(), QStringLiteral("Đã lưu"));
+        const Json config = runTask(m_api->settings().getAppSettings())["print_config"];
+        QCOMPARE(config["bill"]["storeName"], "Quán Hoa");
     }
 };
 

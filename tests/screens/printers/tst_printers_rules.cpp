@@ -117,7 +117,11 @@ private Q_SLOTS:
         QTest::newRow("drawer failed") << "vi" << "cash_drawer" << "Mở két tiền" << "failed" << "Lỗi" << "red";
         QTest::newRow("expired") << "vi" << "refund" << "Hoàn / trả hàng" << "expired" << "Quá hạn" << "grey";
         QTest::newRow("cancelled") << "vi" << "purchase" << "Phiếu mua hàng" << "cancelled" << "Đã huỷ" << "grey";
-        QTest::newRow("unknown ones as they are") << "vi" << "mystery" << "mystery" << "stuck" << "stuck" << "amber";
+        QTest::newRow("an unknown type read as words, an unknown status as it is")
+            << "vi" << "shipping_note" << "Shipping note" << "stuck" << "stuck" << "amber";
+        QTest::newRow("an unknown one-word type") << "vi" << "mystery" << "Mystery" << "queued" << "Chờ in" << "amber";
+        QTest::newRow("a pre-bill") << "vi" << "prebill" << "Phiếu tạm tính" << "printed" << "Đã in" << "green";
+        QTest::newRow("a pre-bill in english") << "en" << "prebill" << "Pre-bill" << "printed" << "Printed" << "green";
         QTest::newRow("english") << "en" << "kitchen_ticket" << "Kitchen ticket" << "failed" << "Error" << "red";
         QTest::newRow("the cup label keeps its name") << "en" << "cup_label" << "Tem ly" << "printed" << "Printed" << "green";
     }

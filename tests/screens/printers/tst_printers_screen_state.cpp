@@ -254,7 +254,7 @@ private Q_SLOTS:
         PrintersScreenState &screen = openPrinters();
         QCOMPARE(screen.printers()->rows().size(), 1);
         QCOMPARE(screen.printers()->rows()[0], (PrinterRow{"7", "Máy bảy", "BẾP", "Trình duyệt", "error", "Không sẵn sàng", false}));
-        QCOMPARE(screen.jobs()->rows(), (QList<PrintJobRow>{{"j1", "mystery", "Máy bảy", "stuck", "amber"},
+        QCOMPARE(screen.jobs()->rows(), (QList<PrintJobRow>{{"j1", "Mystery", "Máy bảy", "stuck", "amber"},
                                                             {"j2", "", "-", "", "amber"}}));
     }
 
@@ -386,6 +386,44 @@ private Q_SLOTS:
         QCOMPARE(sandbox::bodyOf(sent[0]), (Json{{"printer", ""}}));
         QCOMPARE(m_toasts->texts, QStringList{toast});
         QCOMPARE(m_toasts->errors, QList<bool>{error});
+    }
+
+    // Printing a drawer job again opens the drawer: a waiter (no drawer right) sees no "In lại" on it,
+    // and pressing it sends nothing; other jobs stay open to them. The cashier may.
+    void aDrawerJobIsReprintedOnlyWithTheDrawerRight_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<bool>("may");
+        QTest::newRow("waiter") << "phucvu.minh" << "2468" << false;
+        QTest::newRow("cashier") << "thungan.lan" << "1357" << true;
+    }
+    void aDrawerJobIsReprintedOnlyWithTheDrawerRight()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, pin);
+        QFETCH(bool, may);
+        const QString drawerJob = qstr(runTask(m_api->postJson(QStringLiteral("/api/print/cash-drawer/open"),
+                                                               Json{{"printer", ""}}))["job_id"].get<std::string>());
+        const QString testJob = qstr(runTask(m_api->postJson(QStringLiteral("/api/print/printers/pr-sala-quay/test")))["id"]
+                                         .get<std::string>());
+        signInAtSandbox(user, pin);
+        PrintersScreenState &screen = openPrinters();
+        AuthProvider *session = m_scope->auth();
+        screen.setPermissionCheck([session](const QString &key) { return session->hasPermission(key); });
+        QHash<QString, bool> offered;
+        for (const PrintJobRow &row : screen.jobs()->rows())
+            offered.insert(row.jobId, row.canReprint);
+        QCOMPARE(offered.value(drawerJob, !may), may);
+        QCOMPARE(offered.value(testJob, false), true);
+        sandbox::clearRequests();
+        screen.reprint(drawerJob);
+        if (may) {
+            QTRY_COMPARE(logCount("POST", QStringLiteral("/api/print/jobs/%1/reprint").arg(drawerJob)), 1);
+        } else {
+            QCOMPARE(logCount("POST", QStringLiteral("/api/print/jobs/%1/reprint").arg(drawerJob)), 0);
+            QVERIFY(sandbox::requestLines().isEmpty());
+        }
     }
 
     // ---- End to end
