@@ -6,7 +6,7 @@
 // removal, and the save's order: preference, app settings, the controller's playlist, then the second
 // window; a failure after the preference stops there and keeps it, and so does a panel left while the
 // preference is written.
-#include "customer_display_panel_state.h"
+#include "customer_display_settings_panel_state.h"
 #include "platform/display_bridge_http.h"
 #include "platform/machine_interfaces.h"
 #include "providers/customer_display_controller.h"
@@ -61,7 +61,7 @@ Json displayPanelImages(int count)
 
 } // namespace
 
-class TestCustomerDisplayPanelState : public QObject, protected StaffTestSession
+class TestCustomerDisplaySettingsPanelState : public QObject, protected StaffTestSession
 {
     Q_OBJECT
 
@@ -70,13 +70,13 @@ class TestCustomerDisplayPanelState : public QObject, protected StaffTestSession
     QList<QByteArray> m_updates;
     std::unique_ptr<DisplayBridgeServer> m_bridge;
     std::unique_ptr<SecondScreen> m_screen;
-    std::unique_ptr<CustomerDisplayPanelState> m_panel;
+    std::unique_ptr<CustomerDisplaySettingsPanelState> m_panel;
     QString m_pngPath;
     QString m_videoPath;
 
-    CustomerDisplayPanelState &openPanel()
+    CustomerDisplaySettingsPanelState &openPanel()
     {
-        m_panel = std::make_unique<CustomerDisplayPanelState>(*m_api, *m_shell, m_scope->customerDisplay(),
+        m_panel = std::make_unique<CustomerDisplaySettingsPanelState>(*m_api, *m_shell, m_scope->customerDisplay(),
                                                               m_store.get(), m_screen.get(), nullptr,
                                                               [] { return kDisplayPanelNow; });
         m_panel->reload();
@@ -154,7 +154,7 @@ private Q_SLOTS:
     {
         runTask(m_store->setString(QStringLiteral("customer_display_enabled"), QStringLiteral("true")));
         serveSlideShow(Json("not a map"));
-        CustomerDisplayPanelState &panel = openPanel();
+        CustomerDisplaySettingsPanelState &panel = openPanel();
         QVERIFY(!panel.failed());
         QVERIFY(!panel.displayEnabled());
         QCOMPARE(panel.secondsPerImage(), 20);
@@ -193,7 +193,7 @@ private Q_SLOTS:
     // a cancelled picker or a reply without an address adds nothing.
     void addsImages()
     {
-        CustomerDisplayPanelState &panel = openPanel();
+        CustomerDisplaySettingsPanelState &panel = openPanel();
         m_picker->next = {m_pngPath};
         runTask(panel.upload());
         QCOMPARE(panel.imageAddresses().size(), 1);
@@ -240,7 +240,7 @@ private Q_SLOTS:
     void thirteenthImageRefused()
     {
         serveSlideShow(Json{{"images", displayPanelImages(12)}});
-        CustomerDisplayPanelState &panel = openPanel();
+        CustomerDisplaySettingsPanelState &panel = openPanel();
         QCOMPARE(panel.imageCountText(), QStringLiteral("12/12"));
         m_picker->next = {m_pngPath};
         panel.addImage();
@@ -254,7 +254,7 @@ private Q_SLOTS:
     void concurrentUploadsCapped()
     {
         serveSlideShow(Json{{"images", displayPanelImages(11)}});
-        CustomerDisplayPanelState &panel = openPanel();
+        CustomerDisplaySettingsPanelState &panel = openPanel();
         sandbox::delayRoute("POST", QStringLiteral("/api/settings/customer-display/image-upload"), 600);
         m_picker->next = {m_pngPath, m_pngPath};
         panel.addImage();
@@ -277,10 +277,10 @@ private Q_SLOTS:
     void savesInOrder()
     {
         serveSlideShow(Json{{"images", displayPanelImages(2)}, {"secondsPerImage", 60}});
-        CustomerDisplayPanelState &panel = openPanel();
+        CustomerDisplaySettingsPanelState &panel = openPanel();
         panel.setDisplayEnabled(true);
         sandbox::clearRequests();
-        QSignalSpy saving(&panel, &CustomerDisplayPanelState::savingChanged);
+        QSignalSpy saving(&panel, &CustomerDisplaySettingsPanelState::savingChanged);
         runTask(panel.saveAll());
         QCOMPARE(saving.count(), 2);
         QCOMPARE(preference(), std::optional<QString>(QStringLiteral("true")));
@@ -308,7 +308,7 @@ private Q_SLOTS:
     // The post fails: the preference written before it stays, nothing after it runs.
     void failureAfterThePreferenceKeepsIt()
     {
-        CustomerDisplayPanelState &panel = openPanel();
+        CustomerDisplaySettingsPanelState &panel = openPanel();
         panel.setDisplayEnabled(true);
         sandbox::clearRequests();
         sandbox::script({{"method", "POST"}, {"path", "/api/settings/app"}, {"status", 500},
@@ -334,7 +334,7 @@ private Q_SLOTS:
     void leftWhileThePreferenceIsWritten()
     {
         QFETCH(bool, destroyed);
-        CustomerDisplayPanelState &panel = openPanel();
+        CustomerDisplaySettingsPanelState &panel = openPanel();
         panel.setDisplayEnabled(true);
         sandbox::clearRequests();
         // Only the first write is held: the worker waits in it until the panel has been left.
@@ -372,7 +372,7 @@ private Q_SLOTS:
     void windowThatDoesNotStart()
     {
         m_bridge.reset();
-        CustomerDisplayPanelState &panel = openPanel();
+        CustomerDisplaySettingsPanelState &panel = openPanel();
         panel.setDisplayEnabled(true);
         runTask(panel.saveAll());
         QCOMPARE(m_staffToasts.last(), (std::pair<QString, bool>{QStringLiteral("Màn hình phụ không khởi động được"), true}));
@@ -382,5 +382,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCustomerDisplayPanelState)
-#include "tst_customer_display_panel_state.moc"
+QTEST_MAIN(TestCustomerDisplaySettingsPanelState)
+#include "tst_customer_display_settings_panel_state.moc"

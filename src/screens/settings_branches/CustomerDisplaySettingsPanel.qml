@@ -12,7 +12,7 @@ import Tillora.Screens.SettingsBranches
 SettingsPanelScaffold {
     id: panel
     objectName: "customerDisplayPanel"
-    required property CustomerDisplayPanelState state
+    required property CustomerDisplaySettingsPanelState state
 
     title: L10n.t("Màn hình phụ")
     refreshAction: () => panel.state.reload()

@@ -1,4 +1,4 @@
-#include "customer_display_panel_state.h"
+#include "customer_display_settings_panel_state.h"
 
 #include "api_client.h"
 #include "l10n.h"
@@ -22,7 +22,7 @@ namespace {
 const QString kDisplayPreference = QStringLiteral("customer_display_enabled");
 }
 
-CustomerDisplayPanelState::CustomerDisplayPanelState(ApiService &api, AppShell &shell,
+CustomerDisplaySettingsPanelState::CustomerDisplaySettingsPanelState(ApiService &api, AppShell &shell,
                                                      CustomerDisplayController *display, LocalStore *store,
                                                      SecondScreen *screen, QObject *parent, Clock clock)
     : SettingsPanelState(parent),
@@ -37,7 +37,7 @@ CustomerDisplayPanelState::CustomerDisplayPanelState(ApiService &api, AppShell &
     setLoading(true);
 }
 
-QVariantList CustomerDisplayPanelState::secondsChoices() const
+QVariantList CustomerDisplaySettingsPanelState::secondsChoices() const
 {
     QVariantList out;
     const QList<int> &choices = CustomerDisplayRules::secondsChoices();
@@ -47,9 +47,9 @@ QVariantList CustomerDisplayPanelState::secondsChoices() const
     return out;
 }
 
-int CustomerDisplayPanelState::secondsIndex() const { return CustomerDisplayRules::secondsChoiceIndex(m_seconds); }
+int CustomerDisplaySettingsPanelState::secondsIndex() const { return CustomerDisplayRules::secondsChoiceIndex(m_seconds); }
 
-QVariantList CustomerDisplayPanelState::images() const
+QVariantList CustomerDisplaySettingsPanelState::images() const
 {
     QVariantList out;
     const QString server = m_api.baseUrl();
@@ -63,12 +63,12 @@ QVariantList CustomerDisplayPanelState::images() const
     return out;
 }
 
-QString CustomerDisplayPanelState::imageCountText() const
+QString CustomerDisplaySettingsPanelState::imageCountText() const
 {
     return QString::number(m_images.size()) + QLatin1Char('/') + QString::number(CustomerDisplayRules::kMaxImages);
 }
 
-void CustomerDisplayPanelState::setDisplayEnabled(bool on)
+void CustomerDisplaySettingsPanelState::setDisplayEnabled(bool on)
 {
     if (m_displayEnabled == on)
         return;
@@ -76,7 +76,7 @@ void CustomerDisplayPanelState::setDisplayEnabled(bool on)
     emit displayEnabledChanged();
 }
 
-void CustomerDisplayPanelState::chooseSeconds(int index)
+void CustomerDisplaySettingsPanelState::chooseSeconds(int index)
 {
     const QList<int> &choices = CustomerDisplayRules::secondsChoices();
     const qint64 seconds = index >= 0 && index < choices.size() ? choices.at(index) : CustomerDisplayRules::kDefaultSeconds;
@@ -86,13 +86,13 @@ void CustomerDisplayPanelState::chooseSeconds(int index)
     emit secondsChanged();
 }
 
-void CustomerDisplayPanelState::addImage()
+void CustomerDisplaySettingsPanelState::addImage()
 {
     if (!m_uploading && isOpen())
         launch(upload());
 }
 
-void CustomerDisplayPanelState::removeImage(int index)
+void CustomerDisplaySettingsPanelState::removeImage(int index)
 {
     if (index < 0 || index >= m_images.size())
         return;
@@ -100,15 +100,15 @@ void CustomerDisplayPanelState::removeImage(int index)
     emit imagesChanged();
 }
 
-void CustomerDisplayPanelState::save()
+void CustomerDisplaySettingsPanelState::save()
 {
     if (!m_saving && isOpen())
         launch(saveAll());
 }
 
-void CustomerDisplayPanelState::toast(const QString &text, bool error) { m_shell.messenger().toast(text, error); }
+void CustomerDisplaySettingsPanelState::toast(const QString &text, bool error) { m_shell.messenger().toast(text, error); }
 
-void CustomerDisplayPanelState::setUploading(bool uploading)
+void CustomerDisplaySettingsPanelState::setUploading(bool uploading)
 {
     if (m_uploading == uploading)
         return;
@@ -116,7 +116,7 @@ void CustomerDisplayPanelState::setUploading(bool uploading)
     emit uploadingChanged();
 }
 
-void CustomerDisplayPanelState::setSaving(bool saving)
+void CustomerDisplaySettingsPanelState::setSaving(bool saving)
 {
     if (m_saving == saving)
         return;
@@ -124,7 +124,7 @@ void CustomerDisplayPanelState::setSaving(bool saving)
     emit savingChanged();
 }
 
-QCoro::Task<> CustomerDisplayPanelState::load()
+QCoro::Task<> CustomerDisplaySettingsPanelState::load()
 {
     const auto ticket = begin(m_loadSlot);
     setLoading(true);
@@ -168,7 +168,7 @@ QCoro::Task<> CustomerDisplayPanelState::load()
     setLoading(false);
 }
 
-QCoro::Task<> CustomerDisplayPanelState::upload()
+QCoro::Task<> CustomerDisplaySettingsPanelState::upload()
 {
     if (m_uploading)
         co_return;
@@ -227,7 +227,7 @@ QCoro::Task<> CustomerDisplayPanelState::upload()
     emit imagesChanged();
 }
 
-QCoro::Task<> CustomerDisplayPanelState::saveAll()
+QCoro::Task<> CustomerDisplaySettingsPanelState::saveAll()
 {
     if (m_saving)
         co_return;

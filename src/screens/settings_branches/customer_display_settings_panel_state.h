@@ -19,7 +19,7 @@ class CustomerDisplayController;
 class LocalStore;
 class SecondScreen;
 
-class CustomerDisplayPanelState : public SettingsPanelState
+class CustomerDisplaySettingsPanelState : public SettingsPanelState
 {
     Q_OBJECT
     QML_ELEMENT
@@ -42,7 +42,7 @@ public:
 
     // `display` may be null (nothing to refresh); `store` null: the process-wide preferences;
     // `screen` null: the application's second window. `clock`: ms since the epoch for upload names.
-    CustomerDisplayPanelState(ApiService &api, AppShell &shell, CustomerDisplayController *display,
+    CustomerDisplaySettingsPanelState(ApiService &api, AppShell &shell, CustomerDisplayController *display,
                               LocalStore *store, SecondScreen *screen, QObject *parent = nullptr,
                               Clock clock = {});
 
