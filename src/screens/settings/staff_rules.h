@@ -30,6 +30,8 @@ QList<Json> mapEntries(const Json &value);
 RolePermMap rolePermMap(const Json &roles);
 // "owner" is "Admin"; the four built-in roles are translated; any other key is shown as it is.
 QString roleLabel(const QString &key);
+// The same, a role the store made shown with the label the roles list gives it.
+QString roleLabel(const QString &key, const QList<Json> &roles);
 // A role's own label, else its key.
 QString roleCardLabel(const Json &role);
 // Only the boolean true marks a role as the store's own (deletable) role.

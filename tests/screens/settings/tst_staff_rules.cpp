@@ -88,6 +88,10 @@ private Q_SLOTS:
         QCOMPARE(StaffRules::initialPerms(own, QStringLiteral("cashier"), catalog, roles), StaffRules::PermSet{"void"});
         QCOMPARE(StaffRules::initialPerms(none, QStringLiteral("cashier"), catalog, roles),
                  (StaffRules::PermSet{"sell", "pay"}));
+        // Every right taken away: the account opens empty, not with its role's defaults.
+        QCOMPARE(StaffRules::initialPerms(js(R"({"perms": [], "customized": true})"), QStringLiteral("cashier"), catalog,
+                                          roles),
+                 StaffRules::PermSet{});
         QCOMPARE(StaffRules::initialPerms(std::nullopt, QStringLiteral("ghost"), catalog, roles), StaffRules::PermSet{});
     }
 

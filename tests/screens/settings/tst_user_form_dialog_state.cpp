@@ -261,6 +261,58 @@ private Q_SLOTS:
         QVERIFY(!staffAccount(QStringLiteral("vy2")).is_null());
     }
 
+    // A PIN change whose reply was lost: a read-back cannot show the PIN, so the sheet says the
+    // outcome is unknown and stays; the next press sends the same request key and the server does the
+    // change once. The old PIN no longer signs in, the new one does.
+    void lostPinChangeStaysUnknown()
+    {
+        auto sheet = sheetFor(inputFor(QStringLiteral("thungan.lan")));
+        QSignalSpy finished(sheet.get(), &DialogState::finished);
+        sheet->editPin(QStringLiteral("9753"));
+        const QString path = QStringLiteral("/api/settings/users/u-thungan/update");
+        sandbox::script({{"method", "POST"}, {"path", path.toStdString()}, {"drop_reply", true}});
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        sheet->confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_staffToasts.isEmpty(), 15000);
+        QCOMPARE(m_staffToasts.last(),
+                 std::make_pair(QStringLiteral("Không rõ mã PIN mới đã được lưu chưa. Nhấn Lưu để gửi lại."), true));
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(!sheet->saving());
+
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        sheet->confirm();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished[0][0], QVariant(true));
+        const QList<Json> sent = sandbox::logged("POST", path);
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(!text(sent[0]["headers"]["idempotency-key"]).isEmpty());
+        QCOMPARE(sent[0]["headers"]["idempotency-key"], sent[1]["headers"]["idempotency-key"]);
+        const auto signIn = [](const char *pin) {
+            return sandbox::request("POST", QStringLiteral("/api/login"),
+                                    Json{{"username", "thungan.lan"}, {"pin", pin}, {"branch_id", "sala"}})
+                .status;
+        };
+        QCOMPARE(signIn("1357"), 401);
+        QCOMPARE(signIn("9753"), 200);
+    }
+
+    // An account whose every right was taken away opens empty, and a language change keeps it so.
+    void emptyRightsStayEmpty()
+    {
+        UserFormInput input = inputFor(QStringLiteral("thungan.lan"));
+        (*input.account)["perms"] = Json::array();
+        (*input.account)["customized"] = true;
+        auto sheet = sheetFor(input);
+        QVERIFY(sheet->editor()->selected().isEmpty());
+        QSignalSpy finished(sheet.get(), &DialogState::finished);
+        sheet->chooseLanguage(QStringLiteral("en"));
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        sheet->confirm();
+        QTRY_COMPARE(finished.size(), 1);
+        const Json body = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/settings/users/u-thungan/update"))[0]);
+        QCOMPARE(body["perms"], Json::array());
+    }
+
     // The signed-in manager edits her own language: the application follows at once.
     void ownLanguageFollows()
     {
