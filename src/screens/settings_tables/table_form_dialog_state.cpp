@@ -134,15 +134,21 @@ QCoro::Task<> TableFormDialogState::save()
     setSaving(true);
     QString failure;
     bool unknown = false;
+    // A create keeps its key while its outcome is unknown: a retry never makes a second table.
+    const QString requestKey = isEdit() ? QString() : m_createKey.forSend(body);
     try {
         if (isEdit()) {
             auto sent = m_api.settings().updateTable(idText(*m_table, "id"), body);
             co_await sent;
         } else {
-            auto sent = m_api.settings().createTable(body);
+            auto sent = m_api.settings().createTable(body, requestKey);
             co_await sent;
+            if (ticket)
+                m_createKey.answered();
         }
     } catch (const ApiException &e) {
+        if (ticket)
+            m_createKey.settle(e);
         static const QString prefix = QStringLiteral("Exception: ");
         failure = e.message.startsWith(prefix) ? e.message.mid(prefix.size()) : e.message;
         unknown = e.statusCode == 0;
