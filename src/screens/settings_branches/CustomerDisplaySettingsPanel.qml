@@ -23,7 +23,7 @@ SettingsPanelScaffold {
             iconName: "check"
             text: L10n.t("Lưu")
             busy: panel.state.saving
-            enabled: !panel.state.saving
+            enabled: panel.state.canSave
             onClicked: panel.state.save()
         }
     ]

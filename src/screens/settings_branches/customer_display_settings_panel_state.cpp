@@ -10,6 +10,7 @@
 #include "services/api_service.h"
 #include "services/client_log.h"
 #include "services/local_store.h"
+#include "services/save_guard.h"
 #include "settings_branches_rules.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
@@ -102,8 +103,13 @@ void CustomerDisplaySettingsPanelState::removeImage(int index)
 
 void CustomerDisplaySettingsPanelState::save()
 {
-    if (!m_saving && isOpen())
+    if (canSave() && isOpen())
         launch(saveAll());
+}
+
+bool CustomerDisplaySettingsPanelState::hasUnsavedWork() const
+{
+    return m_loaded && m_read != CustomerDisplayRules::saveBody(m_seconds, m_images)["customer_display"];
 }
 
 void CustomerDisplaySettingsPanelState::toast(const QString &text, bool error) { m_shell.messenger().toast(text, error); }
@@ -122,6 +128,7 @@ void CustomerDisplaySettingsPanelState::setSaving(bool saving)
         return;
     m_saving = saving;
     emit savingChanged();
+    emit canSaveChanged();
 }
 
 QCoro::Task<> CustomerDisplaySettingsPanelState::load()
@@ -165,7 +172,12 @@ QCoro::Task<> CustomerDisplaySettingsPanelState::load()
             emit imagesChanged();
         }
     }
+    m_read = CustomerDisplayRules::saveBody(m_seconds, m_images)["customer_display"];
     setLoading(false);
+    if (!m_loaded) {
+        m_loaded = true;
+        emit canSaveChanged();
+    }
 }
 
 QCoro::Task<> CustomerDisplaySettingsPanelState::upload()
@@ -234,7 +246,8 @@ QCoro::Task<> CustomerDisplaySettingsPanelState::saveAll()
     const auto ticket = begin(m_saveSlot);
     // What was shown when "Lưu" was pressed.
     const bool on = m_displayEnabled;
-    const Json body = CustomerDisplayRules::saveBody(m_seconds, m_images);
+    const Json edited = CustomerDisplayRules::saveBody(m_seconds, m_images)["customer_display"];
+    const SaveMerge::Changes changes = SaveMerge::diff(m_read, edited);
     setSaving(true);
     QString failure;
     try {
@@ -242,10 +255,36 @@ QCoro::Task<> CustomerDisplaySettingsPanelState::saveAll()
         co_await write;
         if (!ticket)
             co_return;
-        auto post = m_api.settings().saveAppSettings(body);
-        co_await post;
-        if (!ticket)
-            co_return;
+        if (!changes.empty()) {
+            // Read, merge, write: only the manager's changes go onto the server's copy as it is now.
+            auto read = m_api.settings().getAppSettings();
+            const Json settings = co_await read;
+            if (!ticket)
+                co_return;
+            Json fresh = settings.is_object() && settings.contains("customer_display")
+                             && settings.at("customer_display").is_object()
+                             ? settings.at("customer_display")
+                             : Json::object();
+            Json merged = SaveMerge::apply(std::move(fresh), changes);
+            Json body = Json::object();
+            body["customer_display"] = merged;
+            auto post = m_api.settings().saveAppSettings(std::move(body));
+            co_await post;
+            if (!ticket)
+                co_return;
+            // Show what the server now holds, another person's pictures included.
+            if (const auto show = CustomerDisplayRules::readSlideShow(merged)) {
+                if (show->secondsPerImage != m_seconds) {
+                    m_seconds = show->secondsPerImage;
+                    emit secondsChanged();
+                }
+                if (show->images != m_images) {
+                    m_images = show->images;
+                    emit imagesChanged();
+                }
+            }
+            m_read = CustomerDisplayRules::saveBody(m_seconds, m_images)["customer_display"];
+        }
         if (CustomerDisplayController *display = m_display.data()) {
             auto refresh = display->loadConfig();
             co_await refresh;
