@@ -526,15 +526,15 @@ QCoro::Task<> BillPaneState::cancelItem(CartItemPtr line)
     }
     QString reason = defaultReason();
     std::optional<QString> pin;
+    const bool made = isMade(*line);
+    const QString pinMessage = (made ? t(QStringLiteral("Xóa món ĐÃ chế biến")) : t(QStringLiteral("Hủy món")))
+        + u' ' + quoted(line->menuItem.name) + QStringLiteral(". ")
+        + (made ? t(QStringLiteral("Cần PIN người có quyền \"xóa món đã chế biến\"."))
+                : t(QStringLiteral("Cần PIN người có quyền hủy món.")));
     if (needsAuthorisation(*line)) {
-        const bool made = isMade(*line);
         const QString key = made ? QStringLiteral("void.made") : QStringLiteral("void");
         if (!m_session.hasPermission(key)) {
-            const QString message = (made ? t(QStringLiteral("Xóa món ĐÃ chế biến")) : t(QStringLiteral("Hủy món")))
-                + u' ' + quoted(line->menuItem.name) + QStringLiteral(". ")
-                + (made ? t(QStringLiteral("Cần PIN người có quyền \"xóa món đã chế biến\"."))
-                        : t(QStringLiteral("Cần PIN người có quyền hủy món.")));
-            auto askedPin = askManagerPin(message);
+            auto askedPin = askManagerPin(pinMessage);
             pin = co_await askedPin;
             if (!ticket || !pin)
                 co_return;
@@ -554,7 +554,25 @@ QCoro::Task<> BillPaneState::cancelItem(CartItemPtr line)
         m_cancelling.insert(l.get());
     auto request = m_pos.cancelCartItem(line, pin, reason);
     auto sent = sendCancel(only, std::move(request), t(QStringLiteral("Đã hủy món.")), t(QStringLiteral("Không hủy được món: ")));
-    co_await sent;
+    const bool pinNeeded = co_await sent;
+    if (!ticket || !pinNeeded || pin)
+        co_return;
+    // The server asks for a manager's PIN this till did not know it needed (the account's rights
+    // changed elsewhere): ask for it now, as the press would have.
+    auto askedPin = askManagerPin(pinMessage);
+    pin = co_await askedPin;
+    if (!ticket || !pin)
+        co_return;
+    const QString title = t(QStringLiteral("Lý do hủy món"));
+    auto askedReason = askReason(title, reason);
+    reason = co_await askedReason;
+    if (!ticket || cancelRuns(only))
+        co_return;
+    for (const CartItemPtr &l : std::as_const(only))
+        m_cancelling.insert(l.get());
+    auto again = m_pos.cancelCartItem(line, pin, reason);
+    auto resent = sendCancel(only, std::move(again), t(QStringLiteral("Đã hủy món.")), t(QStringLiteral("Không hủy được món: ")));
+    co_await resent;
 }
 
 bool BillPaneState::cancelRuns(const QList<CartItemPtr> &lines) const
@@ -563,10 +581,11 @@ bool BillPaneState::cancelRuns(const QList<CartItemPtr> &lines) const
 }
 
 // Sends a cancellation and says how it went; a refused one leaves the bill as it was.
-QCoro::Task<> BillPaneState::sendCancel(QList<CartItemPtr> lines, QCoro::Task<> request, QString done, QString failedPrefix)
+QCoro::Task<bool> BillPaneState::sendCancel(QList<CartItemPtr> lines, QCoro::Task<> request, QString done, QString failedPrefix)
 {
     const auto ticket = m_alive;
     bool refused = false;
+    bool pinNeeded = false;
     std::exception_ptr unexpected;
     try {
         co_await std::move(request);
@@ -574,7 +593,10 @@ QCoro::Task<> BillPaneState::sendCancel(QList<CartItemPtr> lines, QCoro::Task<> 
             toast(done);
     } catch (const ApiException &e) {
         if (ticket) {
-            toast(failedPrefix + t(cleanError(e.message)), true);
+            // Asked for a manager's PIN: the caller asks for it instead of showing a refusal.
+            pinNeeded = e.code == QLatin1String("manager_pin_required");
+            if (!pinNeeded)
+                toast(failedPrefix + t(cleanError(e.message)), true);
             refused = true;
         }
     } catch (const PosBusyError &e) {
@@ -590,8 +612,8 @@ QCoro::Task<> BillPaneState::sendCancel(QList<CartItemPtr> lines, QCoro::Task<> 
     }
     if (unexpected)
         std::rethrow_exception(unexpected);
-    if (!refused)
-        co_return;
+    if (!refused || pinNeeded)
+        co_return pinNeeded;
     // Refused for a state the till no longer shares (the kitchen started the line, another till
     // cancelled it), or the answer was lost: read the bill again, so the next try asks what the
     // server's state needs.
@@ -601,6 +623,7 @@ QCoro::Task<> BillPaneState::sendCancel(QList<CartItemPtr> lines, QCoro::Task<> 
     } catch (const std::exception &) {
         // The bill stays as it was; the failure is already shown.
     }
+    co_return false;
 }
 
 QCoro::Task<> BillPaneState::cancelComboGroup(CartItemPtr line)
