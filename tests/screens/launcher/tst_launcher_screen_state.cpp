@@ -113,9 +113,10 @@ private Q_SLOTS:
         QTest::newRow("kitchen at sala") << "bep.tuan" << "3690" << "sala"
                                          << QStringList{"essentials", "sales", "settings", "supply", "finance"}
                                          << "kds,pos,retail" << "settings,printing";
-        // q1 enables a set of its own: nothing of the supply group is in it.
+        // q1 enables a set of its own: nothing of the supply group is in it, and its switches turn
+        // retail and the kitchen display off.
         QTest::newRow("cashier at q1") << "thungan.vy" << "5173" << "q1"
-                                       << QStringList{"essentials", "sales", "settings", "finance"} << "pos,retail,kds"
+                                       << QStringList{"essentials", "sales", "settings", "finance"} << "pos"
                                        << "settings,printing";
     }
     void groupsAndTiles()
