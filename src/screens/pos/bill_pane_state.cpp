@@ -526,15 +526,18 @@ QCoro::Task<> BillPaneState::cancelItem(CartItemPtr line)
     }
     QString reason = defaultReason();
     std::optional<QString> pin;
-    const bool made = isMade(*line);
-    const QString pinMessage = (made ? t(QStringLiteral("Xóa món ĐÃ chế biến")) : t(QStringLiteral("Hủy món")))
-        + u' ' + quoted(line->menuItem.name) + QStringLiteral(". ")
-        + (made ? t(QStringLiteral("Cần PIN người có quyền \"xóa món đã chế biến\"."))
-                : t(QStringLiteral("Cần PIN người có quyền hủy món.")));
+    const auto pinMessage = [this](const CartItem &l) {
+        const bool made = isMade(l);
+        return (made ? t(QStringLiteral("Xóa món ĐÃ chế biến")) : t(QStringLiteral("Hủy món"))) + u' '
+            + quoted(l.menuItem.name) + QStringLiteral(". ")
+            + (made ? t(QStringLiteral("Cần PIN người có quyền \"xóa món đã chế biến\"."))
+                    : t(QStringLiteral("Cần PIN người có quyền hủy món.")));
+    };
     if (needsAuthorisation(*line)) {
+        const bool made = isMade(*line);
         const QString key = made ? QStringLiteral("void.made") : QStringLiteral("void");
         if (!m_session.hasPermission(key)) {
-            auto askedPin = askManagerPin(pinMessage);
+            auto askedPin = askManagerPin(pinMessage(*line));
             pin = co_await askedPin;
             if (!ticket || !pin)
                 co_return;
@@ -558,20 +561,29 @@ QCoro::Task<> BillPaneState::cancelItem(CartItemPtr line)
     if (!ticket || !pinNeeded || pin)
         co_return;
     // The server asks for a manager's PIN this till did not know it needed (the account's rights
-    // changed elsewhere): ask for it now, as the press would have.
-    auto askedPin = askManagerPin(pinMessage);
+    // changed elsewhere, or the kitchen started the line): ask for it now, for the line as the bill
+    // just read back shows it.
+    CartItemPtr fresh;
+    for (int row = 0; row < m_pos.cartCount(); ++row) {
+        if (m_pos.cartLine(row) && m_pos.cartLine(row)->id == line->id)
+            fresh = m_pos.cartLine(row);
+    }
+    if (!fresh)
+        co_return;
+    auto askedPin = askManagerPin(pinMessage(*fresh));
     pin = co_await askedPin;
     if (!ticket || !pin)
         co_return;
     const QString title = t(QStringLiteral("Lý do hủy món"));
     auto askedReason = askReason(title, reason);
     reason = co_await askedReason;
-    if (!ticket || cancelRuns(only))
+    QList<CartItemPtr> again;
+    again.append(fresh);
+    if (!ticket || cancelRuns(again) || refuseWhileSaving(again))
         co_return;
-    for (const CartItemPtr &l : std::as_const(only))
-        m_cancelling.insert(l.get());
-    auto again = m_pos.cancelCartItem(line, pin, reason);
-    auto resent = sendCancel(only, std::move(again), t(QStringLiteral("Đã hủy món.")), t(QStringLiteral("Không hủy được món: ")));
+    m_cancelling.insert(fresh.get());
+    auto resend = m_pos.cancelCartItem(fresh, pin, reason);
+    auto resent = sendCancel(again, std::move(resend), t(QStringLiteral("Đã hủy món.")), t(QStringLiteral("Không hủy được món: ")));
     co_await resent;
 }
 
@@ -612,8 +624,8 @@ QCoro::Task<bool> BillPaneState::sendCancel(QList<CartItemPtr> lines, QCoro::Tas
     }
     if (unexpected)
         std::rethrow_exception(unexpected);
-    if (!refused || pinNeeded)
-        co_return pinNeeded;
+    if (!refused)
+        co_return false;
     // Refused for a state the till no longer shares (the kitchen started the line, another till
     // cancelled it), or the answer was lost: read the bill again, so the next try asks what the
     // server's state needs.
@@ -623,7 +635,7 @@ QCoro::Task<bool> BillPaneState::sendCancel(QList<CartItemPtr> lines, QCoro::Tas
     } catch (const std::exception &) {
         // The bill stays as it was; the failure is already shown.
     }
-    co_return false;
+    co_return pinNeeded;
 }
 
 QCoro::Task<> BillPaneState::cancelComboGroup(CartItemPtr line)
