@@ -90,6 +90,13 @@ private Q_SLOTS:
         // The admin role holds "*": every right, not "1 quyền".
         QCOMPARE(panel.roleCards()[1].toMap().value("summary").toString(), QStringLiteral("Toàn quyền"));
         QCOMPARE(panel.roleCards()[3].toMap().value("summary").toString(), QStringLiteral("8 quyền"));
+
+        // Every right the server uses has its group: none is left in "Khác".
+        QStringList groups;
+        for (const StaffRules::PermissionGroup &g : StaffRules::groupCatalog(panel.catalog()))
+            groups << g.label;
+        QVERIFY2(!groups.contains(QStringLiteral("Khác")), qPrintable(groups.join(u',')));
+        QCOMPARE(groups, (QStringList{"Bán hàng", "Bếp & online", "Kho & thực đơn", "Tài chính", "Báo cáo", "Cài đặt"}));
     }
 
     // Rows and cards from odd server values: "custom" only as true, "active" only as asFlag reads it.
