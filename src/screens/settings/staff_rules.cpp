@@ -312,6 +312,41 @@ bool newPinValid(const QString &pin)
     return fourDigits.match(pin.trimmed()).hasMatch();
 }
 
+PermSet mergePerms(const PermSet &opened, const PermSet &edited, const PermSet &fresh)
+{
+    PermSet out = fresh;
+    for (const QString &p : edited) {
+        if (!opened.contains(p))
+            out.insert(p);
+    }
+    for (const QString &p : opened) {
+        if (!edited.contains(p))
+            out.remove(p);
+    }
+    return out;
+}
+
+UserDraft mergeDraft(const UserDraft &opened, const UserDraft &edited, const Json &fresh)
+{
+    UserDraft out = edited;
+    const auto pick = [&fresh](const QString &mine, const QString &was, const char *key) {
+        return mine != was ? mine : staffFieldText(fresh, key);
+    };
+    out.name = pick(edited.name, opened.name, "name");
+    out.avatar = pick(edited.avatar, opened.avatar, "avatar");
+    out.role = pick(edited.role, opened.role, "role");
+    out.lang = pick(edited.lang, opened.lang, "lang");
+    // Not switched here: not sent, so the server keeps whatever it holds now.
+    if (edited.active == opened.active)
+        out.active = std::nullopt;
+    if (edited.role == opened.role) {
+        const auto it = fresh.find("perms");
+        const QStringList held = it == fresh.end() ? QStringList() : stringList(*it);
+        out.perms = mergePerms(opened.perms, edited.perms, PermSet(held.cbegin(), held.cend()));
+    }
+    return out;
+}
+
 Json userBody(const UserDraft &draft, const QList<Json> &catalog, const QString &securityPin)
 {
     Json body = Json::object();

@@ -93,6 +93,14 @@ struct PermissionGroup {
 // The catalog by the fixed groups, report.* in "Báo cáo", everything else sorted into "Khác"; empty
 // groups left out.
 QList<PermissionGroup> groupCatalog(const QList<Json> &catalog);
+
+// Another person's change kept: the set read now (`fresh`) with what this person added to and took
+// from the set he opened.
+PermSet mergePerms(const PermSet &opened, const PermSet &edited, const PermSet &fresh);
+// An account edit laid onto the account as the server holds it now: a field the person left as he
+// opened it takes the fresh value ("active" is then left out, the server keeps its own); the rights
+// merge as above, unless he changed the role (its defaults replace them).
+UserDraft mergeDraft(const UserDraft &opened, const UserDraft &edited, const Json &fresh);
 // The built-in label of a key (Vietnamese source text), else the entry's label, else the key.
 QString permissionLabel(const Json &entry);
 

@@ -146,5 +146,8 @@ private:
     PermissionEditorState *m_editor = nullptr;
     RequestSlot m_saveSlot;
     RequestKey m_saveKey{QStringLiteral("rk_user_")};
+    // The account as the sheet opened it: an edit lays only what this manager changed onto the account
+    // as the server holds it at the save.
+    StaffRules::UserDraft m_opened;
     RequestSlot m_uploadSlot;
 };

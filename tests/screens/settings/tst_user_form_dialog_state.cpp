@@ -164,7 +164,8 @@ private Q_SLOTS:
     }
 
     // Editing: no PIN typed sends none; the unknown role stays; "active" not understood is left out
-    // until switched; a role change replaces the account's own permissions with the role's.
+    // until switched; rights not touched are the server's as they are at the save (the sheet's copy
+    // here is older); a role change replaces the account's own permissions with the role's.
     void editKeepsWhatItDidNotTouch()
     {
         UserFormInput input = inputFor(QStringLiteral("thungan.lan"));
@@ -180,7 +181,8 @@ private Q_SLOTS:
         Json body = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/settings/users/u-thungan/update"))[0]);
         QVERIFY(!body.contains("pin"));
         QVERIFY(!body.contains("active"));
-        QCOMPARE(body["perms"], js(R"(["pos.sell", "void"])"));
+        QCOMPARE(body["perms"], js(R"(["cash.drawer", "invoice", "pos.discount", "pos.sell", "refund", "shift.close",
+            "shift.open", "void"])"));
         QCOMPARE(staffAccount(QStringLiteral("thungan.lan"))["active"], Json(true));
 
         sandbox::clearRequests();
@@ -296,12 +298,40 @@ private Q_SLOTS:
         QCOMPARE(signIn("9753"), 200);
     }
 
+    // Two managers meet on one account: this sheet renames Lan while another manager takes "void"
+    // from her. Both changes survive the save.
+    void anotherManagersChangeSurvives()
+    {
+        auto sheet = sheetFor(inputFor(QStringLiteral("thungan.lan")));
+        Json other = staffAccount(QStringLiteral("thungan.lan"));
+        Json perms = Json::array();
+        for (const Json &p : other["perms"]) {
+            if (p != "void")
+                perms.push_back(p);
+        }
+        Json body = {{"name", other["name"]}, {"username", other["username"]}, {"avatar", ""}, {"role", "cashier"},
+                     {"lang", "vi"}, {"perms", perms}, {"security_pin", "8642"}};
+        runTask(m_api->settings().updateSettingsUser(QStringLiteral("u-thungan"), body));
+        sheet->setName(QStringLiteral("Nguyễn Thị Lan Anh"));
+        QSignalSpy finished(sheet.get(), &DialogState::finished);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        sheet->confirm();
+        QTRY_COMPARE(finished.size(), 1);
+        const Json now = staffAccount(QStringLiteral("thungan.lan"));
+        QCOMPARE(now["name"], Json("Nguyễn Thị Lan Anh"));
+        QVERIFY(now["perms"].dump().find("\"void\"") == std::string::npos);
+        QVERIFY(now["perms"].dump().find("cash.drawer") != std::string::npos);
+    }
+
     // An account whose every right was taken away opens empty, and a language change keeps it so.
     void emptyRightsStayEmpty()
     {
+        const Json lan = staffAccount(QStringLiteral("thungan.lan"));
+        runTask(m_api->settings().updateSettingsUser(QStringLiteral("u-thungan"),
+            Json{{"name", lan["name"]}, {"username", lan["username"]}, {"avatar", ""}, {"role", "cashier"},
+                 {"lang", "vi"}, {"perms", Json::array()}, {"security_pin", "8642"}}));
         UserFormInput input = inputFor(QStringLiteral("thungan.lan"));
-        (*input.account)["perms"] = Json::array();
-        (*input.account)["customized"] = true;
+        QCOMPARE((*input.account)["customized"], Json(true));
         auto sheet = sheetFor(input);
         QVERIFY(sheet->editor()->selected().isEmpty());
         QSignalSpy finished(sheet.get(), &DialogState::finished);

@@ -215,8 +215,9 @@ private Q_SLOTS:
         QCOMPARE(panelRowOf(panel.users(), QStringLiteral("phucvu.minh")), -1);
     }
 
-    // The panel reloads while an account sheet is open (another till changed the list): the sheet
-    // keeps what it shows and saves exactly that.
+    // The panel reloads while an account sheet is open (another till changed the waiters' defaults):
+    // the sheet keeps what it shows, and its save keeps the other manager's change (the right the
+    // role gave the account since) along with its own.
     void reloadWhileTheSheetIsOpen()
     {
         UsersPanelState &panel = openPanel();
@@ -243,7 +244,7 @@ private Q_SLOTS:
         QTRY_COMPARE(finished.size(), 1);
         const Json body = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/settings/users/u-phucvu/update"))[0]);
         QCOMPARE(body["name"], Json("Lê Văn Minh Anh"));
-        QCOMPARE(body["perms"], js(R"(["pos.sell"])"));
+        QCOMPARE(body["perms"], js(R"(["pos.sell", "void"])"));
     }
 
     void roleCommands()
@@ -385,6 +386,26 @@ private Q_SLOTS:
             QCOMPARE(change == QLatin1String("lock") ? now["active"] : now["role"],
                      change == QLatin1String("lock") ? Json(false) : Json("cashier"));
         }
+    }
+
+    // Two managers meet on the waiters' role: another one gives it "void" after this sheet opened;
+    // this one adds the discount. The role ends with both.
+    void roleSheetKeepsAnotherManagersChange()
+    {
+        UsersPanelState &panel = openPanel();
+        RolePermissionDialogState sheet(*m_api, *m_shell, QStringLiteral("waiter"), panel.catalog(),
+                                        panel.rolePerms().value(QStringLiteral("waiter")));
+        runTask(m_api->settings().setRolePermissionsWithPin(QStringLiteral("waiter"),
+                                                            {QStringLiteral("pos.sell"), QStringLiteral("void")},
+                                                            QStringLiteral("8642")));
+        sheet.editor()->toggle(QStringLiteral("pos.discount"));
+        QSignalSpy finished(&sheet, &DialogState::finished);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        sheet.confirm();
+        QTRY_COMPARE(finished.size(), 1);
+        panel.reload();
+        QTRY_VERIFY(!panel.loading());
+        QCOMPARE(panel.rolePerms().value(QStringLiteral("waiter")), (StaffRules::PermSet{"pos.sell", "void", "pos.discount"}));
     }
 
     // The role sheet: a refused save keeps it open with the selection; a lost reply is read back.
