@@ -37,6 +37,7 @@ BranchFormDialogState::BranchFormDialogState(ApiService &api, std::optional<Json
                                              m_wardCode, m_provinceCode, this);
     m_addressFields->setLabel(t(QStringLiteral("Địa chỉ")));
     noteAddressOpened();
+    m_opened = body();
     if (!m_addressFields->bookLoaded()) {
         // The opening split runs right after the book arrives: note the parts once it has.
         connect(m_addressFields, &AddressFieldsState::bookChanged, this, &BranchFormDialogState::noteAddressOpened,
@@ -145,6 +146,23 @@ Json BranchFormDialogState::body() const
     draft.retail = m_retail;
     draft.kds = m_kds;
     Json body = BranchRules::branchBody(draft);
+    if (isEdit() && m_opened.is_object()) {
+        for (const char *key : {"name", "code", "active"}) {
+            if (body.contains(key) && m_opened.contains(key) && body.at(key) == m_opened.at(key))
+                body.erase(key);
+        }
+        // Only the switches changed here; the server keeps the others.
+        Json modules = Json::object();
+        const Json &was = m_opened.contains("sales_modules") ? m_opened.at("sales_modules") : Json::object();
+        for (auto it = body["sales_modules"].begin(); it != body["sales_modules"].end(); ++it) {
+            if (!was.contains(it.key()) || was.at(it.key()) != it.value())
+                modules[it.key()] = it.value();
+        }
+        if (modules.empty())
+            body.erase("sales_modules");
+        else
+            body["sales_modules"] = modules;
+    }
     if (isEdit()) {
         // Only the address parts the manager changed; the server keeps the others as stored.
         static const char *const keys[] = {"address", "address_detail", "address_ward", "address_province",

@@ -113,6 +113,9 @@ private:
     // The address parts as the sheet opened them (after the opening split): an edit sends only the
     // parts the manager changed, so a split that could not read a stored line never overwrites it.
     QStringList m_addressOpened;
+    // The rest as the sheet opened it: an edit sends only what the manager changed, so another
+    // manager's change of the other fields (a module switch) is not undone.
+    Json m_opened;
     RequestSlot m_saveSlot;
     RequestKey m_saveKey{QStringLiteral("rk_branch_")};
 };

@@ -159,8 +159,11 @@ private Q_SLOTS:
         QFETCH(QList<bool>, opened);
         auto f = form(stored.isEmpty() ? std::nullopt : std::optional<Json>(Json::parse(stored.toStdString())));
         QCOMPARE((QList<bool>{f->fnb(), f->retail(), f->kds(), f->property("kdsEnabled").toBool()}), opened);
-        // Opened as stored, saved as stored.
-        QCOMPARE(f->body()["sales_modules"], (Json{{"fnb", opened[0]}, {"retail", opened[1]}, {"kds", opened[2]}}));
+        // Opened as stored: a new branch sends them all, an edit none (the server keeps them).
+        if (stored.isEmpty())
+            QCOMPARE(f->body()["sales_modules"], (Json{{"fnb", opened[0]}, {"retail", opened[1]}, {"kds", opened[2]}}));
+        else
+            QVERIFY(!f->body().contains("sales_modules"));
 
         QSignalSpy changed(f.get(), &BranchFormDialogState::modulesChanged);
         f->setFnb(true);
@@ -176,8 +179,33 @@ private Q_SLOTS:
         f->setKds(true);
         QVERIFY(f->kds());
         f->setRetail(false);
-        QCOMPARE(f->body()["sales_modules"], (Json{{"fnb", true}, {"retail", false}, {"kds", true}}));
+        // An edit sends only the switches changed from what it opened.
+        Json expected = Json::object();
+        const Json now = {{"fnb", true}, {"retail", false}, {"kds", true}};
+        const QList<bool> was{opened[0], opened[1], opened[2]};
+        int i = 0;
+        for (auto it = now.begin(); it != now.end(); ++it, ++i) {
+            if (stored.isEmpty() || it.value().get<bool>() != was[i])
+                expected[it.key()] = it.value();
+        }
+        QCOMPARE(f->body()["sales_modules"], expected);
         QVERIFY(changed.count() >= 4);
+    }
+
+    // Two managers: another one switches Sala's kitchen display off after this sheet opened; this
+    // one renames the branch. Both hold: the sheet sends only the name.
+    void anotherManagersSwitchSurvives()
+    {
+        auto f = form(serverBranch(*m_api, "sala"));
+        runTask(m_api->settings().updateBranch(QStringLiteral("sala"), Json{{"sales_modules", {{"kds", false}}}}));
+        f->name()->setText(QStringLiteral("Tillora Sala"));
+        runTask(f->save());
+        QVERIFY(f->done());
+        const Json sent = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/settings/branches/sala/update")).last());
+        QCOMPARE(testjson::keysOf(sent), QStringList{"name"});
+        const Json now = serverBranch(*m_api, "sala");
+        QCOMPARE(now["name"], "Tillora Sala");
+        QCOMPARE(now["sales_modules"]["kds"], false);
     }
 
     // A new branch: a blank name is refused before anything is sent; the body carries no PIN, its texts
