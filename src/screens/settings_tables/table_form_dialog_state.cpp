@@ -129,6 +129,15 @@ QCoro::Task<> TableFormDialogState::save()
     body["zone"] = zone.toStdString();
     body["code"] = code.toStdString();
     body["seats"] = *seats;
+    if (isEdit()) {
+        // Only what the manager changed: the server keeps the rest as another manager may have left it.
+        if (zone == idText(*m_table, "zone").trimmed())
+            body.erase("zone");
+        if (code == idText(*m_table, "code").trimmed())
+            body.erase("code");
+        if (m_table->contains("seats") && m_table->at("seats").is_number_integer() && m_table->at("seats").get<int>() == *seats)
+            body.erase("seats");
+    }
     body["security_pin"] = pin->toStdString();
     setErrorText(QString());
     setSaving(true);
