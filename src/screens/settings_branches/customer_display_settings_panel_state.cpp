@@ -109,7 +109,9 @@ void CustomerDisplaySettingsPanelState::save()
 
 bool CustomerDisplaySettingsPanelState::hasUnsavedWork() const
 {
-    return m_loaded && m_read != CustomerDisplayRules::saveBody(m_seconds, m_images)["customer_display"];
+    return m_loaded
+        && (m_displayEnabled != m_enabledRead
+            || m_read != CustomerDisplayRules::saveBody(m_seconds, m_images)["customer_display"]);
 }
 
 void CustomerDisplaySettingsPanelState::toast(const QString &text, bool error) { m_shell.messenger().toast(text, error); }
@@ -173,6 +175,7 @@ QCoro::Task<> CustomerDisplaySettingsPanelState::load()
         }
     }
     m_read = CustomerDisplayRules::saveBody(m_seconds, m_images)["customer_display"];
+    m_enabledRead = m_displayEnabled;
     setLoading(false);
     if (!m_loaded) {
         m_loaded = true;
@@ -255,6 +258,7 @@ QCoro::Task<> CustomerDisplaySettingsPanelState::saveAll()
         co_await write;
         if (!ticket)
             co_return;
+        m_enabledRead = on;
         if (!changes.empty()) {
             // Read, merge, write: only the manager's changes go onto the server's copy as it is now.
             auto read = m_api.settings().getAppSettings();

@@ -100,6 +100,7 @@ private:
     bool m_uploading = false;
     bool m_saving = false;
     bool m_loaded = false;
+    bool m_enabledRead = false; // the switch as last read or saved
     // The slideshow as it was read: a save sends only what the manager changed since, laid onto a
     // fresh read, so another person's pictures or seconds survive it.
     Json m_read;

@@ -327,7 +327,9 @@ private Q_SLOTS:
         runTask(m_api->settings().saveAppSettings(
             Json{{"customer_display", {{"enabled", true}, {"secondsPerImage", 60}, {"images", displayPanelImages(2)}}}}));
         CustomerDisplaySettingsPanelState &panel = openPanel();
+        QVERIFY(!panel.hasUnsavedWork());
         panel.setDisplayEnabled(true);
+        QVERIFY(panel.hasUnsavedWork()); // the switch alone is work to save
         panel.chooseSeconds(0); // 15 s
         sandbox::clearRequests();
         QSignalSpy saving(&panel, &CustomerDisplaySettingsPanelState::savingChanged);
