@@ -645,7 +645,9 @@ class Pos {
     if (!needing.length) return;
     const perm = needing.some((l) => MADE.has(l.status)) ? 'void.made' : 'void';
     if (can(user, perm)) return;
-    if (pin === undefined || pin === null || pin === '') fail(403, perm === 'void.made' ? 'Cần PIN người có quyền xóa món đã chế biến' : 'Cần PIN người có quyền hủy món');
+    if (pin === undefined || pin === null || pin === '') {
+      fail(403, perm === 'void.made' ? 'Cần PIN người có quyền xóa món đã chế biến' : 'Cần PIN người có quyền hủy món', { code: 'manager_pin_required' });
+    }
     if (!this.pinHolder(branchId, pin, perm)) fail(403, 'Mã PIN không đúng hoặc không có quyền hủy món');
   }
 

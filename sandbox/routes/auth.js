@@ -4,6 +4,9 @@
 const crypto = require('crypto');
 const { sendError, branchOf } = require('../lib/http_util');
 
+// The branch's module switches (settings, branches) and the modules each one governs.
+const SWITCHED = { pos: 'fnb', ipad: 'fnb', retail: 'retail', kds: 'kds' };
+
 // An administrator still signing in with this PIN is told to change it.
 const DEFAULT_ADMIN_PIN = '1234';
 
@@ -98,10 +101,15 @@ function register(router, ctx) {
     res.json(users().filter((u) => !branchId || inBranch(u, branchId)).map(publicUser));
   });
 
+  // The branch's modules: its own list when it has one, less the selling modules its switches turn
+  // off, so a switch in the branch settings reaches every till of the branch.
   router.get('/modules', requireAuth, (req, res) => {
     const catalogue = state.data.modules || { groups: [], modules: [] };
     const enabled = (catalogue.branch_modules || {})[branchOf(req)];
-    const modules = Array.isArray(enabled) ? catalogue.modules.filter((m) => enabled.includes(m.key)) : catalogue.modules;
+    const branch = (state.data.branches || []).find((b) => b.id === branchOf(req));
+    const switches = (branch && branch.sales_modules) || {};
+    const modules = catalogue.modules.filter((m) => (!Array.isArray(enabled) || enabled.includes(m.key))
+      && !(SWITCHED[m.key] && switches[SWITCHED[m.key]] === false));
     res.json({ groups: catalogue.groups, modules });
   });
 }

@@ -81,7 +81,7 @@ function register(router, ctx) {
     for (let n = 2; branches().some((b) => b.id === id); n += 1) id = `${base}-${n}`;
     const branch = { id, ...fields };
     state.data.branches = [...branches(), branch];
-    pos.emitAll('settings:updated', { keys: ['branches'] });
+    pos.emitAll('settings:updated', { keys: ['branches', 'sales_modules'] });
     res.json(branch);
   });
 
@@ -91,8 +91,11 @@ function register(router, ctx) {
     if (!branch) fail(404, 'Không tìm thấy chi nhánh');
     const fields = branchFields(bodyOf(req), branch);
     if (fields.code !== undefined && codeTaken(fields.code, branch)) fail(409, `Mã chi nhánh "${fields.code}" đã có`);
+    const switched = fields.sales_modules !== undefined
+      && JSON.stringify(fields.sales_modules) !== JSON.stringify(branch.sales_modules || {});
     Object.assign(branch, fields);
-    pos.emitAll('settings:updated', { keys: ['branches'] });
+    // The tills reload their modules on "sales_modules": a switch reaches every device of the branch.
+    pos.emitAll('settings:updated', { keys: switched ? ['branches', 'sales_modules'] : ['branches'] });
     res.json(branch);
   });
 

@@ -34,7 +34,7 @@ function inBranch(user, branchId) {
 const sameSet = (a, b) => a.length === b.length && [...a].sort().join('\n') === [...b].sort().join('\n');
 
 function register(router, ctx) {
-  const { state, staff } = ctx;
+  const { state, staff, pos } = ctx;
   const users = () => state.data.users || [];
   const permissions = () => state.data.permissions || { catalog: [], roles: [] };
   const roles = () => permissions().roles;
@@ -66,6 +66,25 @@ function register(router, ctx) {
     const added = after.filter((p) => !before.includes(p));
     const beyond = added.filter((p) => !can(approver, p));
     if (beyond.length) fail(403, `Người duyệt không có quyền ${beyond.join(', ')} nên không thể cấp`);
+  };
+  // The mirror of the grant rule: nobody changes an account or a role holding a right he lacks.
+  const checkHolds = (approver, holder, what) => {
+    const lacking = (holder.perms || []).filter((p) => !can(approver, p));
+    if (holder.role === 'owner' && !can(approver, '*')) lacking.unshift('*');
+    if (lacking.length) fail(403, `Người duyệt không có quyền ${[...new Set(lacking)].join(', ')} nên không thể sửa ${what}`);
+  };
+  // The branches an account works in: a PIN must name one person in each of them.
+  const branchesOf = (user) => {
+    if (user.branch_access === 'all') return (state.data.branches || []).map((b) => b.id);
+    return Array.isArray(user.branch_ids) ? user.branch_ids : [user.branch_id];
+  };
+  const pinTaken = (pin, account) => {
+    const where = branchesOf(account);
+    return users().some((u) => u.id !== account.id && u.pin === pin && where.some((b) => inBranch(u, b)));
+  };
+  // Tills of these accounts read their rights again, so their buttons follow at once.
+  const rightsChanged = (ids) => {
+    if (ids.length && pos) pos.emitAll('staff:rights_changed', { user_ids: ids });
   };
   const permsOf = (body) => {
     const perms = textList(body, 'perms');
@@ -122,7 +141,7 @@ function register(router, ctx) {
     const approver = approverOf(req, STAFF_RIGHTS, 'quản lý nhân viên');
     guardOwner(approver, fields, null);
     checkGrant(approver, [], fields.perms);
-    if (users().some((u) => u.pin === fields.pin && inBranch(u, req.branchId))) fail(409, 'Mã PIN đã được nhân viên khác dùng');
+    if (pinTaken(fields.pin, { branch_ids: [req.branchId], branch_access: 'list' })) fail(409, 'Mã PIN đã được nhân viên khác dùng');
     const user = {
       id: `u-${crypto.randomBytes(4).toString('hex')}`,
       username: fields.username,
@@ -147,16 +166,17 @@ function register(router, ctx) {
     const fields = accountFields(req, user);
     const approver = approverOf(req, STAFF_RIGHTS, 'quản lý nhân viên');
     guardOwner(approver, fields, user);
+    checkHolds(approver, user, 'tài khoản này');
     checkGrant(approver, user.perms || [], fields.perms);
-    if (fields.pin && users().some((u) => u !== user && u.pin === fields.pin && inBranch(u, req.branchId))) {
-      fail(409, 'Mã PIN đã được nhân viên khác dùng');
-    }
+    if (fields.pin && pinTaken(fields.pin, user)) fail(409, 'Mã PIN đã được nhân viên khác dùng');
+    const rightsMoved = !sameSet(user.perms || [], fields.perms) || user.role !== fields.role;
     Object.assign(user, { name: fields.name, role: fields.role, lang: fields.lang, avatar: fields.avatar, perms: fields.perms });
     if (fields.pin) user.pin = fields.pin;
     if (fields.active !== undefined) user.active = fields.active;
     if (user.active === false) {
       for (const [token, s] of state.sessions) if (s.userId === user.id) state.sessions.delete(token);
     }
+    if (rightsMoved) rightsChanged([user.id]);
     res.json(view(user));
   });
 
@@ -164,8 +184,9 @@ function register(router, ctx) {
     const index = users().findIndex((u) => u.id === req.params.id);
     if (index < 0) fail(404, 'Không tìm thấy nhân viên');
     const user = users()[index];
-    approverOf(req, STAFF_RIGHTS, 'xóa nhân viên');
+    const approver = approverOf(req, STAFF_RIGHTS, 'xóa nhân viên');
     if (user.role === 'owner') fail(403, 'Không thể xóa tài khoản Admin');
+    checkHolds(approver, user, 'tài khoản này');
     users().splice(index, 1);
     for (const [token, s] of state.sessions) if (s.userId === user.id) state.sessions.delete(token);
     res.json({ ok: true });
@@ -210,8 +231,9 @@ function register(router, ctx) {
   router.delete('/settings/roles/:key', staff, (req, res) => {
     const role = roleOf(req.params.key);
     if (!role) fail(404, 'Không tìm thấy vai trò');
-    approverOf(req, ROLE_RIGHTS, 'quản lý vai trò');
+    const approver = approverOf(req, ROLE_RIGHTS, 'quản lý vai trò');
     if (role.custom !== true) fail(403, 'Vai trò mặc định không xóa được');
+    checkHolds(approver, role, 'vai trò này');
     const holders = users().filter((u) => u.role === role.key).length;
     if (holders) fail(409, `Vai trò đang được ${holders} nhân viên dùng`);
     permissions().roles = roles().filter((r) => r !== role);
@@ -224,12 +246,18 @@ function register(router, ctx) {
     const perms = permsOf(bodyOf(req));
     const approver = approverOf(req, ROLE_RIGHTS, 'quản lý vai trò');
     if (role.key === 'owner') fail(403, 'Admin luôn có toàn quyền');
+    checkHolds(approver, role, 'vai trò này');
     checkGrant(approver, role.perms || [], perms);
     // Accounts following the role take the new defaults; accounts with their own set keep it.
+    const moved = [];
     for (const user of users()) {
-      if (user.role === role.key && !customized(user)) user.perms = [...perms];
+      if (user.role === role.key && !customized(user)) {
+        user.perms = [...perms];
+        moved.push(user.id);
+      }
     }
     role.perms = perms;
+    rightsChanged(moved);
     res.json({ ok: true, role });
   });
 }

@@ -93,11 +93,13 @@ function register(router, ctx) {
   // ---- tables
 
   // {"zone" (a zone's name; a new name makes the zone), "code", "seats"}: checked in full first.
+  // An update keeps what its body leaves out, so a save changes only what the manager changed.
   const tableFields = (req, existing) => {
     const body = bodyOf(req);
-    const zone = text(body, 'zone', { required: true, allowEmpty: false, max: 60 }).trim();
-    const code = text(body, 'code', { required: true, allowEmpty: false, max: 20 }).trim();
-    const seats = body.seats;
+    const kept = (key) => existing && body[key] === undefined;
+    const zone = kept('zone') ? existing.zone : text(body, 'zone', { required: true, allowEmpty: false, max: 60 }).trim();
+    const code = kept('code') ? existing.code : text(body, 'code', { required: true, allowEmpty: false, max: 20 }).trim();
+    const seats = kept('seats') ? existing.seats : body.seats;
     if (typeof seats !== 'number' || !Number.isInteger(seats) || seats < 0 || seats > MAX_SEATS) {
       fail(400, `Số chỗ ngồi phải là số nguyên từ 0 đến ${MAX_SEATS}`);
     }

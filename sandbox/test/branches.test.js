@@ -159,3 +159,55 @@ test('customer display: the slideshow is checked, pictures are images only and s
   r = await call('GET', '/api/settings/customer-display', undefined, { branch: '' });
   assert.deepEqual(r.data, slideshow);
 });
+
+// The branch's module switches are the modules its tills serve: a switch turned off takes the module
+// from every till of the branch and is announced under the key the tills reload on.
+test('module switches: served to the branch\'s tills and announced', async (t) => {
+  const { io } = require('socket.io-client');
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = branchesClient(base);
+  const manager = await login('8642', 'quanly.hoa');
+  const cashier = await login('1357', 'thungan.lan');
+  const socket = io(base, { auth: { branch: 'sala', token: cashier.token, device: 'pos' }, transports: ['websocket'], reconnection: false });
+  t.after(() => socket.close());
+  const heard = [];
+  socket.on('settings:updated', (p) => heard.push(p.keys));
+  await new Promise((resolve, reject) => { socket.once('connect', resolve); socket.once('connect_error', reject); });
+  const keys = async (who) => (await call('GET', '/api/modules', undefined, who)).data.modules.map((m) => m.key);
+
+  assert.ok((await keys(cashier)).includes('retail'));
+  // Quận 1 sells no retail and has no kitchen display: its switches say so.
+  const q1 = await keys(await login('5173', 'thungan.vy', 'q1'));
+  assert.ok(q1.includes('pos') && !q1.includes('retail') && !q1.includes('kds'), q1.join());
+
+  let r = await call('POST', '/api/settings/branches/sala/update', { name: 'Tillora Sala Thủ Đức' }, manager);
+  assert.equal(r.status, 200);
+  r = await call('POST', '/api/settings/branches/sala/update', { sales_modules: { retail: false } }, manager);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  const now = await keys(cashier);
+  assert.ok(!now.includes('retail') && now.includes('pos') && now.includes('kds'), now.join());
+  await new Promise((resolve, reject) => {
+    const poll = setInterval(() => { if (heard.length >= 2) { clearInterval(poll); clearTimeout(timer); resolve(); } }, 10);
+    const timer = setTimeout(() => { clearInterval(poll); reject(new Error(`heard ${JSON.stringify(heard)}`)); }, 3000);
+  });
+  assert.deepEqual(heard, [['branches'], ['branches', 'sales_modules']]);
+});
+
+test('a branch create retried with its request key makes one branch', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = branchesClient(base);
+  const manager = await login('8642', 'quanly.hoa');
+  const send = () => fetch(`${base}/api/settings/branches`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json', 'x-auth-token': manager.token, 'x-branch-id': 'sala', 'idempotency-key': 'rk-branch-1' },
+    body: JSON.stringify(newBranch({ code: '' })),
+  });
+  const [first, second] = await Promise.all([send(), send()]);
+  assert.equal(first.status, 200);
+  assert.equal(second.status, 200);
+  assert.deepEqual(await first.json(), await second.json());
+  const r = await call('GET', '/api/settings/branches', undefined, manager);
+  assert.equal(r.data.filter((b) => b.name === 'Tillora Thảo Điền').length, 1);
+});

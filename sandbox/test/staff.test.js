@@ -240,3 +240,128 @@ test('avatar upload: image types only, at most 20 MiB, served back', async (t) =
   const small = log.find((e) => e.path === '/api/settings/users/avatar-upload');
   assert.equal(small.json.data, png.toString('base64'));
 });
+
+// Who may change whom: approver (by PIN) × target × change. Nobody changes an account or a role that
+// holds a right he lacks: the mirror of the grant rule. Every case runs on a fresh store.
+test('rights: approver × target × change, allowed or refused', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = staffClient(base);
+  const PINS = { manager: '8642', admin: '9012', owner: '1234' };
+  const changes = {
+    lock: (u) => ({ active: false }),
+    demote: (u) => ({ role: 'cashier', perms: ['pos.sell'] }),
+    language: (u) => ({ lang: 'en' }),
+  };
+  const cases = [
+    // approver, target, change, status
+    ['manager', 'u-quantri', 'lock', 403],
+    ['manager', 'u-quantri', 'demote', 403],
+    ['manager', 'u-quantri', 'language', 403],
+    ['manager', 'u-quantri', 'delete', 403],
+    ['manager', 'u-admin', 'language', 403],
+    ['manager', 'u-thungan', 'lock', 200],
+    ['manager', 'u-thungan', 'delete', 200],
+    ['manager', 'u-quanly-q1', 'language', 200], // holds nothing the approver lacks
+    ['admin', 'u-quanly', 'demote', 200],
+    ['admin', 'u-admin', 'lock', 403], // only the owner edits the owner
+    ['owner', 'u-quantri', 'lock', 200],
+    ['owner', 'u-quantri', 'delete', 200],
+    ['manager', 'role:admin', 'empty', 403],
+    ['manager', 'role:cashier', 'empty', 200],
+    ['admin', 'role:admin', 'empty', 200],
+  ];
+  for (const [approver, target, change, status] of cases) {
+    assert.equal((await call('POST', '/__sandbox/reset', {})).status, 200);
+    const me = await login('1234', 'admin'); // reads only: the owner is never changed here
+    const label = `${approver} ${target} ${change}`;
+    let r;
+    if (target.startsWith('role:')) {
+      const key = target.slice(5);
+      const before = (await call('GET', '/api/settings/permissions', undefined, me)).data.roles.find((x) => x.key === key);
+      r = await call('POST', `/api/settings/roles/${key}/permissions`, { perms: [], security_pin: PINS[approver] }, me);
+      assert.equal(r.status, status, `${label} ${JSON.stringify(r.data)}`);
+      const after = (await call('GET', '/api/settings/permissions', undefined, me)).data.roles.find((x) => x.key === key);
+      assert.deepEqual(after.perms, status === 200 ? [] : before.perms, label);
+      continue;
+    }
+    const account = (await call('GET', '/api/settings/users', undefined, me)).data.find((u) => u.id === target);
+    if (change === 'delete') {
+      r = await call('POST', `/api/settings/users/${target}/delete`, { security_pin: PINS[approver] }, me);
+    } else {
+      const { id, customized, branch_id, branch_ids, branch_access, ...fields } = account;
+      r = await call('POST', `/api/settings/users/${target}/update`, { ...fields, ...changes[change](account), security_pin: PINS[approver] }, me);
+    }
+    assert.equal(r.status, status, `${label} ${JSON.stringify(r.data)}`);
+    if (status !== 200) assert.match(r.data.error, /Admin|không có quyền/, label);
+    const now = (await call('GET', '/api/settings/users', undefined, me)).data.find((u) => u.id === target);
+    if (status !== 200) assert.deepEqual(now, account, `${label}: a refused change changes nothing`);
+  }
+});
+
+// A PIN names one person wherever the account works, whichever branch the manager signed in at.
+test('a PIN already used is checked in every branch of the account it is given to', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = staffClient(base);
+  const manager = await login('8642', 'quanly.hoa'); // at Sala
+  const bodyOf = async (id, over) => {
+    const account = (await call('GET', '/api/settings/users', undefined, manager)).data.find((u) => u.id === id);
+    const { id: _id, customized, branch_id, branch_ids, branch_access, ...fields } = account;
+    return { ...fields, ...over, security_pin: '8642' };
+  };
+  const cases = [
+    // the Q1 cashier given the Q1 manager's PIN from Sala
+    ['u-thungan-q1', '6420', 409],
+    // the Q1 cashier given a Sala waiter's PIN: nobody at Q1 has it
+    ['u-thungan-q1', '2468', 200],
+    // a Sala cashier given the Q1 manager's PIN: nobody at Sala has it
+    ['u-thungan', '6420', 200],
+    // the Sala manager works at both: a Q1 waiter's PIN is taken for her
+    ['u-quanly', '2580', 409],
+  ];
+  for (const [id, pin, status] of cases) {
+    const r = await call('POST', `/api/settings/users/${id}/update`, await bodyOf(id, { pin }), manager);
+    assert.equal(r.status, status, `${id} ${pin} ${JSON.stringify(r.data)}`);
+  }
+  // PIN-only sign-in at Q1 still names one person.
+  const r = await call('POST', '/api/login', { pin: '6420', branch_id: 'q1' });
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  assert.equal(r.data.user.username, 'quanly.duc');
+});
+
+test('a change of rights is announced to the tills, and a retried update is done once', async (t) => {
+  const { io } = require('socket.io-client');
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = staffClient(base);
+  const manager = await login('8642', 'quanly.hoa');
+  const cashier = await login('1357', 'thungan.lan');
+  const socket = io(base, { auth: { branch: 'sala', token: cashier.token, device: 'pos' }, transports: ['websocket'], reconnection: false });
+  t.after(() => socket.close());
+  const heard = [];
+  socket.on('staff:rights_changed', (p) => heard.push(p));
+  await new Promise((resolve, reject) => { socket.once('connect', resolve); socket.once('connect_error', reject); });
+
+  const account = (await call('GET', '/api/settings/users', undefined, manager)).data.find((u) => u.id === 'u-thungan');
+  const { id, customized, branch_id, branch_ids, branch_access, ...fields } = account;
+  // A language change moves no right: nothing is announced.
+  let r = await call('POST', '/api/settings/users/u-thungan/update', { ...fields, lang: 'en', security_pin: '8642' }, manager);
+  assert.equal(r.status, 200);
+  const body = { ...fields, perms: fields.perms.filter((p) => p !== 'void'), pin: '1470', security_pin: '8642' };
+  const keyed = (b) => fetch(`${base}/api/settings/users/u-thungan/update`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json', 'x-auth-token': manager.token, 'x-branch-id': 'sala', 'idempotency-key': 'rk-pin-1' },
+    body: JSON.stringify(b),
+  });
+  assert.equal((await keyed(body)).status, 200);
+  const again = await keyed(body);
+  assert.equal(again.status, 200);
+  assert.equal(again.headers.get('idempotent-replayed'), 'true');
+  await new Promise((resolve, reject) => {
+    const poll = setInterval(() => { if (heard.length) { clearInterval(poll); clearTimeout(timer); resolve(); } }, 10);
+    const timer = setTimeout(() => { clearInterval(poll); reject(new Error('no staff:rights_changed')); }, 3000);
+  });
+  assert.deepEqual(heard.map((p) => p.user_ids), [['u-thungan']]);
+  assert.equal((await call('POST', '/api/login', { username: 'thungan.lan', pin: '1470', branch_id: 'sala' })).status, 200);
+});

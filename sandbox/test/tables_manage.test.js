@@ -185,3 +185,35 @@ test('zones: a name once per branch; a deleted zone leaves its tables without a 
   const s1 = byId(r.data.tables, 't-s1');
   assert.deepEqual([s1.zone_id, s1.pos_x, s1.pos_y], [null, -1, -1]);
 });
+
+// An update keeps what its body leaves out: two managers changing different fields both hold.
+test('a table update changes only the fields it sends; a create retried with its key makes one table', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = apiClient(base);
+  const manager = await login('8642', 'quanly.hoa');
+  const plan = async () => (await call('GET', '/api/settings/floor-plan', undefined, manager)).data;
+  const a1 = (await plan()).tables.find((x) => x.code === 'A1');
+  let r = await call('POST', `/api/settings/tables/${a1.id}/update`, { seats: 6, security_pin: '8642' }, manager);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  r = await call('POST', `/api/settings/tables/${a1.id}/update`, { code: 'A1B', security_pin: '8642' }, manager);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  const now = (await plan()).tables.find((x) => x.id === a1.id);
+  assert.equal(now.code, 'A1B');
+  assert.equal(now.seats, 6);
+  assert.equal(now.zone_id, a1.zone_id);
+  assert.equal(now.pos_x, a1.pos_x, 'the same zone keeps its place');
+  r = await call('POST', `/api/settings/tables/${a1.id}/update`, { seats: 'many', security_pin: '8642' }, manager);
+  assert.equal(r.status, 400);
+
+  const send = () => fetch(`${base}/api/settings/tables`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json', 'x-auth-token': manager.token, 'x-branch-id': 'sala', 'idempotency-key': 'rk-table-1' },
+    body: JSON.stringify({ zone: 'Sân vườn', code: 'S9', seats: 4, security_pin: '8642' }),
+  });
+  assert.equal((await send()).status, 200);
+  const again = await send();
+  assert.equal(again.status, 200);
+  assert.equal(again.headers.get('idempotent-replayed'), 'true');
+  assert.equal((await plan()).tables.filter((x) => x.code === 'S9').length, 1);
+});

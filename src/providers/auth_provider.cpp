@@ -26,6 +26,7 @@ const QString kBranchName = QStringLiteral("branch_id");
 const QString kTokenName = QStringLiteral("auth_token");
 const QString kLanguageKey = QStringLiteral("app_lang");
 const QString kSettingsUpdated = QStringLiteral("settings:updated");
+const QString kRightsChanged = QStringLiteral("staff:rights_changed");
 
 // The normaliser puts "https://" before any text without a web scheme, so "ftp://host" would pass as a
 // host named "ftp"; a scheme the user wrote must itself be http or https.
@@ -452,6 +453,19 @@ QCoro::Task<> AuthProvider::_loadBranchModules()
 
 void AuthProvider::_onSocketEvent(const QString &event, const Json &payload)
 {
+    if (event == kRightsChanged && m_token && m_user) {
+        // A manager changed this account's rights on another till: read them again, so the buttons
+        // and the PIN questions here follow at once.
+        const Json ids = payload.is_object() && payload.contains("user_ids") ? payload["user_ids"] : Json();
+        bool mine = !ids.is_array();
+        if (ids.is_array()) {
+            for (const Json &id : ids)
+                mine = mine || jsonValueText(id) == m_user->id;
+        }
+        if (mine)
+            reloadRightsAfterChange(m_token);
+        return;
+    }
     if (event != kSettingsUpdated || !m_token || !m_user)
         return;
     QStringList keys;
@@ -462,6 +476,24 @@ void AuthProvider::_onSocketEvent(const QString &event, const Json &payload)
     if (!keys.isEmpty() && !keys.contains(QStringLiteral("sales_modules")))
         return;
     reloadModulesAfterSettings(m_token);
+}
+
+QCoro::Task<> AuthProvider::reloadRightsAfterChange(std::optional<QString> token)
+{
+    QPointer<AuthProvider> self(this);
+    try {
+        const Json me = co_await m_api.auth().getMe();
+        // A reply for a session that has ended since is not applied to the next one.
+        if (!self || !m_token || m_token != token || !m_user || !me.is_object())
+            co_return;
+        const User user = User::fromJson(me);
+        if (user.id != m_user->id)
+            co_return;
+        m_user = user;
+        emit changed();
+    } catch (...) {
+        // The server checks every request against the account as it is now; the next change tries again.
+    }
 }
 
 QCoro::Task<> AuthProvider::reloadModulesAfterSettings(std::optional<QString> token)

@@ -135,6 +135,7 @@ private:
     QCoro::Task<> loadPreferences();
     QCoro::Task<> _loadBranchModules();
     QCoro::Task<> reloadModulesAfterSettings(std::optional<QString> token);
+    QCoro::Task<> reloadRightsAfterChange(std::optional<QString> token);
     // Ends a session the server issued that this one no longer holds; failures are only logged.
     QCoro::Task<> signOutReplaced(QString token);
     void _setLanguage(const QString &language, bool notify = true);

@@ -37,7 +37,7 @@ const QStringList SocketService::kEvents = {
     QStringLiteral("online:new"),        QStringLiteral("online:order"),
     QStringLiteral("online:updated"),    QStringLiteral("omni:conversation.updated"),
     QStringLiteral("activity:new"),      QStringLiteral("document:new"),
-    QStringLiteral("document:updated"),
+    QStringLiteral("document:updated"),  QStringLiteral("staff:rights_changed"),
     // The retail counter's server-held orders.
     QStringLiteral("order.paid"),        QStringLiteral("order.lease.revoked"),
     QStringLiteral("order.changed"),

@@ -447,7 +447,7 @@ private Q_SLOTS:
         QTest::newRow("default administrator PIN") << "admin" << "1234" << "sala" << true << "owner" << "vi" << 14;
         QTest::newRow("cashier") << "thungan.lan" << "1357" << "sala" << false << "cashier" << "vi" << 14;
         QTest::newRow("English cashier of a branch with fewer modules")
-            << "thungan.vy" << "5173" << "q1" << false << "cashier" << "en" << 9;
+            << "thungan.vy" << "5173" << "q1" << false << "cashier" << "en" << 7; // its list, less retail and kds switched off
     }
     void signIn()
     {
@@ -662,7 +662,7 @@ private Q_SLOTS:
         QVERIFY(!auth.isLoading());
         // What the next sign-in on this machine starts from stays.
         QCOMPARE(auth.branchId(), QStringLiteral("q1"));
-        QCOMPARE(auth.enabledModules().size(), 9);
+        QCOMPARE(auth.enabledModules().size(), 7);
         QVERIFY(auth.mustChangePin());
         QCOMPARE(auth.branches().size(), 2);
 

@@ -15,7 +15,14 @@ LauncherScreenState::LauncherScreenState(ApiService &api, AuthProvider &session,
                                          AppNotifier &notifier, AppShell &shell, QObject *parent)
     : QObject(parent), m_api(api), m_session(session), m_notifier(notifier), m_shell(shell), m_update(api, updater)
 {
+    m_modulesSeen = session.enabledModules();
     connect(&session, &AuthProvider::changed, this, [this] {
+        // The branch's modules were switched (on another device too): read the catalogue again, so
+        // a module switched back on comes back.
+        if (m_session.enabledModules() != m_modulesSeen) {
+            m_modulesSeen = m_session.enabledModules();
+            reload();
+        }
         rebuild();
         emit branchNameChanged();
     });

@@ -10,6 +10,7 @@
 #include "ui/request_slot.h"
 
 #include <QObject>
+#include <QSet>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
@@ -86,6 +87,7 @@ private:
     QString m_errorText;
     bool m_signingOut = false;
     RequestSlot m_loadSlot;
+    QSet<QString> m_modulesSeen;
     RequestSlot m_signOutSlot;
     QMetaObject::Connection m_selfOrderWatch;
     bool m_selfOrderOpen = false;

@@ -538,15 +538,18 @@ QCoro::Task<> BillPaneState::cancelItem(CartItemPtr line)
     }
     QString reason = defaultReason();
     std::optional<QString> pin;
+    const auto pinMessage = [this](const CartItem &l) {
+        const bool made = isMade(l);
+        return (made ? t(QStringLiteral("Xóa món ĐÃ chế biến")) : t(QStringLiteral("Hủy món"))) + u' '
+            + quoted(l.menuItem.name) + QStringLiteral(". ")
+            + (made ? t(QStringLiteral("Cần PIN người có quyền \"xóa món đã chế biến\"."))
+                    : t(QStringLiteral("Cần PIN người có quyền hủy món.")));
+    };
     if (needsAuthorisation(*line)) {
         const bool made = isMade(*line);
         const QString key = made ? QStringLiteral("void.made") : QStringLiteral("void");
         if (!m_session.hasPermission(key)) {
-            const QString message = (made ? t(QStringLiteral("Xóa món ĐÃ chế biến")) : t(QStringLiteral("Hủy món")))
-                + u' ' + quoted(line->menuItem.name) + QStringLiteral(". ")
-                + (made ? t(QStringLiteral("Cần PIN người có quyền \"xóa món đã chế biến\"."))
-                        : t(QStringLiteral("Cần PIN người có quyền hủy món.")));
-            auto askedPin = askManagerPin(message);
+            auto askedPin = askManagerPin(pinMessage(*line));
             pin = co_await askedPin;
             if (!ticket || !pin)
                 co_return;
@@ -566,7 +569,34 @@ QCoro::Task<> BillPaneState::cancelItem(CartItemPtr line)
         m_cancelling.insert(l.get());
     auto request = m_pos.cancelCartItem(line, pin, reason);
     auto sent = sendCancel(only, std::move(request), t(QStringLiteral("Đã hủy món.")), t(QStringLiteral("Không hủy được món: ")));
-    co_await sent;
+    const bool pinNeeded = co_await sent;
+    if (!ticket || !pinNeeded || pin)
+        co_return;
+    // The server asks for a manager's PIN this till did not know it needed (the account's rights
+    // changed elsewhere, or the kitchen started the line): ask for it now, for the line as the bill
+    // just read back shows it.
+    CartItemPtr fresh;
+    for (int row = 0; row < m_pos.cartCount(); ++row) {
+        if (m_pos.cartLine(row) && m_pos.cartLine(row)->id == line->id)
+            fresh = m_pos.cartLine(row);
+    }
+    if (!fresh)
+        co_return;
+    auto askedPin = askManagerPin(pinMessage(*fresh));
+    pin = co_await askedPin;
+    if (!ticket || !pin)
+        co_return;
+    const QString title = t(QStringLiteral("Lý do hủy món"));
+    auto askedReason = askReason(title, reason);
+    reason = co_await askedReason;
+    QList<CartItemPtr> again;
+    again.append(fresh);
+    if (!ticket || cancelRuns(again) || refuseWhileSaving(again))
+        co_return;
+    m_cancelling.insert(fresh.get());
+    auto resend = m_pos.cancelCartItem(fresh, pin, reason);
+    auto resent = sendCancel(again, std::move(resend), t(QStringLiteral("Đã hủy món.")), t(QStringLiteral("Không hủy được món: ")));
+    co_await resent;
 }
 
 bool BillPaneState::cancelRuns(const QList<CartItemPtr> &lines) const
@@ -575,10 +605,11 @@ bool BillPaneState::cancelRuns(const QList<CartItemPtr> &lines) const
 }
 
 // Sends a cancellation and says how it went; a refused one leaves the bill as it was.
-QCoro::Task<> BillPaneState::sendCancel(QList<CartItemPtr> lines, QCoro::Task<> request, QString done, QString failedPrefix)
+QCoro::Task<bool> BillPaneState::sendCancel(QList<CartItemPtr> lines, QCoro::Task<> request, QString done, QString failedPrefix)
 {
     const auto ticket = m_alive;
     bool refused = false;
+    bool pinNeeded = false;
     std::exception_ptr unexpected;
     try {
         co_await std::move(request);
@@ -586,7 +617,10 @@ QCoro::Task<> BillPaneState::sendCancel(QList<CartItemPtr> lines, QCoro::Task<> 
             toast(done);
     } catch (const ApiException &e) {
         if (ticket) {
-            toast(failedPrefix + t(cleanError(e.message)), true);
+            // Asked for a manager's PIN: the caller asks for it instead of showing a refusal.
+            pinNeeded = e.code == QLatin1String("manager_pin_required");
+            if (!pinNeeded)
+                toast(failedPrefix + t(cleanError(e.message)), true);
             refused = true;
         }
     } catch (const PosBusyError &e) {
@@ -603,7 +637,7 @@ QCoro::Task<> BillPaneState::sendCancel(QList<CartItemPtr> lines, QCoro::Task<> 
     if (unexpected)
         std::rethrow_exception(unexpected);
     if (!refused)
-        co_return;
+        co_return false;
     // Refused for a state the till no longer shares (the kitchen started the line, another till
     // cancelled it), or the answer was lost: read the bill again, so the next try asks what the
     // server's state needs.
@@ -613,6 +647,7 @@ QCoro::Task<> BillPaneState::sendCancel(QList<CartItemPtr> lines, QCoro::Task<> 
     } catch (const std::exception &) {
         // The bill stays as it was; the failure is already shown.
     }
+    co_return pinNeeded;
 }
 
 QCoro::Task<> BillPaneState::cancelComboGroup(CartItemPtr line)

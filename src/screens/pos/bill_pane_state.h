@@ -188,7 +188,8 @@ private:
     bool cancelRuns(const QList<CartItemPtr> &lines) const;
     // Sends `request` (the cancel of `lines`, created by the caller right after this marked them as
     // being cancelled), says how it went, and reads the bill again when the server refused it.
-    QCoro::Task<> sendCancel(QList<CartItemPtr> lines, QCoro::Task<> request, QString done, QString failedPrefix);
+    // True when the server asked for a manager's PIN (nothing shown then: the caller asks for it).
+    QCoro::Task<bool> sendCancel(QList<CartItemPtr> lines, QCoro::Task<> request, QString done, QString failedPrefix);
 
     PosProvider &m_pos;
     AuthProvider &m_session;

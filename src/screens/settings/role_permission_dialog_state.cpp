@@ -13,7 +13,7 @@
 RolePermissionDialogState::RolePermissionDialogState(ApiService &api, AppShell &shell, QString roleKey,
                                                      QList<Json> catalog, StaffRules::PermSet current,
                                                      QObject *parent)
-    : DialogState(parent), m_api(api), m_shell(shell), m_roleKey(std::move(roleKey))
+    : DialogState(parent), m_api(api), m_shell(shell), m_roleKey(std::move(roleKey)), m_opened(current)
 {
     m_editor = new PermissionEditorState(std::move(catalog), current, [current] { return current; }, this);
 }
@@ -59,11 +59,30 @@ QCoro::Task<> RolePermissionDialogState::save()
         m_saveRunning = false;
         co_return;
     }
-    const QStringList perms = StaffRules::sorted(m_editor->selected());
+    const StaffRules::PermSet edited = m_editor->selected();
+    const StaffRules::PermSet opened = m_opened;
     setSaving(true);
     QString failure;
     bool unknown = false;
     ApiServiceSettingsApi &settings = m_api.settings();
+    // Read, merge, write: another manager's change of this role since the sheet opened stays.
+    Json now;
+    try {
+        auto fresh = settings.getPermissions();
+        now = co_await fresh;
+    } catch (const ApiException &e) {
+        failure = e.message;
+    }
+    if (!ticket)
+        co_return;
+    if (!failure.isEmpty()) {
+        setSaving(false);
+        m_saveRunning = false;
+        m_shell.messenger().toast(StaffRules::failureText(failure), true);
+        co_return;
+    }
+    const StaffRules::RolePermMap map = StaffRules::rolePermMap(now.contains("roles") ? now.at("roles") : Json());
+    const QStringList perms = StaffRules::sorted(StaffRules::mergePerms(opened, edited, map.value(m_roleKey)));
     try {
         auto sent = settings.setRolePermissionsWithPin(m_roleKey, perms, *pin);
         co_await sent;

@@ -46,6 +46,8 @@ private:
     AppShell &m_shell;
     QString m_roleKey;
     PermissionEditorState *m_editor = nullptr;
+    // The set as the sheet opened it: a save lays only this manager's changes onto the role as it is then.
+    StaffRules::PermSet m_opened;
     bool m_saving = false;
     bool m_saveRunning = false;
     RequestSlot m_saveSlot;

@@ -1,6 +1,9 @@
 #include "settings_panel_state.h"
 
+#include "l10n.h"
+#include "ui/app_shell.h"
 #include "ui/launch.h"
+#include "widgets/confirm_dialog_state.h"
 
 SettingsPanelState::SettingsPanelState(QObject *parent) : QObject(parent), m_openGuard(new QObject(this)) {}
 
@@ -44,4 +47,14 @@ void SettingsPanelState::clearError()
     m_failed = false;
     m_errorText.clear();
     emit errorChanged();
+}
+
+QCoro::Task<bool> SettingsPanelState::askToDropUnsavedWork(AppShell &shell)
+{
+    auto asked = shell.dialogs().ask(ConfirmDialogState::request(
+        t(QStringLiteral("Bỏ thay đổi chưa lưu?")),
+        t(QStringLiteral("Các thay đổi chưa lưu ở mục này sẽ mất.")), t(QStringLiteral("Bỏ thay đổi")),
+        t(QStringLiteral("Ở lại")), true));
+    const std::optional<bool> sure = co_await asked;
+    co_return sure && *sure;
 }

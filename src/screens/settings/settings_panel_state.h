@@ -22,6 +22,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+class AppShell;
+
 class SettingsPanelState : public QObject
 {
     Q_OBJECT
@@ -44,6 +46,12 @@ public:
     Q_INVOKABLE void reload();
     // Its section is no longer shown: every reply still on its way is dropped, and closed() runs once.
     void close();
+
+    // Work the person has not saved yet. The navigator asks before anything drops it (another section),
+    // and a panel asks the same before it drops such work itself (another view of the section).
+    virtual bool hasUnsavedWork() const { return false; }
+    // The one question before unsaved work is dropped: true when the person lets it go.
+    static QCoro::Task<bool> askToDropUnsavedWork(AppShell &shell);
 
 signals:
     void loadingChanged();

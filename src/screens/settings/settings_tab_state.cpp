@@ -2,6 +2,7 @@
 
 #include "settings_placeholder_panel_state.h"
 #include "settings_sections.h"
+#include "ui/launch.h"
 
 SettingsTabState::SettingsTabState(SettingsPanelContext context, SettingsPanelTable panels, QObject *parent)
     : QObject(parent), m_context(context), m_panels(std::move(panels)), m_currentKey(SettingsSections::kFirst)
@@ -25,8 +26,32 @@ QVariantList SettingsTabState::sections() const
 
 void SettingsTabState::select(const QString &key)
 {
-    if (key == m_currentKey || !SettingsSections::find(key))
+    if (key == m_currentKey || !SettingsSections::find(key) || m_asking)
         return;
+    if (m_panel && m_panel->hasUnsavedWork()) {
+        launch(selectAfterAsking(key));
+        return;
+    }
+    switchTo(key);
+}
+
+QCoro::Task<> SettingsTabState::selectAfterAsking(QString key)
+{
+    const auto ticket = m_askSlot.begin(this);
+    const QPointer<SettingsPanelState> asked = m_panel;
+    m_asking = true;
+    auto asking = SettingsPanelState::askToDropUnsavedWork(m_context.shell);
+    const bool drop = co_await asking;
+    if (!ticket)
+        co_return;
+    m_asking = false;
+    // Still the panel the question was about: nothing else moved the navigator meanwhile.
+    if (drop && m_panel == asked && key != m_currentKey)
+        switchTo(key);
+}
+
+void SettingsTabState::switchTo(const QString &key)
+{
     m_currentKey = key;
     emit currentKeyChanged();
     openPanel();
@@ -34,20 +59,15 @@ void SettingsTabState::select(const QString &key)
 
 void SettingsTabState::setWidth(double width)
 {
-    // A view not laid out yet reports 0: taking it for narrow would open the panel a second time once
-    // the real width arrives.
+    // A view not laid out yet reports 0: that is no width.
     if (width <= 0)
         return;
     const bool rail = SettingsLayout::railShown(width);
-    const bool known = m_railKnown.has_value();
-    m_railKnown = rail;
     if (rail == m_rail)
         return;
     m_rail = rail;
     emit railChanged();
-    // The panel moves to another place in the view: it opens there anew.
-    if (known)
-        openPanel();
+    // The panel only moves to another place in the view: it stays as it is, unsaved work included.
 }
 
 void SettingsTabState::openPanel()

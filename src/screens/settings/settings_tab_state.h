@@ -1,16 +1,20 @@
 #pragma once
 // The settings navigator: the sections, the current one ("users" at every opening) and its panel,
 // the only one alive. Choosing another section closes the panel (its replies still on their way are
-// dropped) and opens the new section's panel, which loads afresh; so does crossing the width where
-// the side rail gives way to the chip strip.
+// dropped) and opens the new section's panel, which loads afresh; a panel holding unsaved work is
+// left only when the person agrees. Crossing the width where the side rail gives way to the chip
+// strip keeps the panel as it is, unsaved work included.
 #include "settings_panel_state.h"
 #include "settings_panels.h"
+
+#include "ui/request_slot.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
@@ -52,12 +56,15 @@ signals:
 
 private:
     void openPanel();
+    void switchTo(const QString &key);
+    QCoro::Task<> selectAfterAsking(QString key);
 
     SettingsPanelContext m_context;
     SettingsPanelTable m_panels;
     QString m_currentKey;
-    std::optional<bool> m_railKnown;
     bool m_rail = true;
     QPointer<SettingsPanelState> m_panel;
     QUrl m_panelView;
+    bool m_asking = false;
+    RequestSlot m_askSlot;
 };

@@ -37,20 +37,24 @@ struct StaffGroupDef {
 const QList<StaffGroupDef> &staffGroupDefs()
 {
     static const QList<StaffGroupDef> defs = {
+        // With the keys the server checks (pos.*, shift.*, cash.drawer, kds.*, warehouse.view/edit,
+        // menu.edit, reports.view, settings.view/edit, "*"), each in the group of what it allows.
         {"Bán hàng",
-         {"module.pos", "module.retail", "module.ipad", "sell", "pay", "discount", "refund", "void", "void.made",
-          "table.move", "bill.split", "order.view", "order.confirm"}},
-        {"Bếp & online", {"module.kds", "module.online", "kds", "online"}},
+         {"module.pos", "module.retail", "module.ipad", "sell", "pos.sell", "pay", "discount", "pos.discount",
+          "pos.price", "refund", "void", "void.made", "table.move", "bill.split", "order.view", "order.confirm",
+          "shift.open", "shift.close", "cash.drawer"}},
+        {"Bếp & online", {"module.kds", "module.online", "kds", "kds.view", "kds.update", "online"}},
         {"Kho & thực đơn",
-         {"module.inventory", "module.warehouse", "module.purchase", "menu.manage", "inventory.adjust",
-          "warehouse.manage", "warehouse.item", "warehouse.receive", "warehouse.issue", "warehouse.transfer",
-          "warehouse.stocktake", "warehouse.stocktake.balance", "warehouse.pricebook", "warehouse.create",
-          "warehouse.delete", "settings.warehouse"}},
+         {"module.inventory", "module.warehouse", "module.purchase", "menu.manage", "menu.edit", "inventory.adjust",
+          "warehouse.view", "warehouse.edit", "warehouse.manage", "warehouse.item", "warehouse.receive",
+          "warehouse.issue", "warehouse.transfer", "warehouse.stocktake", "warehouse.stocktake.balance",
+          "warehouse.pricebook", "warehouse.create", "warehouse.delete", "settings.warehouse"}},
         {"Tài chính", {"module.accounting", "module.invoice", "module.expenses", "invoice"}},
-        {"Báo cáo", {"reports", "audit.view"}, true},
+        {"Báo cáo", {"reports", "reports.view", "audit.view"}, true},
         {"Danh bạ", {"module.contacts", "contacts.create", "contacts.edit", "contacts.delete"}},
         {"Cài đặt",
-         {"settings.manage", "settings.users", "settings.perms", "settings.branches", "settings.warehouse",
+         {"*", "settings.manage", "settings.view", "settings.edit", "settings.users", "settings.perms",
+          "settings.branches", "settings.warehouse",
           "settings.tables", "settings.menu", "settings.bookmenu", "settings.operations", "settings.invoices",
           "settings.einvoice", "settings.print", "settings.printers", "settings.devices", "settings.connections",
           "settings.integrations", "settings.sync", "settings.notification_sound", "settings.loyalty",
@@ -94,6 +98,7 @@ const QHash<QString, QString> &builtInPermissionLabels()
         {QStringLiteral("kds"), QStringLiteral("Màn hình bếp")},
         {QStringLiteral("reports"), QStringLiteral("Trung tâm báo cáo")},
         {QStringLiteral("audit.view"), QStringLiteral("Xem nhật ký hoạt động")},
+        {QStringLiteral("*"), QStringLiteral("Toàn quyền (mọi quyền)")},
         {QStringLiteral("settings.manage"), QStringLiteral("Toàn quyền cài đặt")},
         {QStringLiteral("settings.users"), QStringLiteral("Quản lý nhân viên")},
         {QStringLiteral("settings.perms"), QStringLiteral("Quản lý quyền và vai trò")},
@@ -175,6 +180,25 @@ QString roleLabel(const QString &key)
         return t(QStringLiteral("Bếp"));
     if (key == QLatin1String("warehouse"))
         return t(QStringLiteral("Thủ kho"));
+    if (key == QLatin1String("admin"))
+        return t(QStringLiteral("Quản trị"));
+    if (key == QLatin1String("waiter"))
+        return t(QStringLiteral("Phục vụ"));
+    return key;
+}
+
+QString roleLabel(const QString &key, const QList<Json> &roles)
+{
+    const QString known = roleLabel(key);
+    if (known != key)
+        return known;
+    // A role of the store's own: the label it was given.
+    for (const Json &role : roles) {
+        if (staffKeyOf(role) == key) {
+            const QString label = staffFieldText(role, "label");
+            return label.isEmpty() ? key : label;
+        }
+    }
     return key;
 }
 
@@ -247,7 +271,10 @@ PermSet initialPerms(const std::optional<Json> &account, const QString &role, co
     if (account && account->is_object()) {
         const auto it = account->find("perms");
         const QStringList own = it == account->end() ? QStringList() : stringList(*it);
-        if (!own.isEmpty())
+        // An account with rights of its own opens with them, even none: its role's defaults would
+        // hand back what a manager took away on the next save.
+        const auto custom = account->find("customized");
+        if (!own.isEmpty() || (custom != account->end() && asFlag(*custom)))
             return PermSet(own.cbegin(), own.cend());
     }
     return rolePerms.value(role);
@@ -283,6 +310,41 @@ bool newPinValid(const QString &pin)
 {
     static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
     return fourDigits.match(pin.trimmed()).hasMatch();
+}
+
+PermSet mergePerms(const PermSet &opened, const PermSet &edited, const PermSet &fresh)
+{
+    PermSet out = fresh;
+    for (const QString &p : edited) {
+        if (!opened.contains(p))
+            out.insert(p);
+    }
+    for (const QString &p : opened) {
+        if (!edited.contains(p))
+            out.remove(p);
+    }
+    return out;
+}
+
+UserDraft mergeDraft(const UserDraft &opened, const UserDraft &edited, const Json &fresh)
+{
+    UserDraft out = edited;
+    const auto pick = [&fresh](const QString &mine, const QString &was, const char *key) {
+        return mine != was ? mine : staffFieldText(fresh, key);
+    };
+    out.name = pick(edited.name, opened.name, "name");
+    out.avatar = pick(edited.avatar, opened.avatar, "avatar");
+    out.role = pick(edited.role, opened.role, "role");
+    out.lang = pick(edited.lang, opened.lang, "lang");
+    // Not switched here: not sent, so the server keeps whatever it holds now.
+    if (edited.active == opened.active)
+        out.active = std::nullopt;
+    if (edited.role == opened.role) {
+        const auto it = fresh.find("perms");
+        const QStringList held = it == fresh.end() ? QStringList() : stringList(*it);
+        out.perms = mergePerms(opened.perms, edited.perms, PermSet(held.cbegin(), held.cend()));
+    }
+    return out;
 }
 
 Json userBody(const UserDraft &draft, const QList<Json> &catalog, const QString &securityPin)

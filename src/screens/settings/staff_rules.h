@@ -30,6 +30,8 @@ QList<Json> mapEntries(const Json &value);
 RolePermMap rolePermMap(const Json &roles);
 // "owner" is "Admin"; the four built-in roles are translated; any other key is shown as it is.
 QString roleLabel(const QString &key);
+// The same, a role the store made shown with the label the roles list gives it.
+QString roleLabel(const QString &key, const QList<Json> &roles);
 // A role's own label, else its key.
 QString roleCardLabel(const Json &role);
 // Only the boolean true marks a role as the store's own (deletable) role.
@@ -91,6 +93,14 @@ struct PermissionGroup {
 // The catalog by the fixed groups, report.* in "Báo cáo", everything else sorted into "Khác"; empty
 // groups left out.
 QList<PermissionGroup> groupCatalog(const QList<Json> &catalog);
+
+// Another person's change kept: the set read now (`fresh`) with what this person added to and took
+// from the set he opened.
+PermSet mergePerms(const PermSet &opened, const PermSet &edited, const PermSet &fresh);
+// An account edit laid onto the account as the server holds it now: a field the person left as he
+// opened it takes the fresh value ("active" is then left out, the server keeps its own); the rights
+// merge as above, unless he changed the role (its defaults replace them).
+UserDraft mergeDraft(const UserDraft &opened, const UserDraft &edited, const Json &fresh);
 // The built-in label of a key (Vietnamese source text), else the entry's label, else the key.
 QString permissionLabel(const Json &entry);
 

@@ -34,7 +34,7 @@ QVariant StaffUserListModel::data(const QModelIndex &index, int role) const
     case AvatarUrlRole:
         return StaffRules::assetUrl(asText(staffField(row, "avatar")), m_baseUrl);
     case RoleLabelRole:
-        return StaffRules::roleLabel(asText(staffField(row, "role")));
+        return StaffRules::roleLabel(asText(staffField(row, "role")), m_roles);
     case ActiveRole:
         return asFlag(staffField(row, "active"));
     case CustomizedRole:
@@ -53,11 +53,12 @@ QHash<int, QByteArray> StaffUserListModel::roleNames() const
             {ActiveRole, "active"},       {CustomizedRole, "customized"}, {DeletableRole, "deletable"}};
 }
 
-void StaffUserListModel::replaceAll(QList<Json> rows, QString baseUrl)
+void StaffUserListModel::replaceAll(QList<Json> rows, QString baseUrl, QList<Json> roles)
 {
     beginResetModel();
     m_rows = std::move(rows);
     m_baseUrl = std::move(baseUrl);
+    m_roles = std::move(roles);
     endResetModel();
 }
 

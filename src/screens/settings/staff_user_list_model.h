@@ -33,7 +33,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    void replaceAll(QList<Json> rows, QString baseUrl);
+    // `roles`: the store's roles, whose labels name the roles it made.
+    void replaceAll(QList<Json> rows, QString baseUrl, QList<Json> roles = {});
     // The account map of a row; none out of range.
     std::optional<Json> account(int row) const;
     const QList<Json> &rows() const { return m_rows; }
@@ -41,4 +42,5 @@ public:
 private:
     QList<Json> m_rows;
     QString m_baseUrl;
+    QList<Json> m_roles;
 };

@@ -6,6 +6,7 @@
 #include "providers/auth_provider.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
+#include "services/save_guard.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
 #include "utils/settings_value_utils.h"
@@ -88,6 +89,14 @@ UserFormDialogState::UserFormDialogState(ApiService &api, AppShell &shell, AuthP
         m_input.catalog, StaffRules::initialPerms(m_input.account, m_role, m_input.catalog, m_input.rolePerms),
         [this] { return StaffRules::initialPerms(std::nullopt, m_role, m_input.catalog, m_input.rolePerms); }, this);
     m_editor->setReadOnly(isOwner());
+    m_opened.name = m_name.trimmed();
+    m_opened.username = m_username.trimmed();
+    m_opened.avatar = m_avatar;
+    m_opened.role = m_role;
+    m_opened.lang = m_lang;
+    if (m_activeKnown)
+        m_opened.active = m_active;
+    m_opened.perms = m_editor->selected();
 }
 
 DialogRequest<bool> UserFormDialogState::request(ApiService &api, AppShell &shell, AuthProvider *session,
@@ -331,36 +340,68 @@ QCoro::Task<> UserFormDialogState::save()
     if (m_activeKnown)
         draft.active = m_active;
     draft.perms = m_editor->selected();
-    const Json body = StaffRules::userBody(draft, m_input.catalog, *securityPin);
     const QString id = userFormField(m_input.account, "id");
+    if (isEdit()) {
+        // Read, merge, write: what another manager changed on this account since it opened stays.
+        std::optional<Json> fresh;
+        QString readFailure;
+        try {
+            auto read = m_api.settings().getSettingsUsers();
+            const Json users = co_await read;
+            fresh = StaffRules::findAccount(users, id, username);
+        } catch (const ApiException &e) {
+            readFailure = StaffRules::failureText(e.message);
+        }
+        if (!ticket)
+            co_return;
+        if (!fresh && readFailure.isEmpty())
+            readFailure = t(QStringLiteral("Không tìm thấy nhân viên"));
+        if (!readFailure.isEmpty()) {
+            m_saveRunning = false;
+            toast(readFailure);
+            co_return;
+        }
+        draft = StaffRules::mergeDraft(m_opened, draft, *fresh);
+    }
+    const Json body = StaffRules::userBody(draft, m_input.catalog, *securityPin);
+    // The same key for every retry of this save while its outcome is unknown: the server does it once.
+    const QString requestKey = m_saveKey.forSend(body);
     setSaving(true);
     QString failure;
     bool unknown = false;
     try {
         if (isEdit()) {
-            auto sent = m_api.settings().updateSettingsUser(id, body);
+            auto sent = m_api.settings().updateSettingsUser(id, body, requestKey);
             co_await sent;
         } else {
-            auto sent = m_api.settings().createSettingsUser(body);
+            auto sent = m_api.settings().createSettingsUser(body, requestKey);
             co_await sent;
         }
+        if (ticket)
+            m_saveKey.answered();
     } catch (const ApiException &e) {
+        if (ticket)
+            m_saveKey.settle(e);
         failure = e.message;
-        unknown = e.statusCode == 0;
+        unknown = outcomeUnknown(e);
     }
     if (!ticket)
         co_return;
-    if (unknown) {
+    if (unknown && isEdit() && body.contains("pin")) {
+        // A read-back cannot show a PIN: say the outcome is unknown; the next press resends this save
+        // under the same key, so the server does it once.
+        failure = t(QStringLiteral("Không rõ mã PIN mới đã được lưu chưa. Nhấn Lưu để gửi lại."));
+    } else if (unknown) {
         // No answer: the server may have saved it. Read back before the manager presses again.
         auto checked = savedOnServer(body);
         const bool saved = co_await checked;
         if (!ticket)
             co_return;
-        if (saved)
+        if (saved) {
             failure.clear();
+            m_saveKey.answered();
+        }
     }
-    if (!ticket)
-        co_return;
     if (!failure.isEmpty()) {
         setSaving(false);
         m_saveRunning = false;

@@ -5,6 +5,7 @@
 #include "permission_editor_state.h"
 #include "staff_rules.h"
 #include "ui/dialog_host.h"
+#include "services/save_guard.h"
 #include "ui/request_slot.h"
 
 #include <QPointer>
@@ -144,5 +145,9 @@ private:
     bool m_saveRunning = false;
     PermissionEditorState *m_editor = nullptr;
     RequestSlot m_saveSlot;
+    RequestKey m_saveKey{QStringLiteral("rk_user_")};
+    // The account as the sheet opened it: an edit lays only what this manager changed onto the account
+    // as the server holds it at the save.
+    StaffRules::UserDraft m_opened;
     RequestSlot m_uploadSlot;
 };

@@ -35,8 +35,10 @@ QVariantList UsersPanelState::roleCards() const
         const QString key = StaffRules::entryKey(role);
         const bool owner = key == QLatin1String("owner");
         const qsizetype count = m_rolePerms.value(key).size();
+        // A role holding "*" holds every right, not one.
+        const bool all = owner || m_rolePerms.value(key).contains(QStringLiteral("*"));
         // Translated whole: English needs the singular for one.
-        const QString summary = owner ? t(QStringLiteral("Toàn quyền"))
+        const QString summary = all ? t(QStringLiteral("Toàn quyền"))
                                 : count == 1 ? t(QStringLiteral("1 quyền"))
                                              : t(QStringLiteral("%1 quyền")).arg(count);
         out.append(QVariantMap{
@@ -83,7 +85,7 @@ QCoro::Task<> UsersPanelState::load()
     const Json roles = permissions.contains("roles") ? permissions.at("roles") : Json();
     m_roles = StaffRules::mapEntries(roles);
     m_rolePerms = StaffRules::rolePermMap(roles);
-    m_users->replaceAll(StaffRules::mapEntries(users), m_api.baseUrl());
+    m_users->replaceAll(StaffRules::mapEntries(users), m_api.baseUrl(), m_roles);
     emit dataChanged();
     setLoading(false);
 }

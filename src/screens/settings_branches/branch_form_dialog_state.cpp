@@ -36,6 +36,25 @@ BranchFormDialogState::BranchFormDialogState(ApiService &api, std::optional<Json
     m_addressFields = new AddressFieldsState(m_address, m_addressDetail, m_addressWard, m_addressProvince,
                                              m_wardCode, m_provinceCode, this);
     m_addressFields->setLabel(t(QStringLiteral("Địa chỉ")));
+    noteAddressOpened();
+    m_opened = body();
+    if (!m_addressFields->bookLoaded()) {
+        // The opening split runs right after the book arrives: note the parts once it has.
+        connect(m_addressFields, &AddressFieldsState::bookChanged, this, &BranchFormDialogState::noteAddressOpened,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
+}
+
+QList<TextHolder *> BranchFormDialogState::addressHolders() const
+{
+    return {m_address, m_addressDetail, m_addressWard, m_addressProvince, m_wardCode, m_provinceCode};
+}
+
+void BranchFormDialogState::noteAddressOpened()
+{
+    m_addressOpened.clear();
+    for (TextHolder *holder : addressHolders())
+        m_addressOpened << holder->text();
 }
 
 DialogRequest<bool> BranchFormDialogState::request(ApiService &api, std::optional<Json> branch)
@@ -126,7 +145,35 @@ Json BranchFormDialogState::body() const
     draft.fnb = m_fnb;
     draft.retail = m_retail;
     draft.kds = m_kds;
-    return BranchRules::branchBody(draft);
+    Json body = BranchRules::branchBody(draft);
+    if (isEdit() && m_opened.is_object()) {
+        for (const char *key : {"name", "code", "active"}) {
+            if (body.contains(key) && m_opened.contains(key) && body.at(key) == m_opened.at(key))
+                body.erase(key);
+        }
+        // Only the switches changed here; the server keeps the others.
+        Json modules = Json::object();
+        const Json &was = m_opened.contains("sales_modules") ? m_opened.at("sales_modules") : Json::object();
+        for (auto it = body["sales_modules"].begin(); it != body["sales_modules"].end(); ++it) {
+            if (!was.contains(it.key()) || was.at(it.key()) != it.value())
+                modules[it.key()] = it.value();
+        }
+        if (modules.empty())
+            body.erase("sales_modules");
+        else
+            body["sales_modules"] = modules;
+    }
+    if (isEdit()) {
+        // Only the address parts the manager changed; the server keeps the others as stored.
+        static const char *const keys[] = {"address", "address_detail", "address_ward", "address_province",
+                                           "ward_code", "province_code"};
+        const QList<TextHolder *> holders = addressHolders();
+        for (qsizetype i = 0; i < holders.size(); ++i) {
+            if (holders[i]->text() == m_addressOpened.value(i))
+                body.erase(keys[i]);
+        }
+    }
+    return body;
 }
 
 QCoro::Task<> BranchFormDialogState::save()
@@ -141,6 +188,9 @@ QCoro::Task<> BranchFormDialogState::save()
     setErrorText(QString());
     const Json sent = body();
     const QString id = isEdit() ? BranchRules::field(*m_branch, "id") : QString();
+    // A create keeps its key for every retry while its outcome is unknown: a reply that comes after
+    // the time-out never leaves a second branch behind the next press.
+    const QString requestKey = isEdit() ? QString() : m_saveKey.forSend(sent);
     setSaving(true);
     QString failure;
     bool unknown = false;
@@ -149,12 +199,16 @@ QCoro::Task<> BranchFormDialogState::save()
             auto update = m_api.settings().updateBranch(id, sent);
             co_await update;
         } else {
-            auto create = m_api.settings().createBranch(sent);
+            auto create = m_api.settings().createBranch(sent, requestKey);
             co_await create;
+            if (ticket)
+                m_saveKey.answered();
         }
     } catch (const ApiException &e) {
+        if (ticket)
+            m_saveKey.settle(e);
         failure = e.message;
-        unknown = e.statusCode == 0;
+        unknown = outcomeUnknown(e);
     }
     if (!ticket)
         co_return;
@@ -164,8 +218,10 @@ QCoro::Task<> BranchFormDialogState::save()
         const bool created = co_await checked;
         if (!ticket)
             co_return;
-        if (created)
+        if (created) {
             failure.clear();
+            m_saveKey.answered();
+        }
     }
     if (!failure.isEmpty()) {
         setSaving(false);

@@ -5,6 +5,7 @@
 #include "widgets/customer/address_fields_state.h"
 #include "widgets/customer/text_holder.h"
 #include "ui/dialog_host.h"
+#include "services/save_guard.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
 
@@ -75,6 +76,8 @@ public:
 
     // The body the primary button would send now.
     Json body() const;
+    QList<TextHolder *> addressHolders() const;
+    void noteAddressOpened();
     QCoro::Task<> save();
 
 signals:
@@ -107,5 +110,12 @@ private:
     bool m_kds = true;
     bool m_saving = false;
     QString m_errorText;
+    // The address parts as the sheet opened them (after the opening split): an edit sends only the
+    // parts the manager changed, so a split that could not read a stored line never overwrites it.
+    QStringList m_addressOpened;
+    // The rest as the sheet opened it: an edit sends only what the manager changed, so another
+    // manager's change of the other fields (a module switch) is not undone.
+    Json m_opened;
     RequestSlot m_saveSlot;
+    RequestKey m_saveKey{QStringLiteral("rk_branch_")};
 };

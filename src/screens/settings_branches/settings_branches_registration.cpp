@@ -3,7 +3,7 @@
 // `settings/branch-form[:edit|split]`.
 #include "branch_form_dialog_state.h"
 #include "branches_panel_state.h"
-#include "customer_display_panel_state.h"
+#include "customer_display_settings_panel_state.h"
 #include "devices_panel_state.h"
 #include "providers/second_screen.h"
 #include "screens/settings/settings_panels.h"
@@ -30,9 +30,9 @@ const SettingsPanelRegistration devicesPanelRegistration({
 
 const SettingsPanelRegistration customerDisplayPanelRegistration({
     .section = QStringLiteral("customer_display"),
-    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/SettingsBranches/CustomerDisplayPanel.qml")),
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/SettingsBranches/CustomerDisplaySettingsPanel.qml")),
     .makeState = [](const SettingsPanelContext &c) -> SettingsPanelState * {
-        return new CustomerDisplayPanelState(c.api, c.shell, c.customerDisplay, c.store, &SecondScreen::instance());
+        return new CustomerDisplaySettingsPanelState(c.api, c.shell, c.customerDisplay, c.store, &SecondScreen::instance());
     },
 });
 

@@ -1,6 +1,7 @@
 #include "notification_settings_panel_state.h"
 
 #include "api_client.h"
+#include "services/save_guard.h"
 #include "l10n.h"
 #include "platform/file_actions.h"
 #include "services/api/auth_api.h"
@@ -97,10 +98,10 @@ QVariantList NotificationSettingsPanelState::soundChoices() const
 QVariantList NotificationSettingsPanelState::roleColumns() const
 {
     QVariantList out;
-    for (const R::NoticeRole &r : R::noticeRoles()) {
+    for (const QString &key : m_roleKeys) {
         QVariantMap row;
-        row.insert(QStringLiteral("key"), r.key);
-        row.insert(QStringLiteral("label"), R::roleLabelOf(r.key));
+        row.insert(QStringLiteral("key"), key);
+        row.insert(QStringLiteral("label"), R::roleLabelOf(key));
         out.append(row);
     }
     return out;
@@ -168,8 +169,8 @@ void NotificationSettingsPanelState::refreshRouting()
     QList<QVariantMap> matrix;
     for (const R::NoticeCategory &c : R::noticeCategories()) {
         QVariantList ticks;
-        for (const R::NoticeRole &r : R::noticeRoles())
-            ticks.append(m_routing.roleHas(c.key, r.key));
+        for (const QString &role : std::as_const(m_roleKeys))
+            ticks.append(m_routing.roleHas(c.key, role));
         QVariantMap row;
         row.insert(QStringLiteral("categoryKey"), c.key);
         row.insert(QStringLiteral("label"), t(c.label));
@@ -241,20 +242,48 @@ QCoro::Task<> NotificationSettingsPanelState::load()
         co_return;
     }
     m_catalogue = std::move(catalogue);
-    const Json &soundConfig = at(document, "notification_sound_config");
-    m_sounds = R::SoundConfig::read(soundConfig.is_object() ? soundConfig : Json::object(), m_catalogue);
-    const Json &routingConfig = at(document, "notification_routing_config");
-    m_routing = R::Routing::read(routingConfig.is_object() ? routingConfig : Json::object());
     m_users = R::staffFrom(users);
     m_expanded.clear();
     m_loaded = true;
     clearError();
     setLoading(false);
+    applyDocument(document);
+}
+
+// The working copy from a settings document, and the matrix's columns from it and the staff.
+void NotificationSettingsPanelState::applyDocument(const Json &document)
+{
+    const Json &soundConfig = at(document, "notification_sound_config");
+    m_sounds = R::SoundConfig::read(soundConfig.is_object() ? soundConfig : Json::object(), m_catalogue);
+    const Json &routingConfig = at(document, "notification_routing_config");
+    m_routing = R::Routing::read(routingConfig.is_object() ? routingConfig : Json::object());
+    m_read = saveBody();
+    QStringList keys;
+    for (const R::NoticeRole &r : R::noticeRoles())
+        keys << r.key;
+    for (const R::StaffMember &m : std::as_const(m_users)) {
+        if (!m.role.isEmpty() && !keys.contains(m.role))
+            keys << m.role;
+    }
+    for (const auto &[category, roles] : m_routing.roles) {
+        QStringList sorted(roles.cbegin(), roles.cend());
+        sorted.sort();
+        for (const QString &role : std::as_const(sorted)) {
+            if (!role.isEmpty() && !keys.contains(role))
+                keys << role;
+        }
+    }
+    if (keys != m_roleKeys) {
+        m_roleKeys = keys;
+        emit roleColumnsChanged();
+    }
     emit soundChoicesChanged();
     emit soundsChanged();
     refreshEvents();
     refreshRouting();
 }
+
+bool NotificationSettingsPanelState::hasUnsavedWork() const { return m_loaded && saveBody() != m_read; }
 
 // ---- sounds
 
@@ -357,19 +386,40 @@ void NotificationSettingsPanelState::save()
     // Built now: the body is what the manager saw when pressing.
     Json body = saveBody();
     setSaving(true);
-    launch(doSave(std::move(body)));
+    launch(doSave(std::move(body), m_read));
 }
 
-QCoro::Task<> NotificationSettingsPanelState::doSave(Json body)
+QCoro::Task<> NotificationSettingsPanelState::doSave(Json edited, Json base)
 {
     const auto ticket = begin(m_saveSlot);
     if (!ticket)
         co_return;
     QPointer<SocketService> socket = m_socket;
     std::optional<QString> failure;
+    Json merged;
+    // Read, merge, write: only what the manager changed goes onto the server's copy as it is now, both
+    // read the way this panel reads them, so they compare key by key. The save goes on after the
+    // panel was left: only locals from here.
+    const SaveMerge::Changes changes = SaveMerge::diff(base, edited);
+    const QList<R::CatalogueSound> catalogue = m_catalogue;
+    ApiService &api = m_api;
     try {
-        QCoro::Task<Json> posting = m_api.settings().saveAppSettings(body);
-        co_await posting;
+        QCoro::Task<Json> reading = api.settings().getAppSettings();
+        const Json fresh = co_await reading;
+        const Json &sounds = at(fresh, "notification_sound_config");
+        const Json &routing = at(fresh, "notification_routing_config");
+        Json current = Json::object();
+        current["notification_sound_config"] =
+            R::SoundConfig::read(sounds.is_object() ? sounds : Json::object(), catalogue).toJson();
+        current["notification_routing_config"] = R::Routing::read(routing.is_object() ? routing : Json::object()).toJson();
+        merged = SaveMerge::apply(std::move(current), changes);
+        Json body = Json::object();
+        for (const QString &key : SaveMerge::topKeys(changes))
+            body[key.toStdString()] = merged[key.toStdString()];
+        if (!body.empty()) {
+            QCoro::Task<Json> posting = api.settings().saveAppSettings(std::move(body));
+            co_await posting;
+        }
     } catch (const ApiException &e) {
         failure = notifyFailureText(e.message);
     }
@@ -389,6 +439,11 @@ QCoro::Task<> NotificationSettingsPanelState::doSave(Json body)
         m_shell.messenger().toast(*failure, true);
         co_return;
     }
+    // What the server now holds, another manager's changes included; edits made while it saved stay.
+    if (saveBody() == edited)
+        applyDocument(merged);
+    else
+        m_read = edited;
     m_shell.messenger().toast(t(QStringLiteral("Đã lưu cấu hình thông báo")));
     emit saved();
 }

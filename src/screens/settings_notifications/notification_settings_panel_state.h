@@ -30,8 +30,9 @@ class NotificationSettingsPanelState : public SettingsPanelState
     Q_PROPERTY(NotificationRowsModel *events READ events CONSTANT)
     // [{key, label}] of the catalogue, for the sound drop-downs.
     Q_PROPERTY(QVariantList soundChoices READ soundChoices NOTIFY soundChoicesChanged)
-    // [{key, label}] of the matrix columns.
-    Q_PROPERTY(QVariantList roleColumns READ roleColumns CONSTANT)
+    // [{key, label}] of the matrix columns: the usual roles, then every other role the branch's staff
+    // or the stored routing has (an administrator, waiters, the store's own roles).
+    Q_PROPERTY(QVariantList roleColumns READ roleColumns NOTIFY roleColumnsChanged)
     // categoryKey, label, ticks (one flag per column).
     Q_PROPERTY(NotificationRowsModel *matrix READ matrix CONSTANT)
     // The staff passing the search: userKey, displayName, initial, subtitle, hasOverrides, expanded,
@@ -79,6 +80,7 @@ public:
     Q_INVOKABLE void toggleExpanded(const QString &userKey);
     // "Lưu thay đổi"; a press while a save runs does nothing.
     Q_INVOKABLE void save();
+    bool hasUnsavedWork() const override;
 
 signals:
     void savingChanged();
@@ -88,12 +90,14 @@ signals:
     void searchTextChanged();
     // After a save and the reload of the real-time configuration.
     void saved();
+    void roleColumnsChanged();
 
 protected:
     QCoro::Task<> load() override;
 
 private:
-    QCoro::Task<> doSave(Json body);
+    QCoro::Task<> doSave(Json body, Json base);
+    void applyDocument(const Json &document);
     void play(const QString &sound);
     void refreshEvents();
     void refreshRouting();
@@ -111,6 +115,10 @@ private:
     QString m_search;
     bool m_saving = false;
     bool m_loaded = false; // a load has completed
+    // Both keys as the last load or save left them: a save sends only the manager's changes since,
+    // laid onto a fresh read, so another manager's changes survive it.
+    Json m_read;
+    QStringList m_roleKeys;
     NotificationRowsModel *m_events;
     NotificationRowsModel *m_matrix;
     NotificationRowsModel *m_staff;

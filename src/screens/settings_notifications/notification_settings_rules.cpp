@@ -186,6 +186,10 @@ QString roleLabelOf(const QString &role)
         if (r.key == role)
             return r.translated ? t(r.label) : r.label;
     }
+    if (role == QLatin1String("admin"))
+        return t(QStringLiteral("Quản trị"));
+    if (role == QLatin1String("waiter"))
+        return t(QStringLiteral("Phục vụ"));
     return role;
 }
 

@@ -98,7 +98,7 @@ QString FloorPlanEditorState::trayTitle() const
 
 void FloorPlanEditorState::reload() { launch(load()); }
 
-QCoro::Task<> FloorPlanEditorState::load()
+QCoro::Task<> FloorPlanEditorState::load(bool keepMoves)
 {
     const auto ticket = m_loadSlot.begin(this);
     if (!m_loading) {
@@ -130,9 +130,38 @@ QCoro::Task<> FloorPlanEditorState::load()
         emit loadingChanged();
         co_return;
     }
+    // The moved tables as they stand here, to lay onto the fresh plan.
+    QList<Json> moves;
+    if (keepMoves) {
+        for (const Json &table : std::as_const(m_tables)) {
+            if (m_moved.contains(idText(table, "id")))
+                moves.append(table);
+        }
+    }
     m_zones = mapEntries(at(doc, "zones"));
     m_tables = mapEntries(at(doc, "tables"));
     m_moved.clear();
+    for (const Json &move : std::as_const(moves)) {
+        const QString id = idText(move, "id");
+        const int index = indexOf(id);
+        const QString zone = idText(move, "zone_id");
+        const bool zoneExists = zone.isEmpty() || std::any_of(m_zones.cbegin(), m_zones.cend(), [&](const Json &z) {
+                                    return idText(z, "id") == zone;
+                                });
+        if (index < 0 || !zoneExists)
+            continue;
+        Json &table = m_tables[index];
+        table["pos_x"] = move.contains("pos_x") ? move.at("pos_x") : Json(-1.0);
+        table["pos_y"] = move.contains("pos_y") ? move.at("pos_y") : Json(-1.0);
+        if (!zone.isEmpty())
+            table["zone_id"] = zone.toStdString();
+        m_moved.insert(id);
+    }
+    if (!m_selectedZoneId.isEmpty()
+        && std::none_of(m_zones.cbegin(), m_zones.cend(), [&](const Json &z) { return idText(z, "id") == m_selectedZoneId; })) {
+        m_selectedZoneId.clear();
+        emit selectedZoneIdChanged();
+    }
     m_loading = false;
     emit zonesChanged();
     refreshViews(true);
@@ -296,9 +325,16 @@ QCoro::Task<> FloorPlanEditorState::addZone()
     QString failure;
     bool unknown = false;
     try {
-        auto sent = m_api.settings().createZone(*name, *pin);
+        Json keyed = Json::object();
+        keyed["name"] = sstr(*name);
+        // The same key for a retry of the same zone while the first one's outcome is unknown.
+        auto sent = m_api.settings().createZone(*name, *pin, m_zoneKey.forSend(keyed));
         co_await sent;
+        if (ticket)
+            m_zoneKey.answered();
     } catch (const ApiException &e) {
+        if (ticket)
+            m_zoneKey.settle(e);
         failure = floorPlanFailure(e.message);
         unknown = e.statusCode == 0;
     }
@@ -311,7 +347,8 @@ QCoro::Task<> FloorPlanEditorState::addZone()
     // A lost reply: the plan as the server has it now says whether the zone was made.
     if (failure.isEmpty())
         toast(t(QStringLiteral("Đã tạo khu vực")), false);
-    auto reloaded = load();
+    // The unsaved moves stay: a new zone takes nothing from them.
+    auto reloaded = load(true);
     co_await reloaded;
     if (!ticket || failure.isEmpty())
         co_return;
@@ -352,7 +389,7 @@ QCoro::Task<> FloorPlanEditorState::removeZone(Json zone)
     }
     if (unknown) {
         // A lost reply: the zone is gone only when the plan read now lacks it.
-        auto reloaded = load();
+        auto reloaded = load(true);
         co_await reloaded;
         if (!ticket)
             co_return;
@@ -368,7 +405,7 @@ QCoro::Task<> FloorPlanEditorState::removeZone(Json zone)
         selectZone(QString());
     toast(t(QStringLiteral("Đã xóa khu vực")), false);
     if (!unknown) {
-        auto reloaded = load();
+        auto reloaded = load(true);
         co_await reloaded;
     }
 }
@@ -386,12 +423,16 @@ QCoro::Task<bool> FloorPlanEditorState::saveChanges(QString pin)
     emit savingChanged();
     QString failure;
     bool failed = false;
+    bool refused = false;
     try {
         auto sent = m_api.settings().saveTablePositions(positions, pin);
         co_await sent;
     } catch (const ApiException &e) {
         failed = true;
         failure = floorPlanFailure(e.message);
+        // The plan changed under the moves (another till deleted a zone or a table): every retry
+        // would be refused whole. A wrong PIN is no such refusal.
+        refused = e.statusCode == 400 || e.statusCode == 404 || e.statusCode == 409;
     }
     if (!ticket) {
         const bool ok = !failed;
@@ -399,6 +440,16 @@ QCoro::Task<bool> FloorPlanEditorState::saveChanges(QString pin)
     }
     m_saving = false;
     emit savingChanged();
+    if (failed && refused) {
+        // Read the plan again and keep the moves that still apply, so they can be saved.
+        auto reloaded = load(true);
+        co_await reloaded;
+        if (!ticket)
+            co_return false;
+        toast(failure + QStringLiteral(" ") + t(QStringLiteral("Sơ đồ đã được tải lại, các thay đổi còn hợp lệ được giữ. Hãy lưu lại.")),
+              true);
+        co_return false;
+    }
     if (failed) {
         toast(failure, true);
         co_return false;

@@ -9,6 +9,7 @@
 // start while one runs.
 #include "floor_chip_list_model.h"
 #include "floor_plan_rules.h"
+#include "services/save_guard.h"
 #include "table_group_list_model.h"
 #include "ui/request_slot.h"
 
@@ -112,7 +113,9 @@ signals:
     void canvasChanged();
 
 private:
-    QCoro::Task<> load();
+    // `keepMoves`: the unsaved moves are laid onto the fresh plan where they still apply (their table
+    // and its zone still exist); the others are let go.
+    QCoro::Task<> load(bool keepMoves = false);
     QCoro::Task<> addZone();
     QCoro::Task<> removeZone(Json zone);
     int indexOf(const QString &tableId) const;
@@ -142,5 +145,6 @@ private:
     TableGroupListModel *m_allTables;
     RequestSlot m_loadSlot;
     RequestSlot m_zoneSlot;
+    RequestKey m_zoneKey{QStringLiteral("rk_zone_")};
     RequestSlot m_saveSlot;
 };

@@ -129,20 +129,35 @@ QCoro::Task<> TableFormDialogState::save()
     body["zone"] = zone.toStdString();
     body["code"] = code.toStdString();
     body["seats"] = *seats;
+    if (isEdit()) {
+        // Only what the manager changed: the server keeps the rest as another manager may have left it.
+        if (zone == idText(*m_table, "zone").trimmed())
+            body.erase("zone");
+        if (code == idText(*m_table, "code").trimmed())
+            body.erase("code");
+        if (m_table->contains("seats") && m_table->at("seats").is_number_integer() && m_table->at("seats").get<int>() == *seats)
+            body.erase("seats");
+    }
     body["security_pin"] = pin->toStdString();
     setErrorText(QString());
     setSaving(true);
     QString failure;
     bool unknown = false;
+    // A create keeps its key while its outcome is unknown: a retry never makes a second table.
+    const QString requestKey = isEdit() ? QString() : m_createKey.forSend(body);
     try {
         if (isEdit()) {
             auto sent = m_api.settings().updateTable(idText(*m_table, "id"), body);
             co_await sent;
         } else {
-            auto sent = m_api.settings().createTable(body);
+            auto sent = m_api.settings().createTable(body, requestKey);
             co_await sent;
+            if (ticket)
+                m_createKey.answered();
         }
     } catch (const ApiException &e) {
+        if (ticket)
+            m_createKey.settle(e);
         static const QString prefix = QStringLiteral("Exception: ");
         failure = e.message.startsWith(prefix) ? e.message.mid(prefix.size()) : e.message;
         unknown = e.statusCode == 0;

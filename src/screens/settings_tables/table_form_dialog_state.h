@@ -2,6 +2,7 @@
 // The side sheet that creates or edits a table: its zone (by name), its code and its seats, with a
 // preview of the table as the selling floor shows a free one. Saving asks for a manager PIN and ends
 // the sheet with true once the server took it; a refusal stays in the sheet as a red line.
+#include "services/save_guard.h"
 #include "ui/dialog_host.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
@@ -82,4 +83,5 @@ private:
     bool m_busy = false;
     QString m_errorText;
     RequestSlot m_saveSlot;
+    RequestKey m_createKey{QStringLiteral("rk_table_")};
 };

@@ -74,10 +74,31 @@ QCoro::Task<> TablesPanelState::load()
     setLoading(false);
 }
 
+bool TablesPanelState::hasUnsavedWork() const { return m_editor && m_editor->hasChanges(); }
+
 void TablesPanelState::showView(const QString &key)
 {
     if (key == m_viewKey || (key != QLatin1String("plan") && key != QLatin1String("list")) || !isOpen())
         return;
+    if (key == QLatin1String("list") && hasUnsavedWork()) {
+        launch(showListAfterAsking());
+        return;
+    }
+    switchView(key);
+}
+
+QCoro::Task<> TablesPanelState::showListAfterAsking()
+{
+    const auto ticket = begin(m_viewSlot);
+    auto asking = askToDropUnsavedWork(m_shell);
+    const bool drop = co_await asking;
+    if (!ticket || !drop || m_viewKey == QLatin1String("list"))
+        co_return;
+    switchView(QStringLiteral("list"));
+}
+
+void TablesPanelState::switchView(const QString &key)
+{
     m_viewKey = key;
     if (key == QLatin1String("plan")) {
         // A new editor: it reads the plan again, and the save control keeps its old state until then.
@@ -87,7 +108,7 @@ void TablesPanelState::showView(const QString &key)
         emit viewKeyChanged();
         return;
     }
-    // Unsaved moves go with the plan, without a question; its view goes first.
+    // Unsaved moves go with the plan (the person agreed); its view goes first.
     FloorPlanEditorState *old = m_editor.data();
     m_editor.clear();
     emit viewKeyChanged();

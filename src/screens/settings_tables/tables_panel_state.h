@@ -39,6 +39,7 @@ public:
     const QList<Json> &tables() const { return m_tables; }
 
     Q_INVOKABLE void showView(const QString &key);
+    bool hasUnsavedWork() const override;
     Q_INVOKABLE void savePlan();
     Q_INVOKABLE void addTable();
     Q_INVOKABLE void editTable(const QString &tableId);
@@ -55,6 +56,8 @@ protected:
 
 private:
     QCoro::Task<> savePlanWithPin();
+    QCoro::Task<> showListAfterAsking();
+    void switchView(const QString &key);
     QCoro::Task<> openForm(std::optional<Json> table);
     QCoro::Task<> removeTable(Json table);
     void makeEditor();
@@ -69,6 +72,7 @@ private:
     AppShell &m_shell;
     QString m_viewKey = QStringLiteral("plan");
     QPointer<FloorPlanEditorState> m_editor;
+    RequestSlot m_viewSlot;
     bool m_editorLoaded = false;
     TableGroupListModel *m_groups;
     QList<Json> m_tables;

@@ -32,18 +32,18 @@ QCoro::Task<Json> ApiServiceSettingsApi::getPermissions()
                                                          QStringLiteral("Không tải được phân quyền")));
 }
 
-QCoro::Task<Json> ApiServiceSettingsApi::createSettingsUser(Json fields)
+QCoro::Task<Json> ApiServiceSettingsApi::createSettingsUser(Json fields, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/settings/users"),
-                                                          std::move(fields),
-                                                          QStringLiteral("Không tạo được tài khoản")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/settings/users"),
+                                                            std::move(fields), requestKey,
+                                                            QStringLiteral("Không tạo được tài khoản")));
 }
 
-QCoro::Task<Json> ApiServiceSettingsApi::updateSettingsUser(QString userId, Json fields)
+QCoro::Task<Json> ApiServiceSettingsApi::updateSettingsUser(QString userId, Json fields, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/settings/users/") + seg(userId) + QStringLiteral("/update"), std::move(fields),
-        QStringLiteral("Không cập nhật được tài khoản")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(
+        QStringLiteral("POST"), QStringLiteral("/api/settings/users/") + seg(userId) + QStringLiteral("/update"),
+        std::move(fields), requestKey, QStringLiteral("Không cập nhật được tài khoản")));
 }
 
 QCoro::Task<> ApiServiceSettingsApi::deleteSettingsUser(QString userId, QString pin)
@@ -59,15 +59,17 @@ QCoro::Task<Json> ApiServiceSettingsApi::uploadUserAvatar(QString base64Data, QS
         QStringLiteral("Không tải được ảnh nhân viên"), Ms(30000)));
 }
 
-QCoro::Task<Json> ApiServiceSettingsApi::createRole(QString key, QString label, QString note, QString pin)
+QCoro::Task<Json> ApiServiceSettingsApi::createRole(QString key, QString label, QString note, QString pin,
+                                                    QString requestKey)
 {
     Json body = Json::object();
     body["key"] = sstr(key);
     body["label"] = sstr(label);
     body["note"] = sstr(note);
     body["security_pin"] = sstr(pin);
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/settings/roles"), std::move(body),
-                                                          QStringLiteral("Không tạo được vai trò")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/settings/roles"),
+                                                            std::move(body), requestKey,
+                                                            QStringLiteral("Không tạo được vai trò")));
 }
 
 QCoro::Task<Json> ApiServiceSettingsApi::deleteRole(QString roleKey, QString pin)
@@ -98,11 +100,11 @@ QCoro::Task<Json> ApiServiceSettingsApi::getSettingsBranches()
                                                           QStringLiteral("Không tải được chi nhánh")));
 }
 
-QCoro::Task<Json> ApiServiceSettingsApi::createBranch(Json fields)
+QCoro::Task<Json> ApiServiceSettingsApi::createBranch(Json fields, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/settings/branches"),
-                                                          std::move(fields),
-                                                          QStringLiteral("Không tạo được chi nhánh")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/settings/branches"),
+                                                            std::move(fields), requestKey,
+                                                            QStringLiteral("Không tạo được chi nhánh")));
 }
 
 QCoro::Task<Json> ApiServiceSettingsApi::updateBranch(QString branchId, Json fields)
@@ -120,13 +122,14 @@ QCoro::Task<Json> ApiServiceSettingsApi::getFloorPlan()
                                                          QStringLiteral("Không tải được sơ đồ bàn")));
 }
 
-QCoro::Task<Json> ApiServiceSettingsApi::createZone(QString name, QString pin)
+QCoro::Task<Json> ApiServiceSettingsApi::createZone(QString name, QString pin, QString requestKey)
 {
     Json body = Json::object();
     body["name"] = sstr(name);
     body["security_pin"] = sstr(pin);
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/settings/zones"), std::move(body),
-                                                          QStringLiteral("Không tạo được khu vực")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/settings/zones"),
+                                                            std::move(body), requestKey,
+                                                            QStringLiteral("Không tạo được khu vực")));
 }
 
 QCoro::Task<> ApiServiceSettingsApi::deleteZone(QString zoneId, QString pin)
@@ -135,10 +138,11 @@ QCoro::Task<> ApiServiceSettingsApi::deleteZone(QString zoneId, QString pin)
                             pinBody(pin), QStringLiteral("Không xóa được khu vực"));
 }
 
-QCoro::Task<Json> ApiServiceSettingsApi::createTable(Json fields)
+QCoro::Task<Json> ApiServiceSettingsApi::createTable(Json fields, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/settings/tables"),
-                                                          std::move(fields), QStringLiteral("Không tạo được bàn")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/settings/tables"),
+                                                            std::move(fields), requestKey,
+                                                            QStringLiteral("Không tạo được bàn")));
 }
 
 QCoro::Task<Json> ApiServiceSettingsApi::updateTable(QString tableId, Json fields)

@@ -14,27 +14,30 @@ class ApiServiceSettingsApi
 public:
     explicit ApiServiceSettingsApi(ApiService &api) : m_api(api) {}
 
+    // Creates and saves take the request key of the press (the Idempotency-Key header; empty: none),
+    // reused for every retry of that press while its outcome is unknown.
+
     // Staff accounts, roles and permissions.
     QCoro::Task<Json> getSettingsUsers();
     QCoro::Task<Json> getPermissions();
-    QCoro::Task<Json> createSettingsUser(Json fields);
-    QCoro::Task<Json> updateSettingsUser(QString userId, Json fields);
+    QCoro::Task<Json> createSettingsUser(Json fields, QString requestKey = {});
+    QCoro::Task<Json> updateSettingsUser(QString userId, Json fields, QString requestKey = {});
     QCoro::Task<> deleteSettingsUser(QString userId, QString pin);
     QCoro::Task<Json> uploadUserAvatar(QString base64Data, QString mimeType, QString fileName);
-    QCoro::Task<Json> createRole(QString key, QString label, QString note, QString pin);
+    QCoro::Task<Json> createRole(QString key, QString label, QString note, QString pin, QString requestKey = {});
     QCoro::Task<Json> deleteRole(QString roleKey, QString pin);
     QCoro::Task<> setRolePermissionsWithPin(QString roleKey, QStringList perms, QString pin);
 
     // Branches.
     QCoro::Task<Json> getSettingsBranches();
-    QCoro::Task<Json> createBranch(Json fields);
+    QCoro::Task<Json> createBranch(Json fields, QString requestKey = {});
     QCoro::Task<Json> updateBranch(QString branchId, Json fields);
 
     // Zones, tables and the floor plan.
     QCoro::Task<Json> getFloorPlan();
-    QCoro::Task<Json> createZone(QString name, QString pin);
+    QCoro::Task<Json> createZone(QString name, QString pin, QString requestKey = {});
     QCoro::Task<> deleteZone(QString zoneId, QString pin);
-    QCoro::Task<Json> createTable(Json fields);
+    QCoro::Task<Json> createTable(Json fields, QString requestKey = {});
     QCoro::Task<Json> updateTable(QString tableId, Json fields);
     QCoro::Task<> deleteTable(QString tableId, QString pin);
     QCoro::Task<> saveTablePositions(Json positions, QString pin);

@@ -92,8 +92,9 @@ QString VnAddressBook::fold(const QString &text)
 
 QStringList VnAddressBook::unitNeedles(const QString &name)
 {
-    static const QStringList unitWords = {QStringLiteral("tinh"), QStringLiteral("thanh pho"), QStringLiteral("tp"),
-                                          QStringLiteral("phuong"), QStringLiteral("xa"), QStringLiteral("thi tran")};
+    static const QStringList unitWords = {QStringLiteral("tinh"), QStringLiteral("thanh pho"), QStringLiteral("tp."),
+                                          QStringLiteral("tp"), QStringLiteral("phuong"), QStringLiteral("xa"),
+                                          QStringLiteral("thi tran")};
     const QString folded = fold(name);
     QStringList out;
     addressAppendUnique(out, folded);
@@ -114,8 +115,14 @@ QStringList VnAddressBook::unitDisplayVariants(const QString &name)
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     QStringList out;
     addressAppendUnique(out, name);
-    if (const auto m = unitWord.match(name); m.hasMatch())
-        addressAppendUnique(out, name.mid(m.capturedLength()).trimmed());
+    if (const auto m = unitWord.match(name); m.hasMatch()) {
+        const QString bare = name.mid(m.capturedLength()).trimmed();
+        // The unit written another way ("TP. Hồ Chí Minh" for "Thành phố Hồ Chí Minh") goes whole,
+        // before the bare name, or its unit word would stay behind as debris.
+        for (const char *word : {"Thành phố ", "TP. ", "TP.", "TP ", "Tỉnh ", "Phường ", "Xã ", "Thị trấn "})
+            addressAppendUnique(out, QString::fromUtf8(word) + bare);
+        addressAppendUnique(out, bare);
+    }
     const QStringList needles = unitNeedles(name);
     for (const QString &needle : needles)
         addressAppendUnique(out, needle);
@@ -220,10 +227,17 @@ VnAddressParts VnAddressBook::parse(const QString &input) const
         }
     }
 
+    // A segment that names the province or the ward, with any unit word ("TP. Hồ Chí Minh").
+    const auto namesUnit = [&](const QString &segment) {
+        for (const QString &n : unitNeedles(segment)) {
+            if (provinceNeedles.contains(n) || wardNeedles.contains(n))
+                return true;
+        }
+        return false;
+    };
     QStringList kept;
     for (const QString &segment : segments) {
-        const QString f = fold(segment);
-        if (!provinceNeedles.contains(f) && !wardNeedles.contains(f))
+        if (!namesUnit(segment))
             kept.append(segment);
     }
     if (kept.size() == segments.size()) {

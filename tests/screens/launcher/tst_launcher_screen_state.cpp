@@ -12,6 +12,8 @@
 #include "services/app_notifier.h"
 #include "services/app_updater.h"
 #include "services/local_store.h"
+#include "services/api/settings_api.h"
+#include "services/socket_service.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "ui/app_shell.h"
@@ -113,9 +115,10 @@ private Q_SLOTS:
         QTest::newRow("kitchen at sala") << "bep.tuan" << "3690" << "sala"
                                          << QStringList{"essentials", "sales", "settings", "supply", "finance"}
                                          << "kds,pos,retail" << "settings,printing";
-        // q1 enables a set of its own: nothing of the supply group is in it.
+        // q1 enables a set of its own: nothing of the supply group is in it, and its switches turn
+        // retail and the kitchen display off.
         QTest::newRow("cashier at q1") << "thungan.vy" << "5173" << "q1"
-                                       << QStringList{"essentials", "sales", "settings", "finance"} << "pos,retail,kds"
+                                       << QStringList{"essentials", "sales", "settings", "finance"} << "pos"
                                        << "settings,printing";
     }
     void groupsAndTiles()
@@ -166,6 +169,28 @@ private Q_SLOTS:
         m_session->_setSession(m_session->token(), cook, false);
         QCOMPARE(tilesOf(*state->groups(), QStringLiteral("sales")), QStringLiteral("kds,pos,retail"));
         QVERIFY(branch.count() >= 1);
+    }
+
+    // A module switched off for the branch in the settings, on another device: the launcher drops
+    // its tile at once, and brings it back when it is switched on again.
+    void followsTheBranchSwitches()
+    {
+        signIn(QStringLiteral("thungan.lan"), QStringLiteral("1357"));
+        SocketService &live = SocketService::instance();
+        live.connect(sandbox::baseUrl(), QStringLiteral("sala"), m_session->token().value_or(QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(live.connected(), 5000);
+        auto state = makeState();
+        QTRY_COMPARE(state->status(), LoadStatus::Ready);
+        QCOMPARE(tilesOf(*state->groups(), QStringLiteral("sales")), QStringLiteral("pos,retail,kds"));
+
+        const sandbox::Reply login = sandbox::request(
+            "POST", QStringLiteral("/api/login"), {{"username", "quanly.hoa"}, {"pin", "8642"}, {"branch_id", "sala"}});
+        ApiService manager(sandbox::baseUrl(), QStringLiteral("sala"), QString::fromStdString(login.json["token"].get<std::string>()));
+        runTask(manager.settings().updateBranch(QStringLiteral("sala"), Json{{"sales_modules", {{"retail", false}}}}));
+        QTRY_COMPARE_WITH_TIMEOUT(tilesOf(*state->groups(), QStringLiteral("sales")), QStringLiteral("pos,kds"), 5000);
+        runTask(manager.settings().updateBranch(QStringLiteral("sala"), Json{{"sales_modules", {{"retail", true}}}}));
+        QTRY_COMPARE_WITH_TIMEOUT(tilesOf(*state->groups(), QStringLiteral("sales")), QStringLiteral("pos,retail,kds"), 5000);
+        live.logoutDisconnect();
     }
 
     // Modules without a screen here open the placeholder named after them; inactive ones open nothing.

@@ -267,20 +267,21 @@ private Q_SLOTS:
             runTask(m_api->pos().setItemStatus(lineId, QStringLiteral("preparing")));
         QCOMPARE(pos().cartLine(rowOf(lineId))->status, QStringLiteral("new"));
 
-        // The cashier may cancel a line the kitchen has not started: no question asked.
+        // The cashier may cancel a line the kitchen has not started: no question asked before it goes.
+        if (!lost)
+            m_dialogs->dismiss(ManagerPinDialogState::kKey);
         runTask(bill().cancelItem(pos().cartLine(rowOf(lineId))));
-        QVERIFY(m_dialogs->asked.isEmpty());
         QCOMPARE(sandbox::logged("POST", path).size(), 1);
-        QVERIFY2(lastToast().startsWith(QStringLiteral("Không hủy được món: ")), qPrintable(lastToast()));
         verifyBillIsServers();
         if (lost) {
+            QVERIFY(m_dialogs->asked.isEmpty());
+            QVERIFY2(lastToast().startsWith(QStringLiteral("Không hủy được món: ")), qPrintable(lastToast()));
             QCOMPARE(rowOf(lineId), -1);
             return;
         }
-        // Read back as started: the next try asks for the right to cancel a made line.
+        // The server asks for the right to cancel a made line: the bill is read back as started and
+        // the till asks for that PIN at once (dismissed here: nothing more is sent).
         QCOMPARE(pos().cartLine(rowOf(lineId))->status, QStringLiteral("preparing"));
-        m_dialogs->dismiss(ManagerPinDialogState::kKey);
-        runTask(bill().cancelItem(pos().cartLine(rowOf(lineId))));
         QCOMPARE(m_dialogs->asked.size(), 1);
         QVERIFY(m_dialogs->asked[0].state.value(QStringLiteral("message")).toString().startsWith(
             QStringLiteral("Xóa món ĐÃ chế biến")));

@@ -211,31 +211,29 @@ private Q_SLOTS:
         QTRY_COMPARE(m_record->applied, 1);
     }
 
-    // Crossing 820 switches rail and chips and opens the current panel anew; widths on one side do not.
+    // Crossing 820 switches rail and chips; the panel stays as it is (unsaved work included).
     void crossingTheRailWidth()
     {
         SettingsTabState tab(context(), recordingPanels());
         tab.select(QStringLiteral("branches"));
         QSignalSpy rails(&tab, &SettingsTabState::railChanged);
         QSignalSpy panels(&tab, &SettingsTabState::panelChanged);
+        QPointer<SettingsPanelState> panel = tab.panel();
         tab.setWidth(1280);
         QVERIFY(tab.rail());
         tab.setWidth(820);
         QVERIFY(tab.rail());
-        QCOMPARE(panels.count(), 0);
-        QPointer<SettingsPanelState> wide = tab.panel();
         tab.setWidth(819.9);
         QVERIFY(!tab.rail());
         QCOMPARE(rails.count(), 1);
-        QCOMPARE(panels.count(), 1);
-        QVERIFY(!wide->isOpen());
-        QCOMPARE(tab.currentKey(), QStringLiteral("branches"));
-        QCOMPARE(placeholderKey(tab), QStringLiteral("branches"));
         tab.setWidth(700);
-        QCOMPARE(panels.count(), 1);
         tab.setWidth(820);
         QVERIFY(tab.rail());
-        QCOMPARE(panels.count(), 2);
+        QCOMPARE(rails.count(), 2);
+        QCOMPARE(panels.count(), 0);
+        QCOMPARE(tab.panel(), panel.data());
+        QVERIFY(panel->isOpen());
+        QCOMPARE(tab.currentKey(), QStringLiteral("branches"));
 
         // The first width the view reports only sets the layout.
         SettingsTabState narrow(context(), recordingPanels());

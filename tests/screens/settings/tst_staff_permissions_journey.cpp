@@ -1,14 +1,15 @@
 // ctest-label: integration
 // A permission taken away in the staff section reaches the till: the cashier cancels a line the
 // kitchen has not started without anyone's PIN; the manager removes "void" from her account in the
-// account sheet; from then on the server refuses her cancel without a PIN, and at her next sign-in
-// the POS asks for a manager's PIN before it cancels.
+// account sheet on another till; a cancel the server then refuses for want of a manager's PIN asks
+// for it, and once the till hears of the change it asks before sending.
 #include "bill_pane_state.h"
 #include "l10n.h"
 #include "pos_screen_state.h"
 #include "screens/pos/text_prompt_dialog_state.h"
 #include "services/api/pos_api.h"
 #include "services/api/settings_api.h"
+#include "services/socket_service.h"
 #include "support/json_test_util.h"
 #include "support/pos_screen_support.h"
 #include "user_form_dialog_state.h"
@@ -48,29 +49,10 @@ class TestStaffPermissionsJourney : public QObject, protected PosScreenSession
         return keys;
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    // The manager, at another till (her own session), gives Lan's account "void" or takes it away
+    // in the account sheet.
+    void managerSetsVoid(bool on)
     {
-        QVERIFY(m_dir.isValid());
-        useSandboxHome();
-        sandbox::reset();
-        L10n::setLocale(QStringLiteral("vi"));
-    }
-    void cleanupTestCase() { closePosScreen(); }
-
-    void removedPermissionAsksForManagerPin()
-    {
-        openPosScreen(); // the cashier, Lan
-        CartItemPtr line = sentCoffee(QStringLiteral("t-a6"));
-        QVERIFY(line);
-        QCOMPARE(line->status, QStringLiteral("new"));
-        runTask(m_screen->bill()->cancelItem(line));
-        QVERIFY(journeyAsked().isEmpty());
-        QList<Json> cancels = sandbox::logged("POST", QStringLiteral("/api/orders/items/") + line->id + QStringLiteral("/cancel"));
-        QCOMPARE(cancels.size(), 1);
-        QVERIFY(!cancels[0]["json"].contains("pin"));
-
-        // The manager, at another till, takes "void" away from Lan's account.
         const sandbox::Reply login = sandbox::request(
             "POST", QStringLiteral("/api/login"), {{"username", "quanly.hoa"}, {"pin", "8642"}, {"branch_id", "sala"}});
         ApiService managerApi(sandbox::baseUrl(), QStringLiteral("sala"), text(login.json["token"]));
@@ -91,27 +73,67 @@ private Q_SLOTS:
         }
         QVERIFY(input.account);
         UserFormDialogState sheet(managerApi, managerShell, nullptr, input);
-        QVERIFY(sheet.editor()->selected().contains(QStringLiteral("void")));
+        QCOMPARE(sheet.editor()->selected().contains(QStringLiteral("void")), !on);
         sheet.editor()->toggle(QStringLiteral("void"));
         scripted.answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         QSignalSpy saved(&sheet, &DialogState::finished);
         sheet.confirm();
         QTRY_COMPARE(saved.size(), 1);
         QCOMPARE(saved[0][0], QVariant(true));
+    }
+    QList<Json> cancelsOf(const CartItemPtr &line) const
+    {
+        return sandbox::logged("POST", QStringLiteral("/api/orders/items/") + line->id + QStringLiteral("/cancel"));
+    }
 
-        // Lan's session still open: the server asks for a PIN now.
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        useSandboxHome();
+        sandbox::reset();
+        L10n::setLocale(QStringLiteral("vi"));
+    }
+    void cleanupTestCase() { closePosScreen(); }
+
+    void removedPermissionAsksForManagerPin()
+    {
+        openPosScreen(); // the cashier, Lan
+        CartItemPtr line = sentCoffee(QStringLiteral("t-a6"));
+        QVERIFY(line);
+        QCOMPARE(line->status, QStringLiteral("new"));
+        runTask(m_screen->bill()->cancelItem(line));
+        QVERIFY(journeyAsked().isEmpty());
+        QList<Json> cancels = cancelsOf(line);
+        QCOMPARE(cancels.size(), 1);
+        QVERIFY(!cancels[0]["json"].contains("pin"));
+
+        // Taken away while Lan's till does not hear of it yet: her press goes out without a PIN, the
+        // server asks for one, and the till asks the manager's PIN and sends the cancel again.
+        managerSetsVoid(false);
+        QVERIFY(m_scope->auth()->hasPermission(QStringLiteral("void")));
         line = sentCoffee(QStringLiteral("t-a7"));
         QVERIFY(line);
-        bool refused = false;
-        try {
-            runTask(m_api->pos().cancelItem(line->id, QStringLiteral("Khách đổi ý"), std::nullopt));
-        } catch (const ApiException &e) {
-            refused = e.statusCode == 403;
-        }
-        QVERIFY(refused);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        m_dialogs->answer(TextPromptDialogState::kKey, QStringLiteral("Khách đổi ý"));
+        runTask(m_screen->bill()->cancelItem(line));
+        QCOMPARE(journeyAsked(), (QStringList{ManagerPinDialogState::kKey, TextPromptDialogState::kKey}));
+        cancels = cancelsOf(line);
+        QCOMPARE(cancels.size(), 2);
+        QVERIFY(!cancels[0]["json"].contains("pin"));
+        QCOMPARE(text(cancels[1]["json"]["pin"]), QStringLiteral("8642"));
+        QCOMPARE(pos().cartCount(), 0);
 
-        // Her next sign-in: the POS asks for a manager's PIN and sends it with the cancel.
-        openPosScreen();
+        // With the till listening, a change on the manager's till reaches it at once: given back, no
+        // question; taken away again, the PIN is asked before anything is sent.
+        SocketService &live = SocketService::instance();
+        live.connect(sandbox::baseUrl(), QStringLiteral("sala"), m_scope->auth()->token().value_or(QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(live.connected(), 5000);
+        managerSetsVoid(true);
+        QTRY_VERIFY_WITH_TIMEOUT(m_scope->auth()->hasPermission(QStringLiteral("void")), 5000);
+        managerSetsVoid(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_scope->auth()->hasPermission(QStringLiteral("void")), 5000);
+        m_dialogs->asked.clear();
         line = sentCoffee(QStringLiteral("t-a8"));
         QVERIFY(line);
         m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
@@ -120,9 +142,10 @@ private Q_SLOTS:
         QCOMPARE(journeyAsked(), (QStringList{ManagerPinDialogState::kKey, TextPromptDialogState::kKey}));
         QCOMPARE(m_dialogs->asked[0].state.value(QStringLiteral("message")).toString(),
                  QStringLiteral("Hủy món \"Cà phê sữa đá\". Cần PIN người có quyền hủy món."));
-        cancels = sandbox::logged("POST", QStringLiteral("/api/orders/items/") + line->id + QStringLiteral("/cancel"));
+        cancels = cancelsOf(line);
         QCOMPARE(cancels.size(), 1);
         QCOMPARE(text(cancels[0]["json"]["pin"]), QStringLiteral("8642"));
+        live.logoutDisconnect();
     }
 };
 

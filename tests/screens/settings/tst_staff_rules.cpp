@@ -88,7 +88,62 @@ private Q_SLOTS:
         QCOMPARE(StaffRules::initialPerms(own, QStringLiteral("cashier"), catalog, roles), StaffRules::PermSet{"void"});
         QCOMPARE(StaffRules::initialPerms(none, QStringLiteral("cashier"), catalog, roles),
                  (StaffRules::PermSet{"sell", "pay"}));
+        // Every right taken away: the account opens empty, not with its role's defaults.
+        QCOMPARE(StaffRules::initialPerms(js(R"({"perms": [], "customized": true})"), QStringLiteral("cashier"), catalog,
+                                          roles),
+                 StaffRules::PermSet{});
         QCOMPARE(StaffRules::initialPerms(std::nullopt, QStringLiteral("ghost"), catalog, roles), StaffRules::PermSet{});
+    }
+
+    // Another person's change kept: this person's additions and removals laid onto the fresh set.
+    void mergePerms_data()
+    {
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<QStringList>("edited");
+        QTest::addColumn<QStringList>("fresh");
+        QTest::addColumn<QStringList>("merged");
+        QTest::newRow("nothing changed here: the fresh set") << QStringList{"sell"} << QStringList{"sell"}
+                                                             << QStringList{"sell", "void"} << QStringList{"sell", "void"};
+        QTest::newRow("one added, one removed elsewhere") << QStringList{"sell", "void"} << QStringList{"sell", "void", "pay"}
+                                                          << QStringList{"sell"} << QStringList{"pay", "sell"};
+        QTest::newRow("removed here, added elsewhere") << QStringList{"sell", "void"} << QStringList{"sell"}
+                                                       << QStringList{"sell", "void", "refund"} << QStringList{"refund", "sell"};
+        QTest::newRow("both removed the same") << QStringList{"void"} << QStringList{} << QStringList{} << QStringList{};
+    }
+    void mergePerms()
+    {
+        QFETCH(QStringList, opened);
+        QFETCH(QStringList, edited);
+        QFETCH(QStringList, fresh);
+        QFETCH(QStringList, merged);
+        const auto set = [](const QStringList &l) { return StaffRules::PermSet(l.cbegin(), l.cend()); };
+        QCOMPARE(StaffRules::sorted(StaffRules::mergePerms(set(opened), set(edited), set(fresh))), merged);
+    }
+
+    void mergeDraft()
+    {
+        StaffRules::UserDraft opened;
+        opened.name = QStringLiteral("Lan");
+        opened.role = QStringLiteral("cashier");
+        opened.lang = QStringLiteral("vi");
+        opened.active = true;
+        opened.perms = {"sell", "void"};
+        StaffRules::UserDraft edited = opened;
+        edited.name = QStringLiteral("Nguyễn Lan");
+        const Json fresh = js(R"({"name": "Lan", "role": "cashier", "lang": "en", "active": false, "avatar": "/a.png",
+                                  "perms": ["sell"]})");
+        StaffRules::UserDraft merged = StaffRules::mergeDraft(opened, edited, fresh);
+        QCOMPARE(merged.name, QStringLiteral("Nguyễn Lan"));       // changed here
+        QCOMPARE(merged.lang, QStringLiteral("en"));               // changed elsewhere
+        QCOMPARE(merged.avatar, QStringLiteral("/a.png"));
+        QCOMPARE(merged.active, std::nullopt); // not switched here: left to the server
+        QCOMPARE(merged.perms, StaffRules::PermSet{"sell"});
+        // A role changed here: its defaults replace the rights, whatever the fresh set holds.
+        edited.role = QStringLiteral("waiter");
+        edited.perms = {"sell", "pay"};
+        merged = StaffRules::mergeDraft(opened, edited, fresh);
+        QCOMPARE(merged.role, QStringLiteral("waiter"));
+        QCOMPARE(merged.perms, (StaffRules::PermSet{"sell", "pay"}));
     }
 
     void activeRead_data()

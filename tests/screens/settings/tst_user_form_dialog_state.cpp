@@ -164,7 +164,8 @@ private Q_SLOTS:
     }
 
     // Editing: no PIN typed sends none; the unknown role stays; "active" not understood is left out
-    // until switched; a role change replaces the account's own permissions with the role's.
+    // until switched; rights not touched are the server's as they are at the save (the sheet's copy
+    // here is older); a role change replaces the account's own permissions with the role's.
     void editKeepsWhatItDidNotTouch()
     {
         UserFormInput input = inputFor(QStringLiteral("thungan.lan"));
@@ -180,7 +181,8 @@ private Q_SLOTS:
         Json body = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/settings/users/u-thungan/update"))[0]);
         QVERIFY(!body.contains("pin"));
         QVERIFY(!body.contains("active"));
-        QCOMPARE(body["perms"], js(R"(["pos.sell", "void"])"));
+        QCOMPARE(body["perms"], js(R"(["cash.drawer", "invoice", "pos.discount", "pos.sell", "refund", "shift.close",
+            "shift.open", "void"])"));
         QCOMPARE(staffAccount(QStringLiteral("thungan.lan"))["active"], Json(true));
 
         sandbox::clearRequests();
@@ -259,6 +261,86 @@ private Q_SLOTS:
         second->confirm();
         QTRY_COMPARE(stays.size(), 1);
         QVERIFY(!staffAccount(QStringLiteral("vy2")).is_null());
+    }
+
+    // A PIN change whose reply was lost: a read-back cannot show the PIN, so the sheet says the
+    // outcome is unknown and stays; the next press sends the same request key and the server does the
+    // change once. The old PIN no longer signs in, the new one does.
+    void lostPinChangeStaysUnknown()
+    {
+        auto sheet = sheetFor(inputFor(QStringLiteral("thungan.lan")));
+        QSignalSpy finished(sheet.get(), &DialogState::finished);
+        sheet->editPin(QStringLiteral("9753"));
+        const QString path = QStringLiteral("/api/settings/users/u-thungan/update");
+        sandbox::script({{"method", "POST"}, {"path", path.toStdString()}, {"drop_reply", true}});
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        sheet->confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_staffToasts.isEmpty(), 15000);
+        QCOMPARE(m_staffToasts.last(),
+                 std::make_pair(QStringLiteral("Không rõ mã PIN mới đã được lưu chưa. Nhấn Lưu để gửi lại."), true));
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(!sheet->saving());
+
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        sheet->confirm();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished[0][0], QVariant(true));
+        const QList<Json> sent = sandbox::logged("POST", path);
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(!text(sent[0]["headers"]["idempotency-key"]).isEmpty());
+        QCOMPARE(sent[0]["headers"]["idempotency-key"], sent[1]["headers"]["idempotency-key"]);
+        const auto signIn = [](const char *pin) {
+            return sandbox::request("POST", QStringLiteral("/api/login"),
+                                    Json{{"username", "thungan.lan"}, {"pin", pin}, {"branch_id", "sala"}})
+                .status;
+        };
+        QCOMPARE(signIn("1357"), 401);
+        QCOMPARE(signIn("9753"), 200);
+    }
+
+    // Two managers meet on one account: this sheet renames Lan while another manager takes "void"
+    // from her. Both changes survive the save.
+    void anotherManagersChangeSurvives()
+    {
+        auto sheet = sheetFor(inputFor(QStringLiteral("thungan.lan")));
+        Json other = staffAccount(QStringLiteral("thungan.lan"));
+        Json perms = Json::array();
+        for (const Json &p : other["perms"]) {
+            if (p != "void")
+                perms.push_back(p);
+        }
+        Json body = {{"name", other["name"]}, {"username", other["username"]}, {"avatar", ""}, {"role", "cashier"},
+                     {"lang", "vi"}, {"perms", perms}, {"security_pin", "8642"}};
+        runTask(m_api->settings().updateSettingsUser(QStringLiteral("u-thungan"), body));
+        sheet->setName(QStringLiteral("Nguyễn Thị Lan Anh"));
+        QSignalSpy finished(sheet.get(), &DialogState::finished);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        sheet->confirm();
+        QTRY_COMPARE(finished.size(), 1);
+        const Json now = staffAccount(QStringLiteral("thungan.lan"));
+        QCOMPARE(now["name"], Json("Nguyễn Thị Lan Anh"));
+        QVERIFY(now["perms"].dump().find("\"void\"") == std::string::npos);
+        QVERIFY(now["perms"].dump().find("cash.drawer") != std::string::npos);
+    }
+
+    // An account whose every right was taken away opens empty, and a language change keeps it so.
+    void emptyRightsStayEmpty()
+    {
+        const Json lan = staffAccount(QStringLiteral("thungan.lan"));
+        runTask(m_api->settings().updateSettingsUser(QStringLiteral("u-thungan"),
+            Json{{"name", lan["name"]}, {"username", lan["username"]}, {"avatar", ""}, {"role", "cashier"},
+                 {"lang", "vi"}, {"perms", Json::array()}, {"security_pin", "8642"}}));
+        UserFormInput input = inputFor(QStringLiteral("thungan.lan"));
+        QCOMPARE((*input.account)["customized"], Json(true));
+        auto sheet = sheetFor(input);
+        QVERIFY(sheet->editor()->selected().isEmpty());
+        QSignalSpy finished(sheet.get(), &DialogState::finished);
+        sheet->chooseLanguage(QStringLiteral("en"));
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        sheet->confirm();
+        QTRY_COMPARE(finished.size(), 1);
+        const Json body = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/settings/users/u-thungan/update"))[0]);
+        QCOMPARE(body["perms"], Json::array());
     }
 
     // The signed-in manager edits her own language: the application follows at once.

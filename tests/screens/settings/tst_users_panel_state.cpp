@@ -80,12 +80,23 @@ private Q_SLOTS:
         QCOMPARE(panelRole(users, lan, "customized"), QStringLiteral("false"));
         QCOMPARE(panelRole(users, lan, "deletable"), QStringLiteral("true"));
         QCOMPARE(panelRole(users, panelRowOf(users, QStringLiteral("quanly.duc")), "customized"), QStringLiteral("true"));
-        QCOMPARE(panelRole(users, panelRowOf(users, QStringLiteral("phucvu.minh")), "roleLabel"), QStringLiteral("waiter"));
+        // Every role the server has shows its label, not its key.
+        QCOMPARE(panelRole(users, panelRowOf(users, QStringLiteral("phucvu.minh")), "roleLabel"), QStringLiteral("Phục vụ"));
+        QCOMPARE(panelRole(users, panelRowOf(users, QStringLiteral("quantri.khoa")), "roleLabel"), QStringLiteral("Quản trị"));
         QCOMPARE(panel.roleCards().size(), 7);
         const QVariantMap ownerCard = panel.roleCards()[0].toMap();
         QCOMPARE(ownerCard.value("summary").toString(), QStringLiteral("Toàn quyền"));
         QCOMPARE(ownerCard.value("actionText").toString(), QStringLiteral("Xem"));
+        // The admin role holds "*": every right, not "1 quyền".
+        QCOMPARE(panel.roleCards()[1].toMap().value("summary").toString(), QStringLiteral("Toàn quyền"));
         QCOMPARE(panel.roleCards()[3].toMap().value("summary").toString(), QStringLiteral("8 quyền"));
+
+        // Every right the server uses has its group: none is left in "Khác".
+        QStringList groups;
+        for (const StaffRules::PermissionGroup &g : StaffRules::groupCatalog(panel.catalog()))
+            groups << g.label;
+        QVERIFY2(!groups.contains(QStringLiteral("Khác")), qPrintable(groups.join(u',')));
+        QCOMPARE(groups, (QStringList{"Bán hàng", "Bếp & online", "Kho & thực đơn", "Tài chính", "Báo cáo", "Cài đặt"}));
     }
 
     // Rows and cards from odd server values: "custom" only as true, "active" only as asFlag reads it.
@@ -204,8 +215,9 @@ private Q_SLOTS:
         QCOMPARE(panelRowOf(panel.users(), QStringLiteral("phucvu.minh")), -1);
     }
 
-    // The panel reloads while an account sheet is open (another till changed the list): the sheet
-    // keeps what it shows and saves exactly that.
+    // The panel reloads while an account sheet is open (another till changed the waiters' defaults):
+    // the sheet keeps what it shows, and its save keeps the other manager's change (the right the
+    // role gave the account since) along with its own.
     void reloadWhileTheSheetIsOpen()
     {
         UsersPanelState &panel = openPanel();
@@ -232,7 +244,7 @@ private Q_SLOTS:
         QTRY_COMPARE(finished.size(), 1);
         const Json body = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/settings/users/u-phucvu/update"))[0]);
         QCOMPARE(body["name"], Json("Lê Văn Minh Anh"));
-        QCOMPARE(body["perms"], js(R"(["pos.sell"])"));
+        QCOMPARE(body["perms"], js(R"(["pos.sell", "void"])"));
     }
 
     void roleCommands()
@@ -298,6 +310,102 @@ private Q_SLOTS:
         panel.reload();
         QTRY_VERIFY(!panel.loading());
         QCOMPARE(panel.rolePerms().value(key), (StaffRules::PermSet{"pos.sell", "void"}));
+    }
+
+    // Who may change whom, through the sheets and the panel: the approver's PIN × the account or role ×
+    // the change. A refusal keeps the sheet open with the server's reason and changes nothing.
+    void rightsTable_data()
+    {
+        QTest::addColumn<QString>("approverPin");
+        QTest::addColumn<QString>("target"); // a user name, or "role:<key>"
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("manager locks the administrator") << "8642" << "quantri.khoa" << "lock" << false;
+        QTest::newRow("manager demotes the administrator") << "8642" << "quantri.khoa" << "demote" << false;
+        QTest::newRow("manager deletes the administrator") << "8642" << "quantri.khoa" << "delete" << false;
+        QTest::newRow("manager empties the admin role") << "8642" << "role:admin" << "empty" << false;
+        QTest::newRow("manager locks a cashier") << "8642" << "thungan.lan" << "lock" << true;
+        QTest::newRow("manager deletes a waiter") << "8642" << "phucvu.minh" << "delete" << true;
+        QTest::newRow("manager empties the waiter role") << "8642" << "role:waiter" << "empty" << true;
+        QTest::newRow("administrator demotes a manager") << "9012" << "quanly.duc" << "demote" << true;
+        QTest::newRow("administrator empties the admin role") << "9012" << "role:admin" << "empty" << true;
+        QTest::newRow("owner locks the administrator") << "1234" << "quantri.khoa" << "lock" << true;
+    }
+    void rightsTable()
+    {
+        QFETCH(QString, approverPin);
+        QFETCH(QString, target);
+        QFETCH(QString, change);
+        QFETCH(bool, allowed);
+        UsersPanelState &panel = openPanel();
+        m_dialogs->answer(ManagerPinDialogState::kKey, approverPin);
+        if (target.startsWith(QLatin1String("role:"))) {
+            const QString key = target.mid(5);
+            const StaffRules::PermSet before = panel.rolePerms().value(key);
+            RolePermissionDialogState sheet(*m_api, *m_shell, key, panel.catalog(), before);
+            QSignalSpy finished(&sheet, &DialogState::finished);
+            sheet.editor()->selectNone();
+            sheet.confirm();
+            QTRY_VERIFY(finished.size() == 1 || !m_staffToasts.isEmpty());
+            QCOMPARE(finished.size(), allowed ? 1 : 0);
+            panel.reload();
+            QTRY_VERIFY(!panel.loading());
+            QCOMPARE(panel.rolePerms().value(key), allowed ? StaffRules::PermSet{} : before);
+            return;
+        }
+        const Json account = staffAccount(target);
+        if (change == QLatin1String("delete")) {
+            panel.deleteUser(panelRowOf(panel.users(), target));
+            QTRY_VERIFY(!panel.busy());
+            QTRY_VERIFY(!m_staffToasts.isEmpty());
+            QCOMPARE(m_staffToasts.last().second, !allowed);
+            QCOMPARE(staffAccount(target).is_null(), allowed);
+            return;
+        }
+        UserFormInput input;
+        input.catalog = panel.catalog();
+        input.roles = panel.roles();
+        input.rolePerms = panel.rolePerms();
+        input.account = account;
+        UserFormDialogState sheet(*m_api, *m_shell, nullptr, input);
+        QSignalSpy finished(&sheet, &DialogState::finished);
+        if (change == QLatin1String("lock"))
+            sheet.setActive(false);
+        else
+            sheet.chooseRole(QStringLiteral("cashier"));
+        sheet.confirm();
+        QTRY_VERIFY(finished.size() == 1 || !m_staffToasts.isEmpty());
+        QCOMPARE(finished.size(), allowed ? 1 : 0);
+        if (!allowed) {
+            QVERIFY(m_staffToasts.last().second);
+            QVERIFY2(m_staffToasts.last().first.contains(QStringLiteral("không có quyền")), qPrintable(m_staffToasts.last().first));
+            QVERIFY(!sheet.saving());
+            QCOMPARE(staffAccount(target), account);
+        } else {
+            const Json now = staffAccount(target);
+            QCOMPARE(change == QLatin1String("lock") ? now["active"] : now["role"],
+                     change == QLatin1String("lock") ? Json(false) : Json("cashier"));
+        }
+    }
+
+    // Two managers meet on the waiters' role: another one gives it "void" after this sheet opened;
+    // this one adds the discount. The role ends with both.
+    void roleSheetKeepsAnotherManagersChange()
+    {
+        UsersPanelState &panel = openPanel();
+        RolePermissionDialogState sheet(*m_api, *m_shell, QStringLiteral("waiter"), panel.catalog(),
+                                        panel.rolePerms().value(QStringLiteral("waiter")));
+        runTask(m_api->settings().setRolePermissionsWithPin(QStringLiteral("waiter"),
+                                                            {QStringLiteral("pos.sell"), QStringLiteral("void")},
+                                                            QStringLiteral("8642")));
+        sheet.editor()->toggle(QStringLiteral("pos.discount"));
+        QSignalSpy finished(&sheet, &DialogState::finished);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        sheet.confirm();
+        QTRY_COMPARE(finished.size(), 1);
+        panel.reload();
+        QTRY_VERIFY(!panel.loading());
+        QCOMPARE(panel.rolePerms().value(QStringLiteral("waiter")), (StaffRules::PermSet{"pos.sell", "void", "pos.discount"}));
     }
 
     // The role sheet: a refused save keeps it open with the selection; a lost reply is read back.

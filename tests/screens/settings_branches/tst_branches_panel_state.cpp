@@ -159,8 +159,11 @@ private Q_SLOTS:
         QFETCH(QList<bool>, opened);
         auto f = form(stored.isEmpty() ? std::nullopt : std::optional<Json>(Json::parse(stored.toStdString())));
         QCOMPARE((QList<bool>{f->fnb(), f->retail(), f->kds(), f->property("kdsEnabled").toBool()}), opened);
-        // Opened as stored, saved as stored.
-        QCOMPARE(f->body()["sales_modules"], (Json{{"fnb", opened[0]}, {"retail", opened[1]}, {"kds", opened[2]}}));
+        // Opened as stored: a new branch sends them all, an edit none (the server keeps them).
+        if (stored.isEmpty())
+            QCOMPARE(f->body()["sales_modules"], (Json{{"fnb", opened[0]}, {"retail", opened[1]}, {"kds", opened[2]}}));
+        else
+            QVERIFY(!f->body().contains("sales_modules"));
 
         QSignalSpy changed(f.get(), &BranchFormDialogState::modulesChanged);
         f->setFnb(true);
@@ -176,8 +179,33 @@ private Q_SLOTS:
         f->setKds(true);
         QVERIFY(f->kds());
         f->setRetail(false);
-        QCOMPARE(f->body()["sales_modules"], (Json{{"fnb", true}, {"retail", false}, {"kds", true}}));
+        // An edit sends only the switches changed from what it opened.
+        Json expected = Json::object();
+        const Json now = {{"fnb", true}, {"retail", false}, {"kds", true}};
+        const QList<bool> was{opened[0], opened[1], opened[2]};
+        int i = 0;
+        for (auto it = now.begin(); it != now.end(); ++it, ++i) {
+            if (stored.isEmpty() || it.value().get<bool>() != was[i])
+                expected[it.key()] = it.value();
+        }
+        QCOMPARE(f->body()["sales_modules"], expected);
         QVERIFY(changed.count() >= 4);
+    }
+
+    // Two managers: another one switches Sala's kitchen display off after this sheet opened; this
+    // one renames the branch. Both hold: the sheet sends only the name.
+    void anotherManagersSwitchSurvives()
+    {
+        auto f = form(serverBranch(*m_api, "sala"));
+        runTask(m_api->settings().updateBranch(QStringLiteral("sala"), Json{{"sales_modules", {{"kds", false}}}}));
+        f->name()->setText(QStringLiteral("Tillora Sala"));
+        runTask(f->save());
+        QVERIFY(f->done());
+        const Json sent = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/settings/branches/sala/update")).last());
+        QCOMPARE(testjson::keysOf(sent), QStringList{"name"});
+        const Json now = serverBranch(*m_api, "sala");
+        QCOMPARE(now["name"], "Tillora Sala");
+        QCOMPARE(now["sales_modules"]["kds"], false);
     }
 
     // A new branch: a blank name is refused before anything is sent; the body carries no PIN, its texts
@@ -242,7 +270,8 @@ private Q_SLOTS:
         QCOMPARE(serverBranch(*m_api, "q1")["active"], false);
     }
 
-    // A saved whole address without its parts is split into them as the sheet opens.
+    // A saved whole address without its parts is split into them as the sheet opens; a save sends
+    // only the parts the manager changed.
     void addressSplitOnOpen()
     {
         auto f = form(js(R"({"id": "q1", "name": "Q1", "address": "45 Lê Thánh Tôn, Phường Sài Gòn, Thành phố Hồ Chí Minh"})"));
@@ -251,15 +280,40 @@ private Q_SLOTS:
         QCOMPARE(f->addressDetail()->text(), QStringLiteral("45 Lê Thánh Tôn"));
         QCOMPARE(f->addressWard()->text(), QStringLiteral("Phường Sài Gòn"));
         QVERIFY(!f->provinceCode()->text().isEmpty());
-        const Json body = f->body();
-        QCOMPARE(body["address_detail"], "45 Lê Thánh Tôn");
-        QCOMPARE(body["address_province"], "Thành phố Hồ Chí Minh");
+        QTest::qWait(0);
+        Json body = f->body();
+        for (const char *key : {"address", "address_detail", "address_ward", "address_province", "ward_code", "province_code"})
+            QVERIFY2(!body.contains(key), key);
+        f->addressDetail()->setText(QStringLiteral("47 Lê Thánh Tôn"));
+        body = f->body();
+        QCOMPARE(body["address_detail"], "47 Lê Thánh Tôn");
+        QCOMPARE(body["address"], "47 Lê Thánh Tôn, Phường Sài Gòn, Thành phố Hồ Chí Minh");
+        QVERIFY(!body.contains("address_province"));
 
         // Parts already stored are not split again.
         auto g = form(js(R"({"id": "q1", "address": "1 A, Phường Sài Gòn, Thành phố Hồ Chí Minh", "address_detail": "1 A"})"));
         QTRY_VERIFY(g->addressFields()->bookLoaded());
         QTest::qWait(20);
         QCOMPARE(g->addressProvince()->text(), QString());
+    }
+
+    // Sala's stored address writes its units as "TP.": opening leaves no debris, and a name change
+    // leaves the stored address as it is.
+    void openingLeavesTheAddressAsStored()
+    {
+        const Json sala = serverBranch(*m_api, "sala");
+        auto f = form(sala);
+        QTRY_VERIFY(f->addressFields()->bookLoaded());
+        QTRY_COMPARE(f->addressProvince()->text(), QStringLiteral("Thành phố Hồ Chí Minh"));
+        QVERIFY2(!f->addressDetail()->text().contains(QStringLiteral("TP. ,")) && !f->addressDetail()->text().endsWith(QStringLiteral("TP.")),
+                 qPrintable(f->addressDetail()->text()));
+        QVERIFY2(!f->address()->text().contains(QStringLiteral("TP. ,")), qPrintable(f->address()->text()));
+        f->name()->setText(QStringLiteral("Tillora Sala"));
+        runTask(f->save());
+        QVERIFY(f->done());
+        const Json sent = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/settings/branches/sala/update")).last());
+        QVERIFY(!sent.contains("address"));
+        QCOMPARE(serverBranch(*m_api, "sala")["address"], sala["address"]);
     }
 
     // A refusal stays in the sheet with the typed fields; a create whose reply was lost is read back.
@@ -288,6 +342,29 @@ private Q_SLOTS:
         runTask(g->save());
         QVERIFY(!g->done());
         QVERIFY(!g->errorText().isEmpty());
+    }
+
+    // A branch without a code whose reply was lost, and whose read-back failed too: the next press
+    // sends the same request key, and the server makes one branch.
+    void aRetriedCreateMakesOneBranch()
+    {
+        auto f = form();
+        f->name()->setText(QStringLiteral("Tillora Thảo Điền"));
+        sandbox::script({{"method", "POST"}, {"path", "/api/settings/branches"}, {"drop_reply", true}});
+        sandbox::script({{"method", "GET"}, {"path", "/api/settings/branches"}, {"status", 503}, {"body", {{"error", "Bận"}}}});
+        runTask(f->save());
+        QVERIFY(!f->done());
+        QVERIFY(!f->errorText().isEmpty());
+        runTask(f->save());
+        QVERIFY(f->done());
+        const QList<Json> posts = sandbox::logged("POST", QStringLiteral("/api/settings/branches"));
+        QCOMPARE(posts.size(), 2);
+        QVERIFY(!testjson::text(posts[0]["headers"]["idempotency-key"]).isEmpty());
+        QCOMPARE(posts[1]["headers"]["idempotency-key"], posts[0]["headers"]["idempotency-key"]);
+        int made = 0;
+        for (const Json &b : runTask(m_api->settings().getSettingsBranches()))
+            made += b["name"] == "Tillora Thảo Điền" ? 1 : 0;
+        QCOMPARE(made, 1);
     }
 };
 

@@ -3,6 +3,7 @@
 // document without the keys, a failed read with retry, the switches that disable rows while the test
 // button still plays, saving both keys whole (a double press posts once, a failure keeps the working
 // copy) and then waiting for the real-time connection to read them again, and the routing rows.
+#include "services/api/settings_api.h"
 #include "notification_settings_panel_state.h"
 #include "platform/machine_interfaces.h"
 #include "platform/sound_cache.h"
@@ -123,8 +124,8 @@ private Q_SLOTS:
                  (QStringList{"Doorbell", "Information_Bell", "Alarmed", "Glass", "Beeper"}));
         QCOMPARE(notifyColumn(panel->events(), "active"), QStringList(5, "true"));
         QCOMPARE(notifyColumn(panel->events(), "soundIndex"), (QStringList{"0", "1", "2", "3", "4"}));
-        QCOMPARE(panel->matrix()->value(0, "ticks").toList(),
-                 (QVariantList{true, true, false, true, true})); // cashier, kitchen, warehouse, manager, owner
+        // cashier, kitchen, warehouse, manager, owner, then the branch's other roles: admin, waiter
+        QCOMPARE(panel->matrix()->value(0, "ticks").toList(), (QVariantList{true, true, false, true, true, false, false}));
         const Json body = panel->saveBody();
         QCOMPARE(body["notification_routing_config"]["roles"]["fnb_order"],
                  js(R"(["cashier", "kitchen", "manager", "owner"])"));
@@ -232,6 +233,30 @@ private Q_SLOTS:
         socket.logoutDisconnect();
     }
 
+    // Two managers: another one turns the volume down after this panel read the settings; this one
+    // takes the warehouse off the inventory notices. Both changes survive the save, and the panel
+    // shows the other manager's volume afterwards.
+    void anotherManagersChangeSurvives()
+    {
+        auto panel = loadedPanel();
+        QVERIFY(!panel->hasUnsavedWork());
+        Json other = runTask(m_api->settings().getAppSettings())["notification_sound_config"];
+        other["volume"] = 0.3;
+        runTask(m_api->settings().saveAppSettings(Json{{"notification_sound_config", other}}));
+        panel->toggleRole(QStringLiteral("inventory"), QStringLiteral("warehouse"), false);
+        QVERIFY(panel->hasUnsavedWork());
+        sandbox::clearRequests();
+        panel->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->saving(), 5000);
+        const Json body = sandbox::bodyOf(sandbox::logged("POST", kNotifySettings).last());
+        QVERIFY(!body.contains("notification_sound_config")); // not touched here: not sent
+        const Json stored = runTask(m_api->settings().getAppSettings());
+        QCOMPARE(stored["notification_sound_config"]["volume"], Json(0.3));
+        QVERIFY(stored["notification_routing_config"]["roles"]["inventory"].dump().find("warehouse") == std::string::npos);
+        QCOMPARE(panel->volumeText(), QStringLiteral("30%"));
+        QVERIFY(!panel->hasUnsavedWork());
+    }
+
     // A refused save: a red message, the working copy kept, no reload; a second press sends it again.
     void aFailedSave()
     {
@@ -268,7 +293,7 @@ private Q_SLOTS:
             "overrides": {"u-thungan": {"fnb_order": "1", "invoice": 0}, "u-bep": {"inventory": "yes"}}}})"));
         auto panel = loadedPanel();
         QCOMPARE(panel->overrideCountText(), QStringLiteral("1 người có ghi đè"));
-        QCOMPARE(panel->matrix()->value(3, "ticks").toList(), QVariantList(5, false)); // invoice stays empty
+        QCOMPARE(panel->matrix()->value(3, "ticks").toList(), QVariantList(7, false)); // invoice stays empty
         QVariantMap lan = notifyStaffRow(panel->staff(), "u-thungan");
         QCOMPARE(lan.value("subtitle").toString(), QStringLiteral("Thu ngân · 2 ghi đè"));
         QVERIFY(lan.value("hasOverrides").toBool());

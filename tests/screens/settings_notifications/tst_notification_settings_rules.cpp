@@ -228,7 +228,8 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::newRow("listed") << "cashier" << "Thu ngân";
         QTest::newRow("shown as it stands") << "owner" << "Admin";
-        QTest::newRow("unlisted") << "waiter" << "waiter";
+        QTest::newRow("a role of the server") << "waiter" << "Phục vụ";
+        QTest::newRow("the store's own") << "bar" << "bar";
         QTest::newRow("none") << "" << "—";
     }
     void roleLabels()

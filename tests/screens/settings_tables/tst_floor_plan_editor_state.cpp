@@ -304,6 +304,38 @@ private Q_SLOTS:
         QCOMPARE(serverPlaces().value(QStringLiteral("t-s1")).x, 3.0);
     }
 
+    // Another till deleted a zone holding one of the moved tables: the save is refused whole, so the
+    // plan is read again with the moves that still apply, and the next save carries them.
+    void aRefusedSaveKeepsTheMovesThatStillApply()
+    {
+        FloorPlanEditorState &editor = openEditor();
+        QString lau;
+        for (const Json &table : editor.tables()) {
+            if (FloorPlanRules::idText(table, "zone_id") == QLatin1String("z-lau") && lau.isEmpty())
+                lau = FloorPlanRules::idText(table, "id");
+        }
+        QVERIFY(!lau.isEmpty());
+        editor.selectZone(QStringLiteral("z-san"));
+        editor.dragPlacedBy(QStringLiteral("t-s1"), 150, 0);
+        editor.endDrag(QStringLiteral("t-s1"));
+        editor.selectZone(QStringLiteral("z-lau"));
+        editor.unplace(lau);
+        QCOMPARE(editor.moved().size(), 2);
+        runTask(m_api->settings().deleteZone(QStringLiteral("z-lau"), QStringLiteral("8642")));
+
+        QVERIFY(!runTask(editor.saveChanges(QStringLiteral("8642"))));
+        QVERIFY(m_editorToasts.last().second);
+        QVERIFY2(m_editorToasts.last().first.contains(QStringLiteral("Sơ đồ đã được tải lại")),
+                 qPrintable(m_editorToasts.last().first));
+        QCOMPARE(editor.moved(), QSet<QString>{QStringLiteral("t-s1")});
+        QCOMPARE(editor.selectedZoneId(), QString()); // the chosen zone is gone
+        QCOMPARE(editor.zones().size(), 2);
+
+        QVERIFY(runTask(editor.saveChanges(QStringLiteral("8642"))));
+        QVERIFY(!editor.hasChanges());
+        QCOMPARE(serverPlaces().value(QStringLiteral("t-s1")).x, 2.0);
+    }
+
     void createZone_data()
     {
         QTest::addColumn<QString>("name");  // "-": the name dialog is cancelled
@@ -358,8 +390,13 @@ private Q_SLOTS:
             QCOMPARE(editor.zones().last().toMap().value("name").toString(), QStringLiteral("Ban công"));
             QCOMPARE(m_dialogs->asked[1].state.value("message").toString(), QStringLiteral("Thay đổi khu vực."));
         }
-        // A new zone reloads the plan, which drops unsaved moves; a refusal keeps them.
-        QCOMPARE(editor.hasChanges(), !made);
+        // A new zone reloads the plan and the unsaved move stays on it; a refusal keeps it too.
+        QVERIFY(editor.hasChanges());
+        QCOMPARE(editor.moved(), QSet<QString>{QStringLiteral("t-s1")});
+        for (const Json &table : editor.tables()) {
+            if (FloorPlanRules::idText(table, "id") == QLatin1String("t-s1"))
+                QCOMPARE(FloorPlanRules::dx(table), -1.0); // still off the plan, as moved
+        }
     }
 
     // The chosen zone deleted: back to "Tất cả"; its tables come back without a zone, in every tray,

@@ -12,6 +12,7 @@
 #include "table_form_dialog_state.h"
 #include "tables_panel_state.h"
 #include "ui/app_messenger.h"
+#include "widgets/confirm_dialog_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
 #include <QSignalSpy>
@@ -179,6 +180,26 @@ private Q_SLOTS:
         QCOMPARE(twin.code(), QStringLiteral("A1"));
     }
 
+    // Two managers on one table: another one gives A1 six seats after this sheet opened; this one
+    // renames it. Both hold: the sheet sends only the code.
+    void anotherManagersSeatsSurvive()
+    {
+        const Json a1 = *serverTable(QStringLiteral("A1"));
+        TableFormDialogState form(*m_api, *m_shell, a1);
+        runTask(m_api->settings().updateTable(QString::fromStdString(a1["id"].get<std::string>()),
+                                              Json{{"seats", 6}, {"security_pin", "8642"}}));
+        form.setCode(QStringLiteral("A1B"));
+        QSignalSpy finished(&form, &DialogState::finished);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        form.confirm();
+        QTRY_COMPARE(finished.size(), 1);
+        const Json sent = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/settings/tables/%1/update")
+                                                                      .arg(QString::fromStdString(a1["id"].get<std::string>())))
+                                              .last());
+        QCOMPARE(QString::fromStdString(sent.dump()), QStringLiteral(R"({"code":"A1B","security_pin":"8642"})"));
+        QCOMPARE((*serverTable(QStringLiteral("A1B")))["seats"].get<int>(), 6);
+    }
+
     // A new table whose reply is lost: read back, the sheet ends saved, nothing sent twice; the panel
     // reloads after a saved sheet only. Then the table edited.
     void createAndEditATable()
@@ -320,16 +341,26 @@ private Q_SLOTS:
         QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/settings/tables/positions")).size(), 2);
     }
 
-    // The list view lets the editor and its moves go; the plan view comes back with a fresh one.
+    // The list view asks before it lets the editor and its moves go (kept when the manager stays);
+    // the plan view comes back with a fresh one.
     void leavingThePlanDropsItsMoves()
     {
         TablesPanelState &panel = openPanel();
         QPointer<FloorPlanEditorState> first = panel.editor();
         first->unplace(QStringLiteral("t-a1"));
         QVERIFY(panel.planDirty());
+        QVERIFY(panel.hasUnsavedWork());
         QSignalSpy viewChanged(&panel, &TablesPanelState::viewKeyChanged);
+        m_dialogs->answer(QString(ConfirmDialogState::kKey), false);
         panel.showView(QStringLiteral("list"));
-        QCOMPARE(viewChanged.count(), 1);
+        QTRY_COMPARE(m_dialogs->asked.size(), 1);
+        QCOMPARE(m_dialogs->asked[0].key, QString(ConfirmDialogState::kKey));
+        QCOMPARE(viewChanged.count(), 0);
+        QCOMPARE(panel.editor(), first.data());
+        QVERIFY(panel.planDirty());
+        m_dialogs->answer(QString(ConfirmDialogState::kKey), true);
+        panel.showView(QStringLiteral("list"));
+        QTRY_COMPARE(viewChanged.count(), 1);
         QVERIFY(!panel.editor());
         QTRY_VERIFY(!first);
         panel.showView(QStringLiteral("plan"));

@@ -13,6 +13,7 @@
 #include "support/view_harness.h"
 #include "tables_panel_state.h"
 
+#include <QPointer>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
@@ -131,6 +132,65 @@ private Q_SLOTS:
         QCOMPARE(tablesViewServerPlace(view.api(), QStringLiteral("t-s1")), QStringLiteral("2,0 z-san"));
         QCOMPARE(tablesViewServerPlace(view.api(), QStringLiteral("t-s4")), QStringLiteral("-1,-1 z-san"));
         QCOMPARE(tablesViewServerPlace(view.api(), QStringLiteral("t-s2")), QStringLiteral("3,0 z-san"));
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    // Unsaved moves on the plan are never dropped without a word: leaving the section or the plan
+    // asks "Bỏ thay đổi chưa lưu?", and crossing the rail's width keeps the panel as it is.
+    void unsavedMovesAreAskedAbout()
+    {
+        ViewHarness view(sandbox::baseUrl(), QSize(1366, 768));
+        signIn(view);
+        QVERIFY2(view.load(QStringLiteral("settings"), {{QStringLiteral("shotSection"), QStringLiteral("tables")}}),
+                 qPrintable(view.lastError()));
+        QTRY_VERIFY(tablesViewShown(view, QStringLiteral("floorZone_z-san")));
+        QPointer<TablesPanelState> panel = panelOf(view);
+        QVERIFY(panel);
+        QObject *tab = view.find(QStringLiteral("settingsTab"))->property("state").value<QObject *>();
+        QVERIFY(tab);
+        QVERIFY(view.click(QStringLiteral("floorZone_z-san")));
+        QTRY_VERIFY(tablesViewShown(view, QStringLiteral("floorPlaced_S4")));
+        QTest::mouseDClick(view.window(), Qt::LeftButton, {},
+                           tablesViewSceneCentre(view.find(QStringLiteral("floorPlaced_S4"))).toPoint());
+        QTRY_VERIFY(panel->planDirty());
+        const auto question = [&view]() -> QString {
+            QQuickItem *dialog = view.find(QStringLiteral("confirmDialog"));
+            QObject *state = dialog ? dialog->property("state").value<QObject *>() : nullptr;
+            return state ? state->property("title").toString() : QString();
+        };
+
+        // Another section: asked; staying keeps the plan and its move.
+        QVERIFY(view.click(QStringLiteral("settingsRailEntry_branches")));
+        QTRY_COMPARE(question(), QStringLiteral("Bỏ thay đổi chưa lưu?"));
+        QVERIFY(view.click(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!view.find(QStringLiteral("confirmDialog")));
+        QCOMPARE(tab->property("currentKey").toString(), QStringLiteral("tables"));
+        QVERIFY(panel && panel->planDirty());
+
+        // The list view: asked as well.
+        QVERIFY(view.click(QStringLiteral("tablesShowList")));
+        QTRY_COMPARE(question(), QStringLiteral("Bỏ thay đổi chưa lưu?"));
+        QVERIFY(view.click(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!view.find(QStringLiteral("confirmDialog")));
+        QCOMPARE(panel->viewKey(), QStringLiteral("plan"));
+        QVERIFY(panel->planDirty());
+
+        // Narrower than the rail's width and back: the same panel, the move still there.
+        view.window()->setWidth(760);
+        QTRY_VERIFY(tablesViewShown(view, QStringLiteral("settingsChipStrip")));
+        QCOMPARE(panelOf(view), panel.data());
+        view.window()->setWidth(1366);
+        QTRY_VERIFY(tablesViewShown(view, QStringLiteral("settingsRail")));
+        QCOMPARE(panelOf(view), panel.data());
+        QVERIFY(panel->planDirty());
+        QVERIFY(tablesViewShown(view, QStringLiteral("floorTray_S4")));
+
+        // Let go on purpose: the section changes and the panel goes.
+        QVERIFY(view.click(QStringLiteral("settingsRailEntry_branches")));
+        QTRY_COMPARE(question(), QStringLiteral("Bỏ thay đổi chưa lưu?"));
+        QVERIFY(view.click(QStringLiteral("confirmButton")));
+        QTRY_COMPARE(tab->property("currentKey").toString(), QStringLiteral("branches"));
+        QTRY_VERIFY(panel.isNull());
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 

@@ -81,8 +81,11 @@ private Q_SLOTS:
         QCOMPARE(VnAddressBook::unitNeedles(QStringLiteral("Thành phố Hồ Chí Minh")),
                  (QStringList{QStringLiteral("thanh pho ho chi minh"), QStringLiteral("ho chi minh")}));
         QCOMPARE(VnAddressBook::unitNeedles(QStringLiteral("Phường")), QStringList{QStringLiteral("phuong")});
-        QCOMPARE(VnAddressBook::unitDisplayVariants(QStringLiteral("TP. Thủ Đức")),
-                 (QStringList{QStringLiteral("TP. Thủ Đức"), QStringLiteral("Thủ Đức"), QStringLiteral("tp. thu duc")}));
+        // The unit under any of its unit words goes before the bare name, or "TP." would stay behind.
+        const QStringList variants = VnAddressBook::unitDisplayVariants(QStringLiteral("TP. Thủ Đức"));
+        QCOMPARE(variants.first(), QStringLiteral("TP. Thủ Đức"));
+        QVERIFY(variants.indexOf(QStringLiteral("Thành phố Thủ Đức")) < variants.indexOf(QStringLiteral("Thủ Đức")));
+        QVERIFY(variants.contains(QStringLiteral("tp. thu duc")));
         QCOMPARE(composeVietnamAddress(QStringLiteral(" 12 Lý Tự Trọng "), QString(), QStringLiteral("Thành phố Hà Nội")),
                  QStringLiteral("12 Lý Tự Trọng, Thành phố Hà Nội"));
         QCOMPARE(composeVietnamAddress(QStringLiteral(" "), QString(), QString()), QString());
@@ -106,6 +109,14 @@ private Q_SLOTS:
         QTest::newRow("abbreviations are not known") << QStringLiteral("12 Lê Lợi, P. Bến Thành, TP HCM")
                                                      << QStringLiteral("12 Lê Lợi, P. Bến Thành, TP HCM") << QString()
                                                      << QString();
+        // A unit written with another unit word goes whole: no "TP." left behind as debris.
+        QTest::newRow("TP. for Thành phố") << QStringLiteral("45 Lê Thánh Tôn, Phường Bến Thành, TP. Hồ Chí Minh")
+                                           << QStringLiteral("45 Lê Thánh Tôn") << benThanh << hcm;
+        QTest::newRow("TP. without commas") << QStringLiteral("45 Lê Thánh Tôn Bến Thành TP. Hồ Chí Minh")
+                                            << QStringLiteral("45 Lê Thánh Tôn") << benThanh << hcm;
+        QTest::newRow("an old unit the book lacks stays in the detail")
+            << QStringLiteral("12 Đường số 10, Khu đô thị Sala, TP. Thủ Đức, TP. Hồ Chí Minh")
+            << QStringLiteral("12 Đường số 10, Khu đô thị Sala, TP. Thủ Đức") << QString() << hcm;
         QTest::newRow("empty") << QStringLiteral("   ") << QString() << QString() << QString();
     }
     void split()

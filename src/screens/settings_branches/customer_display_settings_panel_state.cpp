@@ -1,4 +1,4 @@
-#include "customer_display_panel_state.h"
+#include "customer_display_settings_panel_state.h"
 
 #include "api_client.h"
 #include "l10n.h"
@@ -10,6 +10,7 @@
 #include "services/api_service.h"
 #include "services/client_log.h"
 #include "services/local_store.h"
+#include "services/save_guard.h"
 #include "settings_branches_rules.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
@@ -22,7 +23,7 @@ namespace {
 const QString kDisplayPreference = QStringLiteral("customer_display_enabled");
 }
 
-CustomerDisplayPanelState::CustomerDisplayPanelState(ApiService &api, AppShell &shell,
+CustomerDisplaySettingsPanelState::CustomerDisplaySettingsPanelState(ApiService &api, AppShell &shell,
                                                      CustomerDisplayController *display, LocalStore *store,
                                                      SecondScreen *screen, QObject *parent, Clock clock)
     : SettingsPanelState(parent),
@@ -37,7 +38,7 @@ CustomerDisplayPanelState::CustomerDisplayPanelState(ApiService &api, AppShell &
     setLoading(true);
 }
 
-QVariantList CustomerDisplayPanelState::secondsChoices() const
+QVariantList CustomerDisplaySettingsPanelState::secondsChoices() const
 {
     QVariantList out;
     const QList<int> &choices = CustomerDisplayRules::secondsChoices();
@@ -47,9 +48,9 @@ QVariantList CustomerDisplayPanelState::secondsChoices() const
     return out;
 }
 
-int CustomerDisplayPanelState::secondsIndex() const { return CustomerDisplayRules::secondsChoiceIndex(m_seconds); }
+int CustomerDisplaySettingsPanelState::secondsIndex() const { return CustomerDisplayRules::secondsChoiceIndex(m_seconds); }
 
-QVariantList CustomerDisplayPanelState::images() const
+QVariantList CustomerDisplaySettingsPanelState::images() const
 {
     QVariantList out;
     const QString server = m_api.baseUrl();
@@ -63,12 +64,12 @@ QVariantList CustomerDisplayPanelState::images() const
     return out;
 }
 
-QString CustomerDisplayPanelState::imageCountText() const
+QString CustomerDisplaySettingsPanelState::imageCountText() const
 {
     return QString::number(m_images.size()) + QLatin1Char('/') + QString::number(CustomerDisplayRules::kMaxImages);
 }
 
-void CustomerDisplayPanelState::setDisplayEnabled(bool on)
+void CustomerDisplaySettingsPanelState::setDisplayEnabled(bool on)
 {
     if (m_displayEnabled == on)
         return;
@@ -76,7 +77,7 @@ void CustomerDisplayPanelState::setDisplayEnabled(bool on)
     emit displayEnabledChanged();
 }
 
-void CustomerDisplayPanelState::chooseSeconds(int index)
+void CustomerDisplaySettingsPanelState::chooseSeconds(int index)
 {
     const QList<int> &choices = CustomerDisplayRules::secondsChoices();
     const qint64 seconds = index >= 0 && index < choices.size() ? choices.at(index) : CustomerDisplayRules::kDefaultSeconds;
@@ -86,13 +87,13 @@ void CustomerDisplayPanelState::chooseSeconds(int index)
     emit secondsChanged();
 }
 
-void CustomerDisplayPanelState::addImage()
+void CustomerDisplaySettingsPanelState::addImage()
 {
     if (!m_uploading && isOpen())
         launch(upload());
 }
 
-void CustomerDisplayPanelState::removeImage(int index)
+void CustomerDisplaySettingsPanelState::removeImage(int index)
 {
     if (index < 0 || index >= m_images.size())
         return;
@@ -100,15 +101,22 @@ void CustomerDisplayPanelState::removeImage(int index)
     emit imagesChanged();
 }
 
-void CustomerDisplayPanelState::save()
+void CustomerDisplaySettingsPanelState::save()
 {
-    if (!m_saving && isOpen())
+    if (canSave() && isOpen())
         launch(saveAll());
 }
 
-void CustomerDisplayPanelState::toast(const QString &text, bool error) { m_shell.messenger().toast(text, error); }
+bool CustomerDisplaySettingsPanelState::hasUnsavedWork() const
+{
+    return m_loaded
+        && (m_displayEnabled != m_enabledRead
+            || m_read != CustomerDisplayRules::saveBody(m_seconds, m_images)["customer_display"]);
+}
 
-void CustomerDisplayPanelState::setUploading(bool uploading)
+void CustomerDisplaySettingsPanelState::toast(const QString &text, bool error) { m_shell.messenger().toast(text, error); }
+
+void CustomerDisplaySettingsPanelState::setUploading(bool uploading)
 {
     if (m_uploading == uploading)
         return;
@@ -116,15 +124,16 @@ void CustomerDisplayPanelState::setUploading(bool uploading)
     emit uploadingChanged();
 }
 
-void CustomerDisplayPanelState::setSaving(bool saving)
+void CustomerDisplaySettingsPanelState::setSaving(bool saving)
 {
     if (m_saving == saving)
         return;
     m_saving = saving;
     emit savingChanged();
+    emit canSaveChanged();
 }
 
-QCoro::Task<> CustomerDisplayPanelState::load()
+QCoro::Task<> CustomerDisplaySettingsPanelState::load()
 {
     const auto ticket = begin(m_loadSlot);
     setLoading(true);
@@ -165,10 +174,16 @@ QCoro::Task<> CustomerDisplayPanelState::load()
             emit imagesChanged();
         }
     }
+    m_read = CustomerDisplayRules::saveBody(m_seconds, m_images)["customer_display"];
+    m_enabledRead = m_displayEnabled;
     setLoading(false);
+    if (!m_loaded) {
+        m_loaded = true;
+        emit canSaveChanged();
+    }
 }
 
-QCoro::Task<> CustomerDisplayPanelState::upload()
+QCoro::Task<> CustomerDisplaySettingsPanelState::upload()
 {
     if (m_uploading)
         co_return;
@@ -227,14 +242,15 @@ QCoro::Task<> CustomerDisplayPanelState::upload()
     emit imagesChanged();
 }
 
-QCoro::Task<> CustomerDisplayPanelState::saveAll()
+QCoro::Task<> CustomerDisplaySettingsPanelState::saveAll()
 {
     if (m_saving)
         co_return;
     const auto ticket = begin(m_saveSlot);
     // What was shown when "Lưu" was pressed.
     const bool on = m_displayEnabled;
-    const Json body = CustomerDisplayRules::saveBody(m_seconds, m_images);
+    const Json edited = CustomerDisplayRules::saveBody(m_seconds, m_images)["customer_display"];
+    const SaveMerge::Changes changes = SaveMerge::diff(m_read, edited);
     setSaving(true);
     QString failure;
     try {
@@ -242,10 +258,37 @@ QCoro::Task<> CustomerDisplayPanelState::saveAll()
         co_await write;
         if (!ticket)
             co_return;
-        auto post = m_api.settings().saveAppSettings(body);
-        co_await post;
-        if (!ticket)
-            co_return;
+        m_enabledRead = on;
+        if (!changes.empty()) {
+            // Read, merge, write: only the manager's changes go onto the server's copy as it is now.
+            auto read = m_api.settings().getAppSettings();
+            const Json settings = co_await read;
+            if (!ticket)
+                co_return;
+            Json fresh = settings.is_object() && settings.contains("customer_display")
+                             && settings.at("customer_display").is_object()
+                             ? settings.at("customer_display")
+                             : Json::object();
+            Json merged = SaveMerge::apply(std::move(fresh), changes);
+            Json body = Json::object();
+            body["customer_display"] = merged;
+            auto post = m_api.settings().saveAppSettings(std::move(body));
+            co_await post;
+            if (!ticket)
+                co_return;
+            // Show what the server now holds, another person's pictures included.
+            if (const auto show = CustomerDisplayRules::readSlideShow(merged)) {
+                if (show->secondsPerImage != m_seconds) {
+                    m_seconds = show->secondsPerImage;
+                    emit secondsChanged();
+                }
+                if (show->images != m_images) {
+                    m_images = show->images;
+                    emit imagesChanged();
+                }
+            }
+            m_read = CustomerDisplayRules::saveBody(m_seconds, m_images)["customer_display"];
+        }
         if (CustomerDisplayController *display = m_display.data()) {
             auto refresh = display->loadConfig();
             co_await refresh;

@@ -19,7 +19,7 @@ class CustomerDisplayController;
 class LocalStore;
 class SecondScreen;
 
-class CustomerDisplayPanelState : public SettingsPanelState
+class CustomerDisplaySettingsPanelState : public SettingsPanelState
 {
     Q_OBJECT
     QML_ELEMENT
@@ -37,12 +37,14 @@ class CustomerDisplayPanelState : public SettingsPanelState
     // An image is being picked or uploaded: "Thêm ảnh" waits for it.
     Q_PROPERTY(bool uploading READ uploading NOTIFY uploadingChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    // "Lưu" only after a successful load: saving defaults over a document never read would wipe it.
+    Q_PROPERTY(bool canSave READ canSave NOTIFY canSaveChanged)
 public:
     using Clock = std::function<qint64()>;
 
     // `display` may be null (nothing to refresh); `store` null: the process-wide preferences;
     // `screen` null: the application's second window. `clock`: ms since the epoch for upload names.
-    CustomerDisplayPanelState(ApiService &api, AppShell &shell, CustomerDisplayController *display,
+    CustomerDisplaySettingsPanelState(ApiService &api, AppShell &shell, CustomerDisplayController *display,
                               LocalStore *store, SecondScreen *screen, QObject *parent = nullptr,
                               Clock clock = {});
 
@@ -55,6 +57,7 @@ public:
     QString imageCountText() const;
     bool uploading() const { return m_uploading; }
     bool saving() const { return m_saving; }
+    bool canSave() const { return m_loaded && !m_saving; }
 
     Q_INVOKABLE void setDisplayEnabled(bool on);
     // A drop-down choice by index; -1 (no choice) stores 20.
@@ -64,6 +67,7 @@ public:
     Q_INVOKABLE void removeImage(int index);
     // "Lưu": nothing while a save runs.
     Q_INVOKABLE void save();
+    bool hasUnsavedWork() const override;
 
     QCoro::Task<> upload();
     QCoro::Task<> saveAll();
@@ -74,6 +78,7 @@ signals:
     void imagesChanged();
     void uploadingChanged();
     void savingChanged();
+    void canSaveChanged();
 
 protected:
     QCoro::Task<> load() override;
@@ -94,6 +99,11 @@ private:
     QStringList m_images;
     bool m_uploading = false;
     bool m_saving = false;
+    bool m_loaded = false;
+    bool m_enabledRead = false; // the switch as last read or saved
+    // The slideshow as it was read: a save sends only what the manager changed since, laid onto a
+    // fresh read, so another person's pictures or seconds survive it.
+    Json m_read;
     RequestSlot m_loadSlot;
     RequestSlot m_uploadSlot;
     RequestSlot m_saveSlot;

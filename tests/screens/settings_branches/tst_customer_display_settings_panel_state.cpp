@@ -6,7 +6,7 @@
 // removal, and the save's order: preference, app settings, the controller's playlist, then the second
 // window; a failure after the preference stops there and keeps it, and so does a panel left while the
 // preference is written.
-#include "customer_display_panel_state.h"
+#include "customer_display_settings_panel_state.h"
 #include "platform/display_bridge_http.h"
 #include "platform/machine_interfaces.h"
 #include "providers/customer_display_controller.h"
@@ -61,7 +61,7 @@ Json displayPanelImages(int count)
 
 } // namespace
 
-class TestCustomerDisplayPanelState : public QObject, protected StaffTestSession
+class TestCustomerDisplaySettingsPanelState : public QObject, protected StaffTestSession
 {
     Q_OBJECT
 
@@ -70,13 +70,13 @@ class TestCustomerDisplayPanelState : public QObject, protected StaffTestSession
     QList<QByteArray> m_updates;
     std::unique_ptr<DisplayBridgeServer> m_bridge;
     std::unique_ptr<SecondScreen> m_screen;
-    std::unique_ptr<CustomerDisplayPanelState> m_panel;
+    std::unique_ptr<CustomerDisplaySettingsPanelState> m_panel;
     QString m_pngPath;
     QString m_videoPath;
 
-    CustomerDisplayPanelState &openPanel()
+    CustomerDisplaySettingsPanelState &openPanel()
     {
-        m_panel = std::make_unique<CustomerDisplayPanelState>(*m_api, *m_shell, m_scope->customerDisplay(),
+        m_panel = std::make_unique<CustomerDisplaySettingsPanelState>(*m_api, *m_shell, m_scope->customerDisplay(),
                                                               m_store.get(), m_screen.get(), nullptr,
                                                               [] { return kDisplayPanelNow; });
         m_panel->reload();
@@ -154,7 +154,7 @@ private Q_SLOTS:
     {
         runTask(m_store->setString(QStringLiteral("customer_display_enabled"), QStringLiteral("true")));
         serveSlideShow(Json("not a map"));
-        CustomerDisplayPanelState &panel = openPanel();
+        CustomerDisplaySettingsPanelState &panel = openPanel();
         QVERIFY(!panel.failed());
         QVERIFY(!panel.displayEnabled());
         QCOMPARE(panel.secondsPerImage(), 20);
@@ -193,7 +193,7 @@ private Q_SLOTS:
     // a cancelled picker or a reply without an address adds nothing.
     void addsImages()
     {
-        CustomerDisplayPanelState &panel = openPanel();
+        CustomerDisplaySettingsPanelState &panel = openPanel();
         m_picker->next = {m_pngPath};
         runTask(panel.upload());
         QCOMPARE(panel.imageAddresses().size(), 1);
@@ -226,7 +226,10 @@ private Q_SLOTS:
         QCOMPARE(panel.imageAddresses().size(), 1);
         QVERIFY(!panel.uploading());
 
-        // Removing the only one leaves the list empty, and a save sends it so.
+        // Saved, then the only one removed: the list goes out empty.
+        QVERIFY(panel.hasUnsavedWork());
+        runTask(panel.saveAll());
+        QVERIFY(!panel.hasUnsavedWork());
         panel.removeImage(3);
         QCOMPARE(panel.imageAddresses().size(), 1);
         panel.removeImage(0);
@@ -240,7 +243,7 @@ private Q_SLOTS:
     void thirteenthImageRefused()
     {
         serveSlideShow(Json{{"images", displayPanelImages(12)}});
-        CustomerDisplayPanelState &panel = openPanel();
+        CustomerDisplaySettingsPanelState &panel = openPanel();
         QCOMPARE(panel.imageCountText(), QStringLiteral("12/12"));
         m_picker->next = {m_pngPath};
         panel.addImage();
@@ -254,7 +257,7 @@ private Q_SLOTS:
     void concurrentUploadsCapped()
     {
         serveSlideShow(Json{{"images", displayPanelImages(11)}});
-        CustomerDisplayPanelState &panel = openPanel();
+        CustomerDisplaySettingsPanelState &panel = openPanel();
         sandbox::delayRoute("POST", QStringLiteral("/api/settings/customer-display/image-upload"), 600);
         m_picker->next = {m_pngPath, m_pngPath};
         panel.addImage();
@@ -272,34 +275,88 @@ private Q_SLOTS:
         QCOMPARE(m_staffToasts, (QList<std::pair<QString, bool>>{{QStringLiteral("Tối đa 12 ảnh/video"), true}}));
     }
 
+    // "Lưu" is offered only after a successful load: pressed while loading or after a failed load it
+    // would write the defaults over the store's pictures.
+    void saveOnlyAfterALoad()
+    {
+        runTask(m_api->settings().saveAppSettings(
+            Json{{"customer_display", {{"enabled", true}, {"secondsPerImage", 20}, {"images", displayPanelImages(3)}}}}));
+        sandbox::script({{"method", "GET"}, {"path", "/api/settings/app"}, {"status", 500},
+                         {"body", {{"error", "Không tải được cấu hình"}}}});
+        m_panel = std::make_unique<CustomerDisplaySettingsPanelState>(*m_api, *m_shell, m_scope->customerDisplay(),
+                                                                      m_store.get(), m_screen.get());
+        QVERIFY(!m_panel->canSave()); // loading
+        m_panel->reload();
+        QTRY_VERIFY(!m_panel->loading());
+        QVERIFY(m_panel->failed());
+        QVERIFY(!m_panel->canSave());
+        sandbox::clearRequests();
+        m_panel->save();
+        QVERIFY(!m_panel->saving());
+        QVERIFY(sandbox::logged("POST", QStringLiteral("/api/settings/app")).isEmpty());
+
+        m_panel->reload();
+        QTRY_VERIFY(!m_panel->loading());
+        QVERIFY(m_panel->canSave());
+        QCOMPARE(m_panel->imageAddresses().size(), 3);
+    }
+
+    // Two managers: another one adds a picture after this panel read the slideshow; this one changes
+    // the seconds. Both survive, and the panel shows the picture it did not add.
+    void anotherManagersPictureSurvives()
+    {
+        runTask(m_api->settings().saveAppSettings(
+            Json{{"customer_display", {{"enabled", true}, {"secondsPerImage", 20}, {"images", displayPanelImages(2)}}}}));
+        CustomerDisplaySettingsPanelState &panel = openPanel();
+        QCOMPARE(panel.imageAddresses().size(), 2);
+        runTask(m_api->settings().saveAppSettings(
+            Json{{"customer_display", {{"enabled", true}, {"secondsPerImage", 20}, {"images", displayPanelImages(3)}}}}));
+        panel.chooseSeconds(3); // 30 s
+        runTask(panel.saveAll());
+        const Json stored = runTask(m_api->settings().getAppSettings())["customer_display"];
+        QCOMPARE(stored["secondsPerImage"], Json(30));
+        QCOMPARE(stored["images"], displayPanelImages(3));
+        QCOMPARE(panel.imageAddresses().size(), 3);
+        QCOMPARE(m_staffToasts.last(), (std::pair<QString, bool>{QStringLiteral("Đã lưu màn hình phụ"), false}));
+    }
+
     // On: preference, app settings, the controller's playlist, then the window opens with it. Off:
     // the window is asked to close.
     void savesInOrder()
     {
-        serveSlideShow(Json{{"images", displayPanelImages(2)}, {"secondsPerImage", 60}});
-        CustomerDisplayPanelState &panel = openPanel();
+        runTask(m_api->settings().saveAppSettings(
+            Json{{"customer_display", {{"enabled", true}, {"secondsPerImage", 60}, {"images", displayPanelImages(2)}}}}));
+        CustomerDisplaySettingsPanelState &panel = openPanel();
+        QVERIFY(!panel.hasUnsavedWork());
         panel.setDisplayEnabled(true);
+        QVERIFY(panel.hasUnsavedWork()); // the switch alone is work to save
+        panel.chooseSeconds(0); // 15 s
         sandbox::clearRequests();
-        QSignalSpy saving(&panel, &CustomerDisplayPanelState::savingChanged);
+        QSignalSpy saving(&panel, &CustomerDisplaySettingsPanelState::savingChanged);
         runTask(panel.saveAll());
         QCOMPARE(saving.count(), 2);
         QCOMPARE(preference(), std::optional<QString>(QStringLiteral("true")));
-        QCOMPARE(displayRequests(), (QStringList{"POST /api/settings/app", "GET /api/settings/customer-display"}));
+        // The slideshow read again just before the save, the change laid on it.
+        QCOMPARE(displayRequests(), (QStringList{"GET /api/settings/app", "POST /api/settings/app",
+                                                 "GET /api/settings/customer-display"}));
         const Json sent = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/settings/app")).last());
         const Json expected = {{"customer_display",
-                                {{"enabled", true}, {"secondsPerImage", 60}, {"images", displayPanelImages(2)}}}};
+                                {{"enabled", true}, {"secondsPerImage", 15}, {"images", displayPanelImages(2)}}}};
         QCOMPARE(sent.dump(), expected.dump());
-        QCOMPARE(m_scope->customerDisplay()->ads().secondsPerImage, 60);
+        QCOMPARE(m_scope->customerDisplay()->ads().secondsPerImage, 15);
         QVERIFY(m_screen->windowOpen());
         QCOMPARE(m_screen->following(), m_scope->customerDisplay());
         QVERIFY(!m_updates.isEmpty());
         // The window got the playlist just read.
-        QCOMPARE(Json::parse(m_updates.first().toStdString(), nullptr, false)["ads"]["secondsPerImage"], 60);
+        QCOMPARE(Json::parse(m_updates.first().toStdString(), nullptr, false)["ads"]["secondsPerImage"], 15);
         QCOMPARE(m_staffToasts.last(), (std::pair<QString, bool>{QStringLiteral("Đã lưu màn hình phụ"), false}));
 
+        // Only the switch changed: nothing goes to the server.
+        sandbox::clearRequests();
         panel.setDisplayEnabled(false);
         runTask(panel.saveAll());
         QCOMPARE(preference(), std::optional<QString>(QStringLiteral("false")));
+        QVERIFY(sandbox::logged("POST", QStringLiteral("/api/settings/app")).isEmpty());
         QTRY_VERIFY(m_bridgePaths.contains(QByteArrayLiteral("/close")));
         QCOMPARE(m_screen->following(), nullptr);
         QVERIFY(!panel.saving());
@@ -308,14 +365,15 @@ private Q_SLOTS:
     // The post fails: the preference written before it stays, nothing after it runs.
     void failureAfterThePreferenceKeepsIt()
     {
-        CustomerDisplayPanelState &panel = openPanel();
+        CustomerDisplaySettingsPanelState &panel = openPanel();
         panel.setDisplayEnabled(true);
+        panel.chooseSeconds(0);
         sandbox::clearRequests();
         sandbox::script({{"method", "POST"}, {"path", "/api/settings/app"}, {"status", 500},
                          {"body", {{"error", "Không lưu được cấu hình"}}}});
         runTask(panel.saveAll());
         QCOMPARE(preference(), std::optional<QString>(QStringLiteral("true")));
-        QCOMPARE(displayRequests(), QStringList{"POST /api/settings/app"});
+        QCOMPARE(displayRequests(), (QStringList{"GET /api/settings/app", "POST /api/settings/app"}));
         QVERIFY(m_bridgePaths.isEmpty());
         QVERIFY(!m_screen->windowOpen());
         QCOMPARE(m_staffToasts.last(), (std::pair<QString, bool>{QStringLiteral("Không lưu được cấu hình"), true}));
@@ -334,7 +392,7 @@ private Q_SLOTS:
     void leftWhileThePreferenceIsWritten()
     {
         QFETCH(bool, destroyed);
-        CustomerDisplayPanelState &panel = openPanel();
+        CustomerDisplaySettingsPanelState &panel = openPanel();
         panel.setDisplayEnabled(true);
         sandbox::clearRequests();
         // Only the first write is held: the worker waits in it until the panel has been left.
@@ -372,8 +430,9 @@ private Q_SLOTS:
     void windowThatDoesNotStart()
     {
         m_bridge.reset();
-        CustomerDisplayPanelState &panel = openPanel();
+        CustomerDisplaySettingsPanelState &panel = openPanel();
         panel.setDisplayEnabled(true);
+        panel.chooseSeconds(0);
         runTask(panel.saveAll());
         QCOMPARE(m_staffToasts.last(), (std::pair<QString, bool>{QStringLiteral("Màn hình phụ không khởi động được"), true}));
         QCOMPARE(preference(), std::optional<QString>(QStringLiteral("true")));
@@ -382,5 +441,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCustomerDisplayPanelState)
-#include "tst_customer_display_panel_state.moc"
+QTEST_MAIN(TestCustomerDisplaySettingsPanelState)
+#include "tst_customer_display_settings_panel_state.moc"

@@ -12,7 +12,7 @@ import Tillora.Screens.SettingsBranches
 SettingsPanelScaffold {
     id: panel
     objectName: "customerDisplayPanel"
-    required property CustomerDisplayPanelState state
+    required property CustomerDisplaySettingsPanelState state
 
     title: L10n.t("Màn hình phụ")
     refreshAction: () => panel.state.reload()
@@ -23,7 +23,7 @@ SettingsPanelScaffold {
             iconName: "check"
             text: L10n.t("Lưu")
             busy: panel.state.saving
-            enabled: !panel.state.saving
+            enabled: panel.state.canSave
             onClicked: panel.state.save()
         }
     ]
