@@ -89,17 +89,18 @@ Rectangle {
                 AppText {
                     id: codeText
                     anchors.left: parent.left
-                    anchors.right: autoText.left
-                    anchors.rightMargin: TilloraTheme.spacingS
+                    width: Math.min(implicitWidth, parent.width * 0.55)
                     text: panel.codeLabel
                     muted: true
                     elide: Text.ElideRight
                 }
                 AppText {
-                    id: autoText
                     anchors.right: parent.right
+                    width: Math.min(implicitWidth, parent.width - codeText.width - TilloraTheme.spacingS)
                     text: L10n.t("Mã phiếu tự động")
                     color: TilloraTheme.textFaint
+                    horizontalAlignment: Text.AlignRight
+                    elide: Text.ElideRight
                 }
             }
             Item {

@@ -45,7 +45,9 @@ Item {
             anchors.leftMargin: TilloraTheme.spacingS
             anchors.right: scanButton.left
             anchors.rightMargin: TilloraTheme.spacingS
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            verticalAlignment: TextInput.AlignVCenter
             font: TilloraTheme.font(TilloraTheme.BodyMedium)
             color: TilloraTheme.text
             selectByMouse: true

@@ -75,6 +75,7 @@ Rectangle {
         KvToolbar {
             width: parent.width
             hint: L10n.t("Mã phiếu")
+            showFilterToggle: gallery.width >= 1180
             filtersVisible: gallery.state.filtersVisible
             onToggleFilters: gallery.state.toggleFilters()
             AppButton {

@@ -65,7 +65,9 @@ Rectangle {
                 anchors.leftMargin: TilloraTheme.spacingS
                 anchors.right: parent.right
                 anchors.rightMargin: TilloraTheme.spacingM
-                anchors.verticalCenter: parent.verticalCenter
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                verticalAlignment: TextInput.AlignVCenter
                 font: TilloraTheme.font(TilloraTheme.BodyMedium)
                 color: TilloraTheme.text
                 selectByMouse: true
