@@ -121,8 +121,10 @@ function register(router, ctx) {
     return { code: 'none', message: '' };
   };
 
-  router.get('/skus', staff, (req, res) => {
+  router.get('/skus', staff, (req, res, next) => {
     const q = req.query;
+    // A warehouse's own list (with codes, costs and units) is routes/warehouse.js.
+    if (q.warehouse_id !== undefined) return next();
     const channel = channelOf(q);
     const all = (data().skus || []).filter((s) => s.channels.includes(channel)).map(skuView);
     let list = all;

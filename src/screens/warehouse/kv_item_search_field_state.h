@@ -1,0 +1,75 @@
+#pragma once
+// The item search field of the document forms: typing lists the first eight matching items, Enter
+// takes the item whose code or barcode was typed (or the first listed), and a scanned code takes
+// its item at once. A code that belongs to an alternative unit ("thùng") picks the item with that
+// unit in `_picked_unit`, which the document line starts with.
+//
+// The form that holds the field gives it the warehouse's items and what to do with a pick:
+//
+//     m_search.setItems(items);
+//     m_search.setOnPick([this](const Json &item) { addLine(item); });
+#include "kv_item_result_list_model.h"
+#include "utils/json.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+class AppMessenger;
+
+class KvItemSearchFieldState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the form that holds the field")
+    // The box's text; every change lists the items that match it.
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(KvItemResultListModel *results READ results CONSTANT)
+public:
+    static constexpr int kMaxResults = 8;
+    static constexpr int kAddedMessageMs = 1000;
+    using PickAction = std::function<void(const Json &item)>;
+
+    explicit KvItemSearchFieldState(AppMessenger &messenger, QObject *parent = nullptr);
+
+    // The warehouse's items (objects; anything else in the list is skipped).
+    void setItems(const Json &items);
+    const Json &items() const { return m_items; }
+    void setOnPick(PickAction action) { m_onPick = std::move(action); }
+
+    QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    KvItemResultListModel *results() { return &m_results; }
+
+    // Enter in the box.
+    Q_INVOKABLE void submit();
+    // A tap on a listed row: that item as it is.
+    Q_INVOKABLE void pickResult(int row);
+    // A code from the scanner.
+    Q_INVOKABLE void scan(const QString &scanned);
+
+    // The first item whose barcode, code or a unit's barcode is `code` (lower case, compared exactly).
+    static std::optional<qsizetype> itemWithCode(const Json &items, const QString &code);
+    // The unit `code` selects on `item`: the first unit whose barcode it is, else the base unit.
+    static QString unitForCode(const Json &item, const QString &code);
+
+signals:
+    void queryChanged();
+
+private:
+    void refreshResults();
+    void pick(const Json &item);
+    Json pickedCopy(const Json &item, const QString &code) const;
+
+    AppMessenger &m_messenger;
+    Json m_items = Json::array();
+    QStringList m_folded; // per item: name, code, barcode and category folded once
+    QString m_query;
+    QList<qsizetype> m_shown; // indexes into m_items of the listed rows
+    KvItemResultListModel m_results;
+    PickAction m_onPick;
+};
