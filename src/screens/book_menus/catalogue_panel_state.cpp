@@ -9,7 +9,6 @@
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
-#include "widgets/confirm_dialog_state.h"
 
 namespace {
 
@@ -57,12 +56,8 @@ void CataloguePanelState::selectTab(int index)
 QCoro::Task<> CataloguePanelState::askLeaveBooks(int index)
 {
     const auto ticket = begin(m_leaveSlot);
-    auto asked = m_shell.dialogs().ask(ConfirmDialogState::request(
-        t(QStringLiteral("Bỏ thay đổi chưa lưu?")),
-        t(QStringLiteral("Những thay đổi chưa lưu ở đây sẽ mất nếu chuyển sang mục khác. Vẫn chuyển?")),
-        t(QStringLiteral("Bỏ thay đổi")), t(QStringLiteral("Ở lại")), true));
-    const std::optional<bool> sure = co_await asked;
-    if (ticket && sure && *sure)
+    const bool drop = co_await SettingsPanelState::askToDropUnsavedWork(m_shell);
+    if (ticket && drop)
         setTab(index);
 }
 

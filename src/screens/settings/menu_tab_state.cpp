@@ -12,7 +12,6 @@
 #include "ui/launch.h"
 #include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
-#include "widgets/confirm_dialog_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
 #include <QHash>
@@ -95,12 +94,8 @@ void MenuTabState::selectSubView(const QString &key)
 QCoro::Task<> MenuTabState::askLeaveSubView(QString key)
 {
     const auto ticket = begin(m_leaveSlot);
-    auto asked = m_shell.dialogs().ask(ConfirmDialogState::request(
-        t(QStringLiteral("Bỏ thay đổi chưa lưu?")),
-        t(QStringLiteral("Những thay đổi chưa lưu ở đây sẽ mất nếu chuyển sang mục khác. Vẫn chuyển?")),
-        t(QStringLiteral("Bỏ thay đổi")), t(QStringLiteral("Ở lại")), true));
-    const std::optional<bool> sure = co_await asked;
-    if (ticket && sure && *sure)
+    const bool drop = co_await SettingsPanelState::askToDropUnsavedWork(m_shell);
+    if (ticket && drop)
         switchSubView(key);
 }
 
