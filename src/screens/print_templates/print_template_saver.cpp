@@ -191,7 +191,7 @@ SaveMerge::Changes PrintTemplateSaver::changesOf(const PrintTemplateSnapshot &sn
     return SaveMerge::diff(base, saveParts(snapshot.templ, media, snapshot.printLang));
 }
 
-void PrintTemplateSaver::submit(PrintTemplateSnapshot snapshot)
+void PrintTemplateSaver::queue(PrintTemplateSnapshot snapshot)
 {
     // The newest media and language are the ones chosen: waiting snapshots carry them too (the
     // labels are shared by three kinds, the language by all).
@@ -206,6 +206,11 @@ void PrintTemplateSaver::submit(PrintTemplateSnapshot snapshot)
         *same = std::move(snapshot);
     else
         m_waiting.push_back(std::move(snapshot));
+}
+
+void PrintTemplateSaver::submit(PrintTemplateSnapshot snapshot)
+{
+    queue(std::move(snapshot));
     if (!m_busy)
         startDrain();
 }
@@ -213,17 +218,7 @@ void PrintTemplateSaver::submit(PrintTemplateSnapshot snapshot)
 void PrintTemplateSaver::handOver(PrintTemplateSnapshot snapshot)
 {
     const bool start = !m_busy && m_waiting.empty();
-    for (PrintTemplateSnapshot &waiting : m_waiting) {
-        waiting.printLang = snapshot.printLang;
-        waiting.bill = snapshot.bill;
-        waiting.labels = snapshot.labels;
-    }
-    const auto same = std::find_if(m_waiting.begin(), m_waiting.end(),
-                                   [&snapshot](const PrintTemplateSnapshot &w) { return w.kind == snapshot.kind; });
-    if (same != m_waiting.end())
-        *same = std::move(snapshot);
-    else
-        m_waiting.push_back(std::move(snapshot));
+    queue(std::move(snapshot));
     if (!start)
         return;
     // Kept until the loop turns and it is sent; a process ending meanwhile sends nothing.

@@ -95,6 +95,8 @@ signals:
     void unheardFailure(const QString &message);
 
 private:
+    // Takes the place of a waiting save of the same kind, or waits behind the others.
+    void queue(PrintTemplateSnapshot snapshot);
     explicit PrintTemplateSaver(ApiService &api);
     QCoro::Task<> drain(std::shared_ptr<PrintTemplateSaver> self);
     SaveMerge::Changes changesOf(const PrintTemplateSnapshot &snapshot) const;

@@ -163,17 +163,8 @@ QCoro::Task<> CustomerDisplaySettingsPanelState::load()
         co_return;
     }
     // Without a slideshow on the server the working copy stays as it was, the switch included.
-    if (const auto show = CustomerDisplayRules::readSlideShow(value)) {
+    if (showSlideShow(value))
         setDisplayEnabled(preference == QStringLiteral("true"));
-        if (show->secondsPerImage != m_seconds) {
-            m_seconds = show->secondsPerImage;
-            emit secondsChanged();
-        }
-        if (show->images != m_images) {
-            m_images = show->images;
-            emit imagesChanged();
-        }
-    }
     m_read = CustomerDisplayRules::saveBody(m_seconds, m_images)["customer_display"];
     m_enabledRead = m_displayEnabled;
     setLoading(false);
@@ -277,16 +268,7 @@ QCoro::Task<> CustomerDisplaySettingsPanelState::saveAll()
             if (!ticket)
                 co_return;
             // Show what the server now holds, another person's pictures included.
-            if (const auto show = CustomerDisplayRules::readSlideShow(merged)) {
-                if (show->secondsPerImage != m_seconds) {
-                    m_seconds = show->secondsPerImage;
-                    emit secondsChanged();
-                }
-                if (show->images != m_images) {
-                    m_images = show->images;
-                    emit imagesChanged();
-                }
-            }
+            showSlideShow(merged);
             m_read = CustomerDisplayRules::saveBody(m_seconds, m_images)["customer_display"];
         }
         if (CustomerDisplayController *display = m_display.data()) {
@@ -320,4 +302,20 @@ QCoro::Task<> CustomerDisplaySettingsPanelState::saveAll()
         co_return;
     setSaving(false);
     toast(failure.isEmpty() ? t(QStringLiteral("Đã lưu màn hình phụ")) : failure, !failure.isEmpty());
+}
+
+bool CustomerDisplaySettingsPanelState::showSlideShow(const Json &settings)
+{
+    const auto show = CustomerDisplayRules::readSlideShow(settings);
+    if (!show)
+        return false;
+    if (show->secondsPerImage != m_seconds) {
+        m_seconds = show->secondsPerImage;
+        emit secondsChanged();
+    }
+    if (show->images != m_images) {
+        m_images = show->images;
+        emit imagesChanged();
+    }
+    return true;
 }

@@ -84,6 +84,8 @@ protected:
     QCoro::Task<> load() override;
 
 private:
+    // Shows the slideshow a settings document holds; false when it holds none.
+    bool showSlideShow(const Json &settings);
     void setUploading(bool uploading);
     void setSaving(bool saving);
     void toast(const QString &text, bool error);
