@@ -99,6 +99,19 @@ qint64 displayTextAmount(const QImage &band, const QString &keepAs)
     return found.captured(1).remove(QLatin1Char('.')).remove(QLatin1Char(',')).toLongLong();
 }
 
+// The shift opened, table A1 shown with one orange juice on its bill.
+bool openA1WithOrangeJuice(JourneyApp &app)
+{
+    const auto until = [](const std::function<bool()> &done) { return QTest::qWaitFor(done, 10000); };
+    return app.tap(QStringLiteral("shiftButton")) && until([&] { return app.shown(QStringLiteral("denomField_0")); })
+        && app.type(QStringLiteral("denomField_0"), QStringLiteral("1")) && app.tap(QStringLiteral("openShiftButton"))
+        && until([&] { return !app.find(QStringLiteral("shiftDialog")); }) && app.tap(QStringLiteral("tableCard_A1"))
+        && until([&] { return app.shown(QStringLiteral("billPane")); }) && app.tap(QStringLiteral("addFnb"))
+        && until([&] { return app.shown(QStringLiteral("menuPickerPanel")); })
+        && journey::searchAndPickDish(app, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt"))
+        && until([&] { return app.shown(QStringLiteral("billLine_0")); });
+}
+
 } // namespace
 
 class TestJourneyDisplay : public QObject
@@ -151,17 +164,7 @@ private Q_SLOTS:
             return idle.size() == 2 && idle[1].pixelColor(512, 384) != QColor(Qt::black);
         }, 20000));
 
-        QVERIFY(app.tap(QStringLiteral("shiftButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("denomField_0")), 10000);
-        QVERIFY(app.type(QStringLiteral("denomField_0"), QStringLiteral("1")));
-        QVERIFY(app.tap(QStringLiteral("openShiftButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("shiftDialog")), 10000);
-        QVERIFY(app.tap(QStringLiteral("tableCard_A1")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billPane")), 10000);
-        QVERIFY(app.tap(QStringLiteral("addFnb")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuPickerPanel")), 10000);
-        QVERIFY(journey::searchAndPickDish(app, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billLine_0")), 10000);
+        QVERIFY(openA1WithOrangeJuice(app));
         QVERIFY(app.shot(QStringLiteral("pos-bill")));
 
         // The bill reached the display: a push of it went through, and the second screen changed.
@@ -204,17 +207,7 @@ private Q_SLOTS:
         QVERIFY(screen.windowOpen());
 
         QVERIFY(journey::openPosAsCashier(app));
-        QVERIFY(app.tap(QStringLiteral("shiftButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("denomField_0")), 10000);
-        QVERIFY(app.type(QStringLiteral("denomField_0"), QStringLiteral("1")));
-        QVERIFY(app.tap(QStringLiteral("openShiftButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("shiftDialog")), 10000);
-        QVERIFY(app.tap(QStringLiteral("tableCard_A1")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billPane")), 10000);
-        QVERIFY(app.tap(QStringLiteral("addFnb")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuPickerPanel")), 10000);
-        QVERIFY(journey::searchAndPickDish(app, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("billLine_0")), 10000);
+        QVERIFY(openA1WithOrangeJuice(app));
         QTRY_COMPARE_WITH_TIMEOUT(controller->data().mode, CustomerDisplayMode::Order, 10000);
         const qint64 total = qint64(controller->data().total);
         QVERIFY(total > 10000);
