@@ -6,6 +6,7 @@
 // the kiosk asks whether it is paid. Staff leave the kiosk with the guest-device PIN.
 
 const { fail, bodyOf, text, integer, isObject } = require('../lib/util');
+const { pinGuardOf } = require('../lib/pin_guard');
 
 const MAX_LINES = 200;
 
@@ -134,8 +135,7 @@ function register(router, ctx) {
 
   router.post('/catalogue/exit', staff, (req, res) => {
     const pin = text(bodyOf(req), 'pin', { required: true, max: 20 });
-    const wanted = String(pos.settings().ipad_staff_pin || '');
-    if (!wanted || pin !== wanted) fail(403, 'Mật khẩu không đúng');
+    pinGuardOf(state).check(req, pin, String(pos.settings().ipad_staff_pin || ''), 'Mật khẩu không đúng');
     res.json({ ok: true });
   });
 }

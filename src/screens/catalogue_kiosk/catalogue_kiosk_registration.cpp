@@ -71,6 +71,7 @@ const ScreenRegistration catalogueRegistration({
     },
     .shotVariants = {QStringLiteral("cart"), QStringLiteral("error")},
     .prepareShot = prepareCatalogueShot,
+    .guestPage = true,
 });
 
 const ScreenRegistration exitRegistration({

@@ -49,7 +49,7 @@ const QString kCartNotSent = QStringLiteral("Chưa gửi được giỏ hàng t�
 
 CatalogueKioskScreenState::CatalogueKioskScreenState(ApiService &api, QString serverUrl, AppShell &shell,
                                                      SocketService *socket, Timing timing, Clock clock,
-                                                     MicrosClock micros, QObject *parent)
+                                                     MicrosClock micros, GuestPinLock *pinLock, QObject *parent)
     : QObject(parent),
       m_api(api),
       m_serverUrl(std::move(serverUrl)),
@@ -57,7 +57,8 @@ CatalogueKioskScreenState::CatalogueKioskScreenState(ApiService &api, QString se
       m_socket(socket),
       m_timing(timing),
       m_clock(clock ? std::move(clock) : Clock(catalogueKioskNowMs)),
-      m_micros(micros ? std::move(micros) : MicrosClock(catalogueKioskEpochMicros))
+      m_micros(micros ? std::move(micros) : MicrosClock(catalogueKioskEpochMicros)),
+      m_pinLock(pinLock ? *pinLock : GuestPinLock::shared())
 {
     m_pollTimer.setInterval(m_timing.pollMs);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] { launch(pollOnce(m_checkoutSeq, m_qr.orderId)); });
@@ -328,8 +329,15 @@ void CatalogueKioskScreenState::tapLogo()
     if (++m_taps < 3)
         return;
     m_taps = 0;
-    if (!m_exiting)
-        launch(askExit());
+    if (m_exiting)
+        return;
+    // Locked out after too many wrong PINs: no prompt until the wait is over.
+    if (m_pinLock.locked()) {
+        toast(m_pinLock.lockedText());
+        emit exitFinished();
+        return;
+    }
+    launch(askExit());
 }
 
 QCoro::Task<> CatalogueKioskScreenState::askExit()
@@ -350,15 +358,26 @@ QCoro::Task<> CatalogueKioskScreenState::askExit()
     if (!ticket)
         co_return;
     m_exiting = false;
-    if (outcome == CatalogueExitOutcome::Accepted) {
+    switch (outcome) {
+    case CatalogueExitOutcome::Accepted:
+        m_pinLock.rightPin();
         emit exitFinished();
         // The navigator retires this state with its page: nothing after this line.
         m_shell.navigator().back();
         co_return;
+    case CatalogueExitOutcome::Refused:
+        m_pinLock.wrongPin();
+        toast(m_pinLock.locked() ? m_pinLock.lockedText() : t(QStringLiteral("Mật khẩu không đúng")));
+        break;
+    case CatalogueExitOutcome::LockedOut:
+        // The server's own count: wait at least as long here.
+        m_pinLock.serverWait(GuestPinLock::kFirstWaitMs);
+        toast(m_pinLock.lockedText());
+        break;
+    case CatalogueExitOutcome::Unreachable:
+        toast(t(QStringLiteral("Không kết nối được máy chủ, chưa kiểm tra được mật khẩu")));
+        break;
     }
-    toast(outcome == CatalogueExitOutcome::Refused
-              ? t(QStringLiteral("Mật khẩu không đúng"))
-              : t(QStringLiteral("Không kết nối được máy chủ, chưa kiểm tra được mật khẩu")));
     emit exitFinished();
 }
 

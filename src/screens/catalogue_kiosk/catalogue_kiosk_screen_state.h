@@ -9,6 +9,7 @@
 // server holds the cart the shopper sees.
 #include "catalogue_kiosk_rules.h"
 #include "models/retail_models.h"
+#include "services/guest_pin_lock.h"
 #include "ui/load_status.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
@@ -87,9 +88,10 @@ public:
     using Clock = std::function<qint64()>;  // milliseconds, monotonic
     using MicrosClock = std::function<qint64()>;  // microseconds since the epoch
 
+    // `pinLock`: the device's guest-PIN lock-out (the shared one when none is given).
     CatalogueKioskScreenState(ApiService &api, QString serverUrl, AppShell &shell, SocketService *socket,
                               Timing timing = {}, Clock clock = {}, MicrosClock micros = {},
-                              QObject *parent = nullptr);
+                              GuestPinLock *pinLock = nullptr, QObject *parent = nullptr);
     ~CatalogueKioskScreenState() override;
 
     LoadStatus::Value status() const { return m_status; }
@@ -214,6 +216,7 @@ private:
     std::optional<Sku> m_selected;
     bool m_panelOpen = false;
 
+    GuestPinLock &m_pinLock;
     int m_taps = 0;
     qint64 m_lastTapMs = 0;
     bool m_exiting = false;

@@ -56,9 +56,12 @@ bool backToTables(AppNavigator &navigator)
     return navigator.popUntil([](const QString &route) { return route == kTableRoute; });
 }
 
-bool closeKiosk(AppNavigator &navigator)
+bool backToGuestStart(AppNavigator &navigator, const QVariantMap &welcomeArgs)
 {
-    return navigator.popUntil([](const QString &route) { return !route.startsWith(kRoutePrefix); });
+    navigator.popUntil([](const QString &route) { return route == kWelcomeRoute || route == kTableRoute; });
+    if (navigator.currentRouteName() == kWelcomeRoute)
+        return true;
+    return navigator.open(kWelcomeKey, welcomeArgs);
 }
 
 } // namespace SelfOrderRoutes

@@ -32,14 +32,14 @@ SelfOrderPaymentScreenState::SelfOrderPaymentScreenState(SelfOrderKiosk kiosk, c
       m_orderId(args.value(QStringLiteral("orderId")).toString()),
       m_api(m_kiosk.makeApi()),
       m_shell(shell),
-      m_logo(new SelfOrderStaffLogoState(*m_api, shell, m_bar, {}, this))
+      m_logo(new SelfOrderStaffLogoState(*m_api, shell, m_bar, {}, nullptr, this))
 {
     m_phone.setText(args.value(QStringLiteral("phone")).toString());
     m_pollTimer.setInterval(kPollMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &SelfOrderPaymentScreenState::pollTick);
     m_returnTimer.setSingleShot(true);
     m_returnTimer.setInterval(kReturnMs);
-    connect(&m_returnTimer, &QTimer::timeout, this, &SelfOrderPaymentScreenState::returnToTables);
+    connect(&m_returnTimer, &QTimer::timeout, this, &SelfOrderPaymentScreenState::returnToStart);
     connect(&m_taxCode, &TextHolder::textChanged, this, &SelfOrderPaymentScreenState::onTaxCodeEdited);
     for (TextHolder *field : {&m_company, &m_email, &m_phone})
         connect(field, &TextHolder::textChanged, this, &SelfOrderPaymentScreenState::updateFormValid);
@@ -488,13 +488,37 @@ QCoro::Task<> SelfOrderPaymentScreenState::runSubmit(Json customer)
     emit invoiceFinished();
 }
 
-// ---- back to the tables
+// ---- back to the guests' start
 
 void SelfOrderPaymentScreenState::scheduleReturn() { m_returnTimer.start(); }
 
-void SelfOrderPaymentScreenState::returnToTables()
+void SelfOrderPaymentScreenState::returnToStart()
 {
     if (m_closed)
         return;
-    SelfOrderRoutes::backToTables(m_shell.navigator());
+    QVariantMap start = m_kiosk.args();
+    start.insert(QStringLiteral("table"), SelfOrderRoutes::tableArgs(m_table));
+    SelfOrderRoutes::backToGuestStart(m_shell.navigator(), start);
+}
+
+void SelfOrderPaymentScreenState::orderPaid()
+{
+    if (m_closed)
+        return;
+    switch (m_step) {
+    case Step::Qr:
+        // The poll confirms it and asks the invoice question.
+        pollTick();
+        break;
+    case Step::Pick:
+    case Step::StaffWait:
+        stopPolling();
+        m_paySlot.cancel();
+        setBusy(false);
+        setStep(Step::Thanks);
+        scheduleReturn();
+        break;
+    default:
+        break;
+    }
 }

@@ -2,8 +2,8 @@
 // The guests' last page: the amount due, cash or card (staff are called to the table), or a bank
 // transfer by QR code; the page asks the server every 3 s whether the order is paid. After a
 // transfer the guests may ask for a company VAT invoice (the tax code fills the company from the
-// register). The thanks page goes back to the table selection 8 s later. Talks to the server
-// through its own client.
+// register). The thanks page goes back to the table's welcome page 8 s later, ready for the next
+// guests. Talks to the server through its own client.
 #include "models/self_order_models.h"
 #include "self_order_kiosk.h"
 #include "self_order_message_bar.h"
@@ -103,8 +103,8 @@ public:
     bool locked() const { return m_locked; }
     bool formValid() const { return m_formValid; }
     bool isClosed() const { return m_closed; }
-    // The payment-status poll and the return to the tables (tests look at them; they call pollTick
-    // and returnToTables instead of waiting).
+    // The payment-status poll and the return to the start (tests look at them; they call pollTick
+    // and returnToStart instead of waiting).
     const QTimer &pollTimer() const { return m_pollTimer; }
     const QTimer &returnTimer() const { return m_returnTimer; }
 
@@ -126,8 +126,11 @@ public:
 
     // One tick of the poll.
     void pollTick();
-    // The return timer's end.
-    void returnToTables();
+    // The bill was paid (the menu heard "payment:done"): a transfer goes on to the invoice question,
+    // a choice or a staff wait to the thanks.
+    void orderPaid();
+    // The return timer's end: the guests' start, never a staff page.
+    void returnToStart();
 
 signals:
     void stepChanged();

@@ -75,6 +75,8 @@ QCoro::Task<CatalogueExitOutcome> ApiServiceCatalogueApi::catalogueExitOutcome(Q
         // A wrong PIN, a time-out or a lost connection all keep the kiosk locked; only the first is
         // the PIN's fault.
         ClientLog::reportIgnored(std::current_exception(), QStringLiteral("catalogue exit"));
+        if (e.statusCode == 429)
+            co_return CatalogueExitOutcome::LockedOut;
         const bool refused = !e.offline && !e.timeout && e.statusCode >= 400 && e.statusCode < 500;
         co_return refused ? CatalogueExitOutcome::Refused : CatalogueExitOutcome::Unreachable;
     } catch (...) {

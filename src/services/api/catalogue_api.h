@@ -8,7 +8,8 @@
 class ApiService;
 
 // How a staff exit ended: the server took the PIN, refused it, or could not be asked.
-enum class CatalogueExitOutcome { Accepted, Refused, Unreachable };
+// LockedOut: too many wrong PINs, the server refuses every try for a while.
+enum class CatalogueExitOutcome { Accepted, Refused, LockedOut, Unreachable };
 
 class ApiServiceCatalogueApi
 {

@@ -61,6 +61,7 @@ class TestCatalogueKioskState : public QObject, protected SandboxSignIn
 
     std::unique_ptr<CatalogueKioskScreenState> m_state;
     qint64 m_nowMs = 0;
+    GuestPinLock m_pinLock{[this] { return m_nowMs; }};
 
     // The kiosk opened and its first load ended.
     CatalogueKioskScreenState &openKiosk()
@@ -68,7 +69,8 @@ class TestCatalogueKioskState : public QObject, protected SandboxSignIn
         m_state.reset();
         SystemLog::deviceId = kKioskDevice;
         m_state = std::make_unique<CatalogueKioskScreenState>(*m_api, sandbox::baseUrl(), *m_shell, nullptr,
-                                                              catalogueStateTiming(), [this] { return m_nowMs; });
+                                                              catalogueStateTiming(), [this] { return m_nowMs; },
+                                                              CatalogueKioskScreenState::MicrosClock{}, &m_pinLock);
         CatalogueKioskScreenState *state = m_state.get();
         if (!QTest::qWaitFor([state] { return state->status() != LoadStatus::Loading; }, 10000))
             qWarning("the kiosk's load did not end");

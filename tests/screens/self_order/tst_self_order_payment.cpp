@@ -117,7 +117,8 @@ private Q_SLOTS:
 
     void cleanup() { m_pay.reset(); }
 
-    void anOrderPaidBeforeOpeningThanksAndGoesBackToTheTables()
+    // The thanks go back to the guests' start (the table's welcome page), never to a staff page.
+    void anOrderPaidBeforeOpeningThanksAndGoesBackToTheGuestStart()
     {
         runTask(m_api->selfOrder().paymentQr(m_orderId));
         bankPays();
@@ -130,9 +131,9 @@ private Q_SLOTS:
         QCOMPARE(pay.returnTimer().interval(), 8000);
         QVERIFY(pay.returnTimer().isSingleShot());
 
-        pay.returnToTables();
-        QCOMPARE(routes().last(), QStringLiteral("/so-table"));
-        QCOMPARE(m_shell->navigator().depth(), 2);
+        pay.returnToStart();
+        QCOMPARE(routes().last(), QStringLiteral("/so-lang"));
+        QCOMPARE(m_shell->navigator().depth(), 3);
     }
 
     void staffPayment_data()
@@ -501,15 +502,14 @@ private Q_SLOTS:
         sandbox::scriptReply("GET", orderPath(), {{"id", sstr(m_orderId)}, {"total", 130000}, {"status", "paid"}});
         tick(pay);
         QVERIFY(pay.returnTimer().isActive());
-        // The menu heard "payment:done" and closed the kiosk pages, this one with them; staff have
-        // since handed the device to another table.
+        // Staff took the kiosk back to the tables, this page with it, and handed the device to
+        // another table.
         AppNavigator &nav = m_shell->navigator();
-        SelfOrderRoutes::closeKiosk(nav);
-        nav.open(SelfOrderRoutes::kTableKey);
+        SelfOrderRoutes::backToTables(nav);
         nav.open(SelfOrderRoutes::kWelcomeKey);
         const QStringList before = routes();
         pay.close();
-        pay.returnToTables();
+        pay.returnToStart();
         QCOMPARE(routes(), before);
         pay.payTransfer();
         pay.back();
