@@ -136,6 +136,36 @@ private Q_SLOTS:
         QCOMPARE(m_shell->navigator().depth(), 3);
     }
 
+    // The bill paid at the counter while the page is open (the menu passes "payment:done" on): a
+    // choice or a staff wait thanks the guests; a transfer goes on to the invoice question.
+    void paidAtTheCounterWhileOpen_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<PayStep>("after");
+        QTest::newRow("choosing") << "pick" << PayStep::Thanks;
+        QTest::newRow("waiting for staff") << "cash" << PayStep::Thanks;
+        QTest::newRow("showing the QR") << "qr" << PayStep::InvoiceAsk;
+    }
+    void paidAtTheCounterWhileOpen()
+    {
+        QFETCH(QString, before);
+        QFETCH(PayStep, after);
+        auto &pay = open();
+        if (before == QLatin1String("cash"))
+            payWait(&pay, SIGNAL(payFinished()), [&] { pay.payCash(); });
+        if (before == QLatin1String("qr")) {
+            payWait(&pay, SIGNAL(payFinished()), [&] { pay.payTransfer(); });
+            bankPays();
+        }
+        if (after == PayStep::InvoiceAsk)
+            payWait(&pay, SIGNAL(pollFinished()), [&] { pay.orderPaid(); });
+        else
+            pay.orderPaid();
+        QCOMPARE(pay.step(), after);
+        QCOMPARE(pay.returnTimer().isActive(), after == PayStep::Thanks);
+        QVERIFY(!pay.pollTimer().isActive());
+    }
+
     void staffPayment_data()
     {
         QTest::addColumn<bool>("card");
