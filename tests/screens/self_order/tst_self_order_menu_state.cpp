@@ -350,6 +350,55 @@ private Q_SLOTS:
         QCOMPARE(runTask(m_api->pos().getTable(QStringLiteral("t-a2")))["order"]["items"].size(), 2u);
     }
 
+    // Two kiosks and a till on one table, each adding a coconut water; the first kiosk's send is
+    // lost (taken with its answer lost, or never arrived). After its read-back and retry, and the
+    // staff's confirmation, the kitchen has each guest's and the till's coconut water once.
+    void twoKiosksAndATillOnOneTable_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::newRow("answer lost") << QByteArray(R"({"method":"POST","path":"/api/orders","drop_reply":true})");
+        QTest::newRow("never arrived") << QByteArray(R"({"method":"POST","path":"/api/orders","drop":true})");
+    }
+    void twoKiosksAndATillOnOneTable()
+    {
+        QFETCH(QByteArray, script);
+        auto &first = open(args(QStringLiteral("vi")));
+        SelfOrderMenuScreenState second(SelfOrderKiosk::fromArgs(args(QStringLiteral("en"))), args(QStringLiteral("en")),
+                                        *m_store, *m_shell, *m_socket, [this] { return m_now; });
+        QSignalSpy loaded(&second, &SelfOrderMenuScreenState::loadFinished);
+        second.start();
+        QVERIFY(loaded.wait(5000));
+        first.addItemById(QStringLiteral("m-nuoc-dua"));
+        second.addItemById(QStringLiteral("m-nuoc-dua"));
+
+        sandbox::script(Json::parse(script.toStdString()));
+        QSignalSpy firstDone(&first, &SelfOrderMenuScreenState::sendFinished);
+        first.sendOrder();
+        // While the first kiosk waits for its lost answer, the second kiosk and the till send the same dish.
+        send(second);
+        Json water = {{"menu_item_id", "m-nuoc-dua"}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}};
+        Json body = {{"table_id", "t-a2"}, {"source", "cashier"}, {"items", Json::array({water})}};
+        runTask(m_api->pos().createOrUpdateOrder(body));
+        QVERIFY(firstDone.count() > 0 || firstDone.wait(15000));
+        if (!first.cartEmpty())
+            send(first); // not found on the server: the guest sends again
+        QVERIFY(first.cartEmpty());
+        QVERIFY(second.cartEmpty());
+
+        const Json order = runTask(m_api->pos().getTable(QStringLiteral("t-a2")))["order"];
+        runTask(m_api->pos().confirmOrderItems(soText(order["id"])));
+        const Json board = runTask(m_api->getJson(QStringLiteral("/api/kds/all"), QStringLiteral("kds")));
+        int waters = 0;
+        for (const Json &ticket : board)
+            waters += ticket["id"].is_string() && soText(ticket.value("name", Json())) == QStringLiteral("Dừa tươi Bến Tre") ? 1 : 0;
+        QCOMPARE(waters, 3);
+        QSet<QString> requestIds;
+        for (const Json &line : order["items"])
+            requestIds.insert(soText(line.value("request_id", Json())));
+        QCOMPARE(requestIds, (QSet<QString>{first.sendRequestId(), second.sendRequestId(), QString()}));
+        second.close();
+    }
+
     // The page is closed (the bill was paid meanwhile) while a send whose answer was lost is read
     // back: the table's reply is not applied to the closed page.
     void closedWhileALostSendIsReadBack()
