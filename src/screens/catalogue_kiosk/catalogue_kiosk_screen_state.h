@@ -73,6 +73,8 @@ class CatalogueKioskScreenState : public QObject
     Q_PROPERTY(bool cartSheetOpen READ cartSheetOpen NOTIFY cartSheetOpenChanged)
     Q_PROPERTY(bool pushing READ pushing NOTIFY pushingChanged)
     Q_PROPERTY(bool paying READ paying NOTIFY payingChanged)
+    // A payment runs (or its outcome is unknown): the cart is the one being paid and takes no change.
+    Q_PROPERTY(bool cartLocked READ cartLocked NOTIFY payingChanged)
 
     // The transfer QR dialog.
     Q_PROPERTY(bool qrOpen READ qrOpen NOTIFY qrChanged)
@@ -116,6 +118,11 @@ public:
     bool cartSheetOpen() const { return m_cartSheetOpen; }
     bool pushing() const { return m_pushing; }
     bool paying() const { return m_paying; }
+    bool cartLocked() const { return m_paying || m_checkoutInDoubt; }
+    // A transfer made and not yet paid nor cancelled, watched also after its QR was closed.
+    bool watchingTransfer() const { return m_pending.has_value(); }
+    // The counter's tab of this kiosk, 0 before the first push or after the counter closed it.
+    int counterSlot() const { return m_slot; }
     bool qrOpen() const { return m_qrOpen; }
     QString qrImageUrl() const { return m_qr.imageUrl; }
     QString qrBankLine() const { return m_qr.bankLine; }
@@ -186,7 +193,11 @@ private:
     QCoro::Task<> runCheckout();
     QCoro::Task<> transferCheckout();
     QCoro::Task<> pollOnce(quint64 checkout, QString orderId);
-    QCoro::Task<> thankAndClear();
+    // Thanks the shopper and takes what was paid out of the cart.
+    QCoro::Task<> thankAndClear(QList<CartLine> paid);
+    void tabClosedAtCounter();
+    // True (and says why) when the cart takes no change now.
+    bool refuseWhileLocked();
 
     void loadFailed(const QString &message);
     void endCheckout(const QString &failure);
@@ -229,6 +240,21 @@ private:
     bool m_cartSheetOpen = false;
     bool m_paying = false;
 
+    int m_slot = 0;
+    // The transfer checkout's request id, kept while its outcome is unknown (and the cart with it).
+    QString m_checkoutId;
+    quint64 m_checkoutRevision = 0;
+    bool m_checkoutInDoubt = false;
+    struct PendingTransfer
+    {
+        CatalogueKioskRules::TransferQr qr;
+        QList<CartLine> lines; // what the order was made of
+        QString totalText;
+        quint64 revision = 0;  // the cart's revision it was made from
+        quint64 checkout = 0;
+    };
+    std::optional<PendingTransfer> m_pending;
+    QList<CartLine> m_paidLines;
     CatalogueKioskRules::TransferQr m_qr;
     QString m_qrTotalText;
     bool m_qrOpen = false;

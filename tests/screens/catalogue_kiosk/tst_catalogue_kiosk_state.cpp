@@ -2,11 +2,16 @@
 // The catalogue kiosk against the sandbox: the load in its order and its error views, the heartbeat
 // and reloads, the side panel, the staff exit (taps, refusals, an unreachable server), the cart with
 // its coalesced pushes (the last change always reaches the counter, one push at a time, and a payment
-// waits for it), the payment methods, the request for staff, and the transfer QR with its polling.
+// waits for it), the payment methods, the request for staff, the transfer QR with its polling (also
+// after the QR closed), the cart locked while a checkout runs, a lost checkout answer asked again under
+// its request id, and the counter closing the kiosk's tab.
 #include "api_client.h"
 #include "catalogue_kiosk_dialogs.h"
 #include "catalogue_kiosk_screen_state.h"
 #include "l10n.h"
+#include "services/api/catalogue_api.h"
+#include "services/api_service.h"
+#include "support/run_task.h"
 #include "services/system_log.h"
 #include "support/sandbox.h"
 #include "support/sandbox_sign_in.h"
@@ -492,8 +497,9 @@ private Q_SLOTS:
         QVERIFY(!state.paying());
     }
 
-    // Paid by the bank: the poll closes the QR, the cart empties (the customer stays) and the empty
-    // cart reaches the counter; every attempt has its own request id.
+    // Paid by the bank: the poll closes the QR, the cart empties, the customer goes with the sale and
+    // the empty cart reaches the counter. A QR closed unpaid is still watched; the same cart again
+    // shows the same QR (no second order); a changed cart makes a new order with its own request id.
     void aPaidTransferThanksAndClears()
     {
         auto &state = openKiosk();
@@ -506,16 +512,29 @@ private Q_SLOTS:
         state.addSku(QStringLiteral("sku-cf-hat-250"));
         state.addSku(QStringLiteral("sku-cf-hat-250"));
 
-        // First attempt closed by "Đóng": the order stays, the cart too.
+        // First attempt closed by "Đóng": the order stays and is watched, the cart stays.
         m_dialogs->answer(CatalogueKioskKeys::kMethodDialog, QStringLiteral("qr"));
         state.checkout();
         QVERIFY(QTest::qWaitFor([&state] { return state.qrOpen(); }, 5000));
         QVERIFY(state.polling());
         QVERIFY(state.qrImageUrl().startsWith(QStringLiteral("http")));
+        const QString firstOrder = state.qrOrderId();
         state.closeQr();
-        QVERIFY(!state.polling());
+        QVERIFY(state.polling());
+        QVERIFY(state.watchingTransfer());
         QCOMPARE(state.cartCount(), 2);
 
+        // The same cart again: the same order's QR.
+        m_dialogs->answer(CatalogueKioskKeys::kMethodDialog, QStringLiteral("qr"));
+        state.checkout();
+        QVERIFY(state.qrOpen());
+        QCOMPARE(state.qrOrderId(), firstOrder);
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/catalogue/checkout")).size(), 1);
+        state.closeQr();
+
+        // One more pack: a new order.
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        QVERIFY(settled(state));
         m_dialogs->answer(CatalogueKioskKeys::kMethodDialog, QStringLiteral("qr"));
         m_dialogs->answer(CatalogueKioskKeys::kNoticeDialog, true);
         QSignalSpy done(&state, &CatalogueKioskScreenState::checkoutFinished);
@@ -530,6 +549,7 @@ private Q_SLOTS:
             QVERIFY2(QRegularExpression(QStringLiteral("^cat_\\d{16}$")).match(id).hasMatch(), qPrintable(id));
 
         QVERIFY(!state.qrOrderId().isEmpty());
+        QVERIFY(state.qrOrderId() != firstOrder);
         const auto paid = sandbox::request("POST", QStringLiteral("/__sandbox/payments/mark-paid"),
                                            Json{{"order_id", state.qrOrderId().toStdString()}});
         QCOMPARE(paid.status, 200);
@@ -538,11 +558,130 @@ private Q_SLOTS:
         QVERIFY(!state.polling());
         QCOMPARE(state.cartCount(), 0);
         QVERIFY(!state.hasSelected());
+        QVERIFY(!state.hasCustomer());
         QVERIFY(settled(state));
         const Json last = lastPushedSnapshot();
         QVERIFY(last["lines"].empty());
-        QCOMPARE(last["customer"]["name"].get<std::string>(), std::string("Lan"));
+        QVERIFY(last["customer"].is_null());
         QCOMPARE(m_dialogs->asked.last().state.value(QStringLiteral("title")).toString(), QStringLiteral("Cảm ơn quý khách!"));
+    }
+
+    // The shopper closed the QR and went on browsing; the transfer lands afterwards: it is seen, the
+    // shopper thanked, and only what was paid leaves the cart.
+    void aTransferPaidAfterTheQrClosedIsSeen()
+    {
+        auto &state = openKiosk();
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        m_dialogs->answer(CatalogueKioskKeys::kMethodDialog, QStringLiteral("qr"));
+        state.checkout();
+        QVERIFY(QTest::qWaitFor([&state] { return state.qrOpen(); }, 5000));
+        const QString orderId = state.qrOrderId();
+        state.closeQr();
+        QVERIFY(!state.cartLocked());
+        state.addSku(QStringLiteral("sku-cf-hat-250")); // a second pack, not in the order
+        QVERIFY(settled(state));
+        m_dialogs->answer(CatalogueKioskKeys::kNoticeDialog, true);
+        QSignalSpy done(&state, &CatalogueKioskScreenState::checkoutFinished);
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/payments/mark-paid"), Json{{"order_id", sstr(orderId)}}).status, 200);
+        QVERIFY(finished(done));
+        QCOMPARE(m_dialogs->asked.last().state.value(QStringLiteral("title")).toString(), QStringLiteral("Cảm ơn quý khách!"));
+        QCOMPARE(catalogueStateCartLines(state), QStringList{QStringLiteral("sku-cf-hat-250x1")});
+        QVERIFY(!state.watchingTransfer());
+        QVERIFY(!state.polling());
+    }
+
+    // While a checkout runs the cart is the one being paid: adds, quantity changes and a customer
+    // change are refused with a word, and the order the QR asks for is the whole cart.
+    void theCartIsLockedWhileACheckoutRuns()
+    {
+        auto &state = openKiosk();
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        QVERIFY(settled(state));
+        m_dialogs->answer(CatalogueKioskKeys::kMethodDialog, QStringLiteral("qr"));
+        state.checkout();
+        QVERIFY(state.cartLocked());
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        QCOMPARE(state.toastText(), QStringLiteral("Đang thanh toán, giỏ hàng tạm khóa"));
+        QVERIFY(QTest::qWaitFor([&state] { return state.qrOpen(); }, 5000));
+        state.setQty(0, 5);
+        state.stepQty(0, 1);
+        state.chooseCustomer();
+        QCOMPARE(catalogueStateCartLines(state), QStringList{QStringLiteral("sku-cf-hat-250x1")});
+        QCOMPARE(m_dialogs->asked.size(), 1); // the method choice only, no customer picker
+        QCOMPARE(sandbox::logged("POST", kCartPath).size(), 1);
+        state.closeQr();
+        QVERIFY(!state.cartLocked());
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        QCOMPARE(catalogueStateCartLines(state), QStringList{QStringLiteral("sku-cf-hat-250x2")});
+    }
+
+    // A checkout whose answer is lost: the cart stays locked and the next press asks again under the
+    // same request id, so the server makes one order.
+    void aLostCheckoutAnswerIsAskedAgainUnderItsId()
+    {
+        auto &state = openKiosk();
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        QVERIFY(settled(state));
+        sandbox::script({{"method", "POST"}, {"path", "/api/catalogue/checkout"}, {"drop_reply", true}});
+        m_dialogs->answer(CatalogueKioskKeys::kMethodDialog, QStringLiteral("qr"));
+        QSignalSpy done(&state, &CatalogueKioskScreenState::checkoutFinished);
+        state.checkout();
+        QVERIFY(finished(done));
+        QVERIFY(!state.qrOpen());
+        QVERIFY(state.cartLocked());
+        QCOMPARE(state.toastText(), QStringLiteral("Chưa rõ đơn thanh toán đã tạo chưa, vui lòng bấm thanh toán lại"));
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        QCOMPARE(state.cartCount(), 1);
+
+        m_dialogs->answer(CatalogueKioskKeys::kMethodDialog, QStringLiteral("qr"));
+        state.checkout();
+        QVERIFY(QTest::qWaitFor([&state] { return state.qrOpen(); }, 5000));
+        const QList<Json> checkouts = sandbox::logged("POST", QStringLiteral("/api/catalogue/checkout"));
+        QCOMPARE(checkouts.size(), 2);
+        QCOMPARE(sandbox::bodyOf(checkouts[0])["client_request_id"], sandbox::bodyOf(checkouts[1])["client_request_id"]);
+        // The order the server made for the lost answer is the one the QR asks for.
+        const Json again = runTask(m_api->catalogue().catalogueCheckout(
+            QString::fromStdString(sandbox::bodyOf(checkouts[0])["client_request_id"].get<std::string>())));
+        QCOMPARE(QString::fromStdString(again.value("order_id", std::string())), state.qrOrderId());
+        // Known now: closing the QR gives the cart back.
+        state.closeQr();
+        QVERIFY(!state.cartLocked());
+    }
+
+    // The counter sold (or closed) the kiosk's tab: the kiosk forgets that cart and its customer, and
+    // the next shopper's first add starts a new tab with only their goods.
+    void theCounterClosingTheTabClearsTheKiosk()
+    {
+        auto &state = openKiosk();
+        RetailCustomer lan;
+        lan.id = QStringLiteral("c-lan");
+        lan.name = QStringLiteral("Lan");
+        lan.phone = QStringLiteral("0903123456");
+        m_dialogs->answer(QString(CustomerPickerDialogState::kKey), QVariant::fromValue(CustomerChoice{lan}));
+        state.chooseCustomer();
+        QVERIFY(QTest::qWaitFor([&state] { return state.hasCustomer() && !state.pushing(); }, 5000));
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        QVERIFY(settled(state));
+        const int slot = state.counterSlot();
+        QVERIFY(slot > 0);
+
+        // At the counter: the tab is sold and closed; the branch hears it.
+        const Json closed = runTask(m_api->deleteJson(QStringLiteral("/api/retail/cart/") + QString::number(slot),
+                                                      QStringLiteral("close"), Json{{"device", "quay-1"}}));
+        state.onSocketEvent(QStringLiteral("retail:cart"), {{"slot", slot + 1}, {"cleared", true}});
+        QCOMPARE(state.cartCount(), 1); // another tab: not this kiosk's
+        state.onSocketEvent(QStringLiteral("retail:cart"), closed);
+        QCOMPARE(state.cartCount(), 0);
+        QVERIFY(!state.hasCustomer());
+        QCOMPARE(state.counterSlot(), 0);
+
+        const int pushes = int(sandbox::logged("POST", kCartPath).size());
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        QVERIFY(settled(state));
+        QCOMPARE(int(sandbox::logged("POST", kCartPath).size()), pushes + 1);
+        const Json pushed = lastPushedSnapshot();
+        QCOMPARE(catalogueStateLines(pushed), QStringList{QStringLiteral("sku-cf-hat-250x1")});
+        QVERIFY(pushed["customer"].is_null());
     }
 
     void aFailedCheckoutIsToasted()
