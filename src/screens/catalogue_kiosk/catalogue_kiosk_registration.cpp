@@ -101,4 +101,14 @@ const ScreenRegistration noticeRegistration({
     },
 });
 
+const ScreenRegistration customerRegistration({
+    .key = kCustomerDialog,
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/CatalogueKiosk/CatalogueCustomerDialog.qml")),
+    .kind = ViewKind::Dialog,
+    .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * {
+        return new CatalogueCustomerDialogState(QStringLiteral("0987000111"), true,
+                                                t(QStringLiteral("Chưa có khách hàng với số này, nhập tên để tạo mới")));
+    },
+});
+
 } // namespace

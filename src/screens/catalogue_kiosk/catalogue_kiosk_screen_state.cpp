@@ -13,7 +13,6 @@
 #include "ui/launch.h"
 #include "utils/fmt.h"
 #include "utils/json_read.h"
-#include "widgets/customer/customer_picker_dialog_state.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -615,11 +614,61 @@ void CatalogueKioskScreenState::chooseCustomer()
 QCoro::Task<> CatalogueKioskScreenState::pickCustomer()
 {
     const auto ticket = m_customerSlot.begin(this);
-    auto picking = showCustomerPicker(m_shell, m_api, {}, m_customer);
-    const std::optional<CustomerChoice> choice = co_await picking;
-    if (!ticket || !choice || cartLocked())
+    // The shopper gives a phone number, found exactly; a new number asks for a name and makes a
+    // customer of those two. No list of customers, no discounts: the kiosk is in the shop's hands.
+    QString phone = m_customer ? m_customer->phone : QString();
+    bool askName = false;
+    QString message;
+    std::optional<RetailCustomer> chosen;
+    for (;;) {
+        auto asking = m_shell.dialogs().ask(CatalogueCustomerDialogState::request(phone, askName, message));
+        const std::optional<QVariantMap> answer = co_await asking;
+        if (!ticket || !answer || cartLocked())
+            co_return;
+        if (answer->value(QStringLiteral("none")).toBool())
+            break;
+        phone = answer->value(QStringLiteral("phone")).toString();
+        const QString name = answer->value(QStringLiteral("name")).toString();
+        if (askName && name.isEmpty()) {
+            message = t(QStringLiteral("Nhập tên khách hàng"));
+            continue;
+        }
+        Json reply;
+        try {
+            if (askName) {
+                const Json sent = {{"name", sstr(name)}, {"phone", sstr(phone)}};
+                auto creating = m_api.catalogue().catalogueCreateCustomer(name, phone, m_customerKey.forSend(sent));
+                reply = co_await creating;
+                if (!ticket)
+                    co_return;
+                m_customerKey.answered();
+            } else {
+                auto finding = m_api.catalogue().catalogueFindCustomer(phone);
+                reply = co_await finding;
+                if (!ticket)
+                    co_return;
+            }
+        } catch (const ApiException &e) {
+            if (!ticket)
+                co_return;
+            m_customerKey.settle(e);
+            message = failureText(e.message);
+            // The number has a customer by now (made by an earlier try, or elsewhere): look it up.
+            if (e.statusCode == 409)
+                askName = false;
+            continue;
+        }
+        const Json &found = at(reply, "customer");
+        if (found.is_object()) {
+            chosen = RetailCustomer::fromJson(found);
+            break;
+        }
+        askName = true;
+        message = t(QStringLiteral("Chưa có khách hàng với số này, nhập tên để tạo mới"));
+    }
+    if (cartLocked())
         co_return;
-    m_customer = choice->customer;
+    m_customer = chosen;
     ++m_revision;
     emit customerChanged();
     auto syncing = syncCart();

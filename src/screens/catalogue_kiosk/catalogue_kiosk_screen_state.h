@@ -10,6 +10,7 @@
 #include "catalogue_kiosk_rules.h"
 #include "models/retail_models.h"
 #include "services/guest_pin_lock.h"
+#include "services/save_guard.h"
 #include "ui/load_status.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
@@ -245,6 +246,7 @@ private:
     QString m_checkoutId;
     quint64 m_checkoutRevision = 0;
     bool m_checkoutInDoubt = false;
+    RequestKey m_customerKey{QStringLiteral("cust_")};
     struct PendingTransfer
     {
         CatalogueKioskRules::TransferQr qr;

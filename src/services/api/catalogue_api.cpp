@@ -59,6 +59,22 @@ QCoro::Task<Json> ApiServiceCatalogueApi::catalogueOrderStatus(QString orderId)
         QStringLiteral("/api/catalogue/order-status/") + encodeComponent(orderId), QStringLiteral("Không đọc được trạng thái đơn")));
 }
 
+QCoro::Task<Json> ApiServiceCatalogueApi::catalogueFindCustomer(QString phone)
+{
+    co_return TilloraApiClient::mapFrom(co_await m_api.getJson(
+        QStringLiteral("/api/catalogue/customer?phone=") + encodeComponent(phone), QStringLiteral("Không tìm được khách hàng")));
+}
+
+QCoro::Task<Json> ApiServiceCatalogueApi::catalogueCreateCustomer(QString name, QString phone, QString requestKey)
+{
+    Json body = Json::object();
+    body["name"] = sstr(name);
+    body["phone"] = sstr(phone);
+    co_return TilloraApiClient::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/catalogue/customer"),
+                                                                  std::move(body), std::move(requestKey),
+                                                                  QStringLiteral("Không tạo được khách hàng")));
+}
+
 QCoro::Task<bool> ApiServiceCatalogueApi::catalogueExit(QString pin)
 {
     auto asking = catalogueExitOutcome(std::move(pin));

@@ -16,7 +16,6 @@
 #include "support/sandbox.h"
 #include "support/sandbox_sign_in.h"
 #include "ui/app_navigator.h"
-#include "widgets/customer/customer_picker_dialog_state.h"
 
 #include <QSignalSpy>
 #include <QtTest/QTest>
@@ -453,29 +452,50 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->asked.size(), 1);  // no "please wait"
     }
 
+    // The shopper's customer: an exact phone number finds one (the staff's customer list, discounts
+    // and the "Thêm" form never show); a new number asks for a name and makes a customer of the two,
+    // once even when the answer is lost; "Bán cho người tiêu dùng" clears it.
     void customerChoice()
     {
         auto &state = openKiosk();
-        RetailCustomer lan;
-        lan.id = QStringLiteral("c-lan");
-        lan.name = QStringLiteral("Nguyễn Thị Lan");
-        m_dialogs->answer(QString(CustomerPickerDialogState::kKey), QVariant::fromValue(CustomerChoice{lan}));
+        m_dialogs->answer(CatalogueKioskKeys::kCustomerDialog, QVariantMap{{"phone", "0903123456"}, {"name", ""}});
         QSignalSpy toasts(&state, &CatalogueKioskScreenState::toastChanged);
         state.chooseCustomer();
         QVERIFY(toasts.wait(5000));
         QCOMPARE(state.toastText(), QStringLiteral("Đã gửi thông tin tới quầy"));
-        QCOMPARE(state.customerLabel(), QStringLiteral("Nguyễn Thị Lan"));
-        QCOMPARE(lastPushedSnapshot()["customer"]["name"].get<std::string>(), std::string("Nguyễn Thị Lan"));
+        QCOMPARE(state.customerLabel(), QStringLiteral("Trần Ngọc Anh"));
+        QCOMPARE(lastPushedSnapshot()["customer"]["name"].get<std::string>(), std::string("Trần Ngọc Anh"));
+        QCOMPARE(lastPushedSnapshot()["customer"]["perk_value"], Json(0)); // no discount came to the kiosk
+        QCOMPARE(m_dialogs->asked.last().key, CatalogueKioskKeys::kCustomerDialog);
+        QCOMPARE(sandbox::requestLines().filter(QStringLiteral("GET /api/customers")), QStringList());
+
+        // A new number: the name is asked, then the two make a customer; the first answer is lost.
+        m_dialogs->asked.clear();
+        m_dialogs->answer(CatalogueKioskKeys::kCustomerDialog, QVariantMap{{"phone", "0987000111"}, {"name", ""}});
+        m_dialogs->answer(CatalogueKioskKeys::kCustomerDialog, QVariantMap{{"phone", "0987000111"}, {"name", "Mai Hương"}});
+        m_dialogs->answer(CatalogueKioskKeys::kCustomerDialog, QVariantMap{{"phone", "0987000111"}, {"name", "Mai Hương"}});
+        sandbox::script({{"method", "POST"}, {"path", "/api/catalogue/customer"}, {"drop_reply", true}});
+        state.chooseCustomer();
+        QVERIFY(QTest::qWaitFor([&state] { return state.customerLabel() == QStringLiteral("Mai Hương"); }, 10000));
+        QCOMPARE(m_dialogs->asked.size(), 3);
+        QCOMPARE(m_dialogs->asked[1].state.value(QStringLiteral("askName")).toBool(), true);
+        const QList<Json> creates = sandbox::logged("POST", QStringLiteral("/api/catalogue/customer"));
+        QCOMPARE(creates.size(), 2);
+        QCOMPARE(creates[0]["headers"]["idempotency-key"], creates[1]["headers"]["idempotency-key"]);
+        const Json list = runTask(m_api->getJson(QStringLiteral("/api/customers?q=0987000111"), QStringLiteral("x")));
+        QCOMPARE(list.size(), 1u);
+        QVERIFY(settled(state));
 
         // The consumer marker clears the customer and pushes null, without a toast.
-        m_dialogs->answer(QString(CustomerPickerDialogState::kKey), QVariant::fromValue(CustomerChoice::noCustomer()));
+        const int toastsBefore = int(toasts.count());
+        m_dialogs->answer(CatalogueKioskKeys::kCustomerDialog, QVariantMap{{"none", true}});
         const int pushes = int(sandbox::logged("POST", kCartPath).size());
         state.chooseCustomer();
         QVERIFY(QTest::qWaitFor([pushes] { return sandbox::logged("POST", kCartPath).size() == pushes + 1; }, 5000));
         QVERIFY(settled(state));
         QVERIFY(lastPushedSnapshot()["customer"].is_null());
         QCOMPARE(state.customerLabel(), QStringLiteral("Bán cho người tiêu dùng"));
-        QCOMPARE(toasts.count(), 1);
+        QCOMPARE(int(toasts.count()), toastsBefore);
     }
 
     void aCheckoutWithoutAnOrderNeverPolls()
@@ -503,10 +523,7 @@ private Q_SLOTS:
     void aPaidTransferThanksAndClears()
     {
         auto &state = openKiosk();
-        RetailCustomer lan;
-        lan.id = QStringLiteral("c-lan");
-        lan.name = QStringLiteral("Lan");
-        m_dialogs->answer(QString(CustomerPickerDialogState::kKey), QVariant::fromValue(CustomerChoice{lan}));
+        m_dialogs->answer(CatalogueKioskKeys::kCustomerDialog, QVariantMap{{"phone", "0903123456"}, {"name", ""}});
         state.chooseCustomer();
         QVERIFY(QTest::qWaitFor([&state] { return state.hasCustomer() && !state.pushing(); }, 5000));
         state.addSku(QStringLiteral("sku-cf-hat-250"));
@@ -653,11 +670,7 @@ private Q_SLOTS:
     void theCounterClosingTheTabClearsTheKiosk()
     {
         auto &state = openKiosk();
-        RetailCustomer lan;
-        lan.id = QStringLiteral("c-lan");
-        lan.name = QStringLiteral("Lan");
-        lan.phone = QStringLiteral("0903123456");
-        m_dialogs->answer(QString(CustomerPickerDialogState::kKey), QVariant::fromValue(CustomerChoice{lan}));
+        m_dialogs->answer(CatalogueKioskKeys::kCustomerDialog, QVariantMap{{"phone", "0903123456"}, {"name", ""}});
         state.chooseCustomer();
         QVERIFY(QTest::qWaitFor([&state] { return state.hasCustomer() && !state.pushing(); }, 5000));
         state.addSku(QStringLiteral("sku-cf-hat-250"));
