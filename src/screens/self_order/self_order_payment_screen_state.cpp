@@ -102,6 +102,29 @@ qint64 SelfOrderPaymentScreenState::totalOf(const Json &order)
     return 0;
 }
 
+qint64 SelfOrderPaymentScreenState::dueOf(const Json &order)
+{
+    const auto whole = [](const Json &value) -> std::optional<qint64> {
+        if (value.is_number_integer())
+            return value.get<qint64>();
+        if (value.is_number_float() && std::isfinite(value.get<double>()))
+            return qint64(value.get<double>());
+        return std::nullopt;
+    };
+    if (!order.is_object())
+        return 0;
+    if (const auto it = order.find("remaining_due"); it != order.end()) {
+        if (const auto due = whole(*it))
+            return std::max<qint64>(0, *due);
+    }
+    const qint64 total = totalOf(order);
+    if (const auto it = order.find("paid_total"); it != order.end()) {
+        if (const auto paid = whole(*it))
+            return std::max<qint64>(0, total - *paid);
+    }
+    return total;
+}
+
 bool SelfOrderPaymentScreenState::isPaid(const Json &order)
 {
     return order.is_object() && order.contains("status") && order.at("status").is_string()
@@ -127,7 +150,25 @@ QString SelfOrderPaymentScreenState::stepName() const
     return {};
 }
 
-QString SelfOrderPaymentScreenState::amountText() const { return selfOrderAmount(m_total); }
+QString SelfOrderPaymentScreenState::amountText() const { return selfOrderAmount(m_due); }
+
+QString SelfOrderPaymentScreenState::paidText() const
+{
+    const qint64 paid = m_total - m_due;
+    if (paid <= 0 || m_due <= 0)
+        return {};
+    return m_lang.partPaidText() + QStringLiteral(": ") + selfOrderAmount(paid) + QStringLiteral(" / ") + selfOrderAmount(m_total);
+}
+
+QString SelfOrderPaymentScreenState::qrAmountText() const
+{
+    if (m_qr && m_qr->is_object()) {
+        const auto it = m_qr->find("amount");
+        if (it != m_qr->end() && it->is_number())
+            return selfOrderAmount(qint64(it->get<double>()));
+    }
+    return amountText();
+}
 
 QString SelfOrderPaymentScreenState::qrImageUrl() const { return m_qr ? payReplyText(*m_qr, "imageUrl") : QString(); }
 
@@ -191,6 +232,8 @@ QCoro::Task<> SelfOrderPaymentScreenState::loadTotal()
         if (!ticket)
             co_return;
         m_total = totalOf(order);
+        // A bill paid in full shows its whole amount (the thanks); an open one what is still due.
+        m_due = isPaid(order) ? m_total : dueOf(order);
         emit totalChanged();
         // Paid already (staff took the money at the table): nothing left to choose.
         if (isPaid(order) && m_step == Step::Pick) {
@@ -252,7 +295,11 @@ QCoro::Task<> SelfOrderPaymentScreenState::runQrPayment()
 {
     const auto ticket = m_paySlot.begin(this);
     try {
-        auto creating = m_api->selfOrder().paymentQr(m_orderId);
+        // After a part paid at the counter the QR asks for what is due, as the page showed it.
+        std::optional<qint64> amount;
+        if (m_due > 0 && m_due < m_total)
+            amount = m_due;
+        auto creating = m_api->selfOrder().paymentQr(m_orderId, amount);
         const Json reply = co_await creating;
         if (!ticket)
             co_return;

@@ -35,7 +35,12 @@ class SelfOrderPaymentScreenState : public QObject
     Q_PROPERTY(SelfOrderMessageBar *messageBar READ messageBar CONSTANT)
     // "pick", "staffWait", "qr", "invoiceAsk", "invoiceForm" or "thanks".
     Q_PROPERTY(QString step READ stepName NOTIFY stepChanged)
+    // What is still due (the whole bill less what was paid at the counter).
     Q_PROPERTY(QString amountText READ amountText NOTIFY totalChanged)
+    // "" when nothing was paid yet; else what was paid of the bill, in the guest's language.
+    Q_PROPERTY(QString paidText READ paidText NOTIFY totalChanged)
+    // The amount the transfer QR asks for, as the server made it.
+    Q_PROPERTY(QString qrAmountText READ qrAmountText NOTIFY qrChanged)
     // The last failure, "" when none.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     // A request of the guest's runs: the buttons that start one wait.
@@ -78,6 +83,8 @@ public:
     static QString staffCallReason(const QString &methodWord, const QString &tableName);
     // "total" of an order reply: a number taken as a whole number, anything else 0.
     static qint64 totalOf(const Json &order);
+    // What is still due: "remaining_due", else "total" less "paid_total", else "total".
+    static qint64 dueOf(const Json &order);
     static bool isPaid(const Json &order);
 
     QVariantMap texts() const { return m_lang.toVariantMap(); }
@@ -88,6 +95,9 @@ public:
     QString stepName() const;
     qint64 total() const { return m_total; }
     QString amountText() const;
+    QString paidText() const;
+    QString qrAmountText() const;
+    qint64 due() const { return m_due; }
     QString errorText() const { return m_error.value_or(QString()); }
     bool busy() const { return m_busy; }
     bool transferPaid() const { return m_transferPaid; }
@@ -180,6 +190,7 @@ private:
 
     Step m_step = Step::Pick;
     qint64 m_total = 0;
+    qint64 m_due = 0;
     std::optional<QString> m_error;
     bool m_busy = false;
     bool m_transferPaid = false;

@@ -495,3 +495,15 @@ QString SelfOrderLang::sendFailedText() const
     // The Vietnamese entry follows the staff's language, as its other texts do.
     return it != texts.constEnd() ? *it : t(QStringLiteral("Chưa gửi được món, vui lòng thử lại hoặc gọi nhân viên"));
 }
+
+QString SelfOrderLang::partPaidText() const
+{
+    static const QHash<QString, QString> texts{
+        {QStringLiteral("en"), QStringLiteral("Already paid")},
+        {QStringLiteral("zh"), QStringLiteral("已付款")},
+        {QStringLiteral("ja"), QStringLiteral("お支払い済み")},
+        {QStringLiteral("ko"), QStringLiteral("결제 완료")},
+    };
+    const auto it = texts.constFind(code);
+    return it != texts.constEnd() ? *it : t(QStringLiteral("Đã thanh toán"));
+}

@@ -97,6 +97,8 @@ struct SelfOrderLang
     QVariantMap toVariantMap() const;
     // A send that got no answer and was not found on the server, as one sentence for the guests.
     QString sendFailedText() const;
+    // "Đã thanh toán" (a part of the bill paid already).
+    QString partPaidText() const;
 };
 
 // Vietnamese, English, Chinese, Japanese, Korean. Built on first use and kept for the run: the

@@ -166,6 +166,36 @@ private Q_SLOTS:
         QVERIFY(!pay.pollTimer().isActive());
     }
 
+    // A part of the bill was paid at the counter: the page shows what is due (and what was paid),
+    // and the transfer QR asks for that and shows its own amount.
+    void aPartPaidAtTheCounterShowsWhatIsDue()
+    {
+        runTask(m_api->selfOrder().paymentQr(m_orderId, qint64(50000)));
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/payments/mark-paid"),
+                                  {{"order_id", sstr(m_orderId)}, {"amount", 50000}}).status, 200);
+        auto &pay = open();
+        QCOMPARE(pay.step(), PayStep::Pick);
+        QCOMPARE(pay.amountText(), QStringLiteral("đ80000"));
+        QCOMPARE(pay.paidText(), QStringLiteral("Đã thanh toán: đ50000 / đ130000"));
+        sandbox::clearRequests();
+        payWait(&pay, SIGNAL(payFinished()), [&] { pay.payTransfer(); });
+        const auto sent = sandbox::logged("POST", orderPath() + QStringLiteral("/payment-qr"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sandbox::bodyOf(sent[0]), (Json{{"amount", 80000}}));
+        QCOMPARE(pay.step(), PayStep::Qr);
+        QCOMPARE(pay.qrAmountText(), QStringLiteral("đ80000"));
+    }
+
+    void aWholeBillShowsNoPaidPart()
+    {
+        auto &pay = open();
+        QCOMPARE(pay.amountText(), QStringLiteral("đ130000"));
+        QCOMPARE(pay.paidText(), QString());
+        payWait(&pay, SIGNAL(payFinished()), [&] { pay.payTransfer(); });
+        QCOMPARE(sandbox::bodyOf(sandbox::logged("POST", orderPath() + QStringLiteral("/payment-qr"))[0]), Json::object());
+        QCOMPARE(pay.qrAmountText(), QStringLiteral("đ130000"));
+    }
+
     void staffPayment_data()
     {
         QTest::addColumn<bool>("card");
