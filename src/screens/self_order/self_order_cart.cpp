@@ -56,7 +56,7 @@ bool SelfOrderCart::setNote(int index, const QString &note)
 {
     if (index < 0 || index >= m_lines.size())
         return false;
-    m_lines[index].item.note = cutNote(note.trimmed());
+    m_lines[index].item.note = cutNote(note.trimmed()).trimmed();
     return true;
 }
 
@@ -67,7 +67,7 @@ bool SelfOrderCart::setComboNote(int index, int child, const QString &note)
     QList<SoComboChild> &children = m_lines[index].item.comboChildren;
     if (child < 0 || child >= children.size())
         return false;
-    children[child].note = cutNote(note.trimmed());
+    children[child].note = cutNote(note.trimmed()).trimmed();
     return true;
 }
 
