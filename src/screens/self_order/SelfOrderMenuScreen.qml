@@ -289,6 +289,16 @@ Item {
                 }
             }
         }
+        // A dish of the book with a choice to make: its detail over the book.
+        SelfOrderItemDetailPanel {
+            objectName: "bookDetailPanel"
+            visible: screen.state.bookMode && screen.state.detailOpen
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 12
+            width: Math.min(parent.width - 24, 760)
+            height: parent.height - 24
+            state: screen.state
+        }
     }
 
     // The cart over the picture book: 62 % of the height, from the bottom.

@@ -197,6 +197,12 @@ void SelfOrderMenuScreenState::rebuildMenu()
     };
     m_menuModel.replaceAll(rowsOf(m_filtered));
     m_favModel.replaceAll(rowsOf(m_favoriteItems));
+    QHash<QString, SelfOrderBookState::ItemLabel> labels;
+    for (const SoMenuItem &item : m_menu) {
+        if (!labels.contains(item.id))
+            labels.insert(item.id, {item.name, selfOrderAmount(item.price)});
+    }
+    m_book.setItemLabels(std::move(labels));
     emit menuChanged();
 }
 
@@ -411,11 +417,20 @@ void SelfOrderMenuScreenState::showItem(const SoMenuItem &item)
 void SelfOrderMenuScreenState::addItemById(const QString &itemId)
 {
     for (const SoMenuItem &item : std::as_const(m_menu)) {
-        if (item.id == itemId) {
-            m_cart.addPlain(item);
-            rebuildCart();
+        if (item.id != itemId)
+            continue;
+        // A dish with a choice the guest must make (a size) is never added without it: its detail opens.
+        const bool mustChoose = std::any_of(item.optionGroups.cbegin(), item.optionGroups.cend(),
+                                            [](const SoOptionGroup &g) { return g.min > 0; });
+        if (mustChoose) {
+            m_detail.open(item);
+            emit detailChanged();
             return;
         }
+        m_cart.addPlain(item);
+        rebuildCart();
+        m_bar.show(m_lang.addedText(item.name), kGreen, kSentMs);
+        return;
     }
 }
 

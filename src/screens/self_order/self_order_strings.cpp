@@ -507,3 +507,15 @@ QString SelfOrderLang::partPaidText() const
     const auto it = texts.constFind(code);
     return it != texts.constEnd() ? *it : t(QStringLiteral("Đã thanh toán"));
 }
+
+QString SelfOrderLang::addedText(const QString &name) const
+{
+    static const QHash<QString, QString> texts{
+        {QStringLiteral("en"), QStringLiteral("Added: %1")},
+        {QStringLiteral("zh"), QStringLiteral("已添加：%1")},
+        {QStringLiteral("ja"), QStringLiteral("追加しました：%1")},
+        {QStringLiteral("ko"), QStringLiteral("추가됨: %1")},
+    };
+    const auto it = texts.constFind(code);
+    return (it != texts.constEnd() ? *it : t(QStringLiteral("Đã thêm: %1"))).arg(name);
+}

@@ -99,6 +99,8 @@ struct SelfOrderLang
     QString sendFailedText() const;
     // "Đã thanh toán" (a part of the bill paid already).
     QString partPaidText() const;
+    // The short word when a dish went into the cart: "Đã thêm: <name>".
+    QString addedText(const QString &name) const;
 };
 
 // Vietnamese, English, Chinese, Japanese, Korean. Built on first use and kept for the run: the

@@ -371,9 +371,12 @@ private Q_SLOTS:
         first.addItemById(QStringLiteral("m-nuoc-dua"));
         second.addItemById(QStringLiteral("m-nuoc-dua"));
 
+        sandbox::clearRequests();
         sandbox::script(Json::parse(script.toStdString()));
         QSignalSpy firstDone(&first, &SelfOrderMenuScreenState::sendFinished);
         first.sendOrder();
+        // The lost send is the first kiosk's: it reached the server before anything else.
+        QTRY_COMPARE_WITH_TIMEOUT(menuStateCount("POST", QStringLiteral("/api/orders")), 1, 10000);
         // While the first kiosk waits for its lost answer, the second kiosk and the till send the same dish.
         send(second);
         Json water = {{"menu_item_id", "m-nuoc-dua"}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}};
@@ -494,6 +497,25 @@ private Q_SLOTS:
                      QStringLiteral("t-a2"));
             QVERIFY(!nav.currentArgs().value(QStringLiteral("token")).toString().isEmpty());
         }
+    }
+
+    // A picture-book button: a dish with a choice the guest must make opens its detail (never added
+    // without it, at the base price); a dish with nothing to choose goes in with a short word.
+    void aBookButtonAddsOrOpensTheDetail()
+    {
+        auto &menu = open(args(QStringLiteral("en")));
+        menu.addItemById(QStringLiteral("m-cf-den"));
+        QVERIFY(menu.detailOpen());
+        QVERIFY(menu.cartEmpty());
+        menu.addDetailItem();
+        QCOMPARE(menu.cartLines().lines().size(), 1);
+        QCOMPARE(menu.cartLines().lines()[0].item.modifiers.size(), 1); // the size
+        menu.addItemById(QStringLiteral("m-nuoc-dua"));
+        QVERIFY(!menu.detailOpen());
+        QCOMPARE(cartIds(menu).last(), QStringLiteral("m-nuoc-dua×1"));
+        QCOMPARE(menu.messageBar()->text(), QStringLiteral("Added: Fresh coconut"));
+        menu.addItemById(QStringLiteral("m-unknown"));
+        QCOMPARE(menu.cartLines().size(), 2);
     }
 
     void aSecondTapWithin300msIsTheSameTap()

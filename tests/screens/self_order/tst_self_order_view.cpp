@@ -28,6 +28,7 @@
 #include "ui/app_shell.h"
 
 #include <QQuickItem>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {
@@ -235,10 +236,34 @@ private Q_SLOTS:
         QCOMPARE(kioskText(view->find(QStringLiteral("bookCartText"))), QStringLiteral("Giỏ hàng · đ0"));
         QVERIFY(!kioskShown(view->find(QStringLiteral("bookCartBadge"))));
 
-        // Two dishes of the first page; the disabled one of the second page is never offered.
+        // Two dishes of the first page, each labelled with its name and price; the disabled one of
+        // the second page is never offered. Where the guest is: "1 / 3", the arrows turn a page.
         QTRY_VERIFY(kioskShown(view->find(QStringLiteral("bookHotspot_1"))));
+        QCOMPARE(kioskText(view->find(QStringLiteral("bookPageText"))), QStringLiteral("1 / 3"));
+        QVERIFY(!view->find(QStringLiteral("bookPageBack"))->isEnabled());
+        QVERIFY(view->click(QStringLiteral("bookPageForward")));
+        QTRY_COMPARE(kioskText(view->find(QStringLiteral("bookPageText"))), QStringLiteral("2 / 3"));
+        QVERIFY(view->click(QStringLiteral("bookPageBack")));
+        QTRY_COMPARE(kioskText(view->find(QStringLiteral("bookPageText"))), QStringLiteral("1 / 3"));
+        QTRY_VERIFY(kioskShown(view->find(QStringLiteral("bookHotspotLabel_0"))));
+        const QQuickItem *label = view->find(QStringLiteral("bookHotspotLabel_0"));
+        QStringList labelTexts;
+        for (const QQuickItem *child : label->childItems())
+            labelTexts << child->property("text").toString();
+        QCOMPARE(labelTexts, QStringList{QStringLiteral("Cà phê đen đá · đ25000")});
+        // Both coffees want a size: each opens its detail over the book instead of going in without it.
+        const auto addFromDetail = [&view] {
+            QTRY_VERIFY(kioskShown(view->find(QStringLiteral("bookDetailPanel"))));
+            QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+            QQuickItem *add = ViewHarness::findIn(view->find(QStringLiteral("bookDetailPanel")), QStringLiteral("detailAdd"));
+            QVERIFY(kioskShown(add));
+            QTest::mouseClick(view->window(), Qt::LeftButton, {}, add->mapToScene(QPointF(add->width() / 2, add->height() / 2)).toPoint());
+            QTRY_VERIFY(!kioskShown(view->find(QStringLiteral("bookDetailPanel"))));
+        };
         QVERIFY(view->click(QStringLiteral("bookHotspot_0")));
+        addFromDetail();
         QVERIFY(view->click(QStringLiteral("bookHotspot_1")));
+        addFromDetail();
         QTRY_COMPARE(kioskText(view->find(QStringLiteral("bookCartText"))), QStringLiteral("Giỏ hàng · đ54000"));
         QVERIFY(kioskShown(view->find(QStringLiteral("bookCartBadge"))));
         QVERIFY(view->click(QStringLiteral("bookCartButton")));
