@@ -5,7 +5,7 @@
 // starts and finishes them, and the POS bill shows them served; a guest on the table's tablet
 // (upright, the picture book published) chooses English, checks in by phone, orders from the book,
 // the till rings and the cashier confirms, and the guest pays by a transfer QR that the bank reports
-// paid; a shopper builds a cart on the catalogue kiosk that the retail counter takes as a tab and
+// paid, after which the tablet waits on the table's welcome page; a shopper builds a cart on the catalogue kiosk that the retail counter takes as a tab and
 // is paid there. Pictures: build/journey/kitchen-NN-*, guest-NN-*, catalogue-NN-* (the other device's
 // as <prefix>-<device>-NN-*); each step checks what the server holds.
 #include "journey_app.h"
@@ -316,12 +316,19 @@ private Q_SLOTS:
                                   QStringLiteral("Hello Trần Ngọc Anh!  ·  Points: 295"), 10000);
         QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/self-order/checkin")).size(), 1);
 
-        // The picture book: two coffees of the first page.
+        // The picture book: two coffees of the first page, each with the size it must have (its
+        // detail opens over the book). No window buttons on a guest's page.
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("bookOrderView")), 10000);
         QVERIFY(!app.shown(QStringLiteral("menuGrid")));
+        QVERIFY(!app.shown(QStringLiteral("windowButtons")));
         QVERIFY(kioskSettled(app));
-        QVERIFY(app.tap(QStringLiteral("bookHotspot_0")));
-        QVERIFY(app.tap(QStringLiteral("bookHotspot_1")));
+        QCOMPARE(app.textOf(QStringLiteral("bookPageText")), QStringLiteral("1 / 3"));
+        for (const QString &hotspot : {QStringLiteral("bookHotspot_0"), QStringLiteral("bookHotspot_1")}) {
+            QVERIFY(app.tap(hotspot));
+            QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("bookDetailPanel")), 10000);
+            QVERIFY(app.tap(QStringLiteral("detailAdd")));
+            QTRY_VERIFY_WITH_TIMEOUT(!app.shown(QStringLiteral("bookDetailPanel")), 10000);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("bookCartBadge")), 10000);
         QVERIFY(app.textOf(QStringLiteral("bookCartText")).endsWith(QStringLiteral("54000")));
         QVERIFY(app.shot(QStringLiteral("book")));
@@ -377,6 +384,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("thanksReceived")), 10000);
         QCOMPARE(app.textOf(QStringLiteral("thanksReceived")), QStringLiteral("Payment received. Thank you!"));
         QVERIFY(app.shot(QStringLiteral("thanks")));
+        // After the thanks the tablet waits for the table's next guests on its welcome page: never the
+        // staff's table screen or launcher.
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("selfOrderWelcomeScreen")), 20000);
+        QVERIFY(kioskSettled(app));
+        QVERIFY(!app.shown(QStringLiteral("selfOrderTableScreen")));
+        QVERIFY(!app.shown(QStringLiteral("launcherScreen")));
+        QVERIFY(!app.shown(QStringLiteral("windowButtons")));
+        QVERIFY(app.shot(QStringLiteral("next-guests")));
         {
             const ServerDay day = ServerDay::read();
             const Json order = orderFrom(day, "customer_tablet");

@@ -296,7 +296,8 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             y: 12
             width: Math.min(parent.width - 24, 760)
-            height: parent.height - 24
+            // Clear of the message bar at the bottom, so that a greeting never covers its button.
+            height: parent.height - 24 - 84
             state: screen.state
         }
     }
