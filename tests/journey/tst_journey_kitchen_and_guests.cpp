@@ -391,6 +391,8 @@ private Q_SLOTS:
         QVERIFY(!app.shown(QStringLiteral("selfOrderTableScreen")));
         QVERIFY(!app.shown(QStringLiteral("launcherScreen")));
         QVERIFY(!app.shown(QStringLiteral("windowButtons")));
+        // The next guests choose their own language.
+        QTRY_COMPARE(app.textOf(QStringLiteral("welcomeTitle")), QStringLiteral("Chào mừng quý khách!"));
         QVERIFY(app.shot(QStringLiteral("next-guests")));
         {
             const ServerDay day = ServerDay::read();
