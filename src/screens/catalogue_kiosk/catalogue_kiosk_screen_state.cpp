@@ -79,6 +79,10 @@ CatalogueKioskScreenState::CatalogueKioskScreenState(ApiService &api, QString se
     launch(load());
     m_registerTimer.start();
     if (m_socket) {
+        // The shared connection, opened as the till's screens open it: the counter closing this
+        // kiosk's tab reaches it over this connection.
+        if (const auto token = m_api.token(); token && !token->isEmpty())
+            m_socket->connect(m_api.baseUrl(), m_api.branchId().value_or(QString()), *token);
         m_listener = m_socket->addListener(
             [this](const QString &event, const Json &payload) { onSocketEvent(event, payload); });
     }
