@@ -118,6 +118,7 @@ private Q_SLOTS:
         signInAtSandbox();
         sandbox::clearRequests();
         m_nowMs = 100000;
+        m_pinLock.rightPin(); // each test starts with no wrong PINs counted
     }
 
     void cleanup() { m_state.reset(); }
@@ -311,6 +312,45 @@ private Q_SLOTS:
         QCOMPARE(sandbox::bodyOf(sent[0])["pin"].get<std::string>(), typed.trimmed().toStdString());
         QCOMPARE(m_shell->navigator().depth(), left ? 1 : 2);
         QCOMPARE(state.toastText(), toast);
+    }
+
+    // Guessing the exit PIN: after 5 wrong ones the logo opens no prompt for 30 s (this test's clock);
+    // the server's own lock-out (429) is kept as well.
+    void wrongExitPinsLockThePromptOut()
+    {
+        auto &state = openKiosk();
+        const auto tryPin = [&](const QString &typed) {
+            m_dialogs->script(CatalogueKioskKeys::kExitDialog, [typed](DialogState &dialog) {
+                auto &pin = static_cast<CatalogueExitDialogState &>(dialog);
+                pin.editPin(typed);
+                pin.confirm();
+            });
+            QSignalSpy ended(&state, &CatalogueKioskScreenState::exitFinished);
+            m_nowMs += 5000;
+            for (int i = 0; i < 3; ++i)
+                state.tapLogo();
+            if (ended.isEmpty())
+                QVERIFY(finished(ended));
+        };
+        for (int i = 0; i < 5; ++i)
+            tryPin(QStringLiteral("0000"));
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/catalogue/exit")).size(), 5);
+        QCOMPARE(state.toastText(), QStringLiteral("Nhập sai quá nhiều lần, vui lòng thử lại sau 30 giây"));
+        m_dialogs->asked.clear();
+        QSignalSpy ended(&state, &CatalogueKioskScreenState::exitFinished);
+        for (int i = 0; i < 3; ++i)
+            state.tapLogo();
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(m_dialogs->asked.isEmpty());
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/catalogue/exit")).size(), 5);
+
+        // Past the local wait, the server still counts: its refusal locks the prompt again.
+        m_nowMs += 31000;
+        sandbox::scriptReply("POST", QStringLiteral("/api/catalogue/exit"),
+                             Json{{"error", "Nhập sai quá nhiều lần"}, {"code", "pin_locked"}, {"retry_after_s", 30}}, 0, 429);
+        tryPin(QStringLiteral("2580"));
+        QCOMPARE(state.toastText(), QStringLiteral("Nhập sai quá nhiều lần, vui lòng thử lại sau 30 giây"));
+        QVERIFY(m_pinLock.locked());
     }
 
     void cartMergesAndSteps()
