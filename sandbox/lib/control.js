@@ -6,6 +6,7 @@ const { sendError } = require('./http_util');
 const { addStoreControls } = require('./control_store');
 const { addDayControls } = require('./control_day');
 const { addKitchenControls } = require('./control_kitchen');
+const { pinGuardOf } = require('./pin_guard');
 
 const MAX_LOGGED_REQUESTS = 10000;
 // Uploads of several MiB would make every read of the log that large (and slow to parse in a debug
@@ -179,6 +180,14 @@ class Control {
         silent: b.silent === true,
       });
       res.json({ ok: true, ...this.realtime.config });
+    });
+
+    // {"ms"}: the guest-device PIN lock-out's clock moves on, as if that much time had passed.
+    r.post('/pin-locks/pass', (req, res) => {
+      const ms = Number(req.body && req.body.ms);
+      if (!Number.isFinite(ms) || ms <= 0) return sendError(res, 400, '"ms" must be above 0');
+      pinGuardOf(this.state).pass(ms);
+      res.json({ ok: true });
     });
 
     addStoreControls(r, this.pos);

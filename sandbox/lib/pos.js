@@ -18,6 +18,9 @@ const PRINTER_TEXTS = { online: '', paper_low: 'Sắp hết giấy', offline: 'M
 
 const CHANNEL_LABELS = { dine_in: 'Tại bàn', takeaway: 'Mang đi', retail: 'Bán lẻ', online: 'Online' };
 
+// At most `max` characters, never half of one (an emoji is one character, not two halves).
+const wholeChars = (s, max) => Array.from(s).slice(0, max).join('');
+
 function can(user, perm) {
   if (!perm) return true;
   if (!user) return false;
@@ -445,7 +448,7 @@ class Pos {
         for (const c of combo) {
           const part = this.comboPart(m, c.ref_item_id);
           if (!part) return skipped.push({ index, menu_item_id: menuId, reason: `${m.name}: món trong combo "${c.ref_item_id}" không còn` });
-          parts.push({ ref_item_id: c.ref_item_id, name: part.name, price: part.price, note: typeof c.note === 'string' ? c.note.trim().slice(0, 200) : '' });
+          parts.push({ ref_item_id: c.ref_item_id, name: part.name, price: part.price, note: typeof c.note === 'string' ? wholeChars(c.note.trim(), 200) : '' });
         }
         base = m.sale_price;
         line = {
@@ -473,7 +476,7 @@ class Pos {
         line.price_override = true;
       }
       line.qty = item.qty;
-      line.note = (item.note || '').trim().slice(0, 500);
+      line.note = wholeChars((item.note || '').trim(), 500);
       line.source = source;
       add.push(line);
     });
@@ -509,6 +512,22 @@ class Pos {
   saveOrder(branchId, user, body) {
     const items = body.items;
     if (!Array.isArray(items)) fail(400, '"items" phải là danh sách');
+    // A guest device's send carries its request id; the lines it adds keep it, so a retry after a lost
+    // reply adds nothing and answers with the order that took them.
+    let requestId = null;
+    if (body.request_id !== undefined && body.request_id !== null) {
+      if (typeof body.request_id !== 'string' || !body.request_id || body.request_id.length > 120) fail(400, '"request_id" phải là chuỗi (tối đa 120 ký tự)');
+      requestId = body.request_id;
+      for (const o of this.orders.values()) {
+        if (o.branch_id !== branchId) continue;
+        const taken = o.items.filter((l) => l.request_id === requestId);
+        if (!taken.length) continue;
+        const view = this.orderView(o);
+        const takenIds = new Set(taken.map((l) => l.id));
+        view.items = [...view.items.filter((l) => takenIds.has(l.id)), ...view.items.filter((l) => !takenIds.has(l.id))];
+        return { ...view, skipped_items: [], added_item_ids: taken.map((l) => l.id), idempotent_replay: true };
+      }
+    }
     const source = body.source === 'customer_tablet' ? 'customer_tablet' : 'cashier';
     const channel = body.channel === 'takeaway' ? 'takeaway' : 'dine_in';
     let table = null;
@@ -550,6 +569,7 @@ class Pos {
       id: `li-${++this.seq.line}`, order_id: order.id, ...l,
       status: 'pending_confirm', created_at: at, sent_at: null, cancel_reason: null, kds_dismissed: false,
       added_by: user ? user.name : 'Khách',
+      ...(requestId ? { request_id: requestId } : {}),
     }));
     for (const l of added) {
       order.items.push(l);

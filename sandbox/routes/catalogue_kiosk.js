@@ -6,6 +6,7 @@
 // the kiosk asks whether it is paid. Staff leave the kiosk with the guest-device PIN.
 
 const { fail, bodyOf, text, integer, isObject } = require('../lib/util');
+const { pinGuardOf } = require('../lib/pin_guard');
 
 const MAX_LINES = 200;
 
@@ -132,10 +133,45 @@ function register(router, ctx) {
     res.json({ order_id: order.id, status: order.status, paid: order.status === 'paid' });
   });
 
+  // The shopper's own customer: found by the exact phone number only, made with a name and a phone
+  // only. Nothing else of a customer (discounts, tax code, company) reaches the kiosk.
+  const phoneOf = (raw) => {
+    const phone = String(raw === undefined || raw === null ? '' : raw).trim();
+    if (!/^0\d{9,10}$/.test(phone)) fail(400, 'Số điện thoại phải gồm 10 hoặc 11 chữ số, bắt đầu bằng 0');
+    return phone;
+  };
+  const customers = () => (Array.isArray(state.data.customers) ? state.data.customers : (state.data.customers = []));
+  const byPhone = (phone) => customers().find((c) => String(c.phone || '').replace(/\D/g, '') === phone);
+  const shopperView = (c) => ({ id: c.id, name: c.name || '', phone: c.phone || '' });
+
+  router.get('/catalogue/customer', staff, (req, res) => {
+    deviceOf(req);
+    const raw = Array.isArray(req.query.phone) ? req.query.phone[0] : req.query.phone;
+    const found = byPhone(phoneOf(raw));
+    res.json({ customer: found ? shopperView(found) : null });
+  });
+
+  router.post('/catalogue/customer', staff, (req, res) => {
+    deviceOf(req);
+    const body = bodyOf(req);
+    const name = text(body, 'name', { required: true, allowEmpty: false, max: 120 }).trim();
+    if (!name) fail(400, 'Nhập tên khách hàng');
+    const phone = phoneOf(text(body, 'phone', { required: true }));
+    if (byPhone(phone)) fail(409, 'Số điện thoại đã có khách hàng');
+    const n = customers().length + 1;
+    const created = {
+      id: `c-kiosk-${n}`, code: `KH${String(n).padStart(4, '0')}`, name, phone, email: '', tax_code: '', company: '',
+      address: '', address_detail: '', address_ward: '', address_province: '', ward_code: '', province_code: '',
+      birthday: '', preferences: '', allergies: '', perk_type: 'none', perk_value: 0, auto_invoice: false,
+      total_orders: 0, total_spent: 0, partner_type: 'customer', created_at: new Date().toISOString(),
+    };
+    customers().push(created);
+    res.json({ customer: shopperView(created) });
+  });
+
   router.post('/catalogue/exit', staff, (req, res) => {
     const pin = text(bodyOf(req), 'pin', { required: true, max: 20 });
-    const wanted = String(pos.settings().ipad_staff_pin || '');
-    if (!wanted || pin !== wanted) fail(403, 'Mật khẩu không đúng');
+    pinGuardOf(state).check(req, pin, String(pos.settings().ipad_staff_pin || ''), 'Mật khẩu không đúng');
     res.json({ ok: true });
   });
 }

@@ -4,6 +4,7 @@
 
 const { fail, bodyOf, text, textList, number, object } = require('../lib/util');
 const { can, MADE } = require('../lib/pos');
+const { pinGuardOf } = require('../lib/pin_guard');
 
 function register(router, ctx) {
   const { pos, staff } = ctx;
@@ -261,11 +262,11 @@ function register(router, ctx) {
     res.json({ ok: true, resolved: open.map((c) => c.id) });
   });
 
-  // The guests' kiosk unlock for staff.
+  // The guests' kiosk unlock for staff; wrong PINs lock the device out for a while (lib/pin_guard.js).
   router.post('/device/ipad/unlock', staff, (req, res) => {
     const body = bodyOf(req);
     const pin = text(body, 'pin', { required: true });
-    if (pin !== String(pos.settings().ipad_staff_pin || '')) fail(403, 'PIN không đúng');
+    pinGuardOf(ctx.state).check(req, pin, String(pos.settings().ipad_staff_pin || ''), 'PIN không đúng');
     res.json({ ok: true });
   });
 }

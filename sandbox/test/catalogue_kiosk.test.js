@@ -129,4 +129,38 @@ test('catalogue kiosk', async (t) => {
     }
     assert.equal((await call('POST', '/api/catalogue/exit', {}, as('cat-pay'))).status, 400);
   });
+
+  await t.test('staff exit: wrong PINs lock the device out, another device keeps its own count', async () => {
+    const exit = (pin, device = 'cat-guess') => call('POST', '/api/catalogue/exit', { pin }, as(device));
+    for (let i = 0; i < 5; i += 1) assert.equal((await exit('0000')).status, 403);
+    const locked = await exit('2580');
+    assert.equal(locked.status, 429);
+    assert.equal(locked.data.retry_after_s, 30);
+    assert.equal((await exit('2580', 'cat-other')).status, 200);
+    await fetch(`${base}/__sandbox/pin-locks/pass`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ ms: 30000 }) });
+    assert.equal((await exit('2580')).status, 200);
+  });
+
+  await t.test("the shopper's customer: found by the exact phone only, made with a name and a phone only", async () => {
+    const find = (phone, device = 'cat-pay') => call('GET', `/api/catalogue/customer?phone=${encodeURIComponent(phone)}`, undefined, as(device));
+    let r = await find('0903123456');
+    assert.equal(r.status, 200);
+    assert.deepEqual(r.data.customer, { id: 'c-ngoc-anh', name: 'Trần Ngọc Anh', phone: '0903123456' }, 'no discounts, no tax code');
+    assert.equal((await find('0903123457')).data.customer, null);
+    for (const bad of ['09', '0903', '903123456', '09031234x6']) assert.equal((await find(bad)).status, 400, bad);
+    assert.equal((await call('GET', '/api/catalogue/customer?phone=0903123456', undefined, { token, device: '' })).status, 400);
+    assert.equal((await call('GET', '/api/catalogue/customer?phone=0903123456', undefined, { device: 'cat-pay' })).status, 401);
+
+    const make = (body) => call('POST', '/api/catalogue/customer', body, as('cat-pay'));
+    for (const bad of [{ phone: '0987000111' }, { name: '  ', phone: '0987000111' }, { name: 'Hà', phone: '12' }]) {
+      assert.equal((await make(bad)).status, 400, JSON.stringify(bad));
+    }
+    assert.equal((await make({ name: 'Ngọc', phone: '0903123456' })).status, 409);
+    r = await make({ name: 'Mai Hương', phone: '0987000111', perk_type: 'pct', perk_value: 50 });
+    assert.equal(r.status, 200);
+    assert.deepEqual(Object.keys(r.data.customer), ['id', 'name', 'phone']);
+    assert.deepEqual((await find('0987000111')).data.customer, r.data.customer);
+    const staffView = await call('GET', '/api/customers?q=0987000111', undefined, { token });
+    assert.equal(staffView.data[0].perk_type, 'none', 'the kiosk gives no discount');
+  });
 });

@@ -122,6 +122,39 @@ test('the staff unlock takes the guest-device PIN only', async (t) => {
   assert.equal((await call('POST', '/api/device/ipad/unlock', { pin: '2580' })).status, 401);
 });
 
+test('guessing the guest-device PIN locks the device out, longer each time', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login, control } = kioskClient(base);
+  const waiter = await login('2468', 'phucvu.minh');
+  const unlock = (pin) => call('POST', '/api/device/ipad/unlock', { pin }, waiter);
+  const guess = async (times) => {
+    for (let i = 0; i < times; i += 1) assert.equal((await unlock('1111')).status, 403);
+  };
+  await guess(4);
+  // A right PIN before the fifth starts the count again.
+  assert.equal((await unlock('2580')).status, 200);
+  await guess(5);
+  const locked = await unlock('2580');
+  assert.equal(locked.status, 429, 'the right PIN waits too');
+  assert.equal(locked.data.code, 'pin_locked');
+  assert.equal(locked.data.retry_after_s, 30);
+  assert.equal(locked.data.error, 'Nhập sai quá nhiều lần, vui lòng thử lại sau 30 giây');
+  await control('/pin-locks/pass', { ms: 29000 });
+  assert.equal((await unlock('2580')).status, 429);
+  await control('/pin-locks/pass', { ms: 1000 });
+  // Five more wrong: twice as long.
+  await guess(5);
+  assert.equal((await unlock('2580')).data.retry_after_s, 60);
+  await control('/pin-locks/pass', { ms: 60000 });
+  assert.equal((await unlock('2580')).status, 200);
+  // A reset forgets every count.
+  await guess(5);
+  await control('/reset', {});
+  const again = await login('2468', 'phucvu.minh');
+  assert.equal((await call('POST', '/api/device/ipad/unlock', { pin: '2580' }, again)).status, 200);
+});
+
 test('the kiosk menu in the guest language, without the dishes hidden from guests', async (t) => {
   const { base, stop } = await startTestSandbox();
   t.after(stop);
@@ -204,6 +237,37 @@ test('guest order refusals: a choice that is not offered, a combo component that
   r = await call('POST', '/api/orders', line({ combo: 'm-pho-bo' }), waiter);
   assert.equal(r.status, 400);
   assert.equal((await call('GET', '/api/orders/pending-confirmation', undefined, waiter)).data.length, 0);
+});
+
+test('a guest send carries its request id: a retry adds nothing, the lines echo it, bad ids are refused', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = kioskClient(base);
+  const waiter = await login('2468', 'phucvu.minh');
+  const cashier = await login('1357', 'thungan.lan');
+  const water = { menu_item_id: 'm-nuoc-dua', qty: 1, note: `${'a'.repeat(499)}🥥🥥`, mods: [] };
+  const send = (requestId, items = [water]) => call('POST', '/api/orders',
+    { table_id: 't-a4', channel: 'dine_in', source: 'customer_tablet', items, request_id: requestId }, waiter);
+  let r = await send('so_1');
+  assert.equal(r.status, 200);
+  const first = r.data.added_item_ids;
+  assert.equal(first.length, 1);
+  assert.equal(r.data.items.find((l) => l.id === first[0]).request_id, 'so_1');
+  // Another till adds the same dish: no request id on its line.
+  r = await call('POST', '/api/orders', { table_id: 't-a4', source: 'cashier', items: [{ menu_item_id: 'm-nuoc-dua', qty: 1, note: '', mods: [] }] }, cashier);
+  assert.equal(r.status, 200);
+  // The retry of the first send: the same lines back, nothing added, whatever it carries now.
+  r = await send('so_1', [water, { menu_item_id: 'm-flan', qty: 2, note: '', mods: [] }]);
+  assert.equal(r.status, 200);
+  assert.deepEqual(r.data.added_item_ids, first);
+  r = await call('GET', '/api/tables/t-a4', undefined, waiter);
+  assert.deepEqual(r.data.order.items.map((l) => [l.menu_item_id, l.request_id || null]),
+    [['m-nuoc-dua', 'so_1'], ['m-nuoc-dua', null]]);
+  // A note is cut at 500 characters, never through one of them (an emoji is one).
+  assert.equal(r.data.order.items[0].note, `${'a'.repeat(499)}🥥`);
+  for (const bad of [5, '', 'x'.repeat(121)]) assert.equal((await send(bad)).status, 400, JSON.stringify(bad));
+  r = await call('GET', '/api/tables/t-a4', undefined, waiter);
+  assert.equal(r.data.order.items.length, 2, 'refused sends changed nothing');
 });
 
 test('staff calls from the kiosk and the status of the sent items', async (t) => {

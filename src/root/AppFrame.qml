@@ -23,6 +23,7 @@ Item {
 
     WindowChrome {
         anchors.fill: parent
+        buttonsShown: !frame.shell.navigator.guestPage
 
         // Pads every side but the top (no insets on a desktop window).
         Item {

@@ -142,6 +142,12 @@ int AppNavigator::fadeOf(const QString &key)
 
 QString AppNavigator::currentRouteName() const { return m_pages.isEmpty() ? QString() : routeOf(m_pages.last().key); }
 
+bool AppNavigator::guestPage() const
+{
+    const ScreenEntry *entry = m_pages.isEmpty() ? nullptr : ScreenRegistry::find(m_pages.last().key);
+    return entry && entry->guestPage;
+}
+
 QStringList AppNavigator::routeNames() const
 {
     QStringList out;

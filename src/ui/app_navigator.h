@@ -26,6 +26,8 @@ class AppNavigator : public QObject
     QML_UNCREATABLE("made by the shell")
     Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
     Q_PROPERTY(QString currentKey READ currentKey NOTIFY currentKeyChanged)
+    // The top page is one of the guests' (a kiosk page): nothing of the window's own is offered.
+    Q_PROPERTY(bool guestPage READ guestPage NOTIFY currentKeyChanged)
 public:
     AppNavigator(const ScreenContext &context, QQmlEngine *engine, QObject *parent = nullptr);
     ~AppNavigator() override;
@@ -43,6 +45,7 @@ public:
     int depth() const { return int(m_pages.size()); }
     QString currentKey() const { return m_pages.isEmpty() ? QString() : m_pages.last().key; }
     QString currentRouteName() const;
+    bool guestPage() const;
     // The route names of the stack, bottom first ("" for unnamed pages).
     QStringList routeNames() const;
     QVariantMap currentArgs() const { return m_pages.isEmpty() ? QVariantMap() : m_pages.last().args; }

@@ -63,6 +63,8 @@ struct ScreenEntry {
     QString routeName{};
     // A page that fades in and out over this time instead of the house's slide; 0: the house's.
     int fadeMs = 0;
+    // A page that guests use on their own (the kiosks): the window's buttons hide while it is on top.
+    bool guestPage = false;
 };
 
 class ScreenRegistry

@@ -3,11 +3,12 @@ import Tillora.Widgets
 
 // The frameless window's own frame: the screen fills the window, a 6-pixel resize border lies above
 // it and the window buttons sit at the top right above everything. Presses on the border still reach
-// what lies beneath.
+// what lies beneath. On the guests' pages (`buttonsShown` false) there are no buttons: only staff leave.
 Item {
     id: chrome
     default property alias content: holder.data
     readonly property int border: 6
+    property bool buttonsShown: true
 
     Item {
         id: holder
@@ -58,6 +59,7 @@ Item {
     }
 
     WindowButtons {
+        visible: chrome.buttonsShown
         anchors.top: parent.top
         anchors.right: parent.right
     }

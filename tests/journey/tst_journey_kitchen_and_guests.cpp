@@ -5,7 +5,8 @@
 // starts and finishes them, and the POS bill shows them served; a guest on the table's tablet
 // (upright, the picture book published) chooses English, checks in by phone, orders from the book,
 // the till rings and the cashier confirms, and the guest pays by a transfer QR that the bank reports
-// paid; a shopper builds a cart on the catalogue kiosk that the retail counter takes as a tab and
+// paid, after which the tablet waits on the table's welcome page; the next guests' bill is paid at
+// the counter while they are on the menu, and the tablet goes to the welcome page again; a shopper builds a cart on the catalogue kiosk that the retail counter takes as a tab and
 // is paid there. Pictures: build/journey/kitchen-NN-*, guest-NN-*, catalogue-NN-* (the other device's
 // as <prefix>-<device>-NN-*); each step checks what the server holds.
 #include "journey_app.h"
@@ -316,12 +317,19 @@ private Q_SLOTS:
                                   QStringLiteral("Hello Trần Ngọc Anh!  ·  Points: 295"), 10000);
         QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/self-order/checkin")).size(), 1);
 
-        // The picture book: two coffees of the first page.
+        // The picture book: two coffees of the first page, each with the size it must have (its
+        // detail opens over the book). No window buttons on a guest's page.
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("bookOrderView")), 10000);
         QVERIFY(!app.shown(QStringLiteral("menuGrid")));
+        QVERIFY(!app.shown(QStringLiteral("windowButtons")));
         QVERIFY(kioskSettled(app));
-        QVERIFY(app.tap(QStringLiteral("bookHotspot_0")));
-        QVERIFY(app.tap(QStringLiteral("bookHotspot_1")));
+        QCOMPARE(app.textOf(QStringLiteral("bookPageText")), QStringLiteral("1 / 3"));
+        for (const QString &hotspot : {QStringLiteral("bookHotspot_0"), QStringLiteral("bookHotspot_1")}) {
+            QVERIFY(app.tap(hotspot));
+            QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("bookDetailPanel")), 10000);
+            QVERIFY(app.tap(QStringLiteral("detailAdd")));
+            QTRY_VERIFY_WITH_TIMEOUT(!app.shown(QStringLiteral("bookDetailPanel")), 10000);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("bookCartBadge")), 10000);
         QVERIFY(app.textOf(QStringLiteral("bookCartText")).endsWith(QStringLiteral("54000")));
         QVERIFY(app.shot(QStringLiteral("book")));
@@ -391,6 +399,65 @@ private Q_SLOTS:
             }
             QCOMPARE(bankPayments, 1);
         }
+        // After the thanks the tablet waits for the table's next guests on its welcome page: never the
+        // staff's table screen or launcher.
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("selfOrderWelcomeScreen")), 20000);
+        QVERIFY(kioskSettled(app));
+        QVERIFY(!app.shown(QStringLiteral("selfOrderTableScreen")));
+        QVERIFY(!app.shown(QStringLiteral("launcherScreen")));
+        QVERIFY(!app.shown(QStringLiteral("windowButtons")));
+        // The next guests choose their own language.
+        QTRY_COMPARE(app.textOf(QStringLiteral("welcomeTitle")), QStringLiteral("Chào mừng quý khách!"));
+        QVERIFY(app.shot(QStringLiteral("next-guests")));
+
+        // The next guests order a coffee, look at the transfer QR and go back to the menu; the cashier
+        // takes their transfer at the counter. The tablet goes to the table's welcome page: never the
+        // staff's pages.
+        QVERIFY(app.tap(QStringLiteral("startButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("selfOrderPhoneScreen")), 10000);
+        QVERIFY(kioskSettled(app));
+        QVERIFY(app.tap(QStringLiteral("skipButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("bookOrderView")), 10000);
+        QVERIFY(kioskSettled(app));
+        QVERIFY(app.tap(QStringLiteral("bookHotspot_0")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("bookDetailPanel")), 10000);
+        QVERIFY(app.tap(QStringLiteral("detailAdd")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("bookCartBadge")), 10000);
+        QVERIFY(app.tap(QStringLiteral("bookCartButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("cartSheet")), 10000);
+        QVERIFY(app.tap(QStringLiteral("sheet_sendButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.shown(QStringLiteral("cartSheet")), 10000);
+        std::string nextOrderId;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     const ServerDay day = ServerDay::read();
+                                     for (const Json &o : day.orders()) {
+                                         if (o.value("source", std::string()) == "customer_tablet" && o.value("status", std::string()) == "open")
+                                             nextOrderId = o.value("id", std::string());
+                                     }
+                                     return !nextOrderId.empty();
+                                 }()),
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("menuMessage")), QString(), 15000);
+        QVERIFY(app.tap(QStringLiteral("bookCartButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("cartSheet")), 10000);
+        QVERIFY(app.tap(QStringLiteral("sheet_payButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("selfOrderPaymentScreen")), 10000);
+        QVERIFY(kioskSettled(app));
+        QVERIFY(app.tap(QStringLiteral("payTransferCard")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("payQrView")), 10000);
+        QVERIFY(app.tap(QStringLiteral("payBack")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("payPickView")), 10000);
+        QVERIFY(app.tap(QStringLiteral("payBack")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("bookOrderView")), 10000);
+        QVERIFY(kioskSettled(app));
+        const Json counter = journey::control(QStringLiteral("payments/mark-paid"), {{"order_id", nextOrderId}});
+        QCOMPARE(counter.value("fully_settled", false), true);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("selfOrderWelcomeScreen")), 10000);
+        QVERIFY(kioskSettled(app));
+        QVERIFY(!app.shown(QStringLiteral("selfOrderTableScreen")));
+        QVERIFY(!app.shown(QStringLiteral("launcherScreen")));
+        QVERIFY(!app.shown(QStringLiteral("windowButtons")));
+        QVERIFY(app.shot(QStringLiteral("paid-at-the-counter")));
         QVERIFY2(noWarnings(app), "the QML warnings are above");
     }
 

@@ -50,3 +50,44 @@ DialogRequest<bool> CatalogueNoticeDialogState::request(QString title, QString m
                 return new CatalogueNoticeDialogState(title, message, buttonLabel, success);
             }};
 }
+
+CatalogueCustomerDialogState::CatalogueCustomerDialogState(QString phone, bool askName, QString message, QObject *parent)
+    : DialogState(parent), m_phone(std::move(phone)), m_askName(askName), m_message(std::move(message))
+{
+}
+
+DialogRequest<QVariantMap> CatalogueCustomerDialogState::request(QString phone, bool askName, QString message)
+{
+    return {CatalogueKioskKeys::kCustomerDialog, [=] { return new CatalogueCustomerDialogState(phone, askName, message); }};
+}
+
+void CatalogueCustomerDialogState::editPhone(const QString &text)
+{
+    // Digits only: a phone number is all the kiosk asks for.
+    QString digits;
+    for (const QChar c : text) {
+        if (c.isDigit() && digits.size() < 11)
+            digits.append(c);
+    }
+    if (digits == m_phone)
+        return;
+    m_phone = digits;
+    emit editedChanged();
+}
+
+void CatalogueCustomerDialogState::editName(const QString &text)
+{
+    const QString kept = text.left(120);
+    if (kept == m_name)
+        return;
+    m_name = kept;
+    emit editedChanged();
+}
+
+void CatalogueCustomerDialogState::chooseNone() { finish(QVariantMap{{QStringLiteral("none"), true}}); }
+
+void CatalogueCustomerDialogState::confirm()
+{
+    finish(QVariantMap{{QStringLiteral("phone"), m_phone},
+                       {QStringLiteral("name"), m_askName ? m_name.trimmed() : QString()}});
+}

@@ -1,6 +1,6 @@
 #pragma once
-// The catalogue kiosk's dialogs: the staff exit's password, the choice of a payment method, and a
-// notice with one button (staff are on their way, thanks for paying).
+// The catalogue kiosk's dialogs: the staff exit's password, the choice of a payment method, a notice
+// with one button (staff are on their way, thanks for paying) and the shopper's customer.
 #include "ui/dialog_host.h"
 
 #include <QString>
@@ -13,6 +13,7 @@ inline const QString kScreen = QStringLiteral("retail_catalogue");
 inline const QString kExitDialog = QStringLiteral("retail_catalogue/exit");
 inline const QString kMethodDialog = QStringLiteral("retail_catalogue/method");
 inline const QString kNoticeDialog = QStringLiteral("retail_catalogue/notice");
+inline const QString kCustomerDialog = QStringLiteral("retail_catalogue/customer");
 } // namespace CatalogueKioskKeys
 
 // "Thoát màn hình khách": the staff password, hidden; ends with what the field holds.
@@ -76,4 +77,41 @@ private:
     QString m_message;
     QString m_buttonLabel;
     bool m_success;
+};
+
+// The shopper's customer: a phone number (found exactly) and, when the number is new, a name for a new
+// customer; nothing else of a customer is asked or shown. Ends with {"phone", "name"} (the name ""
+// for a search), or {"none": true} for "Bán cho người tiêu dùng".
+class CatalogueCustomerDialogState : public DialogState
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by its request")
+    Q_PROPERTY(QString phone READ phone NOTIFY editedChanged)
+    Q_PROPERTY(QString name READ name NOTIFY editedChanged)
+    // The number was looked up and is new: the name field shows, the button creates.
+    Q_PROPERTY(bool askName READ askName CONSTANT)
+    Q_PROPERTY(QString message READ message CONSTANT)
+public:
+    CatalogueCustomerDialogState(QString phone, bool askName, QString message, QObject *parent = nullptr);
+    static DialogRequest<QVariantMap> request(QString phone = {}, bool askName = false, QString message = {});
+
+    QString phone() const { return m_phone; }
+    QString name() const { return m_name; }
+    bool askName() const { return m_askName; }
+    QString message() const { return m_message; }
+
+    Q_INVOKABLE void editPhone(const QString &text);
+    Q_INVOKABLE void editName(const QString &text);
+    Q_INVOKABLE void chooseNone();
+    void confirm() override;
+
+signals:
+    void editedChanged();
+
+private:
+    QString m_phone;
+    QString m_name;
+    bool m_askName;
+    QString m_message;
 };

@@ -3,6 +3,7 @@
 #include "catalogue_kiosk_screen_state.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
+#include "services/app_notifier.h"
 #include "services/socket_service.h"
 #include "services/system_log.h"
 #include "ui/screen_context.h"
@@ -66,11 +67,17 @@ const ScreenRegistration catalogueRegistration({
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
         auto *state = new CatalogueKioskScreenState(context.api(), context.session().serverUrl(), context.shell(),
                                                     &SocketService::instance());
+        // Shoppers' hands: the staff's notices stay silent while the kiosk is up, as on the guests'
+        // self-order pages.
+        AppNotifier &notifier = context.notifier();
+        notifier.setSelfOrderScreenOpen(true);
+        QObject::connect(state, &QObject::destroyed, &notifier, [&notifier] { notifier.setSelfOrderScreenOpen(false); });
         stageCatalogueShot(state, args.value(QStringLiteral("shot")).toString());
         return state;
     },
     .shotVariants = {QStringLiteral("cart"), QStringLiteral("error")},
     .prepareShot = prepareCatalogueShot,
+    .guestPage = true,
 });
 
 const ScreenRegistration exitRegistration({
@@ -97,6 +104,16 @@ const ScreenRegistration noticeRegistration({
         return new CatalogueNoticeDialogState(t(QStringLiteral("Cảm ơn quý khách!")),
                                               t(QStringLiteral("Thanh toán thành công. Hẹn gặp lại quý khách.")),
                                               t(QStringLiteral("Đóng")), true);
+    },
+});
+
+const ScreenRegistration customerRegistration({
+    .key = kCustomerDialog,
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/CatalogueKiosk/CatalogueCustomerDialog.qml")),
+    .kind = ViewKind::Dialog,
+    .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * {
+        return new CatalogueCustomerDialogState(QStringLiteral("0987000111"), true,
+                                                t(QStringLiteral("Chưa có khách hàng với số này, nhập tên để tạo mới")));
     },
 });
 

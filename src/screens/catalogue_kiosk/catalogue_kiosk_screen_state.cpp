@@ -6,13 +6,13 @@
 #include "services/api/catalogue_api.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
+#include "services/save_guard.h"
 #include "services/socket_service.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
 #include "utils/fmt.h"
 #include "utils/json_read.h"
-#include "widgets/customer/customer_picker_dialog_state.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -44,12 +44,16 @@ const QString kNotInCatalogue = QStringLiteral("Sản phẩm này chưa có tron
 // Said when the server did not take the cart the shopper sees, so no request to pay goes out on an
 // older one.
 const QString kCartNotSent = QStringLiteral("Chưa gửi được giỏ hàng tới quầy, vui lòng thử lại");
+// While a payment runs the cart is the one being paid.
+const QString kCartLocked = QStringLiteral("Đang thanh toán, giỏ hàng tạm khóa");
+// A checkout that got no answer: pressing again asks about the same order.
+const QString kCheckoutUnknown = QStringLiteral("Chưa rõ đơn thanh toán đã tạo chưa, vui lòng bấm thanh toán lại");
 
 } // namespace
 
 CatalogueKioskScreenState::CatalogueKioskScreenState(ApiService &api, QString serverUrl, AppShell &shell,
                                                      SocketService *socket, Timing timing, Clock clock,
-                                                     MicrosClock micros, QObject *parent)
+                                                     MicrosClock micros, GuestPinLock *pinLock, QObject *parent)
     : QObject(parent),
       m_api(api),
       m_serverUrl(std::move(serverUrl)),
@@ -57,10 +61,14 @@ CatalogueKioskScreenState::CatalogueKioskScreenState(ApiService &api, QString se
       m_socket(socket),
       m_timing(timing),
       m_clock(clock ? std::move(clock) : Clock(catalogueKioskNowMs)),
-      m_micros(micros ? std::move(micros) : MicrosClock(catalogueKioskEpochMicros))
+      m_micros(micros ? std::move(micros) : MicrosClock(catalogueKioskEpochMicros)),
+      m_pinLock(pinLock ? *pinLock : GuestPinLock::shared())
 {
     m_pollTimer.setInterval(m_timing.pollMs);
-    connect(&m_pollTimer, &QTimer::timeout, this, [this] { launch(pollOnce(m_checkoutSeq, m_qr.orderId)); });
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (m_pending)
+            launch(pollOnce(m_pending->checkout, m_pending->qr.orderId));
+    });
     m_toastTimer.setSingleShot(true);
     connect(&m_toastTimer, &QTimer::timeout, this, [this] {
         m_toast.clear();
@@ -71,6 +79,10 @@ CatalogueKioskScreenState::CatalogueKioskScreenState(ApiService &api, QString se
     launch(load());
     m_registerTimer.start();
     if (m_socket) {
+        // The shared connection, opened as the till's screens open it: the counter closing this
+        // kiosk's tab reaches it over this connection.
+        if (const auto token = m_api.token(); token && !token->isEmpty())
+            m_socket->connect(m_api.baseUrl(), m_api.branchId().value_or(QString()), *token);
         m_listener = m_socket->addListener(
             [this](const QString &event, const Json &payload) { onSocketEvent(event, payload); });
     }
@@ -204,10 +216,40 @@ QCoro::Task<> CatalogueKioskScreenState::registerBeat()
     }
 }
 
-void CatalogueKioskScreenState::onSocketEvent(const QString &event, const Json &)
+void CatalogueKioskScreenState::onSocketEvent(const QString &event, const Json &payload)
 {
-    if (event == u"payment:config" || event == u"book-menu:updated")
+    if (event == u"payment:config" || event == u"book-menu:updated") {
         reload();
+        return;
+    }
+    // The counter sold or closed this kiosk's tab: what the shopper had is gone with it, and the
+    // next shopper starts a tab of their own.
+    if (event == u"retail:cart" && m_slot > 0) {
+        const std::optional<JsonNumber> slot = JsonNumber::fromJson(at(payload, "slot"));
+        const Json &cleared = at(payload, "cleared");
+        if (slot && slot->toInt() == m_slot && cleared.is_boolean() && cleared.get<bool>())
+            tabClosedAtCounter();
+    }
+}
+
+void CatalogueKioskScreenState::tabClosedAtCounter()
+{
+    m_slot = 0;
+    m_cart.clear();
+    m_customer.reset();
+    m_selected.reset();
+    m_pending.reset();
+    m_checkoutInDoubt = false;
+    m_pollTimer.stop();
+    // Nothing to send: the counter holds no tab for this kiosk now.
+    ++m_revision;
+    m_pushedRevision = m_revision;
+    closeCart();
+    emit customerChanged();
+    emit panelChanged();
+    emit cartChanged();
+    emit qrChanged();
+    emit payingChanged();
 }
 
 // ---- What the screen shows
@@ -328,8 +370,15 @@ void CatalogueKioskScreenState::tapLogo()
     if (++m_taps < 3)
         return;
     m_taps = 0;
-    if (!m_exiting)
-        launch(askExit());
+    if (m_exiting)
+        return;
+    // Locked out after too many wrong PINs: no prompt until the wait is over.
+    if (m_pinLock.locked()) {
+        toast(m_pinLock.lockedText());
+        emit exitFinished();
+        return;
+    }
+    launch(askExit());
 }
 
 QCoro::Task<> CatalogueKioskScreenState::askExit()
@@ -350,15 +399,26 @@ QCoro::Task<> CatalogueKioskScreenState::askExit()
     if (!ticket)
         co_return;
     m_exiting = false;
-    if (outcome == CatalogueExitOutcome::Accepted) {
+    switch (outcome) {
+    case CatalogueExitOutcome::Accepted:
+        m_pinLock.rightPin();
         emit exitFinished();
         // The navigator retires this state with its page: nothing after this line.
         m_shell.navigator().back();
         co_return;
+    case CatalogueExitOutcome::Refused:
+        m_pinLock.wrongPin();
+        toast(m_pinLock.locked() ? m_pinLock.lockedText() : t(QStringLiteral("Mật khẩu không đúng")));
+        break;
+    case CatalogueExitOutcome::LockedOut:
+        // The server's own count: wait at least as long here.
+        m_pinLock.serverWait(GuestPinLock::kFirstWaitMs);
+        toast(m_pinLock.lockedText());
+        break;
+    case CatalogueExitOutcome::Unreachable:
+        toast(t(QStringLiteral("Không kết nối được máy chủ, chưa kiểm tra được mật khẩu")));
+        break;
     }
-    toast(outcome == CatalogueExitOutcome::Refused
-              ? t(QStringLiteral("Mật khẩu không đúng"))
-              : t(QStringLiteral("Không kết nối được máy chủ, chưa kiểm tra được mật khẩu")));
     emit exitFinished();
 }
 
@@ -407,8 +467,18 @@ QStringList CatalogueKioskScreenState::methods() const
     return CatalogueKioskRules::methods(m_config);
 }
 
+bool CatalogueKioskScreenState::refuseWhileLocked()
+{
+    if (!cartLocked())
+        return false;
+    toast(t(kCartLocked));
+    return true;
+}
+
 void CatalogueKioskScreenState::addSku(const QString &skuId)
 {
+    if (refuseWhileLocked())
+        return;
     const auto found = m_skus.constFind(skuId);
     if (found == m_skus.constEnd()) {
         toast(t(kNotInCatalogue));
@@ -436,6 +506,8 @@ void CatalogueKioskScreenState::addSku(const QString &skuId)
 
 void CatalogueKioskScreenState::setQty(int index, int qty)
 {
+    if (refuseWhileLocked())
+        return;
     if (index < 0 || index >= m_cart.size())
         return;
     if (qty > 0)
@@ -496,14 +568,19 @@ QCoro::Task<bool> CatalogueKioskScreenState::pushUntilSynced()
         const quint64 revision = m_revision;
         Json snapshot = cartSnapshot(m_cart, m_customer);
         ok = true;
+        Json reply;
         try {
             auto saving = m_api.catalogue().catalogueSaveCart(std::move(snapshot));
-            co_await saving;
+            reply = co_await saving;
         } catch (const std::exception &) {
             ok = false;
         }
         if (!self)
             co_return false;
+        if (ok) {
+            if (const std::optional<JsonNumber> slot = JsonNumber::fromJson(at(reply, "slot")))
+                m_slot = int(slot->toInt());
+        }
         if (ok)
             m_pushedRevision = revision;
         else if (m_revision == revision)
@@ -533,17 +610,69 @@ QCoro::Task<bool> CatalogueKioskScreenState::syncCart()
 
 void CatalogueKioskScreenState::chooseCustomer()
 {
+    if (refuseWhileLocked())
+        return;
     launch(pickCustomer());
 }
 
 QCoro::Task<> CatalogueKioskScreenState::pickCustomer()
 {
     const auto ticket = m_customerSlot.begin(this);
-    auto picking = showCustomerPicker(m_shell, m_api, {}, m_customer);
-    const std::optional<CustomerChoice> choice = co_await picking;
-    if (!ticket || !choice)
+    // The shopper gives a phone number, found exactly; a new number asks for a name and makes a
+    // customer of those two. No list of customers, no discounts: the kiosk is in the shop's hands.
+    QString phone = m_customer ? m_customer->phone : QString();
+    bool askName = false;
+    QString message;
+    std::optional<RetailCustomer> chosen;
+    for (;;) {
+        auto asking = m_shell.dialogs().ask(CatalogueCustomerDialogState::request(phone, askName, message));
+        const std::optional<QVariantMap> answer = co_await asking;
+        if (!ticket || !answer || cartLocked())
+            co_return;
+        if (answer->value(QStringLiteral("none")).toBool())
+            break;
+        phone = answer->value(QStringLiteral("phone")).toString();
+        const QString name = answer->value(QStringLiteral("name")).toString();
+        if (askName && name.isEmpty()) {
+            message = t(QStringLiteral("Nhập tên khách hàng"));
+            continue;
+        }
+        Json reply;
+        try {
+            if (askName) {
+                const Json sent = {{"name", sstr(name)}, {"phone", sstr(phone)}};
+                auto creating = m_api.catalogue().catalogueCreateCustomer(name, phone, m_customerKey.forSend(sent));
+                reply = co_await creating;
+                if (!ticket)
+                    co_return;
+                m_customerKey.answered();
+            } else {
+                auto finding = m_api.catalogue().catalogueFindCustomer(phone);
+                reply = co_await finding;
+                if (!ticket)
+                    co_return;
+            }
+        } catch (const ApiException &e) {
+            if (!ticket)
+                co_return;
+            m_customerKey.settle(e);
+            message = failureText(e.message);
+            // The number has a customer by now (made by an earlier try, or elsewhere): look it up.
+            if (e.statusCode == 409)
+                askName = false;
+            continue;
+        }
+        const Json &found = at(reply, "customer");
+        if (found.is_object()) {
+            chosen = RetailCustomer::fromJson(found);
+            break;
+        }
+        askName = true;
+        message = t(QStringLiteral("Chưa có khách hàng với số này, nhập tên để tạo mới"));
+    }
+    if (cartLocked())
         co_return;
-    m_customer = choice->customer;
+    m_customer = chosen;
     ++m_revision;
     emit customerChanged();
     auto syncing = syncCart();
@@ -579,6 +708,17 @@ void CatalogueKioskScreenState::checkout()
     // One payment step at a time: a second press while one runs does nothing.
     if (m_paying || m_cart.isEmpty())
         return;
+    // The transfer of this very cart is still unpaid: its QR again, not a second order.
+    if (m_pending && m_pending->revision == m_revision && !m_checkoutInDoubt) {
+        closeCart();
+        setPaying(true);
+        m_qr = m_pending->qr;
+        m_qrTotalText = m_pending->totalText;
+        m_qrPaid = false;
+        m_qrOpen = true;
+        emit qrChanged();
+        return;
+    }
     closeCart();
     setPaying(true);
     launch(runCheckout());
@@ -638,26 +778,43 @@ QCoro::Task<> CatalogueKioskScreenState::transferCheckout()
         endCheckout(t(kCartNotSent));
         co_return;
     }
+    // A checkout whose answer never came is asked again under its own request id (the server answers
+    // it with the order it made, if it made one); the cart stays locked until it is known.
+    if (!m_checkoutInDoubt || m_checkoutRevision != m_revision) {
+        m_checkoutId = clientRequestId(m_micros());
+        m_checkoutRevision = m_revision;
+    }
+    m_checkoutInDoubt = true;
+    const QList<CartLine> lines = m_cart;
+    const QString totalText = cartTotalText();
     Json reply;
     try {
-        auto paying = m_api.catalogue().catalogueCheckout(clientRequestId(m_micros()));
+        auto paying = m_api.catalogue().catalogueCheckout(m_checkoutId);
         reply = co_await paying;
     } catch (const ApiException &e) {
         if (!ticket)
             co_return;
-        endCheckout(failureText(e.message));
+        if (!outcomeUnknown(e))
+            m_checkoutInDoubt = false;
+        endCheckout(m_checkoutInDoubt ? t(kCheckoutUnknown) : failureText(e.message));
         co_return;
     }
     if (!ticket)
         co_return;
+    m_checkoutInDoubt = false;
     m_qr = transferQr(reply, m_serverUrl);
-    m_qrTotalText = cartTotalText();
+    m_qrTotalText = totalText;
     m_qrPaid = false;
     ++m_checkoutSeq;
     m_qrOpen = true;
-    // Without an order there is nothing to ask about: only "Đóng" closes the dialog.
-    if (!m_qr.orderId.isEmpty())
+    // Watched until it is paid or cancelled, also after the shopper closes the QR. Without an order
+    // there is nothing to ask about: only "Đóng" closes the dialog.
+    if (!m_qr.orderId.isEmpty()) {
+        m_pending = PendingTransfer{m_qr, lines, totalText, m_revision, m_checkoutSeq};
         m_pollTimer.start();
+    } else {
+        m_pending.reset();
+    }
     emit qrChanged();
 }
 
@@ -671,13 +828,29 @@ QCoro::Task<> CatalogueKioskScreenState::pollOnce(quint64 checkout, QString orde
     } catch (const std::exception &) {
         co_return;  // a failed tick is silent; the next one asks again
     }
-    // A tick that ends after its dialog closed closes nothing.
-    if (!self || checkout != m_checkoutSeq || !m_qrOpen)
+    // A tick for a transfer no longer watched changes nothing.
+    if (!self || !m_pending || checkout != m_pending->checkout)
         co_return;
     const Json &paid = at(reply, "paid");
     if (paid.is_boolean() && paid.get<bool>()) {
-        m_qrPaid = true;
-        closeQr();
+        const PendingTransfer done = *m_pending;
+        m_pending.reset();
+        m_pollTimer.stop();
+        if (m_qrOpen && checkout == m_checkoutSeq) {
+            m_qrPaid = true;
+            m_paidLines = done.lines;
+            closeQr();
+        } else {
+            // Paid after the shopper closed the QR: the thanks all the same.
+            launch(thankAndClear(done.lines));
+        }
+        co_return;
+    }
+    const QString status = jsonValueText(at(reply, "status"));
+    if (status == u"void" || status == u"cancelled") {
+        m_pending.reset();
+        m_pollTimer.stop();
+        emit qrChanged();
     }
 }
 
@@ -686,19 +859,35 @@ void CatalogueKioskScreenState::closeQr()
     if (!m_qrOpen)
         return;
     m_qrOpen = false;
-    m_pollTimer.stop();
+    // An unpaid transfer is still watched: a payment that lands later is seen.
+    if (!m_pending)
+        m_pollTimer.stop();
     emit qrChanged();
     setPaying(false);
     if (m_qrPaid)
-        launch(thankAndClear());
+        launch(thankAndClear(std::exchange(m_paidLines, {})));
     else
         emit checkoutFinished();
 }
 
-QCoro::Task<> CatalogueKioskScreenState::thankAndClear()
+QCoro::Task<> CatalogueKioskScreenState::thankAndClear(QList<CartLine> paid)
 {
     QPointer<CatalogueKioskScreenState> self(this);
-    m_cart.clear();
+    // What was paid leaves the cart; anything added since the QR was closed stays for its shopper.
+    for (const CartLine &p : paid) {
+        for (qsizetype i = 0; i < m_cart.size(); ++i) {
+            if (m_cart[i].sku.id != p.sku.id)
+                continue;
+            if (m_cart[i].qty <= p.qty)
+                m_cart.removeAt(i);
+            else
+                m_cart[i].qty -= p.qty;
+            break;
+        }
+    }
+    // The sale is over: the next shopper is nobody we know.
+    m_customer.reset();
+    emit customerChanged();
     m_selected.reset();
     emit panelChanged();
     cartEdited();

@@ -9,6 +9,8 @@
 // server holds the cart the shopper sees.
 #include "catalogue_kiosk_rules.h"
 #include "models/retail_models.h"
+#include "services/guest_pin_lock.h"
+#include "services/save_guard.h"
 #include "ui/load_status.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
@@ -72,6 +74,8 @@ class CatalogueKioskScreenState : public QObject
     Q_PROPERTY(bool cartSheetOpen READ cartSheetOpen NOTIFY cartSheetOpenChanged)
     Q_PROPERTY(bool pushing READ pushing NOTIFY pushingChanged)
     Q_PROPERTY(bool paying READ paying NOTIFY payingChanged)
+    // A payment runs (or its outcome is unknown): the cart is the one being paid and takes no change.
+    Q_PROPERTY(bool cartLocked READ cartLocked NOTIFY payingChanged)
 
     // The transfer QR dialog.
     Q_PROPERTY(bool qrOpen READ qrOpen NOTIFY qrChanged)
@@ -87,9 +91,10 @@ public:
     using Clock = std::function<qint64()>;  // milliseconds, monotonic
     using MicrosClock = std::function<qint64()>;  // microseconds since the epoch
 
+    // `pinLock`: the device's guest-PIN lock-out (the shared one when none is given).
     CatalogueKioskScreenState(ApiService &api, QString serverUrl, AppShell &shell, SocketService *socket,
                               Timing timing = {}, Clock clock = {}, MicrosClock micros = {},
-                              QObject *parent = nullptr);
+                              GuestPinLock *pinLock = nullptr, QObject *parent = nullptr);
     ~CatalogueKioskScreenState() override;
 
     LoadStatus::Value status() const { return m_status; }
@@ -114,6 +119,11 @@ public:
     bool cartSheetOpen() const { return m_cartSheetOpen; }
     bool pushing() const { return m_pushing; }
     bool paying() const { return m_paying; }
+    bool cartLocked() const { return m_paying || m_checkoutInDoubt; }
+    // A transfer made and not yet paid nor cancelled, watched also after its QR was closed.
+    bool watchingTransfer() const { return m_pending.has_value(); }
+    // The counter's tab of this kiosk, 0 before the first push or after the counter closed it.
+    int counterSlot() const { return m_slot; }
     bool qrOpen() const { return m_qrOpen; }
     QString qrImageUrl() const { return m_qr.imageUrl; }
     QString qrBankLine() const { return m_qr.bankLine; }
@@ -184,7 +194,11 @@ private:
     QCoro::Task<> runCheckout();
     QCoro::Task<> transferCheckout();
     QCoro::Task<> pollOnce(quint64 checkout, QString orderId);
-    QCoro::Task<> thankAndClear();
+    // Thanks the shopper and takes what was paid out of the cart.
+    QCoro::Task<> thankAndClear(QList<CartLine> paid);
+    void tabClosedAtCounter();
+    // True (and says why) when the cart takes no change now.
+    bool refuseWhileLocked();
 
     void loadFailed(const QString &message);
     void endCheckout(const QString &failure);
@@ -214,6 +228,7 @@ private:
     std::optional<Sku> m_selected;
     bool m_panelOpen = false;
 
+    GuestPinLock &m_pinLock;
     int m_taps = 0;
     qint64 m_lastTapMs = 0;
     bool m_exiting = false;
@@ -226,6 +241,22 @@ private:
     bool m_cartSheetOpen = false;
     bool m_paying = false;
 
+    int m_slot = 0;
+    // The transfer checkout's request id, kept while its outcome is unknown (and the cart with it).
+    QString m_checkoutId;
+    quint64 m_checkoutRevision = 0;
+    bool m_checkoutInDoubt = false;
+    RequestKey m_customerKey{QStringLiteral("cust_")};
+    struct PendingTransfer
+    {
+        CatalogueKioskRules::TransferQr qr;
+        QList<CartLine> lines; // what the order was made of
+        QString totalText;
+        quint64 revision = 0;  // the cart's revision it was made from
+        quint64 checkout = 0;
+    };
+    std::optional<PendingTransfer> m_pending;
+    QList<CartLine> m_paidLines;
     CatalogueKioskRules::TransferQr m_qr;
     QString m_qrTotalText;
     bool m_qrOpen = false;

@@ -5,8 +5,10 @@ import Tillora.Core
 import Tillora.Widgets
 import Tillora.Screens.SelfOrder
 
-// The printed menu, page by page: drag anywhere to turn a page in perspective while its neighbour
-// fades in beneath; the round buttons on the dishes add one each; the floating button opens the cart.
+// The printed menu, page by page: drag anywhere (or press an arrow) to turn a page in perspective while
+// its neighbour fades in beneath; "n / N" says where the guest is. The round buttons on the dishes,
+// each labelled with the dish's name and price, add one each (a dish with a choice to make opens its
+// detail); the floating button opens the cart.
 Item {
     id: view
     objectName: "bookOrderView"
@@ -111,6 +113,86 @@ Item {
                     color: TilloraTheme.onPrimary
                 }
             }
+            // The dish under the button: its name and price on a pill below it.
+            Rectangle {
+                objectName: "bookHotspotLabel_" + hotspot.index
+                visible: hotspot.modelData.name !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.top: parent.bottom
+                anchors.topMargin: 4
+                width: Math.min(labelText.implicitWidth + 16, 180)
+                height: labelText.implicitHeight + 8
+                radius: height / 2
+                color: TilloraTheme.surface
+                opacity: 0.94
+                AppText {
+                    id: labelText
+                    anchors.centerIn: parent
+                    width: Math.min(implicitWidth, 164)
+                    elide: Text.ElideRight
+                    text: hotspot.modelData.name + " · " + hotspot.modelData.priceText
+                    textStyle: TilloraTheme.LabelSmall
+                    font.weight: Font.Bold
+                }
+            }
+        }
+    }
+
+    // Where the guest is in the book, with arrows that turn one page.
+    Row {
+        objectName: "bookPager"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 18
+        spacing: TilloraTheme.spacingS
+        visible: view.book.pageCount > 1
+        component PagerButton: T.AbstractButton {
+            id: pagerButton
+            property string iconName
+            implicitWidth: 48
+            implicitHeight: 48
+            opacity: enabled ? 1 : 0.4
+            background: Rectangle {
+                radius: width / 2
+                color: TilloraTheme.surface
+                border.width: 1
+                border.color: TilloraTheme.cardBorder
+            }
+            contentItem: Item {
+                AppIcon {
+                    anchors.centerIn: parent
+                    name: pagerButton.iconName
+                    size: 22
+                    color: TilloraTheme.text
+                }
+            }
+        }
+        PagerButton {
+            objectName: "bookPageBack"
+            iconName: "back"
+            enabled: view.book.canTurnBack
+            onClicked: view.book.turnBy(-1)
+        }
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: pageLabel.implicitWidth + 20
+            height: 36
+            radius: 18
+            color: TilloraTheme.surface
+            AppText {
+                id: pageLabel
+                objectName: "bookPageText"
+                anchors.centerIn: parent
+                text: view.book.pageText
+                textStyle: TilloraTheme.TitleSmall
+                font.weight: Font.Bold
+            }
+        }
+        PagerButton {
+            objectName: "bookPageForward"
+            iconName: "forward"
+            enabled: view.book.canTurnForward
+            onClicked: view.book.turnBy(1)
         }
     }
 

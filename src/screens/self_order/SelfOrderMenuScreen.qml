@@ -289,6 +289,17 @@ Item {
                 }
             }
         }
+        // A dish of the book with a choice to make: its detail over the book.
+        SelfOrderItemDetailPanel {
+            objectName: "bookDetailPanel"
+            visible: screen.state.bookMode && screen.state.detailOpen
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 12
+            width: Math.min(parent.width - 24, 760)
+            // Clear of the message bar at the bottom, so that a greeting never covers its button.
+            height: parent.height - 24 - 84
+            state: screen.state
+        }
     }
 
     // The cart over the picture book: 62 % of the height, from the bottom.

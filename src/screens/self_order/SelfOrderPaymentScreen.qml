@@ -120,6 +120,14 @@ Item {
                     color: TilloraTheme.primary
                 }
                 AppText {
+                    objectName: "payPaidPart"
+                    width: parent.width
+                    visible: text !== ""
+                    horizontalAlignment: Text.AlignHCenter
+                    text: screen.state.paidText
+                    muted: true
+                }
+                AppText {
                     objectName: "payError"
                     width: parent.width
                     visible: text !== ""
@@ -214,9 +222,10 @@ Item {
                     font.weight: Font.Bold
                 }
                 AppText {
+                    objectName: "payQrAmount"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: screen.state.amountText
+                    text: screen.state.qrAmountText
                     font.pixelSize: TilloraTheme.headlineMedium
                     font.weight: Font.Bold
                     color: TilloraTheme.primary

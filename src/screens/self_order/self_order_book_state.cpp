@@ -138,11 +138,36 @@ QVariantList SelfOrderBookState::hotspots() const
         if (page == spot.end() || !page->is_number() || qint64(page->get<double>()) != m_page)
             continue;
         const auto item = spot.find("menu_item_id");
+        const QString itemId = item == spot.end() ? QString() : soText(*item);
+        const ItemLabel label = m_labels.value(itemId);
         out.append(QVariantMap{{QStringLiteral("x"), selfOrderBookNumber(spot, "x", 50) / 100.0 * w},
                                {QStringLiteral("y"), selfOrderBookNumber(spot, "y", 50) / 100.0 * h},
-                               {QStringLiteral("itemId"), item == spot.end() ? QString() : soText(*item)}});
+                               {QStringLiteral("itemId"), itemId},
+                               {QStringLiteral("name"), label.name},
+                               {QStringLiteral("priceText"), label.priceText}});
     }
     return out;
+}
+
+QString SelfOrderBookState::pageText() const
+{
+    return pageCount() > 0 ? QString::number(m_page + 1) + QStringLiteral(" / ") + QString::number(pageCount()) : QString();
+}
+
+void SelfOrderBookState::setItemLabels(QHash<QString, ItemLabel> labels)
+{
+    m_labels = std::move(labels);
+    emit hotspotsChanged();
+}
+
+void SelfOrderBookState::turnBy(int delta)
+{
+    const int target = std::clamp(m_page + delta, 0, std::max(0, pageCount() - 1));
+    if (target == m_page || m_drag > 0)
+        return;
+    m_page = target;
+    emit turnChanged();
+    emit hotspotsChanged();
 }
 
 void SelfOrderBookState::startDrag(double x)

@@ -2,9 +2,11 @@
 // The guests' picture-book menu, one page at a time: a drag anywhere on the view swings the page about
 // its right edge (forward, started right of half the page's width) or its left edge (back) in
 // perspective while the neighbour page fades in beneath; a release past 0.35 turns exactly one page,
-// anything less leaves it, and the page settles at once. Round buttons on the pictures add a dish.
+// anything less leaves it, and the page settles at once; arrows turn a page too, beside "n / N". Round
+// buttons on the pictures, each with its dish's name and price, add the dish.
 #include "utils/json.h"
 
+#include <QHash>
 #include <QMatrix4x4>
 #include <QObject>
 #include <QString>
@@ -30,8 +32,13 @@ class SelfOrderBookState : public QObject
     Q_PROPERTY(double viewHeight READ viewHeight WRITE setViewHeight NOTIFY boxChanged)
     Q_PROPERTY(double pageWidth READ pageWidth NOTIFY boxChanged)
     Q_PROPERTY(double pageHeight READ pageHeight NOTIFY boxChanged)
-    // The current page's buttons: maps of x, y (the button's centre in the page box) and itemId.
+    // The current page's buttons: maps of x, y (the button's centre in the page box), itemId, and the
+    // dish's name and priceText ("" for a dish the menu does not have).
     Q_PROPERTY(QVariantList hotspots READ hotspots NOTIFY hotspotsChanged)
+    // "n / N" of the page shown.
+    Q_PROPERTY(QString pageText READ pageText NOTIFY turnChanged)
+    Q_PROPERTY(bool canTurnBack READ canTurnBack NOTIFY turnChanged)
+    Q_PROPERTY(bool canTurnForward READ canTurnForward NOTIFY turnChanged)
 public:
     static constexpr double kTurnAbove = 0.35;
     static constexpr double kPerspective = 0.001;
@@ -65,6 +72,19 @@ public:
     double pageWidth() const;
     double pageHeight() const;
     QVariantList hotspots() const;
+    QString pageText() const;
+    bool canTurnBack() const { return m_page > 0; }
+    bool canTurnForward() const { return m_page + 1 < pageCount(); }
+    // The dishes' names and price texts by menu item id, for the buttons.
+    struct ItemLabel
+    {
+        QString name;
+        QString priceText;
+    };
+    void setItemLabels(QHash<QString, ItemLabel> labels);
+
+    // An arrow: one page back (-1) or forward (+1), never past either end.
+    Q_INVOKABLE void turnBy(int delta);
 
     // A pan: its start (x from the view's left edge), each horizontal movement, its end.
     Q_INVOKABLE void startDrag(double x);
@@ -82,6 +102,7 @@ private:
 
     Json m_pages = Json::array();
     Json m_hotspots = Json::array();
+    QHash<QString, ItemLabel> m_labels;
     QString m_server;
     int m_page = 0;
     double m_drag = 0;

@@ -3,6 +3,7 @@
 #include "l10n.h"
 
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -55,7 +56,7 @@ bool SelfOrderCart::setNote(int index, const QString &note)
 {
     if (index < 0 || index >= m_lines.size())
         return false;
-    m_lines[index].item.note = note.trimmed().left(kNoteMax);
+    m_lines[index].item.note = cutNote(note.trimmed()).trimmed();
     return true;
 }
 
@@ -66,8 +67,22 @@ bool SelfOrderCart::setComboNote(int index, int child, const QString &note)
     QList<SoComboChild> &children = m_lines[index].item.comboChildren;
     if (child < 0 || child >= children.size())
         return false;
-    children[child].note = note.trimmed().left(kNoteMax);
+    children[child].note = cutNote(note.trimmed()).trimmed();
     return true;
+}
+
+QString SelfOrderCart::cutNote(const QString &text, int max)
+{
+    QString out = text;
+    if (out.size() > max) {
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+        graphemes.setPosition(max);
+        const qsizetype at = graphemes.isAtBoundary() ? max : graphemes.toPreviousBoundary();
+        out = text.left(std::max<qsizetype>(at, 0));
+    }
+    while (!out.isEmpty() && out.back().isHighSurrogate())
+        out.chop(1);
+    return out;
 }
 
 QList<SelfOrderCart::Sent> SelfOrderCart::snapshot() const

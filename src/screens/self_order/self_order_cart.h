@@ -53,6 +53,10 @@ public:
     // meanwhile keeps only what was added since.
     void removeSent(const QList<Sent> &sent);
 
+    // A note kept to `max` UTF-16 units without cutting a character in two (an emoji, a letter with its
+    // marks): the cut falls on the last whole character that fits, and a half character is dropped.
+    static QString cutNote(const QString &text, int max = kNoteMax);
+
     // The "items" of the order request, in cart order.
     static Json orderItems(const QList<SelfOrderCartLine> &lines);
     // The "customer" of the order request: only for a customer with an id.

@@ -1,5 +1,6 @@
 #include "self_order_kiosk.h"
 
+#include "self_order_welcome_screen_state.h"
 #include "services/api_service.h"
 #include "ui/app_navigator.h"
 
@@ -56,9 +57,16 @@ bool backToTables(AppNavigator &navigator)
     return navigator.popUntil([](const QString &route) { return route == kTableRoute; });
 }
 
-bool closeKiosk(AppNavigator &navigator)
+bool backToGuestStart(AppNavigator &navigator, const QVariantMap &welcomeArgs)
 {
-    return navigator.popUntil([](const QString &route) { return !route.startsWith(kRoutePrefix); });
+    navigator.popUntil([](const QString &route) { return route == kWelcomeRoute || route == kTableRoute; });
+    if (navigator.currentRouteName() == kWelcomeRoute) {
+        // The next guests choose their language afresh.
+        if (auto *welcome = qobject_cast<SelfOrderWelcomeScreenState *>(navigator.currentState()))
+            welcome->selectLanguage(0);
+        return true;
+    }
+    return navigator.open(kWelcomeKey, welcomeArgs);
 }
 
 } // namespace SelfOrderRoutes

@@ -61,7 +61,9 @@ Json jsonFromArg(const QVariant &value);
 // Back to the table selection: closes every page above the one named "/so-table" (or above the
 // first page of the stack).
 bool backToTables(AppNavigator &navigator);
-// Closes every kiosk page on top of the stack (names beginning with "/so-").
-bool closeKiosk(AppNavigator &navigator);
+// Back to the guests' own start, the welcome page of the table: closes the pages above it, or, when
+// the table was resumed straight into its menu, every page above the table selection and opens the
+// welcome page with `welcomeArgs` (the kiosk's three and "table"). The guests never land on a staff page.
+bool backToGuestStart(AppNavigator &navigator, const QVariantMap &welcomeArgs);
 
 } // namespace SelfOrderRoutes

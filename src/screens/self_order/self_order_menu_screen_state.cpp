@@ -6,7 +6,9 @@
 #include "services/api/pos_api.h"
 #include "services/api/self_order_api.h"
 #include "services/api_service.h"
+#include "self_order_payment_screen_state.h"
 #include "services/local_store.h"
+#include "services/save_guard.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
@@ -70,7 +72,7 @@ SelfOrderMenuScreenState::SelfOrderMenuScreenState(SelfOrderKiosk kiosk, const Q
       m_shell(shell),
       m_socket(socket),
       m_clock(clock ? std::move(clock) : Clock(selfOrderMenuNowMs)),
-      m_logo(new SelfOrderStaffLogoState(*m_api, shell, m_bar, {}, this)),
+      m_logo(new SelfOrderStaffLogoState(*m_api, shell, m_bar, {}, nullptr, this)),
       m_menuModel({"itemId", "name", "priceText", "imageUrl", "emoji"}),
       m_favModel({"itemId", "name", "priceText", "imageUrl", "emoji"}),
       m_cartModel({"name", "modsText", "amountText", "note", "qty", "components"}),
@@ -125,19 +127,6 @@ void SelfOrderMenuScreenState::close()
 }
 
 // ---- the request's body and the menu's shaping
-
-Json SelfOrderMenuScreenState::orderBody(const QList<SelfOrderCartLine> &lines, const QString &tableId,
-                                         const Json &customer)
-{
-    Json body = Json::object();
-    body["table_id"] = sstr(tableId);
-    body["channel"] = "dine_in";
-    body["source"] = "customer_tablet";
-    body["items"] = SelfOrderCart::orderItems(lines);
-    if (const auto c = SelfOrderCart::orderCustomer(customer))
-        body["customer"] = *c;
-    return body;
-}
 
 QStringList SelfOrderMenuScreenState::categoriesOf(const QList<SoMenuItem> &menu)
 {
@@ -208,6 +197,12 @@ void SelfOrderMenuScreenState::rebuildMenu()
     };
     m_menuModel.replaceAll(rowsOf(m_filtered));
     m_favModel.replaceAll(rowsOf(m_favoriteItems));
+    QHash<QString, SelfOrderBookState::ItemLabel> labels;
+    for (const SoMenuItem &item : m_menu) {
+        if (!labels.contains(item.id))
+            labels.insert(item.id, {item.name, selfOrderAmount(item.price)});
+    }
+    m_book.setItemLabels(std::move(labels));
     emit menuChanged();
 }
 
@@ -365,11 +360,20 @@ void SelfOrderMenuScreenState::onSocketEvent(const QString &event, const Json &p
     if (event == QLatin1String("payment:done")) {
         if (soText(payload.value("order_id", Json())) != m_order.id)
             return;
+        AppNavigator &navigator = m_shell.navigator();
+        // The guest's own payment page finishes what it shows (the QR, the invoice question, the thanks).
+        if (navigator.currentRouteName() == SelfOrderRoutes::kPayRoute) {
+            if (auto *pay = qobject_cast<SelfOrderPaymentScreenState *>(navigator.currentState()))
+                pay->orderPaid();
+            return;
+        }
         const QString thanks = m_lang.payReceived;
         AppShell &shell = m_shell;
+        QVariantMap start = m_kiosk.args();
+        start.insert(QStringLiteral("table"), SelfOrderRoutes::tableArgs(m_table));
         close();
-        // Every kiosk page goes, this one with it: the message shows on the page that opened the kiosk.
-        SelfOrderRoutes::closeKiosk(shell.navigator());
+        // The next guests of the table start at its welcome page; this page goes with the move.
+        SelfOrderRoutes::backToGuestStart(navigator, start);
         AppBanner banner;
         banner.title = thanks;
         shell.messenger().show(std::move(banner));
@@ -413,11 +417,20 @@ void SelfOrderMenuScreenState::showItem(const SoMenuItem &item)
 void SelfOrderMenuScreenState::addItemById(const QString &itemId)
 {
     for (const SoMenuItem &item : std::as_const(m_menu)) {
-        if (item.id == itemId) {
-            m_cart.addPlain(item);
-            rebuildCart();
+        if (item.id != itemId)
+            continue;
+        // A dish with a choice the guest must make (a size) is never added without it: its detail opens.
+        const bool mustChoose = std::any_of(item.optionGroups.cbegin(), item.optionGroups.cend(),
+                                            [](const SoOptionGroup &g) { return g.min > 0; });
+        if (mustChoose) {
+            m_detail.open(item);
+            emit detailChanged();
             return;
         }
+        m_cart.addPlain(item);
+        rebuildCart();
+        m_bar.show(m_lang.addedText(item.name), kGreen, kSentMs);
+        return;
     }
 }
 
@@ -640,49 +653,67 @@ void SelfOrderMenuScreenState::sendOrder()
 QCoro::Task<> SelfOrderMenuScreenState::runSend()
 {
     const auto ticket = m_sendSlot.begin(this);
-    // What is sent is the cart as it stands now; lines added meanwhile stay for the next send.
-    const QList<SelfOrderCart::Sent> sent = m_cart.snapshot();
-    const Json body = orderBody(m_cart.lines(), m_table.id, m_customer);
-    QSet<QString> knownIds;
-    for (const Json &item : m_order.items)
-        knownIds.insert(soText(item.value("id", Json())));
+    // A send whose outcome is still unknown goes again exactly as it was, under its request id, so the
+    // server can tell the retry from a new order; lines added since wait for the next press. Otherwise
+    // what is sent is the cart as it stands now; lines added meanwhile stay for the next send.
+    if (!m_inDoubt) {
+        InDoubtSend next;
+        next.sent = m_cart.snapshot();
+        next.items = SelfOrderCart::orderItems(m_cart.lines());
+        next.customer = SelfOrderCart::orderCustomer(m_customer);
+        m_inDoubt = std::move(next);
+    }
+    const InDoubtSend send = *m_inDoubt;
+    const Json keyed = {{"items", send.items}, {"customer", send.customer ? *send.customer : Json()}};
+    const QString requestId = m_sendKey.forSend(keyed);
     setSending(true);
     Json reply;
     std::optional<QString> failure;
     bool unknown = false;
     try {
-        std::optional<Json> customer = SelfOrderCart::orderCustomer(m_customer);
-        Json items = body["items"];
+        std::optional<Json> customer = send.customer;
+        Json items = send.items;
         QString tableId = m_table.id;
-        auto sending = m_api->selfOrder().createOrder(std::move(customer), std::move(items), std::move(tableId));
+        auto sending = m_api->selfOrder().createOrder(std::move(customer), std::move(items), std::move(tableId), requestId);
         reply = co_await sending;
-    } catch (const ApiException &e) {
-        failure = selfOrderMenuMessage(e);
-        unknown = e.statusCode == 0;
-    }
-    if (!ticket)
-        co_return;
-    if (failure && unknown) {
-        // No answer: the server may have taken the lines. Ask it before the guest sends them again.
-        Json sentItems = body["items"];
-        auto checking = readBackSent(std::move(sentItems), knownIds);
-        const bool delivered = co_await checking;
         if (!ticket)
             co_return;
-        if (delivered)
+        m_sendKey.answered();
+    } catch (const ApiException &e) {
+        if (!ticket)
+            co_return;
+        m_sendKey.settle(e);
+        unknown = outcomeUnknown(e);
+        // One sentence in the guest's language; the server's reason only when it refused the order.
+        failure = unknown ? m_lang.sendFailedText() : selfOrderMenuMessage(e);
+    }
+    if (failure && unknown) {
+        // No answer: the server may have taken the lines. Ask it before the guest sends anything again.
+        auto checking = readBackSent(requestId);
+        const std::optional<Json> taken = co_await checking;
+        if (!ticket)
+            co_return;
+        if (taken) {
+            m_sendKey.answered();
+            reply = *taken;
             failure.reset();
+        }
     }
     if (failure) {
+        // A definite refusal: the cart is the guest's again. Unknown: the same lines go with the same id.
+        if (!unknown)
+            m_inDoubt.reset();
         m_bar.show(*failure, SelfOrderMessageBar::kError);
         setSending(false);
         emit sendFinished();
         co_return;
     }
+    m_inDoubt.reset();
     // A refresh that started before this reply would bring back the order without these lines.
     m_refreshSlot.cancel();
     if (reply.is_object())
         m_order.apply(reply);
-    m_cart.removeSent(sent);
+    m_cart.removeSent(send.sent);
     rebuildSent();
     m_sending = false;
     rebuildCart();
@@ -690,7 +721,7 @@ QCoro::Task<> SelfOrderMenuScreenState::runSend()
     emit sendFinished();
 }
 
-QCoro::Task<bool> SelfOrderMenuScreenState::readBackSent(Json sentItems, QSet<QString> knownIds)
+QCoro::Task<std::optional<Json>> SelfOrderMenuScreenState::readBackSent(QString requestId)
 {
     const QPointer<SelfOrderMenuScreenState> self(this);
     Json order;
@@ -699,35 +730,22 @@ QCoro::Task<bool> SelfOrderMenuScreenState::readBackSent(Json sentItems, QSet<QS
         const Json table = co_await reading;
         // A page closed (or gone) while the table was read takes nothing from the reply.
         if (!self || m_closed)
-            co_return false;
+            co_return std::nullopt;
         const auto it = table.find("order");
         if (it != table.end() && it->is_object())
             order = *it;
     } catch (const ApiException &) {
-        co_return false;
+        co_return std::nullopt;
     }
     if (!order.is_object() || !order.contains("items") || !order["items"].is_array())
-        co_return false;
-    // Every sent line must have a new line of the same dish and quantity.
-    QSet<QString> used = knownIds;
-    for (const Json &sentLine : sentItems) {
-        bool found = false;
-        for (const Json &line : order["items"]) {
-            const QString id = soText(line.value("id", Json()));
-            if (used.contains(id))
-                continue;
-            if (soText(line.value("menu_item_id", Json())) == soText(sentLine.value("menu_item_id", Json()))
-                && soText(line.value("qty", Json())) == soText(sentLine.value("qty", Json()))) {
-                used.insert(id);
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            co_return false;
+        co_return std::nullopt;
+    // Only lines that carry this send's request id are this send's: another till's or kiosk's line of
+    // the same dish and quantity is not.
+    for (const Json &line : order["items"]) {
+        if (line.is_object() && soText(line.value("request_id", Json())) == requestId)
+            co_return order;
     }
-    m_order.apply(order);
-    co_return true;
+    co_return std::nullopt;
 }
 
 void SelfOrderMenuScreenState::checkout()
@@ -775,7 +793,7 @@ QCoro::Task<> SelfOrderMenuScreenState::runCall()
 // ---- the note dialog
 
 SelfOrderNoteDialogState::SelfOrderNoteDialogState(QString title, QString note, QObject *parent)
-    : DialogState(parent), m_title(std::move(title)), m_note(note.left(SelfOrderCart::kNoteMax))
+    : DialogState(parent), m_title(std::move(title)), m_note(SelfOrderCart::cutNote(note))
 {
 }
 
@@ -789,7 +807,7 @@ DialogRequest<QString> SelfOrderNoteDialogState::request(const QString &title, c
 
 void SelfOrderNoteDialogState::editNote(const QString &text)
 {
-    const QString kept = text.left(SelfOrderCart::kNoteMax);
+    const QString kept = SelfOrderCart::cutNote(text);
     if (kept == m_note)
         return;
     m_note = kept;

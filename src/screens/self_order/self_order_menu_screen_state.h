@@ -4,7 +4,8 @@
 // kitchen status, sending to the kitchen, calling staff and the way to payment. Held upright, with a
 // picture-book menu published by the branch, the book takes the place of the grid and the cart opens
 // as a sheet. Follows the table's order every 8 s and on the shared connection's events; a payment of
-// this order closes the whole kiosk. Talks to the server through its own client.
+// this order lets an open payment page finish, else takes the kiosk back to the table's welcome page.
+// Talks to the server through its own client.
 #include "models/self_order_models.h"
 #include "self_order_book_state.h"
 #include "self_order_cart.h"
@@ -14,6 +15,7 @@
 #include "self_order_row_list_model.h"
 #include "self_order_staff_exit.h"
 #include "self_order_strings.h"
+#include "services/save_guard.h"
 #include "services/socket_service.h"
 #include "ui/dialog_host.h"
 #include "ui/request_slot.h"
@@ -99,8 +101,6 @@ public:
                              SocketService &socket, Clock clock = {}, QObject *parent = nullptr);
     ~SelfOrderMenuScreenState() override;
 
-    // The order request's body of these lines (tests and the send).
-    static Json orderBody(const QList<SelfOrderCartLine> &lines, const QString &tableId, const Json &customer);
     // Categories of a menu: every distinct non-empty one in order of first appearance.
     static QStringList categoriesOf(const QList<SoMenuItem> &menu);
     // The favourites' menu items: each favourite's id in turn, every item with it.
@@ -148,6 +148,10 @@ public:
     QVariantList detailBottomGroups() const { return detailGroups(false); }
     QVariantList detailAddons() const;
     QVariantList detailInfoRows() const;
+
+    // A send whose outcome is unknown waits to go again as it was (tests).
+    bool sendInDoubt() const { return m_inDoubt.has_value(); }
+    QString sendRequestId() const { return m_sendKey.current(); }
 
     // For tests and the page's own work.
     const QList<SoMenuItem> &menuItems() const { return m_menu; }
@@ -211,9 +215,8 @@ private:
     QCoro::Task<> runRefresh();
     QCoro::Task<> runCall();
     QCoro::Task<> runNote(int index, int child);
-    // After a send whose reply was lost: the lines count as sent when the table's order now holds
-    // lines for them that it did not hold before.
-    QCoro::Task<bool> readBackSent(Json sentItems, QSet<QString> knownIds);
+    // After a send whose reply was lost: the table's order when it holds lines of this request id.
+    QCoro::Task<std::optional<Json>> readBackSent(QString requestId);
     void applyOrder(const Json &order, bool fromEvent = false);
     void setSending(bool sending);
     void setBookConfig(const Json &config);
@@ -253,6 +256,16 @@ private:
     bool m_loading = true;
     std::optional<QString> m_error;
     bool m_sending = false;
+    // A send not answered yet, or whose reply was lost and not found on the server: the next press
+    // sends exactly these lines again under the same request id.
+    struct InDoubtSend
+    {
+        QList<SelfOrderCart::Sent> sent;
+        Json items;
+        std::optional<Json> customer;
+    };
+    std::optional<InDoubtSend> m_inDoubt;
+    RequestKey m_sendKey{QStringLiteral("so_")};
     bool m_portrait = false;
     bool m_cartSheetOpen = false;
     bool m_started = false;

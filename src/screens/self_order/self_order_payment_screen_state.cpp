@@ -32,14 +32,14 @@ SelfOrderPaymentScreenState::SelfOrderPaymentScreenState(SelfOrderKiosk kiosk, c
       m_orderId(args.value(QStringLiteral("orderId")).toString()),
       m_api(m_kiosk.makeApi()),
       m_shell(shell),
-      m_logo(new SelfOrderStaffLogoState(*m_api, shell, m_bar, {}, this))
+      m_logo(new SelfOrderStaffLogoState(*m_api, shell, m_bar, {}, nullptr, this))
 {
     m_phone.setText(args.value(QStringLiteral("phone")).toString());
     m_pollTimer.setInterval(kPollMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &SelfOrderPaymentScreenState::pollTick);
     m_returnTimer.setSingleShot(true);
     m_returnTimer.setInterval(kReturnMs);
-    connect(&m_returnTimer, &QTimer::timeout, this, &SelfOrderPaymentScreenState::returnToTables);
+    connect(&m_returnTimer, &QTimer::timeout, this, &SelfOrderPaymentScreenState::returnToStart);
     connect(&m_taxCode, &TextHolder::textChanged, this, &SelfOrderPaymentScreenState::onTaxCodeEdited);
     for (TextHolder *field : {&m_company, &m_email, &m_phone})
         connect(field, &TextHolder::textChanged, this, &SelfOrderPaymentScreenState::updateFormValid);
@@ -102,6 +102,29 @@ qint64 SelfOrderPaymentScreenState::totalOf(const Json &order)
     return 0;
 }
 
+qint64 SelfOrderPaymentScreenState::dueOf(const Json &order)
+{
+    const auto whole = [](const Json &value) -> std::optional<qint64> {
+        if (value.is_number_integer())
+            return value.get<qint64>();
+        if (value.is_number_float() && std::isfinite(value.get<double>()))
+            return qint64(value.get<double>());
+        return std::nullopt;
+    };
+    if (!order.is_object())
+        return 0;
+    if (const auto it = order.find("remaining_due"); it != order.end()) {
+        if (const auto due = whole(*it))
+            return std::max<qint64>(0, *due);
+    }
+    const qint64 total = totalOf(order);
+    if (const auto it = order.find("paid_total"); it != order.end()) {
+        if (const auto paid = whole(*it))
+            return std::max<qint64>(0, total - *paid);
+    }
+    return total;
+}
+
 bool SelfOrderPaymentScreenState::isPaid(const Json &order)
 {
     return order.is_object() && order.contains("status") && order.at("status").is_string()
@@ -127,7 +150,25 @@ QString SelfOrderPaymentScreenState::stepName() const
     return {};
 }
 
-QString SelfOrderPaymentScreenState::amountText() const { return selfOrderAmount(m_total); }
+QString SelfOrderPaymentScreenState::amountText() const { return selfOrderAmount(m_due); }
+
+QString SelfOrderPaymentScreenState::paidText() const
+{
+    const qint64 paid = m_total - m_due;
+    if (paid <= 0 || m_due <= 0)
+        return {};
+    return m_lang.partPaidText() + QStringLiteral(": ") + selfOrderAmount(paid) + QStringLiteral(" / ") + selfOrderAmount(m_total);
+}
+
+QString SelfOrderPaymentScreenState::qrAmountText() const
+{
+    if (m_qr && m_qr->is_object()) {
+        const auto it = m_qr->find("amount");
+        if (it != m_qr->end() && it->is_number())
+            return selfOrderAmount(qint64(it->get<double>()));
+    }
+    return amountText();
+}
 
 QString SelfOrderPaymentScreenState::qrImageUrl() const { return m_qr ? payReplyText(*m_qr, "imageUrl") : QString(); }
 
@@ -191,6 +232,8 @@ QCoro::Task<> SelfOrderPaymentScreenState::loadTotal()
         if (!ticket)
             co_return;
         m_total = totalOf(order);
+        // A bill paid in full shows its whole amount (the thanks); an open one what is still due.
+        m_due = isPaid(order) ? m_total : dueOf(order);
         emit totalChanged();
         // Paid already (staff took the money at the table): nothing left to choose.
         if (isPaid(order) && m_step == Step::Pick) {
@@ -252,7 +295,11 @@ QCoro::Task<> SelfOrderPaymentScreenState::runQrPayment()
 {
     const auto ticket = m_paySlot.begin(this);
     try {
-        auto creating = m_api->selfOrder().paymentQr(m_orderId);
+        // After a part paid at the counter the QR asks for what is due, as the page showed it.
+        std::optional<qint64> amount;
+        if (m_due > 0 && m_due < m_total)
+            amount = m_due;
+        auto creating = m_api->selfOrder().paymentQr(m_orderId, amount);
         const Json reply = co_await creating;
         if (!ticket)
             co_return;
@@ -488,13 +535,37 @@ QCoro::Task<> SelfOrderPaymentScreenState::runSubmit(Json customer)
     emit invoiceFinished();
 }
 
-// ---- back to the tables
+// ---- back to the guests' start
 
 void SelfOrderPaymentScreenState::scheduleReturn() { m_returnTimer.start(); }
 
-void SelfOrderPaymentScreenState::returnToTables()
+void SelfOrderPaymentScreenState::returnToStart()
 {
     if (m_closed)
         return;
-    SelfOrderRoutes::backToTables(m_shell.navigator());
+    QVariantMap start = m_kiosk.args();
+    start.insert(QStringLiteral("table"), SelfOrderRoutes::tableArgs(m_table));
+    SelfOrderRoutes::backToGuestStart(m_shell.navigator(), start);
+}
+
+void SelfOrderPaymentScreenState::orderPaid()
+{
+    if (m_closed)
+        return;
+    switch (m_step) {
+    case Step::Qr:
+        // The poll confirms it and asks the invoice question.
+        pollTick();
+        break;
+    case Step::Pick:
+    case Step::StaffWait:
+        stopPolling();
+        m_paySlot.cancel();
+        setBusy(false);
+        setStep(Step::Thanks);
+        scheduleReturn();
+        break;
+    default:
+        break;
+    }
 }

@@ -2,8 +2,8 @@
 // The guests' last page: the amount due, cash or card (staff are called to the table), or a bank
 // transfer by QR code; the page asks the server every 3 s whether the order is paid. After a
 // transfer the guests may ask for a company VAT invoice (the tax code fills the company from the
-// register). The thanks page goes back to the table selection 8 s later. Talks to the server
-// through its own client.
+// register). The thanks page goes back to the table's welcome page 8 s later, ready for the next
+// guests. Talks to the server through its own client.
 #include "models/self_order_models.h"
 #include "self_order_kiosk.h"
 #include "self_order_message_bar.h"
@@ -35,7 +35,12 @@ class SelfOrderPaymentScreenState : public QObject
     Q_PROPERTY(SelfOrderMessageBar *messageBar READ messageBar CONSTANT)
     // "pick", "staffWait", "qr", "invoiceAsk", "invoiceForm" or "thanks".
     Q_PROPERTY(QString step READ stepName NOTIFY stepChanged)
+    // What is still due (the whole bill less what was paid at the counter).
     Q_PROPERTY(QString amountText READ amountText NOTIFY totalChanged)
+    // "" when nothing was paid yet; else what was paid of the bill, in the guest's language.
+    Q_PROPERTY(QString paidText READ paidText NOTIFY totalChanged)
+    // The amount the transfer QR asks for, as the server made it.
+    Q_PROPERTY(QString qrAmountText READ qrAmountText NOTIFY qrChanged)
     // The last failure, "" when none.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     // A request of the guest's runs: the buttons that start one wait.
@@ -78,6 +83,8 @@ public:
     static QString staffCallReason(const QString &methodWord, const QString &tableName);
     // "total" of an order reply: a number taken as a whole number, anything else 0.
     static qint64 totalOf(const Json &order);
+    // What is still due: "remaining_due", else "total" less "paid_total", else "total".
+    static qint64 dueOf(const Json &order);
     static bool isPaid(const Json &order);
 
     QVariantMap texts() const { return m_lang.toVariantMap(); }
@@ -88,6 +95,9 @@ public:
     QString stepName() const;
     qint64 total() const { return m_total; }
     QString amountText() const;
+    QString paidText() const;
+    QString qrAmountText() const;
+    qint64 due() const { return m_due; }
     QString errorText() const { return m_error.value_or(QString()); }
     bool busy() const { return m_busy; }
     bool transferPaid() const { return m_transferPaid; }
@@ -103,8 +113,8 @@ public:
     bool locked() const { return m_locked; }
     bool formValid() const { return m_formValid; }
     bool isClosed() const { return m_closed; }
-    // The payment-status poll and the return to the tables (tests look at them; they call pollTick
-    // and returnToTables instead of waiting).
+    // The payment-status poll and the return to the start (tests look at them; they call pollTick
+    // and returnToStart instead of waiting).
     const QTimer &pollTimer() const { return m_pollTimer; }
     const QTimer &returnTimer() const { return m_returnTimer; }
 
@@ -126,8 +136,11 @@ public:
 
     // One tick of the poll.
     void pollTick();
-    // The return timer's end.
-    void returnToTables();
+    // The bill was paid (the menu heard "payment:done"): a transfer goes on to the invoice question,
+    // a choice or a staff wait to the thanks.
+    void orderPaid();
+    // The return timer's end: the guests' start, never a staff page.
+    void returnToStart();
 
 signals:
     void stepChanged();
@@ -177,6 +190,7 @@ private:
 
     Step m_step = Step::Pick;
     qint64 m_total = 0;
+    qint64 m_due = 0;
     std::optional<QString> m_error;
     bool m_busy = false;
     bool m_transferPaid = false;

@@ -16,7 +16,7 @@ SelfOrderPhoneScreenState::SelfOrderPhoneScreenState(SelfOrderKiosk kiosk, SoTab
       m_lang(selfOrderLangByCode(languageCode)),
       m_api(m_kiosk.makeApi()),
       m_shell(shell),
-      m_logo(new SelfOrderStaffLogoState(*m_api, shell, m_bar, std::move(clock), this))
+      m_logo(new SelfOrderStaffLogoState(*m_api, shell, m_bar, std::move(clock), nullptr, this))
 {
 }
 

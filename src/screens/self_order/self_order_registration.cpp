@@ -192,6 +192,7 @@ const ScreenRegistration welcomeRegistration({
     .prepareShot = prepareWelcomeShot,
     .routeName = kWelcomeRoute,
     .fadeMs = kFadeMs,
+    .guestPage = true,
 });
 
 const ScreenRegistration phoneRegistration({
@@ -207,6 +208,7 @@ const ScreenRegistration phoneRegistration({
     .prepareShot = preparePhoneShot,
     .routeName = kPhoneRoute,
     .fadeMs = kFadeMs,
+    .guestPage = true,
 });
 
 const ScreenRegistration menuRegistration({
@@ -221,6 +223,7 @@ const ScreenRegistration menuRegistration({
     .prepareShot = prepareMenuShot,
     .routeName = kMenuRoute,
     .fadeMs = kFadeMs,
+    .guestPage = true,
 });
 
 const ScreenRegistration payRegistration({
@@ -238,6 +241,7 @@ const ScreenRegistration payRegistration({
     .prepareShot = preparePayShot,
     .routeName = kPayRoute,
     .fadeMs = kFadeMs,
+    .guestPage = true,
 });
 
 const ScreenRegistration staffPinRegistration({

@@ -35,8 +35,13 @@ QString withoutExceptionPrefix(QString text)
 } // namespace
 
 SelfOrderStaffLogoState::SelfOrderStaffLogoState(ApiService &api, AppShell &shell, SelfOrderMessageBar &bar, Clock clock,
-                                                 QObject *parent)
-    : QObject(parent), m_api(api), m_shell(shell), m_bar(bar), m_clock(clock ? std::move(clock) : Clock(monotonicMs))
+                                                 GuestPinLock *lock, QObject *parent)
+    : QObject(parent),
+      m_api(api),
+      m_shell(shell),
+      m_bar(bar),
+      m_clock(clock ? std::move(clock) : Clock(monotonicMs)),
+      m_lock(lock ? *lock : GuestPinLock::shared())
 {
 }
 
@@ -53,6 +58,12 @@ void SelfOrderStaffLogoState::tap()
     if (++m_taps < kTapsToOpen)
         return;
     m_taps = 0;
+    // Locked out after too many wrong PINs: no prompt until the wait is over.
+    if (m_lock.locked()) {
+        m_bar.show(m_lock.lockedText(), SelfOrderMessageBar::kError);
+        emit exitFinished();
+        return;
+    }
     launch(askAndUnlock());
 }
 
@@ -70,6 +81,12 @@ QCoro::Task<> SelfOrderStaffLogoState::askAndUnlock()
         emit exitFinished();
         co_return;
     }
+    // Another page of the device may have locked the prompt out while this one was open.
+    if (m_lock.locked()) {
+        m_bar.show(m_lock.lockedText(), SelfOrderMessageBar::kError);
+        emit exitFinished();
+        co_return;
+    }
     m_unlocking = true;
     emit unlockingChanged();
     bool unlocked = false;
@@ -80,12 +97,23 @@ QCoro::Task<> SelfOrderStaffLogoState::askAndUnlock()
             co_return;
         const auto ok = reply.find("ok");
         unlocked = ok != reply.end() && ok->is_boolean() && ok->get<bool>();
-        if (!unlocked)
-            m_bar.show(t(QStringLiteral("Mật khẩu không đúng")), SelfOrderMessageBar::kError);
+        if (unlocked) {
+            m_lock.rightPin();
+        } else {
+            m_lock.wrongPin();
+            m_bar.show(m_lock.locked() ? m_lock.lockedText() : t(QStringLiteral("Mật khẩu không đúng")),
+                       SelfOrderMessageBar::kError);
+        }
     } catch (const ApiException &e) {
         if (!ticket)
             co_return;
-        m_bar.show(withoutExceptionPrefix(e.message), SelfOrderMessageBar::kError);
+        if (e.statusCode == 429) {
+            // The server's own count locked the device out: wait at least as long here.
+            m_lock.serverWait(GuestPinLock::kFirstWaitMs);
+        } else if (e.statusCode == 403) {
+            m_lock.wrongPin();
+        }
+        m_bar.show(m_lock.locked() ? m_lock.lockedText() : withoutExceptionPrefix(e.message), SelfOrderMessageBar::kError);
     }
     m_unlocking = false;
     emit unlockingChanged();

@@ -1,8 +1,9 @@
 #pragma once
 // The staff's way out of the guests' kiosk, hidden in the brand logo of every guest page: three taps
 // within 3 s of the first open a prompt for the guest-device PIN, which only the server checks; when
-// it accepts, every kiosk page above the table selection closes. The PIN is never kept, shown or
-// logged.
+// it accepts, every kiosk page above the table selection closes. Wrong PINs lock the prompt out for a
+// while (GuestPinLock, shared by every page of the device). The PIN is never kept, shown or logged.
+#include "services/guest_pin_lock.h"
 #include "ui/dialog_host.h"
 #include "ui/request_slot.h"
 
@@ -31,9 +32,10 @@ public:
     static constexpr int kTapsToOpen = 3;
     using Clock = std::function<qint64()>; // milliseconds, monotonic
 
-    // `api`: the page's own server client; `bar`: where failures are shown.
+    // `api`: the page's own server client; `bar`: where failures are shown; `lock`: the device's
+    // lock-out (the shared one when none is given).
     SelfOrderStaffLogoState(ApiService &api, AppShell &shell, SelfOrderMessageBar &bar, Clock clock = {},
-                            QObject *parent = nullptr);
+                            GuestPinLock *lock = nullptr, QObject *parent = nullptr);
 
     QString initial() const { return QStringLiteral("T"); }
     bool unlocking() const { return m_unlocking; }
@@ -55,6 +57,7 @@ private:
     AppShell &m_shell;
     SelfOrderMessageBar &m_bar;
     Clock m_clock;
+    GuestPinLock &m_lock;
     int m_taps = 0;
     qint64 m_windowStart = 0;
     bool m_prompting = false;

@@ -482,3 +482,40 @@ int selfOrderLangIndex(const QString &code)
 }
 
 const SelfOrderLang &selfOrderLangByCode(const QString &code) { return kSelfOrderLangs()[selfOrderLangIndex(code)]; }
+
+QString SelfOrderLang::sendFailedText() const
+{
+    static const QHash<QString, QString> texts{
+        {QStringLiteral("en"), QStringLiteral("Your order could not be sent. Please try again or call staff.")},
+        {QStringLiteral("zh"), QStringLiteral("订单未能发送，请重试或呼叫服务员。")},
+        {QStringLiteral("ja"), QStringLiteral("ご注文を送信できませんでした。もう一度お試しいただくか、スタッフをお呼びください。")},
+        {QStringLiteral("ko"), QStringLiteral("주문을 보내지 못했습니다. 다시 시도하시거나 직원을 불러 주세요.")},
+    };
+    const auto it = texts.constFind(code);
+    // The Vietnamese entry follows the staff's language, as its other texts do.
+    return it != texts.constEnd() ? *it : t(QStringLiteral("Chưa gửi được món, vui lòng thử lại hoặc gọi nhân viên"));
+}
+
+QString SelfOrderLang::partPaidText() const
+{
+    static const QHash<QString, QString> texts{
+        {QStringLiteral("en"), QStringLiteral("Already paid")},
+        {QStringLiteral("zh"), QStringLiteral("已付款")},
+        {QStringLiteral("ja"), QStringLiteral("お支払い済み")},
+        {QStringLiteral("ko"), QStringLiteral("결제 완료")},
+    };
+    const auto it = texts.constFind(code);
+    return it != texts.constEnd() ? *it : t(QStringLiteral("Đã thanh toán"));
+}
+
+QString SelfOrderLang::addedText(const QString &name) const
+{
+    static const QHash<QString, QString> texts{
+        {QStringLiteral("en"), QStringLiteral("Added: %1")},
+        {QStringLiteral("zh"), QStringLiteral("已添加：%1")},
+        {QStringLiteral("ja"), QStringLiteral("追加しました：%1")},
+        {QStringLiteral("ko"), QStringLiteral("추가됨: %1")},
+    };
+    const auto it = texts.constFind(code);
+    return (it != texts.constEnd() ? *it : t(QStringLiteral("Đã thêm: %1"))).arg(name);
+}

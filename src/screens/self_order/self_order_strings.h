@@ -95,6 +95,12 @@ struct SelfOrderLang
     QString categoryName(const QString &name) const;
     // Every field by name, for the views.
     QVariantMap toVariantMap() const;
+    // A send that got no answer and was not found on the server, as one sentence for the guests.
+    QString sendFailedText() const;
+    // "Đã thanh toán" (a part of the bill paid already).
+    QString partPaidText() const;
+    // The short word when a dish went into the cart: "Đã thêm: <name>".
+    QString addedText(const QString &name) const;
 };
 
 // Vietnamese, English, Chinese, Japanese, Korean. Built on first use and kept for the run: the

@@ -89,7 +89,10 @@ void SelfOrderTableScreenState::start()
     if (m_started || m_closed)
         return;
     m_started = true;
-    // The shared connection is the application's: the kiosk only listens to it.
+    // The shared connection: opened here as the till's screens open it (nothing when it already is),
+    // so that the guests' pages hear a bill paid at the counter even on a tablet that went straight
+    // to the kiosk.
+    m_socket.connect(m_kiosk.server, m_kiosk.branch, m_kiosk.token);
     m_listener = m_socket.addListener([this](const QString &event, const Json &) { onSocketEvent(event); });
     launch(fullLoad());
 }

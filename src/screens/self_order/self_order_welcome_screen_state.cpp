@@ -11,7 +11,7 @@ SelfOrderWelcomeScreenState::SelfOrderWelcomeScreenState(SelfOrderKiosk kiosk, S
       m_table(std::move(table)),
       m_api(m_kiosk.makeApi()),
       m_shell(shell),
-      m_logo(new SelfOrderStaffLogoState(*m_api, shell, m_bar, std::move(clock), this))
+      m_logo(new SelfOrderStaffLogoState(*m_api, shell, m_bar, std::move(clock), nullptr, this))
 {
 }
 

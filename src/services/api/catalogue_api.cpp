@@ -59,6 +59,22 @@ QCoro::Task<Json> ApiServiceCatalogueApi::catalogueOrderStatus(QString orderId)
         QStringLiteral("/api/catalogue/order-status/") + encodeComponent(orderId), QStringLiteral("Không đọc được trạng thái đơn")));
 }
 
+QCoro::Task<Json> ApiServiceCatalogueApi::catalogueFindCustomer(QString phone)
+{
+    co_return TilloraApiClient::mapFrom(co_await m_api.getJson(
+        QStringLiteral("/api/catalogue/customer?phone=") + encodeComponent(phone), QStringLiteral("Không tìm được khách hàng")));
+}
+
+QCoro::Task<Json> ApiServiceCatalogueApi::catalogueCreateCustomer(QString name, QString phone, QString requestKey)
+{
+    Json body = Json::object();
+    body["name"] = sstr(name);
+    body["phone"] = sstr(phone);
+    co_return TilloraApiClient::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/catalogue/customer"),
+                                                                  std::move(body), std::move(requestKey),
+                                                                  QStringLiteral("Không tạo được khách hàng")));
+}
+
 QCoro::Task<bool> ApiServiceCatalogueApi::catalogueExit(QString pin)
 {
     auto asking = catalogueExitOutcome(std::move(pin));
@@ -75,6 +91,8 @@ QCoro::Task<CatalogueExitOutcome> ApiServiceCatalogueApi::catalogueExitOutcome(Q
         // A wrong PIN, a time-out or a lost connection all keep the kiosk locked; only the first is
         // the PIN's fault.
         ClientLog::reportIgnored(std::current_exception(), QStringLiteral("catalogue exit"));
+        if (e.statusCode == 429)
+            co_return CatalogueExitOutcome::LockedOut;
         const bool refused = !e.offline && !e.timeout && e.statusCode >= 400 && e.statusCode < 500;
         co_return refused ? CatalogueExitOutcome::Refused : CatalogueExitOutcome::Unreachable;
     } catch (...) {

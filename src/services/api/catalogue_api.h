@@ -8,7 +8,8 @@
 class ApiService;
 
 // How a staff exit ended: the server took the PIN, refused it, or could not be asked.
-enum class CatalogueExitOutcome { Accepted, Refused, Unreachable };
+// LockedOut: too many wrong PINs, the server refuses every try for a while.
+enum class CatalogueExitOutcome { Accepted, Refused, LockedOut, Unreachable };
 
 class ApiServiceCatalogueApi
 {
@@ -23,6 +24,10 @@ public:
     QCoro::Task<Json> catalogueRequestPayment(QString method);
     QCoro::Task<Json> catalogueCheckout(QString clientRequestId);
     QCoro::Task<Json> catalogueOrderStatus(QString orderId);
+    // The shopper's customer by the exact phone number: {"customer": {id, name, phone} or null}.
+    QCoro::Task<Json> catalogueFindCustomer(QString phone);
+    // A new customer of a name and a phone only, sent under the press's request key.
+    QCoro::Task<Json> catalogueCreateCustomer(QString name, QString phone, QString requestKey);
     // True when the server accepted the PIN; false on any failure, never throws.
     QCoro::Task<bool> catalogueExit(QString pin);
     // The same, telling a refusal (the server answered 4xx) from a server that could not be reached.

@@ -104,7 +104,8 @@ QCoro::Task<Json> ApiServiceSelfOrderApi::selfOrderCheckin(QString phone)
         co_await m_api.postJson(QStringLiteral("/api/self-order/checkin"), body, QStringLiteral("Check-in failed")));
 }
 
-QCoro::Task<Json> ApiServiceSelfOrderApi::createOrder(std::optional<Json> customer, Json items, QString tableId)
+QCoro::Task<Json> ApiServiceSelfOrderApi::createOrder(std::optional<Json> customer, Json items, QString tableId,
+                                                     QString requestId)
 {
     Json body = Json::object();
     body["table_id"] = sstr(tableId);
@@ -113,6 +114,8 @@ QCoro::Task<Json> ApiServiceSelfOrderApi::createOrder(std::optional<Json> custom
     body["items"] = std::move(items);
     if (customer)
         body["customer"] = std::move(*customer);
+    if (!requestId.isEmpty())
+        body["request_id"] = sstr(requestId);
     co_return TilloraApiClient::mapFrom(
         co_await m_api.postJson(QStringLiteral("/api/orders"), body, QStringLiteral("Failed to create order")));
 }
@@ -129,10 +132,13 @@ QCoro::Task<Json> ApiServiceSelfOrderApi::customerInvoice(QString orderId, bool 
                                 QStringLiteral("Failed to submit invoice request")));
 }
 
-QCoro::Task<Json> ApiServiceSelfOrderApi::paymentQr(QString orderId)
+QCoro::Task<Json> ApiServiceSelfOrderApi::paymentQr(QString orderId, std::optional<qint64> amount)
 {
+    Json body = Json::object();
+    if (amount)
+        body["amount"] = *amount;
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/payment-qr"), Json::object(),
+        co_await m_api.postJson(QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/payment-qr"), body,
                                 QStringLiteral("Failed to build payment QR")));
 }
 

@@ -24,9 +24,12 @@ public:
     // The guest's language code; "vi" is the server's default and is not sent.
     QCoro::Task<QList<SoMenuItem>> fetchMenuRaw(QString languageCode);
     QCoro::Task<Json> selfOrderCheckin(QString phone);
-    QCoro::Task<Json> createOrder(std::optional<Json> customer, Json items, QString tableId);
+    // `requestId`: the send's request id, the same for every retry of one send; the server keeps it on
+    // the lines it adds ("request_id") and adds nothing for an id it has seen.
+    QCoro::Task<Json> createOrder(std::optional<Json> customer, Json items, QString tableId, QString requestId = {});
     QCoro::Task<Json> customerInvoice(QString orderId, bool wantsInvoice, std::optional<Json> customer = std::nullopt);
-    QCoro::Task<Json> paymentQr(QString orderId);
+    // The transfer QR for `amount` of the order (what is still due), or for the whole of it without one.
+    QCoro::Task<Json> paymentQr(QString orderId, std::optional<qint64> amount = std::nullopt);
     QCoro::Task<Json> taxLookup(QString taxCode);
 
     // The shaping of the three model reads, apart from the request.

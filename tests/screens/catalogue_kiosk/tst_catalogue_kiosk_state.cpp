@@ -2,16 +2,20 @@
 // The catalogue kiosk against the sandbox: the load in its order and its error views, the heartbeat
 // and reloads, the side panel, the staff exit (taps, refusals, an unreachable server), the cart with
 // its coalesced pushes (the last change always reaches the counter, one push at a time, and a payment
-// waits for it), the payment methods, the request for staff, and the transfer QR with its polling.
+// waits for it), the payment methods, the request for staff, the transfer QR with its polling (also
+// after the QR closed), the cart locked while a checkout runs, a lost checkout answer asked again under
+// its request id, and the counter closing the kiosk's tab.
 #include "api_client.h"
 #include "catalogue_kiosk_dialogs.h"
 #include "catalogue_kiosk_screen_state.h"
 #include "l10n.h"
+#include "services/api/catalogue_api.h"
+#include "services/api_service.h"
+#include "support/run_task.h"
 #include "services/system_log.h"
 #include "support/sandbox.h"
 #include "support/sandbox_sign_in.h"
 #include "ui/app_navigator.h"
-#include "widgets/customer/customer_picker_dialog_state.h"
 
 #include <QSignalSpy>
 #include <QtTest/QTest>
@@ -61,6 +65,7 @@ class TestCatalogueKioskState : public QObject, protected SandboxSignIn
 
     std::unique_ptr<CatalogueKioskScreenState> m_state;
     qint64 m_nowMs = 0;
+    GuestPinLock m_pinLock{[this] { return m_nowMs; }};
 
     // The kiosk opened and its first load ended.
     CatalogueKioskScreenState &openKiosk()
@@ -68,7 +73,8 @@ class TestCatalogueKioskState : public QObject, protected SandboxSignIn
         m_state.reset();
         SystemLog::deviceId = kKioskDevice;
         m_state = std::make_unique<CatalogueKioskScreenState>(*m_api, sandbox::baseUrl(), *m_shell, nullptr,
-                                                              catalogueStateTiming(), [this] { return m_nowMs; });
+                                                              catalogueStateTiming(), [this] { return m_nowMs; },
+                                                              CatalogueKioskScreenState::MicrosClock{}, &m_pinLock);
         CatalogueKioskScreenState *state = m_state.get();
         if (!QTest::qWaitFor([state] { return state->status() != LoadStatus::Loading; }, 10000))
             qWarning("the kiosk's load did not end");
@@ -112,6 +118,7 @@ private Q_SLOTS:
         signInAtSandbox();
         sandbox::clearRequests();
         m_nowMs = 100000;
+        m_pinLock.rightPin(); // each test starts with no wrong PINs counted
     }
 
     void cleanup() { m_state.reset(); }
@@ -307,6 +314,45 @@ private Q_SLOTS:
         QCOMPARE(state.toastText(), toast);
     }
 
+    // Guessing the exit PIN: after 5 wrong ones the logo opens no prompt for 30 s (this test's clock);
+    // the server's own lock-out (429) is kept as well.
+    void wrongExitPinsLockThePromptOut()
+    {
+        auto &state = openKiosk();
+        const auto tryPin = [&](const QString &typed) {
+            m_dialogs->script(CatalogueKioskKeys::kExitDialog, [typed](DialogState &dialog) {
+                auto &pin = static_cast<CatalogueExitDialogState &>(dialog);
+                pin.editPin(typed);
+                pin.confirm();
+            });
+            QSignalSpy ended(&state, &CatalogueKioskScreenState::exitFinished);
+            m_nowMs += 5000;
+            for (int i = 0; i < 3; ++i)
+                state.tapLogo();
+            if (ended.isEmpty())
+                QVERIFY(finished(ended));
+        };
+        for (int i = 0; i < 5; ++i)
+            tryPin(QStringLiteral("0000"));
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/catalogue/exit")).size(), 5);
+        QCOMPARE(state.toastText(), QStringLiteral("Nhập sai quá nhiều lần, vui lòng thử lại sau 30 giây"));
+        m_dialogs->asked.clear();
+        QSignalSpy ended(&state, &CatalogueKioskScreenState::exitFinished);
+        for (int i = 0; i < 3; ++i)
+            state.tapLogo();
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(m_dialogs->asked.isEmpty());
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/catalogue/exit")).size(), 5);
+
+        // Past the local wait, the server still counts: its refusal locks the prompt again.
+        m_nowMs += 31000;
+        sandbox::scriptReply("POST", QStringLiteral("/api/catalogue/exit"),
+                             Json{{"error", "Nhập sai quá nhiều lần"}, {"code", "pin_locked"}, {"retry_after_s", 30}}, 0, 429);
+        tryPin(QStringLiteral("2580"));
+        QCOMPARE(state.toastText(), QStringLiteral("Nhập sai quá nhiều lần, vui lòng thử lại sau 30 giây"));
+        QVERIFY(m_pinLock.locked());
+    }
+
     void cartMergesAndSteps()
     {
         auto &state = openKiosk();
@@ -446,29 +492,50 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->asked.size(), 1);  // no "please wait"
     }
 
+    // The shopper's customer: an exact phone number finds one (the staff's customer list, discounts
+    // and the "Thêm" form never show); a new number asks for a name and makes a customer of the two,
+    // once even when the answer is lost; "Bán cho người tiêu dùng" clears it.
     void customerChoice()
     {
         auto &state = openKiosk();
-        RetailCustomer lan;
-        lan.id = QStringLiteral("c-lan");
-        lan.name = QStringLiteral("Nguyễn Thị Lan");
-        m_dialogs->answer(QString(CustomerPickerDialogState::kKey), QVariant::fromValue(CustomerChoice{lan}));
+        m_dialogs->answer(CatalogueKioskKeys::kCustomerDialog, QVariantMap{{"phone", "0903123456"}, {"name", ""}});
         QSignalSpy toasts(&state, &CatalogueKioskScreenState::toastChanged);
         state.chooseCustomer();
         QVERIFY(toasts.wait(5000));
         QCOMPARE(state.toastText(), QStringLiteral("Đã gửi thông tin tới quầy"));
-        QCOMPARE(state.customerLabel(), QStringLiteral("Nguyễn Thị Lan"));
-        QCOMPARE(lastPushedSnapshot()["customer"]["name"].get<std::string>(), std::string("Nguyễn Thị Lan"));
+        QCOMPARE(state.customerLabel(), QStringLiteral("Trần Ngọc Anh"));
+        QCOMPARE(lastPushedSnapshot()["customer"]["name"].get<std::string>(), std::string("Trần Ngọc Anh"));
+        QCOMPARE(lastPushedSnapshot()["customer"]["perk_value"], Json(0)); // no discount came to the kiosk
+        QCOMPARE(m_dialogs->asked.last().key, CatalogueKioskKeys::kCustomerDialog);
+        QCOMPARE(sandbox::requestLines().filter(QStringLiteral("GET /api/customers")), QStringList());
+
+        // A new number: the name is asked, then the two make a customer; the first answer is lost.
+        m_dialogs->asked.clear();
+        m_dialogs->answer(CatalogueKioskKeys::kCustomerDialog, QVariantMap{{"phone", "0987000111"}, {"name", ""}});
+        m_dialogs->answer(CatalogueKioskKeys::kCustomerDialog, QVariantMap{{"phone", "0987000111"}, {"name", "Mai Hương"}});
+        m_dialogs->answer(CatalogueKioskKeys::kCustomerDialog, QVariantMap{{"phone", "0987000111"}, {"name", "Mai Hương"}});
+        sandbox::script({{"method", "POST"}, {"path", "/api/catalogue/customer"}, {"drop_reply", true}});
+        state.chooseCustomer();
+        QVERIFY(QTest::qWaitFor([&state] { return state.customerLabel() == QStringLiteral("Mai Hương"); }, 10000));
+        QCOMPARE(m_dialogs->asked.size(), 3);
+        QCOMPARE(m_dialogs->asked[1].state.value(QStringLiteral("askName")).toBool(), true);
+        const QList<Json> creates = sandbox::logged("POST", QStringLiteral("/api/catalogue/customer"));
+        QCOMPARE(creates.size(), 2);
+        QCOMPARE(creates[0]["headers"]["idempotency-key"], creates[1]["headers"]["idempotency-key"]);
+        const Json list = runTask(m_api->getJson(QStringLiteral("/api/customers?q=0987000111"), QStringLiteral("x")));
+        QCOMPARE(list.size(), 1u);
+        QVERIFY(settled(state));
 
         // The consumer marker clears the customer and pushes null, without a toast.
-        m_dialogs->answer(QString(CustomerPickerDialogState::kKey), QVariant::fromValue(CustomerChoice::noCustomer()));
+        const int toastsBefore = int(toasts.count());
+        m_dialogs->answer(CatalogueKioskKeys::kCustomerDialog, QVariantMap{{"none", true}});
         const int pushes = int(sandbox::logged("POST", kCartPath).size());
         state.chooseCustomer();
         QVERIFY(QTest::qWaitFor([pushes] { return sandbox::logged("POST", kCartPath).size() == pushes + 1; }, 5000));
         QVERIFY(settled(state));
         QVERIFY(lastPushedSnapshot()["customer"].is_null());
         QCOMPARE(state.customerLabel(), QStringLiteral("Bán cho người tiêu dùng"));
-        QCOMPARE(toasts.count(), 1);
+        QCOMPARE(int(toasts.count()), toastsBefore);
     }
 
     void aCheckoutWithoutAnOrderNeverPolls()
@@ -490,30 +557,41 @@ private Q_SLOTS:
         QVERIFY(!state.paying());
     }
 
-    // Paid by the bank: the poll closes the QR, the cart empties (the customer stays) and the empty
-    // cart reaches the counter; every attempt has its own request id.
+    // Paid by the bank: the poll closes the QR, the cart empties, the customer goes with the sale and
+    // the empty cart reaches the counter. A QR closed unpaid is still watched; the same cart again
+    // shows the same QR (no second order); a changed cart makes a new order with its own request id.
     void aPaidTransferThanksAndClears()
     {
         auto &state = openKiosk();
-        RetailCustomer lan;
-        lan.id = QStringLiteral("c-lan");
-        lan.name = QStringLiteral("Lan");
-        m_dialogs->answer(QString(CustomerPickerDialogState::kKey), QVariant::fromValue(CustomerChoice{lan}));
+        m_dialogs->answer(CatalogueKioskKeys::kCustomerDialog, QVariantMap{{"phone", "0903123456"}, {"name", ""}});
         state.chooseCustomer();
         QVERIFY(QTest::qWaitFor([&state] { return state.hasCustomer() && !state.pushing(); }, 5000));
         state.addSku(QStringLiteral("sku-cf-hat-250"));
         state.addSku(QStringLiteral("sku-cf-hat-250"));
 
-        // First attempt closed by "Đóng": the order stays, the cart too.
+        // First attempt closed by "Đóng": the order stays and is watched, the cart stays.
         m_dialogs->answer(CatalogueKioskKeys::kMethodDialog, QStringLiteral("qr"));
         state.checkout();
         QVERIFY(QTest::qWaitFor([&state] { return state.qrOpen(); }, 5000));
         QVERIFY(state.polling());
         QVERIFY(state.qrImageUrl().startsWith(QStringLiteral("http")));
+        const QString firstOrder = state.qrOrderId();
         state.closeQr();
-        QVERIFY(!state.polling());
+        QVERIFY(state.polling());
+        QVERIFY(state.watchingTransfer());
         QCOMPARE(state.cartCount(), 2);
 
+        // The same cart again: the same order's QR.
+        m_dialogs->answer(CatalogueKioskKeys::kMethodDialog, QStringLiteral("qr"));
+        state.checkout();
+        QVERIFY(state.qrOpen());
+        QCOMPARE(state.qrOrderId(), firstOrder);
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/catalogue/checkout")).size(), 1);
+        state.closeQr();
+
+        // One more pack: a new order.
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        QVERIFY(settled(state));
         m_dialogs->answer(CatalogueKioskKeys::kMethodDialog, QStringLiteral("qr"));
         m_dialogs->answer(CatalogueKioskKeys::kNoticeDialog, true);
         QSignalSpy done(&state, &CatalogueKioskScreenState::checkoutFinished);
@@ -528,6 +606,7 @@ private Q_SLOTS:
             QVERIFY2(QRegularExpression(QStringLiteral("^cat_\\d{16}$")).match(id).hasMatch(), qPrintable(id));
 
         QVERIFY(!state.qrOrderId().isEmpty());
+        QVERIFY(state.qrOrderId() != firstOrder);
         const auto paid = sandbox::request("POST", QStringLiteral("/__sandbox/payments/mark-paid"),
                                            Json{{"order_id", state.qrOrderId().toStdString()}});
         QCOMPARE(paid.status, 200);
@@ -536,11 +615,126 @@ private Q_SLOTS:
         QVERIFY(!state.polling());
         QCOMPARE(state.cartCount(), 0);
         QVERIFY(!state.hasSelected());
+        QVERIFY(!state.hasCustomer());
         QVERIFY(settled(state));
         const Json last = lastPushedSnapshot();
         QVERIFY(last["lines"].empty());
-        QCOMPARE(last["customer"]["name"].get<std::string>(), std::string("Lan"));
+        QVERIFY(last["customer"].is_null());
         QCOMPARE(m_dialogs->asked.last().state.value(QStringLiteral("title")).toString(), QStringLiteral("Cảm ơn quý khách!"));
+    }
+
+    // The shopper closed the QR and went on browsing; the transfer lands afterwards: it is seen, the
+    // shopper thanked, and only what was paid leaves the cart.
+    void aTransferPaidAfterTheQrClosedIsSeen()
+    {
+        auto &state = openKiosk();
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        m_dialogs->answer(CatalogueKioskKeys::kMethodDialog, QStringLiteral("qr"));
+        state.checkout();
+        QVERIFY(QTest::qWaitFor([&state] { return state.qrOpen(); }, 5000));
+        const QString orderId = state.qrOrderId();
+        state.closeQr();
+        QVERIFY(!state.cartLocked());
+        state.addSku(QStringLiteral("sku-cf-hat-250")); // a second pack, not in the order
+        QVERIFY(settled(state));
+        m_dialogs->answer(CatalogueKioskKeys::kNoticeDialog, true);
+        QSignalSpy done(&state, &CatalogueKioskScreenState::checkoutFinished);
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/payments/mark-paid"), Json{{"order_id", sstr(orderId)}}).status, 200);
+        QVERIFY(finished(done));
+        QCOMPARE(m_dialogs->asked.last().state.value(QStringLiteral("title")).toString(), QStringLiteral("Cảm ơn quý khách!"));
+        QCOMPARE(catalogueStateCartLines(state), QStringList{QStringLiteral("sku-cf-hat-250x1")});
+        QVERIFY(!state.watchingTransfer());
+        QVERIFY(!state.polling());
+    }
+
+    // While a checkout runs the cart is the one being paid: adds, quantity changes and a customer
+    // change are refused with a word, and the order the QR asks for is the whole cart.
+    void theCartIsLockedWhileACheckoutRuns()
+    {
+        auto &state = openKiosk();
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        QVERIFY(settled(state));
+        m_dialogs->answer(CatalogueKioskKeys::kMethodDialog, QStringLiteral("qr"));
+        state.checkout();
+        QVERIFY(state.cartLocked());
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        QCOMPARE(state.toastText(), QStringLiteral("Đang thanh toán, giỏ hàng tạm khóa"));
+        QVERIFY(QTest::qWaitFor([&state] { return state.qrOpen(); }, 5000));
+        state.setQty(0, 5);
+        state.stepQty(0, 1);
+        state.chooseCustomer();
+        QCOMPARE(catalogueStateCartLines(state), QStringList{QStringLiteral("sku-cf-hat-250x1")});
+        QCOMPARE(m_dialogs->asked.size(), 1); // the method choice only, no customer picker
+        QCOMPARE(sandbox::logged("POST", kCartPath).size(), 1);
+        state.closeQr();
+        QVERIFY(!state.cartLocked());
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        QCOMPARE(catalogueStateCartLines(state), QStringList{QStringLiteral("sku-cf-hat-250x2")});
+    }
+
+    // A checkout whose answer is lost: the cart stays locked and the next press asks again under the
+    // same request id, so the server makes one order.
+    void aLostCheckoutAnswerIsAskedAgainUnderItsId()
+    {
+        auto &state = openKiosk();
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        QVERIFY(settled(state));
+        sandbox::script({{"method", "POST"}, {"path", "/api/catalogue/checkout"}, {"drop_reply", true}});
+        m_dialogs->answer(CatalogueKioskKeys::kMethodDialog, QStringLiteral("qr"));
+        QSignalSpy done(&state, &CatalogueKioskScreenState::checkoutFinished);
+        state.checkout();
+        QVERIFY(finished(done));
+        QVERIFY(!state.qrOpen());
+        QVERIFY(state.cartLocked());
+        QCOMPARE(state.toastText(), QStringLiteral("Chưa rõ đơn thanh toán đã tạo chưa, vui lòng bấm thanh toán lại"));
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        QCOMPARE(state.cartCount(), 1);
+
+        m_dialogs->answer(CatalogueKioskKeys::kMethodDialog, QStringLiteral("qr"));
+        state.checkout();
+        QVERIFY(QTest::qWaitFor([&state] { return state.qrOpen(); }, 5000));
+        const QList<Json> checkouts = sandbox::logged("POST", QStringLiteral("/api/catalogue/checkout"));
+        QCOMPARE(checkouts.size(), 2);
+        QCOMPARE(sandbox::bodyOf(checkouts[0])["client_request_id"], sandbox::bodyOf(checkouts[1])["client_request_id"]);
+        // The order the server made for the lost answer is the one the QR asks for.
+        const Json again = runTask(m_api->catalogue().catalogueCheckout(
+            QString::fromStdString(sandbox::bodyOf(checkouts[0])["client_request_id"].get<std::string>())));
+        QCOMPARE(QString::fromStdString(again.value("order_id", std::string())), state.qrOrderId());
+        // Known now: closing the QR gives the cart back.
+        state.closeQr();
+        QVERIFY(!state.cartLocked());
+    }
+
+    // The counter sold (or closed) the kiosk's tab: the kiosk forgets that cart and its customer, and
+    // the next shopper's first add starts a new tab with only their goods.
+    void theCounterClosingTheTabClearsTheKiosk()
+    {
+        auto &state = openKiosk();
+        m_dialogs->answer(CatalogueKioskKeys::kCustomerDialog, QVariantMap{{"phone", "0903123456"}, {"name", ""}});
+        state.chooseCustomer();
+        QVERIFY(QTest::qWaitFor([&state] { return state.hasCustomer() && !state.pushing(); }, 5000));
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        QVERIFY(settled(state));
+        const int slot = state.counterSlot();
+        QVERIFY(slot > 0);
+
+        // At the counter: the tab is sold and closed; the branch hears it.
+        const Json closed = runTask(m_api->deleteJson(QStringLiteral("/api/retail/cart/") + QString::number(slot),
+                                                      QStringLiteral("close"), Json{{"device", "quay-1"}}));
+        state.onSocketEvent(QStringLiteral("retail:cart"), {{"slot", slot + 1}, {"cleared", true}});
+        QCOMPARE(state.cartCount(), 1); // another tab: not this kiosk's
+        state.onSocketEvent(QStringLiteral("retail:cart"), closed);
+        QCOMPARE(state.cartCount(), 0);
+        QVERIFY(!state.hasCustomer());
+        QCOMPARE(state.counterSlot(), 0);
+
+        const int pushes = int(sandbox::logged("POST", kCartPath).size());
+        state.addSku(QStringLiteral("sku-cf-hat-250"));
+        QVERIFY(settled(state));
+        QCOMPARE(int(sandbox::logged("POST", kCartPath).size()), pushes + 1);
+        const Json pushed = lastPushedSnapshot();
+        QCOMPARE(catalogueStateLines(pushed), QStringList{QStringLiteral("sku-cf-hat-250x1")});
+        QVERIFY(pushed["customer"].is_null());
     }
 
     void aFailedCheckoutIsToasted()

@@ -11,6 +11,7 @@
 #include "retail_screen_state.h"
 #include "services/api/pos_api.h"
 #include "services/api_service.h"
+#include "services/socket_service.h"
 #include "services/system_log.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
@@ -112,6 +113,49 @@ private Q_SLOTS:
         save(*counter, QStringLiteral("catalogue-kiosk-at-counter.png"));
         QCOMPARE(kiosk->takeWarnings(), QStringList());
         QCOMPARE(counter->takeWarnings(), QStringList());
+    }
+
+    // The shopper's customer comes from the kiosk's own dialog (a phone number, never the staff's
+    // customer list); when the counter sells the kiosk's tab the kiosk forgets the cart and the
+    // customer, so the next shopper starts afresh.
+    void theCounterSellingTheTabLeavesTheKioskEmpty()
+    {
+        auto kiosk = signedIn();
+        SocketService &socket = SocketService::instance();
+        if (!socket.connected())
+            socket.connect(sandbox::baseUrl(), QStringLiteral("sala"), kiosk->scope().auth()->token().value_or(QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(socket.connected(), 5000);
+        QVERIFY2(kiosk->load(QStringLiteral("retail_catalogue")), qPrintable(kiosk->lastError()));
+        auto *state = kiosk->stateAs<CatalogueKioskScreenState>();
+        QVERIFY(state);
+        QVERIFY(ViewHarness::waitFor(state, "bookShown", true, 10000));
+        QVERIFY(!shown(*kiosk, QStringLiteral("windowButtons")));
+
+        QVERIFY(kiosk->click(QStringLiteral("catalogueCustomerButton")));
+        QTRY_VERIFY(shown(*kiosk, QStringLiteral("catalogueCustomerDialog")));
+        QVERIFY(!kiosk->find(QStringLiteral("customerPickerDialog")));
+        QVERIFY(!shown(*kiosk, QStringLiteral("catalogueCustomerName")));
+        QVERIFY(kiosk->type(QStringLiteral("catalogueCustomerPhone"), QStringLiteral("0903123456")));
+        QVERIFY(kiosk->click(QStringLiteral("catalogueCustomerConfirm")));
+        QTRY_COMPARE(state->customerLabel(), QStringLiteral("Trần Ngọc Anh"));
+
+        QTRY_VERIFY(shown(*kiosk, QStringLiteral("catalogueDetailsButton")));
+        QVERIFY(kiosk->click(QStringLiteral("catalogueDetailsButton")));
+        QTRY_VERIFY(shown(*kiosk, QStringLiteral("catalogueAddButton")));
+        QVERIFY(kiosk->click(QStringLiteral("catalogueAddButton")));
+        QTRY_COMPARE(state->cartCount(), 1);
+        QTRY_VERIFY(!state->pushing() && state->counterSlot() > 0);
+
+        // At the counter (a device of its own): the tab is sold and closed.
+        const QString kioskDevice = SystemLog::deviceId;
+        SystemLog::deviceId = QStringLiteral("quay-1");
+        runTask(kiosk->api().deleteJson(QStringLiteral("/api/retail/cart/") + QString::number(state->counterSlot()),
+                                        QStringLiteral("close"), Json{{"device", "quay-1"}}));
+        SystemLog::deviceId = kioskDevice;
+        QTRY_COMPARE_WITH_TIMEOUT(state->cartCount(), 0, 5000);
+        QVERIFY(!state->hasCustomer());
+        QCOMPARE(state->customerLabel(), QStringLiteral("Bán cho người tiêu dùng"));
+        QCOMPARE(kiosk->takeWarnings(), QStringList());
     }
 };
 

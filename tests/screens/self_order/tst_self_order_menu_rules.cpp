@@ -124,6 +124,33 @@ private Q_SLOTS:
         QVERIFY(!cart.setNote(1, QStringLiteral("x")));
     }
 
+    // A note is cut on whole characters: an emoji (two UTF-16 units, or a joined family) or a letter
+    // with its marks never reaches the kitchen halved.
+    void notesAreCutOnWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("kept");
+        const QString a199(199, u'a');
+        const QString a198(198, u'a');
+        QTest::newRow("fits") << QString(200, u'a') << QString(200, u'a');
+        QTest::newRow("emoji across the limit") << a199 + QStringLiteral("🥥🥥") << a199;
+        QTest::newRow("emoji ending at the limit") << a198 + QStringLiteral("🥥🥥") << a198 + QStringLiteral("🥥");
+        QTest::newRow("a joined family across the limit") << a198 + QStringLiteral("👨‍👩‍👧") << a198;
+        QTest::newRow("a letter with its mark across the limit") << a199 + QStringLiteral("e\u0301") << a199;
+        QTest::newRow("half an emoji typed at the end") << QStringLiteral("ít đá ") + QChar(0xD83E) << QStringLiteral("ít đá ");
+    }
+    void notesAreCutOnWholeCharacters()
+    {
+        QFETCH(QString, note);
+        QFETCH(QString, kept);
+        QCOMPARE(SelfOrderCart::cutNote(note), kept);
+        SelfOrderCart cart;
+        cart.addPlain(menuRulesItem("m-a"));
+        QVERIFY(cart.setNote(0, note));
+        QCOMPARE(cart.lines()[0].item.note, kept.trimmed());
+        QVERIFY(!cart.lines()[0].item.note.isEmpty() && !cart.lines()[0].item.note.back().isHighSurrogate());
+    }
+
     // The lines of a send leave the cart by identity: what the guest added or raised meanwhile stays.
     void aSendTakesOutOnlyWhatItCarried()
     {

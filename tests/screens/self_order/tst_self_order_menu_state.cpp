@@ -14,6 +14,7 @@
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/sandbox_sign_in.h"
+#include "ui/app_navigator.h"
 #include "ui/app_shell.h"
 
 #include <QSignalSpy>
@@ -216,6 +217,9 @@ private Q_SLOTS:
             {"menu_item_id":"m-nuoc-dua","qty":1,"note":"","mods":[],"combo":[]}]})");
         if (!sentCustomer.isEmpty())
             expected["customer"] = Json::parse(sentCustomer.toStdString());
+        // The send's request id, which the server keeps on the lines it adds.
+        QVERIFY(menu.sendRequestId().startsWith(QStringLiteral("so_")));
+        expected["request_id"] = sstr(menu.sendRequestId());
         QCOMPARE(QString::fromStdString(body.dump()), QString::fromStdString(expected.dump()));
         // The server's order is now the table's: its total, its items waiting for staff.
         QVERIFY(menu.cartEmpty());
@@ -259,32 +263,143 @@ private Q_SLOTS:
         QCOMPARE(menu.sentItemsModel()->count(), 1);
     }
 
-    // No answer to a send: the server is asked what it took before the guest may send again.
+    // No answer to a send: the server is asked what it took before the guest may send again. It
+    // took it only when the table's order holds lines of this send's request id: another till's line
+    // of the same dish and quantity, added meanwhile, is not the guest's. A send not found goes again
+    // as it was, under the same request id, so a late arrival of the first adds nothing.
     void aLostReplyIsReadBack_data()
     {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<bool>("taken");
-        QTest::newRow("taken, answer lost") << QByteArray(R"({"method":"POST","path":"/api/orders","drop_reply":true})") << true;
-        QTest::newRow("never arrived") << QByteArray(R"({"method":"POST","path":"/api/orders","drop":true})") << false;
+        QTest::addColumn<bool>("tillAddsTheSameDish");
+        QTest::newRow("taken, answer lost") << QByteArray(R"({"method":"POST","path":"/api/orders","drop_reply":true})") << true << false;
+        QTest::newRow("never arrived") << QByteArray(R"({"method":"POST","path":"/api/orders","drop":true})") << false << false;
+        QTest::newRow("never arrived, the till added the same dish")
+            << QByteArray(R"({"method":"POST","path":"/api/orders","drop":true})") << false << true;
+        QTest::newRow("taken, answer lost, the till added the same dish")
+            << QByteArray(R"({"method":"POST","path":"/api/orders","drop_reply":true})") << true << true;
     }
     void aLostReplyIsReadBack()
     {
         QFETCH(QByteArray, script);
         QFETCH(bool, taken);
+        QFETCH(bool, tillAddsTheSameDish);
         const Json earlier = guestOrder();
         auto &menu = open(args(QStringLiteral("vi"), nullptr, Json::array(), earlier));
         menu.addItemById(QStringLiteral("m-nuoc-dua"));
+        if (tillAddsTheSameDish) {
+            // The till's own coconut water reaches the server before the kiosk's read-back.
+            Json water = {{"menu_item_id", "m-nuoc-dua"}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}};
+            Json body = {{"table_id", "t-a2"}, {"source", "cashier"}, {"items", Json::array({water})}};
+            runTask(m_api->pos().createOrUpdateOrder(body));
+        }
+        sandbox::clearRequests();
         sandbox::script(Json::parse(script.toStdString()));
         send(menu);
+        const int before = 1 + (tillAddsTheSameDish ? 1 : 0);
         QCOMPARE(menu.cartEmpty(), taken);
-        QCOMPARE(menu.sentItemsModel()->count(), taken ? 2 : 1);
-        if (!taken)
-            QVERIFY(!menu.messageBar()->text().isEmpty());
-        // Sending again after a lost reply never doubles the lines on the server.
-        if (!taken)
+        QCOMPARE(menu.sendInDoubt(), !taken);
+        if (taken) {
+            QCOMPARE(menu.sentItemsModel()->count(), before + 1);
+            QCOMPARE(menu.messageBar()->text(), QStringLiteral("Đã gửi món cho bếp!"));
+        } else {
+            // One sentence for the guest, in the guest's language.
+            QCOMPARE(menu.messageBar()->text(), QStringLiteral("Chưa gửi được món, vui lòng thử lại hoặc gọi nhân viên"));
+            // The guest adds a flan, then sends again: the coconut water goes as it went, under the
+            // same request id; the flan waits for the next press.
+            const QString firstId = menu.sendRequestId();
+            menu.addItemById(QStringLiteral("m-flan"));
             send(menu);
+            const auto posts = sandbox::logged("POST", QStringLiteral("/api/orders"));
+            QCOMPARE(posts.size(), 2);
+            QCOMPARE(sandbox::bodyOf(posts[1])["request_id"], sstr(firstId));
+            QCOMPARE(sandbox::bodyOf(posts[1])["items"].size(), 1u);
+            QCOMPARE(cartIds(menu), QStringList{QStringLiteral("m-flan×1")});
+            QVERIFY(!menu.sendInDoubt());
+        }
         const Json table = runTask(m_api->pos().getTable(QStringLiteral("t-a2")));
-        QCOMPARE(table["order"]["items"].size(), 2u);
+        QCOMPARE(table["order"]["items"].size(), size_t(before + 1));
+    }
+
+    // A send answered after the kiosk gave up on it: the guest's retry carries the same request id,
+    // so the coconut water is on the bill once.
+    void aLateAnswerAndARetryMakeOneLine()
+    {
+        auto &menu = open(args(QStringLiteral("vi")));
+        menu.addItemById(QStringLiteral("m-nuoc-dua"));
+        // The first send is taken but its answer lost; the read-back is refused, so the kiosk cannot
+        // know: the cart stays and the send is in doubt.
+        sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"drop_reply", true}});
+        sandbox::scriptReply("GET", QStringLiteral("/api/tables/t-a2"), {{"error", "Máy chủ bận"}}, 0, 503);
+        send(menu);
+        QVERIFY(menu.sendInDoubt());
+        QCOMPARE(cartIds(menu), QStringList{QStringLiteral("m-nuoc-dua×1")});
+        send(menu);
+        QVERIFY(menu.cartEmpty());
+        const auto posts = sandbox::logged("POST", QStringLiteral("/api/orders"));
+        QCOMPARE(posts.size(), 2);
+        QCOMPARE(sandbox::bodyOf(posts[0])["request_id"], sandbox::bodyOf(posts[1])["request_id"]);
+        const Json table = runTask(m_api->pos().getTable(QStringLiteral("t-a2")));
+        QCOMPARE(table["order"]["items"].size(), 1u);
+        QCOMPARE(menu.sentItemsModel()->count(), 1);
+        // The next send is a new one.
+        menu.addItemById(QStringLiteral("m-nuoc-dua"));
+        send(menu);
+        QVERIFY(sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/orders"))[2])["request_id"]
+                != sandbox::bodyOf(posts[0])["request_id"]);
+        QCOMPARE(runTask(m_api->pos().getTable(QStringLiteral("t-a2")))["order"]["items"].size(), 2u);
+    }
+
+    // Two kiosks and a till on one table, each adding a coconut water; the first kiosk's send is
+    // lost (taken with its answer lost, or never arrived). After its read-back and retry, and the
+    // staff's confirmation, the kitchen has each guest's and the till's coconut water once.
+    void twoKiosksAndATillOnOneTable_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::newRow("answer lost") << QByteArray(R"({"method":"POST","path":"/api/orders","drop_reply":true})");
+        QTest::newRow("never arrived") << QByteArray(R"({"method":"POST","path":"/api/orders","drop":true})");
+    }
+    void twoKiosksAndATillOnOneTable()
+    {
+        QFETCH(QByteArray, script);
+        auto &first = open(args(QStringLiteral("vi")));
+        SelfOrderMenuScreenState second(SelfOrderKiosk::fromArgs(args(QStringLiteral("en"))), args(QStringLiteral("en")),
+                                        *m_store, *m_shell, *m_socket, [this] { return m_now; });
+        QSignalSpy loaded(&second, &SelfOrderMenuScreenState::loadFinished);
+        second.start();
+        QVERIFY(loaded.wait(5000));
+        first.addItemById(QStringLiteral("m-nuoc-dua"));
+        second.addItemById(QStringLiteral("m-nuoc-dua"));
+
+        sandbox::clearRequests();
+        sandbox::script(Json::parse(script.toStdString()));
+        QSignalSpy firstDone(&first, &SelfOrderMenuScreenState::sendFinished);
+        first.sendOrder();
+        // The lost send is the first kiosk's: it reached the server before anything else.
+        QTRY_COMPARE_WITH_TIMEOUT(menuStateCount("POST", QStringLiteral("/api/orders")), 1, 10000);
+        // While the first kiosk waits for its lost answer, the second kiosk and the till send the same dish.
+        send(second);
+        Json water = {{"menu_item_id", "m-nuoc-dua"}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}};
+        Json body = {{"table_id", "t-a2"}, {"source", "cashier"}, {"items", Json::array({water})}};
+        runTask(m_api->pos().createOrUpdateOrder(body));
+        QVERIFY(firstDone.count() > 0 || firstDone.wait(15000));
+        if (!first.cartEmpty())
+            send(first); // not found on the server: the guest sends again
+        QVERIFY(first.cartEmpty());
+        QVERIFY(second.cartEmpty());
+
+        const Json order = runTask(m_api->pos().getTable(QStringLiteral("t-a2")))["order"];
+        runTask(m_api->pos().confirmOrderItems(soText(order["id"])));
+        const Json board = runTask(m_api->getJson(QStringLiteral("/api/kds/all"), QStringLiteral("kds")));
+        int waters = 0;
+        for (const Json &ticket : board)
+            waters += ticket["id"].is_string() && soText(ticket.value("name", Json())) == QStringLiteral("Dừa tươi Bến Tre") ? 1 : 0;
+        QCOMPARE(waters, 3);
+        QSet<QString> requestIds;
+        for (const Json &line : order["items"])
+            requestIds.insert(soText(line.value("request_id", Json())));
+        QCOMPARE(requestIds, (QSet<QString>{first.sendRequestId(), second.sendRequestId(), QString()}));
+        second.close();
     }
 
     // The page is closed (the bill was paid meanwhile) while a send whose answer was lost is read
@@ -341,6 +456,66 @@ private Q_SLOTS:
         // Nothing reaches a closed page.
         resumed.onSocketEvent(QStringLiteral("order:updated"), {{"id", id}, {"total", 1}});
         QCOMPARE(resumed.totalText(), QStringLiteral("đ130000"));
+    }
+
+    // "payment:done" of the table's order never leaves the guests' pages: with the payment page on
+    // top the menu leaves it to finish; otherwise the kiosk goes back to the table's welcome page (a
+    // resumed table, opened straight into its menu, gets one), never to the tables or the launcher.
+    void aPaidBillStaysOnTheGuestsPages_data()
+    {
+        QTest::addColumn<QStringList>("below"); // pages under the menu, after the launcher
+        QTest::addColumn<bool>("payOnTop");
+        QTest::addColumn<QStringList>("after");
+        const QString table = SelfOrderRoutes::kTableKey, welcome = SelfOrderRoutes::kWelcomeKey,
+                      phone = SelfOrderRoutes::kPhoneKey;
+        QTest::newRow("new guests") << QStringList{table, welcome, phone} << false
+                                    << QStringList{"", "/so-table", "/so-lang"};
+        QTest::newRow("a resumed table") << QStringList{table} << false << QStringList{"", "/so-table", "/so-lang"};
+        QTest::newRow("on the payment page") << QStringList{table, welcome, phone} << true
+                                             << QStringList{"", "/so-table", "/so-lang", "/so-phone", "/so-menu", "/so-pay"};
+    }
+    void aPaidBillStaysOnTheGuestsPages()
+    {
+        QFETCH(QStringList, below);
+        QFETCH(bool, payOnTop);
+        QFETCH(QStringList, after);
+        const Json order = guestOrder();
+        AppNavigator &nav = m_shell->navigator();
+        nav.replaceAll(QStringLiteral("launcher"));
+        for (const QString &key : below)
+            nav.open(key);
+        nav.open(SelfOrderRoutes::kMenuKey);
+        if (payOnTop)
+            nav.open(SelfOrderRoutes::kPayKey);
+        auto &menu = open(args(QStringLiteral("vi"), nullptr, Json::array(), order));
+        menu.onSocketEvent(QStringLiteral("payment:done"), {{"order_id", order["id"]}});
+        QCOMPARE(nav.routeNames(), after);
+        QCOMPARE(menu.isClosed(), !payOnTop);
+        if (!below.contains(SelfOrderRoutes::kWelcomeKey) && !payOnTop) {
+            // The welcome page opened for the resumed table is the table's.
+            QCOMPARE(nav.currentArgs().value(QStringLiteral("table")).toMap().value(QStringLiteral("id")).toString(),
+                     QStringLiteral("t-a2"));
+            QVERIFY(!nav.currentArgs().value(QStringLiteral("token")).toString().isEmpty());
+        }
+    }
+
+    // A picture-book button: a dish with a choice the guest must make opens its detail (never added
+    // without it, at the base price); a dish with nothing to choose goes in with a short word.
+    void aBookButtonAddsOrOpensTheDetail()
+    {
+        auto &menu = open(args(QStringLiteral("en")));
+        menu.addItemById(QStringLiteral("m-cf-den"));
+        QVERIFY(menu.detailOpen());
+        QVERIFY(menu.cartEmpty());
+        menu.addDetailItem();
+        QCOMPARE(menu.cartLines().lines().size(), 1);
+        QCOMPARE(menu.cartLines().lines()[0].item.modifiers.size(), 1); // the size
+        menu.addItemById(QStringLiteral("m-nuoc-dua"));
+        QVERIFY(!menu.detailOpen());
+        QCOMPARE(cartIds(menu).last(), QStringLiteral("m-nuoc-dua×1"));
+        QCOMPARE(menu.messageBar()->text(), QStringLiteral("Added: Fresh coconut"));
+        menu.addItemById(QStringLiteral("m-unknown"));
+        QCOMPARE(menu.cartLines().size(), 2);
     }
 
     void aSecondTapWithin300msIsTheSameTap()

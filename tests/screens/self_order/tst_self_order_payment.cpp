@@ -117,7 +117,8 @@ private Q_SLOTS:
 
     void cleanup() { m_pay.reset(); }
 
-    void anOrderPaidBeforeOpeningThanksAndGoesBackToTheTables()
+    // The thanks go back to the guests' start (the table's welcome page), never to a staff page.
+    void anOrderPaidBeforeOpeningThanksAndGoesBackToTheGuestStart()
     {
         runTask(m_api->selfOrder().paymentQr(m_orderId));
         bankPays();
@@ -130,9 +131,69 @@ private Q_SLOTS:
         QCOMPARE(pay.returnTimer().interval(), 8000);
         QVERIFY(pay.returnTimer().isSingleShot());
 
-        pay.returnToTables();
-        QCOMPARE(routes().last(), QStringLiteral("/so-table"));
-        QCOMPARE(m_shell->navigator().depth(), 2);
+        pay.returnToStart();
+        QCOMPARE(routes().last(), QStringLiteral("/so-lang"));
+        QCOMPARE(m_shell->navigator().depth(), 3);
+    }
+
+    // The bill paid at the counter while the page is open (the menu passes "payment:done" on): a
+    // choice or a staff wait thanks the guests; a transfer goes on to the invoice question.
+    void paidAtTheCounterWhileOpen_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<PayStep>("after");
+        QTest::newRow("choosing") << "pick" << PayStep::Thanks;
+        QTest::newRow("waiting for staff") << "cash" << PayStep::Thanks;
+        QTest::newRow("showing the QR") << "qr" << PayStep::InvoiceAsk;
+    }
+    void paidAtTheCounterWhileOpen()
+    {
+        QFETCH(QString, before);
+        QFETCH(PayStep, after);
+        auto &pay = open();
+        if (before == QLatin1String("cash"))
+            payWait(&pay, SIGNAL(payFinished()), [&] { pay.payCash(); });
+        if (before == QLatin1String("qr")) {
+            payWait(&pay, SIGNAL(payFinished()), [&] { pay.payTransfer(); });
+            bankPays();
+        }
+        if (after == PayStep::InvoiceAsk)
+            payWait(&pay, SIGNAL(pollFinished()), [&] { pay.orderPaid(); });
+        else
+            pay.orderPaid();
+        QCOMPARE(pay.step(), after);
+        QCOMPARE(pay.returnTimer().isActive(), after == PayStep::Thanks);
+        QVERIFY(!pay.pollTimer().isActive());
+    }
+
+    // A part of the bill was paid at the counter: the page shows what is due (and what was paid),
+    // and the transfer QR asks for that and shows its own amount.
+    void aPartPaidAtTheCounterShowsWhatIsDue()
+    {
+        runTask(m_api->selfOrder().paymentQr(m_orderId, qint64(50000)));
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/payments/mark-paid"),
+                                  {{"order_id", sstr(m_orderId)}, {"amount", 50000}}).status, 200);
+        auto &pay = open();
+        QCOMPARE(pay.step(), PayStep::Pick);
+        QCOMPARE(pay.amountText(), QStringLiteral("đ80000"));
+        QCOMPARE(pay.paidText(), QStringLiteral("Đã thanh toán: đ50000 / đ130000"));
+        sandbox::clearRequests();
+        payWait(&pay, SIGNAL(payFinished()), [&] { pay.payTransfer(); });
+        const auto sent = sandbox::logged("POST", orderPath() + QStringLiteral("/payment-qr"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sandbox::bodyOf(sent[0]), (Json{{"amount", 80000}}));
+        QCOMPARE(pay.step(), PayStep::Qr);
+        QCOMPARE(pay.qrAmountText(), QStringLiteral("đ80000"));
+    }
+
+    void aWholeBillShowsNoPaidPart()
+    {
+        auto &pay = open();
+        QCOMPARE(pay.amountText(), QStringLiteral("đ130000"));
+        QCOMPARE(pay.paidText(), QString());
+        payWait(&pay, SIGNAL(payFinished()), [&] { pay.payTransfer(); });
+        QCOMPARE(sandbox::bodyOf(sandbox::logged("POST", orderPath() + QStringLiteral("/payment-qr"))[0]), Json::object());
+        QCOMPARE(pay.qrAmountText(), QStringLiteral("đ130000"));
     }
 
     void staffPayment_data()
@@ -501,15 +562,14 @@ private Q_SLOTS:
         sandbox::scriptReply("GET", orderPath(), {{"id", sstr(m_orderId)}, {"total", 130000}, {"status", "paid"}});
         tick(pay);
         QVERIFY(pay.returnTimer().isActive());
-        // The menu heard "payment:done" and closed the kiosk pages, this one with them; staff have
-        // since handed the device to another table.
+        // Staff took the kiosk back to the tables, this page with it, and handed the device to
+        // another table.
         AppNavigator &nav = m_shell->navigator();
-        SelfOrderRoutes::closeKiosk(nav);
-        nav.open(SelfOrderRoutes::kTableKey);
+        SelfOrderRoutes::backToTables(nav);
         nav.open(SelfOrderRoutes::kWelcomeKey);
         const QStringList before = routes();
         pay.close();
-        pay.returnToTables();
+        pay.returnToStart();
         QCOMPARE(routes(), before);
         pay.payTransfer();
         pay.back();

@@ -2,12 +2,17 @@
 // The staff's way out of the kiosk against the sandbox: three taps within 3 s of the first open one
 // prompt (slower taps start again); a cancelled prompt sends nothing; the PIN goes without its blanks;
 // a refused PIN, a reply without "ok": true and a lost connection each say why and leave the guests'
-// page; the right PIN closes every guest page above the table selection. The PIN is never logged.
+// page; the right PIN closes every guest page above the table selection; five wrong PINs lock the
+// prompt out for 30 s, the wait doubling after each further five, and the sandbox counts as well. The
+// PIN is never logged.
 #include "l10n.h"
 #include "self_order_kiosk.h"
 #include "self_order_message_bar.h"
 #include "self_order_staff_exit.h"
+#include "api_client.h"
+#include "services/api/pos_api.h"
 #include "services/api_service.h"
+#include "support/run_task.h"
 #include "support/json_metatype.h"
 #include "support/sandbox.h"
 #include "support/sandbox_sign_in.h"
@@ -38,6 +43,7 @@ class TestSelfOrderStaffExit : public QObject, protected SandboxSignIn
     std::unique_ptr<ApiService> m_kioskApi;
     std::unique_ptr<SelfOrderMessageBar> m_bar;
     std::unique_ptr<SelfOrderStaffLogoState> m_logo;
+    std::unique_ptr<GuestPinLock> m_lock;
 
     // The guests' phone page on top of the kiosk, with its logo on the page's own client.
     SelfOrderStaffLogoState &openLogo()
@@ -50,7 +56,8 @@ class TestSelfOrderStaffExit : public QObject, protected SandboxSignIn
         const SelfOrderKiosk kiosk{sandbox::baseUrl(), QStringLiteral("sala"), m_scope->auth()->token().value_or(QString())};
         m_kioskApi = kiosk.makeApi();
         m_bar = std::make_unique<SelfOrderMessageBar>();
-        m_logo = std::make_unique<SelfOrderStaffLogoState>(*m_kioskApi, *m_shell, *m_bar, [this] { return m_nowMs; });
+        m_logo = std::make_unique<SelfOrderStaffLogoState>(*m_kioskApi, *m_shell, *m_bar, [this] { return m_nowMs; },
+                                                            m_lock.get());
         return *m_logo;
     }
 
@@ -90,6 +97,7 @@ private Q_SLOTS:
         signInAtSandbox(QStringLiteral("phucvu.minh"), QStringLiteral("2468"));
         sandbox::clearRequests();
         m_nowMs = 100000;
+        m_lock = std::make_unique<GuestPinLock>([this] { return m_nowMs; });
     }
 
     void cleanup()
@@ -97,6 +105,22 @@ private Q_SLOTS:
         m_logo.reset();
         m_bar.reset();
         m_kioskApi.reset();
+        m_lock.reset();
+    }
+
+    // One prompt answered with `pin` (an empty one: no answer ready, the prompt is not expected);
+    // false when no prompt opened (locked out).
+    bool tryPin(SelfOrderStaffLogoState &logo, const QString &pin = {})
+    {
+        QSignalSpy opened(&logo, &SelfOrderStaffLogoState::promptOpened);
+        QSignalSpy finished(&logo, &SelfOrderStaffLogoState::exitFinished);
+        if (!pin.isEmpty())
+            answerPin(pin);
+        m_nowMs += 5000; // a new tap window
+        tapThrice(logo);
+        if (finished.isEmpty())
+            [&] { QVERIFY(finished.wait(5000)); }();
+        return opened.count() == 1;
     }
 
     void tapsWithinThreeSecondsOpenThePrompt_data()
@@ -185,6 +209,66 @@ private Q_SLOTS:
             QCOMPARE(m_shell->navigator().currentRouteName(), QStringLiteral("/so-phone"));
         }
         QVERIFY(!logo.unlocking());
+    }
+
+    // Guessing the PIN: 5 wrong tries, then 30 s without a prompt; 5 more, 60 s; the right PIN after
+    // the wait unlocks and starts the count again. Quick guesses are refused by the sandbox too.
+    void wrongPinsLockThePromptOut()
+    {
+        auto &logo = openLogo();
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(tryPin(logo, QStringLiteral("1111")));
+        QCOMPARE(unlocks(), 5);
+        QCOMPARE(m_bar->text(), QStringLiteral("Nhập sai quá nhiều lần, vui lòng thử lại sau 30 giây"));
+        // Locked: taps open nothing and nothing is sent, on this page or another of the device.
+        m_dialogs->asked.clear();
+        QVERIFY(!tryPin(logo));
+        QVERIFY(m_dialogs->asked.isEmpty());
+        QCOMPARE(unlocks(), 5);
+        QVERIFY(m_bar->text().startsWith(QStringLiteral("Nhập sai quá nhiều lần")));
+        SelfOrderMessageBar otherBar;
+        SelfOrderStaffLogoState otherPage(*m_kioskApi, *m_shell, otherBar, [this] { return m_nowMs; }, m_lock.get());
+        QVERIFY(!tryPin(otherPage));
+        QCOMPARE(unlocks(), 5);
+
+        // The sandbox counted the same five and refuses even the right PIN before the wait is over.
+        int refused = 0;
+        try {
+            runTask(m_kioskApi->pos().ipadUnlock(QStringLiteral("2580")));
+        } catch (const ApiException &e) {
+            refused = e.statusCode;
+        }
+        QCOMPARE(refused, 429);
+
+        // After the wait (this test's clock, and the sandbox's moved on as far).
+        m_nowMs += 31000;
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/pin-locks/pass"), {{"ms", 31000}}).status, 200);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(tryPin(logo, QStringLiteral("1111")));
+        QCOMPARE(m_lock->waitSeconds(), 60);
+        m_nowMs += 61000;
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/pin-locks/pass"), {{"ms", 61000}}).status, 200);
+        QVERIFY(tryPin(logo, QStringLiteral("2580")));
+        QCOMPARE(m_shell->navigator().currentRouteName(), QStringLiteral("/so-table"));
+        QCOMPARE(m_lock->failures(), 0);
+    }
+
+    // The rule of the wait itself.
+    void theWaitDoublesEveryFive_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<qint64>("waitMs");
+        QTest::newRow("four") << 4 << qint64(0);
+        QTest::newRow("five") << 5 << qint64(30000);
+        QTest::newRow("six") << 6 << qint64(0);
+        QTest::newRow("ten") << 10 << qint64(60000);
+        QTest::newRow("fifteen") << 15 << qint64(120000);
+    }
+    void theWaitDoublesEveryFive()
+    {
+        QFETCH(int, failures);
+        QFETCH(qint64, waitMs);
+        QCOMPARE(GuestPinLock::waitAfter(failures), waitMs);
     }
 
     void noConnectionSaysSoAndStays()

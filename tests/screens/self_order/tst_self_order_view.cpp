@@ -2,13 +2,17 @@
 // The kiosk on screen against the sandbox, as staff and guests use it: the launcher's "ipad" module
 // opens the table selection with notices muted; a table leads to the welcome page, whose tiles switch
 // the texts; the phone page refuses a short number and checks a member in; three taps on the logo and
-// the device PIN bring the table selection back; the kiosk's closing unmutes the notices.
+// the device PIN bring the table selection back; the kiosk's closing unmutes the notices. No guest
+// page shows the window's buttons, and a bill paid at the counter ("payment:done") leaves the app on a
+// guest page whichever page the guests are on.
 #include "l10n.h"
 #include "launcher_screen_state.h"
 #include "pending_orders_dialog_state.h"
 #include "providers/ring_controller.h"
 #include "self_order_kiosk.h"
 #include "self_order_menu_screen_state.h"
+#include "self_order_payment_screen_state.h"
+#include "services/api/pos_api.h"
 #include "services/api/printing_api.h"
 #include "services/api_service.h"
 #include "platform/machine_interfaces.h"
@@ -24,6 +28,7 @@
 #include "ui/app_shell.h"
 
 #include <QQuickItem>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {
@@ -127,6 +132,80 @@ private Q_SLOTS:
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 
+    void guestPagesHideTheWindowButtonsAndSurviveAPaidBill_data()
+    {
+        QTest::addColumn<QStringList>("pages"); // opened over the table selection
+        QTest::addColumn<QString>("after");     // the route once the bill is paid
+        const QString welcome = SelfOrderRoutes::kWelcomeKey, phone = SelfOrderRoutes::kPhoneKey,
+                      menu = SelfOrderRoutes::kMenuKey, pay = SelfOrderRoutes::kPayKey;
+        QTest::newRow("welcome") << QStringList{welcome} << "/so-lang";
+        QTest::newRow("phone") << QStringList{welcome, phone} << "/so-phone";
+        QTest::newRow("menu") << QStringList{welcome, phone, menu} << "/so-lang";
+        QTest::newRow("resumed menu") << QStringList{menu} << "/so-lang";
+        QTest::newRow("payment") << QStringList{welcome, phone, menu, pay} << "/so-pay";
+        QTest::newRow("catalogue kiosk") << QStringList{QStringLiteral("retail_catalogue")} << "";
+    }
+    void guestPagesHideTheWindowButtonsAndSurviveAPaidBill()
+    {
+        QFETCH(QStringList, pages);
+        QFETCH(QString, after);
+        auto view = waiterView(QSize(1280, 800));
+        const QString token = view->scope().auth()->token().value_or(QString());
+        SocketService &socket = SocketService::instance();
+        if (!socket.connected())
+            socket.connect(sandbox::baseUrl(), QStringLiteral("sala"), token);
+        QTRY_VERIFY_WITH_TIMEOUT(socket.connected(), 5000);
+        QStringList heard;
+        const auto listener = socket.addListener([&heard](const QString &event, const Json &) { heard << event; });
+
+        // The guests at A2 have ordered.
+        Json pho = {{"menu_item_id", "m-pho-bo"}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}};
+        Json body = {{"table_id", "t-a2"}, {"channel", "dine_in"}, {"source", "customer_tablet"}, {"items", Json::array({pho})}};
+        const Json order = runTask(view->api().pos().createOrUpdateOrder(body));
+        const QString orderId = soText(order.value("id", Json()));
+
+        QVariantMap args = SelfOrderKiosk{sandbox::baseUrl(), QStringLiteral("sala"), token}.args();
+        SoTableModel table;
+        table.id = QStringLiteral("t-a2");
+        table.name = QStringLiteral("Bàn A2");
+        args.insert(QStringLiteral("table"), SelfOrderRoutes::tableArgs(table));
+        args.insert(QStringLiteral("lang"), QStringLiteral("vi"));
+        args.insert(QStringLiteral("favorites"), QVariantList());
+        args.insert(QStringLiteral("order"), SelfOrderRoutes::jsonArg(order));
+        args.insert(QStringLiteral("orderId"), orderId);
+        args.insert(QStringLiteral("phone"), QString());
+        QVERIFY2(view->load(SelfOrderRoutes::kTableKey, args), qPrintable(view->lastError()));
+        QTRY_VERIFY(kioskShown(view->find(QStringLiteral("windowButtons"))));
+        AppNavigator &nav = view->shell().navigator();
+        for (const QString &key : pages)
+            QVERIFY(nav.open(key, args));
+        QTRY_VERIFY(kioskSettled(*view));
+        QVERIFY(nav.guestPage());
+        QVERIFY(!kioskShown(view->find(QStringLiteral("windowButtons"))));
+
+        sandbox::emitEvent({{"event", "payment:done"}, {"branch", "sala"}, {"payload", {{"order_id", sstr(orderId)}}}});
+        QTRY_VERIFY_WITH_TIMEOUT(heard.contains(QStringLiteral("payment:done")), 5000);
+        QTRY_VERIFY(kioskSettled(*view));
+        if (!after.isEmpty())
+            QCOMPARE(nav.currentRouteName(), after);
+        QVERIFY2(nav.guestPage(), qPrintable(nav.currentKey()));
+        QVERIFY(!kioskShown(view->find(QStringLiteral("windowButtons"))));
+        if (after == QLatin1String("/so-pay")) {
+            // The payment page finishes: the thanks, then the guests' start.
+            auto *pay = view->stateAs<SelfOrderPaymentScreenState>();
+            QVERIFY(pay);
+            QTRY_COMPARE(pay->step(), SelfOrderPaymentScreenState::Step::Thanks);
+            pay->returnToStart();
+            QTRY_VERIFY(kioskSettled(*view));
+            QCOMPARE(nav.currentRouteName(), QStringLiteral("/so-lang"));
+            QVERIFY(!kioskShown(view->find(QStringLiteral("windowButtons"))));
+        }
+        socket.removeListener(listener);
+        // Staff take the device back: their pages have the buttons again.
+        nav.popUntil([](const QString &route) { return route == SelfOrderRoutes::kTableRoute; });
+        QTRY_VERIFY(kioskShown(view->find(QStringLiteral("windowButtons"))));
+    }
+
     void guestsOrderFromTheBookAndTheTillRings()
     {
         auto view = waiterView(QSize(800, 1280));
@@ -157,10 +236,34 @@ private Q_SLOTS:
         QCOMPARE(kioskText(view->find(QStringLiteral("bookCartText"))), QStringLiteral("Giỏ hàng · đ0"));
         QVERIFY(!kioskShown(view->find(QStringLiteral("bookCartBadge"))));
 
-        // Two dishes of the first page; the disabled one of the second page is never offered.
+        // Two dishes of the first page, each labelled with its name and price; the disabled one of
+        // the second page is never offered. Where the guest is: "1 / 3", the arrows turn a page.
         QTRY_VERIFY(kioskShown(view->find(QStringLiteral("bookHotspot_1"))));
+        QCOMPARE(kioskText(view->find(QStringLiteral("bookPageText"))), QStringLiteral("1 / 3"));
+        QVERIFY(!view->find(QStringLiteral("bookPageBack"))->isEnabled());
+        QVERIFY(view->click(QStringLiteral("bookPageForward")));
+        QTRY_COMPARE(kioskText(view->find(QStringLiteral("bookPageText"))), QStringLiteral("2 / 3"));
+        QVERIFY(view->click(QStringLiteral("bookPageBack")));
+        QTRY_COMPARE(kioskText(view->find(QStringLiteral("bookPageText"))), QStringLiteral("1 / 3"));
+        QTRY_VERIFY(kioskShown(view->find(QStringLiteral("bookHotspotLabel_0"))));
+        const QQuickItem *label = view->find(QStringLiteral("bookHotspotLabel_0"));
+        QStringList labelTexts;
+        for (const QQuickItem *child : label->childItems())
+            labelTexts << child->property("text").toString();
+        QCOMPARE(labelTexts, QStringList{QStringLiteral("Cà phê đen đá · đ25000")});
+        // Both coffees want a size: each opens its detail over the book instead of going in without it.
+        const auto addFromDetail = [&view] {
+            QTRY_VERIFY(kioskShown(view->find(QStringLiteral("bookDetailPanel"))));
+            QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+            QQuickItem *add = ViewHarness::findIn(view->find(QStringLiteral("bookDetailPanel")), QStringLiteral("detailAdd"));
+            QVERIFY(kioskShown(add));
+            QTest::mouseClick(view->window(), Qt::LeftButton, {}, add->mapToScene(QPointF(add->width() / 2, add->height() / 2)).toPoint());
+            QTRY_VERIFY(!kioskShown(view->find(QStringLiteral("bookDetailPanel"))));
+        };
         QVERIFY(view->click(QStringLiteral("bookHotspot_0")));
+        addFromDetail();
         QVERIFY(view->click(QStringLiteral("bookHotspot_1")));
+        addFromDetail();
         QTRY_COMPARE(kioskText(view->find(QStringLiteral("bookCartText"))), QStringLiteral("Giỏ hàng · đ54000"));
         QVERIFY(kioskShown(view->find(QStringLiteral("bookCartBadge"))));
         QVERIFY(view->click(QStringLiteral("bookCartButton")));
