@@ -138,7 +138,7 @@ Item {
             height: body.height
         }
 
-        RetailCartPane {
+        RetailSaleCartView {
             parent: screen.narrow ? body : cartPane.paneContent
             visible: !screen.state.returnTab && !screen.state.canonical.active
             state: screen.state
@@ -149,7 +149,7 @@ Item {
         }
 
         // A return tab shows its return panel in the cart's place.
-        RetailReturnPane {
+        RetailReturnView {
             parent: screen.narrow ? body : cartPane.paneContent
             visible: screen.state.returnTab
             state: screen.state

@@ -1,7 +1,7 @@
 // The sale tabs of the retail counter (add, open, close), the cash-shift requirement, and the order's
 // actions of the cart footer: customer, manual discount, note, the provisional receipt and the
 // checkout hand-off. Sharing the tabs between devices hangs on pushCustomerDisplay() and
-// saveCartRemote() (retail_shared_tabs.cpp).
+// saveCartRemote() (retail_realtime_binding.cpp).
 #include "api_client.h"
 #include "l10n.h"
 #include "providers/combo_rules.h"
@@ -44,7 +44,7 @@ QCoro::Task<> tabsClearSlot(ApiService &api, qint64 slot, QString device)
 
 } // namespace
 
-// ---- Tabs by slot (the shared tabs' hook, snapshot and save are in retail_shared_tabs.cpp)
+// ---- Tabs by slot (the shared tabs' hook, snapshot and save are in retail_realtime_binding.cpp)
 
 RetailSaleTab *RetailScreenState::tabOfSlot(qint64 slot)
 {

@@ -144,7 +144,7 @@ void RetailScreenState::start()
     m_listener = m_socket.addListener([this](const QString &event, const Json &payload) {
         onSocketEvent(event, payload);
     });
-    startSharedTabs();
+    startRealtimeBinding();
 }
 
 void RetailScreenState::close()
@@ -155,7 +155,7 @@ void RetailScreenState::close()
     m_searchDebouncer.dispose();
     m_reloadDebouncer.dispose();
     // The mirror ends, pending saves and previews are dropped, presence is left.
-    closeSharedTabs();
+    closeRealtimeBinding();
     // After the presence is left, before the listener goes: every lease is given back.
     m_canonical->releaseAll();
     // The connection stays open: the application shares it.

@@ -118,7 +118,7 @@ class RetailScreenState : public QObject
     // The server-held orders of the canonical order mode (retail_canonical_orders.cpp).
     Q_PROPERTY(RetailCanonicalOrders *canonical READ canonical CONSTANT)
     friend class RetailCanonicalOrders;
-    // ---- A return tab (retail_returns.cpp): the pane shows the return panel instead of the cart.
+    // ---- RetailReturnView: a return tab (retail_return_view.cpp): the pane shows the return panel instead of the cart.
     Q_PROPERTY(bool returnTab READ isReturnTab NOTIFY cartChanged)
     Q_PROPERTY(RetailReturnListModel *returnRows READ returnRows CONSTANT)
     // "Bill <id>"
@@ -294,7 +294,7 @@ public:
     QCoro::Task<> saveCartRemote(qint64 slot);
     RetailSaleTab *tabOfSlot(qint64 slot);
 
-    // ---- Shared tabs (retail_shared_tabs.cpp)
+    // ---- RetailRealtimeBinding: the shared tabs (retail_realtime_binding.cpp)
 
     // The display the cart is mirrored on (none in tests that do not look at it).
     void setCustomerDisplay(CustomerDisplayController *display);
@@ -315,7 +315,7 @@ public:
     // The app went to the background (or is going away).
     void onAppPaused();
 
-    // ---- Returns (retail_returns.cpp)
+    // ---- Returns (retail_return_view.cpp)
 
     // A paid bill handed over by the sales history: its past returns are read, then a return tab with
     // what is left to return opens after the sale tabs (none when all was returned).
@@ -424,10 +424,10 @@ private:
     void toast(const QString &text, bool error = false);
     void refreshProducts();
     bool alive() const { return !m_closed; }
-    // Shared tabs (retail_shared_tabs.cpp).
+    // Shared tabs (retail_realtime_binding.cpp).
     static QString makeDeviceId();
-    void startSharedTabs();
-    void closeSharedTabs();
+    void startRealtimeBinding();
+    void closeRealtimeBinding();
     void schedulePresenceTick();
     void presenceTick();
     void mirrorOnDisplay();
@@ -524,7 +524,7 @@ private:
     QString m_shownCount;
     bool m_shownLocked = true;
 
-    // Returns (retail_returns.cpp).
+    // Returns (retail_return_view.cpp).
     void showReturn();
     void setReturning(bool returning);
     RetailReturnListModel m_returnRows;

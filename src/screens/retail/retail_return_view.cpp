@@ -1,4 +1,4 @@
-// Returns at the retail counter: a paid bill handed over by the sales history opens a return tab
+// RetailReturnView: returns at the retail counter: a paid bill handed over by the sales history opens a return tab
 // beside the sale tabs, where the cashier picks how many units of each line come back, whether they go
 // back into stock, and the refund method, then sends the return (with a manager's approval when the
 // server asks for one) and prints the return voucher.

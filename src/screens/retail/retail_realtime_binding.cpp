@@ -1,4 +1,4 @@
-// The sale tabs shared between the tills of a branch (and the catalogue kiosk's carts): every cart
+// RetailRealtimeBinding: the sale tabs shared between the tills of a branch (and the catalogue kiosk's carts): every cart
 // change goes through pushCustomerDisplay(), which mirrors the current tab on the customer display,
 // writes the offline copy, saves the tab on the server (debounced, with the version this till last
 // saw) and asks for the discount preview. Records from the server replace a tab; presence says which
@@ -124,7 +124,7 @@ QString RetailScreenState::makeDeviceId()
 
 void RetailScreenState::setCustomerDisplay(CustomerDisplayController *display) { m_display = display; }
 
-void RetailScreenState::startSharedTabs()
+void RetailScreenState::startRealtimeBinding()
 {
     if (m_display)
         m_display->resumeSalesMirror();
@@ -132,7 +132,7 @@ void RetailScreenState::startSharedTabs()
     schedulePresenceTick();
 }
 
-void RetailScreenState::closeSharedTabs()
+void RetailScreenState::closeRealtimeBinding()
 {
     if (m_display)
         m_display->clearRetailMirror();
