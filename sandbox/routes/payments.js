@@ -223,6 +223,10 @@ function register(router, ctx) {
     const seen = pos.payKeys.get(`${req.branchId}|${key}`);
     if (seen) return res.json({ ...seen.reply, idempotent_replay: true });
     const lines = tenders(body, 'payments');
+    // A shared tab is paid once, at the version the till saw (routes/retail.js).
+    const tab = body.cart_slot === undefined || body.cart_slot === null ? null
+      : { slot: integer(body, 'cart_slot', { min: 1 }), version: integer(body, 'cart_version', { required: true, min: 0 }) };
+    if (tab) ctx.retailCarts.checkoutGate(req, tab.slot, tab.version);
     // A server-held retail order (retail_orders.js) is paid as the server priced it, by the device
     // holding its lease; the lines and discounts sent are not read.
     const held = body.order_id === undefined || body.order_id === null ? null
@@ -258,6 +262,7 @@ function register(router, ctx) {
     const reply = pos.recordPayment(req.branchId, req.user, order, { lines, sel, note: order.note, invoiceCustomer: object(body, 'invoice_customer') });
     pos.payKeys.set(`${req.branchId}|${key}`, { order_id: order.id, reply });
     if (held && reply.fully_settled) ctx.retailOrders.paid(req, body.order_id);
+    if (tab) ctx.retailCarts.paid(req, tab.slot, tab.version);
     res.json(reply);
   });
 }

@@ -154,6 +154,8 @@ test('shared carts: versions, conflicts, clearing and their events', async (t) =
   assert.equal(stale.data.code, 'CART_VERSION_CONFLICT');
   assert.equal(stale.data.version, 1);
   assert.ok(stale.data.error);
+  assert.deepEqual(stale.data.current.lines, snapshot.lines, 'the refusal carries the server\'s copy');
+  assert.equal(stale.data.current.version, 1);
   for (const [body, status] of [
     [{ snapshot, device: '', expected_version: 1 }, 400],
     [{ snapshot: [], device: 'rtB', expected_version: 1 }, 400],
@@ -222,6 +224,62 @@ test('shared carts: the sender\'s own connection does not hear its change, the o
   assert.deepEqual(events(tillB), ['retail:cart', 'retail:presence', 'retail:cart']);
   assert.deepEqual(events(tillA), [], 'the sender hears nothing of its own changes');
   assert.deepEqual(events(other), [], 'another branch hears nothing');
+});
+
+test('shared carts: a tab is paid once, and cleared with its sale', async (t) => {
+  const { base, call, login, stop } = await start();
+  t.after(stop);
+  const cashier = await login('thungan.lan', '1357');
+  const till = await listen(base, cashier);
+  t.after(() => till.socket.close());
+  const opened = await call('POST', '/api/shifts/open', { shift_key: 'morning', counts: {}, opening_cash: 0, cash_manual: true }, cashier);
+  assert.equal(opened.status, 200, JSON.stringify(opened.data));
+  const snapshot = { lines: [{ sku: { id: 'sku-cf-hat-250' }, qty: 1 }], note: '' };
+  const saved = await call('POST', '/api/retail/cart/3', { snapshot, device: 'rtA', expected_version: 0 }, cashier);
+  assert.equal(saved.data.version, 1);
+  const pay = (key, version) => call('POST', '/api/retail/checkout', {
+    client_request_id: key, items: [{ sku_id: 'sku-cf-hat-250', qty: 1 }],
+    payments: [{ method: 'cash', amount: 200000 }], cart_slot: 3, cart_version: version,
+  }, cashier);
+  const stock = async () => (await call('GET', '/api/skus?page=1&limit=40&channel=retail', undefined, cashier)).data.items.find((x) => x.id === 'sku-cf-hat-250').stock;
+  const before = await stock();
+
+  // A version the slot no longer holds is refused before any money moves.
+  const stale = await pay('tab-stale', 0);
+  assert.equal(stale.status, 409, JSON.stringify(stale.data));
+  assert.equal(stale.data.code, 'CART_VERSION_CONFLICT');
+  const first = await pay('tab-a', 1);
+  assert.equal(first.status, 200, JSON.stringify(first.data));
+  // The same press again answers the first sale; another till paying the same version is refused.
+  const replay = await pay('tab-a', 1);
+  assert.equal(replay.status, 200);
+  assert.equal(replay.data.order_id, first.data.order_id);
+  const second = await pay('tab-b', 1);
+  assert.equal(second.status, 409, JSON.stringify(second.data));
+  assert.equal(second.data.code, 'CART_ALREADY_PAID');
+  assert.equal(await stock(), before - 1, 'one sale recorded');
+
+  // The tab is cleared with the sale, at the version after the one paid, and everyone hears it.
+  const cleared = await till.waitFor('retail:cart', (p) => p.slot === 3 && p.cleared === true);
+  assert.equal(cleared.version, 2);
+  assert.equal(cleared.paid, true);
+  assert.deepEqual((await call('GET', '/api/retail/carts', undefined, cashier)).data.carts, []);
+
+  // A save made from the paid tab (another till added to it) is refused with the cleared copy; made
+  // again on the cleared version it is a new tab.
+  const late = await call('POST', '/api/retail/cart/3', { snapshot: { lines: [...snapshot.lines, { sku: { id: 'sku-keo-dua' }, qty: 1 }] }, device: 'rtB', expected_version: 1 }, cashier);
+  assert.equal(late.status, 409, JSON.stringify(late.data));
+  assert.equal(late.data.current.cleared, true);
+  assert.equal(late.data.current.version, 2);
+  const fresh = await call('POST', '/api/retail/cart/3', { snapshot: { lines: [{ sku: { id: 'sku-keo-dua' }, qty: 1 }] }, device: 'rtB', expected_version: 2 }, cashier);
+  assert.equal(fresh.status, 200, JSON.stringify(fresh.data));
+  assert.equal(fresh.data.version, 3);
+  // A tab never saved is paid without a gate.
+  const unsaved = await call('POST', '/api/retail/checkout', {
+    client_request_id: 'tab-new', items: [{ sku_id: 'sku-cf-hat-250', qty: 1 }],
+    payments: [{ method: 'cash', amount: 200000 }], cart_slot: 9, cart_version: 0,
+  }, cashier);
+  assert.equal(unsaved.status, 200, JSON.stringify(unsaved.data));
 });
 
 test('a sale announces the stock change once', async (t) => {

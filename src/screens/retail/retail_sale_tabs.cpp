@@ -271,6 +271,14 @@ QCoro::Task<> RetailScreenState::runCheckout()
     co_await saving;
     if (!self || m_closed)
         co_return;
+    // Another till changed the tab meanwhile: its change was merged here and is saved before paying,
+    // so that the version paid is the tab the cashier sees.
+    if (m_unsavedSlots.contains(slot) && !m_savingSlots.contains(slot)) {
+        auto again = saveCartRemote(slot);
+        co_await again;
+        if (!self || m_closed)
+            co_return;
+    }
     const RetailSaleTab *paying = tabOfSlot(slot);
     if (!paying) {
         setCheckoutSlot(std::nullopt);
@@ -301,13 +309,26 @@ QCoro::Task<> RetailScreenState::runCheckout()
     if (!self || m_closed)
         co_return;
     setCheckoutSlot(std::nullopt);
+    const Json held = m_heldRecords.take(slot);
+    const bool settled = paid && !RetailRules::settledBillId(*paid).isEmpty();
+    if (!settled && held.is_object())
+        applyRemoteCart(held);
     if (!paid)
         co_return;
 
     if (!RetailRules::settledBillId(*paid).isEmpty()) {
-        if (RetailSaleTab *done = tabOfSlot(slot))
+        if (RetailSaleTab *done = tabOfSlot(slot)) {
             emptyTab(*done, true);
-        pushCustomerDisplay();
+            // The server cleared the tab with the sale, at the version after the one paid: nothing is
+            // saved back, and a record of the paid version (another till's late save) is ignored.
+            if (args.cartVersion)
+                done->version = *args.cartVersion + 1;
+            m_serverBase.insert(slot, cartSnapshot(*done));
+            m_unsavedSlots.remove(slot);
+            m_resaveSlots.remove(slot);
+        }
+        pushWithoutSave();
+        persistLocalCarts();
         const QVariant total = paid->value(QStringLiteral("total"));
         const double amount = total.isValid() && !total.isNull() ? total.toDouble() : figures.total;
         toast(QStringLiteral("Đã thanh toán ") + Fmt::money(amount));

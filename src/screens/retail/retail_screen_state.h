@@ -289,8 +289,9 @@ public:
     // The tab as the server and the offline copy keep it. Never the manager PIN: that stays in memory.
     static Json cartSnapshot(const RetailSaleTab &tab);
     // Saves the tab of `slot` on the server with the version it last saw; the reply's version becomes
-    // the tab's. Silent either way. A version conflict reads the carts again and the server's copy
-    // wins; any other failure keeps the tab as it is, to be saved again on the next change or tick.
+    // the tab's. A version conflict lays this till's changes onto the server's copy (the refusal's, or
+    // read again) and saves again; any other failure keeps the tab as it is, to be saved again on the
+    // next change or tick.
     QCoro::Task<> saveCartRemote(qint64 slot);
     RetailSaleTab *tabOfSlot(qint64 slot);
 
@@ -299,7 +300,9 @@ public:
     // The display the cart is mirrored on (none in tests that do not look at it).
     void setCustomerDisplay(CustomerDisplayController *display);
     // A cart record from the server, the load or the offline copy. Ignored when it is this screen's
-    // own, names no slot (below 1) or the slot being paid in the checkout dialog.
+    // own, names no slot (below 1), the slot being paid in the checkout dialog, or a version older
+    // than the tab's (a late event, a save made from a tab paid since). On a tab with changes not yet
+    // on the server, those changes are laid onto the record and saved again: no scan is dropped.
     void applyRemoteCart(const Json &record);
     // Who has a slot open: the reply of a touch or a save, or the "retail:presence" event.
     void applyPresence(const Json &reply);
@@ -307,9 +310,11 @@ public:
     void heartbeatPresence();
     // Withdraws this screen from a slot; not awaited, a failure changes nothing.
     void leavePresence(qint64 slot);
-    // The tabs whose last change may not be on the server yet (a failed save); saved again on the next
-    // change or the next 10 s tick.
+    // The tabs whose last change is not on the server yet (a save pending or failed); saved again on
+    // the next change or the next 10 s tick, and sent when the screen closes.
     const QSet<qint64> &unsavedSlots() const { return m_unsavedSlots; }
+    // The tabs whose save is on its way.
+    const QSet<qint64> &savingSlots() const { return m_savingSlots; }
     // The preferences key of the offline copy of this branch's tabs.
     QString localCartKey() const;
     // The app went to the background (or is going away).
@@ -442,9 +447,18 @@ private:
     QCoro::Task<> touchPresenceNow(qint64 slot);
     void refreshPreview();
     QCoro::Task<> requestPreview(qint64 slot, QString signature);
-    // After a refused save: the slot's copy on the server replaces the tab, unless it is this
-    // screen's own (then only its version is taken, so that the next save goes through).
+    // After a refused save without the server's copy: the slot's copy is read and landed.
     QCoro::Task<> recoverConflict(qint64 slot);
+    // The server's copy of a slot lands on the tab: taken as it is when the tab has nothing unsaved,
+    // else this till's changes laid onto it and saved again. A copy written by this till (this
+    // opening, or the one whose offline copy was restored) only gives its version and base.
+    void landServerCopy(RetailSaleTab &tab, const Json &record);
+    // The debounced save of one slot.
+    void scheduleSave(qint64 slot);
+    // The copy of the server this till last agreed with for a slot (an empty tab when none).
+    Json serverBase(qint64 slot) const;
+    // Closing: the tabs with changes not on the server are sent without waiting for the screen.
+    void flushPendingSaves();
 
     ApiService &m_api;
     AuthProvider &m_session;
@@ -494,6 +508,14 @@ private:
     QSet<qint64> m_savingSlots;
     // Edited while their save travelled: saved again when it settles.
     QSet<qint64> m_resaveSlots;
+    // Per slot, the server's copy this till last agreed with: the base a merge takes the till's own
+    // changes from.
+    QHash<qint64, Json> m_serverBase;
+    // Per slot restored with unsaved changes, the device of the opening that wrote the offline copy:
+    // a server copy it saved holds those changes already.
+    QHash<qint64, QString> m_restoredDevice;
+    // Per slot in the checkout dialog, the newest record that came meanwhile.
+    QHash<qint64, Json> m_heldRecords;
     QPointer<CustomerDisplayController> m_display;
 
     std::optional<Json> m_preview;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <optional>
 
 class ApiService;
@@ -36,7 +37,9 @@ public:
 
     // Shared sale tabs, addressed by number
     QCoro::Task<Json> getRetailCarts();
-    QCoro::Task<Json> saveRetailCart(int tab, Json snapshot, QString device, qint64 expectedVersion);
+    // `timeout`: a save sent as the counter closes waits less than one the cashier waits on.
+    QCoro::Task<Json> saveRetailCart(int tab, Json snapshot, QString device, qint64 expectedVersion,
+                                     std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
     QCoro::Task<void> clearRetailCart(int tab, QString device);
     QCoro::Task<Json> touchRetailCartPresence(int tab, QString device);
     QCoro::Task<void> leaveRetailCartPresence(int tab, QString device);
