@@ -29,6 +29,23 @@ function inBranch(user, branchId) {
   return Array.isArray(user.branch_ids) ? user.branch_ids.includes(branchId) : user.branch_id === branchId;
 }
 
+// `amount` shared over `weights` in whole đồng, by weight; the remainder goes one by one to the first
+// entries, so the parts always add up to the amount (all to nobody when every weight is 0).
+function shareOut(amount, weights) {
+  const sum = weights.reduce((s, w) => s + w, 0);
+  if (sum <= 0 || amount <= 0) return weights.map(() => 0);
+  const amountTaken = Math.min(amount, sum);
+  const parts = weights.map((w) => Math.floor((amountTaken * w) / sum));
+  let left = amountTaken - parts.reduce((s, p) => s + p, 0);
+  for (let i = 0; left > 0; i = (i + 1) % parts.length) {
+    if (weights[i] > parts[i]) {
+      parts[i] += 1;
+      left -= 1;
+    }
+  }
+  return parts;
+}
+
 class Pos {
   constructor(state, realtime) {
     this.state = state;
@@ -308,6 +325,7 @@ class Pos {
       productPromos += amount;
     }
     const combos = [];
+    const comboShares = {};
     for (const comboId of sel.selected_combos || []) {
       const v = this.voucher(comboId);
       if (!v || v.scope !== 'combo') fail(400, `Không tìm thấy combo ${comboId}`);
@@ -321,15 +339,21 @@ class Pos {
         if (!l.sku_id || lineVoucherAmounts[l.id]) continue;
         const s = this.sku(l.sku_id);
         if (!s || !(skus.includes(s.id) || (groups.length && groups.includes(s.category)))) continue;
-        for (let i = 0; i < l.qty; i++) units.push(l.unit_price);
+        for (let i = 0; i < l.qty; i++) units.push({ price: l.unit_price, line: l.id });
       }
       const count = qty > 0 ? Math.floor(units.length / qty) : 0;
       if (!count) fail(400, `Combo "${v.name}" cần ${qty} sản phẩm phù hợp trong hóa đơn`);
-      units.sort((a, b) => b - a);
+      units.sort((a, b) => b.price - a.price);
       let discount = 0;
       for (let c = 0; c < count; c++) {
-        const gross = units.slice(c * qty, c * qty + qty).reduce((s, x) => s + x, 0);
-        discount += Math.max(0, gross - this.comboUnitPrice(v, gross));
+        const group = units.slice(c * qty, c * qty + qty);
+        const gross = group.reduce((s, x) => s + x.price, 0);
+        const off = Math.max(0, gross - this.comboUnitPrice(v, gross));
+        discount += off;
+        // The combo's price is shared by the units that formed it, by their prices.
+        shareOut(off, group.map((u) => u.price)).forEach((part, i) => {
+          comboShares[group[i].line] = (comboShares[group[i].line] || 0) + part;
+        });
       }
       combos.push({ id: v.id, name: v.name, count, discount });
       productPromos += discount;
@@ -359,9 +383,16 @@ class Pos {
       perk = Math.min(perk, manual);
     }
     const { vat, rate } = this.vatOf(lines, subtotal, total);
+    // What each line was paid: its amount after its own promotion and its part of a combo, less its
+    // part of the bill's discounts (order voucher, manual discount) by that amount. The lines add up
+    // to the total, so a return never refunds more than the bill took.
+    const after = lines.map((l) => Math.max(0, l.unit_price * l.qty - (lineVoucherAmounts[l.id] || 0) - (comboShares[l.id] || 0)));
+    const billPart = shareOut(Math.max(0, after.reduce((s, x) => s + x, 0) - total), after);
+    const linePaid = {};
+    lines.forEach((l, i) => { linePaid[l.id] = after[i] - billPart[i]; });
     return {
       subtotal, manual, voucher: voucherAmount, product_promos: productPromos, customer_perk: perk,
-      line_vouchers: lineVoucherAmounts, combos, discount, total, vat_amount: vat, vat_rate: rate,
+      line_vouchers: lineVoucherAmounts, combos, discount, total, vat_amount: vat, vat_rate: rate, line_paid: linePaid,
     };
   }
 
@@ -926,22 +957,30 @@ class Pos {
         Object.assign(out, {
           order_item_id: l.id, sku_id: l.sku_id || null, item_code: s ? s.id.toUpperCase() : null,
           item_barcode: s ? s.barcode || null : null, gross_amount: gross, promotion_amount: promoAmount,
-          net_amount: net, net_unit_price: l.qty ? Math.round(net / l.qty) : 0,
-          unit_refunds: this.unitRefunds(l, promoAmount).slice(l.returned_qty || 0),
+          net_amount: net, net_unit_price: l.qty ? Math.floor((gross - this.lineReduction(order, l, pricing)) / l.qty) : 0,
+          unit_refunds: this.unitRefunds(l, this.lineReduction(order, l, pricing)).slice(l.returned_qty || 0),
         });
       }
       return out;
     });
   }
 
-  // What each sold unit of a line refunds: the line's amount after its promotion shared out whole,
-  // the first units taking the remainder (89,999 over 3 is 30,000, 30,000, 29,999).
-  unitRefunds(line, promoAmount) {
-    const net = line.unit_price * line.qty - (promoAmount || 0);
+  // What each sold unit of a line refunds: what the line was paid (the line's amount less its
+  // promotion, its part of a combo and its part of the bill's discounts) shared out whole, the first
+  // units taking the remainder (89,999 over 3 is 30,000, 30,000, 29,999).
+  unitRefunds(line, reduction) {
+    const net = Math.max(0, line.unit_price * line.qty - (reduction || 0));
     if (line.qty < 1) return [];
     const base = Math.floor(net / line.qty);
     const extra = net - base * line.qty;
     return Array.from({ length: line.qty }, (_, i) => base + (i < extra ? 1 : 0));
+  }
+
+  // How much less than its gross amount a paid line took: every discount of the bill, shared.
+  lineReduction(order, line, pricing = order.final_pricing || this.priceKept(order)) {
+    const paid = (pricing.line_paid || {})[line.id];
+    if (paid === undefined) return (pricing.line_vouchers || {})[line.id] || 0;
+    return line.unit_price * line.qty - paid;
   }
 
   // The promotion amount a paid line was priced with.

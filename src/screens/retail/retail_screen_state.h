@@ -15,6 +15,7 @@
 #include "retail_pricing.h"
 #include "retail_return_list_model.h"
 #include "retail_rules.h"
+#include "services/save_guard.h"
 #include "sku_tile_list_model.h"
 #include "ui/load_status.h"
 #include "ui/request_slot.h"
@@ -337,8 +338,10 @@ public:
     QVariantList refundMethods() const;
     int refundMethodIndex() const;
     bool returning() const { return m_returning; }
-    // The key every attempt of the return of this tab carries; none for a sale tab.
-    QString returnKey(qint64 slot) const { return m_returnKeys.value(slot); }
+    // The key the last send of the return of this tab carried ("" before the first and for a sale tab):
+    // the same for a retry of the same rows and for the resend after an approval, a new one when the
+    // chosen rows change.
+    QString returnKey(qint64 slot) const { return m_returnKeys.value(slot).current(); }
     // One unit more (+1) or less (-1) of a row, within 0 and what is left.
     Q_INVOKABLE void stepReturnQty(int row, int step);
     // "restock" or "damaged"; rows without a SKU stay "restock".
@@ -550,8 +553,14 @@ private:
     void showReturn();
     void setReturning(bool returning);
     RetailReturnListModel m_returnRows;
-    // Slot -> the idempotency key of that return tab: the same for a retry and for the resend after
-    // an approval, so that a return whose reply was lost is recorded once.
-    QHash<qint64, QString> m_returnKeys;
+    // Slot -> the request key of that return tab: the same for a retry of the same rows and for the
+    // resend after an approval, so that a return whose reply was lost is recorded once.
+    QHash<qint64, RequestKey> m_returnKeys;
+    // Slot -> the key of a return sent whose reply never came: read back before other rows are sent.
+    QHash<qint64, QString> m_returnDoubt;
+    QCoro::Task<> printReturnVoucherOf(QString returnId);
+    // Reads the bill's returns: true when the one sent with `key` is there (said, and taken off the
+    // rows); false when it is not (nothing was recorded) or the read failed (the key stays in doubt).
+    QCoro::Task<bool> settleReturnInDoubt(qint64 slot, QString billId, QString key);
     bool m_returning = false;
 };
