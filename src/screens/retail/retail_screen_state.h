@@ -535,6 +535,8 @@ private:
     // Makes the ids of the combos this screen puts in carts distinct; never lowered.
     int m_comboSeq = 0;
 
+    // Barcodes being looked up on the server.
+    QSet<QString> m_barcodeLookups;
     RetailRules::SkuSearchIndex m_skuSearch;
     SkuTileListModel m_tiles;
     CartLineListModel m_cartLines;
