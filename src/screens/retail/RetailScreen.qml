@@ -36,6 +36,15 @@ Item {
         color: TilloraTheme.pageBackground
     }
 
+    // A scan while a button has the focus (after a dialog closed) still reaches the search.
+    RetailScannerKeys {
+        objectName: "retailScannerKeys"
+        onScanned: (code) => {
+            screen.state.submitSearch(code)
+            products.focusSearch()
+        }
+    }
+
     TilloraModuleTopBar {
         id: bar
         width: parent.width
