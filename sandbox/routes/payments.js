@@ -241,8 +241,8 @@ function register(router, ctx) {
     items.forEach((it, i) => {
       if (it.voucher_id) scratchVouchers[`scratch-${i}`] = it.voucher_id;
     });
-    const sel = held ? { manual: held.manual, voucher_id: held.voucher_id, line_vouchers: {}, selected_combos: [], customer: held.customer } : {
-      manual: Math.round(number(body, 'manual_discount', { min: 0 })),
+    const sel = held ? { retail: true, manual: held.manual, voucher_id: held.voucher_id, line_vouchers: {}, selected_combos: [], customer: held.customer } : {
+      retail: true, manual: Math.round(number(body, 'manual_discount', { min: 0 })),
       voucher_id: body.voucher_id === undefined || body.voucher_id === null ? null : text(body, 'voucher_id', { allowEmpty: false }),
       line_vouchers: scratchVouchers, selected_combos: textList(body, 'selected_combos'), customer: object(body, 'customer'),
     };

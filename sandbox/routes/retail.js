@@ -203,13 +203,20 @@ function register(router, ctx) {
       if (it.voucher_id !== undefined && it.voucher_id !== null) lineVouchers[id] = text(it, 'voucher_id', { allowEmpty: false });
       text(it, 'note', { max: 300 });
       const price = override === null ? s.price : override;
-      return { id, sku_id: s.id, name: s.name, unit_price: price, qty, vat_rate: s.vat || 0, lot_no: lotNo, status: 'served' };
+      const line = { id, sku_id: s.id, name: s.name, unit_price: price, qty, vat_rate: s.vat || 0, lot_no: lotNo, status: 'served' };
+      // The lines that form one combo carry its id ("<voucher>#<n>") and their quantity per combo.
+      if (it.combo_id !== undefined && it.combo_id !== null) {
+        line.combo_id = text(it, 'combo_id', { allowEmpty: false, max: 200 });
+        line.combo_per = integer(it, 'combo_per', { required: true, min: 1, max: 9999 });
+      }
+      return line;
     });
     return { items, lineVouchers };
   };
 
   // A cart's figures before it is paid: {"items": [{"sku_id", "qty", "lot_id", "voucher_id",
-  // "price_override"?, "note"?}], "order_voucher_id", "customer", "selected_combos"}. A promotion that
+  // "price_override"?, "note"?, "combo_id"?, "combo_per"?}], "order_voucher_id", "customer",
+  // "selected_combos"}; "discount" holds the customer's perk too, "total" is what is left to pay. A promotion that
   // does not apply (expired, another SKU or lot, a minimum not met) is refused with a 400 naming it,
   // as the checkout would refuse it; nothing is kept.
   router.post('/retail/discount-preview', staff, (req, res) => {
@@ -221,7 +228,7 @@ function register(router, ctx) {
     if (body.customer !== undefined && body.customer !== null && !isObject(body.customer)) fail(400, '"customer" phải là đối tượng hoặc null');
     const combos = textList(body, 'selected_combos');
     const priced = pos.price({ items, discount: 0 }, {
-      manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers,
+      retail: true, manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers,
       selected_combos: combos, customer: body.customer || null,
     });
     const applied = [
@@ -254,7 +261,7 @@ function register(router, ctx) {
     const printer = pos.receiptPrinter(req.branchId);
     if (!printer) fail(409, 'Chi nhánh chưa cấu hình máy in hóa đơn');
     const priced = pos.price({ items, discount: 0 }, {
-      manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers, selected_combos: [], customer: body.customer || null,
+      retail: true, manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers, selected_combos: [], customer: body.customer || null,
     });
     const content = [
       'TẠM TÍNH (chưa thanh toán)',

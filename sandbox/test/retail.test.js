@@ -327,10 +327,10 @@ test('discount preview: the checkout engine prices a cart and refuses what does 
     assert.equal(r.data.lineDiscount, 35000, 'the combos are part of the line discount');
     assert.deepEqual(r.data.appliedSkuPromos.map((p) => [p.type, p.amount]), [['sku', 30000], ['combo', 5000]]);
     assert.equal(r.data.appliedSkuPromos[0].index, 0);
-    // 10 % of 365,000, capped at 100,000.
-    assert.equal(r.data.orderDiscount, 36500);
-    assert.equal(r.data.discount, 71500);
-    assert.equal(r.data.total, 328500);
+    // 10 % of the lines without a promotion of their own: the tea box's 140,000.
+    assert.equal(r.data.orderDiscount, 14000);
+    assert.equal(r.data.discount, 49000);
+    assert.equal(r.data.total, 351000);
     assert.ok(r.data.vat_amount > 0);
   });
 
@@ -350,7 +350,6 @@ test('discount preview: the checkout engine prices a cart and refuses what does 
       [{ items: [{ sku_id: 'nope', qty: 1 }] }, 400],
       [{ items: [{ sku_id: 'sku-coca', qty: 1, lot_id: 'lot-1' }] }, 400],
       [{ items: [{ sku_id: 'sku-coca', qty: 1 }], order_voucher_id: 'v-tet-2026' }, 400],
-      [{ items: [{ sku_id: 'sku-coca', qty: 1 }], order_voucher_id: 'v-giam10' }, 400],
       [{ items: [{ sku_id: 'sku-coca', qty: 1 }], selected_combos: ['v-combo-nuoc'] }, 400],
       [{ items: [{ sku_id: 'sku-coca', qty: 1 }], customer: 'c-1' }, 400],
     ];
@@ -363,6 +362,40 @@ test('discount preview: the checkout engine prices a cart and refuses what does 
     assert.equal(anonymous.status, 401);
     const kitchen = await preview({ items: [{ sku_id: 'sku-coca', qty: 1 }] }, await login('bep.tuan', '3690'));
     assert.equal(kitchen.status, 403);
+  });
+
+  // The counter's own rules, so that the till's estimate, the preview and the checkout agree.
+  await t.test('priced as the counter prices a cart', async () => {
+    const perk = { id: 'c-x', name: 'Khách quen', perk_type: 'pct', perk_value: 10 };
+    const cases = [
+      // [name, body, lineDiscount, orderDiscount, discount, total]
+      ['a 10 % perk', { items: [{ sku_id: 'sku-coca', qty: 2 }], customer: perk }, 0, 0, 3000, 27000],
+      ['a perk after the order voucher, on the lines without a promotion',
+        { items: [{ sku_id: 'sku-cf-hat-250', qty: 1, voucher_id: 'v-cf-hat' }, { sku_id: 'sku-tra-sen-hop', qty: 1 }], order_voucher_id: 'v-giam30k', customer: perk },
+        15000, 30000, 15000 + 30000 + 12000, 270000 - 57000],
+      ['under the order minimum: no discount, no refusal', { items: [{ sku_id: 'sku-coca', qty: 1 }], order_voucher_id: 'v-giam10' }, 0, 0, 0, 15000],
+      ['the lines that form the combo, not the dearest loose ones',
+        { items: [
+          { sku_id: 'sku-keo-dua', qty: 1, combo_id: 'v-combo-qua#1', combo_per: 1 },
+          { sku_id: 'sku-banh-pia', qty: 1, combo_id: 'v-combo-qua#1', combo_per: 1 },
+          { sku_id: 'sku-hat-dieu', qty: 1, combo_id: 'v-combo-qua#1', combo_per: 1 },
+          { sku_id: 'sku-tra-sen-hop', qty: 1 },
+        ], selected_combos: ['v-combo-qua'] }, 6000, 0, 6000, 355000 - 6000],
+    ];
+    for (const [name, body, line, order, discount, total] of cases) {
+      const r = await preview(body);
+      assert.equal(r.status, 200, `${name}: ${JSON.stringify(r.data)}`);
+      assert.deepEqual([r.data.lineDiscount, r.data.orderDiscount, r.data.discount, r.data.total], [line, order, discount, total], name);
+    }
+    // Paid as previewed: the perk is not asked again at the checkout.
+    const opened = await call('POST', '/api/shifts/open', { shift_key: 'morning', counts: {}, opening_cash: 0, cash_manual: true }, cashier);
+    assert.equal(opened.status, 200, JSON.stringify(opened.data));
+    const paid = await call('POST', '/api/retail/checkout', {
+      client_request_id: 'perk-1', items: [{ sku_id: 'sku-coca', qty: 2 }], customer: perk, manual_discount: 0,
+      payments: [{ method: 'bank', amount: 27000 }],
+    }, cashier);
+    assert.equal(paid.status, 200, JSON.stringify(paid.data));
+    assert.equal(paid.data.total, 27000);
   });
 
   await t.test('a preview keeps nothing', async () => {

@@ -238,6 +238,11 @@ Json previewBody(const RetailSaleTab &tab)
             item["price_override"] = std::int64_t(std::llround(*l.priceOverride));
         if (l.note)
             item["note"] = sstr(*l.note);
+        // Which lines form each combo, so that the server does not pair loose units instead.
+        if (l.isCombo()) {
+            item["combo_id"] = sstr(*l.comboId);
+            item["combo_per"] = std::int64_t(l.comboPer);
+        }
         items.push_back(std::move(item));
     }
     Json combos = Json::array();

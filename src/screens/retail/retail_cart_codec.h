@@ -86,7 +86,8 @@ Json offlineCopy(const QList<RetailSaleTab> &tabs, const QString &deviceId, cons
 // The preferences key of the branch's offline copy.
 QString offlineKey(const QString &branchId);
 
-// The discount preview's request for the tab: {"items", "order_voucher_id", "customer", "selected_combos"}.
+// The discount preview's request for the tab: {"items", "order_voucher_id", "customer", "selected_combos"};
+// a combo line's item names its combo ("combo_id", "combo_per").
 Json previewBody(const RetailSaleTab &tab);
 
 // This till's edits laid onto the server's copy, all three as snapshots: `base` is the copy this till

@@ -264,7 +264,6 @@ QCoro::Task<> RetailScreenState::runCheckout()
     auto locking = lockedForSale();
     if (co_await locking)
         co_return;
-    const RetailTotals figures = totals();
     const qint64 slot = tab().slot;
     setCheckoutSlot(slot);
     auto saving = saveCartRemote(slot);
@@ -284,6 +283,22 @@ QCoro::Task<> RetailScreenState::runCheckout()
         setCheckoutSlot(std::nullopt);
         co_return;
     }
+    // The amount asked is the server's: without its figures for this very cart, they are asked now,
+    // and without them nothing is asked of the customer.
+    const QString signature = RetailPricing::cartSignature(*paying);
+    if (!m_preview || m_previewSignature != signature) {
+        auto asking = requestPreview(slot, signature);
+        co_await asking;
+        if (!self || m_closed)
+            co_return;
+        paying = tabOfSlot(slot);
+        if (!paying || !m_preview || m_previewSignature != RetailPricing::cartSignature(*paying)) {
+            setCheckoutSlot(std::nullopt);
+            toast(t(QStringLiteral("Chưa xác nhận được tổng tiền với máy chủ. Vui lòng thử lại.")), true);
+            co_return;
+        }
+    }
+    const RetailTotals figures = totals();
     CheckoutArgs args;
     for (const CartLine &l : paying->lines)
         args.lines.append(l.copy());

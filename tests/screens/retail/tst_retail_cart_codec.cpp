@@ -310,7 +310,9 @@ private Q_SLOTS:
         const Json body = RCC::previewBody(codecFullTab());
         QCOMPARE(testjson::keysOf(body), QStringList({"items", "order_voucher_id", "customer", "selected_combos"}));
         QCOMPARE(testjson::keysOf(body["items"][0]), QStringList({"sku_id", "qty", "lot_id", "voucher_id", "price_override", "note"}));
-        QCOMPARE(testjson::keysOf(body["items"][1]), QStringList({"sku_id", "qty", "lot_id", "voucher_id"}));
+        QCOMPARE(testjson::keysOf(body["items"][1]), QStringList({"sku_id", "qty", "lot_id", "voucher_id", "combo_id", "combo_per"}));
+        QCOMPARE(body["items"][1]["combo_id"], Json("v-combo#1"));
+        QCOMPARE(body["items"][1]["combo_per"], Json(2));
         QCOMPARE(body["items"][0]["price_override"], Json(20000));
         QCOMPARE(body["order_voucher_id"], Json("v-giam10"));
         QCOMPARE(body["selected_combos"], testjson::js(R"(["v-combo"])"));

@@ -572,6 +572,19 @@ private Q_SLOTS:
         QVERIFY(!screen.checkingOut());
     }
 
+    // The amount asked is the server's: without its figures for this cart, no checkout dialog opens.
+    void noCheckoutWithoutTheServersFigures()
+    {
+        RetailScreenState &screen = open();
+        sandbox::script(Json{{"method", "POST"}, {"path", "/api/retail/discount-preview"}, {"status", 503},
+                             {"body", {{"error", "Bận"}}}, {"times", 20}});
+        setLines({line(QStringLiteral("sku-coca"), 2)});
+        runTask(screen.runCheckout());
+        QVERIFY(m_dialogs->asked.isEmpty());
+        QCOMPARE(m_toasts->texts.last(), QStringLiteral("Chưa xác nhận được tổng tiền với máy chủ. Vui lòng thử lại."));
+        QVERIFY(!screen.checkingOut());
+    }
+
     void checkoutOfSlot3SendsItsSlotAndVersion()
     {
         RetailScreenState &screen = open();

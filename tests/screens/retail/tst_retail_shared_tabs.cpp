@@ -713,24 +713,48 @@ private Q_SLOTS:
         QVERIFY(!display.retailActive());
     }
 
-    // The display shows the figures of the server's preview once it lands, as the cart does: here the
-    // server's bill voucher counts the coffee with its own voucher, which the estimate leaves out.
+    // The till's estimate, the server's preview and so the guests' screen agree on a cart with a line
+    // voucher, a bill voucher and a customer's perk (no jump when the preview lands); when the server's
+    // figures do differ, the display shows the server's, as the cart does.
+    void theDisplayTakesTheServersFigures_data()
+    {
+        QTest::addColumn<QString>("customer");
+        QTest::newRow("a 10 % perk") << "c-ngoc-anh";
+        QTest::newRow("an amount perk") << "c-minh-quan";
+        QTest::newRow("no customer") << "";
+    }
     void theDisplayTakesTheServersFigures()
     {
+        QFETCH(QString, customer);
         RetailScreenState &a = openTill(m_a, QStringLiteral("till-a"), false);
         CustomerDisplayController display(nullptr, nullptr, m_a.socket.get());
         a.setCustomerDisplay(&display);
         setLine(a, "sku-cf-hat-250", 1, false);
         setLine(a, "sku-tra-sen-hop", 1, false);
         a.tab().lines.first().voucherId = QStringLiteral("v-cf-hat");
-        a.tab().orderVoucherId = QStringLiteral("v-giam10");
+        a.tab().orderVoucherId = QStringLiteral("v-giam30k");
+        for (const RetailCustomer &c : a.customers()) {
+            if (c.id == customer)
+                a.tab().customer = c;
+        }
+        QCOMPARE(a.tab().customer.has_value(), !customer.isEmpty());
         a.cartEdited();
         const double estimate = display.data().total;
+        QVERIFY(!a.preview().has_value());
         m_time.advanceTo(m_time.now + 3000);
         QTRY_VERIFY(a.preview().has_value());
-        QVERIFY(a.totals().amountToPay() != estimate);
-        QCOMPARE(display.data().total, a.totals().amountToPay());
-        QCOMPARE(display.data().discount, a.totals().lineDiscount + a.totals().orderDiscount);
+        QCOMPARE(a.totals().amountToPay(), estimate);
+        QCOMPARE(display.data().total, estimate);
+
+        // The server says otherwise: its figures win on the display too.
+        sandbox::scriptReply("POST", QStringLiteral("/api/retail/discount-preview"),
+                             Json{{"subtotal", 270000}, {"lineDiscount", 15000}, {"orderDiscount", 30000},
+                                  {"discount", 60000}, {"total", 210000}, {"appliedSkuPromos", Json::array()}});
+        setLine(a, "sku-tra-sen-hop", 1);
+        m_time.advanceTo(m_time.now + 3000);
+        QTRY_COMPARE(a.totals().amountToPay(), 210000.0);
+        QCOMPARE(display.data().total, 210000.0);
+        QCOMPARE(display.data().discount, a.totals().lineDiscount + a.totals().orderDiscount + a.totals().perkDiscount);
     }
 
 private:
