@@ -186,9 +186,12 @@ QCoro::Task<Json> ApiServiceRetailApi::retailCheckout(Json checkout)
                                                                 std::move(checkout), QStringLiteral("Thanh toán thất bại")));
 }
 
-QCoro::Task<Json> ApiServiceRetailApi::orderPaymentQr(QString orderId, QString method)
+QCoro::Task<Json> ApiServiceRetailApi::orderPaymentQr(QString orderId, QString method, std::optional<qint64> amount)
 {
-    const Json body = {{"method", sstr(method)}};
+    Json body = Json::object();
+    body["method"] = sstr(method);
+    if (amount)
+        body["amount"] = std::int64_t(*amount);
     co_return TilloraApiClient::mapFrom(co_await m_api.postJson(
         QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/payment-qr"), body,
         QStringLiteral("Không tạo được QR cho hóa đơn")));

@@ -58,7 +58,9 @@ public:
     QCoro::Task<void> printRetailPreview(Json preview);
     QCoro::Task<Json> createRetailDraft(Json draft);
     QCoro::Task<Json> retailCheckout(Json checkout);
-    QCoro::Task<Json> orderPaymentQr(QString orderId, QString method);
+    // `amount`: what is due now (after a cash part); none asks for the whole bill. The reply's "amount"
+    // is what the QR asks, to be shown as such.
+    QCoro::Task<Json> orderPaymentQr(QString orderId, QString method, std::optional<qint64> amount = std::nullopt);
     QCoro::Task<Json> orderPaymentIntent(QString orderId);
     QCoro::Task<void> cancelOrderPaymentIntent(QString orderId);
     QCoro::Task<Json> getPayosPaymentStatus(QString paymentCode);
