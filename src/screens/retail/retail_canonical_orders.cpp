@@ -250,9 +250,19 @@ QCoro::Task<bool> RetailCanonicalOrders::sendVia(QPointer<RetailOrderSession> se
         co_return false;
     }
     const QPointer<RetailCanonicalOrders> self(this);
+    const bool scan = command == u"ADD_LINE";
     try {
         auto sending = session->applyCommand(command, payload);
-        const bool applied = co_await sending;
+        bool applied = co_await sending;
+        // A scan refused because the order moved on (another device, or a reply this till never saw)
+        // goes once more on the revision just read: a scan is never dropped without a word.
+        if (!applied && scan && self && session && !session->readOnly()
+            && session->lastRefusal() == RetailOrderSession::versionConflictCode()) {
+            auto again = session->applyCommand(command, payload);
+            applied = co_await again;
+        }
+        if (!applied && scan && self && alive() && session && !session->readOnly())
+            m_screen.toast(t(QStringLiteral("Sản phẩm vừa quét chưa vào hóa đơn. Vui lòng quét lại.")), true);
         co_return applied;
     } catch (const ApiException &e) {
         if (self && alive())

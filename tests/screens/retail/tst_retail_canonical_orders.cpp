@@ -337,6 +337,43 @@ private Q_SLOTS:
         QVERIFY(!session().readOnly());
     }
 
+    // A scan meets an order that moved on without this till knowing: the reply of its last command
+    // was lost (the server applied it), or another change reached the server first. The scan lands
+    // on the order as the server has it; nothing is dropped and nothing doubled.
+    void aScanOnAnOrderThatMovedOnLands_data()
+    {
+        QTest::addColumn<bool>("lostReply");
+        QTest::newRow("the last reply was lost") << true;
+        QTest::newRow("another change came first") << false;
+    }
+    void aScanOnAnOrderThatMovedOnLands()
+    {
+        QFETCH(bool, lostReply);
+        open();
+        add("sku-coca");
+        RetailOrderSession &s = session();
+        if (lostReply) {
+            sandbox::script(Json{{"method", "POST"},
+                                 {"path", sstr(QStringLiteral("/api/retail/orders/%1/command").arg(s.orderId()))},
+                                 {"drop_reply", true}});
+            add("sku-keo-dua");
+            QVERIFY(s.stale());
+            QCOMPARE(m_toasts->texts.size(), 1); // the lost reply's own message
+        } else {
+            runTask(m_api->retail().retailOrderCommand(s.orderId(), QStringLiteral("ADD_LINE"), QStringLiteral("elsewhere_1_0"),
+                                                       s.device(), s.revision(), s.leaseToken(),
+                                                       Json{{"sku_id", "sku-keo-dua"}, {"qty", 1}}));
+        }
+        add("sku-bia-sg");
+        QTRY_COMPARE(orders().render().lines.size(), 3);
+        QCOMPARE(reloads(s), 1);
+        QVERIFY(!s.stale());
+        QCOMPARE(m_toasts->texts.size(), lostReply ? 1 : 0);
+        const Json server = runTask(m_api->retail().getRetailOrder(s.orderId()));
+        QCOMPARE(server.dump().find("sku-bia-sg") != std::string::npos, true);
+        QCOMPARE(RetailCanonical::whole(at(server, "revision")), s.revision());
+    }
+
     void aConflictShowsTheServersOrderWithoutAMessage()
     {
         open();
