@@ -14,9 +14,11 @@
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/customer_display_controller.h"
+#include "retail_canonical_orders.h"
 #include "retail_cart_codec.h"
 #include "retail_screen_state.h"
 #include "services/api/retail_api.h"
+#include "services/retail_canonical.h"
 #include "services/api_service.h"
 #include "services/local_store.h"
 #include "ui/launch.h"
@@ -205,6 +207,23 @@ void RetailScreenState::mirrorOnDisplay()
         return;
     // The display is a nicety: nothing that goes wrong there stops the save or the preview.
     try {
+        // A tab backed by a server-held order shows that order, as the server priced it.
+        if (m_canonical && m_canonical->active() && !tab().returnOfOrderId) {
+            const CanonicalRender order = m_canonical->render();
+            QList<CustomerLine> items;
+            for (const CanonicalLine &line : order.lines) {
+                CustomerLine out;
+                out.name = line.name;
+                out.promoText = line.promoLabel;
+                out.qty = int(line.qty);
+                out.unitPrice = line.unitPrice;
+                out.lineTotal = line.lineTotal;
+                items.append(out);
+            }
+            m_display->showRetailCart(items, order.subtotal, order.discount, t(QStringLiteral("Khuyến mãi / giảm giá")),
+                                      0, order.total);
+            return;
+        }
         const RetailPricing figures = pricing();
         const RetailTotals sums = figures.totals(tab(), m_preview, m_previewSignature);
         QList<CustomerLine> items;

@@ -102,6 +102,11 @@ RetailScreenState::RetailScreenState(ApiService &api, AuthProvider &session, Pos
         m_topBar->setParent(this);
     m_tabs.append(RetailSaleTab(1));
     m_canonical = new RetailCanonicalOrders(*this);
+    // The guests' screen follows the server-held order as it follows a tab.
+    connect(m_canonical, &RetailCanonicalOrders::changed, this, [this] {
+        if (!m_closed)
+            mirrorOnDisplay();
+    });
     m_tiles.setServerUrl(session.serverUrl());
     m_returnRows.setServerUrl(session.serverUrl());
     m_tiles.setPromoLabel([this](const Sku &sku) { return pricing().promoLabelForSku(sku); });

@@ -10,6 +10,7 @@
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "retail_canonical_orders.h"
+#include "providers/customer_display_controller.h"
 #include "retail_screen_state.h"
 #include "retail_voucher_dialogs.h"
 #include "screens/checkout/checkout_dialog_state.h"
@@ -372,6 +373,22 @@ private Q_SLOTS:
         const Json server = runTask(m_api->retail().getRetailOrder(s.orderId()));
         QCOMPARE(server.dump().find("sku-bia-sg") != std::string::npos, true);
         QCOMPARE(RetailCanonical::whole(at(server, "revision")), s.revision());
+    }
+
+    // The guests' screen shows the server-held order, as the server priced it.
+    void theCustomerDisplayShowsTheOrder()
+    {
+        RetailScreenState &screen = open();
+        CustomerDisplayController display(nullptr, nullptr, m_socket.get());
+        screen.setCustomerDisplay(&display);
+        add("sku-coca");
+        add("sku-coca");
+        add("sku-keo-dua");
+        QTRY_COMPARE(display.data().items.size(), 2);
+        QCOMPARE(display.data().items.first().qty, 2);
+        QCOMPARE(display.data().total, orders().render().total);
+        QVERIFY(display.data().total > 0);
+        screen.setCustomerDisplay(nullptr);
     }
 
     void aConflictShowsTheServersOrderWithoutAMessage()
