@@ -375,6 +375,36 @@ private Q_SLOTS:
         QCOMPARE(RetailCanonical::whole(at(server, "revision")), s.revision());
     }
 
+    // The counter closed and opened again on the same till: the tab takes up its open order with its
+    // lines, rather than a new empty one while the old one stays open on the server.
+    void aReopenedCounterTakesUpItsOrder()
+    {
+        open();
+        add("sku-coca");
+        const QString first = session().orderId();
+        // Closing gives the lease back; the preferences file stays.
+        auto store = std::move(m_tillStore);
+        m_toasts.reset();
+        m_screen.reset();
+        m_socket.reset();
+        m_socket = std::make_unique<SocketService>();
+        m_screen = std::make_unique<RetailScreenState>(*m_api, *m_scope->auth(), *m_scope->pos(), *store, *m_shell,
+                                                       *m_socket, RetailScreenTiming{m_time.clock(), m_time.timers()});
+        m_toasts = std::make_unique<CanonicalToasts>(m_shell->messenger());
+        QTRY_VERIFY(m_screen->canonical()->active());
+        QCOMPARE(session().orderId(), first);
+        QCOMPARE(orders().render().lines.size(), 1);
+        QVERIFY(!orders().readOnly());
+        QCOMPARE(creates(), 1);
+        // And it goes on taking scans.
+        add("sku-keo-dua");
+        QTRY_COMPARE(orders().render().lines.size(), 2);
+        m_toasts.reset();
+        m_screen.reset();
+        m_socket.reset();
+        store.reset();
+    }
+
     // The guests' screen shows the server-held order, as the server priced it.
     void theCustomerDisplayShowsTheOrder()
     {
