@@ -4,8 +4,8 @@
 // customer display (the real display program on an X server with two screens) is killed mid-sale: the
 // till goes on, and the next open brings the display back with the cart as it stands. A save of the
 // sale tab answered 500 keeps the till's lines, and the next change saves them all. A second till (a
-// peer process) edits the same tab while this till's save is held up: the refused save gives way to
-// the server's copy, which keeps the other till's line. Then a guest at the self-order kiosk sends her
+// peer process) edits the same tab while this till's save is held up: the refused save lays this
+// till's scan onto the server's copy, so both tills' lines stay. Then a guest at the self-order kiosk sends her
 // order and the reply is lost after the server took it: the kiosk reads the table back and the
 // order is on the server once. Each step leaves build/journey/shopfault-NN-<step>.png (the display's
 // screens: shopfault-screen-<n>-<step>.png) and checks what the server holds.
@@ -259,8 +259,8 @@ private Q_SLOTS:
 
         // Both tills change the tab at once: this till's news of the other's change is late (its
         // real-time connection is down) and its own save is held up at the server while the other
-        // till's save lands. The held save is refused for its version: this till takes the server's
-        // copy, with the other till's tea in it, and its next change builds on that copy.
+        // till's save lands. The held save is refused for its version: this till lays its candy onto
+        // the server's copy, with the other till's tea in it, and saves that; no scan is lost.
         journey::control(QStringLiteral("socket-config"), {{"silent", true}});
         journey::control(QStringLiteral("sockets/disconnect"));
         sandbox::script({{"method", "POST"}, {"path", "/api/retail/cart/1"}, {"delay_ms", 8000}});
@@ -274,12 +274,14 @@ private Q_SLOTS:
         QCOMPARE(serverTab(1), otherTills);
         QVERIFY(app.shot(QStringLiteral("both-tills-edit")));
         QTRY_COMPARE_WITH_TIMEOUT(cartNames(app).value(3), QStringLiteral("Trà ô long Bảo Lộc 200g"), 20000);
-        QCOMPARE(cartNames(app).size(), qsizetype(4));
-        QCOMPARE(serverTab(1), otherTills);
-        QVERIFY(app.shot(QStringLiteral("conflict-server-copy")));
+        QCOMPARE(cartNames(app).size(), qsizetype(5));
+        QCOMPARE(cartNames(app).value(4), QStringLiteral("Kẹo dừa Bến Tre 400g"));
+        const QStringList bothTills{"sku-cf-hat-250 x2", "sku-cf-hat-500 x1", "sku-tra-sen-hop x1", "sku-tra-olong x1", "sku-keo-dua x1"};
+        QTRY_COMPARE_WITH_TIMEOUT(serverTab(1), bothTills, 10000);
+        QVERIFY(app.shot(QStringLiteral("conflict-merged")));
         QVERIFY(app.tap(QStringLiteral("cartLinePlus_0")));
         QTRY_COMPARE_WITH_TIMEOUT(serverTab(1),
-                                  (QStringList{"sku-cf-hat-250 x3", "sku-cf-hat-500 x1", "sku-tra-sen-hop x1", "sku-tra-olong x1"}), 10000);
+                                  (QStringList{"sku-cf-hat-250 x3", "sku-cf-hat-500 x1", "sku-tra-sen-hop x1", "sku-tra-olong x1", "sku-keo-dua x1"}), 10000);
         journey::control(QStringLiteral("socket-config"), {{"reject", nullptr}, {"silent", false}});
         till2.say(QStringLiteral("done"));
         QVERIFY(till2.passed());

@@ -338,6 +338,7 @@ QCoro::Task<> RetailScreenState::saveCartRemote(qint64 slot)
         if (current.is_object() && tab && !tab->returnOfOrderId) {
             current["slot"] = std::int64_t(slot);
             landServerCopy(*tab, current);
+            showLanded(slot);
         } else {
             auto recovering = recoverConflict(slot);
             co_await recovering;
@@ -369,10 +370,22 @@ QCoro::Task<> RetailScreenState::recoverConflict(qint64 slot)
     for (const Json &record : carts) {
         if (!record.is_object() || RetailCartCodec::readSlot(record) != slot)
             continue;
-        if (RetailSaleTab *tab = tabOfSlot(slot); tab && !tab->returnOfOrderId)
+        if (RetailSaleTab *tab = tabOfSlot(slot); tab && !tab->returnOfOrderId) {
             landServerCopy(*tab, record);
+            showLanded(slot);
+        }
         break;
     }
+}
+
+void RetailScreenState::showLanded(qint64 slot)
+{
+    // The cart, the display and the preview follow; the save, if one is due, is already scheduled.
+    if (slot == tab().slot)
+        pushWithoutSave();
+    else
+        emit tabsChanged();
+    persistLocalCarts();
 }
 
 void RetailScreenState::landServerCopy(RetailSaleTab &tab, const Json &record)

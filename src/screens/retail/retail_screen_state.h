@@ -456,6 +456,8 @@ private:
     // else this till's changes laid onto it and saved again. A copy written by this till (this
     // opening, or the one whose offline copy was restored) only gives its version and base.
     void landServerCopy(RetailSaleTab &tab, const Json &record);
+    // After a copy landed outside a record's arrival: the cart panel, display and offline copy follow.
+    void showLanded(qint64 slot);
     // The debounced save of one slot.
     void scheduleSave(qint64 slot);
     // The copy of the server this till last agreed with for a slot (an empty tab when none).

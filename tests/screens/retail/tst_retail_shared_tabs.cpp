@@ -491,6 +491,8 @@ private Q_SLOTS:
         setLine(a, "sku-cf-hat-250", 2);
         QTRY_COMPARE(sharedTabsText(a), QStringLiteral("1:v3:sku-tra-olong×3,sku-cf-hat-250×1"));
         QTRY_VERIFY(a.unsavedSlots().isEmpty());
+        // The cart panel shows the merged tab.
+        QCOMPARE(a.cartLines()->rowCount(), 2);
         // The refusal carried the server's copy: nothing was read again.
         QVERIFY(!sandbox::requestLines().contains(QStringLiteral("GET /api/retail/carts")));
         QCOMPARE(sharedServerLines(*m_api, 1), QStringLiteral("v3:sku-tra-olong×3,sku-cf-hat-250×1"));
