@@ -223,9 +223,10 @@ function register(router, ctx) {
     const seen = pos.payKeys.get(`${req.branchId}|${key}`);
     if (seen) return res.json({ ...seen.reply, idempotent_replay: true });
     const lines = tenders(body, 'payments');
-    // A shared tab is paid once, at the version the till saw (routes/retail.js).
-    const tab = body.cart_slot === undefined || body.cart_slot === null ? null
-      : { slot: integer(body, 'cart_slot', { min: 1 }), version: integer(body, 'cart_version', { required: true, min: 0 }) };
+    // A shared tab is paid once, at the version the till saw (routes/retail.js); a slot sent without
+    // its version names no tab version to hold to.
+    const tab = body.cart_slot === undefined || body.cart_slot === null || body.cart_version === undefined || body.cart_version === null ? null
+      : { slot: integer(body, 'cart_slot', { min: 1 }), version: integer(body, 'cart_version', { min: 0 }) };
     if (tab) ctx.retailCarts.checkoutGate(req, tab.slot, tab.version);
     // A server-held retail order (retail_orders.js) is paid as the server priced it, by the device
     // holding its lease; the lines and discounts sent are not read.

@@ -333,17 +333,18 @@ QCoro::Task<> RetailScreenState::runCheckout()
 
     if (!RetailRules::settledBillId(*paid).isEmpty()) {
         if (RetailSaleTab *done = tabOfSlot(slot)) {
+            // The tab empties as the change of the tab that was paid: where the server cleared it with
+            // the sale, the save is refused with the cleared copy and lands on it; where it did not (a
+            // bill paid as an order), the save clears it. Either way the paid goods never come back,
+            // and a record of the paid version (another till's late save) is ignored.
+            const Json paidCopy = cartSnapshot(*done);
             emptyTab(*done, true);
-            // The server cleared the tab with the sale, at the version after the one paid: nothing is
-            // saved back, and a record of the paid version (another till's late save) is ignored.
             if (args.cartVersion)
-                done->version = *args.cartVersion + 1;
-            m_serverBase.insert(slot, cartSnapshot(*done));
-            m_unsavedSlots.remove(slot);
+                done->version = *args.cartVersion;
+            m_serverBase.insert(slot, paidCopy);
             m_resaveSlots.remove(slot);
         }
-        pushWithoutSave();
-        persistLocalCarts();
+        pushCustomerDisplay();
         const QVariant total = paid->value(QStringLiteral("total"));
         const double amount = total.isValid() && !total.isNull() ? total.toDouble() : figures.total;
         toast(QStringLiteral("Đã thanh toán ") + Fmt::money(amount));
