@@ -33,6 +33,23 @@ function inBranch(user, branchId) {
   return Array.isArray(user.branch_ids) ? user.branch_ids.includes(branchId) : user.branch_id === branchId;
 }
 
+// `amount` shared over `weights` in whole đồng, by weight; the remainder goes one by one to the first
+// entries, so the parts always add up to the amount (all to nobody when every weight is 0).
+function shareOut(amount, weights) {
+  const sum = weights.reduce((s, w) => s + w, 0);
+  if (sum <= 0 || amount <= 0) return weights.map(() => 0);
+  const amountTaken = Math.min(amount, sum);
+  const parts = weights.map((w) => Math.floor((amountTaken * w) / sum));
+  let left = amountTaken - parts.reduce((s, p) => s + p, 0);
+  for (let i = 0; left > 0; i = (i + 1) % parts.length) {
+    if (weights[i] > parts[i]) {
+      parts[i] += 1;
+      left -= 1;
+    }
+  }
+  return parts;
+}
+
 class Pos {
   constructor(state, realtime) {
     this.state = state;
@@ -294,6 +311,7 @@ class Pos {
   // Prices an order under a selection of promotions; a selection that does not apply is refused
   // with a 400 naming it, so a preview or payment never silently drops what the cashier chose.
   price(order, sel) {
+    if (order.channel === 'retail' || sel.retail) return this.priceRetail(order, sel);
     const lines = this.activeLines(order);
     const subtotal = lines.reduce((s, l) => s + l.unit_price * l.qty, 0);
     const customer = sel.customer || null;
@@ -312,6 +330,7 @@ class Pos {
       productPromos += amount;
     }
     const combos = [];
+    const comboShares = {};
     for (const comboId of sel.selected_combos || []) {
       const v = this.voucher(comboId);
       if (!v || v.scope !== 'combo') fail(400, `Không tìm thấy combo ${comboId}`);
@@ -325,15 +344,21 @@ class Pos {
         if (!l.sku_id || lineVoucherAmounts[l.id]) continue;
         const s = this.sku(l.sku_id);
         if (!s || !(skus.includes(s.id) || (groups.length && groups.includes(s.category)))) continue;
-        for (let i = 0; i < l.qty; i++) units.push(l.unit_price);
+        for (let i = 0; i < l.qty; i++) units.push({ price: l.unit_price, line: l.id });
       }
       const count = qty > 0 ? Math.floor(units.length / qty) : 0;
       if (!count) fail(400, `Combo "${v.name}" cần ${qty} sản phẩm phù hợp trong hóa đơn`);
-      units.sort((a, b) => b - a);
+      units.sort((a, b) => b.price - a.price);
       let discount = 0;
       for (let c = 0; c < count; c++) {
-        const gross = units.slice(c * qty, c * qty + qty).reduce((s, x) => s + x, 0);
-        discount += Math.max(0, gross - this.comboUnitPrice(v, gross));
+        const group = units.slice(c * qty, c * qty + qty);
+        const gross = group.reduce((s, x) => s + x.price, 0);
+        const off = Math.max(0, gross - this.comboUnitPrice(v, gross));
+        discount += off;
+        // The combo's price is shared by the units that formed it, by their prices.
+        shareOut(off, group.map((u) => u.price)).forEach((part, i) => {
+          comboShares[group[i].line] = (comboShares[group[i].line] || 0) + part;
+        });
       }
       combos.push({ id: v.id, name: v.name, count, discount });
       productPromos += discount;
@@ -363,9 +388,168 @@ class Pos {
       perk = Math.min(perk, manual);
     }
     const { vat, rate } = this.vatOf(lines, subtotal, total);
+    // What each line was paid: its amount after its own promotion and its part of a combo, less its
+    // part of the bill's discounts (order voucher, manual discount) by that amount. The lines add up
+    // to the total, so a return never refunds more than the bill took.
+    const after = lines.map((l) => Math.max(0, l.unit_price * l.qty - (lineVoucherAmounts[l.id] || 0) - (comboShares[l.id] || 0)));
+    const billPart = shareOut(Math.max(0, after.reduce((s, x) => s + x, 0) - total), after);
+    const linePaid = {};
+    lines.forEach((l, i) => { linePaid[l.id] = after[i] - billPart[i]; });
     return {
       subtotal, manual, voucher: voucherAmount, product_promos: productPromos, customer_perk: perk,
-      line_vouchers: lineVoucherAmounts, combos, discount, total, vat_amount: vat, vat_rate: rate,
+      line_vouchers: lineVoucherAmounts, combos, discount, total, vat_amount: vat, vat_rate: rate, line_paid: linePaid,
+    };
+  }
+
+  // A retail cart, priced as the counter prices it, so that the till's estimate, the preview and the
+  // checkout agree: combos first (the lines that form each combo, by their combo id; combos named
+  // without their lines pair the loose units that qualify), then each line's own promotion (a
+  // buy-x-get-1 gives whole units at the SKU's price; an amount off "all_sku" counts once per line;
+  // under the voucher's minimum it gives nothing), then the order voucher on the lines without a
+  // promotion (nothing when the bill after lines is under its minimum), then the customer's perk on
+  // what is left of them, then the manual discount. A voucher's maximum discount caps what it gives.
+  // A promotion that does not apply at all (unknown, expired, another SKU) is refused with a 400.
+  priceRetail(order, sel) {
+    const lines = this.activeLines(order);
+    const gross = (l) => l.unit_price * l.qty;
+    const subtotal = lines.reduce((s, l) => s + gross(l), 0);
+    const customer = sel.customer || null;
+    const capped = (v, amount) => (Number(v.max_discount) > 0 ? Math.min(amount, Number(v.max_discount)) : amount);
+    const skuPrice = (l) => {
+      const s = l.sku_id ? this.sku(l.sku_id) : null;
+      return s ? s.price : l.unit_price;
+    };
+    // Combos.
+    const comboShares = {};
+    const combos = [];
+    const inCombo = new Set();
+    const groups = new Map();
+    for (const l of lines) {
+      if (!l.combo_id) continue;
+      inCombo.add(l.id);
+      if (!groups.has(l.combo_id)) groups.set(l.combo_id, []);
+      groups.get(l.combo_id).push(l);
+    }
+    const comboVoucher = (id) => {
+      const v = this.voucher(id);
+      if (!v || v.scope !== 'combo') fail(400, `Không tìm thấy combo ${id}`);
+      if (!this.voucherUsable(v, customer)) fail(400, `Combo "${v.name}" đang không áp dụng`);
+      return v;
+    };
+    const addCombo = (v, count, discount) => {
+      const known = combos.find((c) => c.id === v.id);
+      if (known) {
+        known.count += count;
+        known.discount += discount;
+      } else combos.push({ id: v.id, name: v.name, count, discount });
+    };
+    for (const [comboId, group] of groups) {
+      const v = comboVoucher(comboId.split('#')[0]);
+      const per = group.map((l) => Math.max(0, Math.trunc(Number(l.combo_per) || 0)));
+      const grossPer = group.reduce((s, l, i) => s + skuPrice(l) * per[i], 0);
+      const count = per[0] > 0 ? Math.floor(group[0].qty / per[0]) : 0;
+      const off = (grossPer - this.comboUnitPrice(v, grossPer)) * count;
+      addCombo(v, count, off);
+      shareOut(Math.max(0, off), group.map(gross)).forEach((part, i) => {
+        comboShares[group[i].id] = (comboShares[group[i].id] || 0) + part;
+      });
+    }
+    const named = new Set([...groups.keys()].map((k) => k.split('#')[0]));
+    for (const comboId of sel.selected_combos || []) {
+      if (named.has(comboId)) continue;
+      // Named without its lines (an older till): the loose units that qualify are paired.
+      const v = comboVoucher(comboId);
+      const cfg = v.scope_config || {};
+      const qty = Math.trunc(Number(cfg.qty) || 0);
+      const skus = Array.isArray(cfg.skus) ? cfg.skus : [];
+      const cats = Array.isArray(cfg.groups) ? cfg.groups : [];
+      const units = [];
+      for (const l of lines) {
+        if (!l.sku_id || inCombo.has(l.id) || (sel.line_vouchers || {})[l.id]) continue;
+        const s = this.sku(l.sku_id);
+        if (!s || !(skus.includes(s.id) || (cats.length && cats.includes(s.category)))) continue;
+        for (let i = 0; i < l.qty; i++) units.push({ price: l.unit_price, line: l.id });
+      }
+      const count = qty > 0 ? Math.floor(units.length / qty) : 0;
+      if (!count) fail(400, `Combo "${v.name}" cần ${qty} sản phẩm phù hợp trong hóa đơn`);
+      units.sort((a, b) => b.price - a.price);
+      let discount = 0;
+      for (let c = 0; c < count; c++) {
+        const unitsOf = units.slice(c * qty, c * qty + qty);
+        const g = unitsOf.reduce((t, x) => t + x.price, 0);
+        const off = Math.max(0, g - this.comboUnitPrice(v, g));
+        discount += off;
+        shareOut(off, unitsOf.map((u) => u.price)).forEach((part, i) => {
+          comboShares[unitsOf[i].line] = (comboShares[unitsOf[i].line] || 0) + part;
+          inCombo.add(unitsOf[i].line);
+        });
+      }
+      addCombo(v, count, discount);
+    }
+    const comboDiscount = combos.reduce((t, c) => t + c.discount, 0);
+    // Each line's own promotion; the lines without one (and not in a combo) are the eligible base.
+    const lineVoucherAmounts = {};
+    let lineDiscount = 0;
+    let eligible = 0;
+    for (const l of lines) {
+      if (inCombo.has(l.id)) continue;
+      const voucherId = (sel.line_vouchers || {})[l.id];
+      let amount = 0;
+      if (voucherId) {
+        const v = this.voucher(voucherId);
+        if (!v) fail(400, `Không tìm thấy CTKM ${voucherId}`);
+        const applies = l.sku_id && (v.scope === 'all_sku' || (v.scope === 'sku' && v.sku_id === l.sku_id && (!v.lot_no || v.lot_no === l.lot_no)));
+        if (!applies || !this.voucherUsable(v, customer)) fail(400, `CTKM "${v.name}" không áp dụng cho ${l.name}`);
+        const g = gross(l);
+        if (g > 0) {
+          if (v.type === 'buy_x_get_1') {
+            const n = Math.min(1000000, Math.max(1, round(Number(v.value) || 0)));
+            amount = Math.floor(l.qty / (n + 1)) * skuPrice(l);
+          } else if (g >= (Number(v.min_total) || 0)) {
+            if (v.type === 'pct') amount = Math.floor((g * (Number(v.value) || 0)) / 100);
+            else amount = (Number(v.value) || 0) * (v.scope === 'sku' ? l.qty : 1);
+          }
+          amount = Math.min(g, Math.max(0, capped(v, amount)));
+        }
+        if (amount > 0) lineVoucherAmounts[l.id] = amount;
+      }
+      lineDiscount += amount;
+      if (amount <= 0) eligible += gross(l);
+    }
+    const afterLines = Math.max(0, subtotal - lineDiscount - comboDiscount);
+    // The order voucher on the eligible base, once the bill after lines reaches its minimum.
+    let voucherAmount = 0;
+    if (sel.voucher_id) {
+      const v = this.voucher(sel.voucher_id);
+      if (!v || v.scope !== 'order') fail(400, `Không tìm thấy CTKM ${sel.voucher_id}`);
+      if (!this.voucherUsable(v, customer)) fail(400, `CTKM "${v.name}" đang không áp dụng`);
+      if (afterLines >= (Number(v.min_total) || 0) && eligible > 0 && v.type !== 'buy_x_get_1') {
+        voucherAmount = v.type === 'pct' ? Math.floor((eligible * (Number(v.value) || 0)) / 100) : Number(v.value) || 0;
+        voucherAmount = Math.min(eligible, Math.max(0, capped(v, voucherAmount)));
+      }
+    }
+    // The customer's perk on what is left of the eligible base.
+    let perk = 0;
+    const perkBase = Math.max(0, eligible - voucherAmount);
+    if (customer && perkBase > 0) {
+      const pv = Number(customer.perk_value) || 0;
+      if (customer.perk_type === 'pct') perk = Math.floor((perkBase * pv) / 100);
+      else if (customer.perk_type === 'amount' || customer.perk_type === 'cash') perk = pv;
+      perk = Math.min(perkBase, Math.max(0, perk));
+    }
+    const beforeManual = Math.max(0, afterLines - voucherAmount - perk);
+    const manual = Math.max(0, round(sel.manual || 0));
+    const total = Math.max(0, beforeManual - manual);
+    const productPromos = lineDiscount + comboDiscount;
+    const discount = subtotal - total;
+    const { vat, rate } = this.vatOf(lines, subtotal, total);
+    const after = lines.map((l) => Math.max(0, gross(l) - (lineVoucherAmounts[l.id] || 0) - (comboShares[l.id] || 0)));
+    const billPart = shareOut(Math.max(0, after.reduce((t, x) => t + x, 0) - total), after);
+    const linePaid = {};
+    lines.forEach((l, i) => { linePaid[l.id] = after[i] - billPart[i]; });
+    return {
+      subtotal, manual, voucher: voucherAmount, product_promos: productPromos, customer_perk: perk,
+      line_vouchers: lineVoucherAmounts, combos, discount, total, vat_amount: vat, vat_rate: rate, line_paid: linePaid,
     };
   }
 
@@ -957,22 +1141,30 @@ class Pos {
         Object.assign(out, {
           order_item_id: l.id, sku_id: l.sku_id || null, item_code: s ? s.id.toUpperCase() : null,
           item_barcode: s ? s.barcode || null : null, gross_amount: gross, promotion_amount: promoAmount,
-          net_amount: net, net_unit_price: l.qty ? Math.round(net / l.qty) : 0,
-          unit_refunds: this.unitRefunds(l, promoAmount).slice(l.returned_qty || 0),
+          net_amount: net, net_unit_price: l.qty ? Math.floor((gross - this.lineReduction(order, l, pricing)) / l.qty) : 0,
+          unit_refunds: this.unitRefunds(l, this.lineReduction(order, l, pricing)).slice(l.returned_qty || 0),
         });
       }
       return out;
     });
   }
 
-  // What each sold unit of a line refunds: the line's amount after its promotion shared out whole,
-  // the first units taking the remainder (89,999 over 3 is 30,000, 30,000, 29,999).
-  unitRefunds(line, promoAmount) {
-    const net = line.unit_price * line.qty - (promoAmount || 0);
+  // What each sold unit of a line refunds: what the line was paid (the line's amount less its
+  // promotion, its part of a combo and its part of the bill's discounts) shared out whole, the first
+  // units taking the remainder (89,999 over 3 is 30,000, 30,000, 29,999).
+  unitRefunds(line, reduction) {
+    const net = Math.max(0, line.unit_price * line.qty - (reduction || 0));
     if (line.qty < 1) return [];
     const base = Math.floor(net / line.qty);
     const extra = net - base * line.qty;
     return Array.from({ length: line.qty }, (_, i) => base + (i < extra ? 1 : 0));
+  }
+
+  // How much less than its gross amount a paid line took: every discount of the bill, shared.
+  lineReduction(order, line, pricing = order.final_pricing || this.priceKept(order)) {
+    const paid = (pricing.line_paid || {})[line.id];
+    if (paid === undefined) return (pricing.line_vouchers || {})[line.id] || 0;
+    return line.unit_price * line.qty - paid;
   }
 
   // The promotion amount a paid line was priced with.

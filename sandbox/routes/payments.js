@@ -228,6 +228,11 @@ function register(router, ctx) {
     const seen = pos.payKeys.get(`${req.branchId}|${key}`);
     if (seen) return res.json({ ...seen.reply, idempotent_replay: true });
     const lines = tenders(body, 'payments');
+    // A shared tab is paid once, at the version the till saw (routes/retail.js); a slot sent without
+    // its version names no tab version to hold to.
+    const tab = body.cart_slot === undefined || body.cart_slot === null || body.cart_version === undefined || body.cart_version === null ? null
+      : { slot: integer(body, 'cart_slot', { min: 1 }), version: integer(body, 'cart_version', { min: 0 }) };
+    if (tab) ctx.retailCarts.checkoutGate(req, tab.slot, tab.version);
     // A server-held retail order (retail_orders.js) is paid as the server priced it, by the device
     // holding its lease; the lines and discounts sent are not read.
     const held = body.order_id === undefined || body.order_id === null ? null
@@ -242,8 +247,8 @@ function register(router, ctx) {
     items.forEach((it, i) => {
       if (it.voucher_id) scratchVouchers[`scratch-${i}`] = it.voucher_id;
     });
-    const sel = held ? { manual: held.manual, voucher_id: held.voucher_id, line_vouchers: {}, selected_combos: [], customer: held.customer } : {
-      manual: Math.round(number(body, 'manual_discount', { min: 0 })),
+    const sel = held ? { retail: true, manual: held.manual, voucher_id: held.voucher_id, line_vouchers: {}, selected_combos: [], customer: held.customer } : {
+      retail: true, manual: Math.round(number(body, 'manual_discount', { min: 0 })),
       voucher_id: body.voucher_id === undefined || body.voucher_id === null ? null : text(body, 'voucher_id', { allowEmpty: false }),
       line_vouchers: scratchVouchers, selected_combos: textList(body, 'selected_combos'), customer: object(body, 'customer'),
     };
@@ -263,6 +268,7 @@ function register(router, ctx) {
     const reply = pos.recordPayment(req.branchId, req.user, order, { lines, sel, note: order.note, invoiceCustomer: object(body, 'invoice_customer') });
     pos.payKeys.set(`${req.branchId}|${key}`, { order_id: order.id, reply });
     if (held && reply.fully_settled) ctx.retailOrders.paid(req, body.order_id);
+    if (tab) ctx.retailCarts.paid(req, tab.slot, tab.version);
     res.json(reply);
   });
 }

@@ -4,6 +4,9 @@
 // CART_VERSION_CONFLICT), cleared, and who has each tab open. Every change is broadcast as
 // "retail:cart" (or "retail:presence") to the branch's other connections: the sender's own
 // connection (its "deviceId" equals the request's x-device-id) is left out.
+// A checkout of a tab (routes/payments.js) names the slot and the version it paid: a version the
+// slot no longer holds is refused, and a paid slot is cleared with the sale, so two tills never pay one
+// tab twice and a save made from the paid tab cannot bring its goods back.
 // The discount preview prices a cart with the same engine as the retail checkout, so the total a
 // till shows from it is the total the checkout asks for.
 // The products, lots, vouchers, customers and the operations config the counter reads are in
@@ -22,13 +25,20 @@ function register(router, ctx) {
   let carts = new Map();
   // branch -> slot -> the version of a cleared cart, so that a slot's versions never repeat
   let clearedVersions = new Map();
+  // branch -> slot -> the version the slot was cleared at by a paid checkout
+  let paidVersions = new Map();
   // branch -> slot -> Map(device -> last touch ms)
   let presence = new Map();
   state.onReset(() => {
     carts = new Map();
     clearedVersions = new Map();
+    paidVersions = new Map();
     presence = new Map();
   });
+  const branchPaid = (branchId) => {
+    if (!paidVersions.has(branchId)) paidVersions.set(branchId, new Map());
+    return paidVersions.get(branchId);
+  };
   const branchCleared = (branchId) => {
     if (!clearedVersions.has(branchId)) clearedVersions.set(branchId, new Map());
     return clearedVersions.get(branchId);
@@ -55,6 +65,9 @@ function register(router, ctx) {
   };
   const activeDevices = (branchId, slot) => [...slotDevices(branchId, slot).keys()].map((device) => ({ device }));
   const recordOf = (branchId, slot, cart) => ({ ...cart.snapshot, slot, device: cart.device, version: cart.version, active_devices: activeDevices(branchId, slot) });
+  const clearedRecordOf = (branchId, slot, device, version) => ({
+    slot, device, version, cleared: true, lines: [], active_devices: activeDevices(branchId, slot),
+  });
   const slotOf = (req) => {
     const raw = req.params.slot;
     if (!/^\d{1,4}$/.test(raw) || Number(raw) < 1) fail(400, 'Số giỏ phải là số nguyên từ 1');
@@ -76,6 +89,30 @@ function register(router, ctx) {
       return 0;
     },
     cartOf(branchId, slot) { return branchCarts(branchId).get(slot) || null; },
+    // Before a checkout of `slot` at `version` takes money: refused when another till changed the tab
+    // since (its change would be cleared unpaid) or already paid that version.
+    checkoutGate(req, slot, version) {
+      const current = branchCarts(req.branchId).get(slot);
+      if (current && current.version !== version) {
+        fail(409, `Giỏ ${slot} vừa được sửa ở máy khác. Hãy xem lại giỏ rồi thanh toán`, { code: CART_VERSION_CONFLICT, version: current.version });
+      }
+      const paid = branchPaid(req.branchId).get(slot);
+      if (!current && paid !== undefined && version < paid) {
+        fail(409, `Giỏ ${slot} đã được thanh toán ở máy khác`, { code: 'CART_ALREADY_PAID', version: paid });
+      }
+    },
+    // The sale is recorded: the tab is cleared with it, at the version after the one paid.
+    paid(req, slot, version) {
+      const mine = branchCarts(req.branchId);
+      const current = mine.get(slot);
+      const cleared = (current ? current.version : Math.max(branchCleared(req.branchId).get(slot) || 0, version)) + 1;
+      mine.delete(slot);
+      branchCleared(req.branchId).set(slot, cleared);
+      branchPaid(req.branchId).set(slot, cleared);
+      const record = { ...clearedRecordOf(req.branchId, slot, String(req.get('x-device-id') || 'checkout'), cleared), paid: true };
+      broadcast(req, 'retail:cart', record);
+      return record;
+    },
     put(req, device, snapshot) {
       const mine = branchCarts(req.branchId);
       let slot = this.slotOfDevice(req.branchId, device);
@@ -110,11 +147,16 @@ function register(router, ctx) {
     const mine = branchCarts(req.branchId);
     const current = mine.get(slot);
     // An empty slot has nothing to overwrite, so any version may fill it (a till that kept a tab the
-    // other till closed saves it again); a held cart takes only its current version.
+    // other till closed saves it again); a held cart takes only its current version, and a slot
+    // cleared by a payment only the version it was cleared at: a save made from the paid tab would
+    // bring the paid goods back. The refusal carries the server's copy.
     const version = current ? current.version : branchCleared(req.branchId).get(slot) || 0;
-    if (current && expected !== version) {
-      fail(409, `Giỏ ${slot} đã được thiết bị khác sửa (phiên bản ${version})`, { code: CART_VERSION_CONFLICT, version });
+    const paid = current ? undefined : branchPaid(req.branchId).get(slot);
+    if ((current && expected !== version) || (paid !== undefined && expected < paid)) {
+      const copy = current ? recordOf(req.branchId, slot, current) : clearedRecordOf(req.branchId, slot, '', version);
+      fail(409, `Giỏ ${slot} đã được thiết bị khác sửa (phiên bản ${version})`, { code: CART_VERSION_CONFLICT, version, current: copy });
     }
+    branchPaid(req.branchId).delete(slot);
     const cart = { snapshot: body.snapshot, device, version: version + 1 };
     mine.set(slot, cart);
     branchCleared(req.branchId).delete(slot);
@@ -133,7 +175,7 @@ function register(router, ctx) {
     const version = current ? current.version + 1 : branchCleared(req.branchId).get(slot) || 0;
     mine.delete(slot);
     if (version) branchCleared(req.branchId).set(slot, version);
-    const record = { slot, device, version, cleared: true, lines: [], active_devices: activeDevices(req.branchId, slot) };
+    const record = clearedRecordOf(req.branchId, slot, device, version);
     broadcast(req, 'retail:cart', record);
     res.json(record);
   });
@@ -161,13 +203,20 @@ function register(router, ctx) {
       if (it.voucher_id !== undefined && it.voucher_id !== null) lineVouchers[id] = text(it, 'voucher_id', { allowEmpty: false });
       text(it, 'note', { max: 300 });
       const price = override === null ? s.price : override;
-      return { id, sku_id: s.id, name: s.name, unit_price: price, qty, vat_rate: s.vat || 0, lot_no: lotNo, status: 'served' };
+      const line = { id, sku_id: s.id, name: s.name, unit_price: price, qty, vat_rate: s.vat || 0, lot_no: lotNo, status: 'served' };
+      // The lines that form one combo carry its id ("<voucher>#<n>") and their quantity per combo.
+      if (it.combo_id !== undefined && it.combo_id !== null) {
+        line.combo_id = text(it, 'combo_id', { allowEmpty: false, max: 200 });
+        line.combo_per = integer(it, 'combo_per', { required: true, min: 1, max: 9999 });
+      }
+      return line;
     });
     return { items, lineVouchers };
   };
 
   // A cart's figures before it is paid: {"items": [{"sku_id", "qty", "lot_id", "voucher_id",
-  // "price_override"?, "note"?}], "order_voucher_id", "customer", "selected_combos"}. A promotion that
+  // "price_override"?, "note"?, "combo_id"?, "combo_per"?}], "order_voucher_id", "customer",
+  // "selected_combos"}; "discount" holds the customer's perk too, "total" is what is left to pay. A promotion that
   // does not apply (expired, another SKU or lot, a minimum not met) is refused with a 400 naming it,
   // as the checkout would refuse it; nothing is kept.
   router.post('/retail/discount-preview', staff, (req, res) => {
@@ -179,7 +228,7 @@ function register(router, ctx) {
     if (body.customer !== undefined && body.customer !== null && !isObject(body.customer)) fail(400, '"customer" phải là đối tượng hoặc null');
     const combos = textList(body, 'selected_combos');
     const priced = pos.price({ items, discount: 0 }, {
-      manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers,
+      retail: true, manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers,
       selected_combos: combos, customer: body.customer || null,
     });
     const applied = [
@@ -212,7 +261,7 @@ function register(router, ctx) {
     const printer = pos.receiptPrinter(req.branchId);
     if (!printer) fail(409, 'Chi nhánh chưa cấu hình máy in hóa đơn');
     const priced = pos.price({ items, discount: 0 }, {
-      manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers, selected_combos: [], customer: body.customer || null,
+      retail: true, manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers, selected_combos: [], customer: body.customer || null,
     });
     const content = [
       'TẠM TÍNH (chưa thanh toán)',

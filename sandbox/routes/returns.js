@@ -107,12 +107,13 @@ function register(router, ctx) {
     // Everything checked: record it.
     const at = nowIso();
     if (grant) grant.used = true;
-    // Each unit refunds what it was sold for after its promotion, the units returned before first.
+    // Each unit refunds what it was paid (after its promotion and its share of the bill's combo,
+    // voucher and manual discounts), the units returned before first.
     const taken = new Map();
     const lines = items.map(({ line, qty, disposition }) => {
       const from = returnedQty(order, line.id) + (taken.get(line.id) || 0);
       taken.set(line.id, (taken.get(line.id) || 0) + qty);
-      const units = pos.unitRefunds(line, pos.linePromotion(order, line)).slice(from, from + qty);
+      const units = pos.unitRefunds(line, pos.lineReduction(order, line)).slice(from, from + qty);
       return {
         order_item_id: line.id, name: line.name, sku_id: line.sku_id || null, qty, unit_price: line.unit_price,
         amount: units.reduce((sum, u) => sum + u, 0), disposition: line.sku_id ? disposition : 'restock',
@@ -123,6 +124,7 @@ function register(router, ctx) {
     const ret = {
       id: `rt-${++store.seq}`, order_id: order.id, bill_no: order.bill_no, items: lines, reason, refund_method: method,
       refund_total: total, created_at: at, created_by: req.user.name, approved_by: grant ? grant.approver : null,
+      idempotency_key: key || null,
     };
     store.returns.push(ret);
     for (const l of lines) if (l.sku_id && l.disposition === 'restock') pos.skuStock.set(l.sku_id, (pos.skuStock.get(l.sku_id) || 0) + l.qty);

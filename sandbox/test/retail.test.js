@@ -154,6 +154,8 @@ test('shared carts: versions, conflicts, clearing and their events', async (t) =
   assert.equal(stale.data.code, 'CART_VERSION_CONFLICT');
   assert.equal(stale.data.version, 1);
   assert.ok(stale.data.error);
+  assert.deepEqual(stale.data.current.lines, snapshot.lines, 'the refusal carries the server\'s copy');
+  assert.equal(stale.data.current.version, 1);
   for (const [body, status] of [
     [{ snapshot, device: '', expected_version: 1 }, 400],
     [{ snapshot: [], device: 'rtB', expected_version: 1 }, 400],
@@ -224,6 +226,62 @@ test('shared carts: the sender\'s own connection does not hear its change, the o
   assert.deepEqual(events(other), [], 'another branch hears nothing');
 });
 
+test('shared carts: a tab is paid once, and cleared with its sale', async (t) => {
+  const { base, call, login, stop } = await start();
+  t.after(stop);
+  const cashier = await login('thungan.lan', '1357');
+  const till = await listen(base, cashier);
+  t.after(() => till.socket.close());
+  const opened = await call('POST', '/api/shifts/open', { shift_key: 'morning', counts: {}, opening_cash: 0, cash_manual: true }, cashier);
+  assert.equal(opened.status, 200, JSON.stringify(opened.data));
+  const snapshot = { lines: [{ sku: { id: 'sku-cf-hat-250' }, qty: 1 }], note: '' };
+  const saved = await call('POST', '/api/retail/cart/3', { snapshot, device: 'rtA', expected_version: 0 }, cashier);
+  assert.equal(saved.data.version, 1);
+  const pay = (key, version) => call('POST', '/api/retail/checkout', {
+    client_request_id: key, items: [{ sku_id: 'sku-cf-hat-250', qty: 1 }],
+    payments: [{ method: 'cash', amount: 200000 }], cart_slot: 3, cart_version: version,
+  }, cashier);
+  const stock = async () => (await call('GET', '/api/skus?page=1&limit=40&channel=retail', undefined, cashier)).data.items.find((x) => x.id === 'sku-cf-hat-250').stock;
+  const before = await stock();
+
+  // A version the slot no longer holds is refused before any money moves.
+  const stale = await pay('tab-stale', 0);
+  assert.equal(stale.status, 409, JSON.stringify(stale.data));
+  assert.equal(stale.data.code, 'CART_VERSION_CONFLICT');
+  const first = await pay('tab-a', 1);
+  assert.equal(first.status, 200, JSON.stringify(first.data));
+  // The same press again answers the first sale; another till paying the same version is refused.
+  const replay = await pay('tab-a', 1);
+  assert.equal(replay.status, 200);
+  assert.equal(replay.data.order_id, first.data.order_id);
+  const second = await pay('tab-b', 1);
+  assert.equal(second.status, 409, JSON.stringify(second.data));
+  assert.equal(second.data.code, 'CART_ALREADY_PAID');
+  assert.equal(await stock(), before - 1, 'one sale recorded');
+
+  // The tab is cleared with the sale, at the version after the one paid, and everyone hears it.
+  const cleared = await till.waitFor('retail:cart', (p) => p.slot === 3 && p.cleared === true);
+  assert.equal(cleared.version, 2);
+  assert.equal(cleared.paid, true);
+  assert.deepEqual((await call('GET', '/api/retail/carts', undefined, cashier)).data.carts, []);
+
+  // A save made from the paid tab (another till added to it) is refused with the cleared copy; made
+  // again on the cleared version it is a new tab.
+  const late = await call('POST', '/api/retail/cart/3', { snapshot: { lines: [...snapshot.lines, { sku: { id: 'sku-keo-dua' }, qty: 1 }] }, device: 'rtB', expected_version: 1 }, cashier);
+  assert.equal(late.status, 409, JSON.stringify(late.data));
+  assert.equal(late.data.current.cleared, true);
+  assert.equal(late.data.current.version, 2);
+  const fresh = await call('POST', '/api/retail/cart/3', { snapshot: { lines: [{ sku: { id: 'sku-keo-dua' }, qty: 1 }] }, device: 'rtB', expected_version: 2 }, cashier);
+  assert.equal(fresh.status, 200, JSON.stringify(fresh.data));
+  assert.equal(fresh.data.version, 3);
+  // A tab never saved is paid without a gate.
+  const unsaved = await call('POST', '/api/retail/checkout', {
+    client_request_id: 'tab-new', items: [{ sku_id: 'sku-cf-hat-250', qty: 1 }],
+    payments: [{ method: 'cash', amount: 200000 }], cart_slot: 9, cart_version: 0,
+  }, cashier);
+  assert.equal(unsaved.status, 200, JSON.stringify(unsaved.data));
+});
+
 test('a sale announces the stock change once', async (t) => {
   const { base, call, login, stop } = await start();
   t.after(stop);
@@ -269,10 +327,10 @@ test('discount preview: the checkout engine prices a cart and refuses what does 
     assert.equal(r.data.lineDiscount, 35000, 'the combos are part of the line discount');
     assert.deepEqual(r.data.appliedSkuPromos.map((p) => [p.type, p.amount]), [['sku', 30000], ['combo', 5000]]);
     assert.equal(r.data.appliedSkuPromos[0].index, 0);
-    // 10 % of 365,000, capped at 100,000.
-    assert.equal(r.data.orderDiscount, 36500);
-    assert.equal(r.data.discount, 71500);
-    assert.equal(r.data.total, 328500);
+    // 10 % of the lines without a promotion of their own: the tea box's 140,000.
+    assert.equal(r.data.orderDiscount, 14000);
+    assert.equal(r.data.discount, 49000);
+    assert.equal(r.data.total, 351000);
     assert.ok(r.data.vat_amount > 0);
   });
 
@@ -292,7 +350,6 @@ test('discount preview: the checkout engine prices a cart and refuses what does 
       [{ items: [{ sku_id: 'nope', qty: 1 }] }, 400],
       [{ items: [{ sku_id: 'sku-coca', qty: 1, lot_id: 'lot-1' }] }, 400],
       [{ items: [{ sku_id: 'sku-coca', qty: 1 }], order_voucher_id: 'v-tet-2026' }, 400],
-      [{ items: [{ sku_id: 'sku-coca', qty: 1 }], order_voucher_id: 'v-giam10' }, 400],
       [{ items: [{ sku_id: 'sku-coca', qty: 1 }], selected_combos: ['v-combo-nuoc'] }, 400],
       [{ items: [{ sku_id: 'sku-coca', qty: 1 }], customer: 'c-1' }, 400],
     ];
@@ -305,6 +362,40 @@ test('discount preview: the checkout engine prices a cart and refuses what does 
     assert.equal(anonymous.status, 401);
     const kitchen = await preview({ items: [{ sku_id: 'sku-coca', qty: 1 }] }, await login('bep.tuan', '3690'));
     assert.equal(kitchen.status, 403);
+  });
+
+  // The counter's own rules, so that the till's estimate, the preview and the checkout agree.
+  await t.test('priced as the counter prices a cart', async () => {
+    const perk = { id: 'c-x', name: 'Khách quen', perk_type: 'pct', perk_value: 10 };
+    const cases = [
+      // [name, body, lineDiscount, orderDiscount, discount, total]
+      ['a 10 % perk', { items: [{ sku_id: 'sku-coca', qty: 2 }], customer: perk }, 0, 0, 3000, 27000],
+      ['a perk after the order voucher, on the lines without a promotion',
+        { items: [{ sku_id: 'sku-cf-hat-250', qty: 1, voucher_id: 'v-cf-hat' }, { sku_id: 'sku-tra-sen-hop', qty: 1 }], order_voucher_id: 'v-giam30k', customer: perk },
+        15000, 30000, 15000 + 30000 + 12000, 270000 - 57000],
+      ['under the order minimum: no discount, no refusal', { items: [{ sku_id: 'sku-coca', qty: 1 }], order_voucher_id: 'v-giam10' }, 0, 0, 0, 15000],
+      ['the lines that form the combo, not the dearest loose ones',
+        { items: [
+          { sku_id: 'sku-keo-dua', qty: 1, combo_id: 'v-combo-qua#1', combo_per: 1 },
+          { sku_id: 'sku-banh-pia', qty: 1, combo_id: 'v-combo-qua#1', combo_per: 1 },
+          { sku_id: 'sku-hat-dieu', qty: 1, combo_id: 'v-combo-qua#1', combo_per: 1 },
+          { sku_id: 'sku-tra-sen-hop', qty: 1 },
+        ], selected_combos: ['v-combo-qua'] }, 6000, 0, 6000, 355000 - 6000],
+    ];
+    for (const [name, body, line, order, discount, total] of cases) {
+      const r = await preview(body);
+      assert.equal(r.status, 200, `${name}: ${JSON.stringify(r.data)}`);
+      assert.deepEqual([r.data.lineDiscount, r.data.orderDiscount, r.data.discount, r.data.total], [line, order, discount, total], name);
+    }
+    // Paid as previewed: the perk is not asked again at the checkout.
+    const opened = await call('POST', '/api/shifts/open', { shift_key: 'morning', counts: {}, opening_cash: 0, cash_manual: true }, cashier);
+    assert.equal(opened.status, 200, JSON.stringify(opened.data));
+    const paid = await call('POST', '/api/retail/checkout', {
+      client_request_id: 'perk-1', items: [{ sku_id: 'sku-coca', qty: 2 }], customer: perk, manual_discount: 0,
+      payments: [{ method: 'bank', amount: 27000 }],
+    }, cashier);
+    assert.equal(paid.status, 200, JSON.stringify(paid.data));
+    assert.equal(paid.data.total, 27000);
   });
 
   await t.test('a preview keeps nothing', async () => {

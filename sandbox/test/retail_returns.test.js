@@ -83,3 +83,46 @@ test('retail bills for returns and the return voucher', async (t) => {
     assert.equal((await call('POST', '/api/print/return-voucher', { return_id: returnId })).status, 401);
   });
 });
+
+test('a return never refunds more than the bill took: bill discounts are shared over the units', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = apiClient(base);
+  const { token } = await login('1357', 'thungan.lan');
+  const as = { token };
+  const opened = await call('POST', '/api/shifts/open', { shift_key: 'morning', counts: {}, opening_cash: 0, cash_manual: true }, as);
+  assert.equal(opened.status, 200, JSON.stringify(opened.data));
+  const cases = [
+    { name: 'an order voucher', paid: 120000, sale: { items: [{ sku_id: 'sku-tra-sen-hop', qty: 1 }], voucher_id: 'v-giam30k' } },
+    { name: 'a combo price', paid: 199000, sale: { items: [{ sku_id: 'sku-tra-sen-hop', qty: 1 }, { sku_id: 'sku-tra-olong', qty: 1 }, { sku_id: 'sku-hat-dieu', qty: 1 }], selected_combos: ['v-combo-qua'] } },
+    { name: 'a manual discount', paid: 250000, sale: { items: [{ sku_id: 'sku-tra-sen-hop', qty: 1 }, { sku_id: 'sku-cf-hat-250', qty: 1 }], manual_discount: 20000 } },
+    { name: 'all at once, three units', paid: null, sale: { items: [{ sku_id: 'sku-keo-dua', qty: 3 }, { sku_id: 'sku-cf-hat-250', qty: 2, voucher_id: 'v-cf-hat' }], voucher_id: 'v-giam10', manual_discount: 7001 } },
+  ];
+  for (const [i, c] of cases.entries()) {
+    await t.test(c.name, async () => {
+      const sale = await call('POST', '/api/retail/checkout', { client_request_id: `share-${i}`, payments: [{ method: 'cash', amount: 1000000 }], ...c.sale }, as);
+      assert.equal(sale.status, 200, JSON.stringify(sale.data));
+      if (c.paid !== null) assert.equal(sale.data.total, c.paid);
+      const orderId = sale.data.order_id;
+      const lines = (await call('GET', `/api/orders/${orderId}/receipt`, undefined, as)).data.items;
+      const offered = lines.reduce((s, l) => s + l.unit_refunds.reduce((a, u) => a + u, 0), 0);
+      assert.equal(offered, sale.data.total, 'the units refund what was paid, all together');
+      // One unit back first, then the rest: the two refunds add up to what was paid.
+      const first = await call('POST', `/api/retail/${orderId}/return`, {
+        items: [{ order_item_id: lines[0].order_item_id, qty: 1, disposition: 'restock' }], reason: 'x', refund_method: 'cash',
+      }, as);
+      assert.equal(first.status, 200, JSON.stringify(first.data));
+      assert.equal(first.data.refund_total, lines[0].unit_refunds[0]);
+      const rest = (await call('GET', `/api/orders/${orderId}/receipt`, undefined, as)).data.items
+        .filter((l) => l.unit_refunds.length)
+        .map((l) => ({ order_item_id: l.order_item_id, qty: l.unit_refunds.length, disposition: 'restock' }));
+      let second = 0;
+      if (rest.length) {
+        const r = await call('POST', `/api/retail/${orderId}/return`, { items: rest, reason: 'x', refund_method: 'cash' }, as);
+        assert.equal(r.status, 200, JSON.stringify(r.data));
+        second = r.data.refund_total;
+      }
+      assert.equal(first.data.refund_total + second, sale.data.total);
+    });
+  }
+});

@@ -1,4 +1,5 @@
 #include "retail_order_session.h"
+#include "services/save_guard.h"
 
 #include "api_client.h"
 #include "l10n.h"
@@ -99,11 +100,27 @@ void RetailOrderSession::lock(const QString &reason)
     m_lockReason = reason;
 }
 
+const QString &RetailOrderSession::versionConflictCode() { return kOrderVersionConflict; }
+
 QCoro::Task<bool> RetailOrderSession::applyCommand(QString command, Json payload)
 {
     if (m_readOnly || m_commandRunning)
         co_return false;
     const QPointer<RetailOrderSession> self(this);
+    m_lastRefusal.clear();
+    if (m_stale) {
+        // The last command's reply never came: what became of it is read first.
+        m_commandRunning = true;
+        auto reloading = reloadCanonical();
+        co_await reloading;
+        if (!self)
+            co_return false;
+        m_commandRunning = false;
+        if (m_stale || m_readOnly) {
+            emit changed();
+            co_return false;
+        }
+    }
     const QString commandId = newCommandId();
     m_commandRunning = true;
     emit changed();
@@ -123,6 +140,8 @@ QCoro::Task<bool> RetailOrderSession::applyCommand(QString command, Json payload
             throw;
         m_commandRunning = false;
         code = e.code;
+        if (outcomeUnknown(e))
+            m_stale = true;
         if (code != kOrderVersionConflict && code != kEditLeaseLost && code != kOrderFinalized
             && code != kAlreadyCheckingOut) {
             emit changed();
@@ -135,6 +154,7 @@ QCoro::Task<bool> RetailOrderSession::applyCommand(QString command, Json payload
         }
         throw;
     }
+    m_lastRefusal = code;
     auto handling = handleCoded(code);
     co_await handling;
     co_return false;
@@ -202,9 +222,10 @@ QCoro::Task<> RetailOrderSession::reloadCanonical()
     }
     if (!self)
         co_return;
-    if (reply)
+    if (reply) {
         adopt(*reply);
-    else if (gone)
+        m_stale = false;
+    } else if (gone)
         lock(t(QStringLiteral("Đơn không còn trên hệ thống")));
     emit changed();
 }

@@ -56,9 +56,16 @@ public:
     // "Hóa đơn 07", "Hóa đơn 123".
     QString label() const;
 
-    // True when the server applied it. False when nothing was sent (read-only, or another command
-    // still travelling) or a known conflict code was handled; any other failure is thrown.
+    // True when the server applied it. False when nothing was sent (read-only, another command still
+    // travelling, or the order could not be read back after a lost reply) or a known conflict code was
+    // handled (`lastRefusal` names it); any other failure is thrown. After a command whose reply never
+    // came, the order is read again before the next one goes, so that it goes on the right revision.
     QCoro::Task<bool> applyCommand(QString command, Json payload);
+    // The conflict code the last command was refused with ("" when it was not refused so).
+    const QString &lastRefusal() const { return m_lastRefusal; }
+    // The last command's outcome is unknown and the order was not read since.
+    bool stale() const { return m_stale; }
+    static const QString &versionConflictCode();
     // Renews the lease; a lost lease locks the session, other failures are ignored.
     QCoro::Task<> heartbeat();
     // Reads the order again and adopts it; always notifies.
@@ -90,4 +97,6 @@ private:
     std::optional<QString> m_lockReason;
     qint64 m_commandSeq = 0;
     bool m_commandRunning = false;
+    bool m_stale = false;
+    QString m_lastRefusal;
 };

@@ -340,7 +340,9 @@ private Q_SLOTS:
         // The display follows the cart to its last change.
         QTRY_COMPARE_WITH_TIMEOUT(display->data().total, double(QString(totalText).remove(QRegularExpression(QStringLiteral("[^0-9]"))).toLongLong()), 10000);
         QCOMPARE(display->data().items.size(), 5);
-        QCOMPARE(display->data().discount, 5000.0 + 15000.0 + 29300.0);
+        // The combo, the coffee's voucher, and 10 % of the lines without a promotion of their own (the
+        // beer at 18 000đ and the tea), as the till and the server price a cart.
+        QCOMPARE(display->data().discount, 5000.0 + 15000.0 + 16800.0);
         const QImage cartScreen = displayChangedFrom(idle[1], QStringLiteral("cart-priced"));
         QVERIFY(!cartScreen.isNull());
 
@@ -431,8 +433,11 @@ private Q_SLOTS:
             const Json returns = counterRead(QStringLiteral("/api/retail/%1/returns").arg(orderId));
             QVERIFY2(returns.is_array() && returns.size() == 1, returns.dump().c_str());
             QCOMPARE(qstr(returns[0].value("refund_method", std::string())), QStringLiteral("cash"));
+            // The can refunds what it was paid: its 18 000đ less its share of the bill's voucher.
+            const qint64 refunded = returns[0].value("refund_total", qint64(0));
+            QVERIFY2(refunded > 0 && refunded < 18000, returns.dump().c_str());
             const ServerDay day = ServerDay::read();
-            QCOMPARE(day.expectedCash(), 1000000 + 100000 - 18000);
+            QCOMPARE(day.expectedCash(), 1000000 + 100000 - refunded);
         }
 
         QCOMPARE(app.takeWarnings(), QStringList());

@@ -4,10 +4,13 @@
 // customer display (the real display program on an X server with two screens) is killed mid-sale: the
 // till goes on, and the next open brings the display back with the cart as it stands. A save of the
 // sale tab answered 500 keeps the till's lines, and the next change saves them all. A second till (a
-// peer process) edits the same tab while this till's save is held up: the refused save gives way to
-// the server's copy, which keeps the other till's line. Then a guest at the self-order kiosk sends her
+// peer process) edits the same tab while this till's save is held up: the refused save lays this
+// till's scan onto the server's copy, so both tills' lines stay. Then a guest at the self-order kiosk sends her
 // order and the reply is lost after the server took it: the kiosk reads the table back and the
-// order is on the server once. Each step leaves build/journey/shopfault-NN-<step>.png (the display's
+// order is on the server once. Back at the counter, a return of two tea boxes from a bill with a voucher
+// loses its reply after the server took one box, and the cashier raises it to two: the till reads the
+// bill's returns back, says the server recorded one box at its share of the voucher, and sends nothing
+// more. Each step leaves build/journey/shopfault-NN-<step>.png (the display's
 // screens: shopfault-screen-<n>-<step>.png) and checks what the server holds.
 #include "counter_steps.h"
 #include "journey_app.h"
@@ -49,7 +52,7 @@ constexpr char kOolong[] = "8936012300055";    // Trà ô long Bảo Lộc 200g
 
 // A till's request to the sandbox's API, signed in as the cashier (the control API has no view of
 // the shared tabs; the server's copy is what any till reads).
-Json asTill(const QByteArray &method, const QString &path)
+Json asTill(const QByteArray &method, const QString &path, const QByteArray &body = {})
 {
     static QNetworkAccessManager nam;
     static QByteArray token;
@@ -74,7 +77,23 @@ Json asTill(const QByteArray &method, const QString &path)
         if (login.is_object())
             token = QByteArray::fromStdString(login.value("token", std::string()));
     }
-    return send(method, path, {}, token);
+    return send(method, path, body, token);
+}
+
+// The row of the return tab that shows this product; -1 when none.
+int returnRowOf(const JourneyApp &app, const QString &name)
+{
+    QQuickItem *rows = app.find(QStringLiteral("retailReturnRows"));
+    QList<QQuickItem *> todo;
+    if (rows)
+        todo.append(rows);
+    while (!todo.isEmpty()) {
+        QQuickItem *item = todo.takeFirst();
+        if (item->property("name").toString() == name && item->property("entry").isValid() && JourneyApp::visibleChain(item))
+            return item->property("entry").toInt();
+        todo.append(item->childItems());
+    }
+    return -1;
 }
 
 // "sku-id xQTY" of each line the server holds for the tab, in the tab's order.
@@ -259,8 +278,8 @@ private Q_SLOTS:
 
         // Both tills change the tab at once: this till's news of the other's change is late (its
         // real-time connection is down) and its own save is held up at the server while the other
-        // till's save lands. The held save is refused for its version: this till takes the server's
-        // copy, with the other till's tea in it, and its next change builds on that copy.
+        // till's save lands. The held save is refused for its version: this till lays its candy onto
+        // the server's copy, with the other till's tea in it, and saves that; no scan is lost.
         journey::control(QStringLiteral("socket-config"), {{"silent", true}});
         journey::control(QStringLiteral("sockets/disconnect"));
         sandbox::script({{"method", "POST"}, {"path", "/api/retail/cart/1"}, {"delay_ms", 8000}});
@@ -274,15 +293,56 @@ private Q_SLOTS:
         QCOMPARE(serverTab(1), otherTills);
         QVERIFY(app.shot(QStringLiteral("both-tills-edit")));
         QTRY_COMPARE_WITH_TIMEOUT(cartNames(app).value(3), QStringLiteral("Trà ô long Bảo Lộc 200g"), 20000);
-        QCOMPARE(cartNames(app).size(), qsizetype(4));
-        QCOMPARE(serverTab(1), otherTills);
-        QVERIFY(app.shot(QStringLiteral("conflict-server-copy")));
+        QCOMPARE(cartNames(app).size(), qsizetype(5));
+        QCOMPARE(cartNames(app).value(4), QStringLiteral("Kẹo dừa Bến Tre 400g"));
+        const QStringList bothTills{"sku-cf-hat-250 x2", "sku-cf-hat-500 x1", "sku-tra-sen-hop x1", "sku-tra-olong x1", "sku-keo-dua x1"};
+        QTRY_COMPARE_WITH_TIMEOUT(serverTab(1), bothTills, 10000);
+        QVERIFY(app.shot(QStringLiteral("conflict-merged")));
         QVERIFY(app.tap(QStringLiteral("cartLinePlus_0")));
         QTRY_COMPARE_WITH_TIMEOUT(serverTab(1),
-                                  (QStringList{"sku-cf-hat-250 x3", "sku-cf-hat-500 x1", "sku-tra-sen-hop x1", "sku-tra-olong x1"}), 10000);
+                                  (QStringList{"sku-cf-hat-250 x3", "sku-cf-hat-500 x1", "sku-tra-sen-hop x1", "sku-tra-olong x1", "sku-keo-dua x1"}), 10000);
         journey::control(QStringLiteral("socket-config"), {{"reject", nullptr}, {"silent", false}});
         till2.say(QStringLiteral("done"));
         QVERIFY(till2.passed());
+
+        // A paid bill of two tea boxes with 30 000đ off the bill comes back: one box is returned, the
+        // reply is lost after the server took it, and the cashier raises the return to two boxes.
+        const Json sale = asTill("POST", QStringLiteral("/api/retail/checkout"),
+                                 R"({"client_request_id":"shopfault-tea","items":[{"sku_id":"sku-tra-sen-hop","qty":2}],)"
+                                 R"("voucher_id":"v-giam30k","payments":[{"method":"cash","amount":270000}]})");
+        const QString teaBill = qstr(sale.value("order_id", std::string()));
+        QVERIFY2(!teaBill.isEmpty(), sale.dump().c_str());
+        QVERIFY(app.tap(QStringLiteral("retailHistoryButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("salesHistoryDialog")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("historyRow_") + teaBill), 10000);
+        QVERIFY(app.tap(QStringLiteral("historyRow_") + teaBill));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("refundButton")), 10000);
+        QVERIFY(app.tap(QStringLiteral("refundButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("refundReasonDialog")), 10000);
+        QVERIFY(app.type(QStringLiteral("refundReasonField"), QStringLiteral("Hộp bị móp")));
+        QVERIFY(app.tap(QStringLiteral("confirmRefundButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("retailReturnPane")), 10000);
+        int tea = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((tea = returnRowOf(app, QStringLiteral("Trà sen Tây Hồ (hộp 100g)"))) >= 0, 10000);
+        QVERIFY(app.tap(QStringLiteral("returnPlus_%1").arg(tea)));
+        sandbox::script({{"method", "POST"}, {"path", sstr(QStringLiteral("/api/retail/%1/return").arg(teaBill))}, {"drop_reply", true}});
+        QVERIFY(app.tap(QStringLiteral("retailReturnButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(sandbox::logged("POST", QStringLiteral("/api/retail/%1/return").arg(teaBill)).size() == 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.prop(QStringLiteral("retailReturnButton"), "enabled").toBool(), 20000);
+        QVERIFY(app.shot(QStringLiteral("return-reply-lost")));
+        QVERIFY(app.tap(QStringLiteral("returnPlus_%1").arg(tea)));
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("returnQty_%1").arg(tea)), QStringLiteral("2"), 10000);
+        QVERIFY(app.tap(QStringLiteral("retailReturnButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("returnQty_%1").arg(tea)), QStringLiteral("0"), 15000);
+        QVERIFY(app.shot(QStringLiteral("return-read-back")));
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/retail/%1/return").arg(teaBill)).size(), qsizetype(1));
+        const Json teaReturns = asTill("GET", QStringLiteral("/api/retail/%1/returns").arg(teaBill));
+        QVERIFY2(teaReturns.is_array() && teaReturns.size() == 1, teaReturns.dump().c_str());
+        QCOMPARE(teaReturns[0]["items"][0]["qty"], Json(1));
+        // The box refunds what it was paid: half of the bill after its voucher.
+        QCOMPARE(teaReturns[0]["refund_total"], Json(135000));
+        // One box is left to return on the tab.
+        QVERIFY(app.shown(QStringLiteral("retailReturnPane")));
 
         // The self-order kiosk at A2, set up by the waiter: a guest in English, checked in by phone,
         // sends a dish. The server takes the order but the reply is lost: the kiosk reads the table

@@ -36,6 +36,15 @@ Item {
         color: TilloraTheme.pageBackground
     }
 
+    // A scan while a button has the focus (after a dialog closed) still reaches the search.
+    RetailScannerKeys {
+        objectName: "retailScannerKeys"
+        onScanned: (code) => {
+            screen.state.submitSearch(code)
+            products.focusSearch()
+        }
+    }
+
     TilloraModuleTopBar {
         id: bar
         width: parent.width
@@ -138,7 +147,7 @@ Item {
             height: body.height
         }
 
-        RetailCartPane {
+        RetailSaleCartView {
             parent: screen.narrow ? body : cartPane.paneContent
             visible: !screen.state.returnTab && !screen.state.canonical.active
             state: screen.state
@@ -149,7 +158,7 @@ Item {
         }
 
         // A return tab shows its return panel in the cart's place.
-        RetailReturnPane {
+        RetailReturnView {
             parent: screen.narrow ? body : cartPane.paneContent
             visible: screen.state.returnTab
             state: screen.state

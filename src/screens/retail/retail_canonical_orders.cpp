@@ -1,4 +1,6 @@
 #include "retail_canonical_orders.h"
+#include "utils/log_categories.h"
+#include "services/local_store.h"
 
 #include "api_client.h"
 #include "l10n.h"
@@ -161,12 +163,45 @@ QCoro::Task<> RetailCanonicalOrders::ensureSessionNow()
     m_creating.insert(slot);
     const QString device = m_screen.deviceId();
     RetailOrderSession *created = nullptr;
+    // The order this tab held when the counter was last open, still open on the server with its
+    // lines: taken up again rather than left behind for a new empty one.
+    auto remembering = rememberedOrder(slot);
+    const QString earlier = co_await remembering;
+    if (!self || !alive())
+        co_return;
+    if (!earlier.isEmpty()) {
+        try {
+            auto reading = m_screen.m_api.retail().getRetailOrder(earlier);
+            const Json reply = co_await reading;
+            if (!self || !alive())
+                co_return;
+            const RetailOrderSession::Fields fields = RetailOrderSession::fieldsOf(reply);
+            if (fields.status == u"open" && fields.orderId == earlier) {
+                auto *again = new RetailOrderSession(m_screen.m_api, device, fields);
+                const QPointer<RetailOrderSession> held(again);
+                auto taking = again->takeover();
+                const bool mine = co_await taking;
+                if (!self || !alive()) {
+                    delete held.data();
+                    co_return;
+                }
+                if (mine && held)
+                    created = held.data();
+                else
+                    delete held.data();
+            }
+        } catch (const std::exception &) {
+            // Gone or unreadable: a new order.
+        }
+    }
     bool failed = false;
-    try {
-        auto creating = RetailOrderSession::create(m_screen.m_api, device, m_screen.m_session.branchId(), device);
-        created = co_await creating;
-    } catch (const std::exception &) {
-        failed = true;
+    if (!created) {
+        try {
+            auto creating = RetailOrderSession::create(m_screen.m_api, device, m_screen.m_session.branchId(), device);
+            created = co_await creating;
+        } catch (const std::exception &) {
+            failed = true;
+        }
     }
     if (!self || !alive()) {
         delete created;
@@ -177,7 +212,50 @@ QCoro::Task<> RetailCanonicalOrders::ensureSessionNow()
         m_screen.toast(t(QStringLiteral("Chưa mở được hóa đơn đồng bộ, đang dùng chế độ cũ")), true);
         co_return;
     }
+    launch(rememberOrder(slot, created->orderId()));
     adoptSession(slot, created);
+}
+
+QString RetailCanonicalOrders::rememberKey() const
+{
+    return QStringLiteral("retail_canonical_orders_") + m_screen.m_session.branchId();
+}
+
+QCoro::Task<QString> RetailCanonicalOrders::rememberedOrder(qint64 slot)
+{
+    try {
+        auto reading = m_screen.m_store.getString(rememberKey());
+        const std::optional<QString> stored = co_await reading;
+        const Json map = stored ? Json::parse(stored->toStdString(), nullptr, false) : Json();
+        if (map.is_object())
+            co_return RetailCanonical::str(at(map, std::to_string(slot).c_str()));
+    } catch (const std::exception &) {
+    }
+    co_return QString();
+}
+
+QCoro::Task<> RetailCanonicalOrders::rememberOrder(qint64 slot, QString orderId)
+{
+    // The store outlives the screen; this may finish after it.
+    const QPointer<LocalStore> store(&m_screen.m_store);
+    const QString key = rememberKey();
+    try {
+        auto reading = store->getString(key);
+        const std::optional<QString> stored = co_await reading;
+        if (!store)
+            co_return;
+        Json map = stored ? Json::parse(stored->toStdString(), nullptr, false) : Json::object();
+        if (!map.is_object())
+            map = Json::object();
+        if (orderId.isEmpty())
+            map.erase(std::to_string(slot));
+        else
+            map[std::to_string(slot)] = sstr(orderId);
+        auto writing = store->setString(key, qstr(map.dump()));
+        co_await writing;
+    } catch (const std::exception &e) {
+        qCDebug(lcUi) << "retail: the tab's order was not remembered:" << e.what();
+    }
 }
 
 void RetailCanonicalOrders::adoptSession(qint64 slot, RetailOrderSession *session)
@@ -250,9 +328,19 @@ QCoro::Task<bool> RetailCanonicalOrders::sendVia(QPointer<RetailOrderSession> se
         co_return false;
     }
     const QPointer<RetailCanonicalOrders> self(this);
+    const bool scan = command == u"ADD_LINE";
     try {
         auto sending = session->applyCommand(command, payload);
-        const bool applied = co_await sending;
+        bool applied = co_await sending;
+        // A scan refused because the order moved on (another device, or a reply this till never saw)
+        // goes once more on the revision just read: a scan is never dropped without a word.
+        if (!applied && scan && self && session && !session->readOnly()
+            && session->lastRefusal() == RetailOrderSession::versionConflictCode()) {
+            auto again = session->applyCommand(command, payload);
+            applied = co_await again;
+        }
+        if (!applied && scan && self && alive() && session && !session->readOnly())
+            m_screen.toast(t(QStringLiteral("Sản phẩm vừa quét chưa vào hóa đơn. Vui lòng quét lại.")), true);
         co_return applied;
     } catch (const ApiException &e) {
         if (self && alive())
@@ -572,6 +660,7 @@ QCoro::Task<> RetailCanonicalOrders::runCheckout()
 void RetailCanonicalOrders::closeTabAfterPaid(qint64 slot)
 {
     // The order is finished: its lease is not given back, the session just ends.
+    launch(rememberOrder(slot, QString()));
     if (RetailOrderSession *session = m_sessions.take(slot)) {
         disconnect(session, nullptr, this, nullptr);
         session->deleteLater();

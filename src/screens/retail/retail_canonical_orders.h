@@ -92,6 +92,10 @@ public:
     // being created).
     void ensureSession();
     QCoro::Task<> ensureSessionNow();
+    // Per slot, the order the tab holds, kept in the preferences so that a reopened counter takes it up.
+    QString rememberKey() const;
+    QCoro::Task<QString> rememberedOrder(qint64 slot);
+    QCoro::Task<> rememberOrder(qint64 slot, QString orderId);
     // The 10 s tick: the current tab's lease only.
     void heartbeat();
     // Every real-time event with an object payload, to every session.

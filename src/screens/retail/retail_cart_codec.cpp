@@ -1,6 +1,7 @@
 #include "retail_cart_codec.h"
 
 #include "providers/combo_rules.h"
+#include "services/save_guard.h"
 
 #include <cmath>
 
@@ -200,7 +201,7 @@ bool worthKeeping(const RetailSaleTab &tab)
     return !tab.lines.isEmpty() || tab.customer.has_value() || tab.orderVoucherId.has_value();
 }
 
-Json offlineCopy(const QList<RetailSaleTab> &tabs, const QString &deviceId)
+Json offlineCopy(const QList<RetailSaleTab> &tabs, const QString &deviceId, const OfflineState &pending)
 {
     Json out = Json::array();
     for (const RetailSaleTab &tab : tabs) {
@@ -212,6 +213,11 @@ Json offlineCopy(const QList<RetailSaleTab> &tabs, const QString &deviceId)
         const Json snap = snapshot(tab);
         for (const auto &[key, value] : snap.items())
             entry[key] = value;
+        entry["version"] = std::int64_t(tab.version);
+        if (pending.unsaved.contains(tab.slot)) {
+            entry["unsaved"] = true;
+            entry["base"] = pending.bases.value(tab.slot, snapshot(RetailSaleTab(tab.slot)));
+        }
         out.push_back(std::move(entry));
     }
     return out;
@@ -232,6 +238,11 @@ Json previewBody(const RetailSaleTab &tab)
             item["price_override"] = std::int64_t(std::llround(*l.priceOverride));
         if (l.note)
             item["note"] = sstr(*l.note);
+        // Which lines form each combo, so that the server does not pair loose units instead.
+        if (l.isCombo()) {
+            item["combo_id"] = sstr(*l.comboId);
+            item["combo_per"] = std::int64_t(l.comboPer);
+        }
         items.push_back(std::move(item));
     }
     Json combos = Json::array();
@@ -243,6 +254,101 @@ Json previewBody(const RetailSaleTab &tab)
     body["customer"] = tab.customer ? tab.customer->toCheckoutCustomer() : Json(nullptr);
     body["selected_combos"] = std::move(combos);
     return body;
+}
+
+namespace {
+
+// A line's identity across tills, and its content without the quantity.
+QString mergeLineKey(const Json &line)
+{
+    const Json &sku = at(line, "sku");
+    return retailS(at(sku, "id")) + u'|' + retailS(at(line, "lot_id")) + u'|' + retailS(at(line, "combo_id"));
+}
+
+Json mergeLineRest(Json line)
+{
+    if (line.is_object())
+        line.erase("qty");
+    return line;
+}
+
+qint64 mergeLineQty(const Json &line) { return line.is_null() ? 0 : cartCodecInt(at(line, "qty")).value_or(1); }
+
+// key -> line; a second line of the same key gets "#2" (two lines of one SKU at different prices).
+std::vector<std::pair<QString, Json>> mergeLines(const Json &snap)
+{
+    std::vector<std::pair<QString, Json>> out;
+    QHash<QString, int> seen;
+    const Json &lines = at(snap, "lines");
+    if (!lines.is_array())
+        return out;
+    for (const Json &line : lines) {
+        if (!line.is_object())
+            continue;
+        const QString key = mergeLineKey(line);
+        const int n = ++seen[key];
+        out.emplace_back(n == 1 ? key : key + u'#' + QString::number(n), line);
+    }
+    return out;
+}
+
+const Json &mergeFind(const std::vector<std::pair<QString, Json>> &lines, const QString &key)
+{
+    static const Json none;
+    for (const auto &[k, line] : lines) {
+        if (k == key)
+            return line;
+    }
+    return none;
+}
+
+Json mergeWithoutLines(Json snap)
+{
+    if (!snap.is_object())
+        return Json::object();
+    snap.erase("lines");
+    return snap;
+}
+
+} // namespace
+
+Json mergeOnto(const Json &base, const Json &local, const Json &server)
+{
+    const SaveMerge::Changes changes = SaveMerge::diff(mergeWithoutLines(base), mergeWithoutLines(local));
+    Json out = SaveMerge::apply(mergeWithoutLines(server), changes);
+    const auto baseLines = mergeLines(base);
+    const auto localLines = mergeLines(local);
+    const auto serverLines = mergeLines(server);
+    // The line as it ends: the server's, moved by this till's change of quantity and of fields.
+    const auto merged = [&](const QString &key, const Json &serverLine) -> Json {
+        const Json &b = mergeFind(baseLines, key);
+        const Json &l = mergeFind(localLines, key);
+        const qint64 qty = mergeLineQty(serverLine) + mergeLineQty(l) - mergeLineQty(b);
+        if (qty <= 0)
+            return nullptr;
+        const bool ownFields = !l.is_null() && (b.is_null() || mergeLineRest(l) != mergeLineRest(b));
+        Json line = ownFields || serverLine.is_null() ? l : serverLine;
+        line["qty"] = std::int64_t(qty);
+        return line;
+    };
+    Json lines = Json::array();
+    for (const auto &[key, line] : serverLines) {
+        Json kept = merged(key, line);
+        if (!kept.is_null())
+            lines.push_back(std::move(kept));
+    }
+    for (const auto &[key, line] : localLines) {
+        if (!mergeFind(serverLines, key).is_null())
+            continue;
+        Json added = merged(key, nullptr);
+        if (!added.is_null())
+            lines.push_back(std::move(added));
+    }
+    Json result = Json::object();
+    result["lines"] = std::move(lines);
+    for (const auto &[key, value] : out.items())
+        result[key] = value;
+    return result;
 }
 
 bool isVersionConflict(int httpStatus, const QString &code) { return httpStatus == 409 || code == kVersionConflictCode; }

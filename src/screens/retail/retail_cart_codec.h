@@ -6,7 +6,9 @@
 #include "models/retail_models.h"
 #include "utils/json.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -71,13 +73,30 @@ void clearTab(RetailSaleTab &tab);
 
 // Worth keeping offline: a line, a customer or an order voucher; never a return tab.
 bool worthKeeping(const RetailSaleTab &tab);
-// The offline copy: {"slot", "device", then the snapshot} per tab worth keeping, in tab order.
-Json offlineCopy(const QList<RetailSaleTab> &tabs, const QString &deviceId);
+// What the offline copy keeps beside a tab: its change not yet on the server, and the server's copy it
+// was made from (the base of a merge when the tab comes back).
+struct OfflineState
+{
+    QSet<qint64> unsaved;
+    QHash<qint64, Json> bases;
+};
+// The offline copy: {"slot", "device", the snapshot, "version"} per tab worth keeping, in tab order; a
+// tab whose change is not on the server also carries "unsaved": true and its "base".
+Json offlineCopy(const QList<RetailSaleTab> &tabs, const QString &deviceId, const OfflineState &pending = {});
 // The preferences key of the branch's offline copy.
 QString offlineKey(const QString &branchId);
 
-// The discount preview's request for the tab: {"items", "order_voucher_id", "customer", "selected_combos"}.
+// The discount preview's request for the tab: {"items", "order_voucher_id", "customer", "selected_combos"};
+// a combo line's item names its combo ("combo_id", "combo_per").
 Json previewBody(const RetailSaleTab &tab);
+
+// This till's edits laid onto the server's copy, all three as snapshots: `base` is the copy this till
+// last agreed with the server on, `local` the tab here now, `server` the copy saved since by another
+// till. A line's quantity moves by what this till added or took away, so a scan here and a scan there
+// both count; a line's other fields, and the customer, voucher, discount and note, take this till's
+// value where it changed them and the server's elsewhere. Lines only this till has come last, in its
+// order. A line is known by its SKU, lot and combo.
+Json mergeOnto(const Json &base, const Json &local, const Json &server);
 
 // A refused save that means "someone saved this slot after you read it", as opposed to a failure
 // that says nothing of the server's copy (5xx, validation, time-out, no network).

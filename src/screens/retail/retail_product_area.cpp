@@ -67,8 +67,12 @@ QCoro::Task<> RetailScreenState::submitSearchText(QString text)
         }
     }
 
-    // Digits only go to the server's barcode lookup; a miss or a failure is silent.
+    // Digits only go to the server's barcode lookup; a miss or a failure is silent. Enter pressed
+    // again while a code is being looked up adds nothing more: one lookup per code at a time.
     if (RetailRules::isBarcodeText(code)) {
+        if (m_barcodeLookups.contains(code))
+            co_return;
+        m_barcodeLookups.insert(code);
         std::optional<Sku> found;
         try {
             auto looking = m_api.retail().getSkuByBarcode(code, QStringLiteral("retail"));
@@ -80,6 +84,7 @@ QCoro::Task<> RetailScreenState::submitSearchText(QString text)
         }
         if (!self || m_closed)
             co_return;
+        m_barcodeLookups.remove(code);
         if (found) {
             auto adding = addToCart(*found);
             co_await adding;

@@ -73,6 +73,25 @@ QList<Json> rows(const QList<Json> &billLines, const QHash<QString, qint64> &ret
     return out;
 }
 
+QList<Json> afterRecorded(QList<Json> rows, const Json &recorded)
+{
+    QList<Json> out;
+    Json one = Json::array();
+    one.push_back(recorded);
+    const QHash<QString, qint64> back = returnedCounts(one);
+    for (Json &row : rows) {
+        const qint64 n = back.value(retailS(at(row, "order_item_id")), 0);
+        row["returned"] = std::int64_t(returnsWhole(at(row, "returned")) + n);
+        row["qty"] = 0;
+        Json &units = row["unit_refunds"];
+        if (units.is_array())
+            units.erase(units.begin(), units.begin() + std::min<std::ptrdiff_t>(n, std::ptrdiff_t(units.size())));
+        if (left(row) > 0)
+            out.append(row);
+    }
+    return out;
+}
+
 qint64 refund(const Json &row)
 {
     const qint64 qty = returnsWhole(at(row, "qty"));

@@ -31,6 +31,9 @@ qint64 total(const QList<Json> &rows);
 Json items(const QList<Json> &rows);
 // Units still returnable.
 qint64 left(const Json &row);
+// A return the server recorded, laid onto the rows: its units count as returned (their refunds leave
+// the row's list, first ones first), the choices go back to none, rows with nothing left go.
+QList<Json> afterRecorded(QList<Json> rows, const Json &recorded);
 
 } // namespace RetailReturns
 

@@ -1,7 +1,7 @@
 // The sale tabs of the retail counter (add, open, close), the cash-shift requirement, and the order's
 // actions of the cart footer: customer, manual discount, note, the provisional receipt and the
 // checkout hand-off. Sharing the tabs between devices hangs on pushCustomerDisplay() and
-// saveCartRemote() (retail_shared_tabs.cpp).
+// saveCartRemote() (retail_realtime_binding.cpp).
 #include "api_client.h"
 #include "l10n.h"
 #include "providers/combo_rules.h"
@@ -44,7 +44,7 @@ QCoro::Task<> tabsClearSlot(ApiService &api, qint64 slot, QString device)
 
 } // namespace
 
-// ---- Tabs by slot (the shared tabs' hook, snapshot and save are in retail_shared_tabs.cpp)
+// ---- Tabs by slot (the shared tabs' hook, snapshot and save are in retail_realtime_binding.cpp)
 
 RetailSaleTab *RetailScreenState::tabOfSlot(qint64 slot)
 {
@@ -264,18 +264,41 @@ QCoro::Task<> RetailScreenState::runCheckout()
     auto locking = lockedForSale();
     if (co_await locking)
         co_return;
-    const RetailTotals figures = totals();
     const qint64 slot = tab().slot;
     setCheckoutSlot(slot);
     auto saving = saveCartRemote(slot);
     co_await saving;
     if (!self || m_closed)
         co_return;
+    // Another till changed the tab meanwhile: its change was merged here and is saved before paying,
+    // so that the version paid is the tab the cashier sees.
+    if (m_unsavedSlots.contains(slot) && !m_savingSlots.contains(slot)) {
+        auto again = saveCartRemote(slot);
+        co_await again;
+        if (!self || m_closed)
+            co_return;
+    }
     const RetailSaleTab *paying = tabOfSlot(slot);
     if (!paying) {
         setCheckoutSlot(std::nullopt);
         co_return;
     }
+    // The amount asked is the server's: without its figures for this very cart, they are asked now,
+    // and without them nothing is asked of the customer.
+    const QString signature = RetailPricing::cartSignature(*paying);
+    if (!m_preview || m_previewSignature != signature) {
+        auto asking = requestPreview(slot, signature);
+        co_await asking;
+        if (!self || m_closed)
+            co_return;
+        paying = tabOfSlot(slot);
+        if (!paying || !m_preview || m_previewSignature != RetailPricing::cartSignature(*paying)) {
+            setCheckoutSlot(std::nullopt);
+            toast(t(QStringLiteral("Chưa xác nhận được tổng tiền với máy chủ. Vui lòng thử lại.")), true);
+            co_return;
+        }
+    }
+    const RetailTotals figures = totals();
     CheckoutArgs args;
     for (const CartLine &l : paying->lines)
         args.lines.append(l.copy());
@@ -301,12 +324,26 @@ QCoro::Task<> RetailScreenState::runCheckout()
     if (!self || m_closed)
         co_return;
     setCheckoutSlot(std::nullopt);
+    const Json held = m_heldRecords.take(slot);
+    const bool settled = paid && !RetailRules::settledBillId(*paid).isEmpty();
+    if (!settled && held.is_object())
+        applyRemoteCart(held);
     if (!paid)
         co_return;
 
     if (!RetailRules::settledBillId(*paid).isEmpty()) {
-        if (RetailSaleTab *done = tabOfSlot(slot))
+        if (RetailSaleTab *done = tabOfSlot(slot)) {
+            // The tab empties as the change of the tab that was paid: where the server cleared it with
+            // the sale, the save is refused with the cleared copy and lands on it; where it did not (a
+            // bill paid as an order), the save clears it. Either way the paid goods never come back,
+            // and a record of the paid version (another till's late save) is ignored.
+            const Json paidCopy = cartSnapshot(*done);
             emptyTab(*done, true);
+            if (args.cartVersion)
+                done->version = *args.cartVersion;
+            m_serverBase.insert(slot, paidCopy);
+            m_resaveSlots.remove(slot);
+        }
         pushCustomerDisplay();
         const QVariant total = paid->value(QStringLiteral("total"));
         const double amount = total.isValid() && !total.isNull() ? total.toDouble() : figures.total;

@@ -102,6 +102,11 @@ RetailScreenState::RetailScreenState(ApiService &api, AuthProvider &session, Pos
         m_topBar->setParent(this);
     m_tabs.append(RetailSaleTab(1));
     m_canonical = new RetailCanonicalOrders(*this);
+    // The guests' screen follows the server-held order as it follows a tab.
+    connect(m_canonical, &RetailCanonicalOrders::changed, this, [this] {
+        if (!m_closed)
+            mirrorOnDisplay();
+    });
     m_tiles.setServerUrl(session.serverUrl());
     m_returnRows.setServerUrl(session.serverUrl());
     m_tiles.setPromoLabel([this](const Sku &sku) { return pricing().promoLabelForSku(sku); });
@@ -144,7 +149,7 @@ void RetailScreenState::start()
     m_listener = m_socket.addListener([this](const QString &event, const Json &payload) {
         onSocketEvent(event, payload);
     });
-    startSharedTabs();
+    startRealtimeBinding();
 }
 
 void RetailScreenState::close()
@@ -155,7 +160,7 @@ void RetailScreenState::close()
     m_searchDebouncer.dispose();
     m_reloadDebouncer.dispose();
     // The mirror ends, pending saves and previews are dropped, presence is left.
-    closeSharedTabs();
+    closeRealtimeBinding();
     // After the presence is left, before the listener goes: every lease is given back.
     m_canonical->releaseAll();
     // The connection stays open: the application shares it.

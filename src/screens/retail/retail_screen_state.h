@@ -15,6 +15,7 @@
 #include "retail_pricing.h"
 #include "retail_return_list_model.h"
 #include "retail_rules.h"
+#include "services/save_guard.h"
 #include "sku_tile_list_model.h"
 #include "ui/load_status.h"
 #include "ui/request_slot.h"
@@ -118,7 +119,7 @@ class RetailScreenState : public QObject
     // The server-held orders of the canonical order mode (retail_canonical_orders.cpp).
     Q_PROPERTY(RetailCanonicalOrders *canonical READ canonical CONSTANT)
     friend class RetailCanonicalOrders;
-    // ---- A return tab (retail_returns.cpp): the pane shows the return panel instead of the cart.
+    // ---- RetailReturnView: a return tab (retail_return_view.cpp): the pane shows the return panel instead of the cart.
     Q_PROPERTY(bool returnTab READ isReturnTab NOTIFY cartChanged)
     Q_PROPERTY(RetailReturnListModel *returnRows READ returnRows CONSTANT)
     // "Bill <id>"
@@ -289,17 +290,20 @@ public:
     // The tab as the server and the offline copy keep it. Never the manager PIN: that stays in memory.
     static Json cartSnapshot(const RetailSaleTab &tab);
     // Saves the tab of `slot` on the server with the version it last saw; the reply's version becomes
-    // the tab's. Silent either way. A version conflict reads the carts again and the server's copy
-    // wins; any other failure keeps the tab as it is, to be saved again on the next change or tick.
+    // the tab's. A version conflict lays this till's changes onto the server's copy (the refusal's, or
+    // read again) and saves again; any other failure keeps the tab as it is, to be saved again on the
+    // next change or tick.
     QCoro::Task<> saveCartRemote(qint64 slot);
     RetailSaleTab *tabOfSlot(qint64 slot);
 
-    // ---- Shared tabs (retail_shared_tabs.cpp)
+    // ---- RetailRealtimeBinding: the shared tabs (retail_realtime_binding.cpp)
 
     // The display the cart is mirrored on (none in tests that do not look at it).
     void setCustomerDisplay(CustomerDisplayController *display);
     // A cart record from the server, the load or the offline copy. Ignored when it is this screen's
-    // own, names no slot (below 1) or the slot being paid in the checkout dialog.
+    // own, names no slot (below 1), the slot being paid in the checkout dialog, or a version older
+    // than the tab's (a late event, a save made from a tab paid since). On a tab with changes not yet
+    // on the server, those changes are laid onto the record and saved again: no scan is dropped.
     void applyRemoteCart(const Json &record);
     // Who has a slot open: the reply of a touch or a save, or the "retail:presence" event.
     void applyPresence(const Json &reply);
@@ -307,15 +311,17 @@ public:
     void heartbeatPresence();
     // Withdraws this screen from a slot; not awaited, a failure changes nothing.
     void leavePresence(qint64 slot);
-    // The tabs whose last change may not be on the server yet (a failed save); saved again on the next
-    // change or the next 10 s tick.
+    // The tabs whose last change is not on the server yet (a save pending or failed); saved again on
+    // the next change or the next 10 s tick, and sent when the screen closes.
     const QSet<qint64> &unsavedSlots() const { return m_unsavedSlots; }
+    // The tabs whose save is on its way.
+    const QSet<qint64> &savingSlots() const { return m_savingSlots; }
     // The preferences key of the offline copy of this branch's tabs.
     QString localCartKey() const;
     // The app went to the background (or is going away).
     void onAppPaused();
 
-    // ---- Returns (retail_returns.cpp)
+    // ---- Returns (retail_return_view.cpp)
 
     // A paid bill handed over by the sales history: its past returns are read, then a return tab with
     // what is left to return opens after the sale tabs (none when all was returned).
@@ -332,8 +338,10 @@ public:
     QVariantList refundMethods() const;
     int refundMethodIndex() const;
     bool returning() const { return m_returning; }
-    // The key every attempt of the return of this tab carries; none for a sale tab.
-    QString returnKey(qint64 slot) const { return m_returnKeys.value(slot); }
+    // The key the last send of the return of this tab carried ("" before the first and for a sale tab):
+    // the same for a retry of the same rows and for the resend after an approval, a new one when the
+    // chosen rows change.
+    QString returnKey(qint64 slot) const { return m_returnKeys.value(slot).current(); }
     // One unit more (+1) or less (-1) of a row, within 0 and what is left.
     Q_INVOKABLE void stepReturnQty(int row, int step);
     // "restock" or "damaged"; rows without a SKU stay "restock".
@@ -424,10 +432,10 @@ private:
     void toast(const QString &text, bool error = false);
     void refreshProducts();
     bool alive() const { return !m_closed; }
-    // Shared tabs (retail_shared_tabs.cpp).
+    // Shared tabs (retail_realtime_binding.cpp).
     static QString makeDeviceId();
-    void startSharedTabs();
-    void closeSharedTabs();
+    void startRealtimeBinding();
+    void closeRealtimeBinding();
     void schedulePresenceTick();
     void presenceTick();
     void mirrorOnDisplay();
@@ -442,9 +450,20 @@ private:
     QCoro::Task<> touchPresenceNow(qint64 slot);
     void refreshPreview();
     QCoro::Task<> requestPreview(qint64 slot, QString signature);
-    // After a refused save: the slot's copy on the server replaces the tab, unless it is this
-    // screen's own (then only its version is taken, so that the next save goes through).
+    // After a refused save without the server's copy: the slot's copy is read and landed.
     QCoro::Task<> recoverConflict(qint64 slot);
+    // The server's copy of a slot lands on the tab: taken as it is when the tab has nothing unsaved,
+    // else this till's changes laid onto it and saved again. A copy written by this till (this
+    // opening, or the one whose offline copy was restored) only gives its version and base.
+    void landServerCopy(RetailSaleTab &tab, const Json &record);
+    // After a copy landed outside a record's arrival: the cart panel, display and offline copy follow.
+    void showLanded(qint64 slot);
+    // The debounced save of one slot.
+    void scheduleSave(qint64 slot);
+    // The copy of the server this till last agreed with for a slot (an empty tab when none).
+    Json serverBase(qint64 slot) const;
+    // Closing: the tabs with changes not on the server are sent without waiting for the screen.
+    void flushPendingSaves();
 
     ApiService &m_api;
     AuthProvider &m_session;
@@ -494,6 +513,14 @@ private:
     QSet<qint64> m_savingSlots;
     // Edited while their save travelled: saved again when it settles.
     QSet<qint64> m_resaveSlots;
+    // Per slot, the server's copy this till last agreed with: the base a merge takes the till's own
+    // changes from.
+    QHash<qint64, Json> m_serverBase;
+    // Per slot restored with unsaved changes, the device of the opening that wrote the offline copy:
+    // a server copy it saved holds those changes already.
+    QHash<qint64, QString> m_restoredDevice;
+    // Per slot in the checkout dialog, the newest record that came meanwhile.
+    QHash<qint64, Json> m_heldRecords;
     QPointer<CustomerDisplayController> m_display;
 
     std::optional<Json> m_preview;
@@ -510,6 +537,8 @@ private:
     // Makes the ids of the combos this screen puts in carts distinct; never lowered.
     int m_comboSeq = 0;
 
+    // Barcodes being looked up on the server.
+    QSet<QString> m_barcodeLookups;
     RetailRules::SkuSearchIndex m_skuSearch;
     SkuTileListModel m_tiles;
     CartLineListModel m_cartLines;
@@ -524,12 +553,18 @@ private:
     QString m_shownCount;
     bool m_shownLocked = true;
 
-    // Returns (retail_returns.cpp).
+    // Returns (retail_return_view.cpp).
     void showReturn();
     void setReturning(bool returning);
     RetailReturnListModel m_returnRows;
-    // Slot -> the idempotency key of that return tab: the same for a retry and for the resend after
-    // an approval, so that a return whose reply was lost is recorded once.
-    QHash<qint64, QString> m_returnKeys;
+    // Slot -> the request key of that return tab: the same for a retry of the same rows and for the
+    // resend after an approval, so that a return whose reply was lost is recorded once.
+    QHash<qint64, RequestKey> m_returnKeys;
+    // Slot -> the key of a return sent whose reply never came: read back before other rows are sent.
+    QHash<qint64, QString> m_returnDoubt;
+    QCoro::Task<> printReturnVoucherOf(QString returnId);
+    // Reads the bill's returns: true when the one sent with `key` is there (said, and taken off the
+    // rows); false when it is not (nothing was recorded) or the read failed (the key stays in doubt).
+    QCoro::Task<bool> settleReturnInDoubt(qint64 slot, QString billId, QString key);
     bool m_returning = false;
 };

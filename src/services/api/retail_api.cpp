@@ -68,14 +68,15 @@ QCoro::Task<Json> ApiServiceRetailApi::getRetailCarts()
     co_return Json::array();
 }
 
-QCoro::Task<Json> ApiServiceRetailApi::saveRetailCart(int tab, Json snapshot, QString device, qint64 expectedVersion)
+QCoro::Task<Json> ApiServiceRetailApi::saveRetailCart(int tab, Json snapshot, QString device, qint64 expectedVersion,
+                                                     std::chrono::milliseconds timeout)
 {
     Json body = Json::object();
     body["snapshot"] = std::move(snapshot);
     body["device"] = sstr(device);
     body["expected_version"] = std::int64_t(expectedVersion);
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(cartPath(tab), body, QStringLiteral("Không lưu được giỏ hàng chia sẻ")));
+        co_await m_api.postJson(cartPath(tab), body, QStringLiteral("Không lưu được giỏ hàng chia sẻ"), timeout));
 }
 
 QCoro::Task<void> ApiServiceRetailApi::clearRetailCart(int tab, QString device)
@@ -190,7 +191,7 @@ QCoro::Task<Json> ApiServiceRetailApi::orderPaymentQr(QString orderId, QString m
     Json body = Json::object();
     body["method"] = sstr(method);
     if (amount)
-        body["amount"] = *amount;
+        body["amount"] = std::int64_t(*amount);
     co_return TilloraApiClient::mapFrom(co_await m_api.postJson(
         QStringLiteral("/api/orders/") + encodeComponent(orderId) + QStringLiteral("/payment-qr"), body,
         QStringLiteral("Không tạo được QR cho hóa đơn")));

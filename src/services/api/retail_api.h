@@ -6,6 +6,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <optional>
 
 class ApiService;
@@ -36,7 +37,9 @@ public:
 
     // Shared sale tabs, addressed by number
     QCoro::Task<Json> getRetailCarts();
-    QCoro::Task<Json> saveRetailCart(int tab, Json snapshot, QString device, qint64 expectedVersion);
+    // `timeout`: a save sent as the counter closes waits less than one the cashier waits on.
+    QCoro::Task<Json> saveRetailCart(int tab, Json snapshot, QString device, qint64 expectedVersion,
+                                     std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
     QCoro::Task<void> clearRetailCart(int tab, QString device);
     QCoro::Task<Json> touchRetailCartPresence(int tab, QString device);
     QCoro::Task<void> leaveRetailCartPresence(int tab, QString device);
@@ -55,7 +58,8 @@ public:
     QCoro::Task<void> printRetailPreview(Json preview);
     QCoro::Task<Json> createRetailDraft(Json draft);
     QCoro::Task<Json> retailCheckout(Json checkout);
-    // `amount`, when given, asks a QR of that part of what is due (a cash part taken already).
+    // `amount`: what is due now (after a cash part); none asks for the whole bill. The reply's "amount"
+    // is what the QR asks, to be shown as such.
     QCoro::Task<Json> orderPaymentQr(QString orderId, QString method, std::optional<qint64> amount = std::nullopt);
     QCoro::Task<Json> orderPaymentIntent(QString orderId);
     QCoro::Task<void> cancelOrderPaymentIntent(QString orderId);

@@ -86,8 +86,7 @@ ReturnDialogState::ReturnDialogState(ApiServiceRetailApi &api, AppShell &shell, 
       m_shell(shell),
       m_orderId(std::move(orderId)),
       m_billLines(std::move(billLines)),
-      m_securityPin(std::move(securityPin)),
-      m_idempotencyKey(ReturnRules::newIdempotencyKey())
+      m_securityPin(std::move(securityPin))
 {
     onLanguageChanged(this, [this] {
         emit textsChanged();
@@ -277,11 +276,49 @@ QCoro::Task<> ReturnDialogState::submit()
     }
     const auto ticket = m_submitSlot.begin(this);
     setSubmitting(true);
+    Json sent = Json::object();
+    sent["items"] = items;
+    sent["reason"] = sstr(m_reason);
+    sent["refund_method"] = sstr(m_refundMethod);
+    // A send's reply was lost and the rows changed since: what became of it is read back first, so
+    // that the changed rows never go under its key (which would answer the first return).
+    if (!m_doubt.isEmpty()) {
+        RequestKey probe = m_key;
+        if (probe.forSend(sent) != m_doubt) {
+            Json past;
+            try {
+                past = co_await m_api.retailReturns(m_orderId);
+            } catch (const ApiException &e) {
+                if (ticket && !done()) {
+                    setSubmitting(false);
+                    m_shell.messenger().toast(ReturnRules::failureText(e.message), true);
+                }
+                co_return;
+            }
+            if (!ticket || done())
+                co_return;
+            const QString doubt = m_doubt;
+            m_doubt.clear();
+            m_key.answered();
+            for (const Json &r : past.is_array() ? past : Json::array()) {
+                if (jsonValueText(at(r, "idempotency_key")) != doubt)
+                    continue;
+                // The earlier press went through: the dialog ends with it, said in the server's figures.
+                AppMessenger &messenger = m_shell.messenger();
+                finish(true);
+                messenger.toast(t(QStringLiteral("Lần trả hàng trước đã được ghi nhận: hoàn %1. Chọn lại nếu cần trả thêm."))
+                                    .arg(ReturnRules::money(qint64(jsonValueText(at(r, "refund_total")).toLongLong()))));
+                co_return;
+            }
+        }
+    }
+    const QString key = m_key.forSend(sent);
     // The return as asked; when refused for want of approval, a manager approves this one return (PIN,
-    // one-time token) and the same request goes again once.
+    // one-time token) and the same request goes again once, with the same key.
     std::optional<QString> pin;
     for (bool approving = false;; approving = true) {
         std::optional<QString> failure;
+        bool unknown = false;
         try {
             QString token;
             if (approving) {
@@ -290,10 +327,11 @@ QCoro::Task<> ReturnDialogState::submit()
                     co_return;
                 token = jsonValueText(at(grant, "token"));
             }
-            const Json body = ReturnRules::body(items, m_reason, m_refundMethod, m_securityPin, token, m_idempotencyKey);
+            const Json body = ReturnRules::body(items, m_reason, m_refundMethod, m_securityPin, token, key);
             co_await m_api.retailReturn(m_orderId, body);
         } catch (const ApiException &e) {
             failure = e.message;
+            unknown = outcomeUnknown(e);
         } catch (...) {
             if (ticket && !done())
                 setSubmitting(false);
@@ -302,6 +340,8 @@ QCoro::Task<> ReturnDialogState::submit()
         if (!ticket || done())
             co_return;
         if (!failure) {
+            m_key.answered();
+            m_doubt.clear();
             AppMessenger &messenger = m_shell.messenger();
             finish(true);
             if (approving)
@@ -311,6 +351,13 @@ QCoro::Task<> ReturnDialogState::submit()
             co_return;
         }
         if (approving || !ReturnRules::needsApproval(*failure)) {
+            // A lost reply keeps its key for a retry of the same rows; a refusal is an answer.
+            if (unknown) {
+                m_doubt = key;
+            } else {
+                m_key.answered();
+                m_doubt.clear();
+            }
             setSubmitting(false);
             m_shell.messenger().toast(ReturnRules::failureText(*failure), true);
             co_return;
@@ -320,6 +367,7 @@ QCoro::Task<> ReturnDialogState::submit()
         if (!ticket || done())
             co_return;
         if (!pin || pin->isEmpty()) {
+            m_key.answered();
             setSubmitting(false);
             co_return;
         }

@@ -9,6 +9,7 @@
 //     const std::optional<bool> returned = co_await asked;
 //     if (!ticket || !returned || !*returned) co_return;
 //     reload();
+#include "services/save_guard.h"
 #include "return_rules.h"
 #include "ui/dialog_host.h"
 #include "ui/load_status.h"
@@ -107,7 +108,9 @@ public:
     QString confirmText() const;
     bool submitting() const { return m_submitting; }
     bool canConfirm() const;
-    QString idempotencyKey() const { return m_idempotencyKey; }
+    // The key the last send carried: the same for a retry of the same rows and for the resend after an
+    // approval; a new one when the rows change ("" before the first send).
+    QString idempotencyKey() const { return m_key.current(); }
 
     // "Thử lại": loads the earlier returns again.
     Q_INVOKABLE void reload();
@@ -143,7 +146,9 @@ private:
     const QString m_orderId;
     const Json m_billLines;
     const QString m_securityPin; // never logged, never shown
-    const QString m_idempotencyKey;
+    RequestKey m_key{QStringLiteral("ret_")};
+    // The key of a send whose reply never came: read back before other rows are sent.
+    QString m_doubt;
     ReturnLineListModel m_lines;
     LoadStatus::Value m_status = LoadStatus::Loading;
     QString m_error;

@@ -10,6 +10,7 @@
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "retail_canonical_orders.h"
+#include "providers/customer_display_controller.h"
 #include "retail_screen_state.h"
 #include "retail_voucher_dialogs.h"
 #include "screens/checkout/checkout_dialog_state.h"
@@ -335,6 +336,89 @@ private Q_SLOTS:
         QCOMPARE(reloads(session()), 0);
         QVERIFY(m_dialogs->asked.isEmpty());
         QVERIFY(!session().readOnly());
+    }
+
+    // A scan meets an order that moved on without this till knowing: the reply of its last command
+    // was lost (the server applied it), or another change reached the server first. The scan lands
+    // on the order as the server has it; nothing is dropped and nothing doubled.
+    void aScanOnAnOrderThatMovedOnLands_data()
+    {
+        QTest::addColumn<bool>("lostReply");
+        QTest::newRow("the last reply was lost") << true;
+        QTest::newRow("another change came first") << false;
+    }
+    void aScanOnAnOrderThatMovedOnLands()
+    {
+        QFETCH(bool, lostReply);
+        open();
+        add("sku-coca");
+        RetailOrderSession &s = session();
+        if (lostReply) {
+            sandbox::script(Json{{"method", "POST"},
+                                 {"path", sstr(QStringLiteral("/api/retail/orders/%1/command").arg(s.orderId()))},
+                                 {"drop_reply", true}});
+            add("sku-keo-dua");
+            QVERIFY(s.stale());
+            QCOMPARE(m_toasts->texts.size(), 1); // the lost reply's own message
+        } else {
+            runTask(m_api->retail().retailOrderCommand(s.orderId(), QStringLiteral("ADD_LINE"), QStringLiteral("elsewhere_1_0"),
+                                                       s.device(), s.revision(), s.leaseToken(),
+                                                       Json{{"sku_id", "sku-keo-dua"}, {"qty", 1}}));
+        }
+        add("sku-bia-sg");
+        QTRY_COMPARE(orders().render().lines.size(), 3);
+        QCOMPARE(reloads(s), 1);
+        QVERIFY(!s.stale());
+        QCOMPARE(m_toasts->texts.size(), lostReply ? 1 : 0);
+        const Json server = runTask(m_api->retail().getRetailOrder(s.orderId()));
+        QCOMPARE(server.dump().find("sku-bia-sg") != std::string::npos, true);
+        QCOMPARE(RetailCanonical::whole(at(server, "revision")), s.revision());
+    }
+
+    // The counter closed and opened again on the same till: the tab takes up its open order with its
+    // lines, rather than a new empty one while the old one stays open on the server.
+    void aReopenedCounterTakesUpItsOrder()
+    {
+        open();
+        add("sku-coca");
+        const QString first = session().orderId();
+        // Closing gives the lease back; the preferences file stays.
+        auto store = std::move(m_tillStore);
+        m_toasts.reset();
+        m_screen.reset();
+        m_socket.reset();
+        m_socket = std::make_unique<SocketService>();
+        m_screen = std::make_unique<RetailScreenState>(*m_api, *m_scope->auth(), *m_scope->pos(), *store, *m_shell,
+                                                       *m_socket, RetailScreenTiming{m_time.clock(), m_time.timers()});
+        m_toasts = std::make_unique<CanonicalToasts>(m_shell->messenger());
+        QTRY_VERIFY(m_screen->canonical()->active());
+        QCOMPARE(session().orderId(), first);
+        QCOMPARE(orders().render().lines.size(), 1);
+        QVERIFY(!orders().readOnly());
+        QCOMPARE(creates(), 1);
+        // And it goes on taking scans.
+        add("sku-keo-dua");
+        QTRY_COMPARE(orders().render().lines.size(), 2);
+        m_toasts.reset();
+        m_screen.reset();
+        m_socket.reset();
+        store.reset();
+    }
+
+    // The guests' screen shows the server-held order, as the server priced it.
+    void theCustomerDisplayShowsTheOrder()
+    {
+        RetailScreenState &screen = open();
+        CustomerDisplayController display(nullptr, nullptr, m_socket.get());
+        screen.setCustomerDisplay(&display);
+        add("sku-coca");
+        add("sku-coca");
+        add("sku-keo-dua");
+        QTRY_COMPARE(display.data().items.size(), 2);
+        QCOMPARE(display.data().items.first().qty, 2);
+        QCOMPARE(display.data().total, orders().render().total);
+        QVERIFY(display.data().total > 0);
+        screen.setCustomerDisplay(nullptr);
     }
 
     void aConflictShowsTheServersOrderWithoutAMessage()

@@ -1,7 +1,8 @@
 // ctest-label: unit
 // A shared sale tab on the wire, without a server: what a snapshot holds and in which order (never
 // the PIN, never a request to pay), how a cart record is read when keys are missing or odd, what a
-// record does to a tab and what it leaves, the offline copy's choice of tabs, the preview request,
+// record does to a tab and what it leaves, the offline copy's choice of tabs, the merge of one till's
+// changes onto another's save, the preview request,
 // and which refusals count as a version conflict.
 #include "retail_cart_codec.h"
 #include "support/json_test_util.h"
@@ -246,9 +247,62 @@ private Q_SLOTS:
         QCOMPARE(slotNumbers, QList<qint64>({1, 3, 4}));
         QCOMPARE(testjson::keysOf(copy[0]).mid(0, 3), QStringList({"slot", "device", "lines"}));
         QCOMPARE(copy[0]["device"], Json("rt1"));
-        QVERIFY(!copy[0].contains("version") && !copy[0].contains("active_devices"));
+        // The version it was made from comes back with it; who else looked does not.
+        QCOMPARE(copy[0]["version"], Json(0));
+        QVERIFY(!copy[0].contains("active_devices") && !copy[0].contains("unsaved"));
         QVERIFY(RCC::offlineCopy({empty}, QStringLiteral("rt1")).empty());
+        // A tab whose change is not on the server keeps the server's copy it was made from.
+        RCC::OfflineState pending;
+        pending.unsaved = {3};
+        pending.bases.insert(3, RCC::snapshot(RetailSaleTab(3)));
+        const Json marked = RCC::offlineCopy({withLine, withCustomer}, QStringLiteral("rt1"), pending);
+        QVERIFY(!marked[0].contains("unsaved"));
+        QCOMPARE(marked[1]["unsaved"], Json(true));
+        QCOMPARE(marked[1]["base"], RCC::snapshot(RetailSaleTab(3)));
         QCOMPARE(RCC::offlineKey(QStringLiteral("sala")), QStringLiteral("retail_offline_carts_v1_sala"));
+    }
+
+    // "sku×qty" lines, then the note: the three copies of a merge and what comes out.
+    void aMergeKeepsThisTillsChangesOnTheServersCopy_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("merged");
+        QTest::newRow("a scan here, another line there") << "a×1" << "a×1,b×1" << "a×1,c×2" << "a×1,c×2,b×1";
+        QTest::newRow("the same product scanned on both") << "a×1" << "a×2" << "a×3" << "a×4";
+        QTest::newRow("removed there, scanned again here") << "a×1" << "a×2" << "" << "a×1";
+        QTest::newRow("removed here, changed there") << "a×1,b×1" << "b×1" << "a×3,b×1" << "a×2,b×1";
+        QTest::newRow("nothing changed here") << "a×1" << "a×1" << "c×1" << "c×1";
+        QTest::newRow("the server's copy was paid and cleared") << "a×2" << "a×2,b×1" << "" << "b×1";
+        QTest::newRow("a new tab here onto a new tab there") << "" << "a×1" << "b×1" << "b×1,a×1";
+        QTest::newRow("the note changed here, a line there") << "a×1|" << "a×1|gói quà" << "a×1,b×1|" << "a×1,b×1|gói quà";
+        QTest::newRow("the note changed there only") << "a×1|" << "a×2|" << "a×1|giao chiều" << "a×2|giao chiều";
+    }
+    void aMergeKeepsThisTillsChangesOnTheServersCopy()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, local);
+        QFETCH(QString, server);
+        QFETCH(QString, merged);
+        const auto tabOf = [](const QString &text) {
+            RetailSaleTab tab(1);
+            const QStringList parts = text.split(u'|');
+            for (const QString &line : parts.first().split(u',', Qt::SkipEmptyParts)) {
+                const QStringList skuQty = line.split(QStringLiteral("×"));
+                tab.lines.append(codecLine(skuQty.at(0), skuQty.at(1).toLongLong()));
+            }
+            tab.note = parts.value(1);
+            return RCC::snapshot(tab);
+        };
+        const RCC::CartRecord out = RCC::readRecord(RCC::mergeOnto(tabOf(base), tabOf(local), tabOf(server)));
+        QStringList lines;
+        for (const CartLine &l : out.lines)
+            lines << l.sku.id + QStringLiteral("×") + QString::number(l.qty);
+        QString text = lines.join(u',');
+        if (merged.contains(u'|'))
+            text += u'|' + out.note;
+        QCOMPARE(text, merged);
     }
 
     void thePreviewAsksForTheLinesTheVouchersAndTheCombos()
@@ -256,7 +310,9 @@ private Q_SLOTS:
         const Json body = RCC::previewBody(codecFullTab());
         QCOMPARE(testjson::keysOf(body), QStringList({"items", "order_voucher_id", "customer", "selected_combos"}));
         QCOMPARE(testjson::keysOf(body["items"][0]), QStringList({"sku_id", "qty", "lot_id", "voucher_id", "price_override", "note"}));
-        QCOMPARE(testjson::keysOf(body["items"][1]), QStringList({"sku_id", "qty", "lot_id", "voucher_id"}));
+        QCOMPARE(testjson::keysOf(body["items"][1]), QStringList({"sku_id", "qty", "lot_id", "voucher_id", "combo_id", "combo_per"}));
+        QCOMPARE(body["items"][1]["combo_id"], Json("v-combo#1"));
+        QCOMPARE(body["items"][1]["combo_per"], Json(2));
         QCOMPARE(body["items"][0]["price_override"], Json(20000));
         QCOMPARE(body["order_voucher_id"], Json("v-giam10"));
         QCOMPARE(body["selected_combos"], testjson::js(R"(["v-combo"])"));

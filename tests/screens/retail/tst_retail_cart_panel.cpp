@@ -572,6 +572,36 @@ private Q_SLOTS:
         QVERIFY(!screen.checkingOut());
     }
 
+    // A bank QR after a cash part asks for what is due now, and says so itself.
+    void aQrForWhatIsDueNow()
+    {
+        RetailScreenState &screen = open();
+        Q_UNUSED(screen);
+        Json draft = Json::parse(R"({"client_request_id":"qr-part","items":[{"sku_id":"sku-coca","qty":2}],
+                                     "voucher_id":null,"customer":null,"customer_id":null,"manual_discount":0,
+                                     "note":"","selected_combos":[]})");
+        const Json order = runTask(m_api->retail().createRetailDraft(draft));
+        const QString id = retailS(at(order, "order_id"));
+        QVERIFY(!id.isEmpty());
+        const Json part = runTask(m_api->retail().orderPaymentQr(id, QStringLiteral("bank"), 10000));
+        QCOMPARE(retailN(at(part, "amount")).toInt(), 10000);
+        const Json whole = runTask(m_api->retail().orderPaymentQr(id, QStringLiteral("bank")));
+        QCOMPARE(retailN(at(whole, "amount")).toInt(), 30000);
+    }
+
+    // The amount asked is the server's: without its figures for this cart, no checkout dialog opens.
+    void noCheckoutWithoutTheServersFigures()
+    {
+        RetailScreenState &screen = open();
+        sandbox::script(Json{{"method", "POST"}, {"path", "/api/retail/discount-preview"}, {"status", 503},
+                             {"body", {{"error", "Bận"}}}, {"times", 20}});
+        setLines({line(QStringLiteral("sku-coca"), 2)});
+        runTask(screen.runCheckout());
+        QVERIFY(m_dialogs->asked.isEmpty());
+        QCOMPARE(m_toasts->texts.last(), QStringLiteral("Chưa xác nhận được tổng tiền với máy chủ. Vui lòng thử lại."));
+        QVERIFY(!screen.checkingOut());
+    }
+
     void checkoutOfSlot3SendsItsSlotAndVersion()
     {
         RetailScreenState &screen = open();

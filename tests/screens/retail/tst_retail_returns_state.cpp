@@ -11,6 +11,7 @@
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/root_scope.h"
+#include "retail_return_list_model.h"
 #include "retail_screen_state.h"
 #include "services/api/pos_api.h"
 #include "services/api/retail_api.h"
@@ -264,8 +265,7 @@ private Q_SLOTS:
     void aReturnIsSentPrintedAndClosesItsTab()
     {
         RetailScreenState &screen = openReturn();
-        const QString key = screen.returnKey(2);
-        QVERIFY(!key.isEmpty());
+        QVERIFY(screen.returnKey(2).isEmpty());
         screen.stepReturnQty(0, +1);
         screen.stepReturnQty(0, +1);
         screen.setReturnDisposition(0, QStringLiteral("damaged"));
@@ -281,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(keysOf(posts[0]), (QStringList{"items", "reason", "refund_method", "idempotency_key"}));
         QCOMPARE(posts[0]["reason"], Json("Trả hàng"));
         QCOMPARE(posts[0]["refund_method"], Json("cash"));
-        QCOMPARE(text(posts[0]["idempotency_key"]), key);
+        QVERIFY(text(posts[0]["idempotency_key"]).startsWith(QStringLiteral("ret_")));
         QCOMPARE(posts[0]["items"].size(), 2u);
         QCOMPARE(posts[0]["items"][0]["qty"], Json(2));
         QCOMPARE(posts[0]["items"][0]["disposition"], Json("damaged"));
@@ -292,7 +292,9 @@ private Q_SLOTS:
         const QList<Json> prints = sandbox::logged("POST", QStringLiteral("/api/print/return-voucher"));
         QCOMPARE(prints.size(), 1);
         QCOMPARE(sandbox::bodyOf(prints[0])["return_id"], returns[0]["id"]);
-        QCOMPARE(m_toasts->titles().last(), QStringLiteral("Đã trả hàng — bill gốc vẫn được giữ."));
+        // Said in the server's figures.
+        QCOMPARE(m_toasts->titles().last(),
+                 QStringLiteral("Đã trả hàng: hoàn %1 — bill gốc vẫn được giữ.").arg(Fmt::money(double(total))));
         // The tab before it is current again; the return's key is forgotten; the stock reloads.
         QCOMPARE(screen.tabs().size(), 1);
         QCOMPARE(screen.activeSlot(), 1);
@@ -341,7 +343,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("grants");
         QTest::addColumn<int>("recorded");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("approved") << "8642" << 2 << 1 << 1 << "Đã trả hàng — bill gốc vẫn được giữ.";
+        QTest::newRow("approved") << "8642" << 2 << 1 << 1 << "Đã trả hàng: hoàn 105.000đ — bill gốc vẫn được giữ.";
         QTest::newRow("prompt cancelled") << "" << 1 << 0 << 0 << "";
         QTest::newRow("PIN refused") << "1357" << 1 << 1 << 0 << "PIN không đúng hoặc không phải Quản lý/Admin";
     }
@@ -356,7 +358,6 @@ private Q_SLOTS:
         signInAtSandbox(QStringLiteral("phucvu.minh"), QStringLiteral("2468"));
         RetailScreenState &screen = openReturn();
         screen.stepReturnQty(0, +1);
-        const QString key = screen.returnKey(2);
         if (pin.isEmpty())
             m_dialogs->dismiss(ManagerPinDialogState::kKey);
         else
@@ -368,8 +369,9 @@ private Q_SLOTS:
                  QStringLiteral("Cần Quản lý/Admin duyệt trả hàng."));
         const QList<Json> sent = returnPosts();
         QCOMPARE(sent.size(), posts);
+        // The resend after the approval is the same return.
         for (const Json &body : sent)
-            QCOMPARE(text(body["idempotency_key"]), key);
+            QCOMPARE(body["idempotency_key"], sent[0]["idempotency_key"]);
         QVERIFY(!sent[0].contains("approval_token"));
         if (posts == 2)
             QVERIFY(!text(sent[1]["approval_token"]).isEmpty());
@@ -402,7 +404,55 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[1]["idempotency_key"], sent[0]["idempotency_key"]);
         QCOMPARE(serverReturns().size(), 1);
-        QCOMPARE(m_toasts->titles().last(), QStringLiteral("Đã trả hàng — bill gốc vẫn được giữ."));
+        QCOMPARE(m_toasts->titles().last(), QStringLiteral("Đã trả hàng: hoàn 105.000đ — bill gốc vẫn được giữ."));
+    }
+
+    // The reply of a return is lost; the cashier changes the rows and presses again. The changed
+    // return never goes under the first one's key (which would answer the first return as if it were
+    // the second): the bill's returns are read back first. Recorded: the till says what the server
+    // did and takes it off the rows; not recorded: the new rows go with a new key.
+    void rowsChangedAfterALostReply_data()
+    {
+        QTest::addColumn<bool>("firstRecorded");
+        QTest::newRow("the first was recorded") << true;
+        QTest::newRow("the first never arrived") << false;
+    }
+    void rowsChangedAfterALostReply()
+    {
+        QFETCH(bool, firstRecorded);
+        RetailScreenState &screen = openReturn();
+        screen.stepReturnQty(0, +1);
+        const Json lost = firstRecorded ? Json{{"method", "POST"}, {"path", sstr(QStringLiteral("/api/retail/") + m_bill + QStringLiteral("/return"))}, {"drop_reply", true}}
+                                        : Json{{"method", "POST"}, {"path", sstr(QStringLiteral("/api/retail/") + m_bill + QStringLiteral("/return"))}, {"drop", true}};
+        sandbox::script(lost);
+        submitAndSettle(screen);
+        QVERIFY(screen.isReturnTab());
+        const qint64 leftBefore = RetailReturns::left(screen.returnLines().at(0));
+        // 1 unit becomes 2.
+        screen.stepReturnQty(0, +1);
+        QCOMPARE(screen.returnLines().at(0)["qty"], Json(2));
+        sandbox::clearRequests();
+        submitAndSettle(screen);
+        QCOMPARE(sandbox::logged("GET", QStringLiteral("/api/retail/") + m_bill + QStringLiteral("/returns")).size(), 1);
+        const QList<Json> returns = serverReturns();
+        if (firstRecorded) {
+            // Nothing more was sent: the server holds the 1 unit, and the till says so.
+            QVERIFY(returnPosts().isEmpty());
+            QCOMPARE(returns.size(), 1);
+            QCOMPARE(returns[0]["items"][0]["qty"], Json(1));
+            QCOMPARE(m_toasts->titles().last(),
+                     QStringLiteral("Lần trả hàng trước đã được ghi nhận: hoàn 105.000đ. Chọn lại nếu cần trả thêm."));
+            QVERIFY(screen.isReturnTab());
+            QCOMPARE(RetailReturns::left(screen.returnLines().at(0)), leftBefore - 1);
+            QCOMPARE(screen.returnLines().at(0)["qty"], Json(0));
+        } else {
+            const QList<Json> sent = returnPosts();
+            QCOMPARE(sent.size(), 1);
+            QCOMPARE(sent[0]["items"][0]["qty"], Json(2));
+            QCOMPARE(returns.size(), 1);
+            QCOMPARE(returns[0]["items"][0]["qty"], Json(2));
+            QVERIFY(!screen.isReturnTab());
+        }
     }
 
     void aSecondPressWhileSendingSendsNothing()
@@ -454,7 +504,8 @@ private Q_SLOTS:
         sandbox::scriptReply("POST", QStringLiteral("/api/print/return-voucher"), Json{{"error", "Máy in lỗi"}}, 0, 500);
         submitAndSettle(screen);
         QVERIFY(!screen.isReturnTab());
-        QCOMPARE(m_toasts->titles(), QStringList{QStringLiteral("Đã trả hàng — bill gốc vẫn được giữ.")});
+        QCOMPARE(m_toasts->titles().size(), 1);
+        QVERIFY(m_toasts->titles().first().startsWith(QStringLiteral("Đã trả hàng: hoàn ")));
         QCOMPARE(serverReturns().size(), 1);
     }
 

@@ -550,6 +550,34 @@ private Q_SLOTS:
         QCOMPARE(screen.query(), cleared ? QString() : text);
     }
 
+    // Enter pressed twice (or the same code scanned twice) while the server looks it up: one lookup,
+    // one unit; the same code after the lookup ended is a second unit.
+    void enterTwiceDuringALookupAddsOnce()
+    {
+        openShift();
+        // Loaded: the two coffee-bean bags only, so the tea box is looked up.
+        Json items = Json::array();
+        items.push_back(serverSku(QStringLiteral("8936012300017")));
+        items.push_back(serverSku(QStringLiteral("8936012300024")));
+        sandbox::scriptReply("GET", QStringLiteral("/api/skus"), Json{{"items", items}, {"total", 2}});
+        RetailScreenState &screen = open();
+        const QString code = QStringLiteral("8936012300048");
+        QVERIFY(std::none_of(screen.skus().cbegin(), screen.skus().cend(), [&](const Sku &s) { return s.barcode == code; }));
+        sandbox::clearRequests();
+        sandbox::delayRoute("GET", QStringLiteral("/api/skus/barcode/") + code, 300);
+        screen.setQuery(code);
+        screen.submitSearch(code);
+        screen.submitSearch(code);
+        QTRY_COMPARE_WITH_TIMEOUT(cartSummary().size(), 1, 10000);
+        int looked = 0;
+        for (const QString &line : sandbox::requestLines())
+            looked += line.startsWith(QLatin1String("GET /api/skus/barcode/")) ? 1 : 0;
+        QCOMPARE(looked, 1);
+        QCOMPARE(cartSummary(), QStringList{QStringLiteral("sku-tra-sen-hop/lot-5x1")});
+        runTask(screen.submitSearchText(code));
+        QCOMPARE(cartSummary(), QStringList{QStringLiteral("sku-tra-sen-hop/lot-5x2")});
+    }
+
     void addingMergesBySkuAndLot()
     {
         openShift();

@@ -1,7 +1,7 @@
 // ctest-label: integration
 // The retail counter on screen against the sandbox: a barcode scanned into the search field puts
 // its line in the cart; the cart sits beside the products from 980 wide and under them below; the
-// filter sheet's "Hủy" leaves the filters; the gift button and the "Voucher" row open their pickers;
+// filter sheet's "Hủy" leaves the filters, and a scan after it still reaches the search; the gift button and the "Voucher" row open their pickers;
 // a sale of two products, one at a manager's price, paid in cash, lands in the server's day.
 #include "l10n.h"
 #include "providers/auth_provider.h"
@@ -202,6 +202,32 @@ private Q_SLOTS:
         QCOMPARE(state->sort(), QStringLiteral("price_desc"));
         QVERIFY(!state->inStockOnly());
         QTRY_COMPARE(sandbox::logged("GET", QStringLiteral("/api/skus")).size(), qsizetype(1));
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    // The scanner types after the filter sheet closed, with the focus left on the sheet's button: the
+    // keys, at a scanner's pace and ending in Enter, still reach the search; the button is not pressed
+    // again. Typed at a person's pace, they do nothing.
+    void aScanAfterADialogReachesTheSearch()
+    {
+        auto view = open(QSize(1366, 768));
+        auto *state = view->stateAs<RetailScreenState>();
+        QVERIFY(ViewHarness::waitFor(state, "loading", false));
+        QTRY_VERIFY(view->find(QStringLiteral("skuTile_0")));
+        QVERIFY(view->click(QStringLiteral("retailFilterButton")));
+        QTRY_VERIFY(view->find(QStringLiteral("retailFilterDialog")));
+        QVERIFY(view->click(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!view->find(QStringLiteral("retailFilterDialog")));
+        view->find(QStringLiteral("retailFilterButton"))->forceActiveFocus();
+        QQuickItem *focus = view->window()->activeFocusItem();
+        QVERIFY2(focus && !focus->inherits("QQuickTextInput"), focus ? focus->metaObject()->className() : "none");
+
+        for (const char digit : QByteArrayLiteral("8936012300017"))
+            QTest::keyClick(view->window(), digit);
+        QTest::keyClick(view->window(), Qt::Key_Return);
+        QTRY_VERIFY(view->find(QStringLiteral("cartLine_0")));
+        QCOMPARE(viewText(view->find(QStringLiteral("cartLineName_0"))), QStringLiteral("Cà phê hạt Robusta 250g"));
+        QVERIFY(!view->find(QStringLiteral("retailFilterDialog")));
         QVERIFY(view->takeWarnings().isEmpty());
     }
 

@@ -12,12 +12,14 @@
 #include "providers/customer_display_controller.h"
 #include "providers/root_scope.h"
 #include "retail_cart_codec.h"
+#include "screens/checkout/checkout_dialog_state.h"
 #include "retail_screen_state.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
 #include "services/local_store.h"
 #include "services/socket_service.h"
 #include "support/fake_debouncer_time.h"
+#include "support/recording_notices.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/sandbox_sign_in.h"
@@ -87,6 +89,7 @@ class TestRetailSharedTabs : public QObject, protected SandboxSignIn
     SharedTill m_a;
     SharedTill m_b;
     int m_openings = 0;
+    std::unique_ptr<BannerLog> m_toasts;
 
     RetailScreenState &openTill(SharedTill &till, const QString &name, bool connect)
     {
@@ -148,6 +151,53 @@ class TestRetailSharedTabs : public QObject, protected SandboxSignIn
     {
         return runTask(till.store->getString(till.screen->localCartKey()));
     }
+    // The till opens its counter again on the same preferences file (a new screen, a new device id).
+    RetailScreenState &reopenTill(SharedTill &till)
+    {
+        till.screen.reset();
+        till.socket = std::make_unique<SocketService>();
+        till.screen = std::make_unique<RetailScreenState>(*m_api, *m_scope->auth(), *m_scope->pos(), *till.store,
+                                                          *m_shell, *till.socket,
+                                                          RetailScreenTiming{m_time.clock(), m_time.timers()});
+        if (till.screen->loading()) {
+            QSignalSpy loaded(till.screen.get(), &RetailScreenState::loaded);
+            [&] { QVERIFY(loaded.wait(5000)); }();
+        }
+        return *till.screen;
+    }
+    // The next checkout dialog pays as the real one sends it (the slot and version it was given, cash
+    // enough for any total) and ends with the server's reply, or with nothing when the server refuses;
+    // `before` runs first, while the dialog is open. The status lands in `status`.
+    void payInDialog(const QString &key, int &status, std::function<void()> before = {})
+    {
+        m_dialogs->script(QString(CheckoutDialogState::kKey), [this, key, &status, before](DialogState &dialog) {
+            if (before)
+                before();
+            const CheckoutArgs args = static_cast<CheckoutDialogState &>(dialog).args();
+            Json items = Json::array();
+            for (const CartLine &l : args.lines)
+                items.push_back(Json{{"sku_id", sstr(l.sku.id)}, {"qty", std::int64_t(l.qty)}});
+            Json body = Json::object();
+            body["client_request_id"] = sstr(key);
+            body["items"] = items;
+            body["payments"] = Json::array({Json{{"method", "cash"}, {"amount", 2000000}}});
+            body["cart_slot"] = std::int64_t(args.cartSlot.value_or(0));
+            body["cart_version"] = std::int64_t(args.cartVersion.value_or(0));
+            try {
+                const Json reply = runTask(m_api->retail().retailCheckout(body));
+                status = 200;
+                dialog.finish(QVariantMap{{QStringLiteral("id"), qstr(reply.value("order_id", std::string()))}});
+            } catch (const ApiException &e) {
+                status = e.statusCode;
+                dialog.cancel();
+            }
+        });
+    }
+    void openShift()
+    {
+        Json counts = Json::object();
+        runTask(m_api->pos().openShiftCounts(false, counts, 0, QStringLiteral("morning")));
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -163,6 +213,7 @@ private Q_SLOTS:
         m_a.reset();
         m_b.reset();
         signInAtSandbox();
+        m_toasts = std::make_unique<BannerLog>(m_shell->messenger());
         sandbox::clearRequests();
     }
 
@@ -220,6 +271,143 @@ private Q_SLOTS:
         QCOMPARE(b.tabs().size(), 2);
     }
 
+    // A scan on A meets B's save of the same tab: B's record reaches A while A's save waits, or A's
+    // save is refused as outdated. Either way A's scan is laid onto B's copy and saved: no line lost.
+    void aScanMeetsAnotherTillsSave_data()
+    {
+        QTest::addColumn<bool>("aHearsB");
+        QTest::newRow("B's record arrives first") << true;
+        QTest::newRow("A's save is refused") << false;
+    }
+    void aScanMeetsAnotherTillsSave()
+    {
+        QFETCH(bool, aHearsB);
+        RetailScreenState &a = openTill(m_a, QStringLiteral("till-a"), aHearsB);
+        RetailScreenState &b = openTill(m_b, QStringLiteral("till-b"), true);
+        setLine(a, "sku-cf-hat-250", 1);
+        QTRY_COMPARE_WITH_TIMEOUT(sharedTabsText(b), QStringLiteral("1:v1:sku-cf-hat-250×1"), 10000);
+        // A's scan is not on the server yet (its save fails once) when B adds to the tab.
+        sandbox::script(Json{{"method", "POST"}, {"path", "/api/retail/cart/1"}, {"status", 503}, {"body", {{"error", "Bận"}}}});
+        setLine(a, "sku-keo-dua", 1);
+        QTRY_VERIFY(a.unsavedSlots().contains(1) && a.savingSlots().isEmpty() && cartPosts(1) == 2);
+        setLine(b, "sku-tra-olong", 2);
+        QTRY_VERIFY(b.unsavedSlots().isEmpty());
+        if (aHearsB) {
+            QTRY_COMPARE_WITH_TIMEOUT(a.tab().lines.size(), 3, 10000);
+            m_time.advanceTo(m_time.now + 400);
+        } else {
+            // Not connected, A learns of B's save when its next save of the tab is refused.
+            a.cartEdited();
+            m_time.advanceTo(m_time.now + 400);
+        }
+        const QString all = QStringLiteral("sku-cf-hat-250×1,sku-tra-olong×2,sku-keo-dua×1");
+        QTRY_COMPARE_WITH_TIMEOUT(sharedServerLines(*m_api, 1), QStringLiteral("v3:") + all, 10000);
+        QTRY_COMPARE(sharedTabsText(a), QStringLiteral("1:v3:") + all);
+        QTRY_COMPARE_WITH_TIMEOUT(sharedTabsText(b), QStringLiteral("1:v3:") + all, 10000);
+        QVERIFY(a.unsavedSlots().isEmpty());
+        QVERIFY(m_toasts->titles().contains(QStringLiteral("Giỏ 1 vừa được sửa ở máy khác: đã gộp với thay đổi của máy này.")));
+    }
+
+    // A pays the tab while B adds to it: the paid goods are cleared with the sale on the server, and
+    // come back on no till; B's addition is a new tab. Two tills paying the same tab at once: the
+    // second is refused and sees the tab the first one emptied.
+    void aPaidTabStaysPaid_data()
+    {
+        QTest::addColumn<bool>("bPaysToo");
+        QTest::newRow("B adds while A pays") << false;
+        QTest::newRow("B pays while A pays") << true;
+    }
+    void aPaidTabStaysPaid()
+    {
+        QFETCH(bool, bPaysToo);
+        openShift();
+        RetailScreenState &a = openTill(m_a, QStringLiteral("till-a"), true);
+        RetailScreenState &b = openTill(m_b, QStringLiteral("till-b"), true);
+        setLine(a, "sku-keo-dua", 1);
+        QTRY_COMPARE_WITH_TIMEOUT(b.tab().lines.size(), 1, 10000);
+        QTRY_COMPARE(b.tab().version, a.tab().version);
+        int aStatus = 0;
+        int bStatus = 0;
+        payInDialog(QStringLiteral("pay-a"), aStatus, [&] {
+            if (bPaysToo) {
+                payInDialog(QStringLiteral("pay-b"), bStatus);
+                runTask(b.runCheckout());
+            } else {
+                // B scans one more before A's payment lands; its save goes after.
+                setLine(b, "sku-tra-olong", 2, false);
+            }
+        });
+        runTask(a.runCheckout());
+        m_time.advanceTo(m_time.now + 10000);
+        if (bPaysToo) {
+            // B saved the tab before paying, so A's version was outdated: one sale.
+            QCOMPARE(QList<int>({aStatus, bStatus}), QList<int>({409, 200}));
+            QTRY_COMPARE_WITH_TIMEOUT(sharedTabsText(a), QStringLiteral("1:v%1:").arg(b.tab().version), 10000);
+            QVERIFY(b.tab().lines.isEmpty());
+            QCOMPARE(sharedServerLines(*m_api, 1), QStringLiteral("v-1:"));
+        } else {
+            QCOMPARE(aStatus, 200);
+            QVERIFY(a.tab().lines.isEmpty() || a.tab().lines.first().sku.id != QStringLiteral("sku-keo-dua"));
+            // B's addition lands on the cleared tab: only it, on the server and on both tills.
+            QTRY_COMPARE_WITH_TIMEOUT(RetailCartCodec::readRecord(sharedServerCart(*m_api, 1)).lines.size(), 1, 10000);
+            const QString server = sharedServerLines(*m_api, 1);
+            QVERIFY2(server.endsWith(QStringLiteral(":sku-tra-olong×2")), qPrintable(server));
+            QTRY_COMPARE_WITH_TIMEOUT(sharedTabsText(a), QStringLiteral("1:") + server, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(sharedTabsText(b), QStringLiteral("1:") + server, 10000);
+        }
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/retail/checkout")).size(), bPaysToo ? 2 : 1);
+    }
+
+    // Leaving the counter within the save pause, or while saves fail, loses nothing: the pending save
+    // is sent as the screen closes, and a restored offline tab newer than the server's wins over it
+    // (merged with what another till saved meanwhile).
+    void leavingTheCounterKeepsItsLastChange_data()
+    {
+        QTest::addColumn<int>("failingSaves");
+        QTest::addColumn<bool>("otherTillMeanwhile");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("within the save pause") << 0 << false << "v2:sku-cf-hat-250×2";
+        QTest::newRow("while saves fail") << 2 << false << "v2:sku-cf-hat-250×2";
+        QTest::newRow("while saves fail, another till adds") << 2 << true << "v3:sku-cf-hat-250×2,sku-keo-dua×1";
+    }
+    void leavingTheCounterKeepsItsLastChange()
+    {
+        QFETCH(int, failingSaves);
+        QFETCH(bool, otherTillMeanwhile);
+        QFETCH(QString, server);
+        RetailScreenState &a = openTill(m_a, QStringLiteral("till-a"), false);
+        const Sku cfHat = sku(a, "sku-cf-hat-250");
+        const Sku keo = sku(a, "sku-keo-dua");
+        setLine(a, "sku-cf-hat-250", 1);
+        QTRY_VERIFY(a.unsavedSlots().isEmpty());
+        if (failingSaves) {
+            sandbox::script(Json{{"method", "POST"}, {"path", "/api/retail/cart/1"}, {"status", 503},
+                                 {"body", {{"error", "Bận"}}}, {"times", failingSaves}});
+        }
+        setLine(a, "sku-cf-hat-250", 2, failingSaves > 0);
+        if (failingSaves)
+            QTRY_VERIFY(a.savingSlots().isEmpty() && cartPosts(1) == 2);
+        m_a.screen.reset();
+        QTRY_COMPARE(cartPosts(1), failingSaves ? 3 : 2);
+        if (!failingSaves) {
+            QTRY_COMPARE(sharedServerLines(*m_api, 1), server);
+            return;
+        }
+        QCOMPARE(sharedServerLines(*m_api, 1), QStringLiteral("v1:sku-cf-hat-250×1"));
+        if (otherTillMeanwhile) {
+            Json snapshot = Json::object();
+            snapshot["lines"] = Json::array({RetailCartCodec::lineJson(CartLine{cfHat, 1}),
+                                             RetailCartCodec::lineJson(CartLine{keo, 1})});
+            runTask(m_api->retail().saveRetailCart(1, snapshot, QStringLiteral("rt-other"), 1));
+        }
+        RetailScreenState &again = reopenTill(m_a);
+        m_time.advanceTo(m_time.now + 400);
+        QTRY_COMPARE(sharedServerLines(*m_api, 1), server);
+        QTRY_VERIFY(again.unsavedSlots().isEmpty());
+        QCOMPARE(sharedTabsText(again), QStringLiteral("1:") + server);
+        QVERIFY(!offlineCopy(m_a).value_or(QString()).contains(QStringLiteral("unsaved")));
+    }
+
     // ---- Records from the server, on one till
 
     void recordsFromTheServer_data()
@@ -241,8 +429,14 @@ private Q_SLOTS:
                                          << "1:v2:sku-keo-dua×1 | 2:v0: | 7:v1:x×2" << 8;
         QTest::newRow("clearing an unknown slot") << R"({"slot":5,"device":"rt-other","cleared":true,"version":4})"
                                                   << before << 3;
-        QTest::newRow("clearing a tab keeps its version") << R"({"slot":1,"device":"rt-other","cleared":true,"version":9})"
-                                                          << "1:v2: | 2:v0:" << 3;
+        // The clearing's version is taken: the next save of the slot is not refused as outdated.
+        QTest::newRow("clearing a tab takes its version") << R"({"slot":1,"device":"rt-other","cleared":true,"version":9})"
+                                                          << "1:v9: | 2:v0:" << 3;
+        // A late event or a save made from a tab paid since: not newer than what the till holds.
+        QTest::newRow("an older version") << R"({"slot":1,"device":"rt-other","version":1,"lines":[{"sku":{"id":"x"},"qty":4}]})"
+                                          << before << 3;
+        QTest::newRow("the same version") << R"({"slot":1,"device":"rt-other","version":2,"lines":[{"sku":{"id":"x"},"qty":4}]})"
+                                          << before << 3;
         QTest::newRow("no version keeps the tab's") << R"({"slot":1,"device":"rt-other","lines":[{"sku":{"id":"x"},"qty":3}]})"
                                                     << "1:v2:x×3 | 2:v0:" << 3;
         QTest::newRow("no quantity is one") << R"({"slot":2,"device":"rt-other","version":6,"lines":[{"sku":{"id":"x"}}]})"
@@ -280,7 +474,7 @@ private Q_SLOTS:
 
     // ---- Saves that fail
 
-    void anOutdatedVersionGivesWayToTheServersCopy()
+    void aSaveRefusedAsOutdatedKeepsThisTillsScanOnTheServersCopy()
     {
         RetailScreenState &a = openTill(m_a, QStringLiteral("till-a"), false);
         setLine(a, "sku-cf-hat-250", 1);
@@ -292,14 +486,18 @@ private Q_SLOTS:
         runTask(m_api->retail().saveRetailCart(1, snapshot, QStringLiteral("rt-other"), 1));
         sandbox::clearRequests();
 
+        // One more scan here: the other till's line stays, and so does this till's scan (the other
+        // till had removed the first hat, so one is left), saved onto the server's version.
         setLine(a, "sku-cf-hat-250", 2);
-        QTRY_COMPARE(sharedTabsText(a), QStringLiteral("1:v2:sku-tra-olong×3"));
-        QCOMPARE(sandbox::requestLines().filter(QStringLiteral("/api/retail/cart")).first(),
-                 QStringLiteral("POST /api/retail/cart/1"));
-        QVERIFY(sandbox::requestLines().contains(QStringLiteral("GET /api/retail/carts")));
-        QVERIFY(a.unsavedSlots().isEmpty());
-        QCOMPARE(sharedServerLines(*m_api, 1), QStringLiteral("v2:sku-tra-olong×3"));
-        // The offline copy follows the adopted tab.
+        QTRY_COMPARE(sharedTabsText(a), QStringLiteral("1:v3:sku-tra-olong×3,sku-cf-hat-250×1"));
+        QTRY_VERIFY(a.unsavedSlots().isEmpty());
+        // The cart panel shows the merged tab.
+        QCOMPARE(a.cartLines()->rowCount(), 2);
+        // The refusal carried the server's copy: nothing was read again.
+        QVERIFY(!sandbox::requestLines().contains(QStringLiteral("GET /api/retail/carts")));
+        QCOMPARE(sharedServerLines(*m_api, 1), QStringLiteral("v3:sku-tra-olong×3,sku-cf-hat-250×1"));
+        QCOMPARE(m_toasts->titles().size(), 1);
+        QVERIFY(m_toasts->titles().first().startsWith(QStringLiteral("Giỏ 1 vừa được sửa ở máy khác")));
         QVERIFY(offlineCopy(m_a).value_or(QString()).contains(QStringLiteral("sku-tra-olong")));
     }
 
@@ -320,7 +518,7 @@ private Q_SLOTS:
         sandbox::clearRequests();
 
         setLine(a, "sku-cf-hat-250", 2);
-        QTRY_VERIFY(a.unsavedSlots().contains(1));
+        QTRY_VERIFY(a.unsavedSlots().contains(1) && a.savingSlots().isEmpty() && !sandbox::requestLines().isEmpty());
         // Nothing was read back over the till's lines: they stay, with the version they had.
         QCOMPARE(sharedTabsText(a), QStringLiteral("1:v1:sku-cf-hat-250×2"));
         QVERIFY(!sandbox::requestLines().contains(QStringLiteral("GET /api/retail/carts")));
@@ -340,17 +538,17 @@ private Q_SLOTS:
         // The server keeps the save, its answer never arrives.
         sandbox::script(Json{{"method", "POST"}, {"path", "/api/retail/cart/1"}, {"drop_reply", true}});
         setLine(a, "sku-cf-hat-250", 1);
-        QTRY_VERIFY(a.unsavedSlots().contains(1));
+        QTRY_VERIFY(cartPosts(1) == 1 && a.savingSlots().isEmpty());
+        QVERIFY(a.unsavedSlots().contains(1));
         QCOMPARE(a.tab().version, 0);
         QCOMPARE(sharedServerLines(*m_api, 1), QStringLiteral("v1:sku-cf-hat-250×1"));
 
         // The next edit is refused as outdated; the server's copy is this till's own, so the till keeps
-        // its newer lines, takes the version, and the tick after saves them.
+        // its newer lines, takes the version, and saves them again at once.
         setLine(a, "sku-cf-hat-250", 3);
-        QTRY_COMPARE(a.tab().version, 1);
-        QCOMPARE(sharedTabsText(a), QStringLiteral("1:v1:sku-cf-hat-250×3"));
-        m_time.advanceTo(m_time.now + 10000);
         QTRY_VERIFY(a.unsavedSlots().isEmpty());
+        QCOMPARE(sharedTabsText(a), QStringLiteral("1:v2:sku-cf-hat-250×3"));
+        QVERIFY(m_toasts->titles().isEmpty());
         QCOMPARE(sharedServerLines(*m_api, 1), QStringLiteral("v2:sku-cf-hat-250×3"));
     }
 
@@ -409,9 +607,12 @@ private Q_SLOTS:
         QCOMPARE(copy[1]["slot"], Json(3));
         QCOMPARE(copy[0]["device"], Json(sstr(a.deviceId())));
 
-        // The server never got them (the saves were dropped with the screen): the next opening of
-        // this till shows them from the copy.
+        // Closing sends what was not saved yet, and the offline copy then says it was saved.
+        const QString key = a.localCartKey();
         m_a.screen.reset();
+        QTRY_VERIFY(cartPosts(1) == 1 && cartPosts(3) == 1);
+        QTRY_VERIFY(!runTask(m_a.store->getString(key)).value_or(QStringLiteral("unsaved")).contains(QStringLiteral("unsaved")));
+        // The server lost them since: the next opening of this till shows them from the copy.
         sandbox::reset();
         signInAtSandbox();
         auto store = std::move(m_a.store);
@@ -424,9 +625,9 @@ private Q_SLOTS:
         QSignalSpy loaded(m_a.screen.get(), &RetailScreenState::loaded);
         QVERIFY(loaded.wait(5000));
         RetailScreenState &again = *m_a.screen;
-        QCOMPARE(sharedTabsText(again), QStringLiteral("1:v0:sku-cf-hat-250×2 | 3:v0:"));
+        QCOMPARE(sharedTabsText(again), QStringLiteral("1:v1:sku-cf-hat-250×2 | 3:v1:"));
         QVERIFY(again.tabs().last().customer.has_value());
-        // Restored tabs are not sent until they change.
+        // Restored tabs that were saved are not sent until they change.
         m_time.advanceTo(m_time.now + 3000);
         QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/retail/cart/1")).size(), 0);
 
@@ -514,24 +715,48 @@ private Q_SLOTS:
         QVERIFY(!display.retailActive());
     }
 
-    // The display shows the figures of the server's preview once it lands, as the cart does: here the
-    // server's bill voucher counts the coffee with its own voucher, which the estimate leaves out.
+    // The till's estimate, the server's preview and so the guests' screen agree on a cart with a line
+    // voucher, a bill voucher and a customer's perk (no jump when the preview lands); when the server's
+    // figures do differ, the display shows the server's, as the cart does.
+    void theDisplayTakesTheServersFigures_data()
+    {
+        QTest::addColumn<QString>("customer");
+        QTest::newRow("a 10 % perk") << "c-ngoc-anh";
+        QTest::newRow("an amount perk") << "c-minh-quan";
+        QTest::newRow("no customer") << "";
+    }
     void theDisplayTakesTheServersFigures()
     {
+        QFETCH(QString, customer);
         RetailScreenState &a = openTill(m_a, QStringLiteral("till-a"), false);
         CustomerDisplayController display(nullptr, nullptr, m_a.socket.get());
         a.setCustomerDisplay(&display);
         setLine(a, "sku-cf-hat-250", 1, false);
         setLine(a, "sku-tra-sen-hop", 1, false);
         a.tab().lines.first().voucherId = QStringLiteral("v-cf-hat");
-        a.tab().orderVoucherId = QStringLiteral("v-giam10");
+        a.tab().orderVoucherId = QStringLiteral("v-giam30k");
+        for (const RetailCustomer &c : a.customers()) {
+            if (c.id == customer)
+                a.tab().customer = c;
+        }
+        QCOMPARE(a.tab().customer.has_value(), !customer.isEmpty());
         a.cartEdited();
         const double estimate = display.data().total;
+        QVERIFY(!a.preview().has_value());
         m_time.advanceTo(m_time.now + 3000);
         QTRY_VERIFY(a.preview().has_value());
-        QVERIFY(a.totals().amountToPay() != estimate);
-        QCOMPARE(display.data().total, a.totals().amountToPay());
-        QCOMPARE(display.data().discount, a.totals().lineDiscount + a.totals().orderDiscount);
+        QCOMPARE(a.totals().amountToPay(), estimate);
+        QCOMPARE(display.data().total, estimate);
+
+        // The server says otherwise: its figures win on the display too.
+        sandbox::scriptReply("POST", QStringLiteral("/api/retail/discount-preview"),
+                             Json{{"subtotal", 270000}, {"lineDiscount", 15000}, {"orderDiscount", 30000},
+                                  {"discount", 60000}, {"total", 210000}, {"appliedSkuPromos", Json::array()}});
+        setLine(a, "sku-tra-sen-hop", 1);
+        m_time.advanceTo(m_time.now + 3000);
+        QTRY_COMPARE(a.totals().amountToPay(), 210000.0);
+        QCOMPARE(display.data().total, 210000.0);
+        QCOMPARE(display.data().discount, a.totals().lineDiscount + a.totals().orderDiscount + a.totals().perkDiscount);
     }
 
 private:

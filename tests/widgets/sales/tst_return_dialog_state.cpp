@@ -312,9 +312,41 @@ private Q_SLOTS:
         QTRY_VERIFY(result->has_value());
         const QList<Json> posts = returnPosts(m_order);
         QCOMPARE(posts.size(), 2);
-        QCOMPARE(posts[1]["idempotency_key"], posts[0]["idempotency_key"]);
-        auto next = open(*m_cashier);
-        QVERIFY(next->idempotencyKey() != state->idempotencyKey());
+        // A refusal is an answer: pressed again, it is a new return.
+        QVERIFY(posts[1]["idempotency_key"] != posts[0]["idempotency_key"]);
+        QCOMPARE(text(posts[1]["idempotency_key"]), state->idempotencyKey());
+    }
+
+    // The reply is lost; pressed again with the same rows, the same key gets the same return back;
+    // with other rows, the bill's returns are read back first and the server's return is what counts.
+    void aLostReplyThenAgain_data()
+    {
+        QTest::addColumn<bool>("rowsChanged");
+        QTest::newRow("the same rows") << false;
+        QTest::newRow("one more unit") << true;
+    }
+    void aLostReplyThenAgain()
+    {
+        QFETCH(bool, rowsChanged);
+        auto state = open(*m_cashier);
+        state->increase(0);
+        sandbox::script({{"method", "POST"}, {"path", sstr(QStringLiteral("/api/retail/") + m_order + QStringLiteral("/return"))},
+                         {"drop_reply", true}});
+        state->confirm();
+        QTRY_VERIFY(!state->submitting());
+        QVERIFY(!state->done());
+        if (rowsChanged)
+            state->increase(0);
+        const auto result = resultOf(*state);
+        state->confirm();
+        QTRY_VERIFY(result->has_value());
+        const QList<Json> posts = returnPosts(m_order);
+        QCOMPARE(posts.size(), rowsChanged ? 1 : 2);
+        const Json recorded = runTask(m_cashier->retail().retailReturns(m_order));
+        QCOMPARE(recorded.size(), std::size_t(1));
+        QCOMPARE(recorded[0]["items"][0]["qty"], Json(1));
+        if (rowsChanged)
+            QVERIFY(m_toasts.last().first.startsWith(QStringLiteral("Lần trả hàng trước đã được ghi nhận: hoàn ")));
     }
 
     // While a return is on its way: confirm and cancel do nothing, steppers are still.

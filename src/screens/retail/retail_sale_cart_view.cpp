@@ -1,4 +1,4 @@
-// The cart panel of a sale tab: its footer's texts, and editing its lines (quantity steps, the lot,
+// RetailSaleCartView: the cart panel of a sale tab: its footer's texts, and editing its lines (quantity steps, the lot,
 // the price override behind a manager PIN, the line note, removal) and clearing it. Every edit ends in
 // pushCustomerDisplay().
 #include "l10n.h"

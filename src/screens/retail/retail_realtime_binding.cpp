@@ -1,20 +1,24 @@
-// The sale tabs shared between the tills of a branch (and the catalogue kiosk's carts): every cart
+// RetailRealtimeBinding: the sale tabs shared between the tills of a branch (and the catalogue kiosk's carts): every cart
 // change goes through pushCustomerDisplay(), which mirrors the current tab on the customer display,
 // writes the offline copy, saves the tab on the server (debounced, with the version this till last
 // saw) and asks for the discount preview. Records from the server replace a tab; presence says which
 // tills have a tab open.
 //
-// What is never lost: a save refused for an outdated version gives way to the server's copy (another
-// till changed the tab first, and its change is what everyone else already sees); a save that failed
-// for any other reason keeps the tab as it is here, held by the offline copy, and is sent again on
-// the next change of that tab or the next 10 s tick.
+// What is never lost: a save refused for an outdated version lays this till's changes (what it changed
+// since the server's copy it last agreed with) onto the server's newer copy and saves that, so a scan
+// made here while another till saved survives; a record that arrives while this till has changes
+// pending is merged the same way. A save that failed for any other reason keeps the tab as it is,
+// held by the offline copy, and is sent again on the next change of that tab, the next 10 s tick, or
+// when the screen closes; a restored offline tab newer than the server's wins over it.
 #include "api_client.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/customer_display_controller.h"
+#include "retail_canonical_orders.h"
 #include "retail_cart_codec.h"
 #include "retail_screen_state.h"
 #include "services/api/retail_api.h"
+#include "services/retail_canonical.h"
 #include "services/api_service.h"
 #include "services/local_store.h"
 #include "ui/launch.h"
@@ -124,7 +128,7 @@ QString RetailScreenState::makeDeviceId()
 
 void RetailScreenState::setCustomerDisplay(CustomerDisplayController *display) { m_display = display; }
 
-void RetailScreenState::startSharedTabs()
+void RetailScreenState::startRealtimeBinding()
 {
     if (m_display)
         m_display->resumeSalesMirror();
@@ -132,10 +136,11 @@ void RetailScreenState::startSharedTabs()
     schedulePresenceTick();
 }
 
-void RetailScreenState::closeSharedTabs()
+void RetailScreenState::closeRealtimeBinding()
 {
     if (m_display)
         m_display->clearRetailMirror();
+    flushPendingSaves();
     m_syncDebouncer.dispose();
     m_previewDebouncer.dispose();
     m_presenceTimer.reset();
@@ -202,6 +207,23 @@ void RetailScreenState::mirrorOnDisplay()
         return;
     // The display is a nicety: nothing that goes wrong there stops the save or the preview.
     try {
+        // A tab backed by a server-held order shows that order, as the server priced it.
+        if (m_canonical && m_canonical->active() && !tab().returnOfOrderId) {
+            const CanonicalRender order = m_canonical->render();
+            QList<CustomerLine> items;
+            for (const CanonicalLine &line : order.lines) {
+                CustomerLine out;
+                out.name = line.name;
+                out.promoText = line.promoLabel;
+                out.qty = int(line.qty);
+                out.unitPrice = line.unitPrice;
+                out.lineTotal = line.lineTotal;
+                items.append(out);
+            }
+            m_display->showRetailCart(items, order.subtotal, order.discount, t(QStringLiteral("Khuyến mãi / giảm giá")),
+                                      0, order.total);
+            return;
+        }
         const RetailPricing figures = pricing();
         const RetailTotals sums = figures.totals(tab(), m_preview, m_previewSignature);
         QList<CustomerLine> items;
@@ -223,13 +245,22 @@ Json RetailScreenState::cartSnapshot(const RetailSaleTab &tab) { return RetailCa
 void RetailScreenState::syncCart()
 {
     const qint64 slot = tab().slot;
+    if (!tab().returnOfOrderId)
+        m_unsavedSlots.insert(slot);
     persistLocalCarts();
     if (tab().returnOfOrderId)
         return;
+    scheduleSave(slot);
+}
+
+void RetailScreenState::scheduleSave(qint64 slot)
+{
+    m_unsavedSlots.insert(slot);
     // One pending save per slot: an edit followed at once by a switch to another tab is saved too.
     m_syncDebouncer.call(
         [this, slot] {
-            if (m_closed)
+            // Closed, or settled meanwhile (saved with a later edit, paid and cleared).
+            if (m_closed || !m_unsavedSlots.contains(slot))
                 return;
             // One save of a slot at a time: two with the same version would refuse each other.
             if (m_savingSlots.contains(slot)) {
@@ -240,6 +271,12 @@ void RetailScreenState::syncCart()
             launch(saveCartRemote(slot));
         },
         QString::number(slot));
+}
+
+Json RetailScreenState::serverBase(qint64 slot) const
+{
+    const auto it = m_serverBase.constFind(slot);
+    return it != m_serverBase.constEnd() ? *it : cartSnapshot(RetailSaleTab(slot));
 }
 
 void RetailScreenState::saveSettled(qint64 slot)
@@ -264,6 +301,7 @@ QCoro::Task<> RetailScreenState::saveCartRemote(qint64 slot)
     const qint64 expected = saved->version;
     m_savingSlots.insert(slot);
     bool conflict = false;
+    Json current;
     try {
         auto saving = m_api.retail().saveRetailCart(int(slot), snapshot, m_deviceId, expected);
         const Json reply = co_await saving;
@@ -272,15 +310,21 @@ QCoro::Task<> RetailScreenState::saveCartRemote(qint64 slot)
         if (RetailSaleTab *now = tabOfSlot(slot)) {
             if (const auto version = RetailCartCodec::readRecord(reply).version)
                 now->version = *version;
+            m_serverBase.insert(slot, snapshot);
+            m_restoredDevice.remove(slot);
             // Edited again while this one travelled: that edit is saved next.
-            if (cartSnapshot(*now) == snapshot)
+            if (cartSnapshot(*now) == snapshot) {
                 m_unsavedSlots.remove(slot);
+                persistLocalCarts();
+            }
         }
         applyPresence(reply);
         saveSettled(slot);
         co_return;
     } catch (const ApiException &e) {
         conflict = RetailCartCodec::isVersionConflict(e.statusCode, e.code);
+        if (isStaleSave(e))
+            current = e.current;
         qCDebug(lcUi) << "retail: the cart of slot" << slot << "was not saved:" << e.statusCode << e.message;
     } catch (const std::exception &e) {
         qCDebug(lcUi) << "retail: the cart of slot" << slot << "was not saved:" << e.what();
@@ -290,10 +334,22 @@ QCoro::Task<> RetailScreenState::saveCartRemote(qint64 slot)
     // Kept here either way until a save or the server's copy settles it.
     m_unsavedSlots.insert(slot);
     if (conflict) {
-        auto recovering = recoverConflict(slot);
-        co_await recovering;
-        if (!self || m_closed)
-            co_return;
+        RetailSaleTab *tab = tabOfSlot(slot);
+        if (current.is_object() && tab && !tab->returnOfOrderId) {
+            current["slot"] = std::int64_t(slot);
+            landServerCopy(*tab, current);
+            showLanded(slot);
+        } else {
+            auto recovering = recoverConflict(slot);
+            co_await recovering;
+            if (!self || m_closed)
+                co_return;
+        }
+        // The merge is saved at once onto the version just learnt (never again on the same version:
+        // a server that keeps refusing waits for the next change or tick).
+        const RetailSaleTab *landed = tabOfSlot(slot);
+        if (landed && landed->version != expected && m_unsavedSlots.contains(slot))
+            m_resaveSlots.insert(slot);
     }
     saveSettled(slot);
 }
@@ -314,19 +370,77 @@ QCoro::Task<> RetailScreenState::recoverConflict(qint64 slot)
     for (const Json &record : carts) {
         if (!record.is_object() || RetailCartCodec::readSlot(record) != slot)
             continue;
-        const RetailCartCodec::CartRecord read = RetailCartCodec::readRecord(record);
-        if (read.device == m_deviceId) {
-            // This till's own earlier save (its reply was lost): nobody else's change is there, so the
-            // tab keeps its newer content and takes the version, and the next save goes through.
-            RetailSaleTab *own = tabOfSlot(slot);
-            if (own && read.version)
-                own->version = *read.version;
-        } else {
-            const Json copy = record;
-            applyRemoteCart(copy);
+        if (RetailSaleTab *tab = tabOfSlot(slot); tab && !tab->returnOfOrderId) {
+            landServerCopy(*tab, record);
+            showLanded(slot);
         }
         break;
     }
+}
+
+void RetailScreenState::showLanded(qint64 slot)
+{
+    // The cart, the display and the preview follow; the save, if one is due, is already scheduled.
+    if (slot == tab().slot)
+        pushWithoutSave();
+    else
+        emit tabsChanged();
+    persistLocalCarts();
+}
+
+void RetailScreenState::landServerCopy(RetailSaleTab &tab, const Json &record)
+{
+    const qint64 slot = tab.slot;
+    const RetailCartCodec::CartRecord read = RetailCartCodec::readRecord(record);
+    RetailSaleTab server(slot);
+    if (!read.cleared)
+        RetailCartCodec::applyRecord(server, read);
+    const Json serverCopy = cartSnapshot(server);
+    const bool pending = m_unsavedSlots.contains(slot);
+    const bool ownCopy =
+        read.device == m_deviceId || (!read.device.isEmpty() && m_restoredDevice.value(slot) == read.device);
+    if (ownCopy) {
+        // This till's own earlier save (its reply was lost, or an earlier opening sent it): nobody
+        // else's change is there, so the tab keeps its newer content and takes the version.
+        if (read.version)
+            tab.version = *read.version;
+        m_serverBase.insert(slot, serverCopy);
+        if (cartSnapshot(tab) == serverCopy)
+            m_unsavedSlots.remove(slot);
+        else if (pending)
+            scheduleSave(slot);
+        return;
+    }
+    if (!pending) {
+        if (read.cleared) {
+            RetailCartCodec::clearTab(tab);
+            // The clearing's version: the next save of this slot is not refused as outdated.
+            if (read.version)
+                tab.version = *read.version;
+            tab.activeDevices = read.activeDevices;
+        } else {
+            RetailCartCodec::applyRecord(tab, read);
+        }
+        m_serverBase.insert(slot, serverCopy);
+        return;
+    }
+    // Changes of this till not on the server yet: laid onto the server's copy, then saved.
+    const Json mine = cartSnapshot(tab);
+    const Json merged = RetailCartCodec::mergeOnto(serverBase(slot), mine, serverCopy);
+    RetailCartCodec::CartRecord landed = RetailCartCodec::readRecord(merged);
+    landed.version = read.version;
+    landed.activeDevices = read.activeDevices;
+    landed.payRequested = read.payRequested;
+    RetailCartCodec::applyRecord(tab, landed);
+    m_serverBase.insert(slot, serverCopy);
+    m_restoredDevice.remove(slot);
+    if (cartSnapshot(tab) == serverCopy) {
+        m_unsavedSlots.remove(slot);
+        return;
+    }
+    scheduleSave(slot);
+    if (mine != serverCopy)
+        toast(t(QStringLiteral("Giỏ %1 vừa được sửa ở máy khác: đã gộp với thay đổi của máy này.")).arg(slot));
 }
 
 // ---- Records and presence
@@ -336,34 +450,35 @@ void RetailScreenState::applyRemoteCart(const Json &record)
     if (!record.is_object())
         return;
     const RetailCartCodec::CartRecord read = RetailCartCodec::readRecord(record);
-    if (read.device == m_deviceId || read.slot < 1 || m_checkoutSlot == read.slot)
+    if (read.device == m_deviceId || read.slot < 1)
+        return;
+    if (m_checkoutSlot == read.slot) {
+        // The tab being paid stays as the dialog shows it; the newest record lands if the payment
+        // does not go through (another till paid it first, the cashier cancelled).
+        m_heldRecords.insert(read.slot, record);
+        return;
+    }
+    RetailSaleTab *target = tabOfSlot(read.slot);
+    // A return tab took this number on this till; it is no sale cart to fill or clear.
+    if (target && target->returnOfOrderId)
+        return;
+    // Not newer than what this till holds: a late event, or a save made from a tab paid since.
+    if (target && read.version && target->version > 0 && *read.version <= target->version)
+        return;
+    if (!target && read.cleared)
         return;
     const bool was = m_suppressSync;
     m_suppressSync = true;
     try {
-        RetailSaleTab *target = tabOfSlot(read.slot);
-        // A return tab took this number on this till; it is no sale cart to fill or clear.
-        if (target && target->returnOfOrderId) {
-            m_suppressSync = was;
-            return;
+        if (!target) {
+            m_tabs.append(RetailSaleTab(read.slot));
+            target = &m_tabs.last();
+            m_maxSlot = int(std::max<qint64>(m_maxSlot, read.slot));
         }
-        if (read.cleared) {
-            if (target)
-                RetailCartCodec::clearTab(*target);
-        } else {
-            if (!target) {
-                m_tabs.append(RetailSaleTab(read.slot));
-                target = &m_tabs.last();
-                m_maxSlot = int(std::max<qint64>(m_maxSlot, read.slot));
-            }
-            RetailCartCodec::applyRecord(*target, read);
-        }
-        // The server's copy wins: an earlier failed save of this slot is not sent again over it.
-        if (target)
-            m_unsavedSlots.remove(read.slot);
-        if (target && read.slot == tab().slot)
+        landServerCopy(*target, record);
+        if (read.slot == tab().slot)
             pushCustomerDisplay();
-        else if (target)
+        else
             emit tabsChanged();
     } catch (...) {
         m_suppressSync = was;
@@ -385,6 +500,13 @@ void RetailScreenState::applyLoadedCarts(const Json &records)
         }
     }
     pushWithoutSave();
+    // Tabs with changes not on the server (a restored offline copy newer than the server's, a merge)
+    // are saved now.
+    const QSet<qint64> pending = m_unsavedSlots;
+    for (const qint64 slot : pending) {
+        if (const RetailSaleTab *t = tabOfSlot(slot); t && !t->returnOfOrderId)
+            scheduleSave(slot);
+    }
 }
 
 void RetailScreenState::applyPresence(const Json &reply)
@@ -436,7 +558,10 @@ void RetailScreenState::persistLocalCarts()
 {
     if (m_closed)
         return;
-    const Json copy = RetailCartCodec::offlineCopy(m_tabs, m_deviceId);
+    RetailCartCodec::OfflineState pending;
+    pending.unsaved = m_unsavedSlots;
+    pending.bases = m_serverBase;
+    const Json copy = RetailCartCodec::offlineCopy(m_tabs, m_deviceId, pending);
     std::optional<QString> value;
     if (!copy.empty())
         value = qstr(copy.dump());
@@ -464,10 +589,92 @@ QCoro::Task<> RetailScreenState::restoreLocalCarts()
     for (const Json &entry : entries) {
         if (!entry.is_object())
             continue;
+        const RetailCartCodec::CartRecord read = RetailCartCodec::readRecord(entry);
+        if (read.slot >= 1 && entry.value("unsaved", false) == true) {
+            // Changes the earlier opening could not save: the tab comes back as it was here, with the
+            // server's copy it was made from, and the server's records are merged onto it.
+            RetailSaleTab *target = tabOfSlot(read.slot);
+            if (!target) {
+                m_tabs.append(RetailSaleTab(read.slot));
+                target = &m_tabs.last();
+                m_maxSlot = int(std::max<qint64>(m_maxSlot, read.slot));
+            }
+            if (target->returnOfOrderId)
+                continue;
+            RetailCartCodec::applyRecord(*target, read);
+            target->activeDevices.clear();
+            m_unsavedSlots.insert(read.slot);
+            m_serverBase.insert(read.slot, at(entry, "base").is_object() ? at(entry, "base")
+                                                                          : cartSnapshot(RetailSaleTab(read.slot)));
+            if (!read.device.isEmpty())
+                m_restoredDevice.insert(read.slot, read.device);
+            continue;
+        }
         Json copy = entry;
         // Written by an earlier opening of this till: applied, never taken for this screen's own.
         copy["device"] = sstr(RetailCartCodec::kOfflineDevice);
         applyRemoteCart(copy);
+    }
+    pushWithoutSave();
+}
+
+// ---- Closing
+
+namespace {
+
+// A pending save sent as the screen goes: it must not touch the screen, and it waits a bounded time.
+// Once it lands, the offline copy says so, so that the next opening does not send it again.
+QCoro::Task<> sharedFlushSave(QPointer<ApiService> api, QPointer<LocalStore> store, QString key, qint64 slot,
+                              Json snapshot, QString device, qint64 expected)
+{
+    if (!api)
+        co_return;
+    Json reply;
+    try {
+        auto saving = api->retail().saveRetailCart(int(slot), snapshot, device, expected, std::chrono::milliseconds(5000));
+        reply = co_await saving;
+    } catch (const std::exception &e) {
+        qCDebug(lcUi) << "retail: the cart of slot" << slot << "was not saved on closing:" << e.what();
+        co_return;
+    }
+    if (!store)
+        co_return;
+    try {
+        auto reading = store->getString(key);
+        const std::optional<QString> stored = co_await reading;
+        if (!store || !stored)
+            co_return;
+        Json entries = Json::parse(stored->toStdString(), nullptr, false);
+        if (!entries.is_array())
+            co_return;
+        for (Json &entry : entries) {
+            if (!entry.is_object() || RetailCartCodec::readSlot(entry) != slot)
+                continue;
+            entry.erase("unsaved");
+            entry.erase("base");
+            if (const auto version = RetailCartCodec::readRecord(reply).version)
+                entry["version"] = std::int64_t(*version);
+        }
+        auto writing = store->setString(key, qstr(entries.dump()));
+        co_await writing;
+    } catch (const std::exception &e) {
+        qCDebug(lcUi) << "retail: the offline copy was not updated after closing:" << e.what();
+    }
+}
+
+} // namespace
+
+void RetailScreenState::flushPendingSaves()
+{
+    const QSet<qint64> pending = m_unsavedSlots;
+    for (const qint64 slot : pending) {
+        const RetailSaleTab *t = tabOfSlot(slot);
+        // The tab being paid holds its version for the checkout; a save in flight carries it already
+        // (what came after it is in the offline copy and wins when the counter opens again).
+        if (!t || t->returnOfOrderId || m_checkoutSlot == slot || m_savingSlots.contains(slot))
+            continue;
+        launch(sharedFlushSave(QPointer<ApiService>(&m_api), QPointer<LocalStore>(&m_store), localCartKey(), slot,
+                               cartSnapshot(*t), m_deviceId, t->version));
     }
 }
 

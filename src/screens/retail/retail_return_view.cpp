@@ -1,11 +1,13 @@
-// Returns at the retail counter: a paid bill handed over by the sales history opens a return tab
+// RetailReturnView: returns at the retail counter: a paid bill handed over by the sales history opens a return tab
 // beside the sale tabs, where the cashier picks how many units of each line come back, whether they go
 // back into stock, and the refund method, then sends the return (with a manager's approval when the
 // server asks for one) and prints the return voucher.
 //
 // A return tab lives on this till only: it is never saved as a shared cart, never kept in the offline
-// copy, and closing it frees no shared slot. Every attempt of one tab's return carries the same
-// idempotency key, so a retry after a lost reply, or the resend after an approval, is one return.
+// copy, and closing it frees no shared slot. A retry of the same rows after a lost reply, and the
+// resend after an approval, carry the same request key, so they are one return; rows changed after a
+// lost reply are never sent under that key: the bill's returns are read back first, and what the
+// server recorded is said and taken off the rows.
 #include "api_client.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
@@ -63,7 +65,7 @@ QCoro::Task<> RetailScreenState::openReturnTabFor(QString billId, QList<Json> bi
     }
     ++m_maxSlot;
     m_tabs.append(RetailSaleTab(m_maxSlot, std::move(rows), billId));
-    m_returnKeys.insert(m_maxSlot, ReturnRules::newIdempotencyKey());
+    m_returnKeys.insert(m_maxSlot, RequestKey(QStringLiteral("ret_")));
     leavePresence(tab().slot);
     m_activeSlot = m_maxSlot;
     pushCustomerDisplay();
@@ -170,25 +172,48 @@ QCoro::Task<> RetailScreenState::sendReturn()
         co_return;
     }
     const QString method = returnsMethodOf(shown);
-    if (!m_returnKeys.contains(slot))
-        m_returnKeys.insert(slot, ReturnRules::newIdempotencyKey());
-    const QString key = m_returnKeys.value(slot);
+    // What the key stands for: the rows and the refund method, never the approval.
+    Json sent = Json::object();
+    sent["items"] = items;
+    sent["refund_method"] = sstr(method);
     const QString reason = t(QStringLiteral("Trả hàng"));
     setReturning(true);
 
+    // An earlier send's reply was lost and the rows changed since: the server may hold that return,
+    // so it is read back before anything else goes.
+    const QString doubt = m_returnDoubt.value(slot);
+    if (!doubt.isEmpty()) {
+        RequestKey probe = m_returnKeys.value(slot);
+        if (probe.forSend(sent) != doubt) {
+            auto settling = settleReturnInDoubt(slot, billId, doubt);
+            const bool recorded = co_await settling;
+            if (!self || m_closed || recorded)
+                co_return;
+            if (!m_returnDoubt.value(slot).isEmpty()) {
+                // Not read: nothing is sent while the first one's fate is unknown.
+                setReturning(false);
+                co_return;
+            }
+        }
+    }
+    const QString key = m_returnKeys[slot].forSend(sent);
+
     Json reply;
     std::optional<QString> failure;
+    std::optional<ApiException> refusal;
     QString token;
     // The return as chosen; refused for want of approval, a manager approves this one return (PIN,
     // one-time token) and the same return goes once more, with the same key.
     for (bool approving = false;; approving = true) {
         failure.reset();
+        refusal.reset();
         try {
             const Json body = ReturnRules::body(items, reason, method, QString(), token, key);
             auto sending = m_api.retail().retailReturn(billId, body);
             reply = co_await sending;
         } catch (const ApiException &e) {
             failure = e.message;
+            refusal = e;
         }
         if (!self || m_closed)
             co_return;
@@ -199,10 +224,13 @@ QCoro::Task<> RetailScreenState::sendReturn()
         if (!self || m_closed)
             co_return;
         if (!pin || pin->isEmpty()) {
+            // Refused, nothing recorded: the next press starts afresh.
+            m_returnKeys[slot].settle(*refusal);
             setReturning(false);
             co_return;
         }
         failure.reset();
+        refusal.reset();
         try {
             auto granting = m_api.retail().grantApproval(*pin, billId);
             const Json grant = co_await granting;
@@ -216,24 +244,83 @@ QCoro::Task<> RetailScreenState::sendReturn()
             break;
     }
     if (failure) {
+        if (refusal && outcomeUnknown(*refusal)) {
+            m_returnDoubt.insert(slot, key);
+        } else {
+            m_returnKeys[slot].answered();
+            m_returnDoubt.remove(slot);
+        }
         setReturning(false);
         toast(RetailRules::cleanError(*failure), true);
         co_return;
     }
-    const QString returnId = retailS(at(reply, "return_id"));
-    if (!returnId.isEmpty()) {
-        try {
-            auto printing = m_api.retail().printReturnVoucher(returnId);
-            co_await printing;
-        } catch (const std::exception &) {
-            // The return stands; the voucher can be printed again from the history.
-        }
-    }
+    m_returnKeys[slot].answered();
+    m_returnDoubt.remove(slot);
+    auto printing = printReturnVoucherOf(retailS(at(reply, "return_id")));
+    co_await printing;
     if (!self || m_closed)
         co_return;
     setReturning(false);
-    toast(t(QStringLiteral("Đã trả hàng — bill gốc vẫn được giữ.")));
+    // What the server did, in its own figures.
+    toast(t(QStringLiteral("Đã trả hàng: hoàn %1 — bill gốc vẫn được giữ."))
+              .arg(Fmt::money(double(retailN(at(reply, "refund_total")).toInt()))));
     closeReturnTab(slot);
+}
+
+QCoro::Task<> RetailScreenState::printReturnVoucherOf(QString returnId)
+{
+    if (returnId.isEmpty())
+        co_return;
+    try {
+        auto printing = m_api.retail().printReturnVoucher(returnId);
+        co_await printing;
+    } catch (const std::exception &) {
+        // The return stands; the voucher can be printed again from the history.
+    }
+}
+
+QCoro::Task<bool> RetailScreenState::settleReturnInDoubt(qint64 slot, QString billId, QString key)
+{
+    const QPointer<RetailScreenState> self(this);
+    Json past;
+    try {
+        auto reading = m_api.retail().retailReturns(billId);
+        past = co_await reading;
+    } catch (const ApiException &e) {
+        if (self && !m_closed)
+            toast(t(QStringLiteral("Chưa kiểm tra được lần trả hàng trước: ")) + RetailRules::cleanError(e.message), true);
+        co_return false;
+    }
+    if (!self || m_closed)
+        co_return false;
+    m_returnDoubt.remove(slot);
+    m_returnKeys[slot].answered();
+    Json recorded;
+    if (past.is_array()) {
+        for (const Json &r : past) {
+            if (retailS(at(r, "idempotency_key")) == key)
+                recorded = r;
+        }
+    }
+    if (!recorded.is_object())
+        co_return false;
+    // The earlier press went through: said with the server's figures, its units off the rows.
+    auto printing = printReturnVoucherOf(retailS(at(recorded, "id")));
+    co_await printing;
+    if (!self || m_closed)
+        co_return true;
+    setReturning(false);
+    toast(t(QStringLiteral("Lần trả hàng trước đã được ghi nhận: hoàn %1. Chọn lại nếu cần trả thêm."))
+              .arg(Fmt::money(double(retailN(at(recorded, "refund_total")).toInt()))));
+    RetailSaleTab *returning = tabOfSlot(slot);
+    if (!returning || !returning->returnOfOrderId)
+        co_return true;
+    returning->returnLines = RetailReturns::afterRecorded(returning->returnLines, recorded);
+    if (returning->returnLines.isEmpty())
+        closeReturnTab(slot);
+    else
+        showCart();
+    co_return true;
 }
 
 // ---- Closing
@@ -248,6 +335,7 @@ void RetailScreenState::closeReturnTab(qint64 slot)
     if (m_closed || index < 0)
         return;
     m_returnKeys.remove(slot);
+    m_returnDoubt.remove(slot);
     const bool wasCurrent = m_tabs[index].slot == tab().slot;
     if (m_tabs.size() == 1) {
         ++m_maxSlot;

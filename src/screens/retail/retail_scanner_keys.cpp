@@ -1,0 +1,71 @@
+#include "retail_scanner_keys.h"
+
+#include <QKeyEvent>
+#include <QQuickWindow>
+
+RetailScannerKeys::RetailScannerKeys(QQuickItem *parent) : QQuickItem(parent) {}
+
+RetailScannerKeys::~RetailScannerKeys() { watch(nullptr); }
+
+void RetailScannerKeys::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    if (change == ItemSceneChange)
+        watch(data.window);
+    QQuickItem::itemChange(change, data);
+}
+
+void RetailScannerKeys::watch(QQuickWindow *window)
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    m_code.clear();
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+bool RetailScannerKeys::listening() const
+{
+    if (!m_window || !isVisible())
+        return false;
+    QQuickItem *focus = m_window->activeFocusItem();
+    if (!focus || focus == m_window->contentItem())
+        return true;
+    if (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit"))
+        return false;
+    // Inside this screen; a dialog's buttons are elsewhere in the window and keep their keys.
+    const QQuickItem *screen = parentItem();
+    for (const QQuickItem *item = focus; item; item = item->parentItem()) {
+        if (item == screen)
+            return true;
+    }
+    return false;
+}
+
+bool RetailScannerKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window || event->type() != QEvent::KeyPress)
+        return QQuickItem::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (!listening()) {
+        m_code.clear();
+        return false;
+    }
+    const bool fast = m_sinceKey.isValid() && m_sinceKey.elapsed() <= kScannerGapMs;
+    m_sinceKey.restart();
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        const QString code = m_code;
+        m_code.clear();
+        if (fast && code.size() >= kMinCode) {
+            emit scanned(code);
+            return true;
+        }
+        return false;
+    }
+    const QString text = key->text();
+    if (text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace())
+        m_code = (fast ? m_code : QString()) + text;
+    else
+        m_code.clear();
+    return false;
+}
