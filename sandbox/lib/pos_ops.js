@@ -241,6 +241,7 @@ module.exports = function addOperations(Pos) {
           menu_item_id: null, sku_id: s.id, name: s.name, base_price: s.price, mods: [], station: 'retail', vat_rate: s.vat || 0,
           image: s.image, emoji: s.emoji, sla_minutes: 0, unit_price: price, qty: it.qty, note: (it.note || '').trim(),
           source: 'retail', price_override: price !== s.price, lot_no: it.lot_no || '',
+          ...(it.combo_id ? { combo_id: it.combo_id, combo_per: it.combo_per } : {}),
         };
       });
       if (needsPin && !this.pinHolder(branchId, securityPin, 'pos.price')) fail(403, 'Đổi giá sản phẩm cần PIN của quản lý');

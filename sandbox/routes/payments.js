@@ -187,6 +187,11 @@ function register(router, ctx) {
         out.lot_no = lot.lot_no;
       }
       if (it.voucher_id !== undefined && it.voucher_id !== null) out.voucher_id = text(it, 'voucher_id', { allowEmpty: false });
+      // The lines that form one combo, as the preview prices them.
+      if (it.combo_id !== undefined && it.combo_id !== null) {
+        out.combo_id = text(it, 'combo_id', { allowEmpty: false, max: 200 });
+        out.combo_per = integer(it, 'combo_per', { required: true, min: 1, max: 9999 });
+      }
       return out;
     });
   }

@@ -396,6 +396,13 @@ test('discount preview: the checkout engine prices a cart and refuses what does 
     }, cashier);
     assert.equal(paid.status, 200, JSON.stringify(paid.data));
     assert.equal(paid.data.total, 27000);
+    // The combo's own lines at the checkout too: the amount asked is the previewed one.
+    const comboCart = cases[3][1];
+    const comboPaid = await call('POST', '/api/retail/checkout', {
+      client_request_id: 'combo-1', ...comboCart, manual_discount: 0, payments: [{ method: 'bank', amount: 355000 - 6000 }],
+    }, cashier);
+    assert.equal(comboPaid.status, 200, JSON.stringify(comboPaid.data));
+    assert.equal(comboPaid.data.total, 355000 - 6000);
   });
 
   await t.test('a preview keeps nothing', async () => {

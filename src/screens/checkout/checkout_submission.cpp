@@ -120,6 +120,11 @@ Json CheckoutDialogState::itemsJson() const
             item["price_override"] = std::int64_t(CheckoutRules::roundDong(*line.priceOverride));
         if (line.note && !line.note->isEmpty())
             item["note"] = sstr(*line.note);
+        // Which lines form each combo, as the preview sent them, so the server prices the same combos.
+        if (line.isCombo()) {
+            item["combo_id"] = sstr(*line.comboId);
+            item["combo_per"] = std::int64_t(line.comboPer);
+        }
         items.push_back(item);
     }
     return items;

@@ -343,6 +343,9 @@ private Q_SLOTS:
         args.cartSlot.reset();
         args.lines[0].priceOverride = 9000.4;
         args.lines[0].note = QStringLiteral("lạnh");
+        // The second line is part of a combo: it says so, as the preview did.
+        args.lines[1].comboId = QStringLiteral("combo-1#1");
+        args.lines[1].comboPer = 1;
         args.selectedCombos = {QStringLiteral("combo-1")};
         if (optional) {
             args.mdOrderId = QStringLiteral("md-7");
@@ -370,7 +373,7 @@ private Q_SLOTS:
         QCOMPARE(text(body["items"]),
                  QStringLiteral(R"([{"sku_id":"sku-nuoc-suoi","qty":2,"lot_id":null,"voucher_id":null,)"
                                 R"("price_override":9000,"note":"lạnh"},{"sku_id":"sku-coca","qty":1,"lot_id":null,)"
-                                R"("voucher_id":null}])"));
+                                R"("voucher_id":null,"combo_id":"combo-1#1","combo_per":1}])"));
         QCOMPARE(text(body["selected_combos"]), QStringLiteral(R"(["combo-1"])"));
         if (optional)
             QCOMPARE(text(body["security_pin"]), QStringLiteral("8642"));
