@@ -249,9 +249,13 @@ private Q_SLOTS:
         sandbox::request("POST", QStringLiteral("/__sandbox/self-order"), {{"branch", "sala"}, {"table_code", "A2"}});
         sandbox::clearRequests();
         QSignalSpy reloaded(&state, &SelfOrderTableScreenState::silentReloadFinished);
+        QSignalSpy fullLoads(&state, &SelfOrderTableScreenState::loadFinished);
         QVERIFY(SelfOrderRoutes::backToTables(nav));
         QVERIFY(reloaded.wait(5000));
-        QCOMPARE(tableReads(), 1); // the tables only, not the zones again
+        // The tables only, not the zones again: no full load (the guest's order may also be heard as an
+        // event, whose silent reload may take the place of this one).
+        QVERIFY(tableReads() >= 1);
+        QCOMPARE(fullLoads.count(), 0);
         QCOMPARE(state.status(), LoadStatus::Ready);
         const auto a2 = std::find_if(state.tables().cbegin(), state.tables().cend(),
                                      [](const SoTableModel &t) { return t.id == u"t-a2"; });
