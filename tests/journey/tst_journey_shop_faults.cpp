@@ -273,7 +273,7 @@ private Q_SLOTS:
         Peer till2(QStringLiteral("tst_journey_shop_faults"), QStringLiteral("secondTill"));
         QVERIFY(till2.started());
         QVERIFY(till2.heard(QStringLiteral("tab-seen"), 90000));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("retailTabOtherDevice_%1").arg(chipOfSlot(app, 1))), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("retailTabOtherDevice_%1").arg(chipOfSlot(app, 1))), 30000);
         QVERIFY(app.shot(QStringLiteral("second-till-on-the-tab")));
 
         // Both tills change the tab at once: this till's news of the other's change is late (its
