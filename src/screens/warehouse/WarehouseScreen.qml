@@ -60,6 +60,7 @@ Item {
             font.weight: Font.Bold
         }
         ListView {
+            id: pills
             objectName: "warehousePills"
             anchors.left: khoLabel.right
             anchors.leftMargin: TilloraTheme.spacingM
@@ -79,6 +80,10 @@ Item {
                 selected: modelData.selected
                 onClicked: screen.state.selectWarehouse(modelData.id)
             }
+        }
+        ScrollHint {
+            flickable: pills
+            orientation: Qt.Horizontal
         }
     }
     Rectangle {
@@ -166,6 +171,10 @@ Item {
                     }
                 }
             }
+        }
+        ScrollHint {
+            flickable: featureScroller
+            orientation: Qt.Horizontal
         }
     }
     Rectangle {

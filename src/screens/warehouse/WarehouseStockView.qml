@@ -49,7 +49,7 @@ Item {
             visible: view.state.retail
             title: L10n.t("Nhóm hàng")
             group: "category"
-            options: view.state.categoryOptions
+            values: view.state.categoryOptions
             state: view.state
         }
         WarehouseValueFilter {
@@ -58,7 +58,7 @@ Item {
             title: L10n.t("Thương hiệu")
             expanded: false
             group: "brand"
-            options: view.state.brandOptions
+            values: view.state.brandOptions
             state: view.state
         }
         WarehouseValueFilter {
@@ -67,7 +67,7 @@ Item {
             title: L10n.t("VAT hàng bán")
             expanded: false
             group: "vat"
-            options: view.state.vatOptions
+            values: view.state.vatOptions
             state: view.state
         }
     }

@@ -10,10 +10,10 @@ KvFilterGroup {
     id: filter
     required property WarehouseScreenState state
     property string group
-    property var options: []
+    property var values: []
 
     AppText {
-        visible: filter.options.length === 0
+        visible: filter.values.length === 0
         leftPadding: TilloraTheme.spacingL
         text: "—"
         muted: true
@@ -21,13 +21,13 @@ KvFilterGroup {
     ListView {
         id: list
         objectName: filter.group + "Options"
-        visible: filter.options.length > 0
+        visible: filter.values.length > 0
         width: parent ? parent.width : 0
-        height: Math.min(contentHeight, 240)
+        height: Math.min(count * 36, 240)
         clip: true
         interactive: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
-        model: filter.options
+        model: filter.values
         delegate: KvRadioOption {
             required property var modelData
             required property int index

@@ -13,9 +13,9 @@
 
 namespace {
 
-Json parsed(const char *text) { return Json::parse(text, nullptr, false); }
+Json ruleJson(const char *text) { return Json::parse(text, nullptr, false); }
 
-QStringList idsOf(const QList<Json> &items)
+QStringList ruleIdsOf(const QList<Json> &items)
 {
     QStringList ids;
     for (const Json &item : items)
@@ -24,7 +24,7 @@ QStringList idsOf(const QList<Json> &items)
 }
 
 // A small shelf: coffee by code and name, a VAT-free item, stock as text, as nothing and below zero.
-const char *kShelf = R"([
+const char *kRuleShelf = R"([
   {"id":"a","code":"CF-RB250","name":"Cà phê hạt Robusta","barcode":"8936012300017","category":"Cà phê","brand":"Ea Tu","vat":8,"stock":"12","low":false},
   {"id":"b","code":"TR-SEN","name":"Trà sen","barcode":"","category":"Trà","brand":"Tây Hồ","vat":null,"stock":3,"low":1},
   {"id":"c","code":"BK-PIA","name":"Bánh pía","category":"Bánh","brand":"","vat":"","low":"1"},
@@ -44,7 +44,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         L10n::setLocale(QStringLiteral("vi"));
-        for (const Json &item : parsed(kShelf))
+        for (const Json &item : ruleJson(kRuleShelf))
             m_shelf << item;
     }
 
@@ -83,7 +83,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, vat);
         QFETCH(QString, label);
-        QCOMPARE(whVatLabel(parsed(vat.toUtf8().constData())), label);
+        QCOMPARE(whVatLabel(ruleJson(vat.toUtf8().constData())), label);
     }
 
     void sidebarValuesAndCounts()
@@ -133,7 +133,7 @@ private Q_SLOTS:
         filters.category = category;
         filters.vat = vat;
         filters.stock = stock;
-        QCOMPARE(idsOf(whFilterStock(m_shelf, filters)), ids);
+        QCOMPARE(ruleIdsOf(whFilterStock(m_shelf, filters)), ids);
         QCOMPARE(filters.anyActive(), !category.isEmpty() || !vat.isEmpty() || stock != u"all");
     }
 
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QString, subtitle);
         QFETCH(QString, total);
-        const QVariantMap row = whDocumentRow(parsed(document.toUtf8().constData()));
+        const QVariantMap row = whDocumentRow(ruleJson(document.toUtf8().constData()));
         QCOMPARE(row.value("codeText").toString(), code);
         QCOMPARE(row.value("subtitle").toString(), subtitle);
         QCOMPARE(row.value("totalText").toString(), total);
