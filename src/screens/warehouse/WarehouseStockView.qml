@@ -17,8 +17,10 @@ Item {
                                           + (state.showVat ? 54 + TilloraTheme.spacingS : 0)
                                           + (state.showAfterTax ? 106 + TilloraTheme.spacingS : 0)
                                           + (state.showCreated ? 116 + TilloraTheme.spacingS : 0)
-    readonly property real nameWidth: Math.max(80, main.width - 2 * TilloraTheme.spacingM - (48 + 106 + 96 + 28)
-                                               - optionalWidth - 4 * TilloraTheme.spacingS)
+    readonly property real fixedWidth: 2 * TilloraTheme.spacingM + (48 + 106 + 96 + 28) + optionalWidth
+                                       + 4 * TilloraTheme.spacingS
+    readonly property real tableWidth: Math.max(main.width, fixedWidth + 180)
+    readonly property real nameWidth: tableWidth - fixedWidth
 
     KvSidebar {
         id: sidebar
@@ -108,42 +110,59 @@ Item {
             }
         }
 
-        WarehouseStockHeader {
-            id: header
+        // The table scrolls sideways when the window is too narrow for its columns.
+        Flickable {
+            id: table
+            objectName: "stockTable"
             anchors.top: toolbar.bottom
-            width: parent.width
-            state: view.state
-            nameWidth: view.nameWidth
-        }
-
-        ListView {
-            id: rows
-            objectName: "stockRows"
-            anchors.top: header.bottom
             anchors.bottom: parent.bottom
             width: parent.width
+            contentWidth: view.tableWidth
+            contentHeight: height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
             clip: true
-            model: view.state.stockRows
-            boundsBehavior: Flickable.DragOverBounds
-            // Pulled down past its top and let go: load again.
-            onDragEnded: {
-                if (contentY < originY - 64)
-                    view.state.reloadWarehouse()
-            }
-            delegate: WarehouseStockRow {
-                width: rows.width
+
+            WarehouseStockHeader {
+                id: header
+                width: view.tableWidth
                 state: view.state
                 nameWidth: view.nameWidth
             }
-            AppText {
-                objectName: "stockEmpty"
-                anchors.centerIn: parent
-                visible: rows.count === 0
-                text: L10n.t("Không có sản phẩm khớp bộ lọc")
-                muted: true
+
+            ListView {
+                id: rows
+                objectName: "stockRows"
+                anchors.top: header.bottom
+                width: view.tableWidth
+                height: table.height - header.height
+                clip: true
+                model: view.state.stockRows
+                boundsBehavior: Flickable.DragOverBounds
+                // Pulled down past its top and let go: load again.
+                onDragEnded: {
+                    if (contentY < originY - 64)
+                        view.state.reloadWarehouse()
+                }
+                delegate: WarehouseStockRow {
+                    width: rows.width
+                    state: view.state
+                    nameWidth: view.nameWidth
+                }
             }
+            ScrollHint { flickable: rows }
         }
-        ScrollHint { flickable: rows }
+        AppText {
+            objectName: "stockEmpty"
+            anchors.centerIn: table
+            visible: rows.count === 0
+            text: L10n.t("Không có sản phẩm khớp bộ lọc")
+            muted: true
+        }
+        ScrollHint {
+            flickable: table
+            orientation: Qt.Horizontal
+        }
     }
 
     WarehouseColumnPicker {
