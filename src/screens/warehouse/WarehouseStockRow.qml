@@ -53,7 +53,7 @@ Item {
             Image {
                 anchors.fill: parent
                 visible: status === Image.Ready
-                source: row.image === "" || row.state.serverUrl === "" ? "" : row.state.serverUrl + row.image
+                source: row.image
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 sourceSize.width: 80

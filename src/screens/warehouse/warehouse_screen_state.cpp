@@ -2,6 +2,7 @@
 
 #include "api_client.h"
 #include "l10n.h"
+#include "models/book_menu_document.h"
 #include "services/api/warehouse_api.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
@@ -436,8 +437,12 @@ void WarehouseScreenState::rebuildStock()
     QList<QVariantMap> rows;
     const QList<Json> filtered = whFilterStock(m_stock, m_filters);
     rows.reserve(filtered.size());
-    for (const Json &item : filtered)
-        rows.append(whStockRow(item));
+    for (const Json &item : filtered) {
+        QVariantMap row = whStockRow(item);
+        const QString image = row.value(QStringLiteral("image")).toString();
+        row.insert(QStringLiteral("image"), image.isEmpty() || m_serverUrl.isEmpty() ? QString() : BookMenu::assetUrl(image, m_serverUrl));
+        rows.append(std::move(row));
+    }
     m_stockRows.replaceAll(std::move(rows));
     emit filtersChanged();
 }

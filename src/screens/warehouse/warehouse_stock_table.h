@@ -20,7 +20,7 @@ struct WhColumns {
 };
 
 // Stock row: id, code, name, barcode, brand, preTaxText, vatText, priceText, stockText, createdText,
-// low, emoji, image.
+// low, emoji, image (the path as the server gives it, trimmed).
 QVariantMap whStockRow(const Json &item);
 // Lot card: name, lotLine ("Lô X · HSD dd/MM/yyyy"), qtyText, badge ("" without an expiry),
 // badgeKind ("expired", "warn", "ok" or ""), warning.

@@ -52,6 +52,13 @@ private Q_SLOTS:
         QTRY_COMPARE(state->filteredCount(), 16);
         QTRY_VERIFY(whShown(view->find(QStringLiteral("preTaxColumn"))));
         QVERIFY(whShown(view->find(QStringLiteral("categoryGroup"))));
+        // The column picker switches a column at once; "Xong" closes it.
+        QVERIFY(view->click(QStringLiteral("columnPickerButton")));
+        QTRY_VERIFY(whShown(view->find(QStringLiteral("columnSwitch_brand"))));
+        QVERIFY(view->click(QStringLiteral("columnSwitch_brand")));
+        QTRY_VERIFY(whShown(view->find(QStringLiteral("brandColumn"))));
+        QVERIFY(view->click(QStringLiteral("columnPickerDone")));
+        QTRY_VERIFY(!whShown(view->find(QStringLiteral("columnSwitch_brand"))));
 
         // The grocery store: choose a category, then clear it from the sidebar.
         QVERIFY(view->click(QStringLiteral("warehousePill_wh-sala-tap-hoa")));
@@ -77,6 +84,9 @@ private Q_SLOTS:
         QVERIFY(!whShown(view->find(QStringLiteral("warehouseStockView"))));
         QVERIFY(view->click(QStringLiteral("featureTab_hist")));
         QTRY_VERIFY(whShown(view->find(QStringLiteral("warehouseHistory"))));
+        QVERIFY(view->click(QStringLiteral("featureTab_docs")));
+        QTRY_VERIFY(whShown(view->find(QStringLiteral("warehouseDocs"))));
+        QVERIFY(!whShown(view->find(QStringLiteral("docsEmpty"))));
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 
