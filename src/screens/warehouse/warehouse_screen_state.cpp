@@ -256,8 +256,7 @@ void WarehouseScreenState::retry()
 
 void WarehouseScreenState::selectWarehouse(const QString &id)
 {
-    if (id == m_currentId)
-        return;
+    // The current pill too: a tap on it reads its lists again.
     m_currentId = id;
     emit warehousesChanged();
     emit columnsChanged();
