@@ -155,7 +155,8 @@ function register(router, ctx) {
     res.json(skuView(s));
   });
 
-  router.get('/warehouse/lots', staff, (req, res) => {
+  router.get('/warehouse/lots', staff, (req, res, next) => {
+    if (req.query.warehouse_id !== undefined) return next(); // one warehouse's lots: routes/warehouse.js
     const type = one(req.query.item_type) || '';
     res.json((data().lots || []).filter((l) => l.branch_id === req.branchId && (!type || l.item_type === type)));
   });

@@ -110,7 +110,8 @@ function register(router, ctx) {
     res.json({ categories: data().categories || [], items: (data().menu || []).map(itemView) });
   });
 
-  router.get('/inventory', staff, (req, res) => {
+  router.get('/inventory', staff, (req, res, next) => {
+    if (req.query.warehouse_id !== undefined) return next(); // one warehouse's stock: routes/warehouse.js
     if (!mayRead(req.user) && !can(req.user, 'warehouse.view')) fail(403, 'Tài khoản không có quyền xem kho');
     const type = req.query.item_type;
     res.json((data().ingredients || []).filter((i) => !type || i.item_type === type));

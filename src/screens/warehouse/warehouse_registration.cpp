@@ -1,8 +1,10 @@
-// The warehouse document kit in the component gallery (scripts/shot warehouse/kit): a list page's
+// The warehouse module (key "warehouse", opened by the launcher) and the warehouse document kit in
+// the component gallery (scripts/shot warehouse/kit): a list page's
 // filter column, toolbar, header and status chips beside a document form whose item search runs over
 // Kho Sala's items. The picture's form holds a carton of Coca-Cola entered by its carton barcode and
 // a bag of coffee by its code. "search": the box lists "cà phê" over them; "empty": no lines yet.
 #include "kv_kit_gallery_state.h"
+#include "warehouse_screen_state.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
@@ -26,6 +28,48 @@ QCoro::Task<> prepareKitShot(ShotContext &shot)
     if (shot.variant == QLatin1String("search"))
         shot.args.insert(QStringLiteral("query"), QStringLiteral("cà phê"));
 }
+
+// Screenshots of the warehouse module for the storekeeper of Sala: the grocery store's stock with the
+// sidebar; "kitchen" the kitchen store's stock; "lots" the kitchen store's lots (expired, soon and
+// fine); "hist" the grocery store's movements; "error" the warehouse lists refused.
+// Narrow: scripts/shot warehouse OUT.png 800x700.
+QCoro::Task<> prepareWarehouseShot(ShotContext &shot)
+{
+    AuthProvider &session = shot.screen().session();
+    auto loaded = session.loaded();
+    co_await loaded;
+    const QString language = L10n::locale();
+    auto keeper = session.login(QStringLiteral("kho.nam"), QStringLiteral("7531"), QStringLiteral("sala"));
+    co_await keeper;
+    L10n::setLocale(language);
+    const QString variant = shot.variant;
+    const bool kitchen = variant == QLatin1String("kitchen") || variant == QLatin1String("lots");
+    shot.args.insert(QStringLiteral("warehouse"), kitchen ? QStringLiteral("wh-sala-bep") : QStringLiteral("wh-sala-tap-hoa"));
+    if (variant == QLatin1String("lots") || variant == QLatin1String("hist"))
+        shot.args.insert(QStringLiteral("feature"), variant);
+    if (variant == QLatin1String("error")) {
+        auto scripted = shot.scriptReply(QStringLiteral("GET"), QStringLiteral("/api/warehouse/lots"), 503,
+                                         QByteArrayLiteral(R"({"error":"Máy chủ đang bảo trì"})"));
+        co_await scripted;
+    }
+}
+
+const ScreenRegistration warehouseRegistration({
+    .key = QStringLiteral("warehouse"),
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Warehouse/WarehouseScreen.qml")),
+    .blackBoxTag = QStringLiteral("warehouse"),
+    .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
+        auto *topBar = TilloraModuleTopBarState::forScreen(context);
+        auto *state = new WarehouseScreenState(context.api().warehouse(), context.shell(),
+                                               context.session().serverUrl(), topBar);
+        // Only screenshots choose where the screen starts; a person always starts at the first warehouse.
+        state->preset(args.value(QStringLiteral("warehouse")).toString(), args.value(QStringLiteral("feature")).toString());
+        return state;
+    },
+    .shotVariants = {QStringLiteral("kitchen"), QStringLiteral("lots"), QStringLiteral("hist"), QStringLiteral("error")},
+    .prepareShot = prepareWarehouseShot,
+    .shotSize = QSize(1366, 768),
+});
 
 const ScreenRegistration kitRegistration({
     .key = QStringLiteral("warehouse/kit"),

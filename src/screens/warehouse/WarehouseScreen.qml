@@ -1,0 +1,246 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Templates as T
+import Tillora.Core
+import Tillora.Widgets
+import Tillora.Widgets.Frame
+import Tillora.Screens.Warehouse
+
+// The warehouse module: the top bar, the warehouse bar of pills, the feature bar of four groups, and
+// the chosen feature's body: the stock table, lots, history or documents of the current warehouse
+// (a spinner on the first load, the failure with its retry in their place), or a feature's own page.
+Item {
+    id: screen
+    objectName: "warehouseScreen"
+    required property WarehouseScreenState state
+
+    // The first load once the first frame is up.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: screen.state.start()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: TilloraTheme.pageBackground
+    }
+
+    TilloraModuleTopBar {
+        id: bar
+        width: parent.width
+        state: screen.state.topBar
+        title: L10n.t("Kho hàng")
+        iconName: "store"
+    }
+
+    // The warehouse bar.
+    Rectangle {
+        id: khoBar
+        objectName: "warehouseBar"
+        anchors.top: bar.bottom
+        width: parent.width
+        height: 52
+        color: TilloraTheme.surface
+        AppIcon {
+            id: khoIcon
+            anchors.left: parent.left
+            anchors.leftMargin: TilloraTheme.spacingL
+            anchors.verticalCenter: parent.verticalCenter
+            name: "store"
+            size: 20
+            color: TilloraTheme.textMuted
+        }
+        AppText {
+            id: khoLabel
+            anchors.left: khoIcon.right
+            anchors.leftMargin: TilloraTheme.spacingS
+            anchors.verticalCenter: parent.verticalCenter
+            text: L10n.t("Kho") + ":"
+            font.weight: Font.Bold
+        }
+        ListView {
+            id: pills
+            objectName: "warehousePills"
+            anchors.left: khoLabel.right
+            anchors.leftMargin: TilloraTheme.spacingM
+            anchors.right: parent.right
+            anchors.rightMargin: TilloraTheme.spacingL
+            anchors.verticalCenter: parent.verticalCenter
+            height: 34
+            orientation: ListView.Horizontal
+            spacing: TilloraTheme.spacingS
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: screen.state.warehouses
+            delegate: WhPill {
+                required property var modelData
+                objectName: "warehousePill_" + modelData.id
+                name: modelData.name
+                selected: modelData.selected
+                onClicked: screen.state.selectWarehouse(modelData.id)
+            }
+        }
+        ScrollHint {
+            flickable: pills
+            orientation: Qt.Horizontal
+        }
+    }
+    Rectangle {
+        id: khoDivider
+        anchors.top: khoBar.bottom
+        width: parent.width
+        height: 1
+        color: TilloraTheme.cardBorder
+    }
+
+    // The feature bar.
+    Rectangle {
+        id: featureBar
+        objectName: "featureBar"
+        anchors.top: khoDivider.bottom
+        width: parent.width
+        height: 64
+        color: TilloraTheme.surface
+        Flickable {
+            id: featureScroller
+            anchors.fill: parent
+            anchors.leftMargin: TilloraTheme.spacingL
+            contentWidth: groups.implicitWidth + TilloraTheme.spacingL
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            Row {
+                id: groups
+                height: featureScroller.height
+                spacing: TilloraTheme.spacingM
+                Repeater {
+                    model: screen.state.featureGroups
+                    delegate: Row {
+                        id: group
+                        required property var modelData
+                        required property int index
+                        height: groups.height
+                        spacing: TilloraTheme.spacingM
+                        Rectangle {
+                            visible: group.index > 0
+                            width: 1
+                            height: parent.height - 2 * TilloraTheme.spacingM
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: TilloraTheme.cardBorder
+                        }
+                        Column {
+                            anchors.bottom: parent.bottom
+                            spacing: 2
+                            AppText {
+                                text: group.modelData.title.toUpperCase()
+                                textStyle: TilloraTheme.LabelSmall
+                                muted: true
+                                font.weight: Font.Bold
+                            }
+                            Row {
+                                spacing: TilloraTheme.spacingXs
+                                Repeater {
+                                    model: group.modelData.tabs
+                                    delegate: T.AbstractButton {
+                                        id: tab
+                                        required property var modelData
+                                        readonly property bool current: modelData.key === screen.state.feature
+                                        objectName: "featureTab_" + modelData.key
+                                        implicitHeight: 38
+                                        implicitWidth: implicitContentWidth + 2 * TilloraTheme.spacingS
+                                        contentItem: AppText {
+                                            text: tab.modelData.label
+                                            font.weight: tab.current ? Font.Bold : Font.Medium
+                                            color: tab.current ? WarehouseLook.accent : TilloraTheme.textMuted
+                                            horizontalAlignment: Text.AlignHCenter
+                                            verticalAlignment: Text.AlignVCenter
+                                        }
+                                        Rectangle {
+                                            visible: tab.current
+                                            anchors.bottom: parent.bottom
+                                            width: parent.width
+                                            height: 3
+                                            color: WarehouseLook.accent
+                                        }
+                                        onClicked: screen.state.selectFeature(modelData.key)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        ScrollHint {
+            flickable: featureScroller
+            orientation: Qt.Horizontal
+        }
+    }
+    Rectangle {
+        id: featureDivider
+        anchors.top: featureBar.bottom
+        width: parent.width
+        height: 1
+        color: TilloraTheme.cardBorder
+    }
+
+    Item {
+        id: body
+        objectName: "warehouseBody"
+        anchors.top: featureDivider.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        readonly property string view: screen.state.bodyView
+
+        AppSpinner {
+            objectName: "warehouseLoading"
+            anchors.centerIn: parent
+            size: 36
+            visible: body.view === "loading"
+        }
+        InlineMessage {
+            objectName: "warehouseError"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 80, implicitWidth)
+            height: implicitHeight
+            visible: body.view === "error"
+            text: screen.state.errorMessage
+            error: true
+            retryable: true
+            onRetry: screen.state.retry()
+        }
+        WarehouseStockView {
+            anchors.fill: parent
+            visible: body.view === "stock"
+            state: screen.state
+        }
+        WarehouseLotsView {
+            anchors.fill: parent
+            visible: body.view === "lots"
+            state: screen.state
+        }
+        WarehouseHistoryView {
+            anchors.fill: parent
+            visible: body.view === "hist"
+            state: screen.state
+        }
+        WarehouseDocsView {
+            anchors.fill: parent
+            visible: body.view === "docs"
+            state: screen.state
+        }
+        // A feature's own page, made anew whenever its key changes and kept while it stays.
+        Repeater {
+            model: screen.state.pageKey === "" ? [] : [screen.state.pageKey]
+            delegate: WarehouseFeaturePage {
+                required property string modelData
+                width: body.width
+                height: body.height
+                featureKey: modelData
+                title: screen.state.pageTitle
+            }
+        }
+    }
+}

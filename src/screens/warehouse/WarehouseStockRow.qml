@@ -1,0 +1,111 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tillora.Core
+import Tillora.Widgets
+import Tillora.Screens.Warehouse
+
+// One stock row, in the header's columns: the item's picture (its emoji while there is none), code,
+// name with the barcode under it, the optional columns, the stock with its unit (amber when low).
+Item {
+    id: row
+    required property WarehouseScreenState state
+    required property real nameWidth
+    required property string code
+    required property string name
+    required property string barcode
+    required property string brand
+    required property string preTaxText
+    required property string vatText
+    required property string priceText
+    required property string stockText
+    required property string createdText
+    required property bool low
+    required property string emoji
+    required property string image
+
+    implicitHeight: 56
+
+    component Cell: AppText {
+        anchors.verticalCenter: parent.verticalCenter
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+
+    Row {
+        anchors.fill: parent
+        anchors.leftMargin: TilloraTheme.spacingM
+        anchors.rightMargin: TilloraTheme.spacingM
+        spacing: TilloraTheme.spacingS
+        Item {
+          width: 48
+          height: parent.height
+          Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 40
+            height: 40
+            radius: 6
+            color: TilloraTheme.fieldFill
+            AppText {
+                anchors.centerIn: parent
+                text: row.emoji === "" ? "📦" : row.emoji
+                font.pixelSize: 20
+            }
+            Image {
+                anchors.fill: parent
+                visible: status === Image.Ready
+                source: row.image
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                sourceSize.width: 80
+                sourceSize.height: 80
+            }
+          }
+        }
+        Cell { width: 106; text: row.code; font.family: TilloraTheme.monoFontFamily }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            width: row.nameWidth
+            AppText {
+                width: parent.width
+                text: row.name
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.weight: Font.Medium
+            }
+            AppText {
+                width: parent.width
+                visible: row.barcode !== ""
+                text: row.barcode
+                textStyle: TilloraTheme.BodySmall
+                muted: true
+                elide: Text.ElideRight
+            }
+        }
+        Cell { visible: row.state.showBrand; width: 128; text: row.brand }
+        Cell { visible: row.state.showPreTax; width: 100; horizontalAlignment: Text.AlignRight; text: row.preTaxText }
+        Cell { visible: row.state.showVat; width: 54; horizontalAlignment: Text.AlignHCenter; text: row.vatText }
+        Cell {
+            visible: row.state.showAfterTax
+            width: 106
+            horizontalAlignment: Text.AlignRight
+            text: row.priceText
+            font.weight: Font.Bold
+        }
+        Cell {
+            objectName: "stockCell"
+            width: 96
+            horizontalAlignment: Text.AlignRight
+            text: row.stockText
+            font.weight: Font.Bold
+            color: row.low ? WarehouseLook.warn : TilloraTheme.text
+        }
+        Cell { visible: row.state.showCreated; width: 116; text: row.createdText; muted: true }
+        Item { width: 28; height: 1 }
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: TilloraTheme.cardBorder
+    }
+}

@@ -1,0 +1,172 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tillora.Core
+import Tillora.Widgets
+import Tillora.Screens.Warehouse
+
+// The stock feature: the filter sidebar (stock options; in a retail warehouse also categories,
+// brands and VAT rates with their counts over all items), the toolbar with the search, the count,
+// the low-stock badge and the column picker, the table header and the rows. Pull down to reload.
+Item {
+    id: view
+    objectName: "warehouseStockView"
+    required property WarehouseScreenState state
+    // The name column takes what the other columns leave.
+    readonly property real optionalWidth: (state.showBrand ? 128 + TilloraTheme.spacingS : 0)
+                                          + (state.showPreTax ? 100 + TilloraTheme.spacingS : 0)
+                                          + (state.showVat ? 54 + TilloraTheme.spacingS : 0)
+                                          + (state.showAfterTax ? 106 + TilloraTheme.spacingS : 0)
+                                          + (state.showCreated ? 116 + TilloraTheme.spacingS : 0)
+    readonly property real fixedWidth: 2 * TilloraTheme.spacingM + (48 + 106 + 96 + 28) + optionalWidth
+                                       + 4 * TilloraTheme.spacingS
+    readonly property real tableWidth: Math.max(main.width, fixedWidth + 180)
+    readonly property real nameWidth: tableWidth - fixedWidth
+
+    KvSidebar {
+        id: sidebar
+        objectName: "warehouseSidebar"
+        visible: view.state.sidebarShown
+        width: visible ? 244 : 0
+        height: parent.height
+        hasFilter: view.state.anyFilter
+        clearable: true
+        onClear: view.state.resetFilters()
+
+        KvFilterGroup {
+            objectName: "stockGroup"
+            title: L10n.t("Tồn kho")
+            Repeater {
+                model: view.state.stockOptions
+                delegate: KvRadioOption {
+                    required property var modelData
+                    objectName: "stockOption_" + modelData.value
+                    label: modelData.label
+                    selected: modelData.selected
+                    onTap: view.state.chooseFilter("stock", modelData.value)
+                }
+            }
+        }
+        WarehouseValueFilter {
+            objectName: "categoryGroup"
+            visible: view.state.retail
+            title: L10n.t("Nhóm hàng")
+            group: "category"
+            values: view.state.categoryOptions
+            state: view.state
+        }
+        WarehouseValueFilter {
+            objectName: "brandGroup"
+            visible: view.state.retail
+            title: L10n.t("Thương hiệu")
+            expanded: false
+            group: "brand"
+            values: view.state.brandOptions
+            state: view.state
+        }
+        WarehouseValueFilter {
+            objectName: "vatGroup"
+            visible: view.state.retail
+            title: L10n.t("VAT hàng bán")
+            expanded: false
+            group: "vat"
+            values: view.state.vatOptions
+            state: view.state
+        }
+    }
+
+    Item {
+        id: main
+        anchors.left: sidebar.right
+        anchors.right: parent.right
+        height: parent.height
+
+        KvToolbar {
+            id: toolbar
+            width: parent.width
+            hint: L10n.t("Theo mã, tên hàng")
+            filtersVisible: view.state.sidebarShown
+            onToggleFilters: view.state.toggleSidebar()
+            onSearchChanged: text => view.state.setSearchText(text)
+
+            AppText {
+                objectName: "stockCount"
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.t("%1 sản phẩm").arg(view.state.filteredCount)
+                muted: true
+            }
+            AppChip {
+                objectName: "lowBadge"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: view.state.lowCount > 0
+                text: L10n.t("⚠ %1 tồn thấp").arg(view.state.lowCount)
+            }
+            AppIconButton {
+                objectName: "columnPickerButton"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: view.state.retail
+                iconName: "grid"
+                toolTip: L10n.t("Chọn cột hiển thị")
+                onClicked: picker.open()
+            }
+        }
+
+        // The table scrolls sideways when the window is too narrow for its columns.
+        Flickable {
+            id: table
+            objectName: "stockTable"
+            anchors.top: toolbar.bottom
+            anchors.bottom: parent.bottom
+            width: parent.width
+            contentWidth: view.tableWidth
+            contentHeight: height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            WarehouseStockHeader {
+                id: header
+                width: view.tableWidth
+                state: view.state
+                nameWidth: view.nameWidth
+            }
+
+            ListView {
+                id: rows
+                objectName: "stockRows"
+                anchors.top: header.bottom
+                width: view.tableWidth
+                height: table.height - header.height
+                clip: true
+                model: view.state.stockRows
+                boundsBehavior: Flickable.DragOverBounds
+                // Pulled down past its top and let go: load again.
+                onDragEnded: {
+                    if (contentY < originY - 64)
+                        view.state.reloadWarehouse()
+                }
+                delegate: WarehouseStockRow {
+                    width: rows.width
+                    state: view.state
+                    nameWidth: view.nameWidth
+                }
+            }
+            ScrollHint { flickable: rows }
+        }
+        AppText {
+            objectName: "stockEmpty"
+            anchors.centerIn: table
+            visible: rows.count === 0
+            text: L10n.t("Không có sản phẩm khớp bộ lọc")
+            muted: true
+        }
+        ScrollHint {
+            flickable: table
+            orientation: Qt.Horizontal
+        }
+    }
+
+    WarehouseColumnPicker {
+        id: picker
+        state: view.state
+    }
+}

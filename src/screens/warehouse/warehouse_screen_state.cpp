@@ -1,0 +1,463 @@
+#include "warehouse_screen_state.h"
+
+#include "api_client.h"
+#include "l10n.h"
+#include "models/book_menu_document.h"
+#include "services/api/warehouse_api.h"
+#include "ui/app_navigator.h"
+#include "ui/app_shell.h"
+#include "ui/language.h"
+#include "ui/launch.h"
+#include "ui/screen_registry.h"
+#include "utils/json_read.h"
+#include "warehouse_screen_methods.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+// One load of a warehouse's four lists; the first failure in time is the one shown.
+struct WhLoad {
+    Json stock, lots, movements, documents;
+    std::optional<QString> failure;
+};
+
+QCoro::Task<> readInto(QCoro::Task<Json> request, Json *into, std::shared_ptr<WhLoad> load)
+{
+    try {
+        Json rows = co_await std::move(request);
+        *into = std::move(rows);
+    } catch (const ApiException &e) {
+        if (!load->failure)
+            load->failure = e.message;
+    }
+}
+
+QList<Json> mapsOf(const Json &list)
+{
+    QList<Json> out;
+    if (!list.is_array())
+        return out;
+    for (const Json &item : list) {
+        if (item.is_object())
+            out.append(item);
+    }
+    return out;
+}
+
+const QList<QByteArray> kStockRoles{"id",     "code",        "name",      "barcode", "brand", "preTaxText", "vatText",
+                                    "priceText", "stockText", "createdText", "low",   "emoji",      "image"};
+const QList<QByteArray> kLotRoles{"name", "lotLine", "qtyText", "badge", "badgeKind", "warning"};
+const QList<QByteArray> kMovementRoles{"name", "subtitle", "qtyText", "negative"};
+const QList<QByteArray> kDocumentRoles{"codeText", "subtitle", "totalText"};
+
+} // namespace
+
+WarehouseScreenState::WarehouseScreenState(ApiServiceWarehouseApi &warehouse, AppShell &shell, QString serverUrl,
+                                           TilloraModuleTopBarState *topBar, QObject *parent)
+    : QObject(parent), m_warehouse(warehouse), m_shell(shell), m_serverUrl(std::move(serverUrl)), m_topBar(topBar),
+      m_clock([] { return QDateTime::currentDateTime(); }), m_stockRows(kStockRoles), m_lotRows(kLotRoles),
+      m_movementRows(kMovementRoles), m_documentRows(kDocumentRoles)
+{
+    if (m_topBar)
+        m_topBar->setParent(this);
+    onLanguageChanged(this, [this] {
+        emit textsChanged();
+        emit errorChanged();
+        emit featureChanged();
+        emit filtersChanged();
+        emit columnsChanged();
+        rebuildLists();
+    });
+}
+
+WarehouseScreenState::~WarehouseScreenState()
+{
+    m_allSlot.cancel();
+    m_dataSlot.cancel();
+}
+
+// ---- Texts
+
+QString WarehouseScreenState::errorMessage() const
+{
+    if (!m_error)
+        return {};
+    return (m_warehouses.isEmpty() ? t(QStringLiteral("Không tải được kho (%1)"))
+                                   : t(QStringLiteral("Không tải được dữ liệu kho (%1)")))
+        .arg(*m_error);
+}
+
+QString WarehouseScreenState::bodyView() const
+{
+    if (whIsPageFeature(m_feature))
+        return QStringLiteral("page");
+    if (m_loading && m_stock.isEmpty() && m_warehouses.isEmpty())
+        return QStringLiteral("loading");
+    if (m_error)
+        return QStringLiteral("error");
+    return whBodyFeature(m_feature);
+}
+
+QVariantList WarehouseScreenState::warehouses() const
+{
+    QVariantList out;
+    for (const Json &w : m_warehouses) {
+        const QString id = whS(at(w, "id"));
+        out.append(QVariantMap{{QStringLiteral("id"), id},
+                               {QStringLiteral("name"), whS(at(w, "name"))},
+                               {QStringLiteral("selected"), id == m_currentId}});
+    }
+    return out;
+}
+
+const Json *WarehouseScreenState::currentWarehouse() const
+{
+    for (const Json &w : m_warehouses) {
+        if (whS(at(w, "id")) == m_currentId)
+            return &w;
+    }
+    return nullptr;
+}
+
+bool WarehouseScreenState::retail() const
+{
+    const Json *w = currentWarehouse();
+    return w && whS(at(*w, "type")) == u"retail";
+}
+
+QVariantList WarehouseScreenState::featureGroups() const
+{
+    QVariantList groups;
+    for (const WhFeatureGroup &group : whFeatureGroups()) {
+        QVariantList tabs;
+        for (const WhFeatureTab &tab : group.tabs)
+            tabs.append(QVariantMap{{QStringLiteral("key"), tab.key}, {QStringLiteral("label"), t(tab.label)}});
+        groups.append(QVariantMap{{QStringLiteral("title"), t(group.title)}, {QStringLiteral("tabs"), tabs}});
+    }
+    return groups;
+}
+
+QString WarehouseScreenState::pageKey() const { return whIsPageFeature(m_feature) ? m_feature : QString(); }
+
+QString WarehouseScreenState::pageTitle() const
+{
+    for (const WhFeatureGroup &group : whFeatureGroups()) {
+        for (const WhFeatureTab &tab : group.tabs) {
+            if (tab.key == m_feature && whIsPageFeature(tab.key))
+                return t(tab.label);
+        }
+    }
+    return {};
+}
+
+int WarehouseScreenState::lowCount() const { return whLowCount(m_stock); }
+
+QVariantList WarehouseScreenState::stockOptions() const
+{
+    static const QList<std::pair<QString, QString>> options{
+        {QStringLiteral("all"), QStringLiteral("Tất cả")},
+        {QStringLiteral("instock"), QStringLiteral("Còn hàng")},
+        {QStringLiteral("out"), QStringLiteral("Hết hàng")},
+        {QStringLiteral("low"), QStringLiteral("Dưới định mức")},
+    };
+    QVariantList out;
+    for (const auto &[value, label] : options) {
+        out.append(QVariantMap{{QStringLiteral("value"), value},
+                               {QStringLiteral("label"), t(label)},
+                               {QStringLiteral("count"), -1},
+                               {QStringLiteral("selected"), value == m_filters.stock}});
+    }
+    return out;
+}
+
+QVariantList WarehouseScreenState::valueOptions(const QStringList &values, const QMap<QString, int> &counts,
+                                                const QString &selected) const
+{
+    QVariantList out;
+    if (values.isEmpty())
+        return out;
+    out.append(QVariantMap{{QStringLiteral("value"), QString()},
+                           {QStringLiteral("label"), t(QStringLiteral("Tất cả"))},
+                           {QStringLiteral("count"), -1},
+                           {QStringLiteral("selected"), selected.isEmpty()}});
+    for (const QString &value : values) {
+        out.append(QVariantMap{{QStringLiteral("value"), value},
+                               {QStringLiteral("label"), value},
+                               {QStringLiteral("count"), counts.value(value)},
+                               {QStringLiteral("selected"), value == selected}});
+    }
+    return out;
+}
+
+QVariantList WarehouseScreenState::categoryOptions() const
+{
+    const auto counts = whCountBy(m_stock, [](const Json &item) { return whS(at(item, "category")); });
+    return valueOptions(whSortedValues(counts), counts, m_filters.category);
+}
+
+QVariantList WarehouseScreenState::brandOptions() const
+{
+    const auto counts = whCountBy(m_stock, [](const Json &item) { return whS(at(item, "brand")); });
+    return valueOptions(whSortedValues(counts), counts, m_filters.brand);
+}
+
+QVariantList WarehouseScreenState::vatOptions() const
+{
+    const auto counts = whCountBy(m_stock, [](const Json &item) { return whVatLabel(at(item, "vat")); });
+    return valueOptions(whSortedVatLabels(counts), counts, m_filters.vat);
+}
+
+QVariantList WarehouseScreenState::columnSwitches() const
+{
+    const QList<std::tuple<QString, QString, bool>> switches{
+        {QStringLiteral("brand"), QStringLiteral("Thương hiệu"), m_columns.brand},
+        {QStringLiteral("preTax"), QStringLiteral("Giá bán trước thuế"), m_columns.preTax},
+        {QStringLiteral("vat"), QStringLiteral("VAT hàng bán (%)"), m_columns.vat},
+        {QStringLiteral("afterTax"), QStringLiteral("Giá bán sau thuế"), m_columns.afterTax},
+        {QStringLiteral("created"), QStringLiteral("Ngày tạo"), m_columns.created},
+    };
+    QVariantList out;
+    for (const auto &[key, label, on] : switches)
+        out.append(QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("label"), t(label)}, {QStringLiteral("on"), on}});
+    return out;
+}
+
+// ---- Commands
+
+void WarehouseScreenState::preset(const QString &warehouseId, const QString &feature)
+{
+    m_currentId = warehouseId;
+    if (!feature.isEmpty())
+        m_feature = feature;
+}
+
+void WarehouseScreenState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    launch(loadAll());
+}
+
+void WarehouseScreenState::reload() { launch(loadAll()); }
+
+void WarehouseScreenState::reloadWarehouse() { launch(loadWarehouseData()); }
+
+void WarehouseScreenState::retry()
+{
+    if (m_warehouses.isEmpty())
+        reload();
+    else
+        reloadWarehouse();
+}
+
+void WarehouseScreenState::selectWarehouse(const QString &id)
+{
+    // The current pill too: a tap on it reads its lists again.
+    m_currentId = id;
+    emit warehousesChanged();
+    emit columnsChanged();
+    emit filtersChanged();
+    launch(loadWarehouseData());
+}
+
+void WarehouseScreenState::selectFeature(const QString &key)
+{
+    if (key == WhFeature::suppliers) {
+        // The supplier list over this screen; the feature shown stays.
+        AppNavigator &navigator = m_shell.navigator();
+        const QVariantMap args{{QStringLiteral("section"), QStringLiteral("supplier")},
+                               {QStringLiteral("type"), QStringLiteral("supplier")}};
+        if (ScreenRegistry::find(QStringLiteral("contacts")))
+            navigator.open(QStringLiteral("contacts"), args);
+        else
+            navigator.open(QStringLiteral("module-placeholder"),
+                           {{QStringLiteral("label"), t(QStringLiteral("Nhà cung cấp"))}, {QStringLiteral("icon"), QStringLiteral("🚚")}});
+        return;
+    }
+    if (key == m_feature)
+        return;
+    m_feature = key;
+    emit featureChanged();
+    emit bodyViewChanged();
+}
+
+void WarehouseScreenState::setSearchText(const QString &text)
+{
+    if (text == m_filters.search)
+        return;
+    m_filters.search = text;
+    rebuildStock();
+}
+
+void WarehouseScreenState::toggleSidebar()
+{
+    m_sidebarShown = !m_sidebarShown;
+    emit sidebarShownChanged();
+}
+
+void WarehouseScreenState::chooseFilter(const QString &group, const QString &value)
+{
+    if (group == u"stock")
+        m_filters.stock = value.isEmpty() ? QStringLiteral("all") : value;
+    else if (group == u"category")
+        m_filters.category = value;
+    else if (group == u"brand")
+        m_filters.brand = value;
+    else if (group == u"vat")
+        m_filters.vat = value;
+    else
+        return;
+    rebuildStock();
+}
+
+void WarehouseScreenState::resetFilters()
+{
+    m_filters.category.clear();
+    m_filters.brand.clear();
+    m_filters.vat.clear();
+    m_filters.stock = QStringLiteral("all");
+    rebuildStock();
+}
+
+void WarehouseScreenState::setColumn(const QString &key, bool on)
+{
+    bool *flag = key == u"brand"      ? &m_columns.brand
+                 : key == u"preTax"   ? &m_columns.preTax
+                 : key == u"vat"      ? &m_columns.vat
+                 : key == u"afterTax" ? &m_columns.afterTax
+                 : key == u"created"  ? &m_columns.created
+                                      : nullptr;
+    if (!flag || *flag == on)
+        return;
+    *flag = on;
+    emit columnsChanged();
+}
+
+// ---- Loading
+
+void WarehouseScreenState::setLoading(bool on)
+{
+    if (on)
+        m_status = LoadStatus::Loading;
+    if (m_loading == on && !on)
+        return;
+    m_loading = on;
+    emit statusChanged();
+    emit bodyViewChanged();
+}
+
+void WarehouseScreenState::setError(std::optional<QString> error)
+{
+    if (error == m_error)
+        return;
+    m_error = std::move(error);
+    emit errorChanged();
+    emit bodyViewChanged();
+}
+
+QCoro::Task<> WarehouseScreenState::loadAll()
+{
+    const auto ticket = m_allSlot.begin(this);
+    setLoading(true);
+    setError(std::nullopt);
+    Json listed;
+    try {
+        listed = co_await m_warehouse.getWarehouses();
+    } catch (const ApiException &e) {
+        if (!ticket)
+            co_return;
+        m_status = LoadStatus::Failed;
+        setError(whCleanError(e.message));
+        setLoading(false);
+        emit loadFinished();
+        co_return;
+    }
+    if (!ticket)
+        co_return;
+    m_warehouses = mapsOf(listed);
+    if (!currentWarehouse())
+        m_currentId = m_warehouses.isEmpty() ? QString() : whS(at(m_warehouses.first(), "id"));
+    emit warehousesChanged();
+    emit columnsChanged();
+    emit filtersChanged();
+    co_await loadWarehouseData();
+}
+
+QCoro::Task<> WarehouseScreenState::loadWarehouseData()
+{
+    const auto ticket = m_dataSlot.begin(this);
+    QPointer<WarehouseScreenState> self(this);
+    // What this load is for, as it was when it started.
+    const QString warehouseId = m_currentId;
+    const bool retailStock = retail();
+    setLoading(true);
+    auto load = std::make_shared<WhLoad>();
+    auto stock = retailStock ? m_warehouse.getWarehouseSkus(warehouseId)
+                             : m_warehouse.getInventory(std::optional<QString>(warehouseId));
+    auto lots = m_warehouse.getLots(warehouseId);
+    auto movements = m_warehouse.getMovements(warehouseId);
+    auto documents = m_warehouse.getWarehouseDocuments(QString(), warehouseId);
+    auto a = readInto(std::move(stock), &load->stock, load);
+    auto b = readInto(std::move(lots), &load->lots, load);
+    auto c = readInto(std::move(movements), &load->movements, load);
+    auto d = readInto(std::move(documents), &load->documents, load);
+    co_await std::move(a);
+    co_await std::move(b);
+    co_await std::move(c);
+    co_await std::move(d);
+    // A newer load (another warehouse's, or the same one's again) owns the screen now.
+    if (!ticket || warehouseId != m_currentId) {
+        if (self)
+            emit loadFinished();
+        co_return;
+    }
+    if (load->failure) {
+        m_status = LoadStatus::Failed;
+        setError(whCleanError(*load->failure));
+    } else {
+        m_stock = mapsOf(load->stock);
+        m_lots = mapsOf(load->lots);
+        m_movements = mapsOf(load->movements);
+        m_documents = mapsOf(load->documents);
+        m_status = LoadStatus::Ready;
+        rebuildLists();
+        setError(std::nullopt);
+    }
+    setLoading(false);
+    emit loadFinished();
+}
+
+void WarehouseScreenState::rebuildStock()
+{
+    QList<QVariantMap> rows;
+    const QList<Json> filtered = whFilterStock(m_stock, m_filters);
+    rows.reserve(filtered.size());
+    for (const Json &item : filtered) {
+        QVariantMap row = whStockRow(item);
+        const QString image = row.value(QStringLiteral("image")).toString();
+        row.insert(QStringLiteral("image"), image.isEmpty() || m_serverUrl.isEmpty() ? QString() : BookMenu::assetUrl(image, m_serverUrl));
+        rows.append(std::move(row));
+    }
+    m_stockRows.replaceAll(std::move(rows));
+    emit filtersChanged();
+}
+
+void WarehouseScreenState::rebuildLists()
+{
+    rebuildStock();
+    const QDateTime now = m_clock();
+    QList<QVariantMap> lots, movements, documents;
+    for (const Json &lot : m_lots)
+        lots.append(whLotRow(lot, now));
+    for (const Json &movement : m_movements)
+        movements.append(whMovementRow(movement));
+    for (const Json &document : m_documents)
+        documents.append(whDocumentRow(document));
+    m_lotRows.replaceAll(std::move(lots));
+    m_movementRows.replaceAll(std::move(movements));
+    m_documentRows.replaceAll(std::move(documents));
+}

@@ -1,0 +1,256 @@
+// ctest-label: unit
+// ctest-env: TZ=Asia/Ho_Chi_Minh
+// The warehouse screen's rules: the feature table, VAT labels and their order, the stock filters and
+// counts, a lot's days to expiry and its badge, the movement and document rows.
+#include "l10n.h"
+#include "utils/json.h"
+#include "utils/json_read.h"
+#include "warehouse_filters.h"
+#include "warehouse_screen_methods.h"
+#include "warehouse_stock_table.h"
+
+#include <QtTest/QTest>
+
+namespace {
+
+Json ruleJson(const char *text) { return Json::parse(text, nullptr, false); }
+
+QStringList ruleIdsOf(const QList<Json> &items)
+{
+    QStringList ids;
+    for (const Json &item : items)
+        ids << whS(at(item, "id"));
+    return ids;
+}
+
+// A small shelf: coffee by code and name, a VAT-free item, stock as text, as nothing and below zero.
+const char *kRuleShelf = R"([
+  {"id":"a","code":"CF-RB250","name":"Cà phê hạt Robusta","barcode":"8936012300017","category":"Cà phê","brand":"Ea Tu","vat":8,"stock":"12","low":false},
+  {"id":"b","code":"TR-SEN","name":"Trà sen","barcode":"","category":"Trà","brand":"Tây Hồ","vat":null,"stock":3,"low":1},
+  {"id":"c","code":"BK-PIA","name":"Bánh pía","category":"Bánh","brand":"","vat":"","low":"1"},
+  {"id":"d","code":"DU-COCA","name":"Coca","category":"Đồ uống","brand":"Coca-Cola","vat":8.5,"stock":-2,"low":true},
+  {"id":"e","code":"X","name":"Muối","category":"","vat":0,"stock":0}
+])";
+
+} // namespace
+
+class TestWarehouseRules : public QObject
+{
+    Q_OBJECT
+
+    QList<Json> m_shelf;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        L10n::setLocale(QStringLiteral("vi"));
+        for (const Json &item : ruleJson(kRuleShelf))
+            m_shelf << item;
+    }
+
+    void featureTable()
+    {
+        QStringList keys, titles;
+        for (const auto &group : whFeatureGroups()) {
+            titles << group.title;
+            for (const auto &tab : group.tabs)
+                keys << tab.key;
+        }
+        QCOMPARE(titles, (QStringList{"Tồn kho", "Nghiệp vụ kho", "Mua hàng", "Giá bán"}));
+        QCOMPARE(keys, (QStringList{"stock", "lots", "hist", "docs", "stocktake", "transfer", "internal", "purchase_in",
+                                    "purchase_return", "suppliers", "pricebook"}));
+        // The batches tab and the body agree on one key; unknown keys show the stock.
+        QCOMPARE(whBodyFeature(whFeatureGroups().at(0).tabs.at(1).key), QStringLiteral("lots"));
+        QCOMPARE(whBodyFeature(QStringLiteral("batches")), QStringLiteral("stock"));
+        QCOMPARE(whBodyFeature(QStringLiteral("suppliers")), QStringLiteral("stock"));
+        QVERIFY(whIsPageFeature(QStringLiteral("purchase_return")) && !whIsPageFeature(QStringLiteral("docs")));
+    }
+
+    void vatLabels_data()
+    {
+        QTest::addColumn<QString>("vat");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("none") << "null" << "KCT";
+        QTest::newRow("absent text") << R"("")" << "KCT";
+        QTest::newRow("zero") << "0" << "0%";
+        QTest::newRow("zero as text") << R"("0")" << "0%";
+        QTest::newRow("whole") << "8" << "8%";
+        QTest::newRow("whole as real") << "10.0" << "10%";
+        QTest::newRow("decimal") << "8.5" << "8.5%";
+        QTest::newRow("decimal text") << R"("5.25")" << "5.25%";
+    }
+    void vatLabels()
+    {
+        QFETCH(QString, vat);
+        QFETCH(QString, label);
+        QCOMPARE(whVatLabel(ruleJson(vat.toUtf8().constData())), label);
+    }
+
+    void sidebarValuesAndCounts()
+    {
+        // Counts over every item; empty texts are not counted.
+        const auto brands = whCountBy(m_shelf, [](const Json &i) { return whS(at(i, "brand")); });
+        QCOMPARE(brands.value(QStringLiteral("Ea Tu")), 1);
+        QVERIFY(!brands.contains(QString()));
+        QCOMPARE(whSortedValues(brands), (QStringList{"Coca-Cola", "Ea Tu", "Tây Hồ"}));
+        // VAT labels by rate, the one without a rate first.
+        const auto vats = whCountBy(m_shelf, [](const Json &i) { return whVatLabel(at(i, "vat")); });
+        QCOMPARE(vats.value(QStringLiteral("KCT")), 2);
+        QCOMPARE(whSortedVatLabels(vats), (QStringList{"KCT", "0%", "8%", "8.5%"}));
+        QCOMPARE(whLowCount(m_shelf), 3);
+    }
+
+    void stockFilters_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("vat");
+        QTest::addColumn<QString>("stock");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("nothing") << "" << "" << "" << "all" << QStringList{"a", "b", "c", "d", "e"};
+        QTest::newRow("accents folded") << "ca phe" << "" << "" << "all" << QStringList{"a"};
+        // Code, name and barcode are searched as one text.
+        QTest::newRow("end of code and start of name") << "rb250 cà" << "" << "" << "all" << QStringList{"a"};
+        QTest::newRow("barcode") << "0017" << "" << "" << "all" << QStringList{"a"};
+        QTest::newRow("category exact") << "" << "Trà" << "" << "all" << QStringList{"b"};
+        QTest::newRow("category no longer there") << "" << "Kẹo" << "" << "all" << QStringList{};
+        QTest::newRow("VAT free") << "" << "" << "KCT" << "all" << QStringList{"b", "c"};
+        // "12" as text counts as 12; no stock at all counts as 0.
+        QTest::newRow("in stock") << "" << "" << "" << "instock" << QStringList{"a", "b"};
+        QTest::newRow("out") << "" << "" << "" << "out" << QStringList{"c", "d", "e"};
+        QTest::newRow("low is the server's flag") << "" << "" << "" << "low" << QStringList{"b", "c", "d"};
+        QTest::newRow("filters together") << "" << "" << "8.5%" << "out" << QStringList{"d"};
+    }
+    void stockFilters()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, category);
+        QFETCH(QString, vat);
+        QFETCH(QString, stock);
+        QFETCH(QStringList, ids);
+        WhStockFilters filters;
+        filters.search = search;
+        filters.category = category;
+        filters.vat = vat;
+        filters.stock = stock;
+        QCOMPARE(ruleIdsOf(whFilterStock(m_shelf, filters)), ids);
+        QCOMPARE(filters.anyActive(), !category.isEmpty() || !vat.isEmpty() || stock != u"all");
+    }
+
+    void daysLeft_data()
+    {
+        QTest::addColumn<qint64>("hoursAhead");
+        QTest::addColumn<qint64>("days");
+        QTest::newRow("36 h ahead") << qint64(36) << qint64(1);
+        QTest::newRow("23 h ahead") << qint64(23) << qint64(0);
+        QTest::newRow("20 h ago") << qint64(-20) << qint64(0);
+        QTest::newRow("30 h ago") << qint64(-30) << qint64(-1);
+        QTest::newRow("7 days") << qint64(7 * 24) << qint64(7);
+    }
+    void daysLeft()
+    {
+        QFETCH(qint64, hoursAhead);
+        QFETCH(qint64, days);
+        const QDateTime now(QDate(2026, 12, 16), QTime(10, 0));
+        QCOMPARE(whDaysLeft(now.addSecs(hoursAhead * 3600), now), days);
+    }
+
+    void lotCards_data()
+    {
+        QTest::addColumn<QString>("expiry");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<QString>("line");
+        // Now is 16/12/2026 10:00 local; a bare date is that day's local midnight.
+        QTest::newRow("later today") << "2026-12-16T23:00:00+07:00" << "Còn 0 ngày" << "warn" << true
+                                     << "Lô RB1 · HSD 16/12/2026";
+        QTest::newRow("today's midnight passed") << "2026-12-16" << "Còn 0 ngày" << "warn" << true
+                                                 << "Lô RB1 · HSD 16/12/2026";
+        QTest::newRow("two days ago") << "2026-12-14" << "Hết hạn" << "expired" << true << "Lô RB1 · HSD 14/12/2026";
+        QTest::newRow("a week") << "2026-12-24" << "Còn 7 ngày" << "warn" << true << "Lô RB1 · HSD 24/12/2026";
+        QTest::newRow("eight days") << "2026-12-25" << "Còn 8 ngày" << "ok" << false << "Lô RB1 · HSD 25/12/2026";
+        QTest::newRow("no expiry") << "" << "" << "" << false << "Lô RB1";
+        QTest::newRow("unreadable expiry") << "31/12/2026" << "" << "" << false << "Lô RB1";
+    }
+    void lotCards()
+    {
+        QFETCH(QString, expiry);
+        QFETCH(QString, badge);
+        QFETCH(QString, kind);
+        QFETCH(bool, warning);
+        QFETCH(QString, line);
+        Json lot = {{"item_name", "Cà phê"}, {"name", ""}, {"lot_no", "RB1"}, {"qty", 12.6}, {"unit", "gói"}};
+        lot["expiry_date"] = expiry.toStdString();
+        const QVariantMap row = whLotRow(lot, QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+        QCOMPARE(row.value("badge").toString(), badge);
+        QCOMPARE(row.value("badgeKind").toString(), kind);
+        QCOMPARE(row.value("warning").toBool(), warning);
+        QCOMPARE(row.value("lotLine").toString(), line);
+        QCOMPARE(row.value("name").toString(), QStringLiteral("Cà phê"));
+        QCOMPARE(row.value("qtyText").toString(), QStringLiteral("13 gói"));
+    }
+
+    void movementRows_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("qty");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("qtyText");
+        QTest::addColumn<bool>("negative");
+        QTest::newRow("sale") << "sale" << -2.0 << "Bán retail · 09:30 16/12/2026" << "-2 gói" << true;
+        QTest::newRow("recipe") << "recipe" << -1500.0 << "Trừ recipe · 09:30 16/12/2026" << "-1.500 gói" << true;
+        QTest::newRow("receipt") << "receipt" << 24.0 << "Nhập kho · 09:30 16/12/2026" << "+24 gói" << false;
+        QTest::newRow("opening") << "opening" << 5.0 << "Mở tồn · 09:30 16/12/2026" << "+5 gói" << false;
+        QTest::newRow("transfer out") << "transfer_out" << -3.0 << "Chuyển đi · 09:30 16/12/2026" << "-3 gói" << true;
+        QTest::newRow("transfer in") << "transfer_in" << 3.0 << "Chuyển đến · 09:30 16/12/2026" << "+3 gói" << false;
+        QTest::newRow("internal use") << "internal_use" << -1.0 << "Xuất nội bộ · 09:30 16/12/2026" << "-1 gói" << true;
+        QTest::newRow("purchase return") << "purchase_return" << -4.0 << "Trả hàng nhập · 09:30 16/12/2026" << "-4 gói" << true;
+        QTest::newRow("zero is in") << "stocktake" << 0.0 << "Kiểm kho · 09:30 16/12/2026" << "+0 gói" << false;
+        QTest::newRow("unknown type as is") << "spoilage" << -1.0 << "spoilage · 09:30 16/12/2026" << "-1 gói" << true;
+    }
+    void movementRows()
+    {
+        QFETCH(QString, type);
+        QFETCH(double, qty);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, qtyText);
+        QFETCH(bool, negative);
+        Json movement = {{"item_name", "Cà phê"}, {"qty", qty}, {"unit", "gói"}, {"created_at", "2026-12-16T02:30:00Z"}};
+        movement["type"] = type.toStdString();
+        const QVariantMap row = whMovementRow(movement);
+        QCOMPARE(row.value("subtitle").toString(), subtitle);
+        QCOMPARE(row.value("qtyText").toString(), qtyText);
+        QCOMPARE(row.value("negative").toBool(), negative);
+    }
+
+    void documentCards_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("receipt") << R"({"id":"d1","code":"PN001","type":"receipt","created_at":"2026-12-16T02:30:00Z","total":150000})"
+                                 << "#PN001" << "Nhập kho · 09:30 16/12/2026" << "150.000đ";
+        QTest::newRow("no code: the id") << R"({"id":"d2","code":"","type":"stocktake","total":0})"
+                                         << "#d2" << "Điều chỉnh kiểm kê" << "";
+        QTest::newRow("unknown type, bad time") << R"({"id":"d3","type":"gift","created_at":"hôm qua","total":"abc"})"
+                                                << "#d3" << "gift" << "";
+        QTest::newRow("below zero") << R"({"id":"d4","code":"X","type":"internal_use","total":-5})"
+                                    << "#X" << "Xuất dùng nội bộ" << "";
+    }
+    void documentCards()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, code);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, total);
+        const QVariantMap row = whDocumentRow(ruleJson(document.toUtf8().constData()));
+        QCOMPARE(row.value("codeText").toString(), code);
+        QCOMPARE(row.value("subtitle").toString(), subtitle);
+        QCOMPARE(row.value("totalText").toString(), total);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWarehouseRules)
+#include "tst_warehouse_rules.moc"
