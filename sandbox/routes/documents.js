@@ -1,7 +1,7 @@
 'use strict';
 // The document library's archive of imported spreadsheets: every file a warehouse or purchase form
 // imports is stored here first (with who sent it, from which screen, and when), and the form applies
-// its rows only after this answered. A repeat with the same Idempotency-Key gets the first answer
+// its rows only after this answered. The same bytes in one branch are one document. A repeat with the same Idempotency-Key gets the first answer
 // (lib/idempotency.js), so a retry after a lost reply does not store the file twice.
 
 const crypto = require('crypto');
@@ -35,20 +35,29 @@ function register(router, ctx) {
     if (bytes.length === 0) fail(400, 'File rỗng');
     if (bytes.length > MAX_BYTES) fail(413, 'File quá lớn (tối đa 20 MB)');
 
+    const sha256 = crypto.createHash('sha256').update(bytes).digest('hex');
+    const d = state.data;
+    d.documents = d.documents || [];
+    // The library keeps one copy of a file per branch: the same bytes again answer with that document,
+    // which is how a form knows it already applied this file.
+    const known = d.documents.find((x) => x.branch_id === req.branchId && x.sha256 === sha256);
+    if (known) {
+      const { data: _stored, ...doc } = known;
+      return res.status(200).json({ ...doc, duplicate: true });
+    }
+
     const doc = {
       id: `doc-${crypto.randomBytes(6).toString('hex')}`,
       branch_id: req.branchId,
       original_name: originalName,
       mime_type: mimeType,
       size: bytes.length,
-      sha256: crypto.createHash('sha256').update(bytes).digest('hex'),
+      sha256,
       source_screen: sourceScreen,
       kind: 'import',
       uploaded_by: req.user.id,
       created_at: new Date().toISOString(),
     };
-    const d = state.data;
-    d.documents = d.documents || [];
     d.documents.push({ ...doc, data });
     res.status(201).json(doc);
   });

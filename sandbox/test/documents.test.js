@@ -1,6 +1,6 @@
 'use strict';
 // The archive of imported spreadsheets: a file is stored with its name, type, source screen and
-// sender; a repeat of one request key stores it once; refusals for a missing token, a missing right,
+// sender; the same bytes are one document; a repeat of one request key stores it once; refusals for a missing token, a missing right,
 // a type that is not a spreadsheet and bytes that are not Base64. Run: node --test (in sandbox/).
 
 const test = require('node:test');
@@ -32,21 +32,25 @@ test('an imported file is archived with its details; one request key stores it o
   const stored = sandbox.state.data.documents.find((d) => d.id === r.data.id);
   assert.equal(Buffer.from(stored.data, 'base64').toString(), 'Mã sản phẩm,Số lượng\n00060,2\n');
 
-  // The same file again without a key is a second document; with a repeated key, the first answer.
-  const again = await call('POST', '/api/documents/import-upload', upload({ mime_type: XLSX, original_name: 'a.xlsx' }), keeper);
+  // The same bytes again are the same document; other bytes another one; a repeated key the first answer.
+  const same = await call('POST', '/api/documents/import-upload', upload({ original_name: 'lan 2.csv' }), keeper);
+  assert.deepEqual([same.status, same.data.id, same.data.duplicate, same.data.data], [200, r.data.id, true, undefined]);
+  const other = upload({ mime_type: XLSX, original_name: 'a.xlsx', data: Buffer.from('PK other').toString('base64') });
+  const again = await call('POST', '/api/documents/import-upload', other, keeper);
   assert.equal(again.status, 201);
   assert.notEqual(again.data.id, r.data.id);
   const keyed = async () => {
     const res = await fetch(`${base}/api/documents/import-upload`, {
       method: 'POST',
       headers: { 'content-type': 'application/json', 'x-auth-token': keeper.token, 'x-branch-id': 'sala', 'idempotency-key': 'k-1' },
-      body: JSON.stringify(upload()),
+      body: JSON.stringify(upload({ data: Buffer.from('third file').toString('base64') })),
     });
     return res.json();
   };
   const first = await keyed();
   const second = await keyed();
   assert.equal(second.id, first.id);
+  assert.equal(first.duplicate, undefined);
   assert.equal(sandbox.state.data.documents.length, 3);
 });
 
