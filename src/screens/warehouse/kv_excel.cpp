@@ -538,6 +538,15 @@ KvSheetTable kvTemplateTable(KvTemplateKind kind, const Json &priceBooks)
     return table;
 }
 
+KvSavePathAsk kvSaveDialog()
+{
+    return [](QString title, QString suggestedName) -> QCoro::Task<std::optional<QString>> {
+        const QList<FileFilter> filters{FileFilter{QStringLiteral("Excel"), QStringList{QStringLiteral("*.xlsx")}}};
+        const std::optional<QString> path = co_await Machine::fileDialogs().pickSavePath(title, suggestedName, filters);
+        co_return path;
+    };
+}
+
 QCoro::Task<bool> kvSaveTemplate(ApiServiceWarehouseApi &warehouse, KvTemplateKind kind, KvSavePathAsk ask)
 {
     Json books = Json::array();

@@ -119,6 +119,9 @@ QString kvWithXlsxExtension(const QString &path);
 // Asks where to save (title, suggested name); none when the user cancels.
 using KvSavePathAsk = std::function<QCoro::Task<std::optional<QString>>(QString title, QString suggestedName)>;
 
+// The system's save dialog for workbooks ("xlsx").
+KvSavePathAsk kvSaveDialog();
+
 // Writes the template of `kind` where the user chooses; false when cancelled. purchaseIn reads the
 // price books first; a failed read gives a template without their columns.
 QCoro::Task<bool> kvSaveTemplate(ApiServiceWarehouseApi &warehouse, KvTemplateKind kind, KvSavePathAsk ask);
