@@ -93,8 +93,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("books");
         QTest::addColumn<int>("columns");
-        QTest::newRow("two books besides the general price")
-            << 200 << R"([{"id":"default","name":"Giá chung"},{"id":"pb-si","name":"Giá sỉ"},{"id":"pb-vip","name":"VIP"}])" << 16;
+        // The branch's two books (the sandbox's own), the general price without a column.
+        QTest::newRow("two books besides the general price") << 200 << QString() << 16;
         QTest::newRow("the read fails") << 500 << R"({"error":"Lỗi máy chủ"})" << 14;
     }
     void purchaseColumnsFollowThePriceBooks()
@@ -102,7 +102,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, books);
         QFETCH(int, columns);
-        sandbox::scriptReply("GET", QStringLiteral("/api/warehouse/price-books"), Json::parse(books.toStdString()), 0, status);
+        if (!books.isEmpty())
+            sandbox::scriptReply("GET", QStringLiteral("/api/warehouse/price-books"), Json::parse(books.toStdString()), 0, status);
         const QString path = outPath(QStringLiteral("nhap.XLSX"));
         KvExcelEmptyImportState state(m_api->warehouse(), m_shell->messenger(), KvTemplateKind::purchaseIn, answer(path));
         QSignalSpy saved(&state, &KvExcelEmptyImportState::templateSaved);
@@ -111,7 +112,7 @@ private Q_SLOTS:
         const QStringList headers = writtenHeaders(path); // written as chosen, capitals and all
         QCOMPARE(headers.size(), columns);
         if (columns == 16)
-            QCOMPARE(headers.mid(11, 2), (QStringList{"Giá theo bảng giá — Giá sỉ", "Giá theo bảng giá — VIP"}));
+            QCOMPARE(headers.mid(11, 2), (QStringList{"Giá theo bảng giá — Giá sỉ", "Giá theo bảng giá — Giá thành viên"}));
         QFile::remove(path);
     }
 };
