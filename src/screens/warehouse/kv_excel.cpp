@@ -232,15 +232,15 @@ void KvSpreadsheetData::validateHeaders() const
     }
 }
 
-double KvSpreadsheetData::numberCell(const QStringList &row, int rowIndex, const QStringList &accepted,
-                                     const QString &label, bool required) const
+JsonNumber KvSpreadsheetData::numberCell(const QStringList &row, int rowIndex, const QStringList &accepted,
+                                         const QString &label, bool required) const
 {
     const int col = requireColumn(accepted, label);
     const QString text = col < row.size() ? kvTrim(row.at(col)) : QString();
     if (const auto n = kvParseNum(text))
-        return n->toDouble();
+        return *n;
     if (!required && text.isEmpty())
-        return 0;
+        return JsonNumber(0);
     throw KvImportException(QStringLiteral("Dòng ") + QString::number(rowIndex + 2) + QStringLiteral(", cột ")
                             + QString::number(col + 1) + QStringLiteral(" (") + headers.at(col)
                             + QStringLiteral("), giá trị ") + quoted(text) + QStringLiteral(": không phải số hợp lệ."));

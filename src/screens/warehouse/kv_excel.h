@@ -4,6 +4,7 @@
 // header names with checks that stop an import with an exact message, archiving the file in the
 // server's document library before its rows are applied, and the template workbooks and the export.
 #include "utils/json.h"
+#include "utils/json_read.h"
 #include "utils/xlsx_reader.h"
 
 #include <QByteArray>
@@ -60,8 +61,8 @@ struct KvSpreadsheetData {
     // The number in the row's cell of the one matching column; `rowIndex` counts data rows from 0.
     // Not required: an empty cell is 0. Text that is not a number always fails, naming row, column
     // and value.
-    double numberCell(const QStringList &row, int rowIndex, const QStringList &accepted, const QString &label,
-                      bool required = true) const;
+    JsonNumber numberCell(const QStringList &row, int rowIndex, const QStringList &accepted, const QString &label,
+                          bool required = true) const;
 };
 
 // The rows of a delimited text: the delimiter (tab, ";" or ",") from the first non-blank line, quotes

@@ -211,7 +211,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const KvSpreadsheetData d = kvExcelData({"Mã", "Số lượng"});
         double got = -1;
-        const QString failure = kvExcelFailure([&] { got = d.numberCell({"A1", text}, 2, {"Số lượng"}, "Số lượng", required); });
+        const QString failure = kvExcelFailure([&] { got = d.numberCell({"A1", text}, 2, {"Số lượng"}, "Số lượng", required).toDouble(); });
         QCOMPARE(failure, message.isEmpty() ? QStringLiteral("<no failure>") : message);
         if (message.isEmpty())
             QCOMPARE(got, value);
@@ -284,6 +284,32 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const QByteArray bytes = kvExcelFixture(kind);
         QCOMPARE(kvExcelFailure([&] { kvSpreadsheetDataFromBytes(bytes, "x.xlsx"); }), message);
+    }
+
+    // The other bounds of an untrusted workbook, at limits small enough to reach with a fixture.
+    void boundsWhatAWorkbookMayCost_data()
+    {
+        QTest::addColumn<int>("maxRows");
+        QTest::addColumn<qint64>("maxGridCells");
+        QTest::addColumn<int>("maxEntries");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("rows holding values") << 3 << qint64(1000) << 100 << "file: Bảng tính quá lớn, không đọc được.";
+        QTest::newRow("rows times columns") << 100 << qint64(20) << 100 << "file: Bảng tính quá lớn, không đọc được.";
+        QTest::newRow("entries of the package") << 100 << qint64(1000) << 3 << "file: File có quá nhiều phần bên trong.";
+        QTest::newRow("within all limits") << 4 << qint64(32) << 100 << "<no failure>";
+    }
+    void boundsWhatAWorkbookMayCost()
+    {
+        QFETCH(int, maxRows);
+        QFETCH(qint64, maxGridCells);
+        QFETCH(int, maxEntries);
+        QFETCH(QString, message);
+        static const QByteArray bytes = kvExcelFixture("main"); // 4 rows with values, 8 columns
+        XlsxLimits limits;
+        limits.maxRows = maxRows;
+        limits.maxGridCells = maxGridCells;
+        limits.zip.maxEntries = maxEntries;
+        QCOMPARE(kvExcelFailure([&] { XlsxWorkbook::fromBytes(bytes, limits).sheet(0); }), message);
     }
 
     void readsOffTheUiThread()
