@@ -133,6 +133,9 @@ enum class FormatKind { Number, Date, DateTime, Time };
 // (colours, conditions, locales) say nothing about it; "y" or "d" make a date, "h" or "s" a time.
 FormatKind formatKind(const QString &code)
 {
+    // The general format under the name some programs give it ("Standard" holds a "d" and an "s").
+    if (code.compare(u"General", Qt::CaseInsensitive) == 0 || code.compare(u"Standard", Qt::CaseInsensitive) == 0)
+        return FormatKind::Number;
     QString plain;
     bool quoted = false;
     for (qsizetype i = 0; i < code.size(); ++i) {

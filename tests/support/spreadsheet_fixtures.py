@@ -88,6 +88,36 @@ def inline_legacy(out):
     handmade(out, sheet, legacy_styles([(5, "00000"), (7, "000")], [0, 5, 7, 14, 164]))
 
 
+# One row per number format: the label, then a value shown with that format (see tst_kv_excel).
+FORMAT_CASES = [
+    ("dd/mm/yyyy", "46675"),
+    ('[$-42A]d" tháng "m" năm "yyyy', "46675"),
+    ("yyyy-mm-dd hh:mm", "46675.75"),
+    ("Standard", "46675"),
+    ('0" ngày"', "46675"),
+    ("h:mm", "0.5"),
+    ("mm:ss", "0.0104166666666667"),
+    ("@", "5"),
+    ("00000", "483"),
+    ("0.00", "2.50"),
+    ("General", "8930000000060"),
+]
+
+
+def formats(out):
+    from xml.sax.saxutils import escape, quoteattr
+    defs = "".join(f'<numFmt numFmtId="{164 + i}" formatCode={quoteattr(code)}/>' for i, (code, _) in enumerate(FORMAT_CASES))
+    xfs = '<xf numFmtId="0"/>' + "".join(f'<xf numFmtId="{164 + i}" applyNumberFormat="1"/>' for i in range(len(FORMAT_CASES)))
+    styles = (f'<?xml version="1.0" encoding="UTF-8"?><styleSheet {NS}><numFmts count="{len(FORMAT_CASES)}">{defs}</numFmts>'
+              f'<cellXfs count="{len(FORMAT_CASES) + 1}">{xfs}</cellXfs></styleSheet>')
+    rows = '<row r="1"><c r="A1" t="inlineStr"><is><t>Định dạng</t></is></c><c r="B1" t="inlineStr"><is><t>Giá trị</t></is></c></row>'
+    for i, (code, value) in enumerate(FORMAT_CASES):
+        r = i + 2
+        rows += (f'<row r="{r}"><c r="A{r}" t="inlineStr"><is><t>{escape(code)}</t></is></c>'
+                 f'<c r="B{r}" s="{i + 1}"><v>{value}</v></c></row>')
+    handmade(out, f'<?xml version="1.0" encoding="UTF-8"?><worksheet {NS}><sheetData>{rows}</sheetData></worksheet>', styles)
+
+
 def bomb(out):
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("[Content_Types].xml", CONTENT_TYPES)
@@ -125,5 +155,5 @@ if __name__ == "__main__":
     if kind == "read":
         read(path)
     else:
-        {"main": openpyxl_main, "blank-first": openpyxl_blank_first, "inline-legacy": inline_legacy,
+        {"main": openpyxl_main, "blank-first": openpyxl_blank_first, "inline-legacy": inline_legacy, "formats": formats,
          "bomb": bomb, "deep": deep, "entities": entities}[kind](path)

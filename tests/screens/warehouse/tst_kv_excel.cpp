@@ -236,6 +236,24 @@ private Q_SLOTS:
         QCOMPARE(blank.rows, (Rows{{"Mã", "SL"}, {"A1", "2"}}));
     }
 
+    // A number shown by its format: dates whatever their pattern or locale tag, times, and the
+    // formats that only look like dates ("Standard" holds a "d", a quoted " ngày" too) read as numbers.
+    void readsNumbersByTheirFormat()
+    {
+        const KvSpreadsheetData d = kvSpreadsheetDataFromBytes(kvExcelFixture("formats"), "f.xlsx");
+        QCOMPARE(d.rows, (Rows{{"dd/mm/yyyy", "15/10/2027"},
+                               {"[$-42A]d\" tháng \"m\" năm \"yyyy", "15/10/2027"},
+                               {"yyyy-mm-dd hh:mm", "15/10/2027"},
+                               {"Standard", "46675"},
+                               {"0\" ngày\"", "46675"},
+                               {"h:mm", "12:00"},
+                               {"mm:ss", "00:15"},
+                               {"@", "5"},
+                               {"00000", "00483"},
+                               {"0.00", "2.5"},
+                               {"General", "8930000000060"}}));
+    }
+
     void readsInlineStringsAndOldFormatIdentifiers()
     {
         const QByteArray original = kvExcelFixture("inline-legacy");
