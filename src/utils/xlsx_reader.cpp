@@ -209,6 +209,50 @@ void applyDateSerial(XlsxCell &cell, double serial, bool date1904, FormatKind ki
     cell.time = QTime::fromMSecsSinceStartOfDay(ms);
 }
 
+struct SharedFormula {
+    QString text;
+    int row = 0;
+    int col = 0;
+};
+
+QString columnName(int col)
+{
+    QString name;
+    for (; col > 0; col = (col - 1) / 26)
+        name.prepend(QChar(u'A' + (col - 1) % 26));
+    return name;
+}
+
+// The formula's relative references moved by rows and columns; "$" parts, texts in quotes and
+// function names stay as they are.
+QString shiftFormula(const QString &formula, int rows, int cols)
+{
+    static const QRegularExpression ref(QStringLiteral("(?<![A-Za-z0-9_.])(\\$?)([A-Za-z]{1,3})(\\$?)([0-9]+)(?![A-Za-z0-9_(!])"));
+    QString out;
+    qsizetype at = 0;
+    bool quoted = false;
+    for (auto it = ref.globalMatch(formula); it.hasNext();) {
+        const auto m = it.next();
+        for (qsizetype i = at; i < m.capturedStart(); ++i)
+            if (formula[i] == u'"')
+                quoted = !quoted;
+        out += formula.mid(at, m.capturedStart() - at);
+        at = m.capturedEnd();
+        int col = 0;
+        for (const QChar c : m.captured(2).toUpper())
+            col = col * 26 + (c.unicode() - 'A' + 1);
+        const int row = m.captured(4).toInt();
+        if (quoted || col > 16384) {
+            out += m.captured(0);
+            continue;
+        }
+        out += m.captured(1) + columnName(m.captured(1).isEmpty() ? col + cols : col) + m.captured(3)
+               + QString::number(m.captured(3).isEmpty() ? row + rows : row);
+    }
+    out += formula.mid(at);
+    return out;
+}
+
 } // namespace
 
 QList<XlsxCell> XlsxSheet::row(int row) const
@@ -331,6 +375,7 @@ XlsxSheet XlsxWorkbook::sheet(int index) const
         refuse(kBadWorkbook);
 
     GuardedXml xml(*part, m_limits.maxXmlDepth);
+    QHash<QString, SharedFormula> sharedFormulas;
     int rowNo = 0;
     int colNo = 0;
     const auto tooLarge = [] { refuse(QStringLiteral("Bảng tính quá lớn, không đọc được.")); };
@@ -361,8 +406,19 @@ XlsxSheet XlsxWorkbook::sheet(int index) const
                 value = xml.text();
                 hasValue = true;
             } else if (xml.isStart(u"f")) {
+                const bool shared = xml.attr(u"t") == u"shared";
+                const QString index = xml.attr(u"si");
                 formula = xml.text();
                 hasFormula = !formula.trimmed().isEmpty();
+                // A formula filled down or across is written once; the other cells name it by index
+                // and read it moved by their distance from the first cell.
+                if (shared && hasFormula) {
+                    sharedFormulas.insert(index, {formula, r, col});
+                } else if (shared && sharedFormulas.contains(index)) {
+                    const SharedFormula &master = sharedFormulas.value(index);
+                    formula = shiftFormula(master.text, r - master.row, col - master.col);
+                    hasFormula = true;
+                }
             } else if (xml.isStart(u"is")) {
                 while (xml.next() && !xml.isEnd(u"is")) {
                     if (xml.isStart(u"t"))

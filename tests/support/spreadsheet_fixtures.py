@@ -118,6 +118,16 @@ def formats(out):
     handmade(out, f'<?xml version="1.0" encoding="UTF-8"?><worksheet {NS}><sheetData>{rows}</sheetData></worksheet>', styles)
 
 
+def shared_formula(out):
+    # A formula filled down: written in B2, named by index in B3 and B4 (as spreadsheet programs save it).
+    rows = '<row r="1"><c r="A1" t="inlineStr"><is><t>SL</t></is></c><c r="B1" t="inlineStr"><is><t>Tổng</t></is></c></row>'
+    for r in (2, 3, 4):
+        f = ('<f t="shared" ref="B2:B4" si="0">A2*$C$1+SUM(A$2:A2)&amp;"A1"</f>' if r == 2 else '<f t="shared" si="0"/>')
+        rows += f'<row r="{r}"><c r="A{r}"><v>{r}</v></c><c r="B{r}">{f}<v>{r * 10}</v></c></row>'
+    handmade(out, f'<?xml version="1.0" encoding="UTF-8"?><worksheet {NS}><sheetData>{rows}</sheetData></worksheet>',
+             legacy_styles([], [0]))
+
+
 def bomb(out):
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("[Content_Types].xml", CONTENT_TYPES)
@@ -155,5 +165,5 @@ if __name__ == "__main__":
     if kind == "read":
         read(path)
     else:
-        {"main": openpyxl_main, "blank-first": openpyxl_blank_first, "inline-legacy": inline_legacy, "formats": formats,
+        {"main": openpyxl_main, "blank-first": openpyxl_blank_first, "inline-legacy": inline_legacy, "formats": formats, "shared-formula": shared_formula,
          "bomb": bomb, "deep": deep, "entities": entities}[kind](path)

@@ -254,6 +254,15 @@ private Q_SLOTS:
                                {"General", "8930000000060"}}));
     }
 
+    // A formula filled down reads in every cell as that cell's formula, not as its last result.
+    void readsSharedFormulasAsEachCellsOwn()
+    {
+        const KvSpreadsheetData d = kvSpreadsheetDataFromBytes(kvExcelFixture("shared-formula"), "f.xlsx");
+        QCOMPARE(d.rows, (Rows{{"2", "=A2*$C$1+SUM(A$2:A2)&\"A1\""},
+                               {"3", "=A3*$C$1+SUM(A$2:A3)&\"A1\""},
+                               {"4", "=A4*$C$1+SUM(A$2:A4)&\"A1\""}}));
+    }
+
     void readsInlineStringsAndOldFormatIdentifiers()
     {
         const QByteArray original = kvExcelFixture("inline-legacy");
