@@ -5,6 +5,7 @@
 #include "kv_excel.h"
 #include "utils/xlsx_writer.h"
 #include "utils/zip_archive.h"
+#include "platform/machine_interfaces.h"
 
 #include "support/run_task.h"
 #include "utils/json.h"
@@ -59,6 +60,20 @@ QString kvExcelFailure(const std::function<void()> &call)
     }
     return QStringLiteral("<no failure>");
 }
+
+// The open-file dialog, answered with a path (none: cancelled); remembers the patterns it offered.
+class KvExcelOpenDialog : public FileDialogs
+{
+public:
+    std::optional<QString> next;
+    QStringList patterns;
+    QCoro::Task<std::optional<QString>> pickOne(QString, QList<FileFilter> filters) override
+    {
+        patterns = filters.isEmpty() ? QStringList{} : filters.first().patterns;
+        const std::optional<QString> answer = next;
+        co_return answer;
+    }
+};
 
 KvSpreadsheetData kvExcelData(const QStringList &headers)
 {
@@ -345,6 +360,39 @@ private Q_SLOTS:
         QCOMPARE(d.rows, (Rows{{"1", "2"}}));
         QCOMPARE(d.bytes, QByteArray("a;b\n1;2"));
         QVERIFY_THROWS_EXCEPTION(KvImportException, runTask(kvReadSpreadsheet("", "x.csv")));
+    }
+
+    // Picking: the chosen file is read with its name and its headers checked; a cancel gives none.
+    void picksAndChecksAFile()
+    {
+        QTemporaryDir dir;
+        const auto write = [&dir](const QString &name, const QByteArray &bytes) {
+            QFile f(dir.filePath(name));
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+            return f.fileName();
+        };
+        auto dialog = std::make_shared<KvExcelOpenDialog>();
+        Machine::setFileDialogs(dialog);
+
+        dialog->next = write("kiem kho.CSV", "Mã;Số lượng\n00060;2\n");
+        const std::optional<KvSpreadsheetData> picked = runTask(kvPickSpreadsheetData());
+        QVERIFY(picked);
+        QCOMPARE(picked->fileName, QStringLiteral("kiem kho.CSV"));
+        QCOMPARE(picked->rows, (Rows{{"00060", "2"}}));
+        QCOMPARE(dialog->patterns, (QStringList{"*.xlsx", "*.csv"}));
+
+        dialog->next = write("trung.csv", "Mã,Tên,MÃ\n1,2,3\n");
+        try {
+            runTask(kvPickSpreadsheetData());
+            QFAIL("duplicate headers pass");
+        } catch (const KvImportException &e) {
+            QCOMPARE(e.message, QStringLiteral("Trùng tiêu đề cột \"MÃ\" tại cột 1 và 3."));
+        }
+
+        dialog->next = std::nullopt;
+        QVERIFY(!runTask(kvPickSpreadsheetData()));
+        Machine::setFileDialogs(nullptr);
     }
 
     void templatesHoldTheirColumns()
