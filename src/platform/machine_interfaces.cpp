@@ -8,6 +8,8 @@
 #include <QWindow>
 #include <qcoro/qcorosignal.h>
 
+#include <QStandardPaths>
+
 #include <utility>
 
 namespace {
@@ -48,17 +50,42 @@ QStringList nameFilters(const QList<FileFilter> &filters)
 
 QuickFileDialogs::QuickFileDialogs(QQmlEngine *engine, QWindow *window) : m_engine(engine), m_window(window) {}
 
+QCoro::Task<std::optional<QString>> FileDialogs::pickSavePath(QString, QString, QList<FileFilter>)
+{
+    throw MachineError(QStringLiteral("this file dialog cannot save"));
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<QString>> QuickFileDialogs::pickOne(QString title, QList<FileFilter> filters)
+{
+    const std::optional<QString> path = co_await run("OpenFile", title, QString(), filters);
+    co_return path;
+}
+
+QCoro::Task<std::optional<QString>> QuickFileDialogs::pickSavePath(QString title, QString suggestedName,
+                                                                   QList<FileFilter> filters)
+{
+    const std::optional<QString> path = co_await run("SaveFile", title, suggestedName, filters);
+    co_return path;
+}
+
+QCoro::Task<std::optional<QString>> QuickFileDialogs::run(QByteArray mode, QString title, QString suggestedName,
+                                                          QList<FileFilter> filters)
 {
     if (!m_engine)
         throw MachineError(QStringLiteral("the QML engine is gone"));
     QQmlComponent component(m_engine);
-    component.setData("import QtQuick.Dialogs\nFileDialog { fileMode: FileDialog.OpenFile }", QUrl());
+    component.setData("import QtQuick.Dialogs\nFileDialog { fileMode: FileDialog." + mode + " }", QUrl());
     std::unique_ptr<QObject> dialog(component.create());
     if (!dialog)
         throw MachineError(component.errorString());
     dialog->setProperty("title", title);
     dialog->setProperty("nameFilters", nameFilters(filters));
+    if (!suggestedName.isEmpty()) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+        dialog->setProperty("selectedFile", QUrl::fromLocalFile(folder + u'/' + suggestedName));
+    }
     if (m_window)
         dialog->setProperty("parentWindow", QVariant::fromValue(m_window.data()));
 

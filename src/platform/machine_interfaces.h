@@ -41,6 +41,10 @@ public:
     // One file; the chosen path, or none when the user cancels. Throws MachineError when the dialog
     // cannot be shown.
     virtual QCoro::Task<std::optional<QString>> pickOne(QString title, QList<FileFilter> filters) = 0;
+    // Where to save a file, starting from `suggestedName`; none when the user cancels. Dialogs that
+    // cannot save throw MachineError.
+    virtual QCoro::Task<std::optional<QString>> pickSavePath(QString title, QString suggestedName,
+                                                             QList<FileFilter> filters);
 };
 
 class DefaultHandler
@@ -81,8 +85,12 @@ public:
     // `window`: the dialog's parent, which the non-native dialog needs to show at all.
     QuickFileDialogs(QQmlEngine *engine, QWindow *window);
     QCoro::Task<std::optional<QString>> pickOne(QString title, QList<FileFilter> filters) override;
+    QCoro::Task<std::optional<QString>> pickSavePath(QString title, QString suggestedName,
+                                                     QList<FileFilter> filters) override;
 
 private:
+    QCoro::Task<std::optional<QString>> run(QByteArray mode, QString title, QString suggestedName,
+                                            QList<FileFilter> filters);
     QPointer<QQmlEngine> m_engine;
     QPointer<QWindow> m_window;
 };

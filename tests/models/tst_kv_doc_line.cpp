@@ -197,6 +197,28 @@ private Q_SLOTS:
         QCOMPARE(kvLineWritten(line.baseUnitCost()), baseCost);
     }
 
+    // The stock a line shows: a number as it is, a text read as a number, anything else 0.
+    void stockReadsServerValues_data()
+    {
+        QTest::addColumn<QByteArray>("stock");
+        QTest::addColumn<double>("value");
+        QTest::newRow("number") << QByteArray("12") << 12.0;
+        QTest::newRow("text") << QByteArray(R"("12")") << 12.0;
+        QTest::newRow("real text") << QByteArray(R"("2.5")") << 2.5;
+        QTest::newRow("missing") << QByteArray() << 0.0;
+        QTest::newRow("unreadable text") << QByteArray(R"("mười")") << 0.0;
+        QTest::newRow("null") << QByteArray("null") << 0.0;
+    }
+    void stockReadsServerValues()
+    {
+        QFETCH(QByteArray, stock);
+        QFETCH(double, value);
+        const QByteArray item = stock.isEmpty() ? QByteArray(R"({"id":"x","unit":"cái"})")
+                                                : R"({"id":"x","unit":"cái","stock":)" + stock + "}";
+        const KvDocLine line(parseJson(item), QStringLiteral("sku"), JsonNumber(1));
+        QCOMPARE(line.stock().toDouble(), value);
+    }
+
     // The line reads the form's item, not a copy: a reload of the stock shows.
     void itemIsShared()
     {

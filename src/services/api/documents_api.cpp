@@ -24,14 +24,19 @@ QCoro::Task<> ApiServiceDocumentsApi::deleteDocument(QString documentId, QString
 }
 
 QCoro::Task<Json> ApiServiceDocumentsApi::importUploadDocument(QString base64Data, QString mimeType,
-                                                               QString fileName, QString sourceScreen)
+                                                               QString fileName, QString sourceScreen,
+                                                               QString requestKey)
 {
     Json body = Json::object();
     body["data"] = sstr(base64Data);
     body["original_name"] = sstr(fileName);
     body["mime_type"] = sstr(mimeType);
     body["source_screen"] = sstr(sourceScreen);
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/documents/import-upload"),
-                                                          std::move(body),
-                                                          QStringLiteral("Không lưu được file import vào Tài liệu")));
+    const QString message = QStringLiteral("Không lưu được file import vào Tài liệu");
+    if (requestKey.isEmpty())
+        co_return ApiService::mapFrom(
+            co_await m_api.postJson(QStringLiteral("/api/documents/import-upload"), std::move(body), message));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"),
+                                                            QStringLiteral("/api/documents/import-upload"),
+                                                            std::move(body), requestKey, message));
 }

@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Spreadsheet files made by another program than ours, for the import and export tests.
+
+usage: spreadsheet_fixtures.py KIND OUT   writes a fixture workbook of that kind to OUT
+       spreadsheet_fixtures.py read FILE  prints every cell of FILE's first sheet as JSON
+"""
+import datetime
+import json
+import sys
+import zipfile
+
+CONTENT_TYPES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
+<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
+<Default Extension="xml" ContentType="application/xml"/>
+<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>
+<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>
+<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>
+</Types>"""
+ROOT_RELS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>
+</Relationships>"""
+WORKBOOK = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">
+<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>"""
+WORKBOOK_RELS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>
+<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>
+</Relationships>"""
+NS = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+
+
+def handmade(out, sheet, styles):
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("[Content_Types].xml", CONTENT_TYPES)
+        z.writestr("_rels/.rels", ROOT_RELS)
+        z.writestr("xl/workbook.xml", WORKBOOK)
+        z.writestr("xl/_rels/workbook.xml.rels", WORKBOOK_RELS)
+        z.writestr("xl/styles.xml", styles)
+        z.writestr("xl/worksheets/sheet1.xml", sheet)
+
+
+def legacy_styles(definitions, references):
+    fmts = "".join(f'<numFmt numFmtId="{i}" formatCode="{code}"/>' for i, code in definitions)
+    xfs = "".join(f'<xf numFmtId="{i}" fontId="0" fillId="0" borderId="0" applyNumberFormat="1"/>' for i in references)
+    return (f'<?xml version="1.0" encoding="UTF-8"?><styleSheet {NS}><numFmts count="{len(definitions)}">{fmts}</numFmts>'
+            f'<cellXfs count="{len(references)}">{xfs}</cellXfs></styleSheet>')
+
+
+def openpyxl_main(out):
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Kiểm kho"
+    ws.append(["Mã sản phẩm", "Mã vạch", "Tên", "Ngày", "Số lượng", "Công thức", "Giá", "Ghi chú"])
+    ws.append([483, 8930000000060, "Hạt điều", datetime.datetime(2027, 10, 15), 2.5, '="Hộp"', 15000.0,
+               "  có khoảng trắng "])
+    ws.append([60, 8930000000060, "Ố", datetime.datetime(2027, 10, 15, 13, 45), 12, "=E2*2", "=42", True])
+    ws.append([])
+    ws.append(["x"])
+    for row in (2, 3):
+        ws.cell(row=row, column=1).number_format = "00000"
+    ws.cell(row=2, column=4).number_format = "dd/mm/yyyy"
+    ws.cell(row=3, column=4).number_format = "yyyy-mm-dd hh:mm"
+    other = wb.create_sheet("Khác")
+    other.append(["Không đọc sheet này"])
+    wb.save(out)
+
+
+def openpyxl_blank_first(out):
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws["A2"], ws["B2"] = "Mã", "SL"
+    ws["A3"], ws["B3"] = "A1", 2
+    wb.save(out)
+
+
+def inline_legacy(out):
+    sheet = (f'<?xml version="1.0" encoding="UTF-8"?><worksheet {NS}><sheetData>'
+             '<row r="1"><c r="A1" t="inlineStr"><is><t>Mã</t></is></c>'
+             '<c r="B1" t="inlineStr"><is><r><t xml:space="preserve">Số </t></r><r><t>lượng</t></r></is></c></row>'
+             '<row r="2"><c r="A2" s="1"><v>483</v></c><c r="B2" s="2"><v>7</v></c></row>'
+             '</sheetData></worksheet>')
+    # Identifiers 5 and 7 reuse built-in numbers for formats of the workbook's own.
+    handmade(out, sheet, legacy_styles([(5, "00000"), (7, "000")], [0, 5, 7, 14, 164]))
+
+
+# One row per number format: the label, then a value shown with that format (see tst_kv_excel).
+FORMAT_CASES = [
+    ("dd/mm/yyyy", "46675"),
+    ('[$-42A]d" tháng "m" năm "yyyy', "46675"),
+    ("yyyy-mm-dd hh:mm", "46675.75"),
+    ("Standard", "46675"),
+    ('0" ngày"', "46675"),
+    ("h:mm", "0.5"),
+    ("mm:ss", "0.0104166666666667"),
+    ("@", "5"),
+    ("00000", "483"),
+    ("0.00", "2.50"),
+    ("General", "8930000000060"),
+]
+
+
+def formats(out):
+    from xml.sax.saxutils import escape, quoteattr
+    defs = "".join(f'<numFmt numFmtId="{164 + i}" formatCode={quoteattr(code)}/>' for i, (code, _) in enumerate(FORMAT_CASES))
+    xfs = '<xf numFmtId="0"/>' + "".join(f'<xf numFmtId="{164 + i}" applyNumberFormat="1"/>' for i in range(len(FORMAT_CASES)))
+    styles = (f'<?xml version="1.0" encoding="UTF-8"?><styleSheet {NS}><numFmts count="{len(FORMAT_CASES)}">{defs}</numFmts>'
+              f'<cellXfs count="{len(FORMAT_CASES) + 1}">{xfs}</cellXfs></styleSheet>')
+    rows = '<row r="1"><c r="A1" t="inlineStr"><is><t>Định dạng</t></is></c><c r="B1" t="inlineStr"><is><t>Giá trị</t></is></c></row>'
+    for i, (code, value) in enumerate(FORMAT_CASES):
+        r = i + 2
+        rows += (f'<row r="{r}"><c r="A{r}" t="inlineStr"><is><t>{escape(code)}</t></is></c>'
+                 f'<c r="B{r}" s="{i + 1}"><v>{value}</v></c></row>')
+    handmade(out, f'<?xml version="1.0" encoding="UTF-8"?><worksheet {NS}><sheetData>{rows}</sheetData></worksheet>', styles)
+
+
+def shared_formula(out):
+    # A formula filled down: written in B2, named by index in B3 and B4 (as spreadsheet programs save it).
+    rows = '<row r="1"><c r="A1" t="inlineStr"><is><t>SL</t></is></c><c r="B1" t="inlineStr"><is><t>Tổng</t></is></c></row>'
+    for r in (2, 3, 4):
+        f = ('<f t="shared" ref="B2:B4" si="0">A2*$C$1+SUM(A$2:A2)&amp;"A1"</f>' if r == 2 else '<f t="shared" si="0"/>')
+        rows += f'<row r="{r}"><c r="A{r}"><v>{r}</v></c><c r="B{r}">{f}<v>{r * 10}</v></c></row>'
+    handmade(out, f'<?xml version="1.0" encoding="UTF-8"?><worksheet {NS}><sheetData>{rows}</sheetData></worksheet>',
+             legacy_styles([], [0]))
+
+
+def bomb(out):
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("[Content_Types].xml", CONTENT_TYPES)
+        z.writestr("_rels/.rels", ROOT_RELS)
+        z.writestr("xl/workbook.xml", WORKBOOK)
+        z.writestr("xl/_rels/workbook.xml.rels", WORKBOOK_RELS)
+        # 80 MB of blanks inflate from well under 100 kB.
+        z.writestr("xl/worksheets/sheet1.xml", b" " * (80 * 1024 * 1024))
+
+
+def deep(out):
+    nest = "<x>" * 5000 + "</x>" * 5000
+    handmade(out, f'<?xml version="1.0"?><worksheet {NS}><sheetData>{nest}</sheetData></worksheet>',
+             legacy_styles([], [0]))
+
+
+def entities(out):
+    dtd = ('<?xml version="1.0"?><!DOCTYPE worksheet [<!ENTITY a "aaaaaaaaaa">'
+           '<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">]>')
+    handmade(out, dtd + f'<worksheet {NS}><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>&c;</t></is></c>'
+             '</row></sheetData></worksheet>', legacy_styles([], [0]))
+
+
+def read(path):
+    import openpyxl
+    ws = openpyxl.load_workbook(path).worksheets[0]
+    rows = []
+    for row in ws.iter_rows():
+        rows.append([{"v": c.value, "t": c.data_type, "bold": bool(c.font and c.font.b)} for c in row])
+    print(json.dumps({"title": ws.title, "rows": rows}, ensure_ascii=False, default=str))
+
+
+if __name__ == "__main__":
+    kind, path = sys.argv[1], sys.argv[2]
+    if kind == "read":
+        read(path)
+    else:
+        {"main": openpyxl_main, "blank-first": openpyxl_blank_first, "inline-legacy": inline_legacy, "formats": formats, "shared-formula": shared_formula,
+         "bomb": bomb, "deep": deep, "entities": entities}[kind](path)
