@@ -413,11 +413,15 @@ QCoro::Task<> ConnectionsPanelState::doSaveCardTerminal(ConnectionsRules::CardTe
     std::optional<QString> failure;
     Json ops;
     R::CardTerminal saved;
+    QStringList overlaps;
     try {
         QCoro::Task<Json> reading = api.settings().getAppSettings();
         const Json fresh = co_await reading;
         ops = objectAt(fresh, "operations_config");
-        saved = fieldsFrom(SaveMerge::apply(fieldsJson(R::readCardTerminal(ops)), changes));
+        const Json current = fieldsJson(R::readCardTerminal(ops));
+        // Fields another person changed too since the read: this person's value is sent, and said so.
+        overlaps = SaveMerge::conflicts(fieldsJson(base), current, changes);
+        saved = fieldsFrom(SaveMerge::apply(current, changes));
         const std::optional<int> port = R::portToSave(saved.port);
         Json payment = objectAt(ops, "payment");
         // A port another device stored that is no port falls back to the default.
@@ -445,6 +449,9 @@ QCoro::Task<> ConnectionsPanelState::doSaveCardTerminal(ConnectionsRules::CardTe
     // What the server now holds, another person's changes included; edits made while it saved stay.
     if (m_ct == edited)
         setCard(m_ctRead);
-    m_shell.messenger().toast(t(QStringLiteral("Đã lưu cấu hình máy POS thẻ")));
+    m_shell.messenger().toast(
+        overlaps.isEmpty() ? t(QStringLiteral("Đã lưu cấu hình máy POS thẻ"))
+                           : t(QStringLiteral("Đã lưu cấu hình máy POS thẻ; người khác vừa sửa cùng mục %1, đã lưu giá trị của bạn"))
+                                 .arg(overlaps.join(QStringLiteral(", "))));
     emit cardTerminalSaved(true);
 }

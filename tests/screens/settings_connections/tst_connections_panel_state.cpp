@@ -8,6 +8,7 @@
 #include "connections_panel_state.h"
 #include "services/api/printing_api.h"
 #include "services/api/settings_api.h"
+#include "services/socket_service.h"
 #include "support/fake_debouncer_time.h"
 #include "support/json_test_util.h"
 #include "support/sandbox_sign_in.h"
@@ -199,6 +200,22 @@ private Q_SLOTS:
         QCOMPARE(connSettingsReads(), 0);
     }
 
+    // The listener is on the application's socket while the panel is open, and off once it is closed;
+    // the real-time row follows the socket's own connected flag.
+    void listensWhileOpen()
+    {
+        SocketService socket;
+        const int before = socket.listenerCount();
+        auto panel = std::make_unique<ConnectionsPanelState>(*m_api, *m_shell, &socket, m_time.clock(), m_time.timers());
+        QCOMPARE(socket.listenerCount(), before + 1);
+        QCOMPARE(panel->realtimePill().value("text").toString(),
+                 socket.connected() ? QStringLiteral("Đang kết nối") : QStringLiteral("Đang kết nối lại…"));
+        panel->close();
+        QCOMPARE(socket.listenerCount(), before);
+        panel.reset();
+        QCOMPARE(socket.listenerCount(), before);
+    }
+
     // Another panel saves payment methods and shifts, another device the terminal's address, while
     // this manager changes the mode and port: all of it is on the server after the save.
     void saveKeepsWhatOthersSaved()
@@ -238,6 +255,28 @@ private Q_SLOTS:
         QCOMPARE(panel->ctIp(), QStringLiteral("10.0.0.9"));
         QVERIFY(!panel->hasUnsavedWork());
         QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã lưu cấu hình máy POS thẻ"));
+    }
+
+    // Both changed the same field since the read: this manager's value is saved, and the message says
+    // which field met another person's change.
+    void saveOverSameField()
+    {
+        auto panel = measuredPanel();
+        Json other = storedOps();
+        other["payment"]["cardTerminal"]["mode"] = "off";
+        Json body = Json::object();
+        body["operations_config"] = other;
+        body["security_pin"] = "8642";
+        runTask(m_api->settings().saveAppSettings(body));
+
+        panel->setCtMode(QStringLiteral("manual"));
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        QSignalSpy saved(panel.get(), &ConnectionsPanelState::cardTerminalSaved);
+        panel->saveCardTerminal();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 10000);
+        QCOMPARE(storedOps()["payment"]["cardTerminal"]["mode"], Json("manual"));
+        QCOMPARE(m_shell->messenger().title(),
+                 QStringLiteral("Đã lưu cấu hình máy POS thẻ; người khác vừa sửa cùng mục mode, đã lưu giá trị của bạn"));
     }
 
     // Port refused before any PIN is asked; a cancelled PIN sends nothing; a wrong PIN keeps the
