@@ -279,6 +279,36 @@ private Q_SLOTS:
                  QStringLiteral("Đã lưu cấu hình máy POS thẻ; người khác vừa sửa cùng mục mode, đã lưu giá trị của bạn"));
     }
 
+    // A save whose reply is lost says so and keeps the fields; the next press reads the server again
+    // (where the first one landed) and ends with the same document.
+    void saveWithLostReply()
+    {
+        auto panel = measuredPanel();
+        const Json before = storedOps();
+        Json drop = Json::object();
+        drop["method"] = "POST";
+        drop["path"] = sstr(kConnSettings);
+        drop["drop_reply"] = true;
+        sandbox::script(drop);
+        panel->setCtMode(QStringLiteral("manual"));
+        QSignalSpy saved(panel.get(), &ConnectionsPanelState::cardTerminalSaved);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        panel->saveCardTerminal();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 15000);
+        QCOMPARE(saved.last().first().toBool(), false);
+        QVERIFY(m_shell->messenger().isError());
+        QVERIFY(panel->hasUnsavedWork());
+
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        panel->saveCardTerminal();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 15000);
+        QCOMPARE(saved.last().first().toBool(), true);
+        Json expected = before;
+        expected["payment"]["cardTerminal"] =
+            js(R"({"mode": "manual", "provider": "Máy POS Vietcombank", "terminalName": "", "ip": "127.0.0.1", "port": 25000, "autoPrint": true})");
+        QCOMPARE(storedOps(), expected);
+    }
+
     // Port refused before any PIN is asked; a cancelled PIN sends nothing; a wrong PIN keeps the
     // fields and a second press retries.
     void saveRefusals()
