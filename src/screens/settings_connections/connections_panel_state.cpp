@@ -179,9 +179,14 @@ QCoro::Task<> ConnectionsPanelState::loadAll(bool force)
     m_stations = std::move(stations);
     m_opsConfig = objectAt(settings, "operations_config");
     m_printers = mapEntries(objectAt(settings, "print_config").value("printers", Json::array()));
-    m_ctRead = R::readCardTerminal(m_opsConfig);
+    // A reload refills the card terminal from the server but keeps what the person typed and has not
+    // saved: their changes are laid onto the fresh fields.
+    const R::CardTerminal fresh = R::readCardTerminal(m_opsConfig);
+    const SaveMerge::Changes unsaved =
+        m_ctLoaded ? SaveMerge::diff(fieldsJson(m_ctRead), fieldsJson(m_ct)) : SaveMerge::Changes{};
+    m_ctRead = fresh;
     m_ctLoaded = true;
-    setCard(m_ctRead);
+    setCard(unsaved.empty() ? fresh : fieldsFrom(SaveMerge::apply(fieldsJson(fresh), unsaved)));
     emit probeChanged();
     setLoading(false);
     launch(loadProbes(force));

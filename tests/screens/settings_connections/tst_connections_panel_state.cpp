@@ -200,6 +200,28 @@ private Q_SLOTS:
         QCOMPARE(connSettingsReads(), 0);
     }
 
+    // A reload (a real-time event, the refresh button) brings another device's change of the card
+    // terminal but keeps what this manager typed and has not saved.
+    void reloadKeepsUnsavedFields()
+    {
+        auto panel = measuredPanel();
+        panel->setCtTerminalName(QStringLiteral("Quầy 3"));
+        Json other = storedOps();
+        other["payment"]["cardTerminal"]["ip"] = "10.0.0.7";
+        other["payment"]["cardTerminal"]["terminalName"] = "Máy cũ";
+        Json body = Json::object();
+        body["operations_config"] = other;
+        body["security_pin"] = "8642";
+        runTask(m_api->settings().saveAppSettings(body));
+
+        panel->onSocketEvent(QStringLiteral("sync:reconnected"), nullptr);
+        m_time.advanceTo(m_time.now + 400);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->ctIp(), QStringLiteral("10.0.0.7"), 10000);
+        QCOMPARE(panel->ctTerminalName(), QStringLiteral("Quầy 3"));
+        QVERIFY(panel->hasUnsavedWork());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->loading() && !panel->probing(), 10000);
+    }
+
     // The listener is on the application's socket while the panel is open, and off once it is closed;
     // the real-time row follows the socket's own connected flag.
     void listensWhileOpen()
