@@ -245,6 +245,13 @@ function register(router, ctx) {
     if (keys.some((k) => GUARDED.has(k)) && !pos.pinHolder(req.branchId, text(body, 'security_pin'), 'settings.edit')) {
       fail(403, 'Cần PIN quản lý để lưu mục này');
     }
+    // The card terminal takes card payments: changing it needs a manager's PIN too.
+    const cardOf = (ops) => (isObject(ops) && isObject(ops.payment) ? ops.payment.cardTerminal : undefined);
+    const card = cardOf(body.operations_config);
+    if (card !== undefined && JSON.stringify(card) !== JSON.stringify(cardOf(data().operations_config))) {
+      checkCardTerminal(card);
+      if (!pos.pinHolder(req.branchId, text(body, 'security_pin'), 'settings.edit')) fail(403, 'Cần PIN quản lý để lưu máy POS thẻ');
+    }
     for (const k of keys) {
       if (k === 'operations_config') {
         if (!isObject(body[k])) fail(400, '"operations_config" phải là đối tượng');
@@ -264,6 +271,13 @@ function register(router, ctx) {
     pos.emitAll('settings:updated', { keys });
     res.json(settingsDoc());
   });
+}
+
+function checkCardTerminal(card) {
+  if (card === undefined) return;
+  if (!isObject(card)) fail(400, '"cardTerminal" phải là đối tượng');
+  if (card.mode !== undefined && !['auto', 'manual', 'off'].includes(card.mode)) fail(400, `Chế độ máy POS thẻ "${card.mode}" không hợp lệ`);
+  if (card.port !== undefined && !(Number.isInteger(card.port) && card.port >= 1 && card.port <= 65535)) fail(400, 'Cổng máy POS thẻ phải là số nguyên 1-65535');
 }
 
 module.exports = { register };

@@ -1,0 +1,87 @@
+'use strict';
+// The connections section's reads (status with the branch's live connections, system printers, agent
+// machines) with their refusals, and the card terminal's PIN and shape checks on the settings save.
+// Run: node --test (in sandbox/).
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { io } = require('socket.io-client');
+const { startTestSandbox } = require('../lib/test_server');
+const { apiClient } = require('../lib/test_client');
+
+test('status, system printers and agent machines of the branch, for a settings viewer only', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = apiClient(base);
+  const manager = await login('8642', 'quanly.hoa');
+  const cashier = await login('1357', 'thungan.lan');
+
+  const socket = io(base, { auth: { branch: 'sala', token: cashier.token, device: 'pos' }, transports: ['websocket'], reconnection: false });
+  t.after(() => socket.close());
+  await new Promise((resolve, reject) => { socket.on('connect', resolve); socket.on('connect_error', reject); });
+
+  let r = await call('GET', '/api/settings/connections/status?lang=vi', undefined, manager);
+  assert.equal(r.status, 200);
+  assert.equal(r.data.internet, true);
+  assert.deepEqual(r.data.storage, { database: 'SQLite', databaseMode: 'WAL', realtime: 'Socket.IO', longTerm: 'Permanent JSON' });
+  assert.equal(r.data.connections.length, 1);
+  const [conn] = r.data.connections;
+  assert.equal(conn.device, 'pos');
+  assert.equal(conn.user_role, 'cashier');
+  assert.match(conn.ip, /127\.0\.0\.1/);
+  assert.ok(!Number.isNaN(Date.parse(conn.connectedAt)));
+  const checks = r.data.internetCheck.checks;
+  r = await call('GET', '/api/settings/connections/status?lang=vi', undefined, manager);
+  assert.equal(r.data.internetCheck.checks, checks, 'a plain read does not measure again');
+  r = await call('GET', '/api/settings/connections/status?force=1&lang=en', undefined, manager);
+  assert.equal(r.data.internetCheck.checks, checks + 1, 'force measures again');
+  // Another branch sees none of Sala's connections.
+  const admin = await login('1234', 'admin', 'q1');
+  r = await call('GET', '/api/settings/connections/status', undefined, admin);
+  assert.deepEqual(r.data.connections, []);
+
+  r = await call('GET', '/api/settings/system/printers?force=1', undefined, manager);
+  assert.equal(r.status, 200);
+  assert.deepEqual(r.data.printers.map((p) => [p.name, p.device_name, p.online]), [
+    ['XP-80C (USB002)', 'POS quầy thu ngân', true], ['Microsoft Print to PDF', 'POS quầy thu ngân', true],
+    ['XP-58 (USB001)', 'POS quầy bar', true], ['Label ZD220', 'POS quầy bar', false]]);
+  r = await call('GET', '/api/agent/devices', undefined, manager);
+  assert.deepEqual(r.data.devices.map((d) => [d.device_id, d.device_name]), [['dev-sala-quay', 'POS quầy thu ngân'], ['dev-sala-bar', 'POS quầy bar']]);
+
+  // Refusals: no token, no right to see the settings, bad query values.
+  for (const path of ['/api/settings/connections/status', '/api/settings/system/printers', '/api/agent/devices']) {
+    assert.equal((await call('GET', path)).status, 401, path);
+    assert.equal((await call('GET', path, undefined, cashier)).status, 403, path);
+  }
+  assert.equal((await call('GET', '/api/settings/connections/status?force=yes', undefined, manager)).status, 400);
+  assert.equal((await call('GET', '/api/settings/connections/status?lang=fr', undefined, manager)).status, 400);
+  assert.equal((await call('GET', '/api/settings/system/printers?force=2', undefined, manager)).status, 400);
+});
+
+test('the card terminal is saved only with a manager PIN and a sound shape', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = apiClient(base);
+  const manager = await login('8642', 'quanly.hoa');
+  const read = async () => (await call('GET', '/api/settings/app', undefined, manager)).data.operations_config;
+  const ops = await read();
+  const card = { mode: 'manual', provider: 'vcb', terminalName: 'Quầy', ip: '127.0.0.1', port: 25000, autoPrint: true };
+  const withCard = (c) => ({ ...ops, payment: { ...ops.payment, cardTerminal: c } });
+
+  let r = await call('POST', '/api/settings/app', { operations_config: withCard(card) }, manager);
+  assert.equal(r.status, 403);
+  r = await call('POST', '/api/settings/app', { operations_config: withCard(card), security_pin: '0000' }, manager);
+  assert.equal(r.status, 403);
+  for (const bad of [{ ...card, port: 70000 }, { ...card, port: '9100' }, { ...card, mode: 'sometimes' }, 'vcb']) {
+    r = await call('POST', '/api/settings/app', { operations_config: withCard(bad), security_pin: '8642' }, manager);
+    assert.equal(r.status, 400, JSON.stringify(bad));
+  }
+  assert.deepEqual(await read(), ops, 'nothing refused was stored');
+
+  r = await call('POST', '/api/settings/app', { operations_config: withCard(card), security_pin: '8642' }, manager);
+  assert.equal(r.status, 200);
+  assert.deepEqual((await read()).payment.cardTerminal, card);
+  // Other keys of operations_config saved with the card terminal unchanged need no PIN.
+  r = await call('POST', '/api/settings/app', { operations_config: { ...withCard(card), shift: { requireOpenShift: false } } }, manager);
+  assert.equal(r.status, 200);
+});

@@ -1,0 +1,163 @@
+#pragma once
+// The "connections" section of the settings ("Kết nối"): whether this desktop reaches the server and
+// the internet, how the server stores its data, the devices connected live, the recent print jobs,
+// and the card terminal settings. The page shows after the probe and the app settings; the five
+// status reads follow in parallel, each with its own fallback. A "settings:updated" event naming
+// print_config (or no keys) and "sync:reconnected" reload it through a 400 ms debouncer.
+#include "connection_rows_model.h"
+#include "connections_rules.h"
+#include "screens/settings/settings_panel_state.h"
+#include "services/socket_service.h"
+#include "utils/debouncer.h"
+#include "utils/json.h"
+
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+class ApiService;
+class AppShell;
+
+class ConnectionsPanelState : public SettingsPanelState
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the settings navigator")
+    // The five status reads are running.
+    Q_PROPERTY(bool probing READ probing NOTIFY probingChanged)
+    // The first batch of status reads has finished: later loads refresh the page in place.
+    Q_PROPERTY(bool measured READ measured NOTIFY statusChanged)
+    // {text, color} pills of the network panel.
+    Q_PROPERTY(QVariant internetPill READ internetPillValue NOTIFY statusChanged)
+    Q_PROPERTY(QVariant apiPill READ apiPillValue NOTIFY probeChanged)
+    Q_PROPERTY(QVariant realtimePill READ realtimePillValue NOTIFY realtimeChanged)
+    Q_PROPERTY(QString endpointText READ endpointText NOTIFY probeChanged)
+    Q_PROPERTY(QString serverIpsText READ serverIpsText NOTIFY statusChanged)
+    // [{label, text, color}] of the storage panel.
+    Q_PROPERTY(QVariantList storageRows READ storageRows NOTIFY statusChanged)
+    Q_PROPERTY(QString devicesTitle READ devicesTitle NOTIFY statusChanged)
+    // icon, title, subtitle
+    Q_PROPERTY(ConnectionRowsModel *devices READ devices CONSTANT)
+    // title, subtitle, pillText, pillColor
+    Q_PROPERTY(ConnectionRowsModel *jobs READ jobs CONSTANT)
+
+    // The card terminal.
+    Q_PROPERTY(QVariantList ctModeOptions READ ctModeOptions CONSTANT) // [{key, label}]
+    Q_PROPERTY(int ctModeIndex READ ctModeIndex NOTIFY cardTerminalChanged)
+    // Address and port: only while the mode is exactly "auto".
+    Q_PROPERTY(bool ctAddressShown READ ctAddressShown NOTIFY cardTerminalChanged)
+    Q_PROPERTY(QString ctProvider READ ctProvider NOTIFY cardTerminalChanged)
+    Q_PROPERTY(QString ctTerminalName READ ctTerminalName NOTIFY cardTerminalChanged)
+    Q_PROPERTY(QString ctIp READ ctIp NOTIFY cardTerminalChanged)
+    Q_PROPERTY(QString ctPort READ ctPort NOTIFY cardTerminalChanged)
+    Q_PROPERTY(bool ctAutoPrint READ ctAutoPrint NOTIFY cardTerminalChanged)
+    Q_PROPERTY(bool savingCardTerminal READ savingCardTerminal NOTIFY savingCardTerminalChanged)
+public:
+    static constexpr std::chrono::milliseconds kReloadDelay{400};
+
+    // `socket` may be null (no live refresh). The clock and timers drive the reload debouncer (tests).
+    ConnectionsPanelState(ApiService &api, AppShell &shell, SocketService *socket, Debouncer::Clock clock = {},
+                          Debouncer::TimerFactory timers = {}, QObject *parent = nullptr);
+    ~ConnectionsPanelState() override;
+
+    bool probing() const { return m_probing; }
+    bool measured() const { return m_measured; }
+    QVariantMap internetPill() const;
+    QVariant internetPillValue() const { return internetPill(); }
+    QVariantMap apiPill() const;
+    QVariant apiPillValue() const { return apiPill(); }
+    QVariantMap realtimePill() const;
+    QVariant realtimePillValue() const { return realtimePill(); }
+    QString endpointText() const;
+    QString serverIpsText() const;
+    QVariantList storageRows() const;
+    QString devicesTitle() const;
+    ConnectionRowsModel *devices() const { return m_devices; }
+    ConnectionRowsModel *jobs() const { return m_jobs; }
+
+    QVariantList ctModeOptions() const;
+    int ctModeIndex() const;
+    QString ctMode() const { return m_ct.mode; }
+    bool ctAddressShown() const { return m_ct.mode == QStringLiteral("auto"); }
+    QString ctProvider() const { return m_ct.provider; }
+    QString ctTerminalName() const { return m_ct.terminalName; }
+    QString ctIp() const { return m_ct.ip; }
+    QString ctPort() const { return m_ct.port; }
+    bool ctAutoPrint() const { return m_ct.autoPrint; }
+    bool savingCardTerminal() const { return m_savingCardTerminal; }
+    // The PIN prompt of a save is open.
+    bool askingPin() const { return m_askingPin; }
+    const ConnectionsRules::CardTerminal &cardTerminal() const { return m_ct; }
+
+    // What the loads kept for the printer registry.
+    const Json &systemPrinters() const { return m_systemPrinters; }
+    const Json &agentDevices() const { return m_agentDevices; }
+    const Json &stations() const { return m_stations; }
+
+    // The refresh button and the retry: everything again, the server measuring anew.
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void setCtMode(const QString &mode);
+    Q_INVOKABLE void setCtProvider(const QString &text);
+    Q_INVOKABLE void setCtTerminalName(const QString &text);
+    Q_INVOKABLE void setCtIp(const QString &text);
+    Q_INVOKABLE void setCtPort(const QString &text);
+    Q_INVOKABLE void setCtAutoPrint(bool on);
+    // "Lưu cấu hình máy POS thẻ": a manager PIN, then the card terminal laid onto a fresh read.
+    Q_INVOKABLE void saveCardTerminal();
+    bool hasUnsavedWork() const override;
+
+    // The real-time listener.
+    void onSocketEvent(const QString &event, const Json &payload);
+
+signals:
+    void probingChanged();
+    void statusChanged();
+    void probeChanged();
+    void realtimeChanged();
+    void cardTerminalChanged();
+    void savingCardTerminalChanged();
+    // A save finished (`ok` false: refused or failed).
+    void cardTerminalSaved(bool ok);
+
+protected:
+    QCoro::Task<> load() override;
+    void closed() override;
+
+private:
+    QCoro::Task<> loadAll(bool force);
+    QCoro::Task<> loadProbes(bool force);
+    QCoro::Task<> doSaveCardTerminal(ConnectionsRules::CardTerminal edited, ConnectionsRules::CardTerminal base);
+    void setCard(ConnectionsRules::CardTerminal card);
+    void setSaving(bool on);
+    void detachSocket();
+
+    ApiService &m_api;
+    AppShell &m_shell;
+    QPointer<SocketService> m_socket;
+    std::optional<SocketService::ListenerHandle> m_listener;
+    QMetaObject::Connection m_connectedWatch;
+    Debouncer m_reloadDebouncer;
+    RequestSlot m_loadSlot, m_probeSlot, m_saveSlot;
+
+    bool m_probing = false;
+    bool m_measured = false;
+    Json m_probe = Json::object();
+    // The status reply of the last batch; none before the first and when that read failed.
+    std::optional<Json> m_status;
+    Json m_opsConfig = Json::object();
+    Json m_printers = Json::array();
+    Json m_stations = Json::array();
+    Json m_systemPrinters = Json::array();
+    Json m_agentDevices = Json::array();
+    ConnectionRowsModel *m_devices;
+    ConnectionRowsModel *m_jobs;
+
+    ConnectionsRules::CardTerminal m_ct;
+    // The fields as the last load or save left them: a save lays only the changes since onto a fresh read.
+    ConnectionsRules::CardTerminal m_ctRead;
+    bool m_ctLoaded = false;
+    bool m_askingPin = false;
+    bool m_savingCardTerminal = false;
+};

@@ -1,0 +1,375 @@
+// ctest-label: integration
+// The connections panel against the sandbox: the page after the probe and the settings, the status
+// reads with their fallbacks, a failed settings read before and after the first measure, the
+// real-time reload filter through the debouncer, and the card terminal save: a manager PIN, a port
+// refused with a message, and a save that lays only the card terminal onto a fresh read so what
+// another panel or device saved meanwhile stays.
+// ctest-env: TZ=UTC
+#include "connections_panel_state.h"
+#include "services/api/printing_api.h"
+#include "services/api/settings_api.h"
+#include "services/socket_service.h"
+#include "support/fake_debouncer_time.h"
+#include "support/json_test_util.h"
+#include "support/sandbox_sign_in.h"
+#include "ui/app_messenger.h"
+#include "widgets/dialogs/manager_pin_dialog_state.h"
+
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+using testjson::js;
+
+namespace {
+
+const QString kConnSettings = QStringLiteral("/api/settings/app");
+const QString kConnStatus = QStringLiteral("/api/settings/connections/status");
+
+int connSettingsReads() { return int(sandbox::logged("GET", kConnSettings).size()); }
+
+} // namespace
+
+class TestConnectionsPanelState : public QObject, protected SandboxSignIn
+{
+    Q_OBJECT
+    FakeDebouncerTime m_time;
+
+    std::unique_ptr<ConnectionsPanelState> makePanel()
+    {
+        return std::make_unique<ConnectionsPanelState>(*m_api, *m_shell, nullptr, m_time.clock(), m_time.timers());
+    }
+    std::unique_ptr<ConnectionsPanelState> measuredPanel()
+    {
+        auto panel = makePanel();
+        panel->reload();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(panel->measured() && !panel->probing(), 15000); }();
+        return panel;
+    }
+    Json storedOps()
+    {
+        return runTask(m_api->settings().getAppSettings())["operations_config"];
+    }
+
+private Q_SLOTS:
+    void initTestCase() { useSandboxHome(); }
+    void init()
+    {
+        sandbox::reset();
+        signInAtSandbox(QStringLiteral("quanly.hoa"), QStringLiteral("8642"));
+        sandbox::clearRequests();
+    }
+    void cleanup() { releaseSignIn(); }
+
+    // The page shows after the probe and the settings; the five reads follow and fill the views.
+    void loadsThenMeasures()
+    {
+        runTask(m_api->printing().testPrinter(QStringLiteral("pr-sala-quay")));
+        sandbox::delayRoute("GET", kConnStatus, 800);
+        auto panel = makePanel();
+        panel->reload();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->loading(), 10000);
+        QVERIFY(!panel->measured());
+        QVERIFY(panel->probing());
+        QCOMPARE(panel->internetPill().value("text").toString(), QStringLiteral("Đang đo…"));
+        QVERIFY(panel->apiPill().value("text").toString().startsWith(QStringLiteral("OK · ")));
+        QVERIFY(panel->endpointText().endsWith(QStringLiteral("/health")));
+        QCOMPARE(panel->ctProvider(), QStringLiteral("Máy POS Vietcombank")); // the seeded terminal
+        QCOMPARE(panel->ctMode(), QStringLiteral("auto"));
+        QCOMPARE(panel->ctPort(), QStringLiteral("25000"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(panel->measured(), 10000);
+        QCOMPARE(panel->internetPill().value("text").toString(), QStringLiteral("OK · 35ms"));
+        QCOMPARE(panel->serverIpsText(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(panel->storageRows().first().toMap().value("text").toString(), QStringLiteral("SQLite · WAL mode"));
+        QCOMPARE(panel->devicesTitle(), QStringLiteral("Thiết bị & POS đang hoạt động (0)"));
+        QVERIFY(panel->jobs()->count() >= 1);
+        QCOMPARE(panel->jobs()->rows().first().value("title").toString(), QStringLiteral("In thử · In thử Máy in hóa đơn quầy"));
+        QCOMPARE(panel->agentDevices().size(), size_t(2));
+        QCOMPARE(panel->systemPrinters().size(), size_t(4));
+        const QStringList lines = sandbox::requestLines();
+        QVERIFY(lines.contains(QStringLiteral("GET /api/settings/connections/status")));
+        QVERIFY(lines.contains(QStringLiteral("GET /api/agent/devices")));
+
+        // The refresh asks the server to measure again.
+        sandbox::clearRequests();
+        panel->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!sandbox::logged("GET", kConnStatus).isEmpty(), 10000);
+        QVERIFY(QString::fromStdString(sandbox::logged("GET", kConnStatus).first().value("query", std::string())).contains(QStringLiteral("force=1")));
+    }
+
+    // A failed status read measures nothing: grey dashes, never "no internet" nor storage as if read;
+    // the other reads still fill their views.
+    void statusReadFails()
+    {
+        runTask(m_api->printing().testPrinter(QStringLiteral("pr-sala-quay")));
+        sandbox::scriptReply("GET", kConnStatus, js(R"({"error": "down"})"), 0, 500);
+        auto panel = measuredPanel();
+        QCOMPARE(panel->internetPill(), (QVariantMap{{"text", "—"}, {"color", ConnectionsRules::kGrey}}));
+        for (const QVariant &row : panel->storageRows())
+            QCOMPARE(row.toMap().value("text").toString(), QStringLiteral("—"));
+        QCOMPARE(panel->serverIpsText(), QStringLiteral("—"));
+        QCOMPARE(panel->devices()->count(), 0);
+        QVERIFY(panel->jobs()->count() >= 1);
+        QVERIFY(!panel->failed());
+    }
+
+    // Before the first measure a failed settings read is the page's message; after it, the page stays.
+    void settingsReadFails()
+    {
+        sandbox::scriptReply("GET", kConnSettings, js(R"({"error": "Máy chủ bận"})"), 0, 503);
+        auto panel = makePanel();
+        panel->reload();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->failed(), 15000);
+        QVERIFY(!panel->loading());
+        QVERIFY(!panel->measured());
+        QVERIFY(!panel->probing()); // the status reads were not started
+        QCOMPARE(panel->errorText(), QStringLiteral("Máy chủ bận"));
+
+        panel->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->measured(), 15000);
+        QVERIFY(!panel->failed());
+        panel->setCtTerminalName(QStringLiteral("Quầy 1"));
+        sandbox::scriptReply("GET", kConnSettings, js(R"({"error": "Máy chủ bận"})"), 0, 503);
+        panel->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->failed(), 15000);
+        QVERIFY(panel->measured());
+        QCOMPARE(panel->ctTerminalName(), QStringLiteral("Quầy 1"));
+    }
+
+    void realtimeFilter_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("operations_config only") << "settings:updated" << R"({"keys": ["operations_config"]})" << 0;
+        QTest::newRow("print_config with others") << "settings:updated" << R"({"keys": ["loyalty_config", "print_config"]})" << 1;
+        QTest::newRow("empty keys") << "settings:updated" << R"({"keys": []})" << 1;
+        QTest::newRow("no keys") << "settings:updated" << R"({})" << 1;
+        QTest::newRow("not a map") << "settings:updated" << R"("print")" << 1;
+        QTest::newRow("reconnected") << "sync:reconnected" << R"(null)" << 1;
+        QTest::newRow("another event") << "order:updated" << R"({})" << 0;
+    }
+    // One reload 400 ms after the event, none before.
+    void realtimeFilter()
+    {
+        QFETCH(QString, event);
+        QFETCH(QString, payload);
+        QFETCH(int, reloads);
+        auto panel = measuredPanel();
+        sandbox::clearRequests();
+        panel->onSocketEvent(event, js(payload.toUtf8().constData()));
+        m_time.advanceTo(m_time.now + 399);
+        QCOMPARE(connSettingsReads(), 0);
+        m_time.advanceTo(m_time.now + 1);
+        if (reloads)
+            QTRY_COMPARE_WITH_TIMEOUT(connSettingsReads(), reloads, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->loading() && !panel->probing(), 10000);
+        QCOMPARE(connSettingsReads(), reloads);
+    }
+
+    // Three events within 300 ms reload once; a steady stream reloads 2 s after its first event at the
+    // latest; a closed panel drops what was pending.
+    void realtimeBursts()
+    {
+        auto panel = measuredPanel();
+        sandbox::clearRequests();
+        const Json printConfig = js(R"({"keys": ["print_config"]})");
+        for (int i = 0; i < 3; ++i) {
+            panel->onSocketEvent(QStringLiteral("settings:updated"), printConfig);
+            m_time.advanceTo(m_time.now + 150);
+        }
+        m_time.advanceTo(m_time.now + 400);
+        QTRY_COMPARE_WITH_TIMEOUT(connSettingsReads(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->loading() && !panel->probing(), 10000);
+
+        sandbox::clearRequests();
+        const qint64 first = m_time.now;
+        while (m_time.now - first < 1999) {
+            panel->onSocketEvent(QStringLiteral("sync:reconnected"), nullptr);
+            m_time.advanceTo(m_time.now + 300, false);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(connSettingsReads(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->loading() && !panel->probing(), 10000);
+
+        sandbox::clearRequests();
+        panel->onSocketEvent(QStringLiteral("sync:reconnected"), nullptr);
+        panel->close();
+        m_time.advanceTo(m_time.now + 3000);
+        panel->onSocketEvent(QStringLiteral("sync:reconnected"), nullptr);
+        m_time.advanceTo(m_time.now + 3000);
+        QCOMPARE(connSettingsReads(), 0);
+    }
+
+    // A reload (a real-time event, the refresh button) brings another device's change of the card
+    // terminal but keeps what this manager typed and has not saved.
+    void reloadKeepsUnsavedFields()
+    {
+        auto panel = measuredPanel();
+        panel->setCtTerminalName(QStringLiteral("Quầy 3"));
+        Json other = storedOps();
+        other["payment"]["cardTerminal"]["ip"] = "10.0.0.7";
+        other["payment"]["cardTerminal"]["terminalName"] = "Máy cũ";
+        Json body = Json::object();
+        body["operations_config"] = other;
+        body["security_pin"] = "8642";
+        runTask(m_api->settings().saveAppSettings(body));
+
+        panel->onSocketEvent(QStringLiteral("sync:reconnected"), nullptr);
+        m_time.advanceTo(m_time.now + 400);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->ctIp(), QStringLiteral("10.0.0.7"), 10000);
+        QCOMPARE(panel->ctTerminalName(), QStringLiteral("Quầy 3"));
+        QVERIFY(panel->hasUnsavedWork());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->loading() && !panel->probing(), 10000);
+    }
+
+    // The listener is on the application's socket while the panel is open, and off once it is closed;
+    // the real-time row follows the socket's own connected flag.
+    void listensWhileOpen()
+    {
+        SocketService socket;
+        const int before = socket.listenerCount();
+        auto panel = std::make_unique<ConnectionsPanelState>(*m_api, *m_shell, &socket, m_time.clock(), m_time.timers());
+        QCOMPARE(socket.listenerCount(), before + 1);
+        QCOMPARE(panel->realtimePill().value("text").toString(),
+                 socket.connected() ? QStringLiteral("Đang kết nối") : QStringLiteral("Đang kết nối lại…"));
+        panel->close();
+        QCOMPARE(socket.listenerCount(), before);
+        panel.reset();
+        QCOMPARE(socket.listenerCount(), before);
+    }
+
+    // Another panel saves payment methods and shifts, another device the terminal's address, while
+    // this manager changes the mode and port: all of it is on the server after the save.
+    void saveKeepsWhatOthersSaved()
+    {
+        auto panel = measuredPanel();
+        Json other = storedOps();
+        other["payment"]["methods"][0]["enabled"] = false;
+        other["payment"]["staticQrNote"] = "Quét mã";
+        other["payment"]["cardTerminal"] = js(R"({"mode": "auto", "provider": "vcb", "terminalName": "", "ip": "10.0.0.9", "port": 25000, "autoPrint": true})");
+        other["shift"]["requireOpenShift"] = false;
+        Json body = Json::object();
+        body["operations_config"] = other;
+        body["security_pin"] = "8642";
+        runTask(m_api->settings().saveAppSettings(body));
+
+        panel->setCtMode(QStringLiteral("manual"));
+        panel->setCtPort(QStringLiteral(" 9100 "));
+        panel->setCtTerminalName(QStringLiteral("  Quầy 2 "));
+        QVERIFY(panel->hasUnsavedWork());
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        QSignalSpy saved(panel.get(), &ConnectionsPanelState::cardTerminalSaved);
+        panel->saveCardTerminal();
+        panel->saveCardTerminal(); // a double press asks and posts once
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 10000);
+        QCOMPARE(saved.first().first().toBool(), true);
+        QCOMPARE(m_dialogs->asked.size(), 1);
+        QCOMPARE(sandbox::logged("POST", kConnSettings).size(), 2); // the other panel's and this one
+
+        const Json ops = storedOps();
+        QCOMPARE(ops["payment"]["methods"][0]["enabled"], Json(false));
+        QCOMPARE(ops["payment"]["staticQrNote"], Json("Quét mã"));
+        QCOMPARE(ops["shift"]["requireOpenShift"], Json(false));
+        QCOMPARE(ops["payment"]["cardTerminal"],
+                 js(R"({"mode": "manual", "provider": "vcb", "terminalName": "Quầy 2", "ip": "10.0.0.9", "port": 9100, "autoPrint": true})"));
+        const Json sent = sandbox::bodyOf(sandbox::logged("POST", kConnSettings).last());
+        QCOMPARE(sent["security_pin"], Json("8642"));
+        QCOMPARE(panel->ctIp(), QStringLiteral("10.0.0.9"));
+        QVERIFY(!panel->hasUnsavedWork());
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã lưu cấu hình máy POS thẻ"));
+    }
+
+    // Both changed the same field since the read: this manager's value is saved, and the message says
+    // which field met another person's change.
+    void saveOverSameField()
+    {
+        auto panel = measuredPanel();
+        Json other = storedOps();
+        other["payment"]["cardTerminal"]["mode"] = "off";
+        Json body = Json::object();
+        body["operations_config"] = other;
+        body["security_pin"] = "8642";
+        runTask(m_api->settings().saveAppSettings(body));
+
+        panel->setCtMode(QStringLiteral("manual"));
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        QSignalSpy saved(panel.get(), &ConnectionsPanelState::cardTerminalSaved);
+        panel->saveCardTerminal();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 10000);
+        QCOMPARE(storedOps()["payment"]["cardTerminal"]["mode"], Json("manual"));
+        QCOMPARE(m_shell->messenger().title(),
+                 QStringLiteral("Đã lưu cấu hình máy POS thẻ; người khác vừa sửa cùng mục mode, đã lưu giá trị của bạn"));
+    }
+
+    // A save whose reply is lost says so and keeps the fields; the next press reads the server again
+    // (where the first one landed) and ends with the same document.
+    void saveWithLostReply()
+    {
+        auto panel = measuredPanel();
+        const Json before = storedOps();
+        Json drop = Json::object();
+        drop["method"] = "POST";
+        drop["path"] = sstr(kConnSettings);
+        drop["drop_reply"] = true;
+        sandbox::script(drop);
+        panel->setCtMode(QStringLiteral("manual"));
+        QSignalSpy saved(panel.get(), &ConnectionsPanelState::cardTerminalSaved);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        panel->saveCardTerminal();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 15000);
+        QCOMPARE(saved.last().first().toBool(), false);
+        QVERIFY(m_shell->messenger().isError());
+        QVERIFY(panel->hasUnsavedWork());
+
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        panel->saveCardTerminal();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 15000);
+        QCOMPARE(saved.last().first().toBool(), true);
+        Json expected = before;
+        expected["payment"]["cardTerminal"] =
+            js(R"({"mode": "manual", "provider": "Máy POS Vietcombank", "terminalName": "", "ip": "127.0.0.1", "port": 25000, "autoPrint": true})");
+        QCOMPARE(storedOps(), expected);
+    }
+
+    // Port refused before any PIN is asked; a cancelled PIN sends nothing; a wrong PIN keeps the
+    // fields and a second press retries.
+    void saveRefusals()
+    {
+        auto panel = measuredPanel();
+        sandbox::clearRequests();
+        panel->setCtMode(QStringLiteral("off")); // hidden, the port is still saved and still checked
+        panel->setCtPort(QStringLiteral("abc"));
+        panel->saveCardTerminal();
+        QCOMPARE(m_dialogs->asked.size(), 0);
+        QVERIFY(m_shell->messenger().isError());
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Cổng (port) phải là số nguyên từ 1 đến 65535"));
+
+        panel->setCtPort(QString());
+        m_dialogs->dismiss(ManagerPinDialogState::kKey);
+        panel->saveCardTerminal();
+        QTRY_COMPARE(m_dialogs->asked.size(), 1);
+        QTRY_VERIFY(!panel->askingPin());
+        QVERIFY(!panel->savingCardTerminal());
+        QVERIFY(sandbox::logged("POST", kConnSettings).isEmpty());
+
+        QSignalSpy saved(panel.get(), &ConnectionsPanelState::cardTerminalSaved);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("0000"));
+        panel->saveCardTerminal();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 10000);
+        QCOMPARE(saved.last().first().toBool(), false);
+        QVERIFY(m_shell->messenger().isError());
+        QCOMPARE(panel->ctMode(), QStringLiteral("off"));
+        QVERIFY(panel->hasUnsavedWork());
+        QCOMPARE(sandbox::logged("POST", kConnSettings).size(), 1);
+
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        panel->saveCardTerminal();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 10000);
+        QCOMPARE(saved.last().first().toBool(), true);
+        QCOMPARE(storedOps()["payment"]["cardTerminal"]["port"], Json(25000));
+        QCOMPARE(storedOps()["payment"]["cardTerminal"]["mode"], Json("off"));
+    }
+};
+
+QTEST_MAIN(TestConnectionsPanelState)
+#include "tst_connections_panel_state.moc"

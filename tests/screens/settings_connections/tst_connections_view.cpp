@@ -1,0 +1,97 @@
+// ctest-label: view
+// The "Kết nối" section on screen against the sandbox: it loads without a QML warning at the usual
+// size and at its narrowest; the address and port fields show only in the automatic mode; a port that
+// is no port is refused on the save press.
+#include "connections_panel_state.h"
+#include "providers/auth_provider.h"
+#include "providers/root_scope.h"
+#include "services/api_service.h"
+#include "support/run_task.h"
+#include "support/sandbox.h"
+#include "support/view_harness.h"
+#include "ui/app_messenger.h"
+
+#include <QtQuickTest/quicktest.h>
+#include <QtTest/QTest>
+
+namespace {
+
+bool connViewShown(ViewHarness &view, const QString &name)
+{
+    QQuickItem *item = view.find(name);
+    return item && item->isVisible();
+}
+
+bool openConnectionsSection(ViewHarness &view)
+{
+    runTask(view.scope().auth()->loaded());
+    runTask(view.scope().auth()->login(QStringLiteral("quanly.hoa"), QStringLiteral("8642"), QStringLiteral("sala")));
+    return view.load(QStringLiteral("settings"), {{QStringLiteral("shotSection"), QStringLiteral("connections")}});
+}
+
+// Scrolls the page so the item's top is in view, as a finger would.
+void connViewScrollTo(ViewHarness &view, const QString &name)
+{
+    QQuickItem *list = view.find(QStringLiteral("connectionsScroller"));
+    QQuickItem *item = view.find(name);
+    if (!list || !item)
+        return;
+    auto *content = qvariant_cast<QQuickItem *>(list->property("contentItem"));
+    const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+    const qreal most = std::max<qreal>(0, list->property("contentHeight").toReal() - list->height());
+    list->setProperty("contentY", std::clamp<qreal>(y - 8, 0, most));
+}
+
+ConnectionsPanelState *connViewState(ViewHarness &view)
+{
+    QQuickItem *panel = view.find(QStringLiteral("connectionsPanel"));
+    return panel ? qobject_cast<ConnectionsPanelState *>(panel->property("state").value<QObject *>()) : nullptr;
+}
+
+} // namespace
+
+class TestConnectionsView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { sandbox::reset(); }
+
+    void showsAndEdits_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("narrow") << QSize(760, 700);
+    }
+    void showsAndEdits()
+    {
+        QFETCH(QSize, size);
+        ViewHarness view(sandbox::baseUrl(), size);
+        QVERIFY2(openConnectionsSection(view), qPrintable(view.lastError()));
+        QTRY_VERIFY_WITH_TIMEOUT(connViewShown(view, QStringLiteral("connectionsScroller")), 10000);
+        ConnectionsPanelState *state = connViewState(view);
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(state->measured(), 15000);
+        QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+        QVERIFY(connViewShown(view, QStringLiteral("connectionsNetwork")));
+        QVERIFY(connViewShown(view, QStringLiteral("connectionsNoJobs")));
+        QVERIFY(connViewShown(view, QStringLiteral("cardTerminalAddressRow")));
+
+        state->setCtMode(QStringLiteral("manual"));
+        QTRY_VERIFY(!connViewShown(view, QStringLiteral("cardTerminalAddressRow")));
+        state->setCtMode(QStringLiteral("auto"));
+        QTRY_VERIFY(connViewShown(view, QStringLiteral("cardTerminalAddressRow")));
+
+        connViewScrollTo(view, QStringLiteral("cardTerminalPort"));
+        QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+        QVERIFY(view.type(QStringLiteral("cardTerminalPort"), QStringLiteral("abc")));
+        QTRY_COMPARE(state->ctPort(), QStringLiteral("abc"));
+        connViewScrollTo(view, QStringLiteral("cardTerminalSave"));
+        QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+        QVERIFY(view.click(QStringLiteral("cardTerminalSave")));
+        QTRY_COMPARE(view.shell().messenger().title(), QStringLiteral("Cổng (port) phải là số nguyên từ 1 đến 65535"));
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestConnectionsView)
+#include "tst_connections_view.moc"
