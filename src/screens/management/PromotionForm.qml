@@ -60,7 +60,7 @@ Panel {
                 visible: form.values.scope === "sku"
                 width: form.cellWidth
                 label: L10n.t("SKU áp dụng")
-                rows: [{ key: "", label: "—" }].concat(form.state.skuChoices)
+                rows: form.state.skuChoices
                 current: form.values.skuId
                 onChosen: (key) => form.state.setField("skuId", key)
             }

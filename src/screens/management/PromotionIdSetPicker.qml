@@ -58,11 +58,12 @@ Item {
         padding: 16
         background: Rectangle { color: TilloraTheme.surface; radius: TilloraTheme.dialogRadius }
         T.Overlay.modal: Rectangle { color: TilloraTheme.scrim }
-        contentItem: Item {
+        Item {
+            anchors.fill: parent
             AppText { id: head; width: parent.width; text: picker.label; font.weight: Font.Bold; textStyle: TilloraTheme.TitleSmall }
             AppTextField {
                 id: search
-                objectName: "promotionIdSetSearch"
+                objectName: "promotionIdSetSearch_" + picker.kind
                 anchors.top: head.bottom
                 anchors.topMargin: 10
                 width: parent.width
@@ -72,7 +73,7 @@ Item {
             }
             ListView {
                 id: rows
-                objectName: "promotionIdSetRows"
+                objectName: "promotionIdSetRows_" + picker.kind
                 anchors.top: search.bottom
                 anchors.topMargin: 8
                 anchors.bottom: actions.top
@@ -138,10 +139,10 @@ Item {
                 anchors.bottom: parent.bottom
                 anchors.right: parent.right
                 spacing: TilloraTheme.spacingS
-                AppButton { objectName: "promotionIdSetClear"; kind: AppButton.Plain; text: L10n.t("Bỏ chọn tất cả"); onClicked: dialog.working = [] }
-                AppButton { objectName: "promotionIdSetCancel"; kind: AppButton.Outlined; text: L10n.t("Hủy"); onClicked: dialog.close() }
+                AppButton { objectName: "promotionIdSetClear_" + picker.kind; kind: AppButton.Plain; text: L10n.t("Bỏ chọn tất cả"); onClicked: dialog.working = [] }
+                AppButton { objectName: "promotionIdSetCancel_" + picker.kind; kind: AppButton.Outlined; text: L10n.t("Hủy"); onClicked: dialog.close() }
                 AppButton {
-                    objectName: "promotionIdSetApply"
+                    objectName: "promotionIdSetApply_" + picker.kind
                     text: L10n.t("Áp dụng")
                     onClicked: { picker.state.setIdSet(picker.kind, dialog.working); dialog.close() }
                 }

@@ -116,7 +116,7 @@ Panel {
                         }
                         AppIconButton {
                             objectName: "promotionDelete_" + card.voucherId
-                            iconName: "delete"
+                            iconName: "close"
                             iconColor: TilloraTheme.error
                             toolTip: L10n.t("Xóa")
                             enabled: !list.state.busy

@@ -28,7 +28,8 @@ PromotionPickButton {
         padding: 16
         background: Rectangle { color: TilloraTheme.surface; radius: TilloraTheme.dialogRadius }
         T.Overlay.modal: Rectangle { color: TilloraTheme.scrim }
-        contentItem: Column {
+        Column {
+            width: dialog.availableWidth
             spacing: 12
             AppText { text: picker.label; font.weight: Font.Bold; textStyle: TilloraTheme.TitleSmall }
             Flow {
@@ -41,7 +42,7 @@ PromotionPickButton {
                         required property int index
                         readonly property int n: index + 1
                         readonly property bool on: dialog.working.indexOf(n) >= 0
-                        objectName: "promotionSetChip_" + n
+                        objectName: "promotionSetChip_" + picker.kind + "_" + n
                         width: Math.max(44, chipText.implicitWidth + 20)
                         height: TilloraTheme.chipHeight
                         radius: height / 2
@@ -62,10 +63,10 @@ PromotionPickButton {
             Row {
                 anchors.right: parent.right
                 spacing: TilloraTheme.spacingS
-                AppButton { objectName: "promotionSetAll"; kind: AppButton.Plain; text: L10n.t("Tất cả"); onClicked: dialog.working = [] }
-                AppButton { objectName: "promotionSetCancel"; kind: AppButton.Outlined; text: L10n.t("Hủy"); onClicked: dialog.close() }
+                AppButton { objectName: "promotionSetAll_" + picker.kind; kind: AppButton.Plain; text: L10n.t("Tất cả"); onClicked: dialog.working = [] }
+                AppButton { objectName: "promotionSetCancel_" + picker.kind; kind: AppButton.Outlined; text: L10n.t("Hủy"); onClicked: dialog.close() }
                 AppButton {
-                    objectName: "promotionSetApply"
+                    objectName: "promotionSetApply_" + picker.kind
                     text: L10n.t("Áp dụng")
                     onClicked: { picker.state.setNumberSet(picker.kind, dialog.working); dialog.close() }
                 }

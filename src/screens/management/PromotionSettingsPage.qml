@@ -45,10 +45,11 @@ SettingsPanelScaffold {
                     width: parent.width
                     state: page.state
                 }
-                PromotionList {
+                // The list's place below the form while there is one column.
+                Item {
+                    id: listBelow
                     width: parent.width
-                    visible: !page.twoColumns
-                    state: page.state
+                    height: page.twoColumns ? 0 : list.height
                 }
             }
         }
@@ -69,14 +70,20 @@ SettingsPanelScaffold {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             contentWidth: width
-            contentHeight: sideList.height + 32
-            PromotionList {
-                id: sideList
+            contentHeight: list.height + 32
+            Item {
+                id: listBeside
                 x: 16
                 y: 16
                 width: listScroll.width - 32
-                state: page.state
             }
+        }
+        // One list, moved between its two places, so that its cards exist once.
+        PromotionList {
+            id: list
+            parent: page.twoColumns ? listBeside : listBelow
+            width: parent ? parent.width : 0
+            state: page.state
         }
     }
 }

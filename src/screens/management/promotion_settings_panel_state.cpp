@@ -108,7 +108,8 @@ QString PromotionSettingsPanelState::advisoryText() const { return PromotionRule
 
 QVariantList PromotionSettingsPanelState::skuChoices() const
 {
-    QVariantList out;
+    // First "none": a program of another scope, or a SKU no longer loaded, shows no SKU.
+    QVariantList out{QVariantMap{{QStringLiteral("key"), QString()}, {QStringLiteral("label"), QStringLiteral("—")}}};
     for (const QVariantMap &s : m_skus)
         out << QVariantMap{{QStringLiteral("key"), s.value("id")}, {QStringLiteral("label"), s.value("name")}};
     return out;

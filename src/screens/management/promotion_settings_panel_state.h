@@ -33,7 +33,7 @@ class PromotionSettingsPanelState : public SettingsPanelState
     Q_PROPERTY(QString advisoryText READ advisoryText NOTIFY formChanged) // empty: no banner
     Q_PROPERTY(QString legalNoteText READ legalNoteText NOTIFY listChanged)
     Q_PROPERTY(QString legalNoteUrl READ legalNoteUrl NOTIFY listChanged)
-    // Options of the pickers from the last load: [{key, label}] of the SKUs and of the chosen SKU's
+    // Options of the pickers from the last load: [{key, label}] of the SKUs (first "—", none) and of the chosen SKU's
     // batches (first "every batch", key "").
     Q_PROPERTY(QVariantList skuChoices READ skuChoices NOTIFY listChanged)
     Q_PROPERTY(QVariantList lotChoices READ lotChoices NOTIFY formChanged)

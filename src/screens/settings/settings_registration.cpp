@@ -64,7 +64,7 @@ const ScreenRegistration settingsRegistration({
     },
     .shotVariants = {QStringLiteral("menu"), QStringLiteral("print"), QStringLiteral("branches"),
                      QStringLiteral("devices"), QStringLiteral("customer_display"), QStringLiteral("tables"),
-                     QStringLiteral("notifications")},
+                     QStringLiteral("notifications"), QStringLiteral("loyalty")},
     .prepareShot = prepareSettingsShot,
 });
 

@@ -11,6 +11,7 @@
 #include "support/view_harness.h"
 
 #include <QtQuickTest/quicktest.h>
+#include <algorithm>
 #include <QtTest/QTest>
 
 namespace {
@@ -19,6 +20,19 @@ bool promoShown(ViewHarness &view, const QString &name)
 {
     QQuickItem *item = view.find(name);
     return item && item->isVisible();
+}
+
+// Scrolls the form's column so the item's top is in view, as a finger would.
+void promoScrollTo(ViewHarness &view, const QString &name)
+{
+    QQuickItem *list = view.find(QStringLiteral("promotionFormScroll"));
+    QQuickItem *item = view.find(name);
+    if (!list || !item)
+        return;
+    auto *content = qvariant_cast<QQuickItem *>(list->property("contentItem"));
+    const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+    const qreal most = std::max<qreal>(0, list->property("contentHeight").toReal() - list->height());
+    list->setProperty("contentY", std::clamp<qreal>(y - 8, 0, most));
 }
 
 PromotionSettingsPanelState *promoState(ViewHarness &view)
@@ -58,25 +72,27 @@ private Q_SLOTS:
         QVERIFY(state);
 
         // Weekdays: Monday and Sunday, applied.
+        promoScrollTo(view, QStringLiteral("promotionSetPicker_weekdaysButton"));
         QVERIFY(view.click(QStringLiteral("promotionSetPicker_weekdaysButton")));
-        QTRY_VERIFY(promoShown(view, QStringLiteral("promotionSetDialog_weekdays")));
-        QVERIFY(view.click(QStringLiteral("promotionSetChip_7")));
-        QVERIFY(view.click(QStringLiteral("promotionSetChip_1")));
+        QTRY_VERIFY(promoShown(view, QStringLiteral("promotionSetChip_weekdays_7")));
+        QVERIFY(view.click(QStringLiteral("promotionSetChip_weekdays_7")));
+        QVERIFY(view.click(QStringLiteral("promotionSetChip_weekdays_1")));
         QVERIFY(state->formValues().weekdays.isEmpty()); // nothing before "Áp dụng"
-        QVERIFY(view.click(QStringLiteral("promotionSetApply")));
+        QVERIFY(view.click(QStringLiteral("promotionSetApply_weekdays")));
         QTRY_COMPARE(state->formValues().weekdays, (QList<int>{1, 7}));
         QCOMPARE(state->numberSetSummary(QStringLiteral("weekdays")), QStringLiteral("T2, CN"));
 
         // Combo: the SKU set picker, searched without accents.
         state->setField(QStringLiteral("scope"), QStringLiteral("combo"));
         QTRY_VERIFY(promoShown(view, QStringLiteral("promotionPickerButton_comboSkusButton")));
+        promoScrollTo(view, QStringLiteral("promotionPickerButton_comboSkusButton"));
         QVERIFY(view.click(QStringLiteral("promotionPickerButton_comboSkusButton")));
-        QTRY_VERIFY(promoShown(view, QStringLiteral("promotionIdSetDialog_comboSkus")));
-        QVERIFY(view.type(QStringLiteral("promotionIdSetSearch"), QStringLiteral("nuoc suoi")));
-        QQuickItem *rows = view.find(QStringLiteral("promotionIdSetRows"));
+        QTRY_VERIFY(promoShown(view, QStringLiteral("promotionIdSetSearch_comboSkus")));
+        QVERIFY(view.type(QStringLiteral("promotionIdSetSearch_comboSkus"), QStringLiteral("nuoc suoi")));
+        QQuickItem *rows = view.find(QStringLiteral("promotionIdSetRows_comboSkus"));
         QVERIFY(rows);
         QTRY_COMPARE(rows->property("count").toInt(), 1);
-        QVERIFY(view.click(QStringLiteral("promotionIdSetCancel")));
+        QVERIFY(view.click(QStringLiteral("promotionIdSetCancel_comboSkus")));
         QVERIFY(view.takeWarnings().isEmpty());
     }
 };
