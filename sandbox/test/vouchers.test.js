@@ -81,6 +81,18 @@ test('promotion programs from the settings', async (t) => {
     assert.equal(r.data.orderDiscount, 6000);
   });
 
+  await t.test('a program kept to another branch is neither offered nor priced here', async () => {
+    const made = (await call('POST', '/api/vouchers', program({ name: 'Chỉ Quận 1', scope_config: { branches: ['q1'], customerGroups: [], staffIds: [] } }), manager)).data;
+    const here = (await call('GET', '/api/vouchers/active', undefined, cashier)).data;
+    assert.ok(!here.some((v) => v.id === made.id));
+    const r = await call('POST', '/api/retail/discount-preview', {
+      items: [{ sku_id: 'sku-nuoc-suoi', qty: 5, lot_id: null, voucher_id: null }], order_voucher_id: made.id,
+    }, cashier);
+    assert.equal(r.status, 400, JSON.stringify(r.data));
+    const sala = (await call('POST', '/api/vouchers', program({ name: 'Chỉ Sala', scope_config: { branches: ['sala'], customerGroups: [], staffIds: [] } }), manager)).data;
+    assert.ok((await call('GET', '/api/vouchers/active', undefined, cashier)).data.some((v) => v.id === sala.id));
+  });
+
   await t.test('update and delete act on the version shown', async () => {
     const made = (await call('POST', '/api/vouchers', program({ name: 'Bản đầu', code: 'ban-dau', scope: 'sku', sku_id: 'sku-nuoc-suoi', lot_no: '', type: 'amount', value: 2000 }), manager)).data;
     assert.equal(made.code, 'BAN-DAU');
