@@ -3,6 +3,7 @@ import QtQuick
 import Tillora.Core
 import Tillora.Widgets
 import Tillora.Widgets.Frame
+import Tillora.Widgets.Dialogs
 import Tillora.Screens.Settings
 import Tillora.Screens.Management
 
@@ -55,14 +56,16 @@ Panel {
             }
             PromotionTextField { state: form.state; key: "value"; width: form.cellWidth; label: form.state.valueLabel; inputMethodHints: Qt.ImhDigitsOnly }
             PromotionTextField { state: form.state; key: "minTotal"; width: form.cellWidth; label: L10n.t("Bill tối thiểu"); inputMethodHints: Qt.ImhDigitsOnly }
-            PromotionChoiceField {
-                objectName: "promotionSku"
+            Column {
                 visible: form.values.scope === "sku"
                 width: form.cellWidth
-                label: L10n.t("SKU áp dụng")
-                rows: form.state.skuChoices
-                current: form.values.skuId
-                onChosen: (key) => form.state.setField("skuId", key)
+                spacing: 4
+                AppText { text: L10n.t("SKU áp dụng"); textStyle: TilloraTheme.BodySmall; font.weight: Font.Bold }
+                SearchPickField {
+                    objectName: "promotionSku"
+                    width: parent.width
+                    state: form.state.skuPick
+                }
             }
             PromotionChoiceField {
                 objectName: "promotionLot"

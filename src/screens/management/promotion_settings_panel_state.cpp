@@ -13,6 +13,7 @@
 #include "utils/json_read.h"
 #include "utils/search.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
+#include "widgets/dialogs/search_pick_field_state.h"
 
 #include <algorithm>
 #include <utility>
@@ -71,9 +72,15 @@ QVariantList variants(const QList<int> &list)
 } // namespace
 
 PromotionSettingsPanelState::PromotionSettingsPanelState(ApiService &api, AppShell &shell, QObject *parent)
-    : SettingsPanelState(parent), m_api(api), m_shell(shell), m_rows(new PromotionRowsModel(this))
+    : SettingsPanelState(parent), m_api(api), m_shell(shell), m_rows(new PromotionRowsModel(this)),
+      m_skuPick(new SearchPickFieldState(shell, t(QStringLiteral("SKU áp dụng")), t(QStringLiteral("Tìm tên / SKU / mã vạch")), this))
 {
     setLoading(true);
+    connect(m_skuPick, &SearchPickFieldState::picked, this, [this](const QString &id) { setField(QStringLiteral("skuId"), id); });
+    // The field shows the form's SKU whenever the form changes.
+    connect(this, &PromotionSettingsPanelState::formChanged, this, [this] {
+        m_skuPick->setValue(m_form.skuId.isEmpty() ? std::nullopt : std::optional<QString>(m_form.skuId));
+    });
 }
 
 QString PromotionSettingsPanelState::countText() const { return QString::number(m_raw.size()) + QStringLiteral(" CTKM"); }
@@ -105,15 +112,6 @@ QVariantList PromotionSettingsPanelState::typeChoices() const
 
 QString PromotionSettingsPanelState::valueLabel() const { return PromotionRules::valueLabel(m_form.scope, m_form.type); }
 QString PromotionSettingsPanelState::advisoryText() const { return PromotionRules::advisoryText(m_form, m_threshold); }
-
-QVariantList PromotionSettingsPanelState::skuChoices() const
-{
-    // First "none": a program of another scope, or a SKU no longer loaded, shows no SKU.
-    QVariantList out{QVariantMap{{QStringLiteral("key"), QString()}, {QStringLiteral("label"), QStringLiteral("—")}}};
-    for (const QVariantMap &s : m_skus)
-        out << QVariantMap{{QStringLiteral("key"), s.value("id")}, {QStringLiteral("label"), s.value("name")}};
-    return out;
-}
 
 QVariantList PromotionSettingsPanelState::lotChoices() const
 {
@@ -409,6 +407,10 @@ QCoro::Task<> PromotionSettingsPanelState::load()
     m_lots = objectsOf(lots);
     m_branches = objectsOf(branches);
     m_users = objectsOf(users);
+    QList<SearchPickOption> skuOptions;
+    for (const QVariantMap &sku : std::as_const(m_skus))
+        skuOptions << SearchPickOption{sku.value("id").toString(), sku.value("name").toString()};
+    m_skuPick->setOptions(std::move(skuOptions));
     const Json promotions = config.is_object() && config.contains("promotions") && config["promotions"].is_object()
                                 ? config["promotions"]
                                 : Json::object();

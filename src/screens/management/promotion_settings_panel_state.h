@@ -7,12 +7,14 @@
 #include "promotion_rules.h"
 #include "screens/settings/settings_panel_state.h"
 #include "services/save_guard.h"
+#include "widgets/dialogs/search_pick_field_state.h"
 
 #include <QVariantList>
 #include <QVariantMap>
 
 class ApiService;
 class AppShell;
+
 
 class PromotionSettingsPanelState : public SettingsPanelState
 {
@@ -33,10 +35,10 @@ class PromotionSettingsPanelState : public SettingsPanelState
     Q_PROPERTY(QString advisoryText READ advisoryText NOTIFY formChanged) // empty: no banner
     Q_PROPERTY(QString legalNoteText READ legalNoteText NOTIFY listChanged)
     Q_PROPERTY(QString legalNoteUrl READ legalNoteUrl NOTIFY listChanged)
-    // Options of the pickers from the last load: [{key, label}] of the SKUs (first "—", none) and of the chosen SKU's
-    // batches (first "every batch", key "").
-    Q_PROPERTY(QVariantList skuChoices READ skuChoices NOTIFY listChanged)
+    // The batches of the chosen SKU from the last load, [{key, label}]: first "every batch" (key "").
     Q_PROPERTY(QVariantList lotChoices READ lotChoices NOTIFY formChanged)
+    // "SKU áp dụng": the loaded SKUs in a searchable pick field.
+    Q_PROPERTY(SearchPickFieldState *skuPick READ skuPick CONSTANT)
 public:
     PromotionSettingsPanelState(ApiService &api, AppShell &shell, QObject *parent = nullptr);
 
@@ -53,8 +55,8 @@ public:
     QString advisoryText() const;
     QString legalNoteText() const { return m_legalText; }
     QString legalNoteUrl() const { return m_legalUrl; }
-    QVariantList skuChoices() const;
     QVariantList lotChoices() const;
+    SearchPickFieldState *skuPick() const { return m_skuPick; }
     std::optional<double> advisoryThreshold() const { return m_threshold; }
     const PromotionRules::Form &formValues() const { return m_form; }
 
@@ -105,6 +107,7 @@ private:
     ApiService &m_api;
     AppShell &m_shell;
     PromotionRowsModel *m_rows;
+    SearchPickFieldState *m_skuPick;
     QList<Json> m_raw;
     QList<QVariantMap> m_skus;
     QList<QVariantMap> m_lots;

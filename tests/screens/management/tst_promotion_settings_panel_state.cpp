@@ -120,6 +120,30 @@ private Q_SLOTS:
         }
     }
 
+    // Another SKU empties the batch; the batches offered are the chosen SKU's own, in text order.
+    void skuAndBatchPickers()
+    {
+        auto panel = loadedPanel();
+        panel->setField(QStringLiteral("scope"), QStringLiteral("sku"));
+        emit panel->skuPick()->picked(QStringLiteral("sku-banh-pia"));
+        QCOMPARE(panel->formValues().skuId, QStringLiteral("sku-banh-pia"));
+        QCOMPARE(panel->skuPick()->label(), QStringLiteral("Bánh pía Sóc Trăng (hộp 4)"));
+        const auto lots = [&] {
+            QStringList keys;
+            for (const QVariant &v : panel->lotChoices())
+                keys << v.toMap().value("key").toString();
+            return keys;
+        };
+        QCOMPARE(lots(), (QStringList{QString(), QStringLiteral("BP2608"), QStringLiteral("BP2609")}));
+        panel->setField(QStringLiteral("lotNo"), QStringLiteral("BP2609"));
+        emit panel->skuPick()->picked(QStringLiteral("sku-cf-hat-250"));
+        QCOMPARE(panel->formValues().lotNo, QString());
+        QCOMPARE(lots(), (QStringList{QString(), QStringLiteral("RB2607"), QStringLiteral("RB2608")}));
+        panel->setField(QStringLiteral("scope"), QStringLiteral("order"));
+        QCOMPARE(panel->formValues().skuId, QString());
+        QCOMPARE(panel->skuPick()->label(), QString());
+    }
+
     void cancelledPinSendsNothing()
     {
         auto panel = loadedPanel();
