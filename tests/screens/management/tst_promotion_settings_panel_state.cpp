@@ -190,6 +190,10 @@ private Q_SLOTS:
         QCOMPARE(panel->formValues(), PromotionRules::Form()); // back to a new program
         const Json made = serverVoucher(QStringLiteral("Giảm 12% cả bill"));
         QVERIFY(!made.is_null());
+        bool offered = false;
+        for (const Json &v : runTask(m_api->retail().getActiveVouchers()))
+            offered = offered || v["id"] == made["id"];
+        QVERIFY(offered);
         const Json priced = runTask(m_api->retail().retailDiscountPreview(
             Json{{"items", js(R"([{"sku_id": "sku-nuoc-suoi", "qty": 5, "lot_id": null, "voucher_id": null}])")},
                  {"order_voucher_id", made["id"]}}));
