@@ -251,7 +251,11 @@ class Pos {
     };
   }
 
-  voucherUsable(v, customer, when = new Date()) {
+  // `branchId`: where the sale is made; a program kept to some branches (scope_config.branches) runs
+  // only there. None given (an old caller): not checked.
+  voucherUsable(v, customer, when = new Date(), branchId = null) {
+    const only = (v.scope_config && Array.isArray(v.scope_config.branches)) ? v.scope_config.branches : [];
+    if (branchId && only.length && !only.includes(branchId)) return false;
     const yes = (x) => x === true || x === 1 || (typeof x === 'string' && ['1', 'true', 'yes', 'on'].includes(x.trim().toLowerCase()));
     if (!yes(v.active)) return false;
     if (Object.prototype.hasOwnProperty.call(v, 'usable') && !yes(v.usable)) return false;
@@ -323,7 +327,7 @@ class Pos {
       const v = this.voucher(voucherId);
       if (!v) fail(400, `Không tìm thấy CTKM ${voucherId}`);
       const applies = line.sku_id && (v.scope === 'all_sku' || (v.scope === 'sku' && v.sku_id === line.sku_id && (!v.lot_no || v.lot_no === line.lot_no)));
-      if (!applies || !this.voucherUsable(v, customer)) fail(400, `CTKM "${v.name}" không áp dụng cho ${line.name}`);
+      if (!applies || !this.voucherUsable(v, customer, new Date(), order.branch_id)) fail(400, `CTKM "${v.name}" không áp dụng cho ${line.name}`);
       const base = line.unit_price * line.qty;
       const amount = v.type === 'pct' ? Math.floor((base * v.value) / 100) : Math.min(base, v.value * line.qty);
       lineVoucherAmounts[lineId] = amount;
@@ -334,7 +338,7 @@ class Pos {
     for (const comboId of sel.selected_combos || []) {
       const v = this.voucher(comboId);
       if (!v || v.scope !== 'combo') fail(400, `Không tìm thấy combo ${comboId}`);
-      if (!this.voucherUsable(v, customer)) fail(400, `Combo "${v.name}" đang không áp dụng`);
+      if (!this.voucherUsable(v, customer, new Date(), order.branch_id)) fail(400, `Combo "${v.name}" đang không áp dụng`);
       const cfg = v.scope_config || {};
       const qty = Math.trunc(Number(cfg.qty) || 0);
       const skus = Array.isArray(cfg.skus) ? cfg.skus : [];
@@ -367,7 +371,7 @@ class Pos {
     if (sel.voucher_id) {
       const v = this.voucher(sel.voucher_id);
       if (!v || v.scope !== 'order') fail(400, `Không tìm thấy CTKM ${sel.voucher_id}`);
-      if (!this.voucherUsable(v, customer)) fail(400, `CTKM "${v.name}" đang không áp dụng`);
+      if (!this.voucherUsable(v, customer, new Date(), order.branch_id)) fail(400, `CTKM "${v.name}" đang không áp dụng`);
       if (subtotal < (Number(v.min_total) || 0)) fail(400, `CTKM "${v.name}" cần hóa đơn từ ${money(v.min_total)}`);
       const base = Math.max(0, subtotal - productPromos);
       if (v.type === 'pct') voucherAmount = Math.floor((base * v.value) / 100);
@@ -433,7 +437,7 @@ class Pos {
     const comboVoucher = (id) => {
       const v = this.voucher(id);
       if (!v || v.scope !== 'combo') fail(400, `Không tìm thấy combo ${id}`);
-      if (!this.voucherUsable(v, customer)) fail(400, `Combo "${v.name}" đang không áp dụng`);
+      if (!this.voucherUsable(v, customer, new Date(), order.branch_id)) fail(400, `Combo "${v.name}" đang không áp dụng`);
       return v;
     };
     const addCombo = (v, count, discount) => {
@@ -499,7 +503,7 @@ class Pos {
         const v = this.voucher(voucherId);
         if (!v) fail(400, `Không tìm thấy CTKM ${voucherId}`);
         const applies = l.sku_id && (v.scope === 'all_sku' || (v.scope === 'sku' && v.sku_id === l.sku_id && (!v.lot_no || v.lot_no === l.lot_no)));
-        if (!applies || !this.voucherUsable(v, customer)) fail(400, `CTKM "${v.name}" không áp dụng cho ${l.name}`);
+        if (!applies || !this.voucherUsable(v, customer, new Date(), order.branch_id)) fail(400, `CTKM "${v.name}" không áp dụng cho ${l.name}`);
         const g = gross(l);
         if (g > 0) {
           if (v.type === 'buy_x_get_1') {
@@ -522,7 +526,7 @@ class Pos {
     if (sel.voucher_id) {
       const v = this.voucher(sel.voucher_id);
       if (!v || v.scope !== 'order') fail(400, `Không tìm thấy CTKM ${sel.voucher_id}`);
-      if (!this.voucherUsable(v, customer)) fail(400, `CTKM "${v.name}" đang không áp dụng`);
+      if (!this.voucherUsable(v, customer, new Date(), order.branch_id)) fail(400, `CTKM "${v.name}" đang không áp dụng`);
       if (afterLines >= (Number(v.min_total) || 0) && eligible > 0 && v.type !== 'buy_x_get_1') {
         voucherAmount = v.type === 'pct' ? Math.floor((eligible * (Number(v.value) || 0)) / 100) : Number(v.value) || 0;
         voucherAmount = Math.min(eligible, Math.max(0, capped(v, voucherAmount)));

@@ -89,6 +89,8 @@ function register(router, ctx) {
     const today = new Date(Date.now() + 7 * 3600 * 1000).toISOString().slice(0, 10);
     res.json((data().vouchers || [])
       .filter((v) => v.active === true && (!v.starts_at || v.starts_at.slice(0, 10) <= today) && (!v.ends_at || v.ends_at.slice(0, 10) >= today))
+      // A program kept to some branches is offered only there.
+      .filter((v) => !(v.scope_config && Array.isArray(v.scope_config.branches) && v.scope_config.branches.length) || v.scope_config.branches.includes(req.branchId))
       .map(voucherView));
   });
 

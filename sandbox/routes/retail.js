@@ -227,7 +227,7 @@ function register(router, ctx) {
       ? null : text(body, 'order_voucher_id', { allowEmpty: false });
     if (body.customer !== undefined && body.customer !== null && !isObject(body.customer)) fail(400, '"customer" phải là đối tượng hoặc null');
     const combos = textList(body, 'selected_combos');
-    const priced = pos.price({ items, discount: 0 }, {
+    const priced = pos.price({ items, discount: 0, branch_id: req.branchId }, {
       retail: true, manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers,
       selected_combos: combos, customer: body.customer || null,
     });
@@ -260,7 +260,7 @@ function register(router, ctx) {
     const note = text(body, 'note', { max: 500 }).trim();
     const printer = pos.receiptPrinter(req.branchId);
     if (!printer) fail(409, 'Chi nhánh chưa cấu hình máy in hóa đơn');
-    const priced = pos.price({ items, discount: 0 }, {
+    const priced = pos.price({ items, discount: 0, branch_id: req.branchId }, {
       retail: true, manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers, selected_combos: [], customer: body.customer || null,
     });
     const content = [

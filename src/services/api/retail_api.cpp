@@ -266,10 +266,14 @@ QCoro::Task<Json> ApiServiceRetailApi::getActiveVouchers()
                                                                 QStringLiteral("Không tải được voucher đang chạy")));
 }
 
-QCoro::Task<Json> ApiServiceRetailApi::createVoucher(Json voucher)
+QCoro::Task<Json> ApiServiceRetailApi::createVoucher(Json voucher, QString requestKey)
 {
-    co_return TilloraApiClient::mapFrom(co_await m_api.postJson(QStringLiteral("/api/vouchers"), std::move(voucher),
-                                                                QStringLiteral("Không tạo được voucher")));
+    if (requestKey.isEmpty())
+        co_return TilloraApiClient::mapFrom(co_await m_api.postJson(QStringLiteral("/api/vouchers"), std::move(voucher),
+                                                                    QStringLiteral("Không tạo được voucher")));
+    co_return TilloraApiClient::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/vouchers"),
+                                                                  std::move(voucher), requestKey,
+                                                                  QStringLiteral("Không tạo được voucher")));
 }
 
 QCoro::Task<Json> ApiServiceRetailApi::updateVoucher(QString voucherId, Json voucher)
@@ -289,9 +293,11 @@ QCoro::Task<Json> ApiServiceRetailApi::toggleVoucher(QString voucherId, bool act
                                 QStringLiteral("Không bật/tắt được voucher")));
 }
 
-QCoro::Task<Json> ApiServiceRetailApi::deleteVoucher(QString voucherId, QString securityPin)
+QCoro::Task<Json> ApiServiceRetailApi::deleteVoucher(QString voucherId, QString securityPin, Json version)
 {
-    const Json body = {{"security_pin", sstr(securityPin)}};
+    Json body = {{"security_pin", sstr(securityPin)}};
+    if (!version.is_null())
+        body["version"] = std::move(version);
     co_return TilloraApiClient::mapFrom(
         co_await m_api.postJson(QStringLiteral("/api/vouchers/") + encodeComponent(voucherId) + QStringLiteral("/delete"), body,
                                 QStringLiteral("Không xóa được voucher")));

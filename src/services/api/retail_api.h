@@ -74,10 +74,12 @@ public:
     // Vouchers
     QCoro::Task<Json> getVouchers();
     QCoro::Task<Json> getActiveVouchers();
-    QCoro::Task<Json> createVoucher(Json voucher);
+    // With a request key, a repeat of the same press is done once by the server.
+    QCoro::Task<Json> createVoucher(Json voucher, QString requestKey = {});
     QCoro::Task<Json> updateVoucher(QString voucherId, Json voucher);
     QCoro::Task<Json> toggleVoucher(QString voucherId, bool active, QString securityPin);
-    QCoro::Task<Json> deleteVoucher(QString voucherId, QString securityPin);
+    // `version`: the one shown when delete was pressed (refused when the program changed since); null: none.
+    QCoro::Task<Json> deleteVoucher(QString voucherId, QString securityPin, Json version = Json());
 
     // Customers
     QCoro::Task<Json> getCustomers(QString q = {});

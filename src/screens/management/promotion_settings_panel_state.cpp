@@ -1,0 +1,574 @@
+#include "promotion_settings_panel_state.h"
+
+#include "api_client.h"
+#include "l10n.h"
+#include "models/retail_models.h"
+#include "services/api/auth_api.h"
+#include "services/api/pos_api.h"
+#include "services/api/retail_api.h"
+#include "services/api_service.h"
+#include "ui/app_shell.h"
+#include "ui/launch.h"
+#include "utils/fmt.h"
+#include "utils/json_read.h"
+#include "utils/search.h"
+#include "widgets/dialogs/manager_pin_dialog_state.h"
+#include "widgets/dialogs/search_pick_field_state.h"
+
+#include <algorithm>
+#include <utility>
+
+using PromotionRules::Form;
+
+namespace {
+
+const QString kPinLabel = QStringLiteral("PIN tài khoản đang đăng nhập / Admin");
+
+QString withoutException(QString message)
+{
+    if (message.startsWith(QLatin1String("Exception: ")))
+        message.remove(0, 11);
+    return message;
+}
+
+QList<QVariantMap> objectsOf(const Json &list)
+{
+    QList<QVariantMap> out;
+    if (!list.is_array())
+        return out;
+    for (const Json &e : list)
+        if (e.is_object())
+            out << toVariant(e).toMap();
+    return out;
+}
+
+QVariantList choices(const QList<std::pair<QString, QString>> &table, const QStringList &only = {})
+{
+    QVariantList out;
+    for (const auto &[key, label] : table)
+        if (only.isEmpty() || only.contains(key))
+            out << QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("label"), label}};
+    return out;
+}
+
+QList<int> numbers(const QVariantList &list)
+{
+    QList<int> out;
+    for (const QVariant &v : list)
+        if (!out.contains(v.toInt()))
+            out << v.toInt();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QVariantList variants(const QList<int> &list)
+{
+    QVariantList out;
+    for (int n : list)
+        out << n;
+    return out;
+}
+
+} // namespace
+
+PromotionSettingsPanelState::PromotionSettingsPanelState(ApiService &api, AppShell &shell, QObject *parent)
+    : SettingsPanelState(parent), m_api(api), m_shell(shell), m_rows(new PromotionRowsModel(this)),
+      m_skuPick(new SearchPickFieldState(shell, t(QStringLiteral("SKU áp dụng")), t(QStringLiteral("Tìm tên / SKU / mã vạch")), this))
+{
+    setLoading(true);
+    connect(m_skuPick, &SearchPickFieldState::picked, this, [this](const QString &id) { setField(QStringLiteral("skuId"), id); });
+    // The field shows the form's SKU whenever the form changes.
+    connect(this, &PromotionSettingsPanelState::formChanged, this, [this] {
+        m_skuPick->setValue(m_form.skuId.isEmpty() ? std::nullopt : std::optional<QString>(m_form.skuId));
+    });
+}
+
+QString PromotionSettingsPanelState::countText() const { return QString::number(m_raw.size()) + QStringLiteral(" CTKM"); }
+
+QVariantMap PromotionSettingsPanelState::form() const
+{
+    const Form &f = m_form;
+    return {{"name", f.name}, {"code", f.code}, {"value", f.value}, {"minTotal", f.minTotal},
+            {"startsAt", f.startsAt}, {"endsAt", f.endsAt}, {"timeStart", f.timeStart}, {"timeEnd", f.timeEnd},
+            {"note", f.note}, {"branches", f.branches}, {"customerGroups", f.customerGroups}, {"staffIds", f.staffIds},
+            {"comboSkus", f.comboSkus}, {"comboGroups", f.comboGroups}, {"comboQty", f.comboQty},
+            {"complianceNote", f.complianceNote}, {"approvalReference", f.approvalReference},
+            {"internalUse", f.internalUse}, {"programType", f.programType}, {"scope", f.scope}, {"type", f.type},
+            {"skuId", f.skuId}, {"lotNo", f.lotNo}, {"active", f.active}, {"birthdayMode", f.birthdayMode},
+            {"usageLimit", f.usageLimit}, {"months", variants(f.months)}, {"monthDays", variants(f.monthDays)},
+            {"weekdays", variants(f.weekdays)}};
+}
+
+QVariantList PromotionSettingsPanelState::scopeChoices() const { return choices(PromotionRules::scopeLabels()); }
+
+QVariantList PromotionSettingsPanelState::typeChoices() const
+{
+    // In the order the scope offers them.
+    QVariantList out;
+    for (const QString &key : PromotionRules::typeOptions(m_form.scope))
+        out << QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("label"), PromotionRules::typeLabel(key)}};
+    return out;
+}
+
+QString PromotionSettingsPanelState::valueLabel() const { return PromotionRules::valueLabel(m_form.scope, m_form.type); }
+QString PromotionSettingsPanelState::advisoryText() const { return PromotionRules::advisoryText(m_form, m_threshold); }
+
+QVariantList PromotionSettingsPanelState::lotChoices() const
+{
+    QStringList lots;
+    for (const QVariantMap &l : m_lots) {
+        const QString no = l.value("lot_no").toString();
+        if (l.value("item_type").toString() == u"sku" && l.value("item_id").toString() == m_form.skuId && !no.isEmpty()
+            && !lots.contains(no))
+            lots << no;
+    }
+    std::sort(lots.begin(), lots.end());
+    QVariantList out{QVariantMap{{QStringLiteral("key"), QString()}, {QStringLiteral("label"), t(QStringLiteral("Tất cả lot của SKU"))}}};
+    for (const QString &no : lots)
+        out << QVariantMap{{QStringLiteral("key"), no}, {QStringLiteral("label"), no}};
+    return out;
+}
+
+void PromotionSettingsPanelState::setField(const QString &key, const QVariant &value)
+{
+    Form f = m_form;
+    const QString s = value.toString();
+    if (key == u"scope") {
+        PromotionRules::changeScope(f, s);
+    } else if (key == u"type") {
+        f.type = s.isEmpty() ? QStringLiteral("pct") : s;
+    } else if (key == u"skuId") {
+        f.skuId = s;
+        f.lotNo.clear();
+    } else if (key == u"active") {
+        f.active = value.toBool();
+    } else if (key == u"internalUse") {
+        f.internalUse = value.toBool();
+    } else if (key == u"birthdayMode") {
+        f.birthdayMode = s.isEmpty() ? QStringLiteral("off") : s;
+    } else if (key == u"usageLimit") {
+        f.usageLimit = s.isEmpty() ? QStringLiteral("unlimited") : s;
+    } else if (key == u"programType") {
+        f.programType = s.isEmpty() ? QStringLiteral("PRODUCTION_USE") : s;
+    } else {
+        static const QHash<QString, QString Form::*> texts{
+            {"name", &Form::name}, {"code", &Form::code}, {"value", &Form::value}, {"minTotal", &Form::minTotal},
+            {"startsAt", &Form::startsAt}, {"endsAt", &Form::endsAt}, {"timeStart", &Form::timeStart},
+            {"timeEnd", &Form::timeEnd}, {"note", &Form::note}, {"branches", &Form::branches},
+            {"customerGroups", &Form::customerGroups}, {"staffIds", &Form::staffIds}, {"comboSkus", &Form::comboSkus},
+            {"comboGroups", &Form::comboGroups}, {"comboQty", &Form::comboQty}, {"complianceNote", &Form::complianceNote},
+            {"approvalReference", &Form::approvalReference}, {"lotNo", &Form::lotNo}};
+        const auto it = texts.constFind(key);
+        if (it == texts.constEnd())
+            return;
+        f.*(*it) = s;
+    }
+    if (f == m_form)
+        return;
+    m_form = std::move(f);
+    emit formChanged();
+}
+
+void PromotionSettingsPanelState::setNumberSet(const QString &key, const QVariantList &list)
+{
+    QList<int> Form::*member = key == u"months" ? &Form::months : key == u"monthDays" ? &Form::monthDays : &Form::weekdays;
+    m_form.*member = numbers(list);
+    emit formChanged();
+}
+
+QString PromotionSettingsPanelState::numberSetSummary(const QString &key) const
+{
+    return PromotionRules::setSummary(key, key == u"months" ? m_form.months : key == u"monthDays" ? m_form.monthDays : m_form.weekdays);
+}
+
+QString PromotionSettingsPanelState::numberLabel(const QString &key, int n) const { return PromotionRules::setItemLabel(key, n); }
+
+QString *PromotionSettingsPanelState::textField(const QString &kind)
+{
+    return const_cast<QString *>(std::as_const(*this).textField(kind));
+}
+
+const QString *PromotionSettingsPanelState::textField(const QString &kind) const
+{
+    if (kind == u"comboSkus")
+        return &m_form.comboSkus;
+    if (kind == u"comboGroups")
+        return &m_form.comboGroups;
+    if (kind == u"branches")
+        return &m_form.branches;
+    if (kind == u"staffIds")
+        return &m_form.staffIds;
+    return nullptr;
+}
+
+QVariantList PromotionSettingsPanelState::idOptions(const QString &kind) const
+{
+    QList<QVariantMap> source;
+    QString idKey = QStringLiteral("id");
+    QStringList labelKeys;
+    if (kind == u"comboSkus") {
+        source = m_skus;
+        labelKeys = {QStringLiteral("name"), QStringLiteral("barcode")};
+    } else if (kind == u"comboGroups") {
+        QStringList seen;
+        for (const QVariantMap &s : m_skus) {
+            const QString cat = s.value("category").toString().trimmed();
+            if (!cat.isEmpty() && !seen.contains(cat)) {
+                seen << cat;
+                source << QVariantMap{{QStringLiteral("cat"), cat}};
+            }
+        }
+        idKey = QStringLiteral("cat");
+        labelKeys = {QStringLiteral("cat")};
+    } else if (kind == u"branches") {
+        source = m_branches;
+        labelKeys = {QStringLiteral("name"), QStringLiteral("id")};
+    } else if (kind == u"staffIds") {
+        source = m_users;
+        labelKeys = {QStringLiteral("name"), QStringLiteral("username"), QStringLiteral("id")};
+    }
+    const QString server = m_api.baseUrl();
+    QVariantList out;
+    for (const QVariantMap &o : source) {
+        const QString id = o.value(idKey).toString();
+        QVariantMap row{{QStringLiteral("id"), id},
+                        {QStringLiteral("label"), PromotionRules::optionLabel(&o, labelKeys, id)},
+                        {QStringLiteral("subtitle"), kind == u"comboSkus" ? PromotionRules::optionSubtitle(o) : QString()},
+                        {QStringLiteral("hasImage"), o.contains(QStringLiteral("image"))},
+                        {QStringLiteral("image"), PromotionRules::imageUrl(server, o.value("image").toString())}};
+        QStringList search;
+        for (const QString &k : labelKeys)
+            search << o.value(k).toString();
+        row.insert(QStringLiteral("search"), search.join(u' '));
+        out << row;
+    }
+    return out;
+}
+
+QVariantList PromotionSettingsPanelState::filterIdOptions(const QString &kind, const QString &query) const
+{
+    const QVariantList all = idOptions(kind);
+    if (foldSearch(query).isEmpty())
+        return all;
+    QVariantList out;
+    for (const QVariant &v : all)
+        if (searchMatchesAny({v.toMap().value("search").toString()}, query))
+            out << v;
+    return out;
+}
+
+QStringList PromotionSettingsPanelState::idSet(const QString &kind) const
+{
+    const QString *field = textField(kind);
+    return field ? PromotionRules::csv(*field) : QStringList();
+}
+
+QString PromotionSettingsPanelState::idSetSummary(const QString &kind) const
+{
+    const QStringList ids = idSet(kind);
+    if (ids.isEmpty()) {
+        if (kind == u"comboSkus")
+            return t(QStringLiteral("Chọn 1 hoặc nhiều SKU"));
+        if (kind == u"comboGroups")
+            return t(QStringLiteral("Chọn nhóm hàng (tùy chọn)"));
+        if (kind == u"branches")
+            return t(QStringLiteral("Toàn hệ thống"));
+        return t(QStringLiteral("Tất cả nhân viên"));
+    }
+    QHash<QString, QString> labels;
+    for (const QVariant &v : idOptions(kind))
+        labels.insert(v.toMap().value("id").toString(), v.toMap().value("label").toString());
+    QStringList parts;
+    for (const QString &id : ids)
+        parts << labels.value(id, id);
+    return parts.join(QStringLiteral(", "));
+}
+
+void PromotionSettingsPanelState::setIdSet(const QString &kind, const QStringList &ids)
+{
+    QString *field = textField(kind);
+    if (!field)
+        return;
+    const QString joined = PromotionRules::joinIds(ids);
+    if (*field == joined)
+        return;
+    *field = joined;
+    emit formChanged();
+}
+
+void PromotionSettingsPanelState::setForm(Form form, QString editingId)
+{
+    m_form = std::move(form);
+    m_formBase = m_form;
+    m_editingId = std::move(editingId);
+    emit formChanged();
+    refreshRows();
+}
+
+void PromotionSettingsPanelState::reset() { setForm(Form(), QString()); }
+
+bool PromotionSettingsPanelState::hasUnsavedWork() const { return !(m_form == m_formBase); }
+
+Json PromotionSettingsPanelState::rawVoucher(const QString &id) const
+{
+    for (const Json &raw : m_raw)
+        if (textOf(raw, "id") == id)
+            return raw;
+    return Json::object();
+}
+
+void PromotionSettingsPanelState::loadIntoForm(const QString &voucherId)
+{
+    setForm(PromotionRules::formFromVoucher(rawVoucher(voucherId)), voucherId);
+}
+
+void PromotionSettingsPanelState::refreshRows()
+{
+    QList<QVariantMap> rows;
+    for (const Json &raw : m_raw) {
+        const RetailVoucher v = RetailVoucher::fromJson(raw);
+        QString valueLine = PromotionRules::typeLabel(v.type) + QStringLiteral(": ") + v.valueLabel();
+        if (v.minTotal.toDouble() > 0)
+            valueLine += QStringLiteral(" · ") + t(QStringLiteral("từ")) + u' ' + Fmt::money(v.minTotal.toDouble());
+        const QString scopeLine = v.scope == u"sku" ? (v.skuName.isEmpty() ? v.skuId : v.skuName) : PromotionRules::scopeLabel(v.scope);
+        rows << QVariantMap{{"voucherId", v.id}, {"title", v.displayName()}, {"valueLine", valueLine},
+                            {"scopeLine", scopeLine}, {"scheduleLabel", v.scheduleLabel},
+                            {"serverScopeLabel", v.scopeLabel}, {"active", v.active},
+                            {"editing", !m_editingId.isEmpty() && v.id == m_editingId}, {"orderIcon", v.scope == u"order"}};
+    }
+    m_rows->replaceAll(std::move(rows));
+}
+
+void PromotionSettingsPanelState::toast(const QString &text, bool error) { m_shell.messenger().toast(text, error); }
+
+void PromotionSettingsPanelState::setBusy(bool busy, bool saving)
+{
+    if (m_busy == busy && m_saving == (busy && saving))
+        return;
+    m_busy = busy;
+    m_saving = busy && saving;
+    emit savingChanged();
+}
+
+QCoro::Task<> PromotionSettingsPanelState::load()
+{
+    const auto ticket = begin(m_loadSlot);
+    setLoading(true);
+    clearError();
+    // All six at once; only the programs and the SKUs are needed to show the panel.
+    auto vouchersCall = m_api.retail().getVouchers();
+    auto skusCall = m_api.retail().getSkus();
+    auto lotsCall = m_api.retail().getRetailLots();
+    auto branchesCall = m_api.auth().getBranches();
+    auto usersCall = m_api.auth().getUsers();
+    auto configCall = m_api.pos().getOperationsConfig();
+    QString failure;
+    Json vouchers, skus, lots, branches, users, config;
+    try {
+        vouchers = co_await vouchersCall;
+    } catch (const ApiException &e) {
+        failure = e.message;
+    }
+    try {
+        skus = co_await skusCall;
+    } catch (const ApiException &e) {
+        if (failure.isEmpty())
+            failure = e.message;
+    }
+    try {
+        lots = co_await lotsCall;
+    } catch (const ApiException &) {
+    }
+    try {
+        branches = co_await branchesCall;
+    } catch (const ApiException &) {
+    }
+    try {
+        users = co_await usersCall;
+    } catch (const ApiException &) {
+    }
+    try {
+        config = co_await configCall;
+    } catch (const ApiException &) {
+    }
+    if (!ticket)
+        co_return;
+    if (!failure.isEmpty()) {
+        setError(withoutException(failure));
+        setLoading(false);
+        co_return;
+    }
+    m_raw.clear();
+    if (vouchers.is_array())
+        for (const Json &v : vouchers)
+            if (v.is_object())
+                m_raw << v;
+    m_skus = objectsOf(skus);
+    m_lots = objectsOf(lots);
+    m_branches = objectsOf(branches);
+    m_users = objectsOf(users);
+    QList<SearchPickOption> skuOptions;
+    for (const QVariantMap &sku : std::as_const(m_skus))
+        skuOptions << SearchPickOption{sku.value("id").toString(), sku.value("name").toString()};
+    m_skuPick->setOptions(std::move(skuOptions));
+    const Json promotions = config.is_object() && config.contains("promotions") && config["promotions"].is_object()
+                                ? config["promotions"]
+                                : Json::object();
+    m_threshold = PromotionRules::advisoryThreshold(promotions);
+    m_legalText = textOf(promotions, {"legalNoteText", "legal_note_text"});
+    m_legalUrl = textOf(promotions, {"legalNoteUrl", "legal_note_url"});
+    refreshRows();
+    emit listChanged();
+    emit formChanged(); // the batch options and the advisory follow the new data
+    setLoading(false);
+}
+
+void PromotionSettingsPanelState::toggle(const QString &voucherId)
+{
+    if (m_busy)
+        return;
+    launch(doToggle(rawVoucher(voucherId)));
+}
+
+void PromotionSettingsPanelState::remove(const QString &voucherId)
+{
+    if (m_busy)
+        return;
+    launch(doRemove(rawVoucher(voucherId)));
+}
+
+void PromotionSettingsPanelState::save()
+{
+    if (m_busy)
+        return;
+    launch(doSave());
+}
+
+QCoro::Task<> PromotionSettingsPanelState::doToggle(Json raw)
+{
+    const auto ticket = begin(m_writeSlot);
+    const RetailVoucher v = RetailVoucher::fromJson(raw);
+    if (v.id.isEmpty())
+        co_return;
+    setBusy(true);
+    const QString message = (v.active ? t(QStringLiteral("Tắt chương trình \"%1\".")) : t(QStringLiteral("Bật chương trình \"%1\".")))
+                                .arg(v.name);
+    auto asked = requestManagerPin(m_shell, message, t(kPinLabel));
+    const std::optional<QString> pin = co_await asked;
+    if (!ticket)
+        co_return;
+    if (!pin) {
+        setBusy(false);
+        co_return;
+    }
+    QString failure;
+    try {
+        // What was shown: the opposite of the switch as the card showed it.
+        auto sent = m_api.retail().toggleVoucher(v.id, !v.active, *pin);
+        co_await sent;
+    } catch (const ApiException &e) {
+        failure = e.message;
+    }
+    if (!ticket)
+        co_return;
+    setBusy(false);
+    if (!failure.isEmpty()) {
+        toast(withoutException(failure), true);
+        co_return;
+    }
+    reload();
+}
+
+QCoro::Task<> PromotionSettingsPanelState::doRemove(Json raw)
+{
+    const auto ticket = begin(m_writeSlot);
+    const RetailVoucher v = RetailVoucher::fromJson(raw);
+    if (v.id.isEmpty())
+        co_return;
+    setBusy(true);
+    auto asked = requestManagerPin(m_shell, t(QStringLiteral("XÓA HẲN chương trình \"%1\"? Không thể hoàn tác.")).arg(v.name),
+                                   t(kPinLabel));
+    const std::optional<QString> pin = co_await asked;
+    if (!ticket)
+        co_return;
+    if (!pin) {
+        setBusy(false);
+        co_return;
+    }
+    QString failure;
+    try {
+        auto sent = m_api.retail().deleteVoucher(v.id, *pin, at(raw, "version"));
+        co_await sent;
+    } catch (const ApiException &e) {
+        // A delete whose reply was lost and that is repeated finds nothing: it was done.
+        if (e.statusCode != 404)
+            failure = e.message;
+    }
+    if (!ticket)
+        co_return;
+    setBusy(false);
+    if (!failure.isEmpty()) {
+        toast(withoutException(failure), true);
+        reload();
+        co_return;
+    }
+    if (m_editingId == v.id)
+        reset();
+    reload();
+    toast(t(QStringLiteral("Đã xóa \"%1\"")).arg(v.name), false);
+}
+
+QCoro::Task<> PromotionSettingsPanelState::doSave()
+{
+    const auto ticket = begin(m_writeSlot);
+    const QString invalid = PromotionRules::validate(m_form);
+    if (!invalid.isEmpty()) {
+        toast(invalid, true);
+        co_return;
+    }
+    const QString editingId = m_editingId;
+    setBusy(true, true);
+    auto asked = requestManagerPin(m_shell,
+                                   editingId.isEmpty() ? t(QStringLiteral("Tạo chương trình khuyến mại."))
+                                                       : t(QStringLiteral("Lưu chỉnh sửa chương trình khuyến mại.")),
+                                   t(kPinLabel));
+    const std::optional<QString> pin = co_await asked;
+    if (!ticket)
+        co_return;
+    if (!pin) {
+        setBusy(false);
+        co_return;
+    }
+    // The form as it was when the PIN came: what is sent.
+    const Json body = PromotionRules::body(m_form, *pin);
+    QString failure;
+    try {
+        if (editingId.isEmpty()) {
+            // The key ignores the PIN: a retry of the same program with the PIN typed again is the same press.
+            Json keyed = body;
+            keyed.erase("security_pin");
+            auto sent = m_api.retail().createVoucher(body, m_createKey.forSend(keyed));
+            co_await sent;
+            m_createKey.answered();
+        } else {
+            auto sent = m_api.retail().updateVoucher(editingId, body);
+            co_await sent;
+        }
+    } catch (const ApiException &e) {
+        if (editingId.isEmpty())
+            m_createKey.settle(e);
+        failure = e.message;
+        if (isStaleSave(e))
+            failure = t(QStringLiteral("Chương trình đã được người khác sửa. Bấm Sửa để xem bản mới rồi lưu lại."));
+    }
+    if (!ticket)
+        co_return;
+    setBusy(false);
+    if (!failure.isEmpty()) {
+        toast(withoutException(failure), true);
+        co_return;
+    }
+    toast(t(QStringLiteral("Đã lưu chương trình khuyến mại")), false);
+    reset();
+    reload();
+}
