@@ -64,7 +64,8 @@ const ScreenRegistration settingsRegistration({
     },
     .shotVariants = {QStringLiteral("menu"), QStringLiteral("print"), QStringLiteral("branches"),
                      QStringLiteral("devices"), QStringLiteral("customer_display"), QStringLiteral("tables"),
-                     QStringLiteral("notifications")},
+                     QStringLiteral("notifications"),
+                     QStringLiteral("integrations")},
     .prepareShot = prepareSettingsShot,
 });
 
