@@ -212,7 +212,7 @@ Item {
                     StaffChoiceBox {
                         objectName: "integrationOrderMode"
                         width: 280
-                        rows: pane.state.orderModeChoices.map((label, i) => ({ key: String(i), label: label }))
+                        rows: pane.state.orderModeChoices
                         currentIndex: pane.state.orderModeIndex
                         displayText: currentIndex < 0 ? "" : currentText
                         onChosen: (key) => pane.state.chooseOrderMode(Number(key))

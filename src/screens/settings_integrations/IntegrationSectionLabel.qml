@@ -1,5 +1,4 @@
 import QtQuick
-import Tillora.Core
 import Tillora.Widgets
 
 // The small grey capitals above a block of the detail pane.

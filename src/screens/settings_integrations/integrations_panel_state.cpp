@@ -304,9 +304,11 @@ int IntegrationsPanelState::orderModeIndex() const
     return int(kOrderModes.indexOf(asText(integrationsAt(selectedConfigConst(), "orderMode"))));
 }
 
-QStringList IntegrationsPanelState::orderModeChoices() const
+QVariantList IntegrationsPanelState::orderModeChoices() const
 {
-    return {t(QStringLiteral("Nhân viên xác nhận")), t(QStringLiteral("Tự xác nhận nếu còn hàng"))};
+    return {QVariantMap{{QStringLiteral("key"), QStringLiteral("0")}, {QStringLiteral("label"), t(QStringLiteral("Nhân viên xác nhận"))}},
+            QVariantMap{{QStringLiteral("key"), QStringLiteral("1")},
+                        {QStringLiteral("label"), t(QStringLiteral("Tự xác nhận nếu còn hàng"))}}};
 }
 
 QVariantList IntegrationsPanelState::toggles() const

@@ -43,7 +43,8 @@ class IntegrationsPanelState : public SettingsPanelState
     Q_PROPERTY(bool orderModeShown READ orderModeShown NOTIFY paneChanged)
     // Index into orderModeChoices; -1 while no mode is set.
     Q_PROPERTY(int orderModeIndex READ orderModeIndex NOTIFY configChanged)
-    Q_PROPERTY(QStringList orderModeChoices READ orderModeChoices NOTIFY paneChanged)
+    // [{key, label}]: the index as key.
+    Q_PROPERTY(QVariantList orderModeChoices READ orderModeChoices NOTIFY paneChanged)
     // [{key, label, on}].
     Q_PROPERTY(QVariantList toggles READ toggles NOTIFY configChanged)
     Q_PROPERTY(QString guideHeading READ guideHeading NOTIFY paneChanged)
@@ -78,7 +79,7 @@ public:
     QVariantList fields() const;
     bool orderModeShown() const;
     int orderModeIndex() const;
-    QStringList orderModeChoices() const;
+    QVariantList orderModeChoices() const;
     QVariantList toggles() const;
     QString guideHeading() const;
     QStringList guideBullets() const;
