@@ -72,7 +72,7 @@ Item {
                     AppText {
                         width: parent.width
                         text: pane.state.channelDescription
-                        font.pixelSize: 12.5
+                        font.pixelSize: 13
                         lineHeight: 1.4
                         muted: true
                         wrapMode: Text.Wrap
@@ -253,7 +253,7 @@ Item {
                     spacing: TilloraTheme.spacingXs
                     AppText {
                         text: pane.state.guideHeading
-                        font.pixelSize: 12.5
+                        font.pixelSize: 13
                         font.weight: Font.Bold
                     }
                     Repeater {

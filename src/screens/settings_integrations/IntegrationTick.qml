@@ -32,7 +32,7 @@ T.CheckBox {
     }
     contentItem: AppText {
         text: tick.text
-        font.pixelSize: 13.5
+        font.pixelSize: 14
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.Wrap
     }
