@@ -358,8 +358,10 @@ QString webhookHintText(const IntegrationDef &def)
     const auto it = hints.constFind(def.key);
     if (it != hints.constEnd())
         return t(*it);
-    return t(QStringLiteral("Webhook hiện tại nhận JSON có field channel=\"") + def.key +
-             QStringLiteral("\". Sau này khi có API chính thức, adapter của từng bên sẽ đọc cùng cấu hình này."));
+    // One template for every channel, so the tables can translate it.
+    return t(QStringLiteral("Webhook hiện tại nhận JSON có field channel=\"%1\". Sau này khi có API chính thức, adapter "
+                            "của từng bên sẽ đọc cùng cấu hình này."))
+        .arg(def.key);
 }
 
 Guide guideOf(const IntegrationDef &def)
