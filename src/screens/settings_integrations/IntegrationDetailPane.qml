@@ -158,7 +158,7 @@ Item {
                 Grid {
                     id: fieldGrid
                     width: parent.width
-                    columns: width >= 440 ? 2 : 1
+                    columns: width >= 560 ? 2 : 1
                     columnSpacing: TilloraTheme.spacingM
                     rowSpacing: TilloraTheme.spacingS
                     Repeater {
