@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
 import Tillora.Widgets
@@ -15,14 +16,15 @@ Rectangle {
     border.color: TilloraTheme.cardBorder
     AspectSafeThumbnail {
         anchors.centerIn: parent
+        visible: box.logo !== ""
         width: box.logoSize
         height: box.logoSize
         source: box.logo
-        fallback: Component {
-            AppText {
-                text: box.emoji
-                font.pixelSize: box.emojiSize
-            }
-        }
+    }
+    AppText {
+        anchors.centerIn: parent
+        visible: box.logo === ""
+        text: box.emoji
+        font.pixelSize: box.emojiSize
     }
 }
