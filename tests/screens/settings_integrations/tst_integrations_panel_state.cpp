@@ -194,6 +194,30 @@ private Q_SLOTS:
         QCOMPARE(website["publicUrl"], js(R"("https:\/\/moi.example.vn")"));
     }
 
+    // The save's reply is lost after the server stored it: the edits stay, and pressing again sends
+    // the same changes onto the fresh read, which already holds them; nothing else is touched.
+    void lostReplyThenSaveAgain()
+    {
+        auto panel = loadedPanel();
+        panel->select("sepay");
+        panel->setFieldText("accountNumber", "777");
+        sandbox::script(js(R"({"method": "POST", "path": "/api/settings/integrations", "drop_reply": true})"));
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        panel->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->saving(), 20000);
+        QVERIFY(m_shell->messenger().isError());
+        QVERIFY(panel->hasUnsavedWork());
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        panel->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->saving() && !panel->hasUnsavedWork(), 20000);
+        QCOMPARE(sandbox::logged("POST", kIntegrations).size(), 2);
+        const Json channels = savedChannels();
+        QCOMPARE(channels.size(), 1u);
+        QCOMPARE(channels["sepay"]["accountNumber"], js(R"("777")"));
+        QCOMPARE(channels["sepay"]["apiKey"], js(R"("********")"));
+        QCOMPARE(panel->fieldText("sepay", "accountNumber"), QStringLiteral("777"));
+    }
+
     // What a manager types as a secret reaches neither the black box nor the log.
     void typedSecretsStayOutOfLogs()
     {
