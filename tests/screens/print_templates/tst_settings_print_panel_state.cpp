@@ -175,7 +175,7 @@ private Q_SLOTS:
         sandbox::clearRequests();
         panel->designer()->switchKind(QStringLiteral("kitchen_ticket"));
         panel->designer()->setTemplateName(QStringLiteral("Bếp tầng 1"));
-        tab.select(QStringLiteral("integrations")); // a section whose panel reads nothing
+        tab.select(QStringLiteral("warehouse")); // a section whose panel reads nothing
         tab.select(QStringLiteral("print"));
         panel = qobject_cast<PrintSettingsPanelState *>(tab.panel());
         QVERIFY(panel);

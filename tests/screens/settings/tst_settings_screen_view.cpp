@@ -87,7 +87,9 @@ private Q_SLOTS:
         QVERIFY(view.click(choice));
         QCOMPARE(state->tab()->currentKey(), QStringLiteral("integrations"));
         QTRY_COMPARE(settingsText(view, QStringLiteral("settingsPanelTitle")), QStringLiteral("Liên kết"));
-        QCOMPARE(settingsText(view, QStringLiteral("settingsPlaceholderLabel")), QStringLiteral("Liên kết"));
+        // The section's own panel, not the placeholder of a section without one.
+        QTRY_VERIFY(view.find(QStringLiteral("integrationsPanel")));
+        QVERIFY(!view.find(QStringLiteral("settingsPlaceholderLabel")));
         QTRY_VERIFY(first.isNull());
         QVERIFY(view.takeWarnings().isEmpty());
     }

@@ -1,0 +1,105 @@
+// ctest-label: view
+// The "Liên kết" section on screen against the sandbox: the list and a payment channel's pane load
+// without a QML warning; a stored secret is marked and its field stays empty and hidden; the webhook
+// address is the sandbox's with the branch; Copy fills the clipboard; the test's answer shows and
+// closes; "Lưu kết nối đang chọn" is in sight without scrolling at each size.
+#include "providers/auth_provider.h"
+#include "providers/root_scope.h"
+#include "support/run_task.h"
+#include "support/sandbox.h"
+#include "support/view_harness.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QtQuickTest/quicktest.h>
+#include <QtTest/QTest>
+
+namespace {
+
+bool integrationsViewShown(ViewHarness &view, const QString &name)
+{
+    QQuickItem *item = view.find(name);
+    return item && item->isVisible();
+}
+
+QRectF integrationsViewRect(QQuickItem *item) { return QRectF(item->mapToScene(QPointF(0, 0)), item->size()); }
+
+// Scrolls the detail pane so the item's top is in view, as a finger would.
+void integrationsViewScrollTo(ViewHarness &view, const QString &name)
+{
+    QQuickItem *pane = view.find(QStringLiteral("integrationDetailScroll"));
+    QQuickItem *item = view.find(name);
+    if (!pane || !item)
+        return;
+    auto *content = qvariant_cast<QQuickItem *>(pane->property("contentItem"));
+    const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+    const qreal most = std::max<qreal>(0, pane->property("contentHeight").toReal() - pane->height());
+    pane->setProperty("contentY", std::clamp<qreal>(y - 8, 0, most));
+}
+
+} // namespace
+
+class TestIntegrationsView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { sandbox::reset(); }
+
+    void paymentChannel_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("narrow") << QSize(760, 700);
+    }
+    void paymentChannel()
+    {
+        QFETCH(QSize, size);
+        ViewHarness view(sandbox::baseUrl(), size);
+        runTask(view.scope().auth()->loaded());
+        runTask(view.scope().auth()->login(QStringLiteral("quanly.hoa"), QStringLiteral("8642"), QStringLiteral("sala")));
+        QVERIFY2(view.load(QStringLiteral("settings"), {{QStringLiteral("shotSection"), QStringLiteral("integrations")}}),
+                 qPrintable(view.lastError()));
+        QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("integrationRow_sepay")), 10000);
+        QVERIFY(view.click(QStringLiteral("integrationRow_sepay")));
+        QTRY_VERIFY(integrationsViewShown(view, QStringLiteral("integrationStored_apiKey")));
+        QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+
+        QQuickItem *apiKey = view.find(QStringLiteral("integrationField_apiKey"));
+        QVERIFY(apiKey);
+        QCOMPARE(apiKey->property("text").toString(), QString());
+        QCOMPARE(apiKey->property("echoMode").toInt(), 2); // TextInput.Password
+        QCOMPARE(apiKey->property("placeholderText").toString(), QStringLiteral("********"));
+        QVERIFY(!integrationsViewShown(view, QStringLiteral("integrationStored_accountNumber")));
+
+        const QString url = sandbox::baseUrl() + QStringLiteral("/api/sepay/webhook?branch_id=sala");
+        QCOMPARE(view.find(QStringLiteral("integrationWebhookUrl"))->property("text").toString(), url);
+        QVERIFY(view.click(QStringLiteral("integrationCopyWebhook")));
+        QCOMPARE(QGuiApplication::clipboard()->text(), url);
+
+        QQuickItem *save = view.find(QStringLiteral("integrationSave"));
+        QVERIFY(save && save->isVisible());
+        QVERIFY(save->height() >= 44);
+        QVERIFY(QRectF(QPointF(0, 0), QSizeF(size)).contains(integrationsViewRect(save)));
+
+        // Typing is kept when another channel is shown and back.
+        QVERIFY(view.type(QStringLiteral("integrationField_accountNumber"), QStringLiteral("42")));
+        QVERIFY(view.click(QStringLiteral("integrationRow_casso")));
+        QTRY_VERIFY(!integrationsViewShown(view, QStringLiteral("integrationField_apiKey")));
+        QVERIFY(view.click(QStringLiteral("integrationRow_sepay")));
+        QTRY_VERIFY(view.find(QStringLiteral("integrationField_accountNumber")) &&
+                    view.find(QStringLiteral("integrationField_accountNumber"))->property("text").toString().endsWith("42"));
+
+        integrationsViewScrollTo(view, QStringLiteral("integrationTest"));
+        QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+        QVERIFY(view.click(QStringLiteral("integrationTest")));
+        QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("integrationTestResult")), 10000);
+        QCOMPARE(view.find(QStringLiteral("integrationTestResultTitle"))->property("text").toString(),
+                 QStringLiteral("Kiểm tra thành công"));
+        QVERIFY(view.click(QStringLiteral("integrationTestResultClose")));
+        QTRY_VERIFY(!integrationsViewShown(view, QStringLiteral("integrationTestResult")));
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestIntegrationsView)
+#include "tst_integrations_view.moc"
