@@ -107,8 +107,10 @@ Rectangle {
                 onTriggered: lines.followLanded()
             }
             onCountChanged: followTimer.restart()
-            // Rows above may grow after the landing (the server's figures add a hint or a lot box).
+            // Rows above may grow after the landing, and the footer with them (the server's figures add
+            // a hint, a lot box or a total's row): the landed line stays in view.
             onContentHeightChanged: if (landedRow >= 0) followTimer.restart()
+            onHeightChanged: if (landedRow >= 0) followTimer.restart()
             onMovementStarted: landedRow = -1
             // A plain line or a combo card; a row never changes its kind (the model inserts, removes or
             // resets rows for that), so the other kind's view is never shown stale.

@@ -10,6 +10,7 @@
 #include "support/sandbox.h"
 #include "support/view_harness.h"
 
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {
@@ -115,6 +116,8 @@ private Q_SLOTS:
     // drawn chip, turns to that page and shows its pills.
     void pageChipTakesAFinger()
     {
+        // Pressed where the last frame drew it: the chips are placed at the next polish.
+        QVERIFY(QQuickTest::qWaitForPolish(m_view->window()));
         QQuickItem *cell = m_view->find(QStringLiteral("bookPageChip_1"));
         QVERIFY(cell);
         QVERIFY(cell->height() >= 44 && cell->width() >= 44);

@@ -93,10 +93,13 @@ private Q_SLOTS:
             QTest::keyClick(view->window(), Qt::Key_Return);
             const QString name = QStringLiteral("cartLineName_%1").arg(n - 1);
             QTRY_VERIFY2(view->find(name), qPrintable(name));
-            QQuickItem *shown = view->find(name);
-            const QRectF at = shown->mapRectToItem(lines, QRectF(0, 0, shown->width(), shown->height()));
-            QTRY_VERIFY2(at.top() >= -0.5 && at.bottom() <= lines->height() + 0.5,
-                         qPrintable(QStringLiteral("%1 at %2-%3 of %4").arg(name).arg(at.top()).arg(at.bottom()).arg(lines->height())));
+            // Where the line is now: the list follows it on the next turn of the event loop.
+            const auto at = [&] {
+                QQuickItem *shown = view->find(name);
+                return shown ? shown->mapRectToItem(lines, QRectF(0, 0, shown->width(), shown->height())) : QRectF();
+            };
+            QTRY_VERIFY2(at().top() >= -0.5 && at().bottom() <= lines->height() + 0.5,
+                         qPrintable(QStringLiteral("%1 at %2-%3 of %4").arg(name).arg(at().top()).arg(at().bottom()).arg(lines->height())));
         }
         QVERIFY(lines->property("contentY").toDouble() > 0);
     }
