@@ -72,7 +72,9 @@ QVariantList variants(const QList<int> &list)
 } // namespace
 
 PromotionSettingsPanelState::PromotionSettingsPanelState(ApiService &api, AppShell &shell, QObject *parent)
-    : SettingsPanelState(parent), m_api(api), m_shell(shell), m_rows(new PromotionRowsModel(this)),
+    : SettingsPanelState(parent), m_api(api), m_shell(shell), m_rows(new MapRowsModel({"voucherId", "title", "valueLine", "scopeLine", "scheduleLabel", "serverScopeLabel",
+                                                 "active", "editing", "orderIcon"},
+                                                this)),
       m_skuPick(new SearchPickFieldState(shell, t(QStringLiteral("SKU áp dụng")), t(QStringLiteral("Tìm tên / SKU / mã vạch")), this))
 {
     setLoading(true);

@@ -3,7 +3,7 @@
 // with their switch and delete, and the form that creates or edits one. Every write asks a manager PIN
 // whatever the user may do; a cancelled prompt sends nothing. A reload never touches the form, so a
 // program being written survives a refresh.
-#include "promotion_rows_model.h"
+#include "ui/map_rows_model.h"
 #include "promotion_rules.h"
 #include "screens/settings/settings_panel_state.h"
 #include "services/save_guard.h"
@@ -21,7 +21,7 @@ class PromotionSettingsPanelState : public SettingsPanelState
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the settings navigator")
-    Q_PROPERTY(PromotionRowsModel *vouchers READ vouchers CONSTANT)
+    Q_PROPERTY(MapRowsModel *vouchers READ vouchers CONSTANT)
     Q_PROPERTY(QString countText READ countText NOTIFY listChanged) // "3 CTKM"
     // Every form value under its name (name, code, value, minTotal, ..., months, monthDays, weekdays).
     Q_PROPERTY(QVariantMap form READ form NOTIFY formChanged)
@@ -42,7 +42,7 @@ class PromotionSettingsPanelState : public SettingsPanelState
 public:
     PromotionSettingsPanelState(ApiService &api, AppShell &shell, QObject *parent = nullptr);
 
-    PromotionRowsModel *vouchers() const { return m_rows; }
+    MapRowsModel *vouchers() const { return m_rows; }
     QString countText() const;
     QVariantMap form() const;
     bool editing() const { return !m_editingId.isEmpty(); }
@@ -106,7 +106,7 @@ private:
 
     ApiService &m_api;
     AppShell &m_shell;
-    PromotionRowsModel *m_rows;
+    MapRowsModel *m_rows;
     SearchPickFieldState *m_skuPick;
     QList<Json> m_raw;
     QList<QVariantMap> m_skus;

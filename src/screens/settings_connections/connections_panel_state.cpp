@@ -78,10 +78,8 @@ ConnectionsPanelState::ConnectionsPanelState(ApiService &api, AppShell &shell, S
                                              Debouncer::Clock clock, Debouncer::TimerFactory timers, QObject *parent)
     : SettingsPanelState(parent), m_api(api), m_shell(shell), m_socket(socket),
       m_reloadDebouncer(kReloadDelay, std::chrono::milliseconds(2000), std::move(clock), std::move(timers)),
-      m_devices(new ConnectionRowsModel({QStringLiteral("icon"), QStringLiteral("title"), QStringLiteral("subtitle")}, this)),
-      m_jobs(new ConnectionRowsModel({QStringLiteral("title"), QStringLiteral("subtitle"), QStringLiteral("pillText"),
-                                      QStringLiteral("pillColor")},
-                                     this))
+      m_devices(new MapRowsModel({"icon", "title", "subtitle"}, this)),
+      m_jobs(new MapRowsModel({"title", "subtitle", "pillText", "pillColor"}, this))
 {
     if (m_socket) {
         QPointer<ConnectionsPanelState> self(this);

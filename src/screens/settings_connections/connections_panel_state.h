@@ -4,7 +4,7 @@
 // and the card terminal settings. The page shows after the probe and the app settings; the five
 // status reads follow in parallel, each with its own fallback. A "settings:updated" event naming
 // print_config (or no keys) and "sync:reconnected" reload it through a 400 ms debouncer.
-#include "connection_rows_model.h"
+#include "ui/map_rows_model.h"
 #include "connections_rules.h"
 #include "screens/settings/settings_panel_state.h"
 #include "services/socket_service.h"
@@ -39,9 +39,9 @@ class ConnectionsPanelState : public SettingsPanelState
     Q_PROPERTY(QVariantList storageRows READ storageRows NOTIFY statusChanged)
     Q_PROPERTY(QString devicesTitle READ devicesTitle NOTIFY statusChanged)
     // icon, title, subtitle
-    Q_PROPERTY(ConnectionRowsModel *devices READ devices CONSTANT)
+    Q_PROPERTY(MapRowsModel *devices READ devices CONSTANT)
     // title, subtitle, pillText, pillColor
-    Q_PROPERTY(ConnectionRowsModel *jobs READ jobs CONSTANT)
+    Q_PROPERTY(MapRowsModel *jobs READ jobs CONSTANT)
 
     // The card terminal.
     Q_PROPERTY(QVariantList ctModeOptions READ ctModeOptions CONSTANT) // [{key, label}]
@@ -74,8 +74,8 @@ public:
     QString serverIpsText() const;
     QVariantList storageRows() const;
     QString devicesTitle() const;
-    ConnectionRowsModel *devices() const { return m_devices; }
-    ConnectionRowsModel *jobs() const { return m_jobs; }
+    MapRowsModel *devices() const { return m_devices; }
+    MapRowsModel *jobs() const { return m_jobs; }
 
     QVariantList ctModeOptions() const;
     int ctModeIndex() const;
@@ -151,8 +151,8 @@ private:
     Json m_stations = Json::array();
     Json m_systemPrinters = Json::array();
     Json m_agentDevices = Json::array();
-    ConnectionRowsModel *m_devices;
-    ConnectionRowsModel *m_jobs;
+    MapRowsModel *m_devices;
+    MapRowsModel *m_jobs;
 
     ConnectionsRules::CardTerminal m_ct;
     // The fields as the last load or save left them: a save lays only the changes since onto a fresh read.

@@ -15,6 +15,7 @@
 #include "warehouse_filters.h"
 #include "warehouse_stock_table.h"
 #include "widgets/frame/tillora_module_top_bar_state.h"
+#include "ui/map_rows_model.h"
 
 #include <QDateTime>
 #include <QList>
@@ -55,10 +56,10 @@ class WarehouseScreenState : public QObject
     Q_PROPERTY(QString pageKey READ pageKey NOTIFY featureChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY featureChanged)
 
-    Q_PROPERTY(WarehouseRowListModel *stockRows READ stockRows CONSTANT)
-    Q_PROPERTY(WarehouseRowListModel *lots READ lots CONSTANT)
-    Q_PROPERTY(WarehouseRowListModel *movements READ movements CONSTANT)
-    Q_PROPERTY(WarehouseRowListModel *documents READ documents CONSTANT)
+    Q_PROPERTY(MapRowsModel *stockRows READ stockRows CONSTANT)
+    Q_PROPERTY(MapRowsModel *lots READ lots CONSTANT)
+    Q_PROPERTY(MapRowsModel *movements READ movements CONSTANT)
+    Q_PROPERTY(MapRowsModel *documents READ documents CONSTANT)
 
     // The stock view: search, sidebar, filters and counts.
     Q_PROPERTY(QString searchText READ searchText NOTIFY filtersChanged)
@@ -100,10 +101,10 @@ public:
     QString feature() const { return m_feature; }
     QString pageKey() const;
     QString pageTitle() const;
-    WarehouseRowListModel *stockRows() { return &m_stockRows; }
-    WarehouseRowListModel *lots() { return &m_lotRows; }
-    WarehouseRowListModel *movements() { return &m_movementRows; }
-    WarehouseRowListModel *documents() { return &m_documentRows; }
+    MapRowsModel *stockRows() { return &m_stockRows; }
+    MapRowsModel *lots() { return &m_lotRows; }
+    MapRowsModel *movements() { return &m_movementRows; }
+    MapRowsModel *documents() { return &m_documentRows; }
     QString searchText() const { return m_filters.search; }
     bool sidebarShown() const { return m_sidebarShown; }
     bool anyFilter() const { return m_filters.anyActive(); }
@@ -195,10 +196,10 @@ private:
     WhColumns m_columns;
     bool m_started = false;
 
-    WarehouseRowListModel m_stockRows;
-    WarehouseRowListModel m_lotRows;
-    WarehouseRowListModel m_movementRows;
-    WarehouseRowListModel m_documentRows;
+    MapRowsModel m_stockRows;
+    MapRowsModel m_lotRows;
+    MapRowsModel m_movementRows;
+    MapRowsModel m_documentRows;
     RequestSlot m_allSlot;
     RequestSlot m_dataSlot;
 };

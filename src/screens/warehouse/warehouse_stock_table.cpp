@@ -112,39 +112,3 @@ QVariantMap whDocumentRow(const Json &document)
     row.insert(QStringLiteral("totalText"), total > 0 ? Fmt::money(total) : QString());
     return row;
 }
-
-WarehouseRowListModel::WarehouseRowListModel(QList<QByteArray> roles, QObject *parent)
-    : QAbstractListModel(parent), m_roles(std::move(roles))
-{
-}
-
-int WarehouseRowListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant WarehouseRowListModel::data(const QModelIndex &index, int role) const
-{
-    const int i = role - (Qt::UserRole + 1);
-    if (!index.isValid() || index.row() >= m_rows.size() || i < 0 || i >= m_roles.size())
-        return {};
-    return m_rows.at(index.row()).value(QString::fromLatin1(m_roles.at(i)));
-}
-
-QHash<int, QByteArray> WarehouseRowListModel::roleNames() const
-{
-    QHash<int, QByteArray> names;
-    for (int i = 0; i < m_roles.size(); ++i)
-        names.insert(Qt::UserRole + 1 + i, m_roles.at(i));
-    return names;
-}
-
-void WarehouseRowListModel::replaceAll(QList<QVariantMap> rows)
-{
-    const bool countChanges = rows.size() != m_rows.size();
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-    if (countChanges)
-        emit countChanged();
-}

@@ -29,28 +29,3 @@ QVariantMap whLotRow(const Json &lot, const QDateTime &now);
 QVariantMap whMovementRow(const Json &movement);
 // Document card: codeText ("#code", else "#id"), subtitle (type label and time), totalText ("" unless above 0).
 QVariantMap whDocumentRow(const Json &document);
-
-class WarehouseRowListModel : public QAbstractListModel
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made by the warehouse screen's state")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-public:
-    // The roles, in order, each read from the row key of the same name.
-    explicit WarehouseRowListModel(QList<QByteArray> roles, QObject *parent = nullptr);
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    int count() const { return int(m_rows.size()); }
-    void replaceAll(QList<QVariantMap> rows);
-    const QList<QVariantMap> &rows() const { return m_rows; }
-
-signals:
-    void countChanged();
-
-private:
-    QList<QByteArray> m_roles;
-    QList<QVariantMap> m_rows;
-};

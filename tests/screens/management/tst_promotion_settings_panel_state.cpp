@@ -19,7 +19,7 @@ namespace {
 
 const QString kVouchers = QStringLiteral("/api/vouchers");
 
-QVariantMap promoCard(const PromotionRowsModel *model, const QString &id)
+QVariantMap promoCard(const MapRowsModel *model, const QString &id)
 {
     for (const QVariantMap &row : model->rows())
         if (row.value("voucherId").toString() == id)

@@ -1,20 +1,21 @@
 #pragma once
-// The rows of one list of the connections section (live devices, print jobs), each a map of
-// display-ready values under fixed role names.
+// A list of display-ready rows, one map of values per row, read by role name: for lists whose rows are
+// built whole by a state (cards, job rows, stock rows) and replaced on each load.
 #include <QAbstractListModel>
+#include <QByteArray>
 #include <QList>
-#include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-class ConnectionRowsModel : public QAbstractListModel
+class MapRowsModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("owned by the connections panel")
+    QML_UNCREATABLE("made by a state")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    explicit ConnectionRowsModel(QStringList roles, QObject *parent = nullptr);
+    // roles: the keys of a row the views read, in role order.
+    explicit MapRowsModel(QList<QByteArray> roles, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -28,6 +29,6 @@ signals:
     void countChanged();
 
 private:
-    QStringList m_roles;
+    QList<QByteArray> m_roles;
     QList<QVariantMap> m_rows;
 };
