@@ -116,6 +116,7 @@ inline constexpr QRgb stateMint = 0x3FE08F;
 inline constexpr QRgb stateBlue = 0x5EA3FF;
 inline constexpr QRgb stateIdleBorder = 0xE7EAEE;
 inline constexpr QRgb pillMutedFill = 0xE8EBEF;
+inline constexpr QRgb warningContainer = 0xFFF4E0; // a note that asks attention, not an error
 
 inline constexpr auto fontFamily = "Be Vietnam Pro";
 inline constexpr auto monoFontFamily = "JetBrains Mono";
@@ -221,6 +222,7 @@ class TilloraTheme : public QObject
     Q_PROPERTY(QColor amberText MEMBER m_amberText CONSTANT)
     Q_PROPERTY(QColor stateSlate MEMBER m_stateSlate CONSTANT)
     Q_PROPERTY(QColor pillMutedFill MEMBER m_pillMutedFill CONSTANT)
+    Q_PROPERTY(QColor warningContainer MEMBER m_warningContainer CONSTANT)
 
     Q_PROPERTY(QString fontFamily MEMBER m_fontFamily CONSTANT)
     Q_PROPERTY(QString monoFontFamily MEMBER m_monoFontFamily CONSTANT)
@@ -382,6 +384,7 @@ private:
     QColor m_amberText{ThemeConst::amberText};
     QColor m_stateSlate{ThemeConst::stateSlate};
     QColor m_pillMutedFill{ThemeConst::pillMutedFill};
+    QColor m_warningContainer{ThemeConst::warningContainer};
 
     QString m_fontFamily = QString::fromLatin1(ThemeConst::fontFamily);
     QString m_monoFontFamily = QString::fromLatin1(ThemeConst::monoFontFamily);

@@ -146,7 +146,7 @@ Panel {
             width: parent.width
             height: advisory.implicitHeight + 20
             radius: 8
-            color: "#FFF4E0"
+            color: TilloraTheme.warningContainer
             border.color: TilloraTheme.stateAmber
             AppIcon { id: advisoryIcon; x: 10; y: 10; name: "info"; color: TilloraTheme.amberText }
             AppText {
@@ -182,7 +182,7 @@ Panel {
                     font.underline: true
                     font.family: TilloraTheme.fontFamily
                     font.pixelSize: TilloraTheme.bodySmall
-                    color: "#0891B2"
+                    color: TilloraTheme.primary
                     text: form.state.legalNoteUrl
                 }
             }

@@ -43,15 +43,15 @@ Panel {
                 width: parent.width
                 height: Math.max(texts.implicitHeight, controls.implicitHeight) + 24
                 radius: 10
-                color: card.active ? "#F3F5F7" : "#F7F8FA"
+                color: card.active ? TilloraTheme.fieldFill : TilloraTheme.pageBackground
                 border.width: 1
-                border.color: card.editing ? "#0891B2" : "#E7EAEE"
+                border.color: card.editing ? TilloraTheme.primary : TilloraTheme.cardBorder
                 AppIcon {
                     id: icon
                     x: 12
                     y: 12
                     name: card.orderIcon ? "receipt" : "tag"
-                    color: card.active ? "#0891B2" : "#9AA3B2"
+                    color: card.active ? TilloraTheme.primary : TilloraTheme.textFaint
                 }
                 Column {
                     id: texts

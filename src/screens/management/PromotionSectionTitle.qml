@@ -4,10 +4,10 @@ import Tillora.Core
 // A heading of the promotion form: small heavy grey capitals.
 Text {
     font.family: TilloraTheme.fontFamily
-    font.pixelSize: 12
+    font.pixelSize: TilloraTheme.labelMedium
     font.weight: Font.Black
     font.capitalization: Font.AllUppercase
-    color: "#677084"
+    color: TilloraTheme.textMuted
     textFormat: Text.PlainText
     bottomPadding: 10
 }

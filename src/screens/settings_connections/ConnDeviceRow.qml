@@ -44,6 +44,6 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: "Online"
-        tone: "#3FE08F"
+        tone: TilloraTheme.liveGreen
     }
 }

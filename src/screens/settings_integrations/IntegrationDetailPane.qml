@@ -65,14 +65,14 @@ Item {
                     AppText {
                         width: parent.width
                         text: pane.state.channelName
-                        font.pixelSize: 16
+                        font.pixelSize: TilloraTheme.titleMedium
                         font.weight: Font.Black
                         wrapMode: Text.Wrap
                     }
                     AppText {
                         width: parent.width
                         text: pane.state.channelDescription
-                        font.pixelSize: 13
+                        font.pixelSize: TilloraTheme.denseTextSize
                         lineHeight: 1.4
                         muted: true
                         wrapMode: Text.Wrap
@@ -125,7 +125,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             text: pane.state.webhookUrl
                             font.family: TilloraTheme.monoFontFamily
-                            font.pixelSize: 12
+                            font.pixelSize: TilloraTheme.labelMedium
                             font.weight: Font.Bold
                             wrapMode: Text.WrapAnywhere
                         }
@@ -253,7 +253,7 @@ Item {
                     spacing: TilloraTheme.spacingXs
                     AppText {
                         text: pane.state.guideHeading
-                        font.pixelSize: 13
+                        font.pixelSize: TilloraTheme.denseTextSize
                         font.weight: Font.Bold
                     }
                     Repeater {
@@ -263,7 +263,7 @@ Item {
                             width: guideColumn.width
                             text: "<b>• </b>" + modelData
                             textFormat: Text.StyledText
-                            font.pixelSize: 12
+                            font.pixelSize: TilloraTheme.labelMedium
                             lineHeight: 1.4
                             wrapMode: Text.Wrap
                         }

@@ -11,7 +11,7 @@ Rectangle {
     property int logoSize: 24
     property int emojiSize: 18
 
-    color: "#FFFFFF"
+    color: TilloraTheme.surface
     border.width: 1
     border.color: TilloraTheme.cardBorder
     AspectSafeThumbnail {

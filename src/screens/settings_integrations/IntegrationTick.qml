@@ -32,7 +32,7 @@ T.CheckBox {
     }
     contentItem: AppText {
         text: tick.text
-        font.pixelSize: 14
+        font.pixelSize: TilloraTheme.bodyMedium
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.Wrap
     }

@@ -39,7 +39,7 @@ Item {
             AppText {
                 objectName: "kvExcelTemplateLink"
                 text: "Excel file"
-                color: "#0891B2"
+                color: TilloraTheme.primary
                 font.underline: true
                 opacity: view.state.savingTemplate ? 0.5 : 1
                 TapHandler {

@@ -48,7 +48,7 @@ Item {
             AppText {
                 anchors.centerIn: parent
                 text: row.emoji === "" ? "📦" : row.emoji
-                font.pixelSize: 20
+                font.pixelSize: TilloraTheme.sheetTitleSize
             }
             Image {
                 anchors.fill: parent
