@@ -6,6 +6,7 @@
 // Rotation: images stay secondsPerImage (5..120 s), a video plays to its end but at most 60 s, a single
 // advertisement stays (a single video loops). Changing the content alone never touches the rotation.
 #include "customer_line_list_model.h"
+#include "l10n.h"
 #include "models/customer_display_models.h"
 #include "utils/debouncer.h"
 
@@ -84,7 +85,9 @@ public:
     QString subtotalText() const { return moneyText(m_data.subtotal); }
     QString taxText() const { return moneyText(m_data.tax > 0 ? m_data.tax : 0); }
     bool showDiscount() const { return m_data.discount > 0; }
-    QString discountLabel() const { return m_data.discountLabel; }
+    // The till sends its own words for the discount ("Giảm giá", or a programme's name): shown in the
+    // display's language where the tables know them.
+    QString discountLabel() const { return t(m_data.discountLabel); }
     QString discountText() const { return QStringLiteral("- ") + moneyText(m_data.discount); }
     QString totalText() const { return moneyText(m_data.total); }
     // Parts paid before: the total row then names what is left to pay.
