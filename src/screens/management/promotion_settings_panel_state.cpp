@@ -446,23 +446,30 @@ void PromotionSettingsPanelState::save()
     launch(doSave());
 }
 
+QCoro::Task<std::optional<QString>> PromotionSettingsPanelState::askPinWhileBusy(QString message, bool saving)
+{
+    // Busy from the press, so a second press waits; a cancelled PIN stands the panel down again.
+    const QPointer<PromotionSettingsPanelState> self(this);
+    setBusy(true, saving);
+    auto asked = requestManagerPin(m_shell, message, t(kPinLabel));
+    std::optional<QString> pin = co_await asked;
+    if (self && !pin)
+        setBusy(false);
+    co_return pin;
+}
+
 QCoro::Task<> PromotionSettingsPanelState::doToggle(Json raw)
 {
     const auto ticket = begin(m_writeSlot);
     const RetailVoucher v = RetailVoucher::fromJson(raw);
     if (v.id.isEmpty())
         co_return;
-    setBusy(true);
     const QString message = (v.active ? t(QStringLiteral("Tắt chương trình \"%1\".")) : t(QStringLiteral("Bật chương trình \"%1\".")))
                                 .arg(v.name);
-    auto asked = requestManagerPin(m_shell, message, t(kPinLabel));
+    auto asked = askPinWhileBusy(message);
     const std::optional<QString> pin = co_await asked;
-    if (!ticket)
+    if (!ticket || !pin)
         co_return;
-    if (!pin) {
-        setBusy(false);
-        co_return;
-    }
     QString failure;
     try {
         // What was shown: the opposite of the switch as the card showed it.
@@ -487,16 +494,10 @@ QCoro::Task<> PromotionSettingsPanelState::doRemove(Json raw)
     const RetailVoucher v = RetailVoucher::fromJson(raw);
     if (v.id.isEmpty())
         co_return;
-    setBusy(true);
-    auto asked = requestManagerPin(m_shell, t(QStringLiteral("XÓA HẲN chương trình \"%1\"? Không thể hoàn tác.")).arg(v.name),
-                                   t(kPinLabel));
+    auto asked = askPinWhileBusy(t(QStringLiteral("XÓA HẲN chương trình \"%1\"? Không thể hoàn tác.")).arg(v.name));
     const std::optional<QString> pin = co_await asked;
-    if (!ticket)
+    if (!ticket || !pin)
         co_return;
-    if (!pin) {
-        setBusy(false);
-        co_return;
-    }
     QString failure;
     try {
         auto sent = m_api.retail().deleteVoucher(v.id, *pin, at(raw, "version"));
@@ -529,18 +530,12 @@ QCoro::Task<> PromotionSettingsPanelState::doSave()
         co_return;
     }
     const QString editingId = m_editingId;
-    setBusy(true, true);
-    auto asked = requestManagerPin(m_shell,
-                                   editingId.isEmpty() ? t(QStringLiteral("Tạo chương trình khuyến mại."))
-                                                       : t(QStringLiteral("Lưu chỉnh sửa chương trình khuyến mại.")),
-                                   t(kPinLabel));
+    auto asked = askPinWhileBusy(editingId.isEmpty() ? t(QStringLiteral("Tạo chương trình khuyến mại."))
+                                                     : t(QStringLiteral("Lưu chỉnh sửa chương trình khuyến mại.")),
+                                 true);
     const std::optional<QString> pin = co_await asked;
-    if (!ticket)
+    if (!ticket || !pin)
         co_return;
-    if (!pin) {
-        setBusy(false);
-        co_return;
-    }
     // The form as it was when the PIN came: what is sent.
     const Json body = PromotionRules::body(m_form, *pin);
     QString failure;

@@ -93,6 +93,8 @@ protected:
     QCoro::Task<> load() override;
 
 private:
+    // Asks the manager's PIN with the panel busy; nothing (and the panel free again) when cancelled.
+    QCoro::Task<std::optional<QString>> askPinWhileBusy(QString message, bool saving = false);
     QCoro::Task<> doToggle(Json raw);
     QCoro::Task<> doRemove(Json raw);
     QCoro::Task<> doSave();
