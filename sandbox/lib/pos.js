@@ -350,20 +350,7 @@ class Pos {
         if (!s || !(skus.includes(s.id) || (groups.length && groups.includes(s.category)))) continue;
         for (let i = 0; i < l.qty; i++) units.push({ price: l.unit_price, line: l.id });
       }
-      const count = qty > 0 ? Math.floor(units.length / qty) : 0;
-      if (!count) fail(400, `Combo "${v.name}" cần ${qty} sản phẩm phù hợp trong hóa đơn`);
-      units.sort((a, b) => b.price - a.price);
-      let discount = 0;
-      for (let c = 0; c < count; c++) {
-        const group = units.slice(c * qty, c * qty + qty);
-        const gross = group.reduce((s, x) => s + x.price, 0);
-        const off = Math.max(0, gross - this.comboUnitPrice(v, gross));
-        discount += off;
-        // The combo's price is shared by the units that formed it, by their prices.
-        shareOut(off, group.map((u) => u.price)).forEach((part, i) => {
-          comboShares[group[i].line] = (comboShares[group[i].line] || 0) + part;
-        });
-      }
+      const { count, discount } = this.pairLooseUnits(v, qty, units, comboShares);
       combos.push({ id: v.id, name: v.name, count, discount });
       productPromos += discount;
     }
@@ -413,6 +400,27 @@ class Pos {
   // promotion (nothing when the bill after lines is under its minimum), then the customer's perk on
   // what is left of them, then the manual discount. A voucher's maximum discount caps what it gives.
   // A promotion that does not apply at all (unknown, expired, another SKU) is refused with a 400.
+  // Loose units of a combo's products ({price, line}), dearest first, taken qty at a time: how many
+  // combos they make and their discount, each combo's price shared by the units that formed it, by
+  // their prices (added to shares by line); formed(line) hears of each such line.
+  pairLooseUnits(v, qty, units, shares, formed = () => {}) {
+    const count = qty > 0 ? Math.floor(units.length / qty) : 0;
+    if (!count) fail(400, `Combo "${v.name}" cần ${qty} sản phẩm phù hợp trong hóa đơn`);
+    units.sort((a, b) => b.price - a.price);
+    let discount = 0;
+    for (let c = 0; c < count; c++) {
+      const group = units.slice(c * qty, c * qty + qty);
+      const gross = group.reduce((t, x) => t + x.price, 0);
+      const off = Math.max(0, gross - this.comboUnitPrice(v, gross));
+      discount += off;
+      shareOut(off, group.map((u) => u.price)).forEach((part, i) => {
+        shares[group[i].line] = (shares[group[i].line] || 0) + part;
+        formed(group[i].line);
+      });
+    }
+    return { count, discount };
+  }
+
   priceRetail(order, sel) {
     const lines = this.activeLines(order);
     const gross = (l) => l.unit_price * l.qty;
@@ -474,20 +482,7 @@ class Pos {
         if (!s || !(skus.includes(s.id) || (cats.length && cats.includes(s.category)))) continue;
         for (let i = 0; i < l.qty; i++) units.push({ price: l.unit_price, line: l.id });
       }
-      const count = qty > 0 ? Math.floor(units.length / qty) : 0;
-      if (!count) fail(400, `Combo "${v.name}" cần ${qty} sản phẩm phù hợp trong hóa đơn`);
-      units.sort((a, b) => b.price - a.price);
-      let discount = 0;
-      for (let c = 0; c < count; c++) {
-        const unitsOf = units.slice(c * qty, c * qty + qty);
-        const g = unitsOf.reduce((t, x) => t + x.price, 0);
-        const off = Math.max(0, g - this.comboUnitPrice(v, g));
-        discount += off;
-        shareOut(off, unitsOf.map((u) => u.price)).forEach((part, i) => {
-          comboShares[unitsOf[i].line] = (comboShares[unitsOf[i].line] || 0) + part;
-          inCombo.add(unitsOf[i].line);
-        });
-      }
+      const { count, discount } = this.pairLooseUnits(v, qty, units, comboShares, (line) => inCombo.add(line));
       addCombo(v, count, discount);
     }
     const comboDiscount = combos.reduce((t, c) => t + c.discount, 0);
