@@ -150,7 +150,8 @@ function register(router, ctx) {
   const inScope = (req, w) => (row) => row.branch_id === req.branchId && (!w || row.warehouse_id === w.id);
 
   router.get('/warehouses', staff, (req, res) => {
-    needStockRight(req);
+    // The settings' "Kho & kênh bán" lists them for whoever may see the settings.
+    if (!can(req.user, 'settings.view')) needStockRight(req);
     const rows = (data().warehouses || [])
       .filter((w) => w.branch_id === req.branchId)
       .sort((a, b) => (a.sort ?? 0) - (b.sort ?? 0));
