@@ -65,7 +65,7 @@ const ScreenRegistration settingsRegistration({
     .shotVariants = {QStringLiteral("menu"), QStringLiteral("print"), QStringLiteral("branches"),
                      QStringLiteral("devices"), QStringLiteral("customer_display"), QStringLiteral("tables"),
                      QStringLiteral("notifications"), QStringLiteral("connections"),
-                     QStringLiteral("loyalty"), QStringLiteral("integrations")},
+                     QStringLiteral("loyalty"), QStringLiteral("integrations"), QStringLiteral("warehouse")},
     .prepareShot = prepareSettingsShot,
 });
 

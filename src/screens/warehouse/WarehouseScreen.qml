@@ -233,13 +233,22 @@ Item {
         }
         // A feature's own page, made anew whenever its key changes and kept while it stays.
         Repeater {
-            model: screen.state.pageKey === "" ? [] : [screen.state.pageKey]
+            model: screen.state.pageKey === "" || screen.state.priceBookPage ? [] : [screen.state.pageKey]
             delegate: WarehouseFeaturePage {
                 required property string modelData
                 width: body.width
                 height: body.height
                 featureKey: modelData
                 title: screen.state.pageTitle
+            }
+        }
+        Repeater {
+            model: screen.state.priceBookPage ? [screen.state.priceBookPage] : []
+            delegate: WarehousePriceBookPage {
+                required property WarehousePriceBookPageState modelData
+                width: body.width
+                height: body.height
+                state: modelData
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "warehouse_screen_state.h"
+#include "warehouse_price_book_page_state.h"
 
 #include "api_client.h"
 #include "l10n.h"
@@ -232,6 +233,7 @@ void WarehouseScreenState::preset(const QString &warehouseId, const QString &fea
     m_currentId = warehouseId;
     if (!feature.isEmpty())
         m_feature = feature;
+    syncFeaturePages();
 }
 
 void WarehouseScreenState::start()
@@ -281,8 +283,20 @@ void WarehouseScreenState::selectFeature(const QString &key)
     if (key == m_feature)
         return;
     m_feature = key;
+    syncFeaturePages();
     emit featureChanged();
     emit bodyViewChanged();
+}
+
+void WarehouseScreenState::syncFeaturePages()
+{
+    const bool priceBook = m_feature == WhFeature::pricebook;
+    if (priceBook && !m_priceBookPage) {
+        m_priceBookPage = new WarehousePriceBookPageState(m_warehouse, m_shell, this);
+    } else if (!priceBook && m_priceBookPage) {
+        m_priceBookPage->deleteLater();
+        m_priceBookPage = nullptr;
+    }
 }
 
 void WarehouseScreenState::setSearchText(const QString &text)

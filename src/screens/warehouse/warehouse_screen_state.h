@@ -30,6 +30,8 @@
 
 class ApiServiceWarehouseApi;
 class AppShell;
+class WarehousePriceBookPageState;
+Q_MOC_INCLUDE("warehouse_price_book_page_state.h")
 
 class WarehouseScreenState : public QObject
 {
@@ -55,6 +57,8 @@ class WarehouseScreenState : public QObject
     // key is a new page.
     Q_PROPERTY(QString pageKey READ pageKey NOTIFY featureChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY featureChanged)
+    // The price book page while its feature is chosen; made anew each time it is.
+    Q_PROPERTY(WarehousePriceBookPageState *priceBookPage READ priceBookPage NOTIFY featureChanged)
 
     Q_PROPERTY(MapRowsModel *stockRows READ stockRows CONSTANT)
     Q_PROPERTY(MapRowsModel *lots READ lots CONSTANT)
@@ -122,6 +126,7 @@ public:
     bool showCreated() const { return m_columns.created; }
     QString serverUrl() const { return m_serverUrl; }
     TilloraModuleTopBarState *topBar() const { return m_topBar; }
+    WarehousePriceBookPageState *priceBookPage() const { return m_priceBookPage; }
 
     // Read by tests: the records of the last successful load.
     const QList<Json> &stockRecords() const { return m_stock; }
@@ -202,4 +207,8 @@ private:
     MapRowsModel m_documentRows;
     RequestSlot m_allSlot;
     RequestSlot m_dataSlot;
+
+    // The pages of features that have one, made when their feature is chosen.
+    void syncFeaturePages();
+    WarehousePriceBookPageState *m_priceBookPage = nullptr;
 };

@@ -29,10 +29,11 @@ QCoro::Task<Json> ApiServiceWarehouseApi::getWarehouses()
                                                           QStringLiteral("Không tải được danh sách kho")));
 }
 
-QCoro::Task<Json> ApiServiceWarehouseApi::createWarehouse(Json fields)
+QCoro::Task<Json> ApiServiceWarehouseApi::createWarehouse(Json fields, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/warehouses"), std::move(fields),
-                                                          QStringLiteral("Không tạo được kho")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/warehouses"),
+                                                            std::move(fields), requestKey,
+                                                            QStringLiteral("Không tạo được kho")));
 }
 
 QCoro::Task<Json> ApiServiceWarehouseApi::updateWarehouse(QString warehouseId, Json fields)
@@ -234,11 +235,11 @@ QCoro::Task<Json> ApiServiceWarehouseApi::getPriceBooks()
                                                           QStringLiteral("Không tải được danh sách bảng giá")));
 }
 
-QCoro::Task<Json> ApiServiceWarehouseApi::savePriceBook(Json priceBook)
+QCoro::Task<Json> ApiServiceWarehouseApi::savePriceBook(Json priceBook, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/warehouse/price-books"),
-                                                          std::move(priceBook),
-                                                          QStringLiteral("Không lưu được bảng giá")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/warehouse/price-books"),
+                                                            std::move(priceBook), requestKey,
+                                                            QStringLiteral("Không lưu được bảng giá")));
 }
 
 QCoro::Task<> ApiServiceWarehouseApi::deletePriceBook(QString bookId)
@@ -258,12 +259,14 @@ QCoro::Task<Json> ApiServiceWarehouseApi::getPriceBook(QString bookId)
 }
 
 QCoro::Task<Json> ApiServiceWarehouseApi::setPriceBookEntry(QString bookId, std::optional<qint64> price,
-                                                            QString skuId)
+                                                            QString skuId, Json version)
 {
     Json body = Json::object();
     body["book_id"] = sstr(bookId);
     body["sku_id"] = sstr(skuId);
     body["price"] = price ? Json(static_cast<std::int64_t>(*price)) : Json(nullptr);
+    if (!version.is_null())
+        body["version"] = std::move(version);
     co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/warehouse/price-book/entry"),
                                                           std::move(body), QStringLiteral("Không lưu được giá")));
 }

@@ -16,7 +16,8 @@ public:
 
     // Warehouses and stock lists.
     QCoro::Task<Json> getWarehouses();
-    QCoro::Task<Json> createWarehouse(Json fields);
+    // `requestKey`: a repeat under it (a lost reply) makes no second warehouse.
+    QCoro::Task<Json> createWarehouse(Json fields, QString requestKey = {});
     QCoro::Task<Json> updateWarehouse(QString warehouseId, Json fields);
     // No filter when the id is absent or empty.
     QCoro::Task<Json> getInventory(std::optional<QString> warehouseId);
@@ -53,11 +54,12 @@ public:
 
     // Price books. The id "default" (or an empty one) is the store's default prices.
     QCoro::Task<Json> getPriceBooks();
-    QCoro::Task<Json> savePriceBook(Json priceBook);
+    // A create (no "id") takes the press's request key.
+    QCoro::Task<Json> savePriceBook(Json priceBook, QString requestKey = {});
     QCoro::Task<> deletePriceBook(QString bookId);
     QCoro::Task<Json> getPriceBook(QString bookId);
-    // No price clears the book's entry for the SKU.
-    QCoro::Task<Json> setPriceBookEntry(QString bookId, std::optional<qint64> price, QString skuId);
+    // No price clears the book's entry for the SKU; `version` (the row's, when given) refuses a stale change.
+    QCoro::Task<Json> setPriceBookEntry(QString bookId, std::optional<qint64> price, QString skuId, Json version = nullptr);
 
 private:
     ApiService &m_api;

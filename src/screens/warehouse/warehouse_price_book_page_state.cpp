@@ -1,0 +1,436 @@
+#include "warehouse_price_book_page_state.h"
+
+#include "api_client.h"
+#include "l10n.h"
+#include "services/api/warehouse_api.h"
+#include "services/save_guard.h"
+#include "ui/app_shell.h"
+#include "ui/launch.h"
+#include "ui/map_rows_model.h"
+#include "utils/fmt.h"
+#include "utils/json_read.h"
+#include "utils/kv_numbers.h"
+#include "warehouse_price_book_price_dialog_state.h"
+#include "warehouse_screen_methods.h"
+
+#include <QPointer>
+
+#include <cmath>
+#include <memory>
+
+namespace R = PriceBookRules;
+
+namespace {
+
+const QString kDefault = QStringLiteral("default");
+
+// One read of a load; the first failure in time is the one kept.
+struct PbLoad {
+    Json rows, books;
+    std::optional<QString> failure;
+};
+
+QCoro::Task<> pbReadInto(QCoro::Task<Json> request, Json *into, std::shared_ptr<PbLoad> load)
+{
+    try {
+        Json got = co_await std::move(request);
+        *into = std::move(got);
+    } catch (const ApiException &e) {
+        if (!load->failure)
+            load->failure = e.message;
+    }
+}
+
+QList<Json> pbMaps(const Json &list)
+{
+    QList<Json> out;
+    if (!list.is_array())
+        return out;
+    for (const Json &item : list) {
+        if (item.is_object())
+            out.append(item);
+    }
+    return out;
+}
+
+QString pbMoney(double value) { return value <= 0 ? QStringLiteral("—") : Fmt::money(value); }
+
+} // namespace
+
+WarehousePriceBookPageState::WarehousePriceBookPageState(ApiServiceWarehouseApi &warehouse, AppShell &shell,
+                                                         QObject *parent)
+    : QObject(parent), m_warehouse(warehouse), m_shell(shell),
+      m_rowsModel(new MapRowsModel({"skuId", "code", "name", "stockText", "stockOut", "costText", "costMuted", "lastInText",
+                                    "lastInMuted", "vatText", "saleText", "saleTone"},
+                                   this))
+{
+}
+
+WarehousePriceBookPageState::~WarehousePriceBookPageState() = default;
+
+QString WarehousePriceBookPageState::errorMessage() const
+{
+    if (m_error.isEmpty())
+        return {};
+    return t(QStringLiteral("Không tải được bảng giá (%1)")).arg(m_error);
+}
+
+QString WarehousePriceBookPageState::countText() const
+{
+    return t(QStringLiteral("%1 hàng hóa")).arg(m_rowsModel->count());
+}
+
+QString WarehousePriceBookPageState::bookName() const
+{
+    for (const Json &b : m_books) {
+        if (kvs(at(b, "id")) == m_currentId)
+            return kvs(at(b, "name"));
+    }
+    return t(QStringLiteral("Bảng giá chung"));
+}
+
+QVariantList WarehousePriceBookPageState::bookOptions() const
+{
+    QVariantList out;
+    for (const Json &b : m_books) {
+        const QString id = kvs(at(b, "id"));
+        const bool current = id == m_currentId;
+        if (kvs(at(b, "status")) == QLatin1String("inactive") && !current)
+            continue;
+        const int count = int(kvn(at(b, "item_count")).toDouble());
+        out << QVariantMap{{QStringLiteral("id"), id},
+                           {QStringLiteral("name"), kvs(at(b, "name"))},
+                           {QStringLiteral("count"), count > 0 ? count : -1},
+                           {QStringLiteral("current"), current}};
+    }
+    return out;
+}
+
+QVariantList WarehousePriceBookPageState::categoryOptions() const
+{
+    QVariantList out{QVariantMap{{QStringLiteral("value"), QString()},
+                                 {QStringLiteral("label"), t(QStringLiteral("Tất cả"))},
+                                 {QStringLiteral("count"), -1},
+                                 {QStringLiteral("selected"), m_filters.category.isEmpty()}}};
+    const QMap<QString, int> counts = R::categoryCounts(m_rows);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        out << QVariantMap{{QStringLiteral("value"), it.key()},
+                           {QStringLiteral("label"), it.key()},
+                           {QStringLiteral("count"), it.value()},
+                           {QStringLiteral("selected"), it.key() == m_filters.category}};
+    }
+    return out;
+}
+
+const Json *WarehousePriceBookPageState::rowById(const QString &id) const
+{
+    for (const Json &row : m_rows) {
+        if (kvs(at(row, "id")) == id)
+            return &row;
+    }
+    return nullptr;
+}
+
+// ---- loading
+
+void WarehousePriceBookPageState::preset(const QString &bookId)
+{
+    if (!bookId.isEmpty())
+        m_currentId = bookId;
+}
+
+void WarehousePriceBookPageState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    launch(load(m_currentId));
+}
+
+void WarehousePriceBookPageState::reload() { launch(load(m_currentId)); }
+
+void WarehousePriceBookPageState::chooseBook(const QString &id)
+{
+    if (id == m_currentId)
+        return;
+    launch(load(id));
+}
+
+QCoro::Task<> WarehousePriceBookPageState::load(QString bookId)
+{
+    const auto ticket = m_loadSlot.begin(this);
+    const QPointer<WarehousePriceBookPageState> self(this);
+    m_loading = true;
+    m_error.clear();
+    emit statusChanged();
+    auto got = std::make_shared<PbLoad>();
+    auto rows = pbReadInto(m_warehouse.getPriceBook(bookId), &got->rows, got);
+    auto books = pbReadInto(m_warehouse.getPriceBooks(), &got->books, got);
+    co_await std::move(rows);
+    co_await std::move(books);
+    // A newer load (another book's, or a refresh) owns the page now.
+    if (!ticket) {
+        if (self)
+            emit loadFinished();
+        co_return;
+    }
+    if (got->failure) {
+        // The rows and the book shown stay; the error view shows only before a first load.
+        m_error = whCleanError(*got->failure);
+        m_loading = false;
+        emit statusChanged();
+        emit loadFinished();
+        co_return;
+    }
+    m_books = pbMaps(got->books);
+    bool listed = false;
+    for (const Json &b : m_books)
+        listed = listed || kvs(at(b, "id")) == bookId;
+    if (!listed && bookId != kDefault) {
+        // The book is gone: the general price, with its own rows.
+        m_currentId = kDefault;
+        emit rowsChanged();
+        launch(load(kDefault));
+        co_return;
+    }
+    m_currentId = bookId;
+    m_rows = pbMaps(got->rows);
+    m_loading = false;
+    m_loaded = true;
+    rebuild();
+    emit statusChanged();
+    emit filtersChanged();
+    emit loadFinished();
+}
+
+void WarehousePriceBookPageState::rebuild()
+{
+    const bool named = m_currentId != kDefault;
+    QList<QVariantMap> out;
+    for (const Json &row : m_rows) {
+        if (!R::passes(row, m_filters))
+            continue;
+        const double stock = kvn(at(row, "stock"));
+        const double cost = kvn(at(row, "cost"));
+        const double lastIn = kvn(at(row, "last_in_cost"));
+        const double price = kvn(at(row, "price"));
+        QString saleText;
+        QString tone;
+        if (!named) {
+            const Json &sale = at(row, "sale_price");
+            const double value = sale.is_null() ? price : kvn(sale).toDouble();
+            saleText = pbMoney(value);
+            tone = value <= 0 ? QStringLiteral("grey") : QStringLiteral("bold");
+        } else if (at(row, "book_price").is_null()) {
+            // The SKU sells at the general price.
+            saleText = Fmt::money(price);
+            tone = QStringLiteral("grey");
+        } else {
+            saleText = Fmt::money(double(R::salePrice(row, kvn(at(row, "book_price")))));
+            tone = QStringLiteral("accent");
+        }
+        const QString code = kvs(at(row, "code"));
+        out << QVariantMap{{QStringLiteral("skuId"), kvs(at(row, "id"))},
+                           {QStringLiteral("code"), code.isEmpty() ? QStringLiteral("—") : code},
+                           {QStringLiteral("name"), kvs(at(row, "name"))},
+                           {QStringLiteral("stockText"), Fmt::int0(stock)},
+                           {QStringLiteral("stockOut"), stock <= 0},
+                           {QStringLiteral("costText"), pbMoney(cost)},
+                           {QStringLiteral("costMuted"), cost <= 0},
+                           {QStringLiteral("lastInText"), pbMoney(lastIn)},
+                           {QStringLiteral("lastInMuted"), lastIn <= 0},
+                           {QStringLiteral("vatText"), R::vatLabel(at(row, "vat"))},
+                           {QStringLiteral("saleText"), saleText},
+                           {QStringLiteral("saleTone"), tone}};
+    }
+    m_rowsModel->replaceAll(std::move(out));
+    emit rowsChanged();
+}
+
+// ---- filters
+
+void WarehousePriceBookPageState::setSearchText(const QString &text)
+{
+    if (text == m_filters.search)
+        return;
+    m_filters.search = text;
+    rebuild();
+    emit filtersChanged();
+}
+
+void WarehousePriceBookPageState::toggleSidebar()
+{
+    m_sidebarShown = !m_sidebarShown;
+    emit sidebarShownChanged();
+}
+
+void WarehousePriceBookPageState::chooseCategory(const QString &category)
+{
+    m_filters.category = category;
+    rebuild();
+    emit filtersChanged();
+}
+
+void WarehousePriceBookPageState::chooseStock(const QString &key)
+{
+    static const QStringList keys{QStringLiteral("all"), QStringLiteral("below"), QStringLiteral("above"),
+                                  QStringLiteral("instock"), QStringLiteral("out")};
+    if (!keys.contains(key))
+        return;
+    m_filters.stock = key;
+    rebuild();
+    emit filtersChanged();
+}
+
+void WarehousePriceBookPageState::setPriceCondition(const QString &key)
+{
+    m_filters.condition = key;
+    rebuild();
+    emit filtersChanged();
+}
+
+void WarehousePriceBookPageState::setCompareColumn(const QString &key)
+{
+    m_filters.column = key;
+    rebuild();
+    emit filtersChanged();
+}
+
+void WarehousePriceBookPageState::clearFilters()
+{
+    m_filters.category.clear();
+    m_filters.stock = QStringLiteral("all");
+    m_filters.condition.clear();
+    m_filters.column.clear();
+    rebuild();
+    emit filtersChanged();
+}
+
+// ---- a price change
+
+void WarehousePriceBookPageState::setSavingPrice(bool on)
+{
+    if (m_savingPrice == on)
+        return;
+    m_savingPrice = on;
+    emit savingPriceChanged();
+}
+
+void WarehousePriceBookPageState::editPrice(const QString &skuId)
+{
+    // One change at a time, on a row that is shown.
+    if (m_savingPrice || !rowById(skuId))
+        return;
+    setSavingPrice(true);
+    launch(doEditPrice(skuId));
+}
+
+QCoro::Task<> WarehousePriceBookPageState::doEditPrice(QString skuId)
+{
+    const auto ticket = m_saveSlot.begin(this);
+    const QPointer<WarehousePriceBookPageState> self(this);
+    // The row and the book as they were when the line was pressed.
+    const Json row = *rowById(skuId);
+    const QString bookId = m_currentId;
+    const bool named = bookId != kDefault;
+    const bool beforeVat = R::pricesBeforeVat(row);
+
+    WarehousePriceBookPriceDialogState::Seed seed;
+    seed.title = kvs(at(row, "name"));
+    seed.named = named;
+    seed.costText = Fmt::money(kvn(at(row, "cost")).toDouble());
+    const double lastIn = kvn(at(row, "last_in_cost"));
+    seed.lastInText = lastIn <= 0 ? QStringLiteral("—") : Fmt::money(lastIn);
+    const Json &sale = at(row, "sale_price");
+    seed.generalText = Fmt::money(sale.is_null() ? kvn(at(row, "price")).toDouble() : kvn(sale).toDouble());
+    if (named) {
+        seed.priceLabel = t(QStringLiteral("Giá trong \"%1\" (%2)"))
+                              .arg(bookName(), beforeVat ? t(QStringLiteral("chưa gồm VAT")) : t(QStringLiteral("đã gồm VAT")));
+        const Json &own = at(row, "book_price");
+        seed.priceText = own.is_null() ? QString() : kvNumText(kvn(own));
+    } else {
+        seed.priceLabel = t(QStringLiteral("Đơn giá cấu hình"));
+        seed.priceText = kvNumText(kvn(at(row, "price")));
+    }
+    // Not subject to VAT stays an empty field, never "0".
+    const std::optional<double> vat = R::vatOf(row);
+    seed.vatText = vat ? kvNumText(*vat) : QString();
+    seed.includesVat = !beforeVat;
+
+    auto asking = m_shell.dialogs().ask(WarehousePriceBookPriceDialogState::request(seed));
+    const std::optional<QVariantMap> answer = co_await asking;
+    if (!self)
+        co_return;
+    if (!ticket || !answer) {
+        setSavingPrice(false);
+        co_return;
+    }
+    const bool clear = answer->value(QStringLiteral("clear")).toBool();
+    const double price = answer->value(QStringLiteral("price")).toDouble();
+    const QVariant vatAnswer = answer->value(QStringLiteral("vat"));
+    const std::optional<double> newVat = vatAnswer.isValid() && !vatAnswer.isNull() ? std::optional<double>(vatAnswer.toDouble())
+                                                                                   : std::nullopt;
+    const bool includes = answer->value(QStringLiteral("includesVat")).toBool();
+
+    ApiServiceWarehouseApi &api = m_warehouse;
+    std::optional<ApiException> failure;
+    Json reply;
+    try {
+        if (named) {
+            const std::optional<qint64> amount = clear ? std::nullopt : std::optional<qint64>(qint64(std::llround(price)));
+            auto sent = api.setPriceBookEntry(bookId, amount, skuId, at(row, "version"));
+            reply = co_await sent;
+        } else {
+            Json body = Json::object();
+            body["price"] = price == std::floor(price) ? Json(std::int64_t(price)) : Json(price);
+            body["vat"] = newVat ? (*newVat == std::floor(*newVat) ? Json(std::int64_t(*newVat)) : Json(*newVat)) : Json(nullptr);
+            body["price_includes_vat"] = includes;
+            if (!at(row, "version").is_null())
+                body["version"] = at(row, "version");
+            auto sent = api.updateSku(skuId, std::move(body));
+            reply = co_await sent;
+        }
+    } catch (const ApiException &e) {
+        failure = e;
+    }
+    if (!self)
+        co_return;
+    setSavingPrice(false);
+    if (!ticket)
+        co_return;
+    // The row may have been reloaded meanwhile; the change goes to the row of the same SKU and book.
+    Json *target = nullptr;
+    if (bookId == m_currentId) {
+        for (Json &r : m_rows) {
+            if (kvs(at(r, "id")) == skuId)
+                target = &r;
+        }
+    }
+    if (failure) {
+        if (isStaleSave(*failure) && failure->current.is_object() && target) {
+            // Someone changed this price meanwhile: the line shows theirs, and a new press starts from it.
+            *target = failure->current;
+            rebuild();
+            m_shell.messenger().toast(t(QStringLiteral("Giá này vừa được người khác đổi. Đã hiện giá mới, hãy sửa lại nếu cần.")), true);
+        } else {
+            m_shell.messenger().toast(whCleanError(failure->message), true);
+        }
+        emit priceSaved(false);
+        co_return;
+    }
+    if (target) {
+        if (named) {
+            if (clear)
+                target->erase("book_price");
+            else
+                (*target)["book_price"] = std::int64_t(std::llround(price));
+        } else {
+            *target = R::withGeneralPrice(*target, price, newVat, includes);
+        }
+        if (reply.is_object() && !at(reply, "version").is_null())
+            (*target)["version"] = at(reply, "version");
+        rebuild();
+    }
+    m_shell.messenger().toast(t(QStringLiteral("Đã cập nhật giá")), false);
+    emit priceSaved(true);
+}
