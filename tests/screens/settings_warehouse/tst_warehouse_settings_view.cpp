@@ -1,12 +1,15 @@
 // ctest-label: view
 // "Kho & kênh bán" on screen against the sandbox, as Sala's manager: it loads without a QML warning at
 // 1366x768 and at its narrowest; a tile fills the form, a channel tile ticks and unticks, "Tạo kho mới"
-// empties the form, and a book switch in the price book list saves it.
+// empties the form, a book switch in the price book list saves it, and "Mở màn Kho" opens the
+// warehouse module above the settings.
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/view_harness.h"
+#include "ui/app_navigator.h"
+#include "ui/app_shell.h"
 #include "ui/map_rows_model.h"
 #include "warehouse_settings_panel_state.h"
 
@@ -87,6 +90,16 @@ private Q_SLOTS:
         QVERIFY(whsShown(view, QStringLiteral("priceBookSwitch_pb-thanh-vien")));
         QVERIFY(view.click(QStringLiteral("priceBookSwitch_pb-thanh-vien_switch")));
         QTRY_VERIFY_WITH_TIMEOUT(!state->priceBooks()->rows().at(2).value("inactive").toBool(), 10000);
+
+        // "Mở màn Kho": the warehouse module as a page above the settings; back returns to the panel.
+        whsScrollTo(view, QStringLiteral("warehouseOpenScreen"));
+        QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+        QVERIFY(view.click(QStringLiteral("warehouseOpenScreen")));
+        QTRY_COMPARE(view.shell().navigator().currentKey(), QStringLiteral("warehouse"));
+        QCOMPARE(view.shell().navigator().depth(), 2);
+        QVERIFY(view.shell().navigator().back());
+        QTRY_COMPARE(view.shell().navigator().currentKey(), QStringLiteral("settings"));
+        QVERIFY(whsShown(view, QStringLiteral("warehouseSettingsPanel")));
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 };
