@@ -18,6 +18,20 @@
 
 namespace R = WarehouseSettingsRules;
 
+namespace {
+
+// The record whose `id`, as text, is `id`.
+const Json *recordById(const QList<Json> &records, const QString &id)
+{
+    for (const Json &r : records) {
+        if (asText(at(r, "id")) == id)
+            return &r;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 WarehouseSettingsPanelState::WarehouseSettingsPanelState(ApiService &api, AppShell &shell, QObject *parent)
     : SettingsPanelState(parent), m_api(api), m_shell(shell),
       m_tiles(new MapRowsModel({"warehouseId", "name", "kitchen", "subtitle", "badges", "active", "selected"}, this)),
@@ -108,14 +122,7 @@ QCoro::Task<> WarehouseSettingsPanelState::load()
 
 // ---- the warehouse list and form
 
-const Json *WarehouseSettingsPanelState::warehouseById(const QString &id) const
-{
-    for (const Json &w : m_warehouses) {
-        if (asText(at(w, "id")) == id)
-            return &w;
-    }
-    return nullptr;
-}
+const Json *WarehouseSettingsPanelState::warehouseById(const QString &id) const { return recordById(m_warehouses, id); }
 
 void WarehouseSettingsPanelState::rebuildTiles()
 {
@@ -490,14 +497,7 @@ QCoro::Task<> WarehouseSettingsPanelState::doSaveRetail()
 
 // ---- price books
 
-const Json *WarehouseSettingsPanelState::bookById(const QString &id) const
-{
-    for (const Json &b : m_books) {
-        if (asText(at(b, "id")) == id)
-            return &b;
-    }
-    return nullptr;
-}
+const Json *WarehouseSettingsPanelState::bookById(const QString &id) const { return recordById(m_books, id); }
 
 void WarehouseSettingsPanelState::rebuildBooks()
 {
@@ -532,10 +532,16 @@ void WarehouseSettingsPanelState::createPriceBook()
     launch(doEditBook({}));
 }
 
+bool WarehouseSettingsPanelState::bookChangeable(const QString &id) const
+{
+    // One write at a time; the built-in book is never changed here.
+    const Json *book = bookById(id);
+    return !m_bookBusy && book && !asFlag(at(*book, "builtin"));
+}
+
 void WarehouseSettingsPanelState::renamePriceBook(const QString &id)
 {
-    const Json *book = bookById(id);
-    if (m_bookBusy || !book || asFlag(at(*book, "builtin")))
+    if (!bookChangeable(id))
         return;
     setBookBusy(true);
     launch(doEditBook(id));
@@ -572,9 +578,9 @@ QCoro::Task<> WarehouseSettingsPanelState::doEditBook(QString id)
 
 void WarehouseSettingsPanelState::setPriceBookActive(const QString &id, bool on)
 {
-    const Json *book = bookById(id);
-    if (m_bookBusy || !book || asFlag(at(*book, "builtin")))
+    if (!bookChangeable(id))
         return;
+    const Json *book = bookById(id);
     Json body = Json::object();
     body["id"] = sstr(id);
     body["name"] = at(*book, "name");
@@ -620,8 +626,7 @@ QCoro::Task<> WarehouseSettingsPanelState::doWriteBook(Json body, bool create)
 
 void WarehouseSettingsPanelState::deletePriceBook(const QString &id)
 {
-    const Json *book = bookById(id);
-    if (m_bookBusy || !book || asFlag(at(*book, "builtin")))
+    if (!bookChangeable(id))
         return;
     setBookBusy(true);
     launch(doDeleteBook(id));

@@ -143,6 +143,7 @@ private:
     void rebuildBooks();
     const Json *warehouseById(const QString &id) const;
     const Json *bookById(const QString &id) const;
+    bool bookChangeable(const QString &id) const;
     int warehouseIndex(const char *section) const;
     int bookIndex(const char *section) const;
     void toast(const QString &text, bool error);

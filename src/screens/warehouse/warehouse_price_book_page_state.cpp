@@ -16,7 +16,6 @@
 #include <QPointer>
 
 #include <cmath>
-#include <memory>
 
 namespace R = PriceBookRules;
 
@@ -24,33 +23,11 @@ namespace {
 
 const QString kDefault = QStringLiteral("default");
 
-// One read of a load; the first failure in time is the one kept.
-struct PbLoad {
-    Json rows, books;
-    std::optional<QString> failure;
-};
-
-QCoro::Task<> pbReadInto(QCoro::Task<Json> request, Json *into, std::shared_ptr<PbLoad> load)
-{
-    try {
-        Json got = co_await std::move(request);
-        *into = std::move(got);
-    } catch (const ApiException &e) {
-        if (!load->failure)
-            load->failure = e.message;
-    }
-}
-
+// The map entries of a list.
 QList<Json> pbMaps(const Json &list)
 {
-    QList<Json> out;
-    if (!list.is_array())
-        return out;
-    for (const Json &item : list) {
-        if (item.is_object())
-            out.append(item);
-    }
-    return out;
+    const Json maps = kvMapList(list);
+    return QList<Json>(maps.begin(), maps.end());
 }
 
 QString pbMoney(double value) { return value <= 0 ? QStringLiteral("—") : Fmt::money(value); }
@@ -163,26 +140,38 @@ QCoro::Task<> WarehousePriceBookPageState::load(QString bookId)
     m_loading = true;
     m_error.clear();
     emit statusChanged();
-    auto got = std::make_shared<PbLoad>();
-    auto rows = pbReadInto(m_warehouse.getPriceBook(bookId), &got->rows, got);
-    auto books = pbReadInto(m_warehouse.getPriceBooks(), &got->books, got);
-    co_await std::move(rows);
-    co_await std::move(books);
+    // Both reads start now and run together.
+    QCoro::Task<Json> rowsRead = m_warehouse.getPriceBook(bookId);
+    QCoro::Task<Json> booksRead = m_warehouse.getPriceBooks();
+    Json rows;
+    Json books;
+    std::optional<QString> failure;
+    try {
+        rows = co_await std::move(rowsRead);
+    } catch (const ApiException &e) {
+        failure = e.message;
+    }
+    try {
+        books = co_await std::move(booksRead);
+    } catch (const ApiException &e) {
+        if (!failure)
+            failure = e.message;
+    }
     // A newer load (another book's, or a refresh) owns the page now.
     if (!ticket) {
         if (self)
             emit loadFinished();
         co_return;
     }
-    if (got->failure) {
+    if (failure) {
         // The rows and the book shown stay; the error view shows only before a first load.
-        m_error = whCleanError(*got->failure);
+        m_error = whCleanError(*failure);
         m_loading = false;
         emit statusChanged();
         emit loadFinished();
         co_return;
     }
-    m_books = pbMaps(got->books);
+    m_books = pbMaps(books);
     bool listed = false;
     for (const Json &b : m_books)
         listed = listed || kvs(at(b, "id")) == bookId;
@@ -194,7 +183,7 @@ QCoro::Task<> WarehousePriceBookPageState::load(QString bookId)
         co_return;
     }
     m_currentId = bookId;
-    m_rows = pbMaps(got->rows);
+    m_rows = pbMaps(rows);
     m_loading = false;
     m_loaded = true;
     rebuild();
