@@ -315,6 +315,9 @@ QCoro::Task<> WarehouseSettingsPanelState::doSave()
     setSaving(false);
     if (!ticket)
         co_return;
+    // A repeat of an update whose reply was lost finds its own change there: it was saved.
+    if (failure && isStaleSave(*failure) && R::alreadySaved(body, failure->current))
+        failure.reset();
     if (failure) {
         if (isStaleSave(*failure) && failure->current.is_object()) {
             // Someone saved this warehouse meanwhile: the person's changes are laid onto their copy, and a

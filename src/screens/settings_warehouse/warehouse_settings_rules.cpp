@@ -132,6 +132,20 @@ Json warehouseBody(const WarehouseForm &form, const QString &pin)
     return body;
 }
 
+bool alreadySaved(const Json &body, const Json &record)
+{
+    if (!record.is_object())
+        return false;
+    const Json held = warehouseBody(formOf(record), QString());
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        if (it.key() == "security_pin" || it.key() == "version")
+            continue;
+        if (!held.contains(it.key()) || held[it.key()] != it.value())
+            return false;
+    }
+    return true;
+}
+
 Json defaultRetailConfig()
 {
     return normalizeRetailConfig(Json::object());

@@ -53,6 +53,9 @@ QStringList toggledChannel(QStringList channels, const QString &key);
 // no whole number sends 0. The version goes with an update.
 Json warehouseBody(const WarehouseForm &form, const QString &pin);
 
+// Whether the record already holds every field the body sends (its PIN and version aside).
+bool alreadySaved(const Json &body, const Json &record);
+
 // `retail_config` as the panel holds and saves it: exactly sync, standalone and fnb.
 Json defaultRetailConfig();
 Json normalizeRetailConfig(const Json &stored);

@@ -356,9 +356,7 @@ QCoro::Task<> WarehousePriceBookPageState::doEditPrice(QString skuId)
     }
     const bool clear = answer->value(QStringLiteral("clear")).toBool();
     const double price = answer->value(QStringLiteral("price")).toDouble();
-    const QVariant vatAnswer = answer->value(QStringLiteral("vat"));
-    const std::optional<double> newVat = vatAnswer.isValid() && !vatAnswer.isNull() ? std::optional<double>(vatAnswer.toDouble())
-                                                                                   : std::nullopt;
+    const std::optional<double> newVat = R::rateOf(answer->value(QStringLiteral("vat")));
     const bool includes = answer->value(QStringLiteral("includesVat")).toBool();
 
     ApiServiceWarehouseApi &api = m_warehouse;
@@ -366,16 +364,13 @@ QCoro::Task<> WarehousePriceBookPageState::doEditPrice(QString skuId)
     Json reply;
     try {
         if (named) {
-            const std::optional<qint64> amount = clear ? std::nullopt : std::optional<qint64>(qint64(std::llround(price)));
+            std::optional<qint64> amount;
+            if (!clear)
+                amount = qint64(std::llround(price));
             auto sent = api.setPriceBookEntry(bookId, amount, skuId, at(row, "version"));
             reply = co_await sent;
         } else {
-            Json body = Json::object();
-            body["price"] = price == std::floor(price) ? Json(std::int64_t(price)) : Json(price);
-            body["vat"] = newVat ? (*newVat == std::floor(*newVat) ? Json(std::int64_t(*newVat)) : Json(*newVat)) : Json(nullptr);
-            body["price_includes_vat"] = includes;
-            if (!at(row, "version").is_null())
-                body["version"] = at(row, "version");
+            Json body = R::generalPriceBody(price, newVat, includes, at(row, "version"));
             auto sent = api.updateSku(skuId, std::move(body));
             reply = co_await sent;
         }
@@ -394,6 +389,11 @@ QCoro::Task<> WarehousePriceBookPageState::doEditPrice(QString skuId)
             if (kvs(at(r, "id")) == skuId)
                 target = &r;
         }
+    }
+    // A repeat of a change whose reply was lost finds that price there: it was saved.
+    if (failure && isStaleSave(*failure) && R::holdsChange(failure->current, named, clear, price, newVat, includes)) {
+        reply = failure->current;
+        failure.reset();
     }
     if (failure) {
         if (isStaleSave(*failure) && failure->current.is_object() && target) {

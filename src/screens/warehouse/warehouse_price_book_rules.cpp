@@ -130,6 +130,35 @@ VatInput readVat(const QString &text)
     return in;
 }
 
+Json generalPriceBody(double price, std::optional<double> vat, bool includesVat, const Json &version)
+{
+    Json body = Json::object();
+    body["price"] = numberJson(price);
+    body["vat"] = vat ? numberJson(*vat) : Json(nullptr);
+    body["price_includes_vat"] = includesVat;
+    if (!version.is_null())
+        body["version"] = version;
+    return body;
+}
+
+std::optional<double> rateOf(const QVariant &answer)
+{
+    if (!answer.isValid() || answer.isNull())
+        return std::nullopt;
+    return answer.toDouble();
+}
+
+bool holdsChange(const Json &row, bool named, bool clear, double price, std::optional<double> vat, bool includesVat)
+{
+    if (!row.is_object())
+        return false;
+    if (named) {
+        const Json &own = at(row, "book_price");
+        return clear ? own.is_null() : !own.is_null() && kvn(own).toDouble() == double(wholeDong(price));
+    }
+    return kvn(at(row, "price")).toDouble() == price && vatOf(row) == vat && pricesBeforeVat(row) == !includesVat;
+}
+
 Json withGeneralPrice(Json row, double price, std::optional<double> vat, bool includesVat)
 {
     const double rate = vat.value_or(0);

@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -45,6 +46,16 @@ struct VatInput {
     QString error;
 };
 VatInput readVat(const QString &text);
+
+// The general price change as sent: {price, vat (null: not subject to VAT), price_includes_vat, version
+// (when the row had one)}.
+Json generalPriceBody(double price, std::optional<double> vat, bool includesVat, const Json &version);
+// The dialog's VAT answer: none for an empty (null) one.
+std::optional<double> rateOf(const QVariant &answer);
+
+// Whether a row the server holds already carries this change: the book's own price (none when
+// cleared) in a named book, or the price, VAT and VAT mode in the general book.
+bool holdsChange(const Json &row, bool named, bool clear, double price, std::optional<double> vat, bool includesVat);
 
 // The general book's row after its price change: price, vat, price_includes_vat, price_pre_tax and
 // sale_price as the server now holds them.

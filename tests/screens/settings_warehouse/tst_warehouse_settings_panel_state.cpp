@@ -188,6 +188,30 @@ private Q_SLOTS:
         QCOMPARE(whCount(*m_api, QStringLiteral("Kho Shopee")), 1);
     }
 
+    // The reply of an update is lost: the second press finds its change saved and says so, with no
+    // second change made.
+    void updateReplyLost()
+    {
+        auto panel = loadedPanel();
+        panel->selectWarehouse(QStringLiteral("wh-sala-tap-hoa"));
+        QTRY_COMPARE(panel->selectedId(), QStringLiteral("wh-sala-tap-hoa"));
+        panel->setFormCode(QStringLiteral("TH-1"));
+        const QString path = kWhPath + QStringLiteral("/wh-sala-tap-hoa/update");
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(path)}, {"drop_reply", true}});
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        QSignalSpy saved(panel.get(), &WarehouseSettingsPanelState::warehouseSaved);
+        panel->save();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
+        QVERIFY(!saved.last().first().toBool());
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        panel->save();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, 20000);
+        QVERIFY(saved.last().first().toBool());
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã lưu cấu hình kho"));
+        QCOMPARE(runTask(m_api->warehouse().getWarehouses())[2]["code"], Json("TH-1"));
+        QCOMPARE(runTask(m_api->warehouse().getWarehouses())[2]["version"], Json(2));
+    }
+
     // Two devices edit the same warehouse: the second save is refused, keeps its typing laid onto the
     // other device's copy, and a second press saves that onto its version.
     void secondDeviceNotOverwritten()
@@ -293,8 +317,8 @@ private Q_SLOTS:
         QVERIFY(!panel->retailSaving());
     }
 
-    // Price book writes: one dialog per press, a rename carrying the version, the switch, a confirmed
-    // delete; the built-in book is left alone.
+    // Price book writes: one dialog per press, a create repeated after a lost reply made once, a rename
+    // carrying the version, the switch, a confirmed delete; the built-in book is left alone.
     void priceBookWrites()
     {
         auto panel = loadedPanel();
@@ -308,32 +332,46 @@ private Q_SLOTS:
         QCOMPARE(qstr(sandbox::bodyOf(sandbox::logged("POST", kWhBooks).first()).dump()), QStringLiteral(R"({"name":"Giá GrabMart"})"));
         QCOMPARE(panel->priceBooks()->count(), 4);
 
+        // A create whose reply is lost, pressed again with the same name: one book.
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(kWhBooks)}, {"drop_reply", true}});
+        m_dialogs->answer(PriceBookNameDialogState::kKey, QStringLiteral("Giá Shopee"));
+        panel->createPriceBook();
+        QTRY_VERIFY_WITH_TIMEOUT(sandbox::logged("POST", kWhBooks).size() == 2 && !panel->bookBusy(), 20000);
+        m_dialogs->answer(PriceBookNameDialogState::kKey, QStringLiteral("Giá Shopee"));
+        panel->createPriceBook();
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 20000);
+        int shopee = 0;
+        for (const Json &b : runTask(m_api->warehouse().getPriceBooks()))
+            shopee += b["name"] == "Giá Shopee";
+        QCOMPARE(shopee, 1);
+        QCOMPARE(panel->priceBooks()->count(), 5);
+
         // A blank name sends nothing.
         m_dialogs->answer(PriceBookNameDialogState::kKey, QStringLiteral("   "));
         panel->renamePriceBook(QStringLiteral("pb-si"));
         QTRY_VERIFY(!panel->bookBusy());
-        QCOMPARE(sandbox::logged("POST", kWhBooks).size(), 1);
+        QCOMPARE(sandbox::logged("POST", kWhBooks).size(), 3);
 
         m_dialogs->answer(PriceBookNameDialogState::kKey, QStringLiteral("Giá sỉ lẻ"));
         panel->renamePriceBook(QStringLiteral("pb-si"));
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 3, 10000);
         QCOMPARE(qstr(sandbox::bodyOf(sandbox::logged("POST", kWhBooks).last()).dump()),
                  QStringLiteral(R"({"id":"pb-si","name":"Giá sỉ lẻ","status":"active","version":1})"));
 
         panel->setPriceBookActive(QStringLiteral("pb-si"), false);
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 4, 10000);
         QCOMPARE(panel->priceBooks()->rows().at(1).value("inactive").toBool(), true);
         // Inactive and not built in: off the drop-downs, still in the list.
-        QCOMPARE(panel->retailBookOptions().size(), 2);
+        QCOMPARE(panel->retailBookOptions().size(), 3);
 
         m_dialogs->answer(ConfirmDialogState::kKey, false);
         panel->deletePriceBook(QStringLiteral("pb-si"));
         QTRY_VERIFY(!panel->bookBusy());
         m_dialogs->answer(ConfirmDialogState::kKey, true);
         panel->deletePriceBook(QStringLiteral("pb-si"));
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 5, 10000);
         QCOMPARE(sandbox::logged("POST", kWhBooks + QStringLiteral("/pb-si/delete")).size(), 1);
-        QCOMPARE(panel->priceBooks()->count(), 3);
+        QCOMPARE(panel->priceBooks()->count(), 4);
 
         panel->deletePriceBook(QStringLiteral("default"));
         panel->renamePriceBook(QStringLiteral("default"));

@@ -4,7 +4,8 @@
 // only the newest load shows, a failed load that keeps the book shown, the fall-back to the general
 // price that reads its rows, and price changes: a named book's entry set and cleared, the general
 // price with its VAT (a KCT SKU stays KCT), a price that cannot be read refused in the dialog, one
-// change per press, and a second device's change not overwritten.
+// change per press, a change whose reply was lost found saved when pressed again, and a second
+// device's change not overwritten.
 #include "services/api/warehouse_api.h"
 #include "services/api_service.h"
 #include "support/json_test_util.h"
@@ -231,6 +232,25 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->savingPrice());
         QCOMPARE(shown, QStringLiteral("Giá không hợp lệ"));
         QVERIFY(sandbox::logged("POST", kPbEntry).isEmpty());
+    }
+
+    // The reply of a price change is lost: pressed again, the change is found saved.
+    void priceReplyLost()
+    {
+        auto page = openPage(QStringLiteral("pb-si"));
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(kPbEntry)}, {"drop_reply", true}});
+        QSignalSpy saved(page.get(), &WarehousePriceBookPageState::priceSaved);
+        m_dialogs->script(WarehousePriceBookPriceDialogState::kKey, pbType(QStringLiteral("12000")));
+        page->editPrice(QStringLiteral("sku-coca"));
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
+        QVERIFY(!saved.last().first().toBool());
+        m_dialogs->script(WarehousePriceBookPriceDialogState::kKey, pbType(QStringLiteral("12000")));
+        page->editPrice(QStringLiteral("sku-coca"));
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, 20000);
+        QVERIFY(saved.last().first().toBool());
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã cập nhật giá"));
+        QCOMPARE(pbRow(*page, QStringLiteral("sku-coca")).value("saleText").toString(), Fmt::money(12000));
+        QCOMPARE(page->rowById(QStringLiteral("sku-coca"))->value("version", 0), 2);
     }
 
     // Another device changed the price since this page read it: refused, and the line shows theirs.
