@@ -49,7 +49,7 @@ const ScreenRegistration priceDialogRegistration({
         seed.title = QStringLiteral("Cà phê hạt Robusta 250g");
         seed.costText = QStringLiteral("72.000đ");
         seed.lastInText = QStringLiteral("72.000đ");
-        seed.priceLabel = QStringLiteral("Đơn giá cấu hình");
+        seed.priceLabel = t(QStringLiteral("Đơn giá cấu hình"));
         seed.priceText = QStringLiteral("120000");
         seed.vatText = QStringLiteral("8");
         return new WarehousePriceBookPriceDialogState(seed);
