@@ -175,12 +175,14 @@ private Q_SLOTS:
         sandbox::clearRequests();
         panel->designer()->switchKind(QStringLiteral("kitchen_ticket"));
         panel->designer()->setTemplateName(QStringLiteral("Bếp tầng 1"));
-        tab.select(QStringLiteral("warehouse")); // a section whose panel reads nothing
+        tab.select(QStringLiteral("warehouse")); // another section, left at once: its first read is left out below
         tab.select(QStringLiteral("print"));
         panel = qobject_cast<PrintSettingsPanelState *>(tab.panel());
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->designer(), 5000);
-        QCOMPARE(sandbox::requestLines(), (QStringList{"POST " + kPanelAutoSave, "GET " + kPanelSettings}));
+        QStringList lines = sandbox::requestLines();
+        lines.removeAll(QStringLiteral("GET /api/warehouses"));
+        QCOMPARE(lines, (QStringList{"POST " + kPanelAutoSave, "GET " + kPanelSettings}));
         panel->designer()->switchKind(QStringLiteral("kitchen_ticket"));
         QCOMPARE(panel->designer()->templateName(), QStringLiteral("Bếp tầng 1"));
     }
