@@ -377,6 +377,22 @@ private Q_SLOTS:
         panel->renamePriceBook(QStringLiteral("default"));
         QVERIFY(!panel->bookBusy());
     }
+
+    // A book another device renamed since this panel read it: the switch is refused, says why, and the
+    // list shows their name with the book still on.
+    void staleBookSwitch()
+    {
+        auto panel = loadedPanel();
+        const Json si = runTask(m_api->warehouse().getPriceBooks())[1];
+        Json rename = Json{{"id", "pb-si"}, {"name", "Giá buôn"}, {"status", "active"}, {"version", si["version"]}};
+        runTask(m_api->warehouse().savePriceBook(rename));
+        QSignalSpy done(panel.get(), &WarehouseSettingsPanelState::loadFinished);
+        panel->setPriceBookActive(QStringLiteral("pb-si"), false);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
+        QVERIFY(m_shell->messenger().title().startsWith(QStringLiteral("Bảng giá đã được người khác thay đổi")));
+        QCOMPARE(panel->priceBooks()->rows().at(1).value("name").toString(), QStringLiteral("Giá buôn"));
+        QVERIFY(!panel->priceBooks()->rows().at(1).value("inactive").toBool());
+    }
 };
 
 QTEST_MAIN(TestWarehouseSettingsPanelState)
