@@ -258,6 +258,7 @@ void WarehouseScreenState::selectWarehouse(const QString &id)
 {
     // The current pill too: a tap on it reads its lists again.
     m_currentId = id;
+    syncDocPage();
     emit warehousesChanged();
     emit columnsChanged();
     emit filtersChanged();
@@ -281,6 +282,7 @@ void WarehouseScreenState::selectFeature(const QString &key)
     if (key == m_feature)
         return;
     m_feature = key;
+    syncDocPage();
     emit featureChanged();
     emit bodyViewChanged();
 }
@@ -381,6 +383,7 @@ QCoro::Task<> WarehouseScreenState::loadAll()
     m_warehouses = mapsOf(listed);
     if (!currentWarehouse())
         m_currentId = m_warehouses.isEmpty() ? QString() : whS(at(m_warehouses.first(), "id"));
+    syncDocPage();
     emit warehousesChanged();
     emit columnsChanged();
     emit filtersChanged();

@@ -16,6 +16,7 @@
 #include "warehouse_stock_table.h"
 #include "widgets/frame/tillora_module_top_bar_state.h"
 #include "ui/map_rows_model.h"
+#include "warehouse_doc_rules.h"
 
 #include <QDateTime>
 #include <QList>
@@ -30,6 +31,8 @@
 
 class ApiServiceWarehouseApi;
 class AppShell;
+class WarehouseDocPageState;
+Q_MOC_INCLUDE("warehouse_doc_page_state.h")
 
 class WarehouseScreenState : public QObject
 {
@@ -83,6 +86,8 @@ class WarehouseScreenState : public QObject
     // The server address, for the item pictures.
     Q_PROPERTY(QString serverUrl READ serverUrl CONSTANT)
     Q_PROPERTY(TilloraModuleTopBarState *topBar READ topBar CONSTANT)
+    // The transfer or internal-use list of the current feature (null for the other features).
+    Q_PROPERTY(WarehouseDocPageState *docPage READ docPage NOTIFY featureChanged)
 public:
     using Clock = std::function<QDateTime()>;
     WarehouseScreenState(ApiServiceWarehouseApi &warehouse, AppShell &shell, QString serverUrl = {},
@@ -122,6 +127,11 @@ public:
     bool showCreated() const { return m_columns.created; }
     QString serverUrl() const { return m_serverUrl; }
     TilloraModuleTopBarState *topBar() const { return m_topBar; }
+    // Makes the transfer and internal-use pages (the registry gives it the session's services).
+    using DocPageMaker = std::function<WarehouseDocPageState *(WhDocType, const QList<Json> &warehouses,
+                                                               const QString &currentId)>;
+    void setDocPageMaker(DocPageMaker maker);
+    WarehouseDocPageState *docPage() const;
 
     // Read by tests: the records of the last successful load.
     const QList<Json> &stockRecords() const { return m_stock; }
@@ -173,6 +183,8 @@ private:
     void setError(std::optional<QString> error);
     void rebuildStock();
     void rebuildLists();
+    // The document page follows the feature, the warehouse list and the current warehouse.
+    void syncDocPage();
     QVariantList valueOptions(const QStringList &values, const QMap<QString, int> &counts, const QString &selected) const;
 
     ApiServiceWarehouseApi &m_warehouse;
@@ -202,4 +214,6 @@ private:
     MapRowsModel m_documentRows;
     RequestSlot m_allSlot;
     RequestSlot m_dataSlot;
+    DocPageMaker m_docPageMaker;
+    QObject *m_docPage = nullptr;
 };
