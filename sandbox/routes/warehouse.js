@@ -265,7 +265,14 @@ function register(router, ctx) {
     const s = skuOf(id);
     return s && { name: s.name, unit: s.unit, cost: Number(s.cost ?? extraOf(id).cost) || 0 };
   }
+  // SKUs whose stock changed outside the counter's own levels, announced once per document.
+  let movedSkus = new Set();
+  const announceMoved = () => {
+    if (movedSkus.size) pos.emitAll('inventory:updated', { sku_ids: [...movedSkus] });
+    movedSkus = new Set();
+  };
   function moveStock(w, type, id, delta) {
+    if (type === 'sku' && (w.id === GROCERY || !heldByFixtures(w, type, id))) movedSkus.add(id);
     if (type === 'sku' && w.id === GROCERY) {
       const s = data().grocery_items.find((x) => x.id === id);
       if (s) {
@@ -340,6 +347,8 @@ function register(router, ctx) {
       status: 'completed', created_at: now, created_by: req.user.name || req.user.username || '',
       line_count: doc.lines.length,
       total_value: doc.lines.reduce((sum, l) => sum + Math.abs(l.qty) * (l.unit_cost || 0), 0) };
+    // The warehouse's own document cards read `total`: a transfer's value one way.
+    full.total = doc.type === 'transfer' ? full.total_value / 2 : full.total_value;
     created().unshift(full);
     for (const l of doc.lines) {
       gen().movements.unshift({ id: `mv-${full.id}-${gen().movements.length}`, warehouse_id: l.warehouse_id,
@@ -382,6 +391,7 @@ function register(router, ctx) {
     }
     const doc = record(req, { type: 'transfer', warehouse_id: from.id, warehouse_name: from.name, to_warehouse_id: to.id,
       to_warehouse_name: to.name, note, reason: '', lines: [...out, ...into] }, 'CH');
+    announceMoved();
     res.json(doc);
   });
 
@@ -400,6 +410,7 @@ function register(router, ctx) {
       moveStock(w, l.stock_type, l.item_id, -l.qty);
     }
     const doc = record(req, { type: 'internal_use', warehouse_id: w.id, warehouse_name: w.name, note, reason, lines: out }, 'XNB');
+    announceMoved();
     res.json(doc);
   });
 

@@ -7,6 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startTestSandbox } = require('../lib/test_server');
 const { apiClient } = require('../lib/test_client');
+const { io } = require('socket.io-client');
 
 async function open(t) {
   const { base, stop } = await startTestSandbox();
@@ -25,13 +26,25 @@ async function open(t) {
   return { base, call, login, keeper, keyed, stockOf };
 }
 
-test('a transfer moves base units out of one warehouse into the other, lots kept, and lists it for both', async (t) => {
-  const { call, keeper, keyed, stockOf } = await open(t);
+test('a transfer moves base units out of one warehouse into the other, lots kept, and lists it for both', { timeout: 30000 }, async (t) => {
+  const { base, call, keeper, keyed, stockOf } = await open(t);
   const sala = '/api/skus?warehouse_id=wh-sala';
   const grocery = '/api/skus?warehouse_id=wh-sala-tap-hoa';
   assert.equal(await stockOf(sala, 'sku-coca'), 96);
   assert.equal(await stockOf(grocery, 'sku-coca'), undefined);
   const robusta = await stockOf(sala, 'sku-cf-hat-250');
+
+  // The tills hear of the stock that moved.
+  const socket = io(base, { auth: { branch: 'sala', token: keeper.token, device: 'pos', deviceId: 'kho-1' }, transports: ['websocket'], reconnection: false });
+  const heard = [];
+  let bothHeard;
+  const heardBoth = new Promise((resolve) => { bothHeard = resolve; });
+  socket.on('inventory:updated', (p) => {
+    heard.push(...((p && (p.sku_ids || (p.payload && p.payload.sku_ids))) || []));
+    if (heard.includes('sku-coca') && heard.includes('sku-cf-hat-250')) bothHeard();
+  });
+  await new Promise((resolve, reject) => { socket.once('connect', resolve); socket.once('connect_error', reject); });
+  t.after(() => socket.close());
 
   const body = {
     from_warehouse_id: 'wh-sala', to_warehouse_id: 'wh-sala-tap-hoa', note: 'Bổ sung quầy tạp hóa',
@@ -45,6 +58,7 @@ test('a transfer moves base units out of one warehouse into the other, lots kept
   assert.equal(await stockOf(grocery, 'sku-coca'), 48);
   assert.equal(await stockOf(sala, 'sku-cf-hat-250'), robusta - 35);
   assert.equal(await stockOf(grocery, 'sku-cf-hat-250'), 35);
+  await heardBoth;
 
   // The same press again (a lost reply): the first answer, nothing moved twice.
   const again = await keyed('/api/warehouse/transfer', body, 'k-transfer-1');

@@ -13,9 +13,12 @@ Rectangle {
     id: form
     objectName: "warehouseDocForm"
     required property WarehouseDocFormPageState state
-    readonly property real unitWidth: 64
-    readonly property real stockWidth: 80
-    readonly property real qtyWidth: 96
+    // Narrow windows keep room for the name beside the meta panel.
+    readonly property bool narrow: width < 1100
+    readonly property real codeWidth: narrow ? 96 : 120
+    readonly property real unitWidth: narrow ? 52 : 64
+    readonly property real stockWidth: narrow ? 64 : 80
+    readonly property real qtyWidth: narrow ? 72 : 96
     color: TilloraTheme.pageBackground
     focus: true
     Component.onCompleted: forceActiveFocus()
@@ -110,6 +113,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         anchors.right: meta.left
+        clip: true
 
         Item {
             id: searchRow
@@ -142,7 +146,7 @@ Rectangle {
             anchors.top: searchRow.bottom
             width: parent.width
             KvHeaderCell { label: "#"; fixedWidth: 28 }
-            KvHeaderCell { label: L10n.t("Mã hàng"); fixedWidth: 120 }
+            KvHeaderCell { label: L10n.t("Mã hàng"); fixedWidth: form.codeWidth }
             KvHeaderCell { label: L10n.t("Tên hàng"); flex: 1 }
             KvHeaderCell { label: L10n.t("ĐVT"); fixedWidth: form.unitWidth }
             KvHeaderCell { label: L10n.t("Tồn kho"); fixedWidth: form.stockWidth; align: Text.AlignRight }
@@ -186,7 +190,7 @@ Rectangle {
                         muted: true
                     }
                     AppText {
-                        width: 120
+                        width: form.codeWidth
                         anchors.verticalCenter: parent.verticalCenter
                         text: line.modelData.code
                         font.family: TilloraTheme.monoFontFamily
@@ -194,7 +198,7 @@ Rectangle {
                         elide: Text.ElideRight
                     }
                     AppText {
-                        width: parent.width - 28 - 120 - form.unitWidth - form.stockWidth - form.qtyWidth - 36 - 6 * parent.spacing
+                        width: parent.width - 28 - form.codeWidth - form.unitWidth - form.stockWidth - form.qtyWidth - 36 - 6 * parent.spacing
                         anchors.verticalCenter: parent.verticalCenter
                         text: line.modelData.name
                         wrapMode: Text.Wrap
@@ -283,7 +287,7 @@ Rectangle {
         anchors.top: strip.bottom
         anchors.bottom: parent.bottom
         anchors.right: parent.right
-        width: implicitWidth
+        width: form.narrow ? Math.min(implicitWidth, 280) : implicitWidth
         userName: form.state.userName !== "" ? form.state.userName : "—"
         codeLabel: form.state.codeLabel
         note: form.state.note

@@ -15,11 +15,12 @@ Rectangle {
     required property WarehouseDocPageState state
     property Item formLayer: page
     // Columns: code, time, warehouses, lines, value, creator, fold icon.
-    readonly property real codeWidth: 150
-    readonly property real timeWidth: 130
-    readonly property real countWidth: 70
-    readonly property real valueWidth: 120
-    readonly property real byWidth: 140
+    readonly property bool narrow: width < 1100
+    readonly property real codeWidth: narrow ? 116 : 150
+    readonly property real timeWidth: narrow ? 120 : 130
+    readonly property real countWidth: narrow ? 56 : 70
+    readonly property real valueWidth: narrow ? 100 : 120
+    readonly property real byWidth: narrow ? 96 : 140
     readonly property real foldWidth: 32
     readonly property real storeWidth: (list.width - 2 * TilloraTheme.spacingM - codeWidth - timeWidth - countWidth
                                         - valueWidth - byWidth - foldWidth - 6 * TilloraTheme.spacingS)
@@ -67,8 +68,8 @@ Rectangle {
             width: parent.width
             KvHeaderCell { label: page.state.codeLabel; fixedWidth: page.codeWidth }
             KvHeaderCell { label: L10n.t("Thời gian"); fixedWidth: page.timeWidth }
-            KvHeaderCell { label: page.state.transfer ? L10n.t("Từ kho") : L10n.t("Kho"); flex: 1 }
-            KvHeaderCell { visible: page.state.transfer; label: L10n.t("Tới kho"); flex: 1 }
+            KvHeaderCell { label: page.state.transfer ? L10n.t("Từ kho") : L10n.t("Kho"); fixedWidth: page.storeWidth }
+            KvHeaderCell { visible: page.state.transfer; label: L10n.t("Tới kho"); fixedWidth: page.state.transfer ? page.storeWidth : 0 }
             KvHeaderCell { label: L10n.t("Số dòng"); fixedWidth: page.countWidth; align: Text.AlignRight }
             KvHeaderCell { label: L10n.t("Giá trị"); fixedWidth: page.valueWidth; align: Text.AlignRight }
             KvHeaderCell { label: L10n.t("Người tạo"); fixedWidth: page.byWidth }

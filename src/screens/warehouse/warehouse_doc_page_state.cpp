@@ -134,6 +134,19 @@ void WarehouseDocPageState::setContext(QList<Json> warehouses, QString currentWa
 {
     m_warehouses = std::move(warehouses);
     m_currentId = std::move(currentWarehouseId);
+    if (!m_presetCodes.isEmpty())
+        presetForm(std::exchange(m_presetCodes, {}));
+}
+
+void WarehouseDocPageState::presetForm(QStringList codes)
+{
+    if (m_warehouses.isEmpty()) {
+        m_presetCodes = std::move(codes);
+        return;
+    }
+    openForm();
+    if (m_form)
+        m_form->enterWhenLoaded(std::move(codes));
 }
 
 void WarehouseDocPageState::formClosed(bool saved)
@@ -247,7 +260,11 @@ void WarehouseDocPageState::rebuildRows()
 
 // ---- The warehouse screen's side: its body shows the page of the transfer and internal features.
 
-void WarehouseScreenState::setDocPageMaker(DocPageMaker maker) { m_docPageMaker = std::move(maker); }
+void WarehouseScreenState::setDocPageMaker(DocPageMaker maker)
+{
+    m_docPageMaker = std::move(maker);
+    syncDocPage();
+}
 
 WarehouseDocPageState *WarehouseScreenState::docPage() const { return static_cast<WarehouseDocPageState *>(m_docPage); }
 
@@ -266,7 +283,9 @@ void WarehouseScreenState::syncDocPage()
     // Another kind is a new page with its own first load; no search text carries over. The old page
     // goes once its view has let go of it.
     QObject *old = std::exchange(m_docPage, nullptr);
-    if (kind && m_docPageMaker && !m_warehouses.isEmpty()) {
+    // Without the warehouse list (not read yet, or refused) the page still lists the documents; its
+    // form gets the list once it is there.
+    if (kind && m_docPageMaker) {
         page = m_docPageMaker(*kind, m_warehouses, m_currentId);
         if (page) {
             page->setParent(this);

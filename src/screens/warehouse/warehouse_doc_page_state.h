@@ -92,6 +92,8 @@ public:
     Q_INVOKABLE void openForm();
     // The warehouse screen's list and current warehouse, handed on to the next form.
     void setContext(QList<Json> warehouses, QString currentWarehouseId);
+    // Screenshots: a new form as soon as the warehouses are known, with these codes entered.
+    void presetForm(QStringList codes);
 
 signals:
     void statusChanged();
@@ -117,6 +119,7 @@ private:
     WhDocType m_kind;
     QList<Json> m_warehouses;
     QString m_currentId;
+    QStringList m_presetCodes;
 
     QList<Json> m_docs;
     bool m_loading = true;
@@ -133,6 +136,5 @@ private:
     RequestSlot m_detailSlot;
 };
 
-// Lets the warehouse screen show these pages with the session's services; `formCodes` (screenshots)
-// opens a new form at once and enters those codes.
-void installWarehouseDocPages(WarehouseScreenState &state, const ScreenContext &context, QStringList formCodes = {});
+// Lets the warehouse screen show these pages with the session's services.
+void installWarehouseDocPages(WarehouseScreenState &state, const ScreenContext &context);

@@ -2,8 +2,7 @@
 // (scripts/shot warehouse/docs): as Sala's storekeeper after one transfer of two cartons of
 // Coca-Cola and a bag of coffee to the grocery store and one internal use of coffee from the kitchen
 // store. "internal": the internal-use list; "form": a new transfer with a carton scanned by its pack
-// barcode and a bag by its code, the quantity of the carton above the stock.
-#include "l10n.h"
+// barcode (24 cans) and a bag of coffee by its code.
 #include "providers/auth_provider.h"
 #include "services/api/warehouse_api.h"
 #include "services/api_service.h"
@@ -14,20 +13,14 @@
 #include "warehouse_doc_page_state.h"
 #include "warehouse_screen_state.h"
 
-void installWarehouseDocPages(WarehouseScreenState &state, const ScreenContext &context, QStringList formCodes)
+void installWarehouseDocPages(WarehouseScreenState &state, const ScreenContext &context)
 {
     ApiService &api = context.api();
     AppShell &shell = context.shell();
     AuthProvider &session = context.session();
-    state.setDocPageMaker([&api, &shell, &session, formCodes](WhDocType kind, const QList<Json> &warehouses,
-                                                             const QString &currentId) {
+    state.setDocPageMaker([&api, &shell, &session](WhDocType kind, const QList<Json> &warehouses, const QString &currentId) {
         const QString user = session.currentUser() ? session.currentUser()->name : QString();
-        auto *page = new WarehouseDocPageState(api.warehouse(), api.documents(), shell, user, kind, warehouses, currentId);
-        if (!formCodes.isEmpty()) {
-            page->openForm();
-            page->form()->enterWhenLoaded(formCodes);
-        }
-        return page;
+        return new WarehouseDocPageState(api.warehouse(), api.documents(), shell, user, kind, warehouses, currentId);
     });
 }
 
@@ -35,13 +28,10 @@ namespace {
 
 QCoro::Task<> prepareWarehouseDocsShot(ShotContext &shot)
 {
-    AuthProvider &session = shot.screen().session();
-    auto loaded = session.loaded();
-    co_await loaded;
-    const QString language = L10n::locale();
-    auto keeper = session.login(QStringLiteral("kho.nam"), QStringLiteral("7531"), QStringLiteral("sala"));
+    // Signed in as the warehouse screen's own pictures are.
+    auto keeper = ScreenRegistry::find(QStringLiteral("warehouse"))->prepareShot(shot);
     co_await keeper;
-    L10n::setLocale(language);
+    shot.args.remove(QStringLiteral("warehouse"));
     ApiServiceWarehouseApi &warehouse = shot.screen().api().warehouse();
     const Json transfer = Json::parse(R"({"from_warehouse_id":"wh-sala","to_warehouse_id":"wh-sala-tap-hoa",
         "note":"Bổ sung quầy tạp hóa","lines":[{"stock_type":"sku","item_id":"sku-coca","qty":48},
@@ -63,11 +53,14 @@ const ScreenRegistration warehouseDocsRegistration({
     .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Warehouse/WarehouseScreen.qml")),
     .blackBoxTag = QStringLiteral("warehouse"),
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
-        auto *topBar = TilloraModuleTopBarState::forScreen(context);
-        auto *state = new WarehouseScreenState(context.api().warehouse(), context.shell(),
-                                               context.session().serverUrl(), topBar);
-        state->preset(QString(), args.value(QStringLiteral("feature"), QStringLiteral("transfer")).toString());
-        installWarehouseDocPages(*state, context, args.value(QStringLiteral("enter")).toStringList());
+        // The warehouse screen itself, on the transfers unless told otherwise.
+        QVariantMap screenArgs = args;
+        if (!screenArgs.contains(QStringLiteral("feature")))
+            screenArgs.insert(QStringLiteral("feature"), QStringLiteral("transfer"));
+        auto *state = static_cast<WarehouseScreenState *>(ScreenRegistry::find(QStringLiteral("warehouse"))->makeState(context, screenArgs));
+        const QStringList codes = args.value(QStringLiteral("enter")).toStringList();
+        if (!codes.isEmpty() && state->docPage())
+            state->docPage()->presetForm(codes);
         return state;
     },
     .shotVariants = {QStringLiteral("internal"), QStringLiteral("form")},

@@ -274,7 +274,11 @@ private Q_SLOTS:
         scan(*form, QStringLiteral("TH001"));
         QCOMPARE(form->lineCount(), 1);
         QCOMPARE(form->line(0).code(), QStringLiteral("TH001"));
+        // With a line the source stays.
         QVERIFY(form->sourceLocked());
+        form->chooseSource(kWhDocKitchen);
+        QCOMPARE(form->fromWarehouseId(), kWhDocGrocery);
+        QCOMPARE(form->items().size(), 240);
     }
 
     void aPackBarcodeLineMovesFactorTimesQuantity()
@@ -365,6 +369,9 @@ private Q_SLOTS:
         QVERIFY(form->inDoubt());
         QVERIFY(m_toasts.last().second);
         QCOMPARE(whDocStockAt(*m_api, kWhDocSala, coca), 95.0);
+        // Another look at the list in between shows the document; the form still holds it in doubt.
+        QCOMPARE(listOf(WhDocType::transfer)->documents()->rows().at(0).value("codeText").toString(), QStringLiteral("CH000001"));
+        QVERIFY(form->inDoubt());
         // Edits wait until the doubt is settled.
         scan(*form, QStringLiteral("BK-KD400"));
         QCOMPARE(form->lineCount(), 1);
