@@ -398,21 +398,22 @@ QCoro::Task<> WarehouseDocFormPageState::askLeave(bool forWindow)
     // The window's close goes on first: the form's view is gone once it closes.
     if (forWindow)
         emit windowCloseApproved();
-    emit closed(false);
+    // A save in doubt may have been carried out: the list reads it back as after a save.
+    emit closed(m_pending.has_value());
 }
 
 // ---- Spreadsheet import
 
 void WarehouseDocFormPageState::importFile()
 {
-    if (m_importing)
+    if (m_importing || m_saving || m_pending)
         return;
     launch(doImport(std::nullopt));
 }
 
 void WarehouseDocFormPageState::importData(KvSpreadsheetData data)
 {
-    if (m_importing)
+    if (m_importing || m_saving || m_pending)
         return;
     launch(doImport(std::move(data)));
 }

@@ -132,7 +132,8 @@ signals:
     void savingChanged();
     void importingChanged();
     void dirtyChanged();
-    // The form is done: `saved` after a successful save, false when the person left.
+    // The form is done: `saved` after a successful save, or when the person left while a save was in
+    // doubt (it may have been carried out); false when the person left otherwise.
     void closed(bool saved);
     void windowCloseApproved();
     // For tests: an item read, a save or an import ended (applied, failed or dropped).

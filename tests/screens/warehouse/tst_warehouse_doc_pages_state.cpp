@@ -488,6 +488,25 @@ private Q_SLOTS:
         QCOMPARE(page->documents()->rows().first().value("codeText").toString(), QStringLiteral("CH000001"));
     }
 
+    // Leaving a form whose save is in doubt reads the list back: the document may be there.
+    void leavingASaveInDoubtReloadsTheList()
+    {
+        auto page = listOf(WhDocType::internalUse);
+        page->openForm();
+        QSignalSpy items(page->form(), &WarehouseDocFormPageState::itemsFinished);
+        QVERIFY(whDocWait(items, 1));
+        scan(*page->form(), QStringLiteral("DU-COCA330"));
+        sandbox::script(Json{{"method", "POST"}, {"path", "/api/warehouse/internal-use"}, {"drop_reply", true}});
+        QVERIFY(!saved(*page->form()));
+        QVERIFY(page->form()->inDoubt());
+        m_dialogs->answer(ConfirmDialogState::kKey, true);
+        QSignalSpy done(page.get(), &WarehouseDocPageState::loadFinished);
+        page->form()->leave();
+        QVERIFY(whDocWait(done, 1));
+        QVERIFY(!page->form());
+        QCOMPARE(page->documents()->rows().first().value("codeText").toString(), QStringLiteral("XNB000001"));
+    }
+
     void importsAFileWrittenByOpenpyxl()
     {
         QTemporaryDir dir;
