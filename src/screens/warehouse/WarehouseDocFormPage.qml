@@ -23,6 +23,8 @@ Rectangle {
     focus: true
     Component.onCompleted: forceActiveFocus()
     Keys.onEscapePressed: form.state.leave()
+    // The header lays its cells out again when the column widths move.
+    onNarrowChanged: header.layoutCells()
 
     // Nothing under the form takes a click.
     MouseArea {

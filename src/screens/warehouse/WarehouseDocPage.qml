@@ -26,6 +26,9 @@ Rectangle {
                                         - valueWidth - byWidth - foldWidth - 6 * TilloraTheme.spacingS)
                                        / (page.state.transfer ? 2 : 1) - (page.state.transfer ? TilloraTheme.spacingS / 2 : 0)
     color: TilloraTheme.pageBackground
+    // The header lays its cells out again when the column widths move.
+    onStoreWidthChanged: header.layoutCells()
+    onNarrowChanged: header.layoutCells()
 
     AppSpinner {
         objectName: "docPageLoading"
