@@ -166,7 +166,7 @@ function register(router, ctx) {
     if (!id) fail(400, 'Chọn kho');
     const w = warehouseOf(req, id);
     if (w.type !== 'retail') return res.json([]);
-    if (w.id === GROCERY) return res.json(data().grocery_items.map((s) => ({ ...s, units: [] })));
+    if (w.id === GROCERY) return res.json([...data().grocery_items.map((s) => ({ ...s, units: [] })), ...movedIn(w)]);
     const extra = data().warehouse_items || {};
     const rows = (data().skus || [])
       .filter((s) => s.warehouse_id === w.id)
@@ -186,7 +186,7 @@ function register(router, ctx) {
           stock_type: 'sku',
         };
       });
-    res.json(rows);
+    res.json([...rows, ...movedIn(w)]);
   });
 
   // /inventory without a warehouse is the menu editor's ingredient list (routes/menu_manage.js).
@@ -196,7 +196,8 @@ function register(router, ctx) {
     if (!w || w.type === 'retail') return res.json([]);
     res.json((data().ingredients || []).map((g) => {
       const k = KITCHEN_STOCK[g.id] || { code: '', stock: 0, min_stock: 0, category: '' };
-      return { ...g, ...k, low: k.stock > 0 && k.stock < k.min_stock, warehouse_id: w.id, stock_type: 'inventory' };
+      const stock = k.stock + ledgerOf(w.id, 'inventory', g.id);
+      return { ...g, ...k, stock, low: stock > 0 && stock < k.min_stock, warehouse_id: w.id, stock_type: 'inventory' };
     }));
   });
 
@@ -223,7 +224,202 @@ function register(router, ctx) {
     needStockRight(req);
     const w = filterOf(req);
     const type = String(one(req.query.type) ?? '');
-    res.json(gen().documents.filter(inScope(req, w)).filter((d) => !type || d.type === type).map((d) => ({ ...d })));
+    // A transfer belongs to both of its warehouses.
+    const mine = (d) => d.branch_id === req.branchId && (!w || d.warehouse_id === w.id || d.to_warehouse_id === w.id);
+    res.json(allDocuments().filter(mine).filter((d) => !type || d.type === type).map(docRow));
+  });
+
+  // ---- Transfers and internal use: documents written once that move stock on the spot.
+  // Stock that the fixtures do not keep as a number of their own (the kitchen store's, and any item
+  // moved into a warehouse that did not list it) is kept as a ledger of changes per warehouse, stock
+  // type and item; the counter's warehouse moves the counter's own stock (and announces it).
+  const ledger = () => (data().stock_ledger ||= {});
+  const ledgerKey = (wid, type, id) => `${wid}|${type}|${id}`;
+  function ledgerOf(wid, type, id) {
+    return ledger()[ledgerKey(wid, type, id)] || 0;
+  }
+  const skuOf = (id) => (data().skus || []).find((s) => s.id === id) || data().grocery_items.find((s) => s.id === id);
+  const extraOf = (id) => (data().warehouse_items || {})[id] || {};
+  // SKUs moved into a retail warehouse that does not hold them by itself.
+  function movedIn(w) {
+    const out = [];
+    for (const [key, qty] of Object.entries(ledger())) {
+      const [wid, type, id] = key.split('|');
+      const s = wid === w.id && type === 'sku' && !heldByFixtures(w, 'sku', id) ? skuOf(id) : null;
+      if (s) out.push({ ...s, code: s.code || extraOf(id).code || '', cost: s.cost ?? extraOf(id).cost ?? 0,
+        units: (extraOf(id).units || []).map((u) => ({ ...u })), stock: qty, warehouse_id: w.id, stock_type: 'sku' });
+    }
+    return out;
+  }
+  function heldByFixtures(w, type, id) {
+    if (type === 'inventory') return w.type !== 'retail' && (data().ingredients || []).some((g) => g.id === id);
+    if (w.type !== 'retail') return false;
+    if (w.id === GROCERY) return data().grocery_items.some((s) => s.id === id);
+    return (data().skus || []).some((s) => s.id === id && s.warehouse_id === w.id);
+  }
+  const holds = (w, type, id) => heldByFixtures(w, type, id) || ledgerKey(w.id, type, id) in ledger();
+  function itemOf(type, id) {
+    if (type === 'inventory') {
+      const g = (data().ingredients || []).find((x) => x.id === id);
+      return g && { name: g.name, unit: g.unit, cost: Number(g.cost) || 0 };
+    }
+    const s = skuOf(id);
+    return s && { name: s.name, unit: s.unit, cost: Number(s.cost ?? extraOf(id).cost) || 0 };
+  }
+  // SKUs whose stock changed outside the counter's own levels, announced once per document.
+  let movedSkus = new Set();
+  const announceMoved = () => {
+    if (movedSkus.size) pos.emitAll('inventory:updated', { sku_ids: [...movedSkus] });
+    movedSkus = new Set();
+  };
+  function moveStock(w, type, id, delta) {
+    if (type === 'sku' && (w.id === GROCERY || !heldByFixtures(w, type, id))) movedSkus.add(id);
+    if (type === 'sku' && w.id === GROCERY) {
+      const s = data().grocery_items.find((x) => x.id === id);
+      if (s) {
+        s.stock += delta;
+        s.low = s.stock > 0 && s.stock < s.min_stock;
+        return;
+      }
+    }
+    if (type === 'sku' && heldByFixtures(w, type, id)) {
+      pos.skuStock.set(id, (pos.skuStock.get(id) ?? skuOf(id).stock) + delta);
+      return;
+    }
+    ledger()[ledgerKey(w.id, type, id)] = ledgerOf(w.id, type, id) + delta;
+  }
+  // Takes qty out of a warehouse's lots, the first to expire first (lots without expiry last); what
+  // the lots do not cover leaves without a lot. Gives the parts taken.
+  function takeFefo(w, type, id, qty) {
+    const lots = [...(data().lots || []), ...gen().lots]
+      .filter((l) => l.warehouse_id === w.id && l.item_type === type && l.item_id === id && l.qty_on_hand > 0)
+      .sort((a, b) => (a.expiry_date || '9999').localeCompare(b.expiry_date || '9999'));
+    const parts = [];
+    let left = qty;
+    for (const lot of lots) {
+      if (left <= 0) break;
+      const n = Math.min(left, lot.qty_on_hand);
+      lot.qty_on_hand -= n;
+      left -= n;
+      parts.push({ qty: n, lot_no: lot.lot_no, expiry_date: lot.expiry_date || '', unit_cost: lot.unit_cost });
+    }
+    if (left > 0) parts.push({ qty: left, lot_no: '', expiry_date: '' });
+    return parts;
+  }
+  const created = () => (data().stock_documents ||= []);
+  const allDocuments = () => [...created(), ...gen().documents];
+  const nameOf = (id) => ((data().warehouses || []).find((x) => x.id === id) || {}).name || '';
+  const docRow = (d) => {
+    const { lines, ...row } = d;
+    return { ...row, warehouse_name: d.warehouse_name ?? nameOf(d.warehouse_id),
+      line_count: d.line_count ?? 0, total_value: d.total_value ?? d.total ?? 0 };
+  };
+
+  const needEditRight = (req) => {
+    if (!can(req.user, 'warehouse.edit')) fail(403, 'Tài khoản không có quyền sửa kho');
+  };
+  const text = (v, what) => {
+    if (v === undefined || v === null) return '';
+    if (typeof v !== 'string') fail(400, `"${what}" phải là chuỗi`);
+    return v.trim();
+  };
+  // The lines of a document, checked whole before anything moves.
+  function linesOf(body, source) {
+    const lines = body.lines;
+    if (!Array.isArray(lines) || !lines.length) fail(400, 'Thêm ít nhất một dòng hàng');
+    if (lines.length > 500) fail(400, 'Tối đa 500 dòng một phiếu');
+    const kind = source.type === 'retail' ? 'sku' : 'inventory';
+    return lines.map((l, i) => {
+      const at = `Dòng ${i + 1}`;
+      if (!l || typeof l !== 'object') fail(400, `${at}: không hợp lệ`);
+      if (l.stock_type !== 'sku' && l.stock_type !== 'inventory') fail(400, `${at}: "stock_type" phải là sku hoặc inventory`);
+      if (l.stock_type !== kind) fail(400, `${at}: ${source.name} không giữ loại hàng ${l.stock_type}`);
+      const id = typeof l.item_id === 'string' ? l.item_id : '';
+      const item = id && itemOf(l.stock_type, id);
+      if (!item || !holds(source, l.stock_type, id)) fail(400, `${at}: ${source.name} không có mặt hàng ${id || '(trống)'}`);
+      if (typeof l.qty !== 'number' || !Number.isFinite(l.qty) || l.qty <= 0) fail(400, `${at}: số lượng phải lớn hơn 0`);
+      return { stock_type: l.stock_type, item_id: id, qty: l.qty, item };
+    });
+  }
+  function record(req, doc, prefix) {
+    const seq = (data().stock_document_seq = (data().stock_document_seq || 0) + 1);
+    const now = new Date().toISOString();
+    const full = { id: `sd-${seq}`, code: `${prefix}${String(seq).padStart(6, '0')}`, ...doc, branch_id: req.branchId,
+      status: 'completed', created_at: now, created_by: req.user.name || req.user.username || '',
+      line_count: doc.lines.length,
+      total_value: doc.lines.reduce((sum, l) => sum + Math.abs(l.qty) * (l.unit_cost || 0), 0) };
+    // The warehouse's own document cards read `total`: a transfer's value one way.
+    full.total = doc.type === 'transfer' ? full.total_value / 2 : full.total_value;
+    created().unshift(full);
+    for (const l of doc.lines) {
+      gen().movements.unshift({ id: `mv-${full.id}-${gen().movements.length}`, warehouse_id: l.warehouse_id,
+        branch_id: req.branchId, item_type: l.stock_type, item_id: l.item_id, item_name: l.item_name, unit: l.unit,
+        type: l.movement, qty: l.qty, created_at: now, document_id: full.id });
+    }
+    return full;
+  }
+  const lineOf = (w, l, part, sign, movement) => ({ warehouse_id: w.id, stock_type: l.stock_type, item_id: l.item_id,
+    item_name: l.item.name, unit: l.item.unit, lot_no: part.lot_no, expiry_date: part.expiry_date, qty: sign * part.qty,
+    unit_cost: part.unit_cost ?? l.item.cost, movement });
+
+  router.post('/warehouse/transfer', staff, (req, res) => {
+    needEditRight(req);
+    const b = req.body || {};
+    const fromId = text(b.from_warehouse_id, 'from_warehouse_id');
+    const toId = text(b.to_warehouse_id, 'to_warehouse_id');
+    if (!fromId) fail(400, 'Chọn kho');
+    if (!toId || toId === fromId) fail(400, 'Kho đích phải khác kho nguồn');
+    const from = warehouseOf(req, fromId);
+    const to = warehouseOf(req, toId);
+    const note = text(b.note, 'note');
+    const lines = linesOf(b, from);
+    // Out of the source lot by lot, into the target with the same lot and expiry.
+    const out = [];
+    const into = [];
+    for (const l of lines) {
+      for (const part of takeFefo(from, l.stock_type, l.item_id, l.qty)) {
+        out.push(lineOf(from, l, part, -1, 'transfer_out'));
+        into.push(lineOf(to, l, part, 1, 'transfer_in'));
+        if (part.lot_no) {
+          (data().lots ||= []).push({ id: `lot-t-${(data().lots || []).length}-${Date.now()}`, warehouse_id: to.id,
+            warehouse_name: to.name, branch_id: req.branchId, item_type: l.stock_type, item_id: l.item_id,
+            item_name: l.item.name, unit: l.item.unit, lot_no: part.lot_no, expiry_date: part.expiry_date,
+            qty_on_hand: part.qty, received_at: new Date().toISOString().slice(0, 10), unit_cost: part.unit_cost, status: 'active' });
+        }
+      }
+      moveStock(from, l.stock_type, l.item_id, -l.qty);
+      moveStock(to, l.stock_type, l.item_id, l.qty);
+    }
+    const doc = record(req, { type: 'transfer', warehouse_id: from.id, warehouse_name: from.name, to_warehouse_id: to.id,
+      to_warehouse_name: to.name, note, reason: '', lines: [...out, ...into] }, 'CH');
+    announceMoved();
+    res.json(doc);
+  });
+
+  router.post('/warehouse/internal-use', staff, (req, res) => {
+    needEditRight(req);
+    const b = req.body || {};
+    const id = text(b.warehouse_id, 'warehouse_id');
+    if (!id) fail(400, 'Chọn kho');
+    const w = warehouseOf(req, id);
+    const note = text(b.note, 'note');
+    const reason = text(b.reason, 'reason') || 'internal_use';
+    const lines = linesOf(b, w);
+    const out = [];
+    for (const l of lines) {
+      for (const part of takeFefo(w, l.stock_type, l.item_id, l.qty)) out.push(lineOf(w, l, part, -1, 'internal_use'));
+      moveStock(w, l.stock_type, l.item_id, -l.qty);
+    }
+    const doc = record(req, { type: 'internal_use', warehouse_id: w.id, warehouse_name: w.name, note, reason, lines: out }, 'XNB');
+    announceMoved();
+    res.json(doc);
+  });
+
+  router.get('/warehouse/documents/:id', staff, (req, res) => {
+    needStockRight(req);
+    const d = allDocuments().find((x) => x.id === req.params.id && x.branch_id === req.branchId);
+    if (!d) fail(404, 'Không tìm thấy phiếu kho');
+    res.json({ ...docRow(d), lines: (d.lines || []).map(({ movement, ...l }) => ({ ...l })) });
   });
 }
 

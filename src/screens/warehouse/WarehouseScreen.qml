@@ -231,9 +231,21 @@ Item {
             visible: body.view === "docs"
             state: screen.state
         }
+        // The transfer and internal-use lists; their form covers the whole screen.
+        Repeater {
+            model: screen.state.docPage ? [screen.state.docPage] : []
+            delegate: WarehouseDocPage {
+                required property WarehouseDocPageState modelData
+                width: body.width
+                height: body.height
+                state: modelData
+                formLayer: screen
+            }
+        }
         // A feature's own page, made anew whenever its key changes and kept while it stays.
         Repeater {
-            model: screen.state.pageKey === "" || screen.state.priceBookPage ? [] : [screen.state.pageKey]
+            model: screen.state.pageKey === "" || screen.state.priceBookPage || screen.state.pageKey === "transfer"
+                   || screen.state.pageKey === "internal" ? [] : [screen.state.pageKey]
             delegate: WarehouseFeaturePage {
                 required property string modelData
                 width: body.width

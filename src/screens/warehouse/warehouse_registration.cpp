@@ -4,6 +4,7 @@
 // Kho Sala's items. The picture's form holds a carton of Coca-Cola entered by its carton barcode and
 // a bag of coffee by its code. "search": the box lists "cà phê" over them; "empty": no lines yet.
 #include "kv_kit_gallery_state.h"
+#include "warehouse_doc_page_state.h"
 #include "warehouse_screen_state.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
@@ -64,6 +65,7 @@ const ScreenRegistration warehouseRegistration({
                                                context.session().serverUrl(), topBar);
         // Only screenshots choose where the screen starts; a person always starts at the first warehouse.
         state->preset(args.value(QStringLiteral("warehouse")).toString(), args.value(QStringLiteral("feature")).toString());
+        installWarehouseDocPages(*state, context);
         return state;
     },
     .shotVariants = {QStringLiteral("kitchen"), QStringLiteral("lots"), QStringLiteral("hist"), QStringLiteral("error")},

@@ -260,6 +260,7 @@ void WarehouseScreenState::selectWarehouse(const QString &id)
 {
     // The current pill too: a tap on it reads its lists again.
     m_currentId = id;
+    syncDocPage();
     emit warehousesChanged();
     emit columnsChanged();
     emit filtersChanged();
@@ -284,6 +285,7 @@ void WarehouseScreenState::selectFeature(const QString &key)
         return;
     m_feature = key;
     syncFeaturePages();
+    syncDocPage();
     emit featureChanged();
     emit bodyViewChanged();
 }
@@ -395,6 +397,7 @@ QCoro::Task<> WarehouseScreenState::loadAll()
     m_warehouses = mapsOf(listed);
     if (!currentWarehouse())
         m_currentId = m_warehouses.isEmpty() ? QString() : whS(at(m_warehouses.first(), "id"));
+    syncDocPage();
     emit warehousesChanged();
     emit columnsChanged();
     emit filtersChanged();

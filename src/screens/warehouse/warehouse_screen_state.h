@@ -16,6 +16,7 @@
 #include "warehouse_stock_table.h"
 #include "widgets/frame/tillora_module_top_bar_state.h"
 #include "ui/map_rows_model.h"
+#include "warehouse_doc_rules.h"
 
 #include <QDateTime>
 #include <QList>
@@ -32,6 +33,8 @@ class ApiServiceWarehouseApi;
 class AppShell;
 class WarehousePriceBookPageState;
 Q_MOC_INCLUDE("warehouse_price_book_page_state.h")
+class WarehouseDocPageState;
+Q_MOC_INCLUDE("warehouse_doc_page_state.h")
 
 class WarehouseScreenState : public QObject
 {
@@ -87,6 +90,8 @@ class WarehouseScreenState : public QObject
     // The server address, for the item pictures.
     Q_PROPERTY(QString serverUrl READ serverUrl CONSTANT)
     Q_PROPERTY(TilloraModuleTopBarState *topBar READ topBar CONSTANT)
+    // The transfer or internal-use list of the current feature (null for the other features).
+    Q_PROPERTY(WarehouseDocPageState *docPage READ docPage NOTIFY featureChanged)
 public:
     using Clock = std::function<QDateTime()>;
     WarehouseScreenState(ApiServiceWarehouseApi &warehouse, AppShell &shell, QString serverUrl = {},
@@ -127,6 +132,11 @@ public:
     QString serverUrl() const { return m_serverUrl; }
     TilloraModuleTopBarState *topBar() const { return m_topBar; }
     WarehousePriceBookPageState *priceBookPage() const { return m_priceBookPage; }
+    // Makes the transfer and internal-use pages (the registry gives it the session's services).
+    using DocPageMaker = std::function<WarehouseDocPageState *(WhDocType, const QList<Json> &warehouses,
+                                                               const QString &currentId)>;
+    void setDocPageMaker(DocPageMaker maker);
+    WarehouseDocPageState *docPage() const;
 
     // Read by tests: the records of the last successful load.
     const QList<Json> &stockRecords() const { return m_stock; }
@@ -178,6 +188,8 @@ private:
     void setError(std::optional<QString> error);
     void rebuildStock();
     void rebuildLists();
+    // The document page follows the feature, the warehouse list and the current warehouse.
+    void syncDocPage();
     QVariantList valueOptions(const QStringList &values, const QMap<QString, int> &counts, const QString &selected) const;
 
     ApiServiceWarehouseApi &m_warehouse;
@@ -211,4 +223,6 @@ private:
     // The pages of features that have one, made when their feature is chosen.
     void syncFeaturePages();
     WarehousePriceBookPageState *m_priceBookPage = nullptr;
+    DocPageMaker m_docPageMaker;
+    QObject *m_docPage = nullptr;
 };

@@ -154,18 +154,18 @@ QCoro::Task<> ApiServiceWarehouseApi::issueStock(Json document)
                             QStringLiteral("Xuất kho thất bại"));
 }
 
-QCoro::Task<Json> ApiServiceWarehouseApi::transferStock(Json document)
+QCoro::Task<Json> ApiServiceWarehouseApi::transferStock(Json document, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/warehouse/transfer"),
-                                                          std::move(document),
-                                                          QStringLiteral("Chuyển kho thất bại")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/warehouse/transfer"),
+                                                            std::move(document), requestKey,
+                                                            QStringLiteral("Chuyển kho thất bại")));
 }
 
-QCoro::Task<Json> ApiServiceWarehouseApi::issueInternalUse(Json document)
+QCoro::Task<Json> ApiServiceWarehouseApi::issueInternalUse(Json document, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/warehouse/internal-use"),
-                                                          std::move(document),
-                                                          QStringLiteral("Xuất dùng nội bộ thất bại")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/warehouse/internal-use"),
+                                                            std::move(document), requestKey,
+                                                            QStringLiteral("Xuất dùng nội bộ thất bại")));
 }
 
 QCoro::Task<Json> ApiServiceWarehouseApi::getWarehouseDocuments(QString type, QString warehouseId)

@@ -40,8 +40,9 @@ public:
     // Stock documents.
     QCoro::Task<> receiveStock(Json document);
     QCoro::Task<> issueStock(Json document);
-    QCoro::Task<Json> transferStock(Json document);
-    QCoro::Task<Json> issueInternalUse(Json document);
+    // With a request key (the "Idempotency-Key" header) a repeated press moves the stock once.
+    QCoro::Task<Json> transferStock(Json document, QString requestKey = {});
+    QCoro::Task<Json> issueInternalUse(Json document, QString requestKey = {});
     QCoro::Task<Json> getWarehouseDocuments(QString type = {}, QString warehouseId = {});
     QCoro::Task<Json> getWarehouseDocument(QString documentId);
 

@@ -5,6 +5,7 @@
 #include "l10n.h"
 #include "utils/json.h"
 #include "utils/json_read.h"
+#include "warehouse_doc_rules.h"
 #include "warehouse_filters.h"
 #include "warehouse_screen_methods.h"
 #include "warehouse_stock_table.h"
@@ -249,6 +250,88 @@ private Q_SLOTS:
         QCOMPARE(row.value("codeText").toString(), code);
         QCOMPARE(row.value("subtitle").toString(), subtitle);
         QCOMPARE(row.value("totalText").toString(), total);
+    }
+
+    // ---- Transfers and internal use
+
+    // Warehouses A (retail), B (kitchen) and C (neither), or A alone.
+    void docFormDefaults_data()
+    {
+        QTest::addColumn<QString>("warehouses");
+        QTest::addColumn<bool>("transfer");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("retail");
+        const QString abc = QStringLiteral(R"([{"id":"A","type":"retail"},{"id":"B","type":"kitchen"},{"id":"C","type":"other"}])");
+        QTest::newRow("current kitchen") << abc << true << "B" << "B" << "A" << false;
+        QTest::newRow("current other") << abc << true << "C" << "C" << "A" << false;
+        QTest::newRow("current retail") << abc << true << "A" << "A" << "B" << true;
+        QTest::newRow("current none") << abc << true << "" << "A" << "B" << true;
+        QTest::newRow("current not listed") << abc << true << "Z" << "A" << "B" << true;
+        QTest::newRow("internal use has no target") << abc << false << "B" << "B" << "<none>" << false;
+        QTest::newRow("one warehouse") << R"([{"id":"A","type":"kitchen"}])" << true << "A" << "A" << "<none>" << false;
+        QTest::newRow("numeric ids") << R"([{"id":7,"type":"retail"},{"id":8}])" << true << "8" << "8" << "7" << false;
+        QTest::newRow("no warehouses") << "[]" << true << "A" << "<none>" << "<none>" << true;
+    }
+    void docFormDefaults()
+    {
+        QFETCH(QString, warehouses);
+        QFETCH(bool, transfer);
+        QFETCH(QString, current);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, retail);
+        QList<Json> list;
+        for (const Json &w : ruleJson(warehouses.toUtf8().constData()))
+            list.append(w);
+        const WhDocDefaults got = whDocDefaults(list, current, transfer ? WhDocType::transfer : WhDocType::internalUse);
+        QCOMPARE(got.from.value_or(QStringLiteral("<none>")), from);
+        QCOMPARE(got.to.value_or(QStringLiteral("<none>")), to);
+        QCOMPARE(whDocRetailSource(list, got.from), retail);
+    }
+
+    void docListRows_data()
+    {
+        QTest::addColumn<QString>("doc");
+        QTest::addColumn<bool>("transfer");
+        QTest::addColumn<qint64>("lines");
+        QTest::addColumn<double>("value");
+        QTest::newRow("transfer of one") << R"({"line_count":1,"total_value":1000})" << true << qint64(1) << 500.0;
+        QTest::newRow("transfer of four") << R"({"line_count":4,"total_value":"3000"})" << true << qint64(2) << 1500.0;
+        QTest::newRow("transfer of five") << R"({"line_count":5})" << true << qint64(3) << 0.0;
+        QTest::newRow("transfer of none") << R"({"line_count":0,"total_value":-8})" << true << qint64(0) << -4.0;
+        QTest::newRow("internal use, fraction dropped") << R"({"line_count":"5.9","total_value":1000})" << false << qint64(5) << 1000.0;
+        QTest::newRow("unreadable") << R"({"line_count":"năm","total_value":null})" << false << qint64(0) << 0.0;
+    }
+    void docListRows()
+    {
+        QFETCH(QString, doc);
+        QFETCH(bool, transfer);
+        QFETCH(qint64, lines);
+        QFETCH(double, value);
+        const Json d = ruleJson(doc.toUtf8().constData());
+        const WhDocType kind = transfer ? WhDocType::transfer : WhDocType::internalUse;
+        QCOMPARE(whDocLineCount(d, kind), lines);
+        QCOMPARE(whDocValue(d, kind), value);
+    }
+
+    void docSearchAndDetail()
+    {
+        const Json doc = ruleJson(R"({"id":"sd-9","code":"CH000009","note":"Bổ sung Quầy tạp hóa","reason":"hàng tết"})");
+        for (const char *query : {"tap hoa bo sung", "QUẦY tết", "ch000009", "sd-9", "   ", ""})
+            QVERIFY2(whDocMatches(doc, QString::fromUtf8(query)), query);
+        for (const char *query : {"tap hoa kho bep", "CH000010"})
+            QVERIFY2(!whDocMatches(doc, QString::fromUtf8(query)), query);
+
+        const Json detail = ruleJson(R"({"lines":[{"qty":-2,"item_name":"a"},{"qty":"-1","item_name":"b"},{"qty":2},{"qty":1},"x"]})");
+        QCOMPARE(whDocShownLines(detail, WhDocType::transfer).size(), 2);
+        QCOMPARE(whDocShownLines(detail, WhDocType::internalUse).size(), 4);
+        QVERIFY(whDocShownLines(ruleJson(R"({"lines":[{"qty":3}]})"), WhDocType::transfer).isEmpty());
+        QVERIFY(whDocShownLines(ruleJson(R"({"lines":"none"})"), WhDocType::internalUse).isEmpty());
+
+        QCOMPARE(whDocMissingCodes({"a", "b", "c", "d", "e"}), QStringLiteral("a, b, c, d, e"));
+        QCOMPARE(whDocMissingCodes({"a", "b", "c", "d", "e", "f"}), QStringLiteral("a, b, c, d, e…"));
     }
 };
 

@@ -1,0 +1,512 @@
+#include "warehouse_doc_form_page_state.h"
+
+#include "api_client.h"
+#include "l10n.h"
+#include "services/api/warehouse_api.h"
+#include "ui/app_shell.h"
+#include "ui/language.h"
+#include "ui/launch.h"
+#include "utils/fmt.h"
+#include "utils/json_read.h"
+#include "utils/kv_numbers.h"
+#include "utils/zip_archive.h"
+#include "warehouse_screen_methods.h"
+#include "widgets/confirm_dialog_state.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <utility>
+
+namespace {
+
+const QStringList kWhDocCodeHeaders{QStringLiteral("Mã sản phẩm"), QStringLiteral("Mã hàng"), QStringLiteral("Product code")};
+const QStringList kWhDocBarcodeHeaders{QStringLiteral("Mã vạch"), QStringLiteral("Barcode")};
+const QStringList kWhDocQtyHeaders{QStringLiteral("Số lượng"), QStringLiteral("Quantity")};
+const QStringList kWhDocLotHeaders{QStringLiteral("Lô"), QStringLiteral("Số lô"), QStringLiteral("Lot")};
+const QStringList kWhDocExpiryHeaders{QStringLiteral("Hạn sử dụng"), QStringLiteral("HSD"), QStringLiteral("Expiry date")};
+
+QCoro::Task<> whDocNothing() { co_return; }
+
+double whDocBaseQty(const KvDocLine &line)
+{
+    return line.baseQty().value_or(JsonNumber(0)).toDouble();
+}
+
+} // namespace
+
+WarehouseDocFormPageState::WarehouseDocFormPageState(ApiServiceWarehouseApi &warehouse,
+                                                     ApiServiceDocumentsApi &documents, AppShell &shell,
+                                                     QString userName, WhDocType kind, QList<Json> warehouses,
+                                                     QString currentWarehouseId, QObject *parent)
+    : QObject(parent), m_warehouse(warehouse), m_documents(documents), m_shell(shell),
+      m_userName(std::move(userName)), m_kind(kind), m_warehouses(std::move(warehouses)),
+      m_search(shell.messenger()), m_emptyImport(warehouse, shell.messenger(), KvTemplateKind::issue)
+{
+    const WhDocDefaults start = whDocDefaults(m_warehouses, currentWarehouseId, m_kind);
+    m_from = start.from;
+    m_to = start.to;
+    m_search.setOnPick([this](const Json &item) { addLine(item, JsonNumber(1)); });
+    connect(&m_note, &KvEditableText::textChanged, this, &WarehouseDocFormPageState::refreshDirty);
+    onLanguageChanged(this, [this] { emit textsChanged(); });
+    launch(loadItems());
+    m_initialSig = signature();
+}
+
+WarehouseDocFormPageState::~WarehouseDocFormPageState()
+{
+    m_itemsSlot.cancel();
+    m_saveSlot.cancel();
+    m_leaveSlot.cancel();
+    m_importSlot.cancel();
+}
+
+// ---- Texts
+
+QString WarehouseDocFormPageState::title() const { return t(whDocTitle(m_kind)); }
+
+QString WarehouseDocFormPageState::codeLabel() const { return t(whDocCodeLabel(m_kind)); }
+
+QString WarehouseDocFormPageState::sourceLabel() const
+{
+    return t(transfer() ? QStringLiteral("Từ kho") : QStringLiteral("Kho xuất"));
+}
+
+QString WarehouseDocFormPageState::qtyHeader() const
+{
+    return t(transfer() ? QStringLiteral("SL chuyển") : QStringLiteral("SL xuất"));
+}
+
+QString WarehouseDocFormPageState::hintText() const
+{
+    return t(transfer() ? QStringLiteral("Hàng chuyển đi giữ nguyên lô/HSD ở kho đích.")
+                        : QStringLiteral("Xuất cho cửa hàng tự dùng — trừ tồn theo lô gần hết hạn trước (FEFO)."));
+}
+
+QVariantList WarehouseDocFormPageState::sourceOptions() const
+{
+    QVariantList out;
+    for (const Json &w : m_warehouses)
+        out.append(QVariantMap{{QStringLiteral("id"), kvs(at(w, "id"))}, {QStringLiteral("name"), kvs(at(w, "name"))}});
+    return out;
+}
+
+QVariantList WarehouseDocFormPageState::targetOptions() const
+{
+    QVariantList out;
+    for (const QVariant &option : sourceOptions()) {
+        if (option.toMap().value(QStringLiteral("id")).toString() != fromWarehouseId())
+            out.append(option);
+    }
+    return out;
+}
+
+QVariantList WarehouseDocFormPageState::lines() const
+{
+    QVariantList out;
+    for (const auto &line : m_lines) {
+        out.append(QVariantMap{
+            {QStringLiteral("code"), line->code()},
+            {QStringLiteral("name"), line->name()},
+            {QStringLiteral("unit"), line->selectedUnit()},
+            {QStringLiteral("stockText"), Fmt::int0(line->stock().toDouble())},
+            {QStringLiteral("qty"), QVariant::fromValue<QObject *>(line->qty())},
+        });
+    }
+    return out;
+}
+
+QVariantList WarehouseDocFormPageState::overStock() const
+{
+    // Stock is kept in base units: a line of 5 cartons of 24 is 120 against it.
+    QVariantList out;
+    for (const auto &line : m_lines)
+        out.append(whDocBaseQty(*line) > line->stock().toDouble());
+    return out;
+}
+
+QString WarehouseDocFormPageState::totalQtyText() const
+{
+    double sum = 0;
+    for (const auto &line : m_lines)
+        sum += whDocBaseQty(*line);
+    return Fmt::int0(sum);
+}
+
+bool WarehouseDocFormPageState::retailSource() const { return whDocRetailSource(m_warehouses, m_from); }
+
+QString WarehouseDocFormPageState::signature() const
+{
+    // Structured, so that no two different forms can give the same text.
+    Json lines = Json::array();
+    for (const auto &line : m_lines) {
+        lines.push_back(Json::array({kvs(at(line->item(), "id")).toStdString(), line->qty()->text().toStdString(),
+                                     line->lot()->text().toStdString()}));
+    }
+    const Json sig = Json::array({m_from ? Json(m_from->toStdString()) : Json(), m_to ? Json(m_to->toStdString()) : Json(),
+                                  m_note.text().trimmed().toStdString(), lines});
+    return QString::fromStdString(sig.dump());
+}
+
+// ---- Editing
+
+void WarehouseDocFormPageState::chooseSource(const QString &id)
+{
+    if (sourceLocked() || m_saving || id == m_from)
+        return;
+    m_from = id;
+    // The last source's items must not be offered for the new one while its own are read.
+    m_items = Json::array();
+    m_search.setItems(m_items);
+    emit warehousesChanged();
+    refreshDirty();
+    launch(loadItems());
+}
+
+void WarehouseDocFormPageState::chooseTarget(const QString &id)
+{
+    if (m_saving || id == m_to)
+        return;
+    m_to = id;
+    emit warehousesChanged();
+    refreshDirty();
+}
+
+void WarehouseDocFormPageState::addLine(const Json &item, JsonNumber qty, KvDocLineOptions options)
+{
+    if (m_saving || m_pending)
+        return;
+    auto line = std::make_unique<KvDocLine>(item, retailSource() ? QStringLiteral("sku") : QStringLiteral("inventory"),
+                                            qty, std::move(options));
+    for (KvEditableText *text : {line->qty(), line->lot()})
+        connect(text, &KvEditableText::textChanged, this, &WarehouseDocFormPageState::lineEdited);
+    m_lines.push_back(std::move(line));
+    emit linesChanged();
+    emit quantitiesChanged();
+    refreshDirty();
+}
+
+void WarehouseDocFormPageState::removeLine(int index)
+{
+    if (index < 0 || size_t(index) >= m_lines.size() || m_saving || m_pending)
+        return;
+    m_lines.erase(m_lines.begin() + index);
+    emit linesChanged();
+    emit quantitiesChanged();
+    refreshDirty();
+}
+
+void WarehouseDocFormPageState::lineEdited()
+{
+    emit quantitiesChanged();
+    refreshDirty();
+}
+
+void WarehouseDocFormPageState::refreshDirty()
+{
+    const bool now = dirty();
+    if (now == m_dirty)
+        return;
+    m_dirty = now;
+    emit dirtyChanged();
+}
+
+void WarehouseDocFormPageState::enterWhenLoaded(QStringList codes) { m_enterCodes = std::move(codes); }
+
+void WarehouseDocFormPageState::toast(const QString &text, bool isError) { m_shell.messenger().toast(text, isError); }
+
+// ---- Items
+
+QCoro::Task<> WarehouseDocFormPageState::loadItems()
+{
+    if (!m_from)
+        co_return;
+    // A newer read (another source chosen) takes the slot: this one's reply is then dropped, so a
+    // late catalogue of an earlier source never replaces the current one's.
+    const auto ticket = m_itemsSlot.begin(this);
+    QPointer<WarehouseDocFormPageState> self(this);
+    const QString source = *m_from;
+    m_loadingItems = true;
+    emit loadingItemsChanged();
+    Json reply;
+    bool ok = true;
+    try {
+        auto reading = retailSource() ? m_warehouse.getWarehouseSkus(source)
+                                      : m_warehouse.getInventory(std::optional<QString>(source));
+        reply = co_await reading;
+    } catch (const ApiException &) {
+        ok = false; // no message: the search just finds nothing
+    }
+    if (!ticket) {
+        if (self)
+            emit itemsFinished();
+        co_return;
+    }
+    if (ok && m_from == source) {
+        m_items = kvMapList(reply);
+        m_search.setItems(m_items);
+    }
+    m_loadingItems = false;
+    emit loadingItemsChanged();
+    for (const QString &code : std::exchange(m_enterCodes, {})) {
+        m_search.setQuery(code);
+        m_search.submit();
+    }
+    emit itemsFinished();
+}
+
+// ---- Saving
+
+std::optional<Json> WarehouseDocFormPageState::saveBody(QString *refusal) const
+{
+    const auto refuse = [refusal](const QString &text) -> std::optional<Json> {
+        if (refusal)
+            *refusal = text;
+        return std::nullopt;
+    };
+    if (!m_from)
+        return refuse(t(QStringLiteral("Chọn kho")));
+    if (transfer() && (!m_to || *m_to == *m_from))
+        return refuse(t(QStringLiteral("Kho đích phải khác kho nguồn")));
+    Json lines = Json::array();
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const KvDocLine &line = *m_lines[i];
+        const auto typed = kvParseNum(line.qty()->text());
+        if (!typed || typed->toDouble() <= 0)
+            continue;
+        // The server counts base units: a line in a pack unit goes as factor × quantity.
+        const auto base = line.baseQty();
+        if (!base) {
+            return refuse(t(QStringLiteral("Dòng %1 (%2): không quy đổi được đơn vị \"%3\""))
+                              .arg(i + 1)
+                              .arg(line.name(), line.selectedUnit()));
+        }
+        Json row = Json::object();
+        row["stock_type"] = line.stockType().toStdString();
+        row["item_id"] = kvs(at(line.item(), "id")).toStdString();
+        row["qty"] = base->toJson();
+        lines.push_back(std::move(row));
+    }
+    if (lines.empty())
+        return refuse(t(QStringLiteral("Thêm ít nhất một dòng hàng")));
+    const std::string note = m_note.text().trimmed().toStdString();
+    Json body = Json::object();
+    if (transfer()) {
+        body["from_warehouse_id"] = m_from->toStdString();
+        body["to_warehouse_id"] = m_to->toStdString();
+        body["note"] = note;
+    } else {
+        body["warehouse_id"] = m_from->toStdString();
+        body["note"] = note;
+        body["reason"] = note.empty() ? std::string("internal_use") : note;
+    }
+    body["lines"] = std::move(lines);
+    return body;
+}
+
+void WarehouseDocFormPageState::save()
+{
+    if (m_saving)
+        return;
+    launch(doSave());
+}
+
+void WarehouseDocFormPageState::setSaving(bool on)
+{
+    if (on == m_saving)
+        return;
+    m_saving = on;
+    emit savingChanged();
+}
+
+QCoro::Task<> WarehouseDocFormPageState::doSave()
+{
+    Json body;
+    if (m_pending) {
+        // The last press may have been carried out: this press repeats it, under its key.
+        body = *m_pending;
+    } else {
+        QString refusal;
+        const std::optional<Json> made = saveBody(&refusal);
+        if (!made) {
+            toast(refusal, true);
+            emit saveFinished();
+            co_return;
+        }
+        body = *made;
+    }
+    const auto ticket = m_saveSlot.begin(this);
+    setSaving(true);
+    const QString key = m_saveKey.forSend(body);
+    try {
+        auto sending = transfer() ? m_warehouse.transferStock(body, key) : m_warehouse.issueInternalUse(body, key);
+        co_await sending;
+    } catch (const ApiException &e) {
+        if (!ticket)
+            co_return;
+        m_saveKey.settle(e);
+        if (outcomeUnknown(e))
+            m_pending = body;
+        else
+            m_pending.reset();
+        setSaving(false);
+        emit savingChanged();
+        QString message = whCleanError(e.message);
+        if (m_pending)
+            message += QStringLiteral("\n") + t(QStringLiteral("Chưa rõ phiếu đã lưu chưa: bấm lại để gửi lại đúng phiếu này."));
+        toast(message, true);
+        emit saveFinished();
+        co_return;
+    }
+    if (!ticket)
+        co_return;
+    m_saveKey.answered();
+    m_pending.reset();
+    emit saveFinished();
+    // Saving stays on: the form is closing.
+    emit closed(true);
+}
+
+// ---- Leaving
+
+void WarehouseDocFormPageState::leave()
+{
+    if (m_saving)
+        return;
+    launch(askLeave(false));
+}
+
+void WarehouseDocFormPageState::leaveForWindowClose()
+{
+    if (m_saving)
+        return;
+    launch(askLeave(true));
+}
+
+QCoro::Task<> WarehouseDocFormPageState::askLeave(bool forWindow)
+{
+    const auto ticket = m_leaveSlot.begin(this);
+    if (dirty()) {
+        auto asked = m_shell.dialogs().ask(ConfirmDialogState::request(
+            t(QStringLiteral("Thoát mà không lưu?")), t(QStringLiteral("Phiếu đang nhập dở sẽ MẤT nếu thoát bây giờ.")),
+            t(QStringLiteral("Thoát, bỏ phiếu")), t(QStringLiteral("Ở lại")), true));
+        const std::optional<bool> sure = co_await asked;
+        if (!ticket || !sure || !*sure || m_saving)
+            co_return;
+    }
+    m_leaveAgreed = true;
+    // The window's close goes on first: the form's view is gone once it closes.
+    if (forWindow)
+        emit windowCloseApproved();
+    // A save in doubt may have been carried out: the list reads it back as after a save.
+    emit closed(m_pending.has_value());
+}
+
+// ---- Spreadsheet import
+
+void WarehouseDocFormPageState::importFile()
+{
+    if (m_importing || m_saving || m_pending)
+        return;
+    launch(doImport(std::nullopt));
+}
+
+void WarehouseDocFormPageState::importData(KvSpreadsheetData data)
+{
+    if (m_importing || m_saving || m_pending)
+        return;
+    launch(doImport(std::move(data)));
+}
+
+QCoro::Task<> WarehouseDocFormPageState::doImport(std::optional<KvSpreadsheetData> given)
+{
+    const auto ticket = m_importSlot.begin(this);
+    QPointer<WarehouseDocFormPageState> self(this);
+    m_importing = true;
+    emit importingChanged();
+    std::optional<QString> failure;
+    try {
+        std::optional<KvSpreadsheetData> data = std::move(given);
+        if (!data) {
+            auto picking = kvPickSpreadsheetData();
+            data = co_await picking;
+        }
+        if (data && ticket) {
+            data->validateHeaders();
+            data->requireAny({kWhDocCodeHeaders, kWhDocBarcodeHeaders}, QStringLiteral("Mã hàng"));
+            data->requireColumn(kWhDocQtyHeaders, QStringLiteral("Số lượng"));
+            const KvSpreadsheetData rows = *data;
+            std::function<QCoro::Task<>()> import = [self, rows]() {
+                return self ? self->applyImport(rows) : whDocNothing();
+            };
+            auto archiving = kvArchiveThenImport(m_documents, std::move(*data), m_importedIds, std::move(import),
+                                                 QStringLiteral("Kho — Xuất kho"), &m_archiveKey);
+            co_await archiving;
+        }
+    } catch (const KvImportException &e) {
+        failure = e.message;
+    } catch (const SpreadsheetFileError &e) {
+        failure = e.message();
+    } catch (const ApiException &e) {
+        failure = whCleanError(e.message);
+    }
+    if (!ticket)
+        co_return;
+    if (failure)
+        toast(t(QStringLiteral("Không đọc được file")) + QStringLiteral(": ") + *failure, true);
+    m_importing = false;
+    emit importingChanged();
+    emit importFinished();
+}
+
+QCoro::Task<> WarehouseDocFormPageState::applyImport(KvSpreadsheetData data)
+{
+    // Every item under its code, barcode and id; a later item wins a shared key.
+    QHash<QString, qsizetype> lookup;
+    for (qsizetype i = 0; i < qsizetype(m_items.size()); ++i) {
+        const Json &item = m_items.at(size_t(i));
+        for (const char *key : {"code", "barcode", "id"}) {
+            const QString text = kvs(at(item, key)).toLower();
+            if (!text.isEmpty())
+                lookup.insert(text, i);
+        }
+    }
+    QStringList missing;
+    int loaded = 0;
+    for (qsizetype r = 0; r < data.rows.size(); ++r) {
+        const QStringList &row = data.rows.at(r);
+        const QString code = kvTrim(data.cell(row, kWhDocCodeHeaders));
+        const QString barcode = kvTrim(data.cell(row, kWhDocBarcodeHeaders));
+        if (code.isEmpty() && barcode.isEmpty())
+            continue;
+        auto hit = lookup.constFind(code.toLower());
+        if (code.isEmpty() || hit == lookup.cend())
+            hit = barcode.isEmpty() ? lookup.cend() : lookup.constFind(barcode.toLower());
+        if (hit == lookup.cend()) {
+            missing << (code.isEmpty() ? barcode : code);
+            continue;
+        }
+        const JsonNumber qty = data.numberCell(row, int(r), kWhDocQtyHeaders, QStringLiteral("Số lượng"));
+        if (qty.toDouble() <= 0) {
+            throw KvImportException(QStringLiteral("Dòng %1, giá trị số lượng \"%2\": phải lớn hơn 0.")
+                                        .arg(r + 2)
+                                        .arg(kvNumText(qty)));
+        }
+        KvDocLineOptions options;
+        options.lot = kvTrim(data.cell(row, kWhDocLotHeaders));
+        options.exp = kvTrim(data.cell(row, kWhDocExpiryHeaders));
+        // The file counts base units.
+        Json item = m_items.at(size_t(*hit));
+        if (item.is_object())
+            item.erase("_picked_unit");
+        addLine(item, qty, std::move(options));
+        ++loaded;
+    }
+    if (!missing.isEmpty()) {
+        toast(t(QStringLiteral("Đã nạp %1 dòng; không thấy mã: %2")).arg(loaded).arg(whDocMissingCodes(missing)),
+              loaded == 0);
+    } else {
+        toast(t(QStringLiteral("Đã nạp %1 dòng từ file")).arg(loaded), false);
+    }
+    co_return;
+}

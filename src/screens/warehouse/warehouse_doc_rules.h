@@ -1,0 +1,40 @@
+#pragma once
+// Transfers and internal use: the rules of their list and form that are more than layout. A transfer
+// is stored as its outgoing lines (negative) and its incoming lines (positive), so its line count and
+// value are counted once by halving them and its detail lists only the outgoing lines.
+#include "utils/json.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+enum class WhDocType { transfer, internalUse };
+
+// Vietnamese source texts (translated where shown) and the server's type.
+QString whDocTitle(WhDocType kind);
+QString whDocCodeLabel(WhDocType kind);
+QString whDocTypeValue(WhDocType kind);
+
+// The documents that match a search: every blank-separated word of the folded query occurs in the
+// folded code, id, note and reason; a query of blanks matches all.
+bool whDocMatches(const Json &doc, const QString &query);
+// A list row's line count and value: a transfer's halved (line count rounded up).
+qint64 whDocLineCount(const Json &doc, WhDocType kind);
+double whDocValue(const Json &doc, WhDocType kind);
+// The lines a detail lists: a transfer's outgoing ones only.
+QList<Json> whDocShownLines(const Json &detail, WhDocType kind);
+
+// Where a new form starts: the current warehouse when listed, else the first; for a transfer the
+// first other warehouse as the target.
+struct WhDocDefaults {
+    std::optional<QString> from;
+    std::optional<QString> to;
+};
+WhDocDefaults whDocDefaults(const QList<Json> &warehouses, const QString &currentId, WhDocType kind);
+// A source counts as retail (its items are SKUs) when its warehouse is "retail" or is not listed.
+bool whDocRetailSource(const QList<Json> &warehouses, const std::optional<QString> &from);
+
+// The "not found" part of an import's report: the first five codes, "…" after them when more.
+QString whDocMissingCodes(const QStringList &codes);
