@@ -234,12 +234,26 @@ Item {
         // A feature's own page, made anew whenever its key changes and kept while it stays.
         Repeater {
             model: screen.state.pageKey === "" ? [] : [screen.state.pageKey]
-            delegate: WarehouseFeaturePage {
+            delegate: Item {
+                id: featurePage
                 required property string modelData
+                readonly property bool stocktake: modelData === "stocktake" && screen.state.pageState !== null
                 width: body.width
                 height: body.height
-                featureKey: modelData
-                title: screen.state.pageTitle
+                Repeater {
+                    model: featurePage.stocktake ? 1 : 0
+                    delegate: WarehouseStocktakePage {
+                        width: featurePage.width
+                        height: featurePage.height
+                        state: screen.state.pageState as WarehouseStocktakePageState
+                    }
+                }
+                WarehouseFeaturePage {
+                    anchors.fill: parent
+                    visible: !featurePage.stocktake
+                    featureKey: featurePage.modelData
+                    title: screen.state.pageTitle
+                }
             }
         }
     }
