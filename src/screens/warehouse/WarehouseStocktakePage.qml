@@ -149,7 +149,12 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 clip: true
-                boundsBehavior: Flickable.StopAtBounds
+                boundsBehavior: Flickable.DragOverBounds
+                // Pulled down past its top and let go: load again.
+                onDragEnded: {
+                    if (contentY < originY - 64)
+                        page.state.reload()
+                }
                 model: page.state.rows
                 delegate: Column {
                     id: entry

@@ -505,29 +505,17 @@ QCoro::Task<> WarehouseStocktakeFormState::save(bool complete)
             if (kvs(at(now, "status")) == u"approved")
                 done = true;
         }
-        // A create whose answer was lost goes again as it was, under its key, before anything else.
-        bool current = false;
-        if (!done && m_savedId.isEmpty() && m_createInDoubt) {
-            const Json pending = *m_createInDoubt;
-            current = pending == body;
-            try {
-                auto sending = m_warehouse.saveStocktake(pending, m_saveKey->forSend(pending));
-                const Json reply = co_await sending;
-                if (!ticket)
-                    co_return;
-                m_saveKey->answered();
-                m_createInDoubt.reset();
-                adopt(reply);
-            } catch (const ApiException &e) {
-                m_saveKey->settle(e);
-                if (!outcomeUnknown(e))
-                    m_createInDoubt.reset();
-                throw;
-            }
-        }
-        if (!done && !current) {
-            Json sent = body;
-            if (!m_savedId.isEmpty()) {
+        // A create whose answer was lost goes again first, as it was and under its key; then this
+        // press's save, unless it is that very create.
+        for (int step = 0; step < 2 && !done; ++step) {
+            Json sent;
+            if (step == 0) {
+                if (!m_savedId.isEmpty() || !m_createInDoubt)
+                    continue;
+                sent = *m_createInDoubt;
+                if (sent == body)
+                    ++step;
+            } else if (!m_savedId.isEmpty()) {
                 sent = Json::object();
                 sent["id"] = m_savedId.toStdString();
                 if (!m_savedVersion.is_null())
@@ -535,6 +523,7 @@ QCoro::Task<> WarehouseStocktakeFormState::save(bool complete)
                 for (const auto &[key, value] : body.items())
                     sent[key] = value;
             } else {
+                sent = body;
                 m_createInDoubt = sent;
             }
             try {

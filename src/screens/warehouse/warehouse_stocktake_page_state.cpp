@@ -3,6 +3,7 @@
 #include "api_client.h"
 #include "l10n.h"
 #include "services/api/warehouse_api.h"
+#include "services/save_guard.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
@@ -331,17 +332,21 @@ QCoro::Task<> WarehouseStocktakePageState::decide(bool approve)
         }
     }
     QString failure;
+    bool unknown = false;
     try {
         auto sending = approve ? m_warehouse.approveStocktake(id) : m_warehouse.cancelStocktake(id);
         co_await sending;
     } catch (const ApiException &e) {
         failure = whCleanError(e.message);
+        unknown = outcomeUnknown(e);
     }
     if (!ticket)
         co_return;
     setActing(false);
     if (!failure.isEmpty()) {
         m_shell.messenger().toast(failure, true);
+        if (unknown)
+            reload();
     } else {
         m_shell.messenger().toast(approve ? t(QStringLiteral("Đã cân bằng kho")) : t(QStringLiteral("Đã hủy phiếu kiểm")), false);
         m_expandedId.reset();

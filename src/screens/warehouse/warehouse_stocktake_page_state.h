@@ -55,7 +55,6 @@ public:
 
     // The warehouse screen's warehouses and its current warehouse (handed on to the form only).
     void setWarehouses(QList<Json> warehouses, QString currentId);
-    void setCurrentWarehouse(QString currentId) { m_currentId = std::move(currentId); }
     // The signed-in person, for the form's side panel.
     void setUserName(QString name) { m_userName = std::move(name); }
 
@@ -86,7 +85,8 @@ public:
     Q_INVOKABLE void chooseWarehouse(const QString &id);
     Q_INVOKABLE void toggleSidebar();
     Q_INVOKABLE void toggleExpand(const QString &id);
-    // Balances the unfolded draft after the question; nothing while a decision runs.
+    // Balances the unfolded draft after the question; nothing while a decision runs. A decision whose
+    // answer was lost reads the list again, so what became of it shows.
     Q_INVOKABLE void approve();
     // Cancels the unfolded draft at once; nothing while a decision runs.
     Q_INVOKABLE void cancel();

@@ -4,32 +4,13 @@
 // lines a save sends, and the signature.
 #include "kv_excel.h"
 #include "l10n.h"
+#include "support/spreadsheet_fixture.h"
 #include "utils/kv_numbers.h"
 #include "warehouse_stocktake_rules.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 namespace {
-
-// The other program: tests/support/spreadsheet_fixtures.py under Debian's python3 with openpyxl.
-QByteArray stocktakeFixture(const QString &kind)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(kind + QStringLiteral(".xlsx"));
-    const QString script = qEnvironmentVariable("TILLORA_SOURCE_DIR") + QStringLiteral("/tests/support/spreadsheet_fixtures.py");
-    QProcess p;
-    p.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
-            {script, kind, path});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        qFatal("spreadsheet_fixtures.py %s failed: %s", qPrintable(kind), p.readAllStandardError().constData());
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("fixture %s not written", qPrintable(kind));
-    return f.readAll();
-}
 
 // Items of a small store: a code that is also another item's barcode, and a grocery row found by barcode.
 Json stocktakeItems()
@@ -109,7 +90,7 @@ private Q_SLOTS:
     // line break stays one cell, a date cell and a typed date both arrive as d/m/yyyy.
     void countFileFromOpenpyxl()
     {
-        const KvSpreadsheetData data = kvSpreadsheetDataFromBytes(stocktakeFixture(QStringLiteral("stocktake")),
+        const KvSpreadsheetData data = kvSpreadsheetDataFromBytes(spreadsheetFixture(QStringLiteral("stocktake")),
                                                                   QStringLiteral("kiem.xlsx"));
         const QList<QStringList> rows = whStocktakeFileRows(data);
         QCOMPARE(rows.size(), 4);
@@ -151,7 +132,7 @@ private Q_SLOTS:
 
     void countThatIsNoNumberNamesItsRow()
     {
-        const KvSpreadsheetData data = kvSpreadsheetDataFromBytes(stocktakeFixture(QStringLiteral("stocktake-bad")),
+        const KvSpreadsheetData data = kvSpreadsheetDataFromBytes(spreadsheetFixture(QStringLiteral("stocktake-bad")),
                                                                   QStringLiteral("kiem.xlsx"));
         try {
             whStocktakeFileRows(data);

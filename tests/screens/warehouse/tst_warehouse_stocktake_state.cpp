@@ -6,6 +6,7 @@
 // retried (one count, the stock balanced once), a lost create reply, a double press, a second device,
 // the paste and the file import.
 #include "l10n.h"
+#include "support/spreadsheet_fixture.h"
 #include "services/api/warehouse_api.h"
 #include "services/api_service.h"
 #include "support/sandbox.h"
@@ -18,10 +19,7 @@
 #include "warehouse_stocktake_page_state.h"
 #include "widgets/confirm_dialog_state.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 namespace {
@@ -53,21 +51,6 @@ bool stocktakeWaitFor(QObject *sender, const char *signal, const std::function<v
     for (int i = 0; i < 60 && spy.size() < n; ++i)
         spy.wait(500);
     return spy.size() >= n;
-}
-
-QByteArray stocktakeFixtureFile(const QString &kind)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(kind + QStringLiteral(".xlsx"));
-    QProcess p;
-    p.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
-            {qEnvironmentVariable("TILLORA_SOURCE_DIR") + QStringLiteral("/tests/support/spreadsheet_fixtures.py"), kind, path});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        qFatal("spreadsheet_fixtures.py %s failed: %s", qPrintable(kind), p.readAllStandardError().constData());
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("fixture %s not written", qPrintable(kind));
-    return f.readAll();
 }
 
 } // namespace
@@ -384,6 +367,22 @@ private Q_SLOTS:
         QVERIFY(!f.savedId().isEmpty());
     }
 
+    // The approval's answer is lost: the next press reads the count back and sends nothing again.
+    void aLostApprovalIsReadBackNotSentAgain()
+    {
+        auto &f = form(QStringLiteral("wh-sala"), stocktake(QStringLiteral("st-seed-3")));
+        const QString approvePath = kStPath + QStringLiteral("/st-seed-3/approve");
+        sandbox::script(Json{{"method", "POST"}, {"path", approvePath.toStdString()}, {"drop_reply", true}});
+        QSignalSpy finished(&f, &DialogState::finished);
+        QVERIFY(saves(f, true));
+        QVERIFY(finished.isEmpty());
+        QVERIFY(saves(f, true));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(sandbox::logged("POST", approvePath).size(), 1);
+        QCOMPARE(sandbox::logged("POST", kStPath).size(), 1);
+        QCOMPARE(kvs(at(stocktake(QStringLiteral("st-seed-3")), "status")), QStringLiteral("approved"));
+    }
+
     // Two devices on one draft: the later save is refused, keeps its counts, and goes on the newer copy.
     void aSecondDeviceNeverOverwritesUnseen()
     {
@@ -477,7 +476,7 @@ private Q_SLOTS:
     {
         auto &f = form(QStringLiteral("wh-sala-tap-hoa"));
         QVERIFY(stocktakeWaitFor(&f, SIGNAL(importFinished()), [&] {
-            f.importFileBytes(stocktakeFixtureFile(QStringLiteral("stocktake")), QStringLiteral("KiemKho.xlsx"));
+            f.importFileBytes(spreadsheetFixture(QStringLiteral("stocktake")), QStringLiteral("KiemKho.xlsx"));
         }));
         QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/documents/import-upload")).size(), 1);
         QCOMPARE(f.lineObjects().size(), size_t(4));
@@ -497,7 +496,7 @@ private Q_SLOTS:
     {
         auto &f = form(QStringLiteral("wh-sala-tap-hoa"));
         QVERIFY(stocktakeWaitFor(&f, SIGNAL(importFinished()), [&] {
-            f.importFileBytes(stocktakeFixtureFile(QStringLiteral("stocktake-bad")), QStringLiteral("KiemKho.xlsx"));
+            f.importFileBytes(spreadsheetFixture(QStringLiteral("stocktake-bad")), QStringLiteral("KiemKho.xlsx"));
         }));
         QCOMPARE(toastText(), QStringLiteral("Không đọc được file: Dòng 4, cột 7 (Số lượng thực tế), giá trị \"abc\": không phải số hợp lệ."));
         QVERIFY(f.lineObjects().empty());
