@@ -363,45 +363,28 @@ void WarehouseStocktakeFormState::addImported(const QList<QStringList> &rows)
 void WarehouseStocktakeFormState::importFromFile()
 {
     if (!m_loadingItems && !m_importing)
-        launch(doPickFile());
-}
-
-QCoro::Task<> WarehouseStocktakeFormState::doPickFile()
-{
-    QPointer<WarehouseStocktakeFormState> self(this);
-    std::optional<KvSpreadsheetData> picked;
-    QString failure;
-    try {
-        auto picking = kvPickSpreadsheetData();
-        picked = co_await picking;
-    } catch (const KvImportException &e) {
-        failure = e.message;
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty()) {
-        toast(t(QStringLiteral("Không đọc được file")) + QStringLiteral(": ") + whCleanError(failure), true);
-        co_return;
-    }
-    if (picked)
-        co_await importData(std::move(*picked));
+        launch(readThenImport(std::nullopt, QString()));
 }
 
 void WarehouseStocktakeFormState::importFileBytes(QByteArray bytes, QString fileName)
 {
-    launch(doImportFile(std::move(bytes), std::move(fileName)));
+    launch(readThenImport(std::move(bytes), std::move(fileName)));
 }
 
-QCoro::Task<> WarehouseStocktakeFormState::doImportFile(QByteArray bytes, QString fileName)
+QCoro::Task<> WarehouseStocktakeFormState::readThenImport(std::optional<QByteArray> bytes, QString fileName)
 {
     QPointer<WarehouseStocktakeFormState> self(this);
     std::optional<KvSpreadsheetData> data;
     QString failure;
     try {
-        auto reading = kvReadSpreadsheet(std::move(bytes), std::move(fileName));
-        data = co_await reading;
+        if (bytes) {
+            auto reading = kvReadSpreadsheet(std::move(*bytes), std::move(fileName));
+            data = co_await reading;
+        } else {
+            // Nothing when the person cancels the file dialog.
+            auto picking = kvPickSpreadsheetData();
+            data = co_await picking;
+        }
     } catch (const KvImportException &e) {
         failure = e.message;
     } catch (const std::exception &e) {
@@ -409,12 +392,17 @@ QCoro::Task<> WarehouseStocktakeFormState::doImportFile(QByteArray bytes, QStrin
     }
     if (!self)
         co_return;
-    if (!failure.isEmpty()) {
-        toast(t(QStringLiteral("Không đọc được file")) + QStringLiteral(": ") + whCleanError(failure), true);
+    if (!failure.isEmpty())
+        fileFailed(failure);
+    if (data)
+        co_await importData(std::move(*data));
+    else
         emit importFinished();
-        co_return;
-    }
-    co_await importData(std::move(*data));
+}
+
+void WarehouseStocktakeFormState::fileFailed(const QString &message)
+{
+    toast(t(QStringLiteral("Không đọc được file")) + QStringLiteral(": ") + whCleanError(message), true);
 }
 
 QCoro::Task<> WarehouseStocktakeFormState::importData(KvSpreadsheetData data)
@@ -446,7 +434,7 @@ QCoro::Task<> WarehouseStocktakeFormState::importData(KvSpreadsheetData data)
         co_return;
     setImporting(false);
     if (!failure.isEmpty())
-        toast(t(QStringLiteral("Không đọc được file")) + QStringLiteral(": ") + whCleanError(failure), true);
+        fileFailed(failure);
     emit importFinished();
 }
 

@@ -186,8 +186,9 @@ signals:
 private:
     QCoro::Task<> loadItems();
     QCoro::Task<> doPaste();
-    QCoro::Task<> doPickFile();
-    QCoro::Task<> doImportFile(QByteArray bytes, QString fileName);
+    // The picked file (no bytes) or the given one, read off the UI thread, then imported.
+    QCoro::Task<> readThenImport(std::optional<QByteArray> bytes, QString fileName);
+    void fileFailed(const QString &message);
     QCoro::Task<> importData(KvSpreadsheetData data);
     QCoro::Task<> save(bool complete);
     QCoro::Task<> doClose();
