@@ -130,7 +130,7 @@ function register(router, ctx) {
   state.onReset((s) => {
     s.data.grocery_items = groceryItems();
     s.data.kitchen_stock = Object.fromEntries(Object.entries(KITCHEN_STOCK).map(([id, k]) => [id, { ...k }]));
-    s.data.stocktakes = seedStocktakes();
+    s.data.stocktakes = seedStocktakes(s.data.grocery_items);
     generated = null;
   });
   const gen = () => (generated ||= seed(data(), Date.now()));
@@ -248,8 +248,9 @@ function validIsoDay(text) {
 }
 
 // Three counts of Sala, none of them moving stock at reset: a cancelled count of the kitchen store, an
-// approved one of Kho Sala, and a draft of the grocery store to continue.
-function seedStocktakes() {
+// approved one of Kho Sala, and a draft of the grocery store to continue (against its stock of now).
+function seedStocktakes(grocery) {
+  const stockOf = (id) => (grocery.find((s) => s.id === id) || {}).stock || 0;
   const now = Date.now();
   const at = (hoursAgo) => new Date(now - hoursAgo * 3600 * 1000).toISOString();
   const line = (item_id, item_type, item_code, barcode, item_name, unit, expected, counted, lot_no = '', expiry_date = '') =>
@@ -266,8 +267,8 @@ function seedStocktakes() {
         line('sku-tui-vai', 'sku', 'QT-TUI', '8936012300154', 'Túi vải canvas Tillora', 'cái', 20, 23)] },
     { id: 'st-seed-3', code: 'KK000003', warehouse_id: GROCERY, warehouse_name: 'Kho tạp hóa Sala', status: 'draft',
       note: 'Kệ mì gói và nước mắm', created_at: at(3), approved_at: '', cancelled_at: '',
-      lines: [line('sku-th-001', 'sku', 'TH001', '8936099900001', 'Mì gói Hảo Hạo 001', 'gói', 0, 12),
-        line('sku-th-002', 'sku', 'TH002', '8936099900002', 'Nước mắm Nam Ngư 002', 'chai', 0, 0)] },
+      lines: [line('sku-th-001', 'sku', 'TH001', '8936099900001', 'Mì gói Hảo Hạo 001', 'gói', stockOf('sku-th-001'), 12),
+        line('sku-th-002', 'sku', 'TH002', '8936099900002', 'Nước mắm Nam Ngư 002', 'chai', stockOf('sku-th-002'), 0)] },
   ];
   return rows.map((st) => ({ ...st, branch_id: 'sala', created_by: 'Bùi Hải Nam', version: 1, updated_at: st.created_at }));
 }
