@@ -265,6 +265,19 @@ private Q_SLOTS:
         QCOMPARE(f.search()->items().empty(), false);
     }
 
+    // A draft keeps its warehouse even when the screen no longer lists it, and reads it as retail.
+    void aDraftOfAnUnlistedWarehouseKeepsIt()
+    {
+        Json draft = stocktake(QStringLiteral("st-seed-3"));
+        draft["warehouse_id"] = "wh-gone";
+        auto &f = form(QStringLiteral("wh-sala"), draft);
+        QCOMPARE(f.warehouseId(), QStringLiteral("wh-gone"));
+        QVERIFY(f.isRetail());
+        QVERIFY(sandbox::requestLines().contains(QStringLiteral("GET /api/skus")));
+        QVERIFY(!f.itemsError().isEmpty());
+        QVERIFY(f.lineObjects().empty());
+    }
+
     // A draft is filled from its warehouse's items; an item no longer there keeps its count, marked.
     void aDraftIsFilledAndKeepsUnknownItems()
     {
