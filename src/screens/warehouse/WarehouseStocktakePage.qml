@@ -12,8 +12,11 @@ Rectangle {
     id: page
     objectName: "stocktakePage"
     required property WarehouseStocktakePageState state
-    // Below this width the table needs the room of the filter column.
+    // Below this width the table needs the room of the filter column: the filters then open over
+    // the table, below the toolbar, only when asked for.
     readonly property bool wide: width >= 1000
+    property bool narrowFilters: false
+    readonly property bool filtersShown: wide ? state.sidebarShown : narrowFilters
     readonly property bool compact: width < 1200
     readonly property real codeWidth: compact ? 100 : 124
     readonly property real timeWidth: compact ? 104 : 132
@@ -51,9 +54,11 @@ Rectangle {
         KvSidebar {
             id: sidebar
             objectName: "stocktakeFilters"
-            visible: page.state.sidebarShown && page.wide
-            width: visible ? implicitWidth : 0
-            height: parent.height
+            visible: page.filtersShown
+            z: 3
+            y: page.wide ? 0 : toolbar.height
+            width: visible || !page.wide ? implicitWidth : 0
+            height: parent.height - y
 
             KvFilterGroup {
                 title: L10n.t("Trạng thái")
@@ -85,7 +90,7 @@ Rectangle {
 
         Item {
             id: main
-            anchors.left: sidebar.right
+            anchors.left: page.wide ? sidebar.right : parent.left
             anchors.right: parent.right
             height: parent.height
 
@@ -93,9 +98,13 @@ Rectangle {
                 id: toolbar
                 width: parent.width
                 hint: L10n.t("Theo mã phiếu kiểm")
-                showFilterToggle: page.wide
-                filtersVisible: page.state.sidebarShown
-                onToggleFilters: page.state.toggleSidebar()
+                filtersVisible: page.filtersShown
+                onToggleFilters: {
+                    if (page.wide)
+                        page.state.toggleSidebar()
+                    else
+                        page.narrowFilters = !page.narrowFilters
+                }
                 onSearchChanged: text => page.state.setSearch(text)
                 AppButton {
                     objectName: "stocktakeNew"

@@ -69,6 +69,25 @@ private Q_SLOTS:
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 
+    // On a narrow window the filters open over the table when asked for, and a status there filters.
+    void narrowFiltersOpenOnRequest()
+    {
+        auto view = keeperView(QSize(800, 700));
+        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        QTRY_VERIFY(view->find(QStringLiteral("warehousePill_wh-sala")));
+        QVERIFY(view->click(QStringLiteral("featureTab_stocktake")));
+        QTRY_VERIFY(stocktakeShown(view->find(QStringLiteral("stocktakeRow_KK000003"))));
+        QVERIFY(!stocktakeShown(view->find(QStringLiteral("stocktakeFilters"))));
+        // The stock view's own toolbar stays loaded, hidden: press the one of this page.
+        QQuickItem *toggle = ViewHarness::findIn(view->find(QStringLiteral("stocktakePage")), QStringLiteral("kvFilterToggle"));
+        QVERIFY(stocktakeShown(toggle));
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
+        QTRY_VERIFY(stocktakeShown(view->find(QStringLiteral("stocktakeFilters"))));
+        QVERIFY(view->click(QStringLiteral("stocktakeStatus_cancelled")));
+        QTRY_VERIFY(stocktakeShown(view->find(QStringLiteral("stocktakeRow_KK000001"))));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
     void theFormCountsAndAsksBeforeLeaving()
     {
         auto view = keeperView();
