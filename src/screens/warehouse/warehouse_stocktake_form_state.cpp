@@ -39,8 +39,8 @@ WarehouseStocktakeLine::WarehouseStocktakeLine(const Json &item, QString stockTy
       m_line(item, std::move(stockType), counted.value_or(JsonNumber(0)), KvDocLineOptions{.lot = std::move(lot), .exp = std::move(exp)}),
       m_unknown(unknown)
 {
-    if (!counted)
-        m_line.qty()->setText(QString());
+    // The field shows the count so that it reads back as the same number when saved.
+    m_line.qty()->setText(counted ? whStocktakeCountText(*counted) : QString());
     connect(m_line.qty(), &KvEditableText::textChanged, this, &WarehouseStocktakeLine::deltaChanged);
     connect(m_line.lot(), &KvEditableText::textChanged, this, &WarehouseStocktakeLine::deltaChanged);
 }
@@ -103,7 +103,7 @@ WarehouseStocktakeFormState::WarehouseStocktakeFormState(ApiServiceWarehouseApi 
             m_warehouseId = kvs(at(m_warehouses.first(), "id"));
     }
     m_search->setOnPick([this](const Json &item) {
-        addLine(item, kvParseNum(kvNumText(kvn(at(item, "stock")))), QString(), QString());
+        addLine(item, kvn(at(item, "stock")), QString(), QString());
     });
     m_initialSig = signature();
 }

@@ -129,7 +129,7 @@ QList<QStringList> whStocktakeFileRows(const KvSpreadsheetData &data)
             code = data.cell(row, kBarcodeColumns);
         // An empty cell is an empty count; anything else is read, and a counted 0 is kept as 0.
         const JsonNumber counted = data.numberCell(row, int(i), kCountColumns, kCountLabel, false);
-        QStringList cells{code, data.cell(row, kCountColumns).isEmpty() ? QString() : kvNumText(counted)};
+        QStringList cells{code, data.cell(row, kCountColumns).isEmpty() ? QString() : whStocktakeCountText(counted)};
         for (int n = 1; n <= 2; ++n) {
             cells << data.cell(row, batchColumns({QStringLiteral("Lô"), QStringLiteral("Lot")}, n))
                   << data.cell(row, batchColumns({QStringLiteral("Hạn sử dụng"), QStringLiteral("HSD"), QStringLiteral("Expiry date")}, n))
@@ -148,6 +148,15 @@ QString whStocktakeImportMessage(int added, const QStringList &notFound)
     if (notFound.size() > 5)
         codes += QStringLiteral("…");
     return t(QStringLiteral("Đã thêm %1 dòng. Không tìm thấy mã: %2")).arg(added).arg(codes);
+}
+
+QString whStocktakeCountText(const JsonNumber &value)
+{
+    QString text = kvNumText(value);
+    const std::optional<JsonNumber> back = kvParseNum(text);
+    if (!back || back->toDouble() != value.toDouble())
+        text += QLatin1Char('0');
+    return text;
 }
 
 QString whStocktakeIsoDate(const QString &text)

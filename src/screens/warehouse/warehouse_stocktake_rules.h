@@ -45,6 +45,10 @@ QList<QStringList> whStocktakeFileRows(const KvSpreadsheetData &data);
 // The toast after an import (translated): "Đã thêm N dòng kiểm", or with the first five codes not found.
 QString whStocktakeImportMessage(int added, const QStringList &notFound);
 
+// The text of a count that reads back as the same number: 1.234 kg is "1.2340", since "1.234" typed
+// reads as 1234 (a thousands dot).
+QString whStocktakeCountText(const JsonNumber &value);
+
 // A date typed d/m/yyyy as yyyy-mm-dd; any other text (a date the server sent, or a wrong one, which
 // the server refuses with its reason) trimmed as it is.
 QString whStocktakeIsoDate(const QString &text);

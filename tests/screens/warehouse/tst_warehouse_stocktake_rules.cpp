@@ -142,6 +142,25 @@ private Q_SLOTS:
         }
     }
 
+    // A count shown in a field is read back by the typing rules: it must come back the same.
+    void countTextsReadBackTheSame_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 5.0 << "5";
+        QTest::newRow("one decimal") << 12.5 << "12.5";
+        QTest::newRow("three decimals") << 1.234 << "1.2340";
+        QTest::newRow("four digits and three decimals") << 1234.567 << "1234.567";
+        QTest::newRow("zero") << 0.0 << "0";
+    }
+    void countTextsReadBackTheSame()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(whStocktakeCountText(JsonNumber(value)), text);
+        QCOMPARE(kvParseNum(text)->toDouble(), value);
+    }
+
     void typedDates_data()
     {
         QTest::addColumn<QString>("typed");

@@ -305,6 +305,18 @@ private Q_SLOTS:
         QCOMPARE(stocktake(QStringLiteral("st-seed-3")).at("lines").size(), size_t(2));
     }
 
+    // A draft's fractional count goes back unchanged: 1.234 kg is not saved as 1234.
+    void aDraftKeepsItsFractionalCounts()
+    {
+        const Json made = runTask(m_api->warehouse().saveStocktake(Json::parse(
+            R"({"warehouse_id":"wh-sala-bep","lines":[{"stock_type":"inventory","item_id":"ing-ca-phe","counted_qty":1.234}]})")));
+        auto &f = form(QStringLiteral("wh-sala"), stocktake(kvs(at(made, "id"))));
+        QCOMPARE(f.lineObjects().size(), size_t(1));
+        f.note()->setText(QStringLiteral("cân lại"));
+        QVERIFY(saves(f, false));
+        QCOMPARE(kvn(stocktake(kvs(at(made, "id")))["lines"][0]["counted_qty"]).toDouble(), 1.234);
+    }
+
     void aDraftWhoseItemsFailToLoadIsNeitherFilledNorSaved()
     {
         const Json draft = stocktake(QStringLiteral("st-seed-3"));
