@@ -240,12 +240,14 @@ Item {
                 readonly property bool stocktake: modelData === "stocktake" && screen.state.pageState !== null
                 width: body.width
                 height: body.height
+                // The page keeps the state it was made with until the page itself goes.
                 Repeater {
-                    model: featurePage.stocktake ? 1 : 0
+                    model: featurePage.stocktake ? [screen.state.pageState] : []
                     delegate: WarehouseStocktakePage {
+                        required property var modelData
                         width: featurePage.width
                         height: featurePage.height
-                        state: screen.state.pageState as WarehouseStocktakePageState
+                        state: modelData as WarehouseStocktakePageState
                     }
                 }
                 WarehouseFeaturePage {

@@ -10,8 +10,10 @@ Rectangle {
     id: panel
     objectName: "stocktakeDetail"
     required property WarehouseStocktakePageState state
-    readonly property var detail: state.detail
-    readonly property bool ready: !state.detailLoading && detail.code !== undefined
+    // The list lets go of its state while its rows are still being taken down: read it with care.
+    readonly property var detail: state ? state.detail : ({})
+    readonly property bool ready: state !== null && !state.detailLoading && detail.code !== undefined
+    readonly property bool acting: state !== null && state.acting
     readonly property real numberWidth: 80
     readonly property real codeWidth: width < 900 ? 100 : 130
     readonly property real lotWidth: width < 900 ? 80 : 110
@@ -162,7 +164,7 @@ Rectangle {
                 danger: true
                 iconName: "list-remove"
                 text: L10n.t("Hủy phiếu")
-                enabled: !panel.state.acting
+                enabled: !panel.acting
                 onClicked: panel.state.cancel()
             }
             Row {
@@ -172,15 +174,15 @@ Rectangle {
                     objectName: "stocktakeOpen"
                     kind: AppButton.Outlined
                     text: L10n.t("Mở phiếu")
-                    enabled: !panel.state.acting
+                    enabled: !panel.acting
                     onClicked: panel.state.openDraft()
                 }
                 AppButton {
                     objectName: "stocktakeApprove"
                     iconName: "check"
                     text: L10n.t("Cân bằng kho")
-                    busy: panel.state.acting
-                    enabled: !panel.state.acting
+                    busy: panel.acting
+                    enabled: !panel.acting
                     onClicked: panel.state.approve()
                 }
             }

@@ -281,9 +281,10 @@ void WarehouseScreenState::selectFeature(const QString &key)
     if (key == m_feature)
         return;
     m_feature = key;
-    remakePage();
     emit featureChanged();
     emit bodyViewChanged();
+    // After the view let go of the old page: the old state goes after the old page's items.
+    remakePage();
 }
 
 void WarehouseScreenState::setSearchText(const QString &text)

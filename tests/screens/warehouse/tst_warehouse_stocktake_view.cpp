@@ -66,6 +66,12 @@ private Q_SLOTS:
         QVERIFY(view->click(QStringLiteral("stocktakeRow_KK000002")));
         QTRY_VERIFY(stocktakeShown(view->find(QStringLiteral("stocktakeDetail"))));
         QTRY_VERIFY(!stocktakeShown(view->find(QStringLiteral("stocktakeOpen"))));
+        // Another feature and back: a fresh list.
+        QVERIFY(view->click(QStringLiteral("featureTab_transfer")));
+        QTRY_VERIFY(!view->find(QStringLiteral("stocktakePage")));
+        QVERIFY(view->click(QStringLiteral("featureTab_stocktake")));
+        QTRY_VERIFY(stocktakeShown(view->find(QStringLiteral("stocktakeRow_KK000002"))));
+        QVERIFY(!view->find(QStringLiteral("stocktakeDetail")));
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 
