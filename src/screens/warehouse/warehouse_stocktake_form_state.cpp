@@ -93,6 +93,7 @@ WarehouseStocktakeFormState::WarehouseStocktakeFormState(ApiServiceWarehouseApi 
         m_savedId = kvs(at(*m_existing, "id"));
         m_savedVersion = at(*m_existing, "version");
         m_savedCode = kvs(at(*m_existing, "code"));
+        m_readLines = kvMapList(at(*m_existing, "lines"));
         m_prefillPending = true;
     } else {
         for (const Json &w : std::as_const(m_warehouses)) {
@@ -478,6 +479,7 @@ QCoro::Task<> WarehouseStocktakeFormState::save(bool complete)
         m_savedId = kvs(at(reply, "id"));
         m_savedVersion = at(reply, "version");
         m_savedCode = kvs(at(reply, "code"));
+        m_readLines = kvMapList(at(reply, "lines"));
         m_savedOnce = true;
         emit savedChanged();
     };
@@ -549,9 +551,19 @@ QCoro::Task<> WarehouseStocktakeFormState::save(bool complete)
             co_return;
         failure = whCleanError(e.message);
         if (isStaleSave(e)) {
-            // Another save since this form read the count: keep these counts, save onto the newer one.
+            // Another save since this form read the count: say which lines it changed, keep these
+            // counts, and let the next press save them onto the newer copy.
+            const QStringList changed = whStocktakeChangedLines(m_readLines, at(e.current, "lines"));
             m_savedVersion = at(e.current, "version");
-            failure = t(QStringLiteral("Phiếu kiểm đã được lưu ở máy khác sau khi bạn mở. Số đếm của bạn vẫn còn; bấm lưu lần nữa để ghi lên bản mới."));
+            m_readLines = kvMapList(at(e.current, "lines"));
+            if (changed.isEmpty()) {
+                failure = t(QStringLiteral("Phiếu kiểm đã được lưu ở máy khác sau khi bạn mở. Số đếm của bạn vẫn còn; bấm lưu lần nữa để ghi lên bản mới."));
+            } else {
+                QString names = changed.mid(0, 5).join(QStringLiteral(", "));
+                if (changed.size() > 5)
+                    names += QStringLiteral("…");
+                failure = t(QStringLiteral("Phiếu kiểm đã được lưu ở máy khác sau khi bạn mở, đổi các dòng: %1. Số đếm của bạn vẫn còn; bấm lưu lần nữa để ghi lên bản mới.")).arg(names);
+            }
         }
     }
     if (!ticket)

@@ -227,6 +227,7 @@ private:
     QString m_savedId;
     Json m_savedVersion;
     QString m_savedCode;
+    Json m_readLines = Json::array(); // the lines of the copy this form last read or saved
     bool m_savedOnce = false;
     std::unique_ptr<RequestKey> m_saveKey;
     std::optional<Json> m_createInDoubt; // a create whose answer was lost, sent again first

@@ -200,6 +200,44 @@ QString whStocktakeSignature(const QString &warehouseId, const QString &note, co
     return sig;
 }
 
+QStringList whStocktakeChangedLines(const Json &before, const Json &after)
+{
+    const auto keyOf = [](const Json &line) { return kvs(at(line, "item_id")) + QLatin1Char('|') + kvs(at(line, "lot_no")); };
+    const auto nameOf = [](const Json &line) {
+        QString name = kvs(at(line, "item_code"));
+        if (name.isEmpty())
+            name = kvs(at(line, "barcode"));
+        if (name.isEmpty())
+            name = kvs(at(line, "item_id"));
+        const QString lot = kvs(at(line, "lot_no"));
+        return lot.isEmpty() ? name : name + QStringLiteral(" (") + lot + QLatin1Char(')');
+    };
+    // A key counted on several lines compares by its total.
+    const auto totals = [&](const Json &lines) {
+        QHash<QString, double> out;
+        for (const Json &line : kvMapList(lines))
+            out[keyOf(line)] += kvn(at(line, "counted_qty")).toDouble();
+        return out;
+    };
+    const QHash<QString, double> was = totals(before);
+    const QHash<QString, double> now = totals(after);
+    QStringList out;
+    const auto add = [&out](const QString &name) {
+        if (!out.contains(name))
+            out.append(name);
+    };
+    for (const Json &line : kvMapList(after)) {
+        const QString key = keyOf(line);
+        if (!was.contains(key) || was.value(key) != now.value(key))
+            add(nameOf(line));
+    }
+    for (const Json &line : kvMapList(before)) {
+        if (!now.contains(keyOf(line)))
+            add(nameOf(line));
+    }
+    return out;
+}
+
 std::optional<double> whStocktakeDelta(const QString &counted, const QString &lot, double stock)
 {
     if (!lot.trimmed().isEmpty())

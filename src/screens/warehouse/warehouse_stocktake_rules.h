@@ -69,5 +69,10 @@ Json whStocktakeBodyLines(const QList<WhStocktakeLineText> &lines);
 // The form's signature: warehouse, trimmed note, then per line id|count|batch|expiry as typed.
 QString whStocktakeSignature(const QString &warehouseId, const QString &note, const QList<WhStocktakeLineText> &lines);
 
+// The lines another save changed, by the item's code (else barcode, else id) with its batch: lines
+// whose count differs, and lines added or removed, comparing two copies of a count's lines (item and
+// batch make a line's key). In the order of the newer copy, removed ones last; each once.
+QStringList whStocktakeChangedLines(const Json &before, const Json &after);
+
 // A line's difference: counted − stock for a line without a batch whose count reads; none otherwise.
 std::optional<double> whStocktakeDelta(const QString &counted, const QString &lot, double stock);

@@ -196,6 +196,42 @@ private Q_SLOTS:
                                 R"({"stock_type":"inventory","item_id":"k","counted_qty":2.5,"expiry_date":"2027-03-01"}])"));
     }
 
+    // What another save changed, line by line: counts, lines added and removed, batches apart.
+    void changedLinesByAnotherSave_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("changed");
+        const QString base = R"([{"item_id":"a","item_code":"A1","counted_qty":5},
+                                 {"item_id":"b","item_code":"","barcode":"893","lot_no":"L1","counted_qty":2},
+                                 {"item_id":"b","item_code":"","barcode":"893","lot_no":"L2","counted_qty":1}])";
+        QTest::newRow("nothing") << base << base << QStringList{};
+        QTest::newRow("a count") << base
+                                 << R"([{"item_id":"a","item_code":"A1","counted_qty":6},
+                                        {"item_id":"b","barcode":"893","lot_no":"L1","counted_qty":2},
+                                        {"item_id":"b","barcode":"893","lot_no":"L2","counted_qty":1}])"
+                                 << QStringList{"A1"};
+        QTest::newRow("a batch's count") << base
+                                         << R"([{"item_id":"a","item_code":"A1","counted_qty":5},
+                                                {"item_id":"b","barcode":"893","lot_no":"L1","counted_qty":2},
+                                                {"item_id":"b","barcode":"893","lot_no":"L2","counted_qty":"4"}])"
+                                         << QStringList{"893 (L2)"};
+        QTest::newRow("added and removed") << base
+                                           << R"([{"item_id":"c","counted_qty":1},
+                                                  {"item_id":"b","barcode":"893","lot_no":"L1","counted_qty":2},
+                                                  {"item_id":"b","barcode":"893","lot_no":"L2","counted_qty":1}])"
+                                           << QStringList{"c", "A1"};
+        QTest::newRow("one item on two lines, same total") << R"([{"item_id":"a","counted_qty":3},{"item_id":"a","counted_qty":2}])"
+                                                           << R"([{"item_id":"a","counted_qty":5}])" << QStringList{};
+    }
+    void changedLinesByAnotherSave()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QStringList, changed);
+        QCOMPARE(whStocktakeChangedLines(Json::parse(before.toStdString()), Json::parse(after.toStdString())), changed);
+    }
+
     void deltasAndSignature()
     {
         QCOMPARE(whStocktakeDelta(QStringLiteral("7"), QString(), 5), std::optional<double>(2));

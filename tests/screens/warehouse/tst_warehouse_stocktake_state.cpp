@@ -419,7 +419,8 @@ private Q_SLOTS:
         b.lineObjects().at(1)->counted()->setText(QStringLiteral("7"));
         QSignalSpy bFinished(&b, &DialogState::finished);
         QVERIFY(saves(b, false));
-        QVERIFY(toastText().startsWith(QStringLiteral("Phiếu kiểm đã được lưu ở máy khác")));
+        QCOMPARE(toastText(), QStringLiteral("Phiếu kiểm đã được lưu ở máy khác sau khi bạn mở, đổi các dòng: TH001. "
+                                             "Số đếm của bạn vẫn còn; bấm lưu lần nữa để ghi lên bản mới."));
         QVERIFY(bFinished.isEmpty());
         QCOMPARE(b.lineObjects().at(1)->counted()->text(), QStringLiteral("7"));
         QCOMPARE(kvn(stocktake(QStringLiteral("st-seed-3"))["lines"][0]["counted_qty"]).toDouble(), 11.0);
