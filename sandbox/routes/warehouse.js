@@ -6,7 +6,7 @@
 // generated stock of a few hundred items with lots whose expiry dates are counted from today, so the
 // batch view always shows expired, soon-expiring and fresh lots.
 
-const { fail } = require('../lib/util');
+const { fail, bodyOf, isObject, fold, nowIso, requireVersion } = require('../lib/util');
 const { can } = require('../lib/pos');
 
 const one = (v) => (Array.isArray(v) ? v[0] : v);
@@ -129,6 +129,8 @@ function register(router, ctx) {
   let generated = null;
   state.onReset((s) => {
     s.data.grocery_items = groceryItems();
+    s.data.kitchen_stock = Object.fromEntries(Object.entries(KITCHEN_STOCK).map(([id, k]) => [id, { ...k }]));
+    s.data.stocktakes = seedStocktakes(s.data.grocery_items);
     generated = null;
   });
   const gen = () => (generated ||= seed(data(), Date.now()));
@@ -195,7 +197,8 @@ function register(router, ctx) {
     const w = filterOf(req);
     if (!w || w.type === 'retail') return res.json([]);
     res.json((data().ingredients || []).map((g) => {
-      const k = KITCHEN_STOCK[g.id] || { code: '', stock: 0, min_stock: 0, category: '' };
+      // The kitchen's counted levels (a stocktake sets them) plus what transfers moved in or out.
+      const k = (data().kitchen_stock || {})[g.id] || KITCHEN_STOCK[g.id] || { code: '', stock: 0, min_stock: 0, category: '' };
       const stock = k.stock + ledgerOf(w.id, 'inventory', g.id);
       return { ...g, ...k, stock, low: stock > 0 && stock < k.min_stock, warehouse_id: w.id, stock_type: 'inventory' };
     }));
@@ -420,6 +423,257 @@ function register(router, ctx) {
     const d = allDocuments().find((x) => x.id === req.params.id && x.branch_id === req.branchId);
     if (!d) fail(404, 'Không tìm thấy phiếu kho');
     res.json({ ...docRow(d), lines: (d.lines || []).map(({ movement, ...l }) => ({ ...l })) });
+  });
+
+  stocktakeRoutes(router, ctx, { data, gen, warehouseOf, filterOf, needStockRight });
+}
+
+// ---- Stocktakes: counts of one warehouse's stock. A count is saved as a draft (created, then updated
+// with the version it was read at), and approved once, which sets each counted item's stock to the
+// count (the sum of its lines without a batch; an item counted only by batches moves by the batches'
+// differences) and each counted batch to its count, with a "stocktake" movement per change; or
+// cancelled. Approved and cancelled counts are final. Creates are done once per request key
+// (lib/idempotency.js).
+
+const STOCKTAKE_STATUSES = ['draft', 'approved', 'cancelled'];
+const ISO_DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+function validIsoDay(text) {
+  const m = ISO_DAY.exec(text);
+  if (!m) return false;
+  const d = new Date(Date.UTC(+m[1], +m[2] - 1, +m[3]));
+  return d.getUTCFullYear() === +m[1] && d.getUTCMonth() === +m[2] - 1 && d.getUTCDate() === +m[3];
+}
+
+// Three counts of Sala, none of them moving stock at reset: a cancelled count of the kitchen store, an
+// approved one of Kho Sala, and a draft of the grocery store to continue (against its stock of now).
+function seedStocktakes(grocery) {
+  const stockOf = (id) => (grocery.find((s) => s.id === id) || {}).stock || 0;
+  const now = Date.now();
+  const at = (hoursAgo) => new Date(now - hoursAgo * 3600 * 1000).toISOString();
+  const line = (item_id, item_type, item_code, barcode, item_name, unit, expected, counted, lot_no = '', expiry_date = '') =>
+    ({ item_id, item_type, item_code, barcode, item_name, unit, lot_no, expiry_date,
+      expected_qty: expected, counted_qty: counted, delta_qty: counted - expected });
+  const rows = [
+    { id: 'st-seed-1', code: 'KK000001', warehouse_id: 'wh-sala-bep', warehouse_name: 'Kho bếp Sala', status: 'cancelled',
+      note: 'Đếm nhầm kho', created_at: at(72), approved_at: '', cancelled_at: at(70),
+      lines: [line('ing-sua-dac', 'inventory', 'NL-SD', '', 'Sữa đặc', 'ml', 900, 850)] },
+    { id: 'st-seed-2', code: 'KK000002', warehouse_id: 'wh-sala', warehouse_name: 'Kho Sala', status: 'approved',
+      note: 'Kiểm cuối tháng', created_at: at(50), approved_at: at(49), cancelled_at: '',
+      lines: [line('sku-coca', 'sku', 'DU-COCA330', '8936012300116', 'Coca-Cola lon 330ml', 'lon', 100, 96),
+        line('sku-cf-hat-250', 'sku', 'CF-RB250', '8936012300017', 'Cà phê hạt Robusta 250g', 'gói', 30, 30, 'RB2607', '2026-12-31'),
+        line('sku-tui-vai', 'sku', 'QT-TUI', '8936012300154', 'Túi vải canvas Tillora', 'cái', 20, 23)] },
+    { id: 'st-seed-3', code: 'KK000003', warehouse_id: GROCERY, warehouse_name: 'Kho tạp hóa Sala', status: 'draft',
+      note: 'Kệ mì gói và nước mắm', created_at: at(3), approved_at: '', cancelled_at: '',
+      lines: [line('sku-th-001', 'sku', 'TH001', '8936099900001', 'Mì gói Hảo Hạo 001', 'gói', stockOf('sku-th-001'), 12),
+        line('sku-th-002', 'sku', 'TH002', '8936099900002', 'Nước mắm Nam Ngư 002', 'chai', stockOf('sku-th-002'), 0)] },
+  ];
+  return rows.map((st) => ({ ...st, branch_id: 'sala', created_by: 'Bùi Hải Nam', version: 1, updated_at: st.created_at }));
+}
+
+function stocktakeTotals(st) {
+  let counted = 0;
+  let inc = 0;
+  let dec = 0;
+  for (const l of st.lines) {
+    counted += l.counted_qty;
+    if (l.delta_qty > 0) inc += l.delta_qty;
+    if (l.delta_qty < 0) dec += l.delta_qty;
+  }
+  return { total_counted: counted, total_delta: inc + dec, delta_inc: inc, delta_dec: dec };
+}
+
+function stocktakeRoutes(router, ctx, { data, gen, warehouseOf, filterOf, needStockRight }) {
+  const { state, pos, staff } = ctx;
+  const list = () => (state.data.stocktakes ||= []);
+  const mayCount = (user) => can(user, 'warehouse.stocktake') || can(user, 'warehouse.edit');
+  const mayBalance = (user) => can(user, 'warehouse.stocktake.balance') || can(user, 'warehouse.edit');
+
+  // The counted warehouse's items and their stock: the grocery store's generated SKUs, another retail
+  // warehouse's SKUs (stock as the counters move it), or the kitchen's ingredients.
+  const itemsOf = (w) => {
+    if (w.type === 'retail') {
+      if (w.id === GROCERY) return data().grocery_items;
+      const extra = data().warehouse_items || {};
+      return (data().skus || []).filter((s) => s.warehouse_id === w.id).map((s) => ({ ...s, code: (extra[s.id] || {}).code || '' }));
+    }
+    const kitchen = data().kitchen_stock || {};
+    return (data().ingredients || []).map((g) => ({ ...g, code: (kitchen[g.id] || {}).code || '' }));
+  };
+  // A kitchen item's stock is its counted level plus the transfers' ledger of that warehouse.
+  const kitchenLedgerKey = (w, id) => `${w.id}|inventory|${id}`;
+  const kitchenMoved = (w, id) => (data().stock_ledger || {})[kitchenLedgerKey(w, id)] || 0;
+  const stockOf = (w, id) => {
+    if (w.type !== 'retail') return (((data().kitchen_stock || {})[id] || {}).stock || 0) + kitchenMoved(w, id);
+    if (w.id === GROCERY) return (data().grocery_items.find((s) => s.id === id) || {}).stock || 0;
+    return pos.skuStock.get(id) ?? ((data().skus || []).find((s) => s.id === id) || {}).stock ?? 0;
+  };
+  const setStock = (w, id, qty) => {
+    if (w.type !== 'retail') {
+      // What the transfers moved stays in their ledger: the counted level takes the rest.
+      const k = (data().kitchen_stock ||= {});
+      k[id] = { ...(k[id] || { code: '', min_stock: 0, category: '' }), stock: qty - kitchenMoved(w, id) };
+    } else if (w.id === GROCERY) {
+      const s = data().grocery_items.find((x) => x.id === id);
+      if (s) Object.assign(s, { stock: qty, low: qty > 0 && qty < (s.min_stock || 0) });
+    } else {
+      pos.skuStock.set(id, qty);
+    }
+  };
+  const lotsOf = (w) => [...(data().lots || []), ...gen().lots].filter((l) => l.warehouse_id === w.id);
+
+  const summary = (st) => {
+    const { lines, ...rest } = st;
+    return { ...rest, line_count: lines.length };
+  };
+  const found = (req) => {
+    const st = list().find((x) => x.id === req.params.id && x.branch_id === req.branchId);
+    if (!st) fail(404, `Không tìm thấy phiếu kiểm kho ${req.params.id}`);
+    return st;
+  };
+  const stillDraft = (st) => {
+    if (st.status === 'approved') fail(409, `Phiếu kiểm ${st.code} đã cân bằng kho`, { code: 'not_draft', current: { ...st } });
+    if (st.status === 'cancelled') fail(409, `Phiếu kiểm ${st.code} đã hủy`, { code: 'not_draft', current: { ...st } });
+  };
+
+  // The expected quantity of a line: the item's stock, or the batch's quantity for a line with a batch.
+  const expectedOf = (w, l) => {
+    if (!l.lot_no) return stockOf(w, l.item_id);
+    const lot = lotsOf(w).find((x) => x.item_id === l.item_id && x.lot_no === l.lot_no);
+    return lot ? Number(lot.qty_on_hand) || 0 : 0;
+  };
+  const withExpected = (w, lines) => lines.map((l) => {
+    const expected = expectedOf(w, l);
+    return { ...l, expected_qty: expected, delta_qty: l.counted_qty - expected };
+  });
+
+  // Every check before anything changes: the warehouse, each line's item, kind, count, batch and date.
+  const readLines = (w, body) => {
+    if (!Array.isArray(body.lines) || !body.lines.length) fail(400, 'Phiếu kiểm cần ít nhất một dòng');
+    if (body.lines.length > 5000) fail(400, 'Phiếu kiểm quá nhiều dòng');
+    const kind = w.type === 'retail' ? 'sku' : 'inventory';
+    const items = new Map(itemsOf(w).map((i) => [i.id, i]));
+    return body.lines.map((l, n) => {
+      const row = `Dòng ${n + 1}`;
+      if (!isObject(l)) fail(400, `${row}: không phải một dòng kiểm`);
+      const itemId = typeof l.item_id === 'string' || typeof l.item_id === 'number' ? String(l.item_id) : '';
+      const item = items.get(itemId);
+      if (!item) fail(400, `${row}: mặt hàng ${itemId || '(trống)'} không có trong ${w.name}`);
+      if (l.stock_type !== kind) fail(400, `${row}: "stock_type" phải là "${kind}" cho ${w.name}`);
+      const counted = l.counted_qty;
+      if (typeof counted !== 'number' || !Number.isFinite(counted) || counted < 0) fail(400, `${row}: "counted_qty" phải là số không âm`);
+      const lot = l.lot_no === undefined || l.lot_no === null ? '' : l.lot_no;
+      if (typeof lot !== 'string' || lot.length > 100) fail(400, `${row}: "lot_no" không hợp lệ`);
+      const exp = l.expiry_date === undefined || l.expiry_date === null ? '' : l.expiry_date;
+      if (typeof exp !== 'string' || (exp && !validIsoDay(exp))) fail(400, `${row}: hạn sử dụng "${exp}" không phải ngày YYYY-MM-DD`);
+      return { item_id: item.id, item_type: kind, item_code: item.code || '', barcode: item.barcode || '', item_name: item.name,
+        unit: item.unit || '', lot_no: lot.trim(), expiry_date: exp, counted_qty: counted };
+    });
+  };
+
+  const detail = (st) => ({ ...st, lines: st.lines.map((l) => ({ ...l })), ...stocktakeTotals(st) });
+
+  router.get('/warehouse/stocktakes', staff, (req, res) => {
+    needStockRight(req);
+    const w = filterOf(req);
+    const statusText = String(one(req.query.status) ?? '');
+    const statuses = statusText ? statusText.split(',').map((x) => x.trim()).filter(Boolean) : STOCKTAKE_STATUSES;
+    for (const s of statuses) if (!STOCKTAKE_STATUSES.includes(s)) fail(400, `Trạng thái "${s}" không hợp lệ`);
+    const q = fold(String(one(req.query.q) ?? ''));
+    const rows = list()
+      .filter((st) => st.branch_id === req.branchId && (!w || st.warehouse_id === w.id) && statuses.includes(st.status))
+      .filter((st) => !q || fold(`${st.code} ${st.note || ''}`).includes(q))
+      .sort((a, b) => (a.created_at < b.created_at ? 1 : a.created_at > b.created_at ? -1 : 0));
+    res.json(rows.map((st) => summary(detail(st))));
+  });
+
+  router.get('/warehouse/stocktakes/:id', staff, (req, res) => {
+    needStockRight(req);
+    res.json(detail(found(req)));
+  });
+
+  router.post('/warehouse/stocktakes', staff, (req, res) => {
+    const body = bodyOf(req);
+    if (!mayCount(req.user)) fail(403, 'Tài khoản không có quyền kiểm kho');
+    const whId = typeof body.warehouse_id === 'string' ? body.warehouse_id : '';
+    if (!whId) fail(400, 'Chọn kho kiểm');
+    const w = warehouseOf(req, whId);
+    if (body.note !== undefined && body.note !== null && typeof body.note !== 'string') fail(400, '"note" phải là chuỗi');
+    const note = String(body.note || '').trim().slice(0, 1000);
+    const id = body.id === undefined || body.id === null ? '' : String(body.id);
+    const lines = readLines(w, body);
+    if (id) {
+      const st = found({ ...req, params: { id } });
+      stillDraft(st);
+      requireVersion(body.version, st.version, detail(st), 'Phiếu kiểm kho');
+      if (st.warehouse_id !== w.id) fail(400, `Phiếu kiểm ${st.code} là của ${st.warehouse_name}`);
+      Object.assign(st, { note, lines: withExpected(w, lines), version: st.version + 1, updated_at: nowIso() });
+      return res.json(detail(st));
+    }
+    let n = list().length + 1;
+    const taken = (code) => list().some((x) => x.code === code);
+    while (taken(`KK${String(n).padStart(6, '0')}`)) n += 1;
+    const now = nowIso();
+    const st = {
+      id: `st-${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 6)}`, code: `KK${String(n).padStart(6, '0')}`,
+      branch_id: req.branchId, warehouse_id: w.id, warehouse_name: w.name, status: 'draft', note,
+      created_by: (req.user && req.user.name) || '', created_at: now, updated_at: now, approved_at: '', cancelled_at: '',
+      version: 1, lines: withExpected(w, lines),
+    };
+    list().push(st);
+    res.status(201).json(detail(st));
+  });
+
+  router.post('/warehouse/stocktakes/:id/approve', staff, (req, res) => {
+    bodyOf(req);
+    if (!mayBalance(req.user)) fail(403, 'Tài khoản không có quyền cân bằng kho');
+    const st = found(req);
+    stillDraft(st);
+    const w = warehouseOf(req, st.warehouse_id);
+    // The differences against the stock of now, not of the save.
+    st.lines = withExpected(w, st.lines);
+    const plain = new Map();
+    const batchDelta = new Map();
+    for (const l of st.lines) {
+      if (!l.lot_no) plain.set(l.item_id, (plain.get(l.item_id) || 0) + l.counted_qty);
+      else batchDelta.set(l.item_id, (batchDelta.get(l.item_id) || 0) + l.delta_qty);
+    }
+    const lots = lotsOf(w);
+    for (const l of st.lines.filter((x) => x.lot_no)) {
+      let lot = lots.find((x) => x.item_id === l.item_id && x.lot_no === l.lot_no);
+      if (!lot) {
+        lot = { id: `lot-${st.id}-${lots.length}`, warehouse_id: w.id, warehouse_name: w.name, branch_id: w.branch_id,
+          item_type: l.item_type, item_id: l.item_id, item_name: l.item_name, unit: l.unit, lot_no: l.lot_no,
+          expiry_date: l.expiry_date, qty_on_hand: 0, received_at: nowIso().slice(0, 10), status: 'active' };
+        (data().lots ||= []).push(lot);
+        lots.push(lot);
+      }
+      lot.qty_on_hand = l.counted_qty;
+      if (l.expiry_date) lot.expiry_date = l.expiry_date;
+    }
+    const now = nowIso();
+    for (const itemId of new Set([...plain.keys(), ...batchDelta.keys()])) {
+      const before = stockOf(w, itemId);
+      const after = plain.has(itemId) ? plain.get(itemId) : before + batchDelta.get(itemId);
+      if (after === before) continue;
+      setStock(w, itemId, after);
+      const l = st.lines.find((x) => x.item_id === itemId);
+      gen().movements.unshift({ id: `mv-${st.id}-${itemId}`, warehouse_id: w.id, branch_id: w.branch_id, item_type: l.item_type,
+        item_id: itemId, item_name: l.item_name, unit: l.unit, type: 'stocktake', qty: after - before, created_at: now, ref: st.code });
+    }
+    Object.assign(st, { status: 'approved', approved_at: now, approved_by: (req.user && req.user.name) || '',
+      version: st.version + 1, updated_at: now });
+    res.json(detail(st));
+  });
+
+  router.post('/warehouse/stocktakes/:id/cancel', staff, (req, res) => {
+    bodyOf(req);
+    if (!mayCount(req.user)) fail(403, 'Tài khoản không có quyền kiểm kho');
+    const st = found(req);
+    stillDraft(st);
+    const now = nowIso();
+    Object.assign(st, { status: 'cancelled', cancelled_at: now, version: st.version + 1, updated_at: now });
+    res.json(detail(st));
   });
 }
 

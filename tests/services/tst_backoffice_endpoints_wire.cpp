@@ -174,7 +174,7 @@ const std::vector<WireCase> &cases()
         // ---- warehouse: stocktakes
         {"getStocktakes", CALL(warehouse().getStocktakes(S(""))), "GET", "/api/warehouse/stocktakes", "", kNoBody},
         {"getStocktakes every filter", CALL(warehouse().getStocktakes(S("cà phê"), S("draft,done"), S("W1"))), "GET",
-         "/api/warehouse/stocktakes", "status=draft%2Cdone&q=c%C3%A0%20ph%C3%AA&warehouse_id=W1", kNoBody},
+         "/api/warehouse/stocktakes", "status=draft,done&q=c%C3%A0%20ph%C3%AA&warehouse_id=W1", kNoBody},
         {"getStocktake", CALL(warehouse().getStocktake(S("K1"))), "GET", "/api/warehouse/stocktakes/K1", "", kNoBody},
         {"saveStocktake", CALL(warehouse().saveStocktake(kCallerMap)), "POST", "/api/warehouse/stocktakes", "",
          kCallerKeys},

@@ -160,10 +160,44 @@ def read(path):
     print(json.dumps({"title": ws.title, "rows": rows}, ensure_ascii=False, default=str))
 
 
+STOCKTAKE_HEADERS = ["Mã sản phẩm", "Mã vạch", "Tên sản phẩm", "Thương hiệu", "Phân loại", "ĐVT", "Số lượng thực tế",
+                     "Lô 1", "Hạn sử dụng 1", "Số lượng 1", "Lô 2", "Hạn sử dụng 2", "Số lượng 2"]
+
+
+def stocktake(out):
+    """A count as a storekeeper fills the template: a counted 0, a row found by its barcode with two
+    batches (a real date cell, a typed date, a batch name holding a bar and a line break), an empty
+    count and an unknown code."""
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.append(STOCKTAKE_HEADERS)
+    ws.append(["TH001", "", "Mì gói", "", "", "gói", 0])
+    ws.append(["", "8936099900004", "Sữa tươi", "", "", "hộp", 9, "L|01\nA", datetime.datetime(2027, 10, 15), 4,
+               "L02", "1/2/2028", None])
+    ws.append(["TH003", "", "Dầu ăn", "", "", "chai", None])
+    ws.append(["XX999", "", "Không có", "", "", "", 2])
+    ws.cell(row=3, column=9).number_format = "dd/mm/yyyy"
+    wb.save(out)
+
+
+def stocktake_bad(out):
+    """The third data row's count is text."""
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.append(STOCKTAKE_HEADERS)
+    ws.append(["TH001", "", "", "", "", "", 1])
+    ws.append(["TH002", "", "", "", "", "", 2])
+    ws.append(["TH003", "", "", "", "", "", "abc"])
+    wb.save(out)
+
+
 if __name__ == "__main__":
     kind, path = sys.argv[1], sys.argv[2]
     if kind == "read":
         read(path)
     else:
         {"main": openpyxl_main, "blank-first": openpyxl_blank_first, "inline-legacy": inline_legacy, "formats": formats, "shared-formula": shared_formula,
-         "bomb": bomb, "deep": deep, "entities": entities}[kind](path)
+         "bomb": bomb, "deep": deep, "entities": entities,
+         "stocktake": stocktake, "stocktake-bad": stocktake_bad}[kind](path)

@@ -32,6 +32,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("printers"), QStringLiteral("openDrawerButton")},
         {QStringLiteral("warehouse"), QStringLiteral("inlineMessageRetry|featureTab_stock")},
         {QStringLiteral("warehouse/docs"), QStringLiteral("docNewButton|docPageError")},
+        {QStringLiteral("warehouse/stocktake-form"), QStringLiteral("kvMetaComplete")},
         {QStringLiteral("settings"), QStringLiteral("settingsPanelRefresh")},
         {QStringLiteral("splash"), QString()},
         {QStringLiteral("module-placeholder"), QStringLiteral("placeholderBack")},

@@ -246,12 +246,28 @@ Item {
         Repeater {
             model: screen.state.pageKey === "" || screen.state.priceBookPage || screen.state.pageKey === "transfer"
                    || screen.state.pageKey === "internal" ? [] : [screen.state.pageKey]
-            delegate: WarehouseFeaturePage {
+            delegate: Item {
+                id: featurePage
                 required property string modelData
+                readonly property bool stocktake: modelData === "stocktake" && screen.state.pageState !== null
                 width: body.width
                 height: body.height
-                featureKey: modelData
-                title: screen.state.pageTitle
+                // The page keeps the state it was made with until the page itself goes.
+                Repeater {
+                    model: featurePage.stocktake ? [screen.state.pageState] : []
+                    delegate: WarehouseStocktakePage {
+                        required property var modelData
+                        width: featurePage.width
+                        height: featurePage.height
+                        state: modelData as WarehouseStocktakePageState
+                    }
+                }
+                WarehouseFeaturePage {
+                    anchors.fill: parent
+                    visible: !featurePage.stocktake
+                    featureKey: featurePage.modelData
+                    title: screen.state.pageTitle
+                }
             }
         }
         Repeater {

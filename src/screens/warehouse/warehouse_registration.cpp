@@ -5,6 +5,7 @@
 // a bag of coffee by its code. "search": the box lists "cà phê" over them; "empty": no lines yet.
 #include "kv_kit_gallery_state.h"
 #include "warehouse_doc_page_state.h"
+#include "warehouse_pages.h"
 #include "warehouse_screen_state.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
@@ -32,7 +33,8 @@ QCoro::Task<> prepareKitShot(ShotContext &shot)
 
 // Screenshots of the warehouse module for the storekeeper of Sala: the grocery store's stock with the
 // sidebar; "kitchen" the kitchen store's stock; "lots" the kitchen store's lots (expired, soon and
-// fine); "hist" the grocery store's movements; "error" the warehouse lists refused.
+// fine); "hist" the grocery store's movements; "error" the warehouse lists refused; "stocktake" the
+// stocktake list.
 // Narrow: scripts/shot warehouse OUT.png 800x700.
 QCoro::Task<> prepareWarehouseShot(ShotContext &shot)
 {
@@ -46,7 +48,7 @@ QCoro::Task<> prepareWarehouseShot(ShotContext &shot)
     const QString variant = shot.variant;
     const bool kitchen = variant == QLatin1String("kitchen") || variant == QLatin1String("lots");
     shot.args.insert(QStringLiteral("warehouse"), kitchen ? QStringLiteral("wh-sala-bep") : QStringLiteral("wh-sala-tap-hoa"));
-    if (variant == QLatin1String("lots") || variant == QLatin1String("hist"))
+    if (variant == QLatin1String("lots") || variant == QLatin1String("hist") || variant == QLatin1String("stocktake"))
         shot.args.insert(QStringLiteral("feature"), variant);
     if (variant == QLatin1String("error")) {
         auto scripted = shot.scriptReply(QStringLiteral("GET"), QStringLiteral("/api/warehouse/lots"), 503,
@@ -66,9 +68,14 @@ const ScreenRegistration warehouseRegistration({
         // Only screenshots choose where the screen starts; a person always starts at the first warehouse.
         state->preset(args.value(QStringLiteral("warehouse")).toString(), args.value(QStringLiteral("feature")).toString());
         installWarehouseDocPages(*state, context);
+        // The pages of the features that have one (warehouse_pages.h).
+        state->setPageMaker([context](const QString &key, WarehouseScreenState &screen) {
+            return WarehousePages::make(key, context, screen);
+        });
         return state;
     },
-    .shotVariants = {QStringLiteral("kitchen"), QStringLiteral("lots"), QStringLiteral("hist"), QStringLiteral("error")},
+    .shotVariants = {QStringLiteral("kitchen"), QStringLiteral("lots"), QStringLiteral("hist"), QStringLiteral("error"),
+                     QStringLiteral("stocktake")},
     .prepareShot = prepareWarehouseShot,
     .shotSize = QSize(1366, 768),
 });

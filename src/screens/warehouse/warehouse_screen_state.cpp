@@ -288,6 +288,8 @@ void WarehouseScreenState::selectFeature(const QString &key)
     syncDocPage();
     emit featureChanged();
     emit bodyViewChanged();
+    // After the view let go of the old page: the old state goes after the old page's items.
+    remakePage();
 }
 
 void WarehouseScreenState::syncFeaturePages()
@@ -477,4 +479,27 @@ void WarehouseScreenState::rebuildLists()
     m_lotRows.replaceAll(std::move(lots));
     m_movementRows.replaceAll(std::move(movements));
     m_documentRows.replaceAll(std::move(documents));
+}
+
+// ---- Feature pages
+
+void WarehouseScreenState::setPageMaker(PageMaker maker)
+{
+    m_pageMaker = std::move(maker);
+    remakePage();
+}
+
+void WarehouseScreenState::remakePage()
+{
+    // The view may still hold the old page for a moment: it goes once the event loop comes back.
+    if (m_pageState)
+        m_pageState->deleteLater();
+    m_pageState = nullptr;
+    const QString key = pageKey();
+    if (!key.isEmpty() && m_pageMaker) {
+        m_pageState = m_pageMaker(key, *this);
+        if (m_pageState)
+            m_pageState->setParent(this);
+    }
+    emit pageStateChanged();
 }

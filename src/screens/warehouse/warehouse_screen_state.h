@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -225,4 +226,18 @@ private:
     WarehousePriceBookPageState *m_priceBookPage = nullptr;
     DocPageMaker m_docPageMaker;
     QObject *m_docPage = nullptr;
+    // ---- The state of the chosen feature's own page, made anew for each page feature.
+    Q_PROPERTY(QObject *pageState READ pageState NOTIFY pageStateChanged)
+public:
+    using PageMaker = std::function<QObject *(const QString &key, WarehouseScreenState &screen)>;
+    void setPageMaker(PageMaker maker);
+    QObject *pageState() const { return m_pageState; }
+    // The warehouses as the server listed them (for the pages).
+    const QList<Json> &warehouseRecords() const { return m_warehouses; }
+signals:
+    void pageStateChanged();
+private:
+    void remakePage();
+    PageMaker m_pageMaker;
+    QPointer<QObject> m_pageState;
 };

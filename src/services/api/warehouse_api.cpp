@@ -190,8 +190,9 @@ QCoro::Task<Json> ApiServiceWarehouseApi::getWarehouseDocument(QString documentI
 QCoro::Task<Json> ApiServiceWarehouseApi::getStocktakes(QString searchText, QString status, QString warehouseId)
 {
     QStringList q;
+    // The status keys joined by "," go as they are; only the free texts are encoded.
     if (!status.isEmpty())
-        q << pair("status", status);
+        q << QStringLiteral("status=") + status;
     if (!searchText.isEmpty())
         q << pair("q", searchText);
     if (!warehouseId.isEmpty())
@@ -206,11 +207,15 @@ QCoro::Task<Json> ApiServiceWarehouseApi::getStocktake(QString stocktakeId)
                                                          QStringLiteral("Không tải được phiếu kiểm kho")));
 }
 
-QCoro::Task<Json> ApiServiceWarehouseApi::saveStocktake(Json stocktake)
+QCoro::Task<Json> ApiServiceWarehouseApi::saveStocktake(Json stocktake, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/warehouse/stocktakes"),
-                                                          std::move(stocktake),
-                                                          QStringLiteral("Không lưu được phiếu kiểm kho")));
+    if (requestKey.isEmpty())
+        co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/warehouse/stocktakes"),
+                                                              std::move(stocktake),
+                                                              QStringLiteral("Không lưu được phiếu kiểm kho")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/warehouse/stocktakes"),
+                                                            std::move(stocktake), requestKey,
+                                                            QStringLiteral("Không lưu được phiếu kiểm kho")));
 }
 
 QCoro::Task<Json> ApiServiceWarehouseApi::approveStocktake(QString stocktakeId)

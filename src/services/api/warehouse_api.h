@@ -49,7 +49,8 @@ public:
     // Stocktakes.
     QCoro::Task<Json> getStocktakes(QString searchText, QString status = {}, QString warehouseId = {});
     QCoro::Task<Json> getStocktake(QString stocktakeId);
-    QCoro::Task<Json> saveStocktake(Json stocktake);
+    // With a request key (Idempotency-Key): a repeat of the same save under that key is done once.
+    QCoro::Task<Json> saveStocktake(Json stocktake, QString requestKey = {});
     QCoro::Task<Json> approveStocktake(QString stocktakeId);
     QCoro::Task<Json> cancelStocktake(QString stocktakeId);
 

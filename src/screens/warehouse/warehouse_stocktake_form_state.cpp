@@ -1,0 +1,609 @@
+#include "warehouse_stocktake_form_state.h"
+
+#include "api_client.h"
+#include "kv_excel.h"
+#include "kv_excel_empty_import_state.h"
+#include "kv_item_search_field_state.h"
+#include "l10n.h"
+#include "services/api/warehouse_api.h"
+#include "services/save_guard.h"
+#include "ui/app_messenger.h"
+#include "ui/app_shell.h"
+#include "ui/launch.h"
+#include "utils/fmt.h"
+#include "utils/kv_numbers.h"
+#include "utils/zip_archive.h"
+#include "warehouse_screen_methods.h"
+#include "warehouse_stocktake_dialog_states.h"
+#include "warehouse_stocktake_rules.h"
+
+#include <QPointer>
+
+namespace {
+
+QString stocktakeSignedText(double value)
+{
+    const QString text = Fmt::int0(value);
+    return value > 0 ? QStringLiteral("+") + text : text;
+}
+
+QString stocktakeDeltaKind(double value) { return value > 0 ? QStringLiteral("up") : value < 0 ? QStringLiteral("down") : QStringLiteral("zero"); }
+
+} // namespace
+
+// ---- One line
+
+WarehouseStocktakeLine::WarehouseStocktakeLine(const Json &item, QString stockType, std::optional<JsonNumber> counted,
+                                               QString lot, QString exp, bool unknown, QObject *parent)
+    : QObject(parent),
+      m_line(item, std::move(stockType), counted.value_or(JsonNumber(0)), KvDocLineOptions{.lot = std::move(lot), .exp = std::move(exp)}),
+      m_unknown(unknown)
+{
+    // The field shows the count so that it reads back as the same number when saved.
+    m_line.qty()->setText(counted ? whStocktakeCountText(*counted) : QString());
+    connect(m_line.qty(), &KvEditableText::textChanged, this, &WarehouseStocktakeLine::deltaChanged);
+    connect(m_line.lot(), &KvEditableText::textChanged, this, &WarehouseStocktakeLine::deltaChanged);
+}
+
+WarehouseStocktakeLine::~WarehouseStocktakeLine() = default;
+
+QString WarehouseStocktakeLine::code() const
+{
+    const QString code = kvs(at(item(), "code"));
+    return code.isEmpty() ? kvs(at(item(), "barcode")) : code;
+}
+
+QString WarehouseStocktakeLine::unit() const { return kvs(at(item(), "unit")); }
+
+QString WarehouseStocktakeLine::stockText() const { return m_unknown ? QStringLiteral("—") : Fmt::int0(m_line.stock().toDouble()); }
+
+std::optional<double> WarehouseStocktakeLine::delta() const
+{
+    if (m_unknown)
+        return std::nullopt;
+    return whStocktakeDelta(m_line.qty()->text(), m_line.lot()->text(), m_line.stock().toDouble());
+}
+
+QString WarehouseStocktakeLine::deltaText() const
+{
+    const auto d = delta();
+    return d ? stocktakeSignedText(*d) : QStringLiteral("—");
+}
+
+QString WarehouseStocktakeLine::deltaKind() const
+{
+    const auto d = delta();
+    return d ? stocktakeDeltaKind(*d) : QStringLiteral("none");
+}
+
+// ---- The form
+
+WarehouseStocktakeFormState::WarehouseStocktakeFormState(ApiServiceWarehouseApi &warehouse, ApiServiceDocumentsApi &documents,
+                                                         AppShell &shell, Args args, QObject *parent)
+    : DialogState(parent), m_warehouse(warehouse), m_documents(documents), m_shell(shell),
+      m_warehouses(std::move(args.warehouses)), m_existing(std::move(args.existing)), m_userName(std::move(args.userName)),
+      m_search(std::make_unique<KvItemSearchFieldState>(shell.messenger())),
+      m_emptyImport(std::make_unique<KvExcelEmptyImportState>(warehouse, shell.messenger(), KvTemplateKind::stocktake)),
+      m_saveKey(std::make_unique<RequestKey>(QStringLiteral("st_"))),
+      m_archiveKey(std::make_unique<RequestKey>(QStringLiteral("stf_")))
+{
+    if (m_existing) {
+        m_warehouseId = kvs(at(*m_existing, "warehouse_id"));
+        m_note.setText(kvs(at(*m_existing, "note")));
+        m_savedId = kvs(at(*m_existing, "id"));
+        m_savedVersion = at(*m_existing, "version");
+        m_savedCode = kvs(at(*m_existing, "code"));
+        m_readLines = kvMapList(at(*m_existing, "lines"));
+        m_prefillPending = true;
+    } else {
+        for (const Json &w : std::as_const(m_warehouses)) {
+            if (!args.currentId.isEmpty() && kvs(at(w, "id")) == args.currentId)
+                m_warehouseId = args.currentId;
+        }
+        if (!m_warehouseId && !m_warehouses.isEmpty())
+            m_warehouseId = kvs(at(m_warehouses.first(), "id"));
+    }
+    m_search->setOnPick([this](const Json &item) {
+        addLine(item, kvn(at(item, "stock")), QString(), QString());
+    });
+    m_initialSig = signature();
+}
+
+WarehouseStocktakeFormState::~WarehouseStocktakeFormState()
+{
+    m_itemsSlot.cancel();
+    m_saveSlot.cancel();
+    m_importSlot.cancel();
+    m_closeSlot.cancel();
+}
+
+DialogRequest<bool> WarehouseStocktakeFormState::request(ApiServiceWarehouseApi &warehouse, ApiServiceDocumentsApi &documents,
+                                                        AppShell &shell, Args args)
+{
+    DialogRequest<bool> out;
+    out.key = kKey;
+    out.makeState = [&warehouse, &documents, &shell, args]() -> DialogState * {
+        return new WarehouseStocktakeFormState(warehouse, documents, shell, args);
+    };
+    return out;
+}
+
+QVariantList WarehouseStocktakeFormState::warehouseOptions() const
+{
+    QVariantList out;
+    for (const Json &w : m_warehouses)
+        out.append(QVariantMap{{QStringLiteral("id"), kvs(at(w, "id"))}, {QStringLiteral("name"), kvs(at(w, "name"))}});
+    return out;
+}
+
+bool WarehouseStocktakeFormState::isRetail() const
+{
+    for (const Json &w : m_warehouses) {
+        if (m_warehouseId && kvs(at(w, "id")) == *m_warehouseId)
+            return kvs(at(w, "type")) == u"retail";
+    }
+    return true;
+}
+
+QVariantList WarehouseStocktakeFormState::lines() const
+{
+    QVariantList out;
+    for (const auto &line : m_lines)
+        out.append(QVariant::fromValue<QObject *>(line.get()));
+    return out;
+}
+
+QString WarehouseStocktakeFormState::totalCountedText() const
+{
+    double sum = 0;
+    for (const auto &line : m_lines)
+        sum += kvParseNum(line->counted()->text()).value_or(JsonNumber(0)).toDouble();
+    return Fmt::int0(sum);
+}
+
+namespace {
+double stocktakeTotalDelta(const std::vector<std::unique_ptr<WarehouseStocktakeLine>> &lines)
+{
+    double sum = 0;
+    for (const auto &line : lines)
+        sum += line->delta().value_or(0);
+    return sum;
+}
+} // namespace
+
+QString WarehouseStocktakeFormState::totalDeltaText() const { return stocktakeSignedText(stocktakeTotalDelta(m_lines)); }
+
+QString WarehouseStocktakeFormState::totalDeltaKind() const { return stocktakeDeltaKind(stocktakeTotalDelta(m_lines)); }
+
+QString WarehouseStocktakeFormState::signature() const
+{
+    QList<WhStocktakeLineText> texts;
+    for (const auto &line : m_lines)
+        texts.append({at(line->item(), "id"), line->stockType(), line->counted()->text(), line->lot()->text(), line->exp()->text()});
+    return whStocktakeSignature(warehouseId(), m_note.text(), texts);
+}
+
+bool WarehouseStocktakeFormState::dirty() const { return signature() != m_initialSig; }
+
+void WarehouseStocktakeFormState::toast(const QString &text, bool error) { m_shell.messenger().toast(text, error); }
+
+void WarehouseStocktakeFormState::setSaving(bool on)
+{
+    if (on == m_saving)
+        return;
+    m_saving = on;
+    emit savingChanged();
+}
+
+void WarehouseStocktakeFormState::setImporting(bool on)
+{
+    if (on == m_importing)
+        return;
+    m_importing = on;
+    emit importingChanged();
+}
+
+// ---- Items and lines
+
+void WarehouseStocktakeFormState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    launch(loadItems());
+}
+
+void WarehouseStocktakeFormState::retryItems() { launch(loadItems()); }
+
+QCoro::Task<> WarehouseStocktakeFormState::loadItems()
+{
+    const auto ticket = m_itemsSlot.begin(this);
+    if (!m_warehouseId) {
+        emit itemsFinished();
+        co_return;
+    }
+    const QString id = *m_warehouseId;
+    m_loadingItems = true;
+    m_itemsError.clear();
+    emit itemsChanged();
+    try {
+        auto reading = isRetail() ? m_warehouse.getWarehouseSkus(id) : m_warehouse.getInventory(std::optional<QString>(id));
+        const Json items = co_await reading;
+        if (!ticket)
+            co_return;
+        m_items = kvMapList(items);
+        m_search->setItems(m_items);
+        m_loadingItems = false;
+        emit itemsChanged();
+        if (m_prefillPending && m_existing) {
+            m_prefillPending = false;
+            prefill(*m_existing);
+            m_initialSig = signature();
+        }
+    } catch (const ApiException &e) {
+        if (!ticket)
+            co_return;
+        m_loadingItems = false;
+        m_itemsError = whCleanError(e.message);
+        emit itemsChanged();
+        toast(m_itemsError, true);
+    }
+    emit itemsFinished();
+}
+
+void WarehouseStocktakeFormState::prefill(const Json &detail)
+{
+    QHash<QString, qsizetype> byId;
+    for (qsizetype i = 0; i < qsizetype(m_items.size()); ++i)
+        byId.insert(kvs(at(m_items[size_t(i)], "id")), i);
+    for (const Json &line : kvMapList(at(detail, "lines"))) {
+        const QString itemId = kvs(at(line, "item_id"));
+        const Json &countedValue = at(line, "counted_qty");
+        std::optional<JsonNumber> counted = JsonNumber::fromJson(countedValue);
+        if (!counted) {
+            bool ok = false;
+            const double parsed = kvs(countedValue).toDouble(&ok);
+            counted = ok ? JsonNumber(parsed) : JsonNumber(0);
+        }
+        const auto found = byId.constFind(itemId);
+        Json item;
+        bool unknown = found == byId.cend();
+        if (!unknown) {
+            item = m_items[size_t(*found)];
+        } else {
+            // Kept as saved: its count is never dropped; the server names it if it refuses the item.
+            item = Json::object();
+            item["id"] = at(line, "item_id");
+            item["code"] = at(line, "item_code");
+            item["barcode"] = at(line, "barcode");
+            item["name"] = at(line, "item_name");
+            item["unit"] = at(line, "unit");
+        }
+        auto made = std::make_unique<WarehouseStocktakeLine>(item, kvs(at(line, "item_type")), counted, kvs(at(line, "lot_no")),
+                                                             kvs(at(line, "expiry_date")), unknown);
+        connect(made.get(), &WarehouseStocktakeLine::deltaChanged, this, &WarehouseStocktakeFormState::totalsChanged);
+        m_lines.push_back(std::move(made));
+    }
+    emit linesChanged();
+    emit totalsChanged();
+}
+
+void WarehouseStocktakeFormState::addLine(const Json &item, std::optional<JsonNumber> counted, QString lot, QString exp, bool unknown)
+{
+    auto made = std::make_unique<WarehouseStocktakeLine>(item, isRetail() ? QStringLiteral("sku") : QStringLiteral("inventory"),
+                                                         counted, std::move(lot), std::move(exp), unknown);
+    connect(made.get(), &WarehouseStocktakeLine::deltaChanged, this, &WarehouseStocktakeFormState::totalsChanged);
+    m_lines.push_back(std::move(made));
+    emit linesChanged();
+    emit totalsChanged();
+}
+
+void WarehouseStocktakeFormState::chooseWarehouse(const QString &id)
+{
+    if (warehouseLocked() || (m_warehouseId && *m_warehouseId == id))
+        return;
+    m_warehouseId = id;
+    // Nothing of the other warehouse's items can be added while this one's load.
+    m_items = Json::array();
+    m_search->setItems(m_items);
+    emit warehouseChanged();
+    launch(loadItems());
+}
+
+void WarehouseStocktakeFormState::removeLine(int index)
+{
+    if (index < 0 || size_t(index) >= m_lines.size())
+        return;
+    // The view lets go of the line first; the line goes once the event loop comes back.
+    std::unique_ptr<WarehouseStocktakeLine> gone = std::move(m_lines[size_t(index)]);
+    m_lines.erase(m_lines.begin() + index);
+    emit linesChanged();
+    emit totalsChanged();
+    gone.release()->deleteLater();
+}
+
+// ---- Imports
+
+void WarehouseStocktakeFormState::importFromPaste()
+{
+    if (!m_loadingItems)
+        launch(doPaste());
+}
+
+QCoro::Task<> WarehouseStocktakeFormState::doPaste()
+{
+    const auto ticket = m_importSlot.begin(this);
+    auto asked = m_shell.dialogs().ask(WarehouseStocktakePasteDialogState::request());
+    const std::optional<QString> text = co_await asked;
+    if (!ticket || !text)
+        co_return;
+    applyPaste(*text);
+}
+
+void WarehouseStocktakeFormState::applyPaste(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    addImported(whStocktakeSplitPaste(text));
+}
+
+void WarehouseStocktakeFormState::addImported(const QList<QStringList> &rows)
+{
+    const WhStocktakeImport found = whStocktakeApplyRows(rows, m_items);
+    const QString stockType = isRetail() ? QStringLiteral("sku") : QStringLiteral("inventory");
+    for (const WhStocktakeImportLine &line : found.lines) {
+        auto made = std::make_unique<WarehouseStocktakeLine>(line.item, stockType, line.qty, line.lot, line.exp, false);
+        connect(made.get(), &WarehouseStocktakeLine::deltaChanged, this, &WarehouseStocktakeFormState::totalsChanged);
+        m_lines.push_back(std::move(made));
+    }
+    emit linesChanged();
+    emit totalsChanged();
+    toast(whStocktakeImportMessage(int(found.lines.size()), found.notFound), !found.notFound.isEmpty());
+}
+
+void WarehouseStocktakeFormState::importFromFile()
+{
+    if (!m_loadingItems && !m_importing)
+        launch(readThenImport(std::nullopt, QString()));
+}
+
+void WarehouseStocktakeFormState::importFileBytes(QByteArray bytes, QString fileName)
+{
+    launch(readThenImport(std::move(bytes), std::move(fileName)));
+}
+
+QCoro::Task<> WarehouseStocktakeFormState::readThenImport(std::optional<QByteArray> bytes, QString fileName)
+{
+    QPointer<WarehouseStocktakeFormState> self(this);
+    std::optional<KvSpreadsheetData> data;
+    QString failure;
+    try {
+        if (bytes) {
+            auto reading = kvReadSpreadsheet(std::move(*bytes), std::move(fileName));
+            data = co_await reading;
+        } else {
+            // Nothing when the person cancels the file dialog.
+            auto picking = kvPickSpreadsheetData();
+            data = co_await picking;
+        }
+    } catch (const KvImportException &e) {
+        failure = e.message;
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty())
+        fileFailed(failure);
+    if (data)
+        co_await importData(std::move(*data));
+    else
+        emit importFinished();
+}
+
+void WarehouseStocktakeFormState::fileFailed(const QString &message)
+{
+    toast(t(QStringLiteral("Không đọc được file")) + QStringLiteral(": ") + whCleanError(message), true);
+}
+
+QCoro::Task<> WarehouseStocktakeFormState::importData(KvSpreadsheetData data)
+{
+    const auto ticket = m_importSlot.begin(this);
+    setImporting(true);
+    QString failure;
+    try {
+        // The columns and every count are checked before the file is archived or a line added.
+        const QList<QStringList> rows = whStocktakeFileRows(data);
+        QPointer<WarehouseStocktakeFormState> self(this);
+        auto archived = kvArchiveThenImport(
+            m_documents, std::move(data), m_importedFileIds,
+            [self, rows]() -> QCoro::Task<> {
+                if (self)
+                    self->addImported(rows);
+                co_return;
+            },
+            QString(kSourceScreen), m_archiveKey.get());
+        co_await archived;
+    } catch (const KvImportException &e) {
+        failure = e.message;
+    } catch (const ApiException &e) {
+        failure = e.message;
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!ticket)
+        co_return;
+    setImporting(false);
+    if (!failure.isEmpty())
+        fileFailed(failure);
+    emit importFinished();
+}
+
+// ---- Saving
+
+void WarehouseStocktakeFormState::saveDraft() { launch(save(false)); }
+
+void WarehouseStocktakeFormState::complete() { launch(save(true)); }
+
+QCoro::Task<> WarehouseStocktakeFormState::save(bool complete)
+{
+    if (m_saving)
+        co_return;
+    if (!m_warehouseId || m_warehouseId->isEmpty()) {
+        toast(t(QStringLiteral("Chọn kho kiểm")), true);
+        co_return;
+    }
+    if (m_prefillPending) {
+        // The draft's lines are not in yet: saving now would replace them with nothing.
+        toast(t(QStringLiteral("Chưa tải được hàng hóa của phiếu tạm, chưa lưu được. Bấm Thử lại.")), true);
+        co_return;
+    }
+    QList<WhStocktakeLineText> texts;
+    for (const auto &line : m_lines)
+        texts.append({at(line->item(), "id"), line->stockType(), line->counted()->text(), line->lot()->text(), line->exp()->text()});
+    const Json lines = whStocktakeBodyLines(texts);
+    if (lines.empty()) {
+        toast(t(QStringLiteral("Thêm ít nhất một dòng kiểm và nhập SL thực tế")), true);
+        co_return;
+    }
+    const auto ticket = m_saveSlot.begin(this);
+    setSaving(true);
+    Json body = Json::object();
+    body["warehouse_id"] = m_warehouseId->toStdString();
+    body["note"] = m_note.text().trimmed().toStdString();
+    body["lines"] = lines;
+
+    QString failure;
+    bool done = false;
+    const auto adopt = [this](const Json &reply) {
+        m_savedId = kvs(at(reply, "id"));
+        m_savedVersion = at(reply, "version");
+        m_savedCode = kvs(at(reply, "code"));
+        m_readLines = kvMapList(at(reply, "lines"));
+        m_savedOnce = true;
+        emit savedChanged();
+    };
+    try {
+        // An approval whose answer was lost: what became of it decides what is sent now.
+        if (m_approveInDoubt && !m_savedId.isEmpty()) {
+            auto reading = m_warehouse.getStocktake(m_savedId);
+            const Json now = co_await reading;
+            if (!ticket)
+                co_return;
+            m_approveInDoubt = false;
+            adopt(now);
+            if (kvs(at(now, "status")) == u"approved")
+                done = true;
+        }
+        // A create whose answer was lost goes again first, as it was and under its key; then this
+        // press's save, unless it is that very create.
+        for (int step = 0; step < 2 && !done; ++step) {
+            Json sent;
+            if (step == 0) {
+                if (!m_savedId.isEmpty() || !m_createInDoubt)
+                    continue;
+                sent = *m_createInDoubt;
+                if (sent == body)
+                    ++step;
+            } else if (!m_savedId.isEmpty()) {
+                sent = Json::object();
+                sent["id"] = m_savedId.toStdString();
+                if (!m_savedVersion.is_null())
+                    sent["version"] = m_savedVersion;
+                for (const auto &[key, value] : body.items())
+                    sent[key] = value;
+            } else {
+                sent = body;
+                m_createInDoubt = sent;
+            }
+            try {
+                auto sending = m_warehouse.saveStocktake(sent, m_saveKey->forSend(sent));
+                const Json reply = co_await sending;
+                if (!ticket)
+                    co_return;
+                m_saveKey->answered();
+                m_createInDoubt.reset();
+                adopt(reply);
+            } catch (const ApiException &e) {
+                m_saveKey->settle(e);
+                if (!outcomeUnknown(e))
+                    m_createInDoubt.reset();
+                throw;
+            }
+        }
+        if (!done) {
+            if (complete) {
+                try {
+                    auto approving = m_warehouse.approveStocktake(m_savedId);
+                    co_await approving;
+                } catch (const ApiException &e) {
+                    if (outcomeUnknown(e))
+                        m_approveInDoubt = true;
+                    throw;
+                }
+                if (!ticket)
+                    co_return;
+            }
+            done = true;
+        }
+    } catch (const ApiException &e) {
+        if (!ticket)
+            co_return;
+        failure = whCleanError(e.message);
+        if (isStaleSave(e)) {
+            // Another save since this form read the count: say which lines it changed, keep these
+            // counts, and let the next press save them onto the newer copy.
+            const QStringList changed = whStocktakeChangedLines(m_readLines, at(e.current, "lines"));
+            m_savedVersion = at(e.current, "version");
+            m_readLines = kvMapList(at(e.current, "lines"));
+            if (changed.isEmpty()) {
+                failure = t(QStringLiteral("Phiếu kiểm đã được lưu ở máy khác sau khi bạn mở. Số đếm của bạn vẫn còn; bấm lưu lần nữa để ghi lên bản mới."));
+            } else {
+                QString names = changed.mid(0, 5).join(QStringLiteral(", "));
+                if (changed.size() > 5)
+                    names += QStringLiteral("…");
+                failure = t(QStringLiteral("Phiếu kiểm đã được lưu ở máy khác sau khi bạn mở, đổi các dòng: %1. Số đếm của bạn vẫn còn; bấm lưu lần nữa để ghi lên bản mới.")).arg(names);
+            }
+        }
+    }
+    if (!ticket)
+        co_return;
+    setSaving(false);
+    emit saveFinished();
+    if (!failure.isEmpty()) {
+        toast(failure, true);
+        co_return;
+    }
+    finish(true);
+}
+
+// ---- Leaving
+
+void WarehouseStocktakeFormState::confirm() { requestClose(); }
+
+void WarehouseStocktakeFormState::requestClose()
+{
+    if (!m_saving && !m_closing)
+        launch(doClose());
+}
+
+QCoro::Task<> WarehouseStocktakeFormState::doClose()
+{
+    const auto ticket = m_closeSlot.begin(this);
+    if (!dirty()) {
+        finish(m_savedOnce ? QVariant(true) : QVariant());
+        co_return;
+    }
+    m_closing = true;
+    auto asked = m_shell.dialogs().ask(WarehouseStocktakeLeaveDialogState::request());
+    const std::optional<QString> choice = co_await asked;
+    if (!ticket)
+        co_return;
+    m_closing = false;
+    if (!choice)
+        co_return;
+    if (*choice == u"discard")
+        finish(m_savedOnce ? QVariant(true) : QVariant());
+    else if (*choice == u"save")
+        co_await save(false);
+}
