@@ -185,7 +185,7 @@ QCoro::Task<> LoyaltyConfigPanelState::askThenReload()
 void LoyaltyConfigPanelState::save()
 {
     // Only what a completed load put on screen is ever written back.
-    if (m_saving || !m_loaded || loading() || failed())
+    if (m_saving || !m_loaded || loading() || failed() || !isOpen())
         return;
     L::Built built = L::build(m_form);
     if (!built.errors.isEmpty()) {

@@ -7,6 +7,7 @@
 // earns what the saved programme says.
 #include "l10n.h"
 #include "loyalty_config_panel_state.h"
+#include "promotion_settings_panel_state.h"
 #include "retail_screen_state.h"
 #include "screens/checkout/checkout_dialog_state.h"
 #include "services/api/pos_api.h"
@@ -245,6 +246,27 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(panel->form().value("enabled").toBool(), true, 5000);
         QCOMPARE(m_dialogs->asked.size(), 2);
         QVERIFY(!panel->hasUnsavedWork());
+    }
+
+    // The section holds both tabs: leaving it asks about the loyalty tab's edits too, and closing it
+    // closes the tab, which then neither reads nor writes.
+    void theSectionCoversTheLoyaltyTab()
+    {
+        PromotionSettingsPanelState section(*m_api, *m_shell);
+        LoyaltyConfigPanelState &loyalty = *section.loyalty();
+        loyalty.reload();
+        QTRY_VERIFY_WITH_TIMEOUT(!loyalty.loading(), 5000);
+        QVERIFY(!section.hasUnsavedWork());
+        loyalty.setField(QStringLiteral("earn.amount.points"), QStringLiteral("4"));
+        QVERIFY(section.hasUnsavedWork());
+
+        sandbox::clearRequests();
+        section.close();
+        QVERIFY(!loyalty.isOpen());
+        loyalty.reload();
+        loyalty.save();
+        QVERIFY(!loyalty.loading() && !loyalty.saving());
+        QCOMPARE(loyalty.form().value("earn.amount.points").toString(), QStringLiteral("4"));
     }
 
     // End to end: the programme saved here, then a member buying at the retail counter earns by it.
