@@ -155,10 +155,17 @@ SettingsPanelScaffold {
                             required property string extraPoints
                             width: parent ? parent.width : 0
                             spacing: TilloraTheme.spacingM
-                            StaffSwitch {
-                                objectName: "loyaltyRowSwitch_products_" + product.index
-                                checked: product.on
-                                onToggled: page.state.setRowField("products", product.index, "enabled", checked)
+                            // Level with the boxes of the fields beside it.
+                            Item {
+                                width: productSwitch.width
+                                height: productField.height
+                                StaffSwitch {
+                                    id: productSwitch
+                                    objectName: "loyaltyRowSwitch_products_" + product.index
+                                    anchors.bottom: parent.bottom
+                                    checked: product.on
+                                    onToggled: page.state.setRowField("products", product.index, "enabled", checked)
+                                }
                             }
                             PromotionChoiceField {
                                 objectName: "loyaltyRow_products_" + product.index + "_match"
@@ -168,7 +175,7 @@ SettingsPanelScaffold {
                                 current: product.match
                                 onChosen: (key) => page.state.setRowField("products", product.index, "match", key)
                             }
-                            LoyaltyConfigRowField { state: page.state; list: "products"; row: product.index; column: "value"; numeric: false; width: 160; label: L10n.t("Giá trị"); text: product.value }
+                            LoyaltyConfigRowField { id: productField; state: page.state; list: "products"; row: product.index; column: "value"; numeric: false; width: 160; label: L10n.t("Giá trị"); text: product.value }
                             LoyaltyConfigRowField { state: page.state; list: "products"; row: product.index; column: "multiplier"; label: L10n.t("Nhân"); text: product.multiplier }
                             LoyaltyConfigRowField { state: page.state; list: "products"; row: product.index; column: "extraPoints"; label: L10n.t("Điểm cộng"); text: product.extraPoints }
                             LoyaltyConfigRemove {
@@ -200,12 +207,19 @@ SettingsPanelScaffold {
                             required property string points
                             width: parent ? parent.width : 0
                             spacing: TilloraTheme.spacingM
-                            StaffSwitch {
-                                objectName: "loyaltyRowSwitch_actions_" + action.index
-                                checked: action.on
-                                onToggled: page.state.setRowField("actions", action.index, "enabled", checked)
+                            // Level with the boxes of the fields beside it.
+                            Item {
+                                width: actionSwitch.width
+                                height: actionField.height
+                                StaffSwitch {
+                                    id: actionSwitch
+                                    objectName: "loyaltyRowSwitch_actions_" + action.index
+                                    anchors.bottom: parent.bottom
+                                    checked: action.on
+                                    onToggled: page.state.setRowField("actions", action.index, "enabled", checked)
+                                }
                             }
-                            LoyaltyConfigRowField { state: page.state; list: "actions"; row: action.index; column: "key"; numeric: false; label: L10n.t("Mã"); text: action.key }
+                            LoyaltyConfigRowField { id: actionField; state: page.state; list: "actions"; row: action.index; column: "key"; numeric: false; label: L10n.t("Mã"); text: action.key }
                             LoyaltyConfigRowField { state: page.state; list: "actions"; row: action.index; column: "label"; numeric: false; width: 220; label: L10n.t("Tên hành vi"); text: action.label }
                             LoyaltyConfigRowField { state: page.state; list: "actions"; row: action.index; column: "points"; label: L10n.t("Điểm"); text: action.points }
                             LoyaltyConfigRemove {
