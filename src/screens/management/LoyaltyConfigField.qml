@@ -1,5 +1,4 @@
 import QtQuick
-import Tillora.Core
 import Tillora.Widgets
 import Tillora.Screens.Management
 
