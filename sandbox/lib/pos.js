@@ -55,6 +55,8 @@ class Pos {
     this.state = state;
     this.realtime = realtime;
     this.timers = new Set();
+    // Areas that act on a bill once it is fully paid (routes/loyalty.js): each called once per bill.
+    this.settledListeners = [];
   }
 
   // ---- lifecycle
@@ -1075,6 +1077,7 @@ class Pos {
       if (user) order.cashier = user.name;
       for (const c of this.calls) if (c.table_id === order.table_id && c.branch_id === branchId && c.status === 'open') c.status = 'resolved';
     }
+    if (settled) for (const listener of this.settledListeners) listener(order);
     this.touch(order);
     if (intentId) {
       const intent = this.intents.find((i) => i.id === intentId && i.order_id === order.id);

@@ -5,14 +5,15 @@ import Tillora.Widgets
 import Tillora.Screens.Settings
 import Tillora.Screens.Management
 
-// The "loyalty" section: a strip of tabs above the page of the chosen one. The promotion programs
-// are a tab of their own; another page joins by a row in `tabs` and a case in the page loader.
+// The "loyalty" section: a strip of tabs above the page of the chosen one, the loyalty programme
+// first, then the promotion programs.
 Item {
     id: frame
     objectName: "loyaltyPromotionsPanel"
     required property PromotionSettingsPanelState state
 
-    readonly property var tabs: [{ key: "promotions", label: L10n.t("CTKM / Voucher") }]
+    readonly property var tabs: [{ key: "loyalty", label: L10n.t("Tích điểm") },
+                                 { key: "promotions", label: L10n.t("CTKM / Voucher") }]
     property int currentTab: 0
 
     Rectangle {
@@ -64,6 +65,15 @@ Item {
             height: 1
             color: TilloraTheme.cardBorder
         }
+    }
+
+    LoyaltyConfigPage {
+        anchors.top: strip.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        visible: frame.tabs[frame.currentTab].key === "loyalty"
+        state: frame.state.loyalty
     }
 
     PromotionSettingsPage {

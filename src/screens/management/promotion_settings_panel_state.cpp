@@ -1,5 +1,7 @@
 #include "promotion_settings_panel_state.h"
 
+#include "loyalty_config_panel_state.h"
+
 #include "api_client.h"
 #include "l10n.h"
 #include "models/retail_models.h"
@@ -75,7 +77,8 @@ PromotionSettingsPanelState::PromotionSettingsPanelState(ApiService &api, AppShe
     : SettingsPanelState(parent), m_api(api), m_shell(shell), m_rows(new MapRowsModel({"voucherId", "title", "valueLine", "scopeLine", "scheduleLabel", "serverScopeLabel",
                                                  "active", "editing", "orderIcon"},
                                                 this)),
-      m_skuPick(new SearchPickFieldState(shell, t(QStringLiteral("SKU áp dụng")), t(QStringLiteral("Tìm tên / SKU / mã vạch")), this))
+      m_skuPick(new SearchPickFieldState(shell, t(QStringLiteral("SKU áp dụng")), t(QStringLiteral("Tìm tên / SKU / mã vạch")), this)),
+      m_loyalty(new LoyaltyConfigPanelState(api, shell, this))
 {
     setLoading(true);
     connect(m_skuPick, &SearchPickFieldState::picked, this, [this](const QString &id) { setField(QStringLiteral("skuId"), id); });
@@ -309,7 +312,12 @@ void PromotionSettingsPanelState::setForm(Form form, QString editingId)
 
 void PromotionSettingsPanelState::reset() { setForm(Form(), QString()); }
 
-bool PromotionSettingsPanelState::hasUnsavedWork() const { return !(m_form == m_formBase); }
+bool PromotionSettingsPanelState::hasUnsavedWork() const
+{
+    return !(m_form == m_formBase) || m_loyalty->hasUnsavedWork();
+}
+
+void PromotionSettingsPanelState::closed() { m_loyalty->close(); }
 
 Json PromotionSettingsPanelState::rawVoucher(const QString &id) const
 {

@@ -14,6 +14,8 @@
 
 class ApiService;
 class AppShell;
+class LoyaltyConfigPanelState;
+Q_MOC_INCLUDE("loyalty_config_panel_state.h")
 
 
 class PromotionSettingsPanelState : public SettingsPanelState
@@ -39,6 +41,8 @@ class PromotionSettingsPanelState : public SettingsPanelState
     Q_PROPERTY(QVariantList lotChoices READ lotChoices NOTIFY formChanged)
     // "SKU áp dụng": the loaded SKUs in a searchable pick field.
     Q_PROPERTY(SearchPickFieldState *skuPick READ skuPick CONSTANT)
+    // The section's other tab, "Tích điểm": its own load, closed with this panel.
+    Q_PROPERTY(LoyaltyConfigPanelState *loyalty READ loyalty CONSTANT)
 public:
     PromotionSettingsPanelState(ApiService &api, AppShell &shell, QObject *parent = nullptr);
 
@@ -57,6 +61,7 @@ public:
     QString legalNoteUrl() const { return m_legalUrl; }
     QVariantList lotChoices() const;
     SearchPickFieldState *skuPick() const { return m_skuPick; }
+    LoyaltyConfigPanelState *loyalty() const { return m_loyalty; }
     std::optional<double> advisoryThreshold() const { return m_threshold; }
     const PromotionRules::Form &formValues() const { return m_form; }
 
@@ -91,6 +96,7 @@ signals:
 
 protected:
     QCoro::Task<> load() override;
+    void closed() override;
 
 private:
     // Asks the manager's PIN with the panel busy; nothing (and the panel free again) when cancelled.
@@ -110,6 +116,7 @@ private:
     AppShell &m_shell;
     MapRowsModel *m_rows;
     SearchPickFieldState *m_skuPick;
+    LoyaltyConfigPanelState *m_loyalty;
     QList<Json> m_raw;
     QList<QVariantMap> m_skus;
     QList<QVariantMap> m_lots;

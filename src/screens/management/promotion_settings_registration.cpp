@@ -1,5 +1,6 @@
-// The "loyalty" section's panel: its tabs, of which the promotion programs are one.
+// The "loyalty" section's panel: its tabs, the loyalty programme and the promotion programs.
 // Screenshot: `scripts/shot settings:loyalty OUT.png`.
+#include "loyalty_config_panel_state.h"
 #include "promotion_settings_panel_state.h"
 #include "screens/settings/settings_panels.h"
 
@@ -9,7 +10,10 @@ const SettingsPanelRegistration loyaltyPromotionsPanel({
     .section = QStringLiteral("loyalty"),
     .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Management/LoyaltyPromotionsPanel.qml")),
     .makeState = [](const SettingsPanelContext &context) -> SettingsPanelState * {
-        return new PromotionSettingsPanelState(context.api, context.shell);
+        auto *panel = new PromotionSettingsPanelState(context.api, context.shell);
+        // The navigator loads the section's panel; the loyalty tab loads beside it.
+        panel->loyalty()->reload();
+        return panel;
     },
 });
 
