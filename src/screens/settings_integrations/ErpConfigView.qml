@@ -329,4 +329,5 @@ SettingsStateView {
             }
         }
     }
+    ScrollHint { flickable: scroller }
 }

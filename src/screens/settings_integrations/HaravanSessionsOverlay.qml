@@ -132,6 +132,7 @@ Item {
                 }
             }
         }
+        ScrollHint { flickable: sessionList }
     }
 
     Item {
@@ -174,6 +175,7 @@ Item {
                     }
                 }
             }
+            ScrollHint { flickable: detailList }
         }
     }
 }

@@ -25,6 +25,17 @@ qint64 erpCount(const Json &object, const char *key)
 
 } // namespace
 
+bool syncOn(const Json &enabled)
+{
+    if (enabled.is_boolean())
+        return enabled.get<bool>();
+    if (enabled.is_string()) {
+        const QString text = qstr(enabled.get<std::string>()).trimmed().toLower();
+        return text == u"true" || text == u"1";
+    }
+    return enabled.is_number() && enabled == 1;
+}
+
 const QStringList &textKeys()
 {
     static const QStringList keys{QStringLiteral("tenantId"),          QStringLiteral("clientId"),
@@ -63,8 +74,7 @@ QString fieldHint(const QString &key)
 Form formFromConfig(const Json &reply)
 {
     Form form;
-    const Json &enabled = erpAt(reply, "enabled");
-    form.enabled = enabled.is_boolean() && enabled.get<bool>();
+    form.enabled = syncOn(erpAt(reply, "enabled"));
     for (const QString &key : textKeys()) {
         if (key == u"clientSecret")
             continue;

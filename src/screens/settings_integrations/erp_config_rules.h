@@ -25,8 +25,11 @@ struct Form {
     bool enabled = false;
     QHash<QString, QString> texts;
 };
-// The form a configuration reply fills: the switch on only for the boolean true, environment and
-// endpoint defaulted when missing, the secret field the mask when one is stored.
+// Whether the stored `enabled` means on: true, and also the text "true" or "1" and the number 1 that
+// older servers stored, so a save of an untouched switch never turns a running sync off.
+bool syncOn(const Json &enabled);
+// The form a configuration reply fills: the switch as syncOn says, environment and endpoint
+// defaulted when missing, the secret field the mask when one is stored.
 Form formFromConfig(const Json &reply);
 // The body of a save, keys in the endpoint's order: texts trimmed; the secret only when a new one was
 // typed (the mask, as read or typed back, and an empty field send "", which keeps the stored one).

@@ -200,14 +200,17 @@ QCoro::Task<> ErpConfigViewState::doProcessNow()
     try {
         QCoro::Task<Json> pushing = m_api.settings().erpProcessNow(key);
         reply = co_await pushing;
-        m_pushKey.answered();
     } catch (const ApiException &e) {
+        if (!ticket)
+            co_return;
         // A push whose answer was lost keeps its key: the next press is answered with its outcome.
         m_pushKey.settle(e);
         failure = StaffRules::failureText(e.message);
     }
     if (!ticket)
         co_return;
+    if (!failure)
+        m_pushKey.answered();
     m_pushing = false;
     emit busyChanged();
     if (failure) {
@@ -244,13 +247,16 @@ QCoro::Task<> ErpConfigViewState::doRetry(QString eventId)
     try {
         QCoro::Task<Json> sending = m_api.settings().erpRetry(eventId, key);
         co_await sending;
-        m_retryKey.answered();
     } catch (const ApiException &e) {
+        if (!ticket)
+            co_return;
         m_retryKey.settle(e);
         failure = StaffRules::failureText(e.message);
     }
     if (!ticket)
         co_return;
+    if (!failure)
+        m_retryKey.answered();
     m_retryingId.clear();
     emit busyChanged();
     if (failure) {

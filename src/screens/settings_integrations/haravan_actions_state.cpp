@@ -36,14 +36,17 @@ QCoro::Task<> HaravanActionsState::doSync()
     try {
         QCoro::Task<Json> syncing = m_api.settings().syncHaravanNow(key);
         reply = co_await syncing;
-        m_syncKey.answered();
     } catch (const ApiException &e) {
+        if (!ticket)
+            co_return;
         // A sync whose answer was lost keeps its key: pressing again cannot queue the records twice.
         m_syncKey.settle(e);
         failure = StaffRules::failureText(e.message);
     }
     if (!ticket)
         co_return;
+    if (!failure)
+        m_syncKey.answered();
     m_syncing = false;
     emit syncingChanged();
     if (failure)

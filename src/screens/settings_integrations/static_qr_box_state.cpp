@@ -13,6 +13,7 @@
 #include "utils/image_file_check.h"
 #include "utils/settings_value_utils.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QPromise>
 #include <QThreadPool>
@@ -162,22 +163,34 @@ QCoro::Task<> StaticQrBoxState::doUpload()
         co_return;
     }
     const QString fileName = C::uploadFileName(*path);
+    // The key follows what is sent: the same picture under the same name after a lost answer.
+    Json sent = Json::object();
+    sent["name"] = sstr(fileName);
+    sent["digest"] = QCryptographicHash::hash(read.base64, QCryptographicHash::Sha256).toHex().toStdString();
+    const QString key = m_uploadKey.forSend(sent);
+    std::optional<QString> failure;
+    bool unknown = false;
     try {
-        QCoro::Task<QString> sending =
-            m_api.catalogue().uploadCatalogueQr(QString::fromLatin1(read.base64), C::uploadMimeType(fileName), fileName);
+        QCoro::Task<QString> sending = m_api.catalogue().uploadCatalogueQr(QString::fromLatin1(read.base64),
+                                                                           C::uploadMimeType(fileName), fileName, key);
         co_await sending;
     } catch (const ApiException &e) {
         if (!ticket)
             co_return;
-        setBusy(false);
-        showFailure(e.message);
-        co_return;
+        m_uploadKey.settle(e);
+        failure = e.message;
+        unknown = outcomeUnknown(e);
     }
     if (!ticket)
         co_return;
     setBusy(false);
-    // The server's address of the picture, whatever the upload answered.
-    co_await load();
+    if (failure)
+        showFailure(*failure);
+    else
+        m_uploadKey.answered();
+    // The server's address of the picture, whatever the upload answered; after a lost answer too.
+    if (!failure || unknown)
+        co_await load();
 }
 
 void StaticQrBoxState::saveNote()

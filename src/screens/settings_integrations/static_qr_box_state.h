@@ -5,7 +5,7 @@
 // PIN; a save reads the settings again and changes only its own payment keys, so what another panel
 // saved meanwhile stays. Part of the integrations panel: it closes with it.
 #include "screens/settings/settings_panel_state.h"
-#include "utils/json.h"
+#include "services/save_guard.h"
 
 class ApiService;
 class AppShell;
@@ -65,5 +65,7 @@ private:
     // The switch's saves run one at a time; a value switched meanwhile is saved after.
     bool m_switchSaving = false;
     std::optional<bool> m_switchWanted;
+    // The upload of one picture: a press whose answer was lost sends it again under the same key.
+    RequestKey m_uploadKey{QStringLiteral("qrup_")};
     RequestSlot m_loadSlot, m_busySlot, m_switchSlot;
 };

@@ -35,7 +35,11 @@ const QString kErpConfig = QStringLiteral("/api/erp/config");
 
 struct IntegrationsPickedFile : FileDialogs {
     std::optional<QString> path;
-    QCoro::Task<std::optional<QString>> pickOne(QString, QList<FileFilter>) override { co_return path; }
+    QCoro::Task<std::optional<QString>> pickOne(QString, QList<FileFilter>) override
+    {
+        std::optional<QString> chosen = path; // a member in co_return would be moved from
+        co_return chosen;
+    }
 };
 
 // The smallest PNG: one transparent pixel.
@@ -396,6 +400,27 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(body["data"].get<std::string>())), kOnePixelPng);
         QCOMPARE(sandbox::request("GET", qr->imageUrl().mid(sandbox::baseUrl().size())).body, kOnePixelPng);
 
+        // Another picture whose answer is lost after the server kept it: the box shows the server's
+        // address at once, and pressing again is answered with the first outcome (no second picture).
+        const QString firstUrl = qr->imageUrl();
+        QFile second(dir.filePath(QStringLiteral("qr2.png")));
+        QVERIFY(second.open(QIODevice::WriteOnly));
+        second.write(kOnePixelPng + QByteArray(16, '\0'));
+        second.close();
+        picker->path = second.fileName();
+        sandbox::script(js(R"({"method": "POST", "path": "/api/settings/catalogue/qr-upload", "drop_reply": true})"));
+        qr->upload();
+        QTRY_VERIFY_WITH_TIMEOUT(!qr->busy() && qr->imageUrl() != firstUrl, 20000);
+        QVERIFY(m_shell->messenger().isError());
+        const QString keptUrl = qr->imageUrl();
+        qr->upload();
+        QTRY_VERIFY_WITH_TIMEOUT(!qr->busy() && sandbox::logged("POST", kQrUpload).size() == 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sandbox::logged("GET", kAppSettings).size() >= 4, 10000);
+        QCOMPARE(qr->imageUrl(), keptUrl);
+        const QList<Json> uploads = sandbox::logged("POST", kQrUpload);
+        QCOMPARE(uploads[1]["headers"]["idempotency-key"], uploads[2]["headers"]["idempotency-key"]);
+        QVERIFY(uploads[0]["headers"]["idempotency-key"] != uploads[1]["headers"]["idempotency-key"]);
+
         // A file that is no picture is refused here, with a red message; nothing is sent.
         QFile text(dir.filePath(QStringLiteral("qr.png")));
         QVERIFY(text.open(QIODevice::WriteOnly));
@@ -405,12 +430,12 @@ private Q_SLOTS:
         qr->upload();
         QTRY_VERIFY_WITH_TIMEOUT(!qr->busy(), 10000);
         QVERIFY(m_shell->messenger().isError());
-        QCOMPARE(sandbox::logged("POST", kQrUpload).size(), 1);
+        QCOMPARE(sandbox::logged("POST", kQrUpload).size(), 3);
         // Cancelled: nothing.
         picker->path.reset();
         qr->upload();
         QTRY_VERIFY_WITH_TIMEOUT(!qr->busy(), 10000);
-        QCOMPARE(sandbox::logged("POST", kQrUpload).size(), 1);
+        QCOMPARE(sandbox::logged("POST", kQrUpload).size(), 3);
         Machine::setFileDialogs(nullptr);
     }
 
@@ -582,6 +607,26 @@ private Q_SLOTS:
         // The reload: the mask again, never the secret.
         QCOMPARE(erp->fieldText("clientSecret"), QStringLiteral("********"));
         QVERIFY(!erp->hasUnsavedWork());
+    }
+
+    // A sync stored by an older server as the text "true" shows on, and saving the untouched form keeps
+    // it on instead of turning it off.
+    void erpTextTrueStaysOn()
+    {
+        Json stored = js(R"({"enabled": "true", "tenantId": "t", "clientId": "c", "companyId": "CRONUS VN",
+            "environment": "production", "defaultCustomerNo": "", "defaultLocationCode": "", "salesEndpoint": "salesInvoices",
+            "hasSecret": true})");
+        Json spec = js(R"({"method": "GET", "path": "/api/erp/config", "status": 200, "times": 2})");
+        spec["body"] = stored;
+        sandbox::script(spec);
+        auto erp = loadedErp();
+        QVERIFY(erp->enabled());
+        erp->setFieldText("tenantId", "t2");
+        erp->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!erp->saving() && sandbox::logged("POST", kErpConfig).size() == 1, 10000);
+        const Json body = sandbox::bodyOf(sandbox::logged("POST", kErpConfig).first());
+        QCOMPARE(body["enabled"], js("true"));
+        QCOMPARE(body["tenantId"], js(R"("t2")"));
     }
 
     // Another manager's change between this view's load and save survives it.

@@ -378,14 +378,37 @@ private Q_SLOTS:
 
     void erpFormRead()
     {
-        const E::Form form = E::formFromConfig(js(R"({"enabled": "true", "tenantId": "t", "hasSecret": true})"));
-        QVERIFY(!form.enabled); // only the boolean true is on
+        const E::Form form = E::formFromConfig(js(R"({"tenantId": "t", "hasSecret": true})"));
+        QVERIFY(!form.enabled);
         QCOMPARE(form.texts.value("environment"), QStringLiteral("production"));
         QCOMPARE(form.texts.value("salesEndpoint"), QStringLiteral("salesInvoices"));
         QCOMPARE(form.texts.value("clientSecret"), E::kSecretMask);
         QVERIFY(E::formFromConfig(js(R"({"enabled": true, "hasSecret": "true"})")).enabled);
         QCOMPARE(E::formFromConfig(js(R"({"hasSecret": "true"})")).texts.value("clientSecret"), QString());
         QCOMPARE(E::formFromConfig(js(R"({"environment": ""})")).texts.value("environment"), QString());
+    }
+
+    // A sync stored as the text "true" is on: saving the untouched form keeps it on.
+    void erpSyncSwitch_data()
+    {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("true") << R"({"enabled": true})" << true;
+        QTest::newRow("text true") << R"({"enabled": " TRUE "})" << true;
+        QTest::newRow("text one") << R"({"enabled": "1"})" << true;
+        QTest::newRow("one") << R"({"enabled": 1})" << true;
+        QTest::newRow("text false") << R"({"enabled": "false"})" << false;
+        QTest::newRow("text yes") << R"({"enabled": "yes"})" << false;
+        QTest::newRow("zero") << R"({"enabled": 0})" << false;
+        QTest::newRow("absent") << R"({})" << false;
+    }
+    void erpSyncSwitch()
+    {
+        QFETCH(QString, config);
+        QFETCH(bool, on);
+        const E::Form form = E::formFromConfig(js(config.toUtf8().constData()));
+        QCOMPARE(form.enabled, on);
+        QCOMPARE(E::formBody(form)["enabled"], Json(on));
     }
 
     void erpSecretSent_data()
