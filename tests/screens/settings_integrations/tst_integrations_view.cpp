@@ -144,6 +144,21 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("erpTestMessage")), 10000);
         QCOMPARE(view.find(QStringLiteral("erpTestText"))->property("text").toString(),
                  QStringLiteral("Kết nối OK — Company: CRONUS VN"));
+
+        // Haravan's sessions, and one session's records above them.
+        QMetaObject::invokeMethod(view.find(QStringLiteral("integrationChannelList")), "positionViewAtIndex",
+                                  Q_ARG(int, 12), Q_ARG(int, 1)); // ListView.Center
+        QVERIFY(view.click(QStringLiteral("integrationRow_haravan")));
+        QTRY_VERIFY(integrationsViewShown(view, QStringLiteral("haravanActions")));
+        integrationsViewScrollTo(view, QStringLiteral("haravanSessions"));
+        QVERIFY(view.click(QStringLiteral("haravanSessions")));
+        QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("haravanSession_2")), 10000);
+        QVERIFY(view.click(QStringLiteral("haravanSession_0")));
+        QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("haravanDetailsDialog")), 10000);
+        QVERIFY(view.click(QStringLiteral("haravanDetailsClose")));
+        QTRY_VERIFY(!integrationsViewShown(view, QStringLiteral("haravanDetailsDialog")));
+        QVERIFY(view.click(QStringLiteral("haravanSessionsClose")));
+        QTRY_VERIFY(!integrationsViewShown(view, QStringLiteral("haravanSessionsOverlay")));
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 };
