@@ -2,24 +2,16 @@
 
 #include "l10n.h"
 #include "utils/json.h"
+#include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
 
 namespace ErpConfig {
 
 namespace {
 
-const Json &erpAt(const Json &object, const char *key)
-{
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
 qint64 erpCount(const Json &object, const char *key)
 {
-    const Json &value = erpAt(object, key);
+    const Json &value = at(object, key);
     return value.is_number() ? asInt(value) : 0;
 }
 
@@ -74,11 +66,11 @@ QString fieldHint(const QString &key)
 Form formFromConfig(const Json &reply)
 {
     Form form;
-    form.enabled = syncOn(erpAt(reply, "enabled"));
+    form.enabled = syncOn(at(reply, "enabled"));
     for (const QString &key : textKeys()) {
         if (key == u"clientSecret")
             continue;
-        const Json &value = erpAt(reply, sstr(key).c_str());
+        const Json &value = at(reply, sstr(key).c_str());
         QString text = asText(value);
         if (value.is_null() && key == u"environment")
             text = QStringLiteral("production");
@@ -86,7 +78,7 @@ Form formFromConfig(const Json &reply)
             text = QStringLiteral("salesInvoices");
         form.texts.insert(key, text);
     }
-    const Json &hasSecret = erpAt(reply, "hasSecret");
+    const Json &hasSecret = at(reply, "hasSecret");
     form.texts.insert(QStringLiteral("clientSecret"), hasSecret.is_boolean() && hasSecret.get<bool>() ? kSecretMask : QString());
     return form;
 }
@@ -115,7 +107,7 @@ QString statusTone(const QString &status)
 
 QVariantList countChips(const Json &status)
 {
-    const Json &counts = erpAt(status, "counts");
+    const Json &counts = at(status, "counts");
     const std::pair<const char *, QString> chips[] = {
         {"pending", QStringLiteral("Chờ")},
         {"processing", QStringLiteral("Đang gửi")},
@@ -131,14 +123,14 @@ QVariantList countChips(const Json &status)
 
 QVariantMap queueRow(const Json &row)
 {
-    const QString status = asText(erpAt(row, "status"));
-    const QString lastError = asText(erpAt(row, "last_error"));
-    const QString documentNo = asText(erpAt(row, "nav_document_no"));
+    const QString status = asText(at(row, "status"));
+    const QString lastError = asText(at(row, "last_error"));
+    const QString documentNo = asText(at(row, "nav_document_no"));
     return {
-        {QStringLiteral("id"), asText(erpAt(row, "id"))},
+        {QStringLiteral("id"), asText(at(row, "id"))},
         {QStringLiteral("tone"), statusTone(status)},
-        {QStringLiteral("externalId"), asText(erpAt(row, "external_id"))},
-        {QStringLiteral("errorLine"), lastError.isEmpty() ? QString() : asText(erpAt(row, "error_class")) + QStringLiteral(": ") + lastError},
+        {QStringLiteral("externalId"), asText(at(row, "external_id"))},
+        {QStringLiteral("errorLine"), lastError.isEmpty() ? QString() : asText(at(row, "error_class")) + QStringLiteral(": ") + lastError},
         {QStringLiteral("documentLine"), documentNo.isEmpty() ? QString() : QStringLiteral("BC: ") + documentNo},
         {QStringLiteral("statusText"), status.toUpper()},
         {QStringLiteral("retryable"), status == u"dead"},
@@ -148,7 +140,7 @@ QVariantMap queueRow(const Json &row)
 QVariantList queueRows(const Json &reply)
 {
     QVariantList out;
-    const Json &rows = erpAt(reply, "rows");
+    const Json &rows = at(reply, "rows");
     if (!rows.is_array())
         return out;
     for (const Json &row : rows) {
@@ -161,23 +153,23 @@ QVariantList queueRows(const Json &reply)
 
 TestAnswer testAnswer(const Json &reply)
 {
-    const Json &ok = erpAt(reply, "ok");
+    const Json &ok = at(reply, "ok");
     TestAnswer answer;
     answer.ok = ok.is_boolean() && ok.get<bool>();
     if (answer.ok) {
-        const Json &company = erpAt(reply, "company");
+        const Json &company = at(reply, "company");
         answer.message = t(QStringLiteral("Kết nối OK — Company: %1")).arg(company.is_null() ? QStringLiteral("?") : asText(company));
         return answer;
     }
-    const Json &error = erpAt(reply, "error");
+    const Json &error = at(reply, "error");
     answer.message = (error.is_null() ? t(QStringLiteral("Không kết nối được")) : asText(error)) + QStringLiteral(" (") +
-                     asText(erpAt(reply, "error_class")) + u')';
+                     asText(at(reply, "error_class")) + u')';
     return answer;
 }
 
 QString pushText(const Json &reply)
 {
-    const Json &stats = erpAt(reply, "stats");
+    const Json &stats = at(reply, "stats");
     return t(QStringLiteral("Đã đẩy: %1 đồng bộ, %2 thử lại, %3 lỗi"))
         .arg(erpCount(stats, "synced"))
         .arg(erpCount(stats, "retried"))

@@ -3,20 +3,12 @@
 #include "l10n.h"
 #include "screens/settings/staff_rules.h"
 #include "utils/json.h"
+#include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
 
 namespace IntegrationControls {
 
 namespace {
-
-const Json &controlsAt(const Json &object, const char *key)
-{
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
 
 QString controlsCount(const Json &value) { return QString::number(value.is_number() ? asInt(value) : 0); }
 
@@ -59,7 +51,7 @@ const QList<MisaChoice> &misaChoices()
 
 int misaChoiceIndex(const MisaChoice &choice, const Json &config)
 {
-    const Json &value = controlsAt(config, choice.key);
+    const Json &value = at(config, choice.key);
     if (value.is_null())
         return -1;
     const QString text = asText(value);
@@ -71,7 +63,7 @@ int misaChoiceIndex(const MisaChoice &choice, const Json &config)
 
 QString invoiceCodeTypeText(const Json &config)
 {
-    const QString type = asText(controlsAt(config, "invoiceCodeType"));
+    const QString type = asText(at(config, "invoiceCodeType"));
     if (type == u"WITHOUT_CODE")
         return t(QStringLiteral("Không có mã CQT"));
     if (type == u"WITH_CODE")
@@ -79,11 +71,11 @@ QString invoiceCodeTypeText(const Json &config)
     return t(QStringLiteral("Chưa xác định — bấm Kiểm tra kết nối"));
 }
 
-QString templateValue(const Json &tpl) { return asText(controlsAt(tpl, "id")); }
+QString templateValue(const Json &tpl) { return asText(at(tpl, "id")); }
 
 QString templateLabel(const Json &tpl)
 {
-    return asText(controlsAt(tpl, "name")) + QStringLiteral(" · ") + asText(controlsAt(tpl, "series"));
+    return asText(at(tpl, "name")) + QStringLiteral(" · ") + asText(at(tpl, "series"));
 }
 
 int templateIndex(const Json &templates, const QString &templateId)
@@ -98,7 +90,7 @@ int templateIndex(const Json &templates, const QString &templateId)
 
 QString templateNote(const Json &config)
 {
-    const QString id = asText(controlsAt(config, "templateId"));
+    const QString id = asText(at(config, "templateId"));
     if (!id.isEmpty())
         return t(QStringLiteral("Đang dùng mẫu")) + u' ' + id + QStringLiteral(" · ") +
                t(QStringLiteral("bấm \"Kiểm tra kết nối\" để tải lại danh sách"));
@@ -115,15 +107,15 @@ QString staticQrImageUrl(const QString &stored, const QString &serverUrl)
 
 bool bankQrOn(const Json &payment)
 {
-    const Json &value = controlsAt(payment, "bankQrEnabled");
+    const Json &value = at(payment, "bankQrEnabled");
     return !(value.is_boolean() && !value.get<bool>());
 }
 
 Json paymentSaveBody(const Json &settings, const Json &patch)
 {
-    const Json &ops = controlsAt(settings, "operations_config");
+    const Json &ops = at(settings, "operations_config");
     Json opsCopy = ops.is_object() ? ops : Json::object();
-    const Json &payment = controlsAt(opsCopy, "payment");
+    const Json &payment = at(opsCopy, "payment");
     Json paymentCopy = payment.is_object() ? payment : Json::object();
     for (auto it = patch.begin(); it != patch.end(); ++it)
         paymentCopy[it.key()] = it.value();
@@ -139,15 +131,15 @@ QString uploadMimeType(const QString &fileName) { return StaffRules::mimeForFile
 
 QVariantMap haravanSessionRow(const Json &session)
 {
-    const qint64 failed = controlsAt(session, "failed").is_number() ? asInt(controlsAt(session, "failed")) : 0;
-    const qint64 pending = controlsAt(session, "pending").is_number() ? asInt(controlsAt(session, "pending")) : 0;
-    const QString direction = asText(controlsAt(session, "direction"));
+    const qint64 failed = at(session, "failed").is_number() ? asInt(at(session, "failed")) : 0;
+    const qint64 pending = at(session, "pending").is_number() ? asInt(at(session, "pending")) : 0;
+    const QString direction = asText(at(session, "direction"));
     const QString title = t(direction == u"outbound" ? QStringLiteral("Gửi lên Haravan") : QStringLiteral("Nhận từ Haravan")) +
-                          QStringLiteral(" • ") + controlsCount(controlsAt(session, "total"));
+                          QStringLiteral(" • ") + controlsCount(at(session, "total"));
     return {
-        {QStringLiteral("id"), asText(controlsAt(session, "id"))},
+        {QStringLiteral("id"), asText(at(session, "id"))},
         {QStringLiteral("title"), title},
-        {QStringLiteral("subtitle"), asText(controlsAt(session, "started_at")) + u'\n' + asText(controlsAt(session, "topics"))},
+        {QStringLiteral("subtitle"), asText(at(session, "started_at")) + u'\n' + asText(at(session, "topics"))},
         {QStringLiteral("icon"), failed >= 1 ? QStringLiteral("error") : pending >= 1 ? QStringLiteral("pending") : QStringLiteral("done")},
         {QStringLiteral("failedText"), failed >= 1 ? t(QStringLiteral("%1 lỗi")).arg(failed) : QString()},
     };
@@ -155,19 +147,19 @@ QVariantMap haravanSessionRow(const Json &session)
 
 QVariantMap haravanDetailRow(const Json &detail)
 {
-    QString subtitle = asText(controlsAt(detail, "external_id"));
-    const Json &error = controlsAt(detail, "error_message");
+    QString subtitle = asText(at(detail, "external_id"));
+    const Json &error = at(detail, "error_message");
     if (!error.is_null())
         subtitle += u'\n' + asText(error);
     return {
-        {QStringLiteral("title"), asText(controlsAt(detail, "topic")) + QStringLiteral(" • ") + asText(controlsAt(detail, "status"))},
+        {QStringLiteral("title"), asText(at(detail, "topic")) + QStringLiteral(" • ") + asText(at(detail, "status"))},
         {QStringLiteral("subtitle"), subtitle},
     };
 }
 
 QString haravanSyncDoneText(const Json &reply)
 {
-    return t(QStringLiteral("Đồng bộ Haravan hoàn tất: %1 bản ghi")).arg(controlsCount(controlsAt(reply, "queued")));
+    return t(QStringLiteral("Đồng bộ Haravan hoàn tất: %1 bản ghi")).arg(controlsCount(at(reply, "queued")));
 }
 
 } // namespace IntegrationControls

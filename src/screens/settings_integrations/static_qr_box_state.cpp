@@ -11,64 +11,14 @@
 #include "ui/app_shell.h"
 #include "ui/launch.h"
 #include "utils/image_file_check.h"
+#include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
 
 #include <QCryptographicHash>
-#include <QFile>
-#include <QPromise>
-#include <QThreadPool>
+#include <QFuture>
 #include <qcoro/qcorofuture.h>
 
 namespace C = IntegrationControls;
-
-namespace {
-
-struct QrFileRead {
-    QByteArray base64;
-    QString error; // translated; "" when read
-};
-
-// Off the UI thread: a large picture takes a while to read, check and encode.
-QFuture<QrFileRead> readQrPicture(const QString &path)
-{
-    auto promise = std::make_shared<QPromise<QrFileRead>>();
-    QFuture<QrFileRead> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, path] {
-        QrFileRead read;
-        QFile file(path);
-        const QString tooLarge = t(QStringLiteral("Ảnh tối đa 20MB"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            read.error = file.errorString();
-        } else if (file.size() > kReceiptMaxBytes) {
-            read.error = tooLarge;
-        } else {
-            const QByteArray bytes = file.read(kReceiptMaxBytes + 1);
-            if (file.error() != QFileDevice::NoError)
-                read.error = file.errorString();
-            else if (bytes.size() > kReceiptMaxBytes)
-                read.error = tooLarge;
-            else if (const QString problem = imageFileProblem(bytes); !problem.isEmpty())
-                read.error = problem; // a picture no customer screen could show
-            else
-                read.base64 = bytes.toBase64();
-        }
-        promise->addResult(read);
-        promise->finish();
-    });
-    return future;
-}
-
-const Json &qrBoxAt(const Json &object, const char *key)
-{
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
-} // namespace
 
 StaticQrBoxState::StaticQrBoxState(ApiService &api, AppShell &shell, QObject *parent)
     : SettingsPanelState(parent), m_api(api), m_shell(shell)
@@ -77,7 +27,7 @@ StaticQrBoxState::StaticQrBoxState(ApiService &api, AppShell &shell, QObject *pa
 
 QString StaticQrBoxState::imageUrl() const
 {
-    return C::staticQrImageUrl(asText(qrBoxAt(m_payment, "staticQrUrl")), m_api.baseUrl());
+    return C::staticQrImageUrl(asText(at(m_payment, "staticQrUrl")), m_api.baseUrl());
 }
 
 QString StaticQrBoxState::uploadLabel() const
@@ -116,10 +66,10 @@ QCoro::Task<> StaticQrBoxState::load()
         const Json settings = co_await reading;
         if (!ticket)
             co_return;
-        const Json &payment = qrBoxAt(qrBoxAt(settings, "operations_config"), "payment");
+        const Json &payment = at(at(settings, "operations_config"), "payment");
         m_payment = payment.is_object() ? payment : Json::object();
         emit paymentChanged();
-        setNote(asText(qrBoxAt(m_payment, "staticQrNote")));
+        setNote(asText(at(m_payment, "staticQrNote")));
     } catch (const ApiException &) {
         // The box keeps what it showed.
     }
@@ -153,8 +103,9 @@ QCoro::Task<> StaticQrBoxState::doUpload()
         setBusy(false);
         co_return;
     }
-    auto reading = readQrPicture(*path);
-    const QrFileRead read = co_await reading;
+    // Off the UI thread: a large picture takes a while to read, check and encode.
+    auto reading = readPictureForUpload(*path, kReceiptMaxBytes);
+    const PictureFileRead read = co_await reading;
     if (!ticket)
         co_return;
     if (!read.error.isEmpty()) {

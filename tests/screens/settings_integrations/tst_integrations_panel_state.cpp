@@ -80,13 +80,17 @@ class TestIntegrationsPanelState : public QObject, protected SandboxSignIn
 {
     Q_OBJECT
 
-    std::unique_ptr<IntegrationsPanelState> loadedPanel()
+    // A panel or view opened against the sandbox, its first load done.
+    template <class State>
+    std::unique_ptr<State> loaded()
     {
-        auto panel = std::make_unique<IntegrationsPanelState>(*m_api, *m_shell);
-        panel->reload();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(panel->hasData() && !panel->loading(), 10000); }();
-        return panel;
+        auto state = std::make_unique<State>(*m_api, *m_shell);
+        state->reload();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(state->hasData() && !state->loading(), 10000); }();
+        return state;
     }
+    std::unique_ptr<IntegrationsPanelState> loadedPanel() { return loaded<IntegrationsPanelState>(); }
+    std::unique_ptr<ErpConfigViewState> loadedErp() { return loaded<ErpConfigViewState>(); }
     Json savedChannels()
     {
         const QList<Json> posts = sandbox::logged("POST", kIntegrations);
@@ -541,14 +545,6 @@ private Q_SLOTS:
     }
 
     // ---- ERP
-
-    std::unique_ptr<ErpConfigViewState> loadedErp()
-    {
-        auto erp = std::make_unique<ErpConfigViewState>(*m_api, *m_shell);
-        erp->reload();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(erp->hasData() && !erp->loading(), 10000); }();
-        return erp;
-    }
 
     void erpLoadsThroughThePanel()
     {

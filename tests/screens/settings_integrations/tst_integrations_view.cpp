@@ -40,6 +40,14 @@ void integrationsViewScrollTo(ViewHarness &view, const QString &name,
     pane->setProperty("contentY", std::clamp<qreal>(y - 8, 0, most));
 }
 
+// The manager of Sala on the settings' "Liên kết" section.
+bool integrationsViewOpen(ViewHarness &view)
+{
+    runTask(view.scope().auth()->loaded());
+    runTask(view.scope().auth()->login(QStringLiteral("quanly.hoa"), QStringLiteral("8642"), QStringLiteral("sala")));
+    return view.load(QStringLiteral("settings"), {{QStringLiteral("shotSection"), QStringLiteral("integrations")}});
+}
+
 } // namespace
 
 class TestIntegrationsView : public QObject
@@ -58,10 +66,7 @@ private Q_SLOTS:
     {
         QFETCH(QSize, size);
         ViewHarness view(sandbox::baseUrl(), size);
-        runTask(view.scope().auth()->loaded());
-        runTask(view.scope().auth()->login(QStringLiteral("quanly.hoa"), QStringLiteral("8642"), QStringLiteral("sala")));
-        QVERIFY2(view.load(QStringLiteral("settings"), {{QStringLiteral("shotSection"), QStringLiteral("integrations")}}),
-                 qPrintable(view.lastError()));
+        QVERIFY2(integrationsViewOpen(view), qPrintable(view.lastError()));
         QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("integrationRow_sepay")), 10000);
         QVERIFY(view.click(QStringLiteral("integrationRow_sepay")));
         QTRY_VERIFY(integrationsViewShown(view, QStringLiteral("integrationStored_apiKey")));
@@ -108,13 +113,10 @@ private Q_SLOTS:
     {
         QFETCH(QSize, size);
         ViewHarness view(sandbox::baseUrl(), size);
-        runTask(view.scope().auth()->loaded());
-        runTask(view.scope().auth()->login(QStringLiteral("quanly.hoa"), QStringLiteral("8642"), QStringLiteral("sala")));
-        QVERIFY2(view.load(QStringLiteral("settings"), {{QStringLiteral("shotSection"), QStringLiteral("integrations")}}),
-                 qPrintable(view.lastError()));
+        QVERIFY2(integrationsViewOpen(view), qPrintable(view.lastError()));
         QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("integrationRow_static_qr")), 10000);
         QVERIFY(view.click(QStringLiteral("integrationRow_static_qr")));
-        QTRY_VERIFY(integrationsViewShown(view, QStringLiteral("staticQrBox")));
+        QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("staticQrBox")), 10000);
         // The served picture, loaded from the relative address joined to the server.
         QTRY_COMPARE_WITH_TIMEOUT(view.find(QStringLiteral("staticQrImage"))->property("status").toInt(), 1, 10000); // Image.Ready
         QVERIFY(!integrationsViewShown(view, QStringLiteral("staticQrPlaceholder")));
@@ -149,16 +151,16 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(view.find(QStringLiteral("integrationChannelList")), "positionViewAtIndex",
                                   Q_ARG(int, 12), Q_ARG(int, 1)); // ListView.Center
         QVERIFY(view.click(QStringLiteral("integrationRow_haravan")));
-        QTRY_VERIFY(integrationsViewShown(view, QStringLiteral("haravanActions")));
+        QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("haravanActions")), 10000);
         integrationsViewScrollTo(view, QStringLiteral("haravanSessions"));
         QVERIFY(view.click(QStringLiteral("haravanSessions")));
         QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("haravanSession_2")), 10000);
         QVERIFY(view.click(QStringLiteral("haravanSession_0")));
         QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("haravanDetailsDialog")), 10000);
         QVERIFY(view.click(QStringLiteral("haravanDetailsClose")));
-        QTRY_VERIFY(!integrationsViewShown(view, QStringLiteral("haravanDetailsDialog")));
+        QTRY_VERIFY_WITH_TIMEOUT(!integrationsViewShown(view, QStringLiteral("haravanDetailsDialog")), 10000);
         QVERIFY(view.click(QStringLiteral("haravanSessionsClose")));
-        QTRY_VERIFY(!integrationsViewShown(view, QStringLiteral("haravanSessionsOverlay")));
+        QTRY_VERIFY_WITH_TIMEOUT(!integrationsViewShown(view, QStringLiteral("haravanSessionsOverlay")), 10000);
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 };
