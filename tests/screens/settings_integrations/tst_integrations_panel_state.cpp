@@ -63,6 +63,15 @@ QVariantMap integrationsField(const IntegrationsPanelState &panel, const QString
     return {};
 }
 
+// MISA selected with every field its test needs typed.
+void integrationsTypeMisaAccount(IntegrationsPanelState &panel)
+{
+    panel.select("misa");
+    for (const auto &[field, value] : {std::pair{"apiBase", "https://x"}, {"taxCode", "0312"}, {"username", "u"},
+                                       {"password", "p"}, {"appId", "a"}})
+        panel.setFieldText(QString::fromLatin1(field), QString::fromLatin1(value));
+}
+
 // Every message the process logs while it lives.
 QStringList *g_integrationsLogged = nullptr;
 QtMessageHandler g_integrationsPrevious = nullptr;
@@ -305,10 +314,7 @@ private Q_SLOTS:
         QCOMPARE(sent["apiKey"], js(R"("")"));
         panel->dismissTestResult();
 
-        panel->select("misa");
-        for (const auto &[field, value] : {std::pair{"apiBase", "https://x"}, {"taxCode", "0312"}, {"username", "u"},
-                                           {"password", "p"}, {"appId", "a"}})
-            panel->setFieldText(QString::fromLatin1(field), QString::fromLatin1(value));
+        integrationsTypeMisaAccount(*panel);
         panel->testSelected();
         QTRY_VERIFY_WITH_TIMEOUT(panel->testResultShown(), 10000);
         QVERIFY(panel->testResultOk());
@@ -340,10 +346,7 @@ private Q_SLOTS:
         panel->chooseMisa("taxMethod", 7); // no such option: nothing
         QCOMPARE(panel->configs()["misa"]["taxMethod"], js(R"("DIRECT_METHOD")"));
 
-        panel->select("misa");
-        for (const auto &[field, value] : {std::pair{"apiBase", "https://x"}, {"taxCode", "0312"}, {"username", "u"},
-                                           {"password", "p"}, {"appId", "a"}})
-            panel->setFieldText(QString::fromLatin1(field), QString::fromLatin1(value));
+        integrationsTypeMisaAccount(*panel);
         panel->testSelected();
         QTRY_VERIFY_WITH_TIMEOUT(panel->testResultShown(), 10000);
         QCOMPARE(panel->misaTemplateChoices().size(), 2);
