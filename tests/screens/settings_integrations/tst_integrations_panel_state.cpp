@@ -484,8 +484,11 @@ private Q_SLOTS:
         QVERIFY(m_shell->messenger().isError());
         QCOMPARE(m_shell->messenger().title(), QStringLiteral("Máy chủ bận"));
         QCOMPARE(mine.note(), QStringLiteral("  Ghi chú mới  "));
+        const qsizetype posted = sandbox::logged("POST", kAppSettings).size();
         mine.saveNote();
+        mine.saveNote(); // a double press
         QTRY_VERIFY_WITH_TIMEOUT(!mine.busy() && mine.note() == QStringLiteral("Ghi chú mới"), 10000);
+        QCOMPARE(sandbox::logged("POST", kAppSettings).size(), posted + 1);
     }
 
     // ---- Haravan
