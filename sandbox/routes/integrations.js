@@ -6,7 +6,9 @@
 // the partner through the stored (or typed) configuration: partners are not reachable from here, so
 // the sandbox answers as their test endpoints would.
 
-const { fail, bodyOf, text, isObject } = require('../lib/util');
+const crypto = require('crypto');
+const QRCode = require('qrcode');
+const { fail, bodyOf, text, isObject, nowIso } = require('../lib/util');
 const { can } = require('../lib/pos');
 
 const SECRET_NAME = /password|secret|apikey|checksum|token/i;
@@ -29,6 +31,34 @@ const REQUIRED = {
   haravan: ['shopDomain', 'accessToken'],
 };
 const DEFAULT_REQUIRED = ['clientId', 'clientSecret'];
+
+// The store's fixed transfer QR: the picture types a customer screen can show, and its size cap.
+const QR_TYPES = new Map([
+  ['image/png', 'png'], ['image/jpeg', 'jpg'], ['image/webp', 'webp'], ['image/gif', 'gif'],
+  ['image/bmp', 'bmp'], ['image/tiff', 'tif'], ['image/heic', 'heic'], ['image/heif', 'heif'],
+]);
+const QR_MAX_BYTES = 20 * 1024 * 1024;
+// The seeded store's picture, named (relative, as older servers stored it) in its payment settings.
+const SEEDED_QR = 'sala-transfer.png';
+
+// Haravan sync sessions already on record, newest first.
+const SEEDED_SESSIONS = () => [
+  {
+    id: 'hs-0003', direction: 'outbound', total: 12, failed: 1, pending: 0, started_at: '2026-12-15 21:30', topics: 'inventory',
+    details: [
+      { topic: 'inventory', status: 'synced', external_id: 'SKU-CF-01', error_message: null },
+      { topic: 'inventory', status: 'failed', external_id: 'SKU-TR-07', error_message: 'Không tìm thấy biến thể trên Haravan' },
+    ],
+  },
+  {
+    id: 'hs 0002/b', direction: 'inbound', total: 3, failed: 0, pending: 3, started_at: '2026-12-15 18:02', topics: 'customers',
+    details: [{ topic: 'customers', status: 'pending', external_id: 'KH-1042' }],
+  },
+  {
+    id: 'hs-0001', direction: 'outbound', total: 25, started_at: '2026-12-14 08:00', topics: 'products, inventory',
+    details: [{ topic: 'products', status: 'synced', external_id: 'SKU-CF-01', error_message: null }],
+  },
+];
 
 const mayRead = (user) => can(user, 'settings.integrations') || can(user, 'settings.view') || can(user, 'settings.edit');
 const mayWrite = (user) => can(user, 'settings.integrations') || can(user, 'settings.edit');
@@ -54,6 +84,10 @@ function keepSecrets(incoming, stored) {
 
 function register(router, ctx) {
   const { state, pos, staff } = ctx;
+  state.onReset((s) => {
+    s.staticQrPictures = new Map();
+    s.haravanSessions = SEEDED_SESSIONS();
+  });
   const doc = () => {
     if (!isObject(state.data.integrations)) state.data.integrations = { channels: {} };
     if (!isObject(state.data.integrations.channels)) state.data.integrations.channels = {};
@@ -115,6 +149,82 @@ function register(router, ctx) {
       });
     }
     res.json({ ok: true, message: `Kết nối ${key} thành công` });
+  });
+
+  // ---- the static transfer QR: the picture is kept and served back; the payment settings point at it.
+  router.post('/settings/catalogue/qr-upload', staff, (req, res) => {
+    const body = bodyOf(req);
+    if (!mayWrite(req.user)) fail(403, 'Tài khoản không có quyền sửa cấu hình thanh toán');
+    const name = text(body, 'original_name', { required: true, allowEmpty: false, max: 255 });
+    const mime = text(body, 'mime_type', { required: true, allowEmpty: false });
+    const data = text(body, 'data', { required: true, allowEmpty: false, max: 64 * 1024 * 1024 });
+    const ext = QR_TYPES.get(mime);
+    if (!ext) fail(400, `Định dạng ảnh "${mime}" không hỗ trợ`);
+    if (!/^[A-Za-z0-9+/]*={0,2}$/.test(data) || data.length % 4 !== 0) fail(400, '"data" không phải base64');
+    const bytes = Buffer.from(data, 'base64');
+    if (!bytes.length) fail(400, 'Ảnh rỗng');
+    if (bytes.length > QR_MAX_BYTES) fail(413, 'Ảnh tối đa 20MB');
+    const file = `${crypto.randomBytes(6).toString('hex')}.${ext}`;
+    state.staticQrPictures.set(file, { mime, bytes, name });
+    const url = `/api/settings/catalogue/qr/${file}`;
+    const ops = isObject(state.data.operations_config) ? state.data.operations_config : (state.data.operations_config = {});
+    ops.payment = { ...(isObject(ops.payment) ? ops.payment : {}), staticQrUrl: url };
+    pos.emitAll('settings:updated', { keys: ['operations_config'] });
+    res.json({ url });
+  });
+
+  // The customer screens load the picture without signing in, as the server's uploads are public.
+  // The seeded store's picture is drawn from its bank account on first request.
+  router.get('/settings/catalogue/qr/:file', async (req, res, next) => {
+    try {
+      if (req.params.file === SEEDED_QR && !state.staticQrPictures.has(SEEDED_QR)) {
+        const p = (state.data.operations_config || {}).payment || {};
+        const bytes = await QRCode.toBuffer(`${p.bankBin || ''}|${p.bankAccount || ''}|${p.accountName || ''}`, { type: 'png', margin: 2, width: 320 });
+        state.staticQrPictures.set(SEEDED_QR, { mime: 'image/png', bytes, name: SEEDED_QR });
+      }
+      const found = state.staticQrPictures.get(req.params.file);
+      if (!found) fail(404, 'Không tìm thấy ảnh');
+      res.type(found.mime).send(found.bytes);
+    } catch (err) {
+      next(err);
+    }
+  });
+
+  // ---- Haravan: sync now and the sessions on record. The sync needs the shop and its token stored.
+  const haravanReady = () => {
+    const cfg = doc().channels.haravan;
+    return isObject(cfg) && typeof cfg.shopDomain === 'string' && cfg.shopDomain.trim() && typeof cfg.accessToken === 'string' && cfg.accessToken.trim();
+  };
+  const sessionRow = ({ details, ...row }) => row;
+
+  router.get('/v1/integrations/haravan/sync-sessions', staff, (req, res) => {
+    if (!mayRead(req.user)) fail(403, 'Tài khoản không có quyền xem liên kết');
+    const limit = Math.min(Math.max(parseInt(req.query.limit, 10) || 50, 1), 200);
+    res.json(state.haravanSessions.slice(0, limit).map(sessionRow));
+  });
+
+  router.get('/v1/integrations/haravan/sync-sessions/:id', staff, (req, res) => {
+    if (!mayRead(req.user)) fail(403, 'Tài khoản không có quyền xem liên kết');
+    const found = state.haravanSessions.find((s) => s.id === req.params.id);
+    if (!found) fail(404, 'Không tìm thấy phiên đồng bộ');
+    res.json(found.details);
+  });
+
+  // Queues every product and customer changed since the last outbound session (all on a full sync).
+  router.post('/v1/integrations/haravan/sync-all', staff, (req, res) => {
+    const body = bodyOf(req);
+    if (!mayWrite(req.user)) fail(403, 'Tài khoản không có quyền đồng bộ Haravan');
+    if (body.delta !== undefined && typeof body.delta !== 'boolean') fail(400, '"delta" phải là true hoặc false');
+    if (!haravanReady()) fail(400, 'Haravan chưa được cấu hình (Shop Domain, Access Token)');
+    const skus = (state.data.skus || []).slice(0, body.delta === false ? undefined : 8);
+    const n = state.haravanSessions.length + 1;
+    const session = {
+      id: `hs-${String(n).padStart(4, '0')}`, direction: 'outbound', total: skus.length, failed: 0, pending: skus.length,
+      started_at: nowIso().slice(0, 16).replace('T', ' '), topics: 'products, inventory',
+      details: skus.map((s) => ({ topic: 'products', status: 'pending', external_id: String(s.barcode || s.id), error_message: null })),
+    };
+    state.haravanSessions.unshift(session);
+    res.json({ queued: skus.length, session_id: session.id });
   });
 }
 

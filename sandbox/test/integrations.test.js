@@ -93,3 +93,82 @@ test('integrations: the test of a channel', async (t) => {
   assert.equal(misa.data.company.invoiceWithCode, true);
   assert.equal(misa.data.templates.length, 2);
 });
+
+test('integrations: the static QR picture is kept, served back and named in the payment settings', async (t) => {
+  const { sandbox, call, login, stop } = await start();
+  t.after(stop);
+  const manager = await login('quanly.hoa', '8642');
+  const cashier = await login('thungan.lan', '1357');
+  const path = '/api/settings/catalogue/qr-upload';
+  const png = Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex').toString('base64');
+  const good = { original_name: 'QR.PNG', mime_type: 'image/png', data: png };
+  for (const [body, token, status] of [
+    [good, undefined, 401],
+    [good, cashier, 403],
+    [{ ...good, mime_type: 'text/plain' }, manager, 400],
+    [{ ...good, data: 'not base64!' }, manager, 400],
+    [{ mime_type: 'image/png', data: png }, manager, 400],
+  ]) {
+    assert.equal((await call('POST', path, body, token)).status, status, JSON.stringify(body));
+  }
+  assert.equal(sandbox.state.data.operations_config.payment.staticQrUrl, 'api/settings/catalogue/qr/sala-transfer.png');
+  // The seeded picture is there before any upload.
+  const seeded = await fetch(`http://127.0.0.1:${sandbox.server.address().port}/api/settings/catalogue/qr/sala-transfer.png`);
+  assert.equal(seeded.headers.get('content-type'), 'image/png');
+
+  const up = await call('POST', path, good, manager);
+  assert.equal(up.status, 200, JSON.stringify(up.data));
+  const payment = (await call('GET', '/api/settings/app', undefined, manager)).data.operations_config.payment;
+  assert.equal(payment.staticQrUrl, up.data.url);
+  assert.equal(payment.bankName, 'Vietcombank'); // the other payment keys stay
+  // Served without a token, as sent.
+  const served = await fetch(`http://127.0.0.1:${sandbox.server.address().port}${up.data.url}`);
+  assert.equal(served.status, 200);
+  assert.equal(served.headers.get('content-type'), 'image/png');
+  assert.equal(Buffer.from(await served.arrayBuffer()).toString('base64'), png);
+});
+
+test('integrations: Haravan sync now and its sessions', async (t) => {
+  const { sandbox, call, login, stop } = await start();
+  t.after(stop);
+  const manager = await login('quanly.hoa', '8642');
+  const cashier = await login('thungan.lan', '1357');
+  const sessions = '/api/v1/integrations/haravan/sync-sessions';
+  const sync = '/api/v1/integrations/haravan/sync-all';
+
+  assert.equal((await call('GET', `${sessions}?limit=50`)).status, 401);
+  assert.equal((await call('GET', `${sessions}?limit=50`, undefined, cashier)).status, 403);
+  const list = (await call('GET', `${sessions}?limit=50`, undefined, manager)).data;
+  assert.equal(list.length, 3);
+  assert.equal(list[0].details, undefined);
+  // An id with a blank and a slash is found through its encoded form.
+  const detail = await call('GET', `${sessions}/${encodeURIComponent('hs 0002/b')}`, undefined, manager);
+  assert.equal(detail.status, 200);
+  assert.deepEqual(detail.data, [{ topic: 'customers', status: 'pending', external_id: 'KH-1042' }]);
+  assert.equal((await call('GET', `${sessions}/nope`, undefined, manager)).status, 404);
+
+  assert.equal((await call('POST', sync, { delta: true }, cashier)).status, 403);
+  assert.equal((await call('POST', sync, { delta: 'yes' }, manager)).status, 400);
+  // A repeat under the same request key is the first answer; one session is recorded.
+  const keyed = async () => {
+    const res = await fetch(`http://127.0.0.1:${sandbox.server.address().port}${sync}`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', 'x-branch-id': 'sala', 'x-auth-token': manager, 'idempotency-key': 'hv-1' },
+      body: JSON.stringify({ delta: true }),
+    });
+    return { status: res.status, data: await res.json() };
+  };
+  const first = await keyed();
+  const again = await keyed();
+  assert.equal(first.status, 200);
+  assert.deepEqual(again.data, first.data);
+  assert.ok(first.data.queued > 0);
+  const after = (await call('GET', `${sessions}?limit=50`, undefined, manager)).data;
+  assert.equal(after.length, 4);
+  assert.equal(after[0].id, first.data.session_id);
+  assert.equal(after[0].pending, first.data.queued);
+
+  // Without the shop's token stored there is nothing to sync with.
+  delete sandbox.state.data.integrations.channels.haravan.accessToken;
+  assert.equal((await call('POST', sync, { delta: true }, manager)).status, 400);
+});

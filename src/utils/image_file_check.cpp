@@ -3,8 +3,14 @@
 #include "l10n.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFuture>
 #include <QImage>
 #include <QImageReader>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <memory>
 
 QByteArray imageKindOf(const QByteArray &bytes)
 {
@@ -40,4 +46,36 @@ QString imageFileProblem(const QByteArray &bytes)
     if (reader.read().isNull())
         return t(QStringLiteral("Ảnh bị hỏng, không mở được, nên chưa tải lên"));
     return {};
+}
+
+QFuture<PictureFileRead> readPictureForUpload(const QString &path, qint64 maxBytes)
+{
+    auto promise = std::make_shared<QPromise<PictureFileRead>>();
+    QFuture<PictureFileRead> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path, maxBytes] {
+        PictureFileRead read;
+        const QString tooLarge = t(QStringLiteral("Tệp quá lớn, tối đa")) + QStringLiteral(" %1 MB").arg(maxBytes / (1024 * 1024));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            read.error = file.errorString();
+        } else if (file.size() > maxBytes) {
+            read.error = tooLarge;
+        } else {
+            const QByteArray bytes = file.read(maxBytes + 1);
+            if (file.error() != QFileDevice::NoError)
+                read.error = file.errorString();
+            else if (bytes.size() > maxBytes)
+                read.error = tooLarge;
+            else if (bytes.isEmpty())
+                read.error = t(QStringLiteral("Không đọc được ảnh"));
+            else if (const QString problem = imageFileProblem(bytes); !problem.isEmpty())
+                read.error = problem; // a picture no screen could show
+            else
+                read.base64 = bytes.toBase64();
+        }
+        promise->addResult(read);
+        promise->finish();
+    });
+    return future;
 }

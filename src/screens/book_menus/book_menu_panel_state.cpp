@@ -19,10 +19,7 @@
 #include "utils/settings_value_utils.h"
 #include "widgets/confirm_dialog_state.h"
 
-#include <QFile>
 #include <QFuture>
-#include <QPromise>
-#include <QThreadPool>
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
@@ -33,12 +30,6 @@ using namespace BookMenu;
 
 namespace {
 
-// A page picture read for upload. Capped, so a huge pick cannot exhaust memory.
-struct BookPageFileRead {
-    QByteArray base64;
-    QString error;
-};
-
 // The path of a top-level key of the document.
 QString bookMenuKeyPath(const char *key) { return QStringLiteral("/") + QString::fromLatin1(key); }
 
@@ -46,38 +37,6 @@ QString bookMenuShown(const QString &message)
 {
     static const QString prefix = QStringLiteral("Exception: ");
     return message.startsWith(prefix) ? message.mid(prefix.size()) : message;
-}
-
-// Off the UI thread: a large picture takes a while to read and encode.
-QFuture<BookPageFileRead> bookMenuReadPage(const QString &path)
-{
-    auto promise = std::make_shared<QPromise<BookPageFileRead>>();
-    QFuture<BookPageFileRead> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, path] {
-        BookPageFileRead read;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            read.error = file.errorString();
-        } else if (file.size() > kReceiptMaxBytes) {
-            read.error = t(QStringLiteral("Tệp quá lớn, tối đa")) + QStringLiteral(" 20 MB");
-        } else {
-            const QByteArray bytes = file.read(kReceiptMaxBytes + 1);
-            if (file.error() != QFileDevice::NoError)
-                read.error = file.errorString();
-            else if (bytes.size() > kReceiptMaxBytes)
-                read.error = t(QStringLiteral("Tệp quá lớn, tối đa")) + QStringLiteral(" 20 MB");
-            else if (bytes.isEmpty())
-                read.error = t(QStringLiteral("Không đọc được ảnh"));
-            else if (const QString problem = imageFileProblem(bytes); !problem.isEmpty())
-                read.error = problem; // a page the kiosks could not show
-            else
-                read.base64 = bytes.toBase64();
-        }
-        promise->addResult(read);
-        promise->finish();
-    });
-    return future;
 }
 
 } // namespace
@@ -560,8 +519,9 @@ QCoro::Task<> BookMenuPanelState::runAddPage()
     if (!ticket || !path || m_busy)
         co_return;
     setBusy(true);
-    auto reading = bookMenuReadPage(*path);
-    const BookPageFileRead read = co_await reading;
+    // Off the UI thread: a large picture takes a while to read and encode.
+    auto reading = readPictureForUpload(*path, kReceiptMaxBytes);
+    const PictureFileRead read = co_await reading;
     if (!ticket)
         co_return;
     if (!read.error.isEmpty()) {

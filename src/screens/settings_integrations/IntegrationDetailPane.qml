@@ -90,6 +90,13 @@ Item {
                 }
             }
 
+            StaticQrBox {
+                objectName: "staticQrBox"
+                visible: pane.state.paneKind === "static_qr"
+                width: parent.width
+                state: pane.state.staticQr
+            }
+
             // Webhook address with its copy button and hint.
             Rectangle {
                 objectName: "integrationWebhookBox"
@@ -196,6 +203,13 @@ Item {
                 }
             }
 
+            MisaInvoiceControls {
+                objectName: "misaControls"
+                visible: pane.standard && pane.state.selectedKey === "misa"
+                width: parent.width
+                state: pane.state
+            }
+
             // Order handling and feature toggles.
             Column {
                 visible: pane.standard && (pane.state.orderModeShown || pane.state.toggles.length > 0)
@@ -233,6 +247,13 @@ Item {
                         onClicked: pane.state.setToggle(modelData.key, !modelData.on)
                     }
                 }
+            }
+
+            HaravanActions {
+                objectName: "haravanActions"
+                visible: pane.standard && pane.state.selectedKey === "haravan"
+                width: parent.width
+                state: pane.state.haravan
             }
 
             // The partner's flow, for the payment and bank-transfer channels.

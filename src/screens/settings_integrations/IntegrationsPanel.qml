@@ -60,10 +60,16 @@ SettingsPanelScaffold {
                     visible: panel.state.paneKind === "standard" || panel.state.paneKind === "static_qr"
                     state: panel.state
                 }
-                // The ERP and marketplace channels have views of their own.
+                ErpConfigView {
+                    objectName: "erpConfigView"
+                    anchors.fill: parent
+                    visible: panel.state.paneKind === "erp"
+                    state: panel.state.erp
+                }
+                // The marketplace channels have views of their own.
                 Column {
                     objectName: "integrationOwnView"
-                    visible: !(panel.state.paneKind === "standard" || panel.state.paneKind === "static_qr")
+                    visible: panel.state.paneKind === "marketplace"
                     anchors.centerIn: parent
                     width: Math.min(parent.width - 2 * TilloraTheme.spacingXl, 480)
                     spacing: TilloraTheme.spacingS
@@ -81,6 +87,12 @@ SettingsPanelScaffold {
                         wrapMode: Text.Wrap
                     }
                 }
+            }
+
+            HaravanSessionsOverlay {
+                objectName: "haravanSessionsOverlay"
+                anchors.fill: parent
+                state: panel.state.haravan
             }
 
             // The last test's answer.

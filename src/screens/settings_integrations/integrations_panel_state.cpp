@@ -1,5 +1,9 @@
 #include "integrations_panel_state.h"
 
+#include "erp_config_view_state.h"
+#include "haravan_actions_state.h"
+#include "integration_controls_rules.h"
+#include "static_qr_box_state.h"
 #include "l10n.h"
 #include "screens/settings/staff_rules.h"
 #include "services/api/online_api.h"
@@ -34,7 +38,9 @@ const QStringList kOrderModes{QStringLiteral("manual_confirm"), QStringLiteral("
 } // namespace
 
 IntegrationsPanelState::IntegrationsPanelState(ApiService &api, AppShell &shell, QObject *parent)
-    : SettingsPanelState(parent), m_api(api), m_shell(shell), m_channels(new IntegrationChannelListModel(this))
+    : SettingsPanelState(parent), m_api(api), m_shell(shell), m_channels(new IntegrationChannelListModel(this)),
+      m_staticQr(new StaticQrBoxState(api, shell, this)), m_haravan(new HaravanActionsState(api, shell, this)),
+      m_erp(new ErpConfigViewState(api, shell, this))
 {
     for (const char *p : {"shopee", "lazada", "tiktokshop"})
         m_marketConnected.insert(QString::fromLatin1(p), false);
@@ -78,7 +84,7 @@ Json IntegrationsPanelState::channelsForSave(const Json &configs, const QHash<QS
 QCoro::Task<> IntegrationsPanelState::load()
 {
     if (!m_hasData && !loading()) {
-        launch(loadPayment());
+        m_staticQr->reload();
         launch(loadMarketplaceState());
     }
     co_await loadIntegrations();
@@ -121,22 +127,14 @@ void IntegrationsPanelState::applyLoaded(Loaded loaded)
     emit editsChanged();
 }
 
-QCoro::Task<> IntegrationsPanelState::loadPayment()
+void IntegrationsPanelState::closed()
 {
-    const auto ticket = begin(m_paymentSlot);
-    try {
-        QCoro::Task<Json> reading = m_api.settings().getAppSettings();
-        const Json settings = co_await reading;
-        if (!ticket)
-            co_return;
-        const Json &ops = integrationsAt(settings, "operations_config");
-        const Json &payment = integrationsAt(ops, "payment");
-        m_payment = payment.is_object() ? payment : Json::object();
-        m_staticQrNote = asText(integrationsAt(m_payment, "staticQrNote"));
-    } catch (const ApiException &) {
-        // The payment settings only serve the static QR box: a failed read keeps what was there.
-    }
+    m_staticQr->close();
+    m_haravan->close();
+    m_erp->close();
 }
+
+const Json &IntegrationsPanelState::paymentSettings() const { return m_staticQr->payment(); }
 
 void IntegrationsPanelState::refreshMarketplaceState() { launch(loadMarketplaceState()); }
 
@@ -346,6 +344,9 @@ void IntegrationsPanelState::select(const QString &key)
     if (!R::findDef(key) || key == m_selected)
         return;
     m_selected = key;
+    // The ERP view loads each time it is opened, unless it holds unsaved typing.
+    if (key == u"erp" && !m_erp->hasUnsavedWork())
+        m_erp->reload();
     refreshList();
     emit paneChanged();
     emit configChanged();
@@ -416,7 +417,10 @@ void IntegrationsPanelState::setToggle(const QString &key, bool on)
 
 Json IntegrationsPanelState::editedChannels() const { return channelsForSave(m_configs, m_texts); }
 
-bool IntegrationsPanelState::hasUnsavedWork() const { return m_hasData && editedChannels() != m_base; }
+bool IntegrationsPanelState::hasUnsavedWork() const
+{
+    return (m_hasData && editedChannels() != m_base) || m_erp->hasUnsavedWork();
+}
 
 QString IntegrationsPanelState::otherChangesText() const
 {
@@ -591,6 +595,8 @@ QCoro::Task<> IntegrationsPanelState::doTest(IntegrationRules::IntegrationDef de
             emit editsChanged();
         }
         m_misaStatus = asText(integrationsAt(reply, "status"));
+        emit misaChanged();
+        emit configChanged();
     }
     const bool ok = R::testSucceeded(reply);
     showTestResult(ok, t(ok ? QStringLiteral("Kiểm tra thành công") : QStringLiteral("Kiểm tra thất bại")),
@@ -606,4 +612,77 @@ void IntegrationsPanelState::copyWebhook()
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         app->clipboard()->setText(webhookUrl());
     m_shell.messenger().toast(t(QStringLiteral("Đã sao chép Webhook URL vào bộ nhớ tạm")));
+}
+
+// ---- e-invoice controls
+
+namespace C = IntegrationControls;
+
+QVariantList IntegrationsPanelState::misaChoices() const
+{
+    QVariantList out;
+    const Json &misa = integrationsAt(m_configs, "misa");
+    for (const C::MisaChoice &choice : C::misaChoices()) {
+        QVariantList options;
+        for (int i = 0; i < choice.options.size(); ++i)
+            options.append(QVariantMap{{QStringLiteral("key"), QString::number(i)},
+                                       {QStringLiteral("label"), t(choice.options.at(i).label)}});
+        out.append(QVariantMap{{QStringLiteral("key"), QString::fromLatin1(choice.key)},
+                               {QStringLiteral("label"), t(choice.label)},
+                               {QStringLiteral("hint"), choice.hint.isEmpty() ? QString() : t(choice.hint)},
+                               {QStringLiteral("options"), options},
+                               {QStringLiteral("index"), C::misaChoiceIndex(choice, misa)}});
+    }
+    return out;
+}
+
+QString IntegrationsPanelState::misaInvoiceCodeText() const { return C::invoiceCodeTypeText(integrationsAt(m_configs, "misa")); }
+
+QVariantList IntegrationsPanelState::misaTemplateChoices() const
+{
+    QVariantList out;
+    for (std::size_t i = 0; i < m_misaTemplates.size(); ++i)
+        out.append(QVariantMap{{QStringLiteral("key"), QString::number(i)},
+                               {QStringLiteral("label"), C::templateLabel(m_misaTemplates[i])}});
+    return out;
+}
+
+int IntegrationsPanelState::misaTemplateIndex() const
+{
+    return C::templateIndex(m_misaTemplates, asText(integrationsAt(integrationsAt(m_configs, "misa"), "templateId")));
+}
+
+QString IntegrationsPanelState::misaTemplateNote() const { return C::templateNote(integrationsAt(m_configs, "misa")); }
+
+QString IntegrationsPanelState::misaSeries() const { return asText(integrationsAt(integrationsAt(m_configs, "misa"), "series")); }
+
+void IntegrationsPanelState::chooseMisa(const QString &key, int index)
+{
+    if (!m_hasData)
+        return;
+    for (const C::MisaChoice &choice : C::misaChoices()) {
+        if (key != QLatin1String(choice.key) || index < 0 || index >= choice.options.size())
+            continue;
+        Json &misa = m_configs["misa"];
+        if (!misa.is_object())
+            misa = Json::object();
+        misa[choice.key] = sstr(choice.options.at(index).value);
+        emit configChanged();
+        edited();
+        return;
+    }
+}
+
+void IntegrationsPanelState::chooseMisaTemplate(int index)
+{
+    if (!m_hasData || index < 0 || std::size_t(index) >= m_misaTemplates.size())
+        return;
+    const Json &tpl = m_misaTemplates[std::size_t(index)];
+    Json &misa = m_configs["misa"];
+    if (!misa.is_object())
+        misa = Json::object();
+    misa["templateId"] = sstr(C::templateValue(tpl));
+    misa["series"] = sstr(asText(integrationsAt(tpl, "series")));
+    emit configChanged();
+    edited();
 }

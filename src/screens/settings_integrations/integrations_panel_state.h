@@ -15,6 +15,12 @@
 
 class ApiService;
 class AppShell;
+class ErpConfigViewState;
+class HaravanActionsState;
+class StaticQrBoxState;
+Q_MOC_INCLUDE("erp_config_view_state.h")
+Q_MOC_INCLUDE("haravan_actions_state.h")
+Q_MOC_INCLUDE("static_qr_box_state.h")
 
 class IntegrationsPanelState : public SettingsPanelState
 {
@@ -60,6 +66,20 @@ class IntegrationsPanelState : public SettingsPanelState
     Q_PROPERTY(bool testResultOk READ testResultOk NOTIFY testResultChanged)
     Q_PROPERTY(QString testResultTitle READ testResultTitle NOTIFY testResultChanged)
     Q_PROPERTY(QString testResultMessage READ testResultMessage NOTIFY testResultChanged)
+    // The e-invoice settings (misa): [{key, label, hint, options: [{key, label}], index}], index -1
+    // when the value is none of the options.
+    Q_PROPERTY(QVariantList misaChoices READ misaChoices NOTIFY configChanged)
+    Q_PROPERTY(QString misaInvoiceCodeText READ misaInvoiceCodeText NOTIFY configChanged)
+    // The templates of the last test: [{key, label}]; empty until a test brought some.
+    Q_PROPERTY(QVariantList misaTemplateChoices READ misaTemplateChoices NOTIFY misaChanged)
+    Q_PROPERTY(int misaTemplateIndex READ misaTemplateIndex NOTIFY configChanged)
+    Q_PROPERTY(QString misaTemplateNote READ misaTemplateNote NOTIFY configChanged)
+    Q_PROPERTY(QString misaSeries READ misaSeries NOTIFY configChanged)
+    Q_PROPERTY(QString misaStatus READ misaStatus NOTIFY misaChanged)
+    // The static QR box, the Haravan actions and the ERP view, each its own state.
+    Q_PROPERTY(StaticQrBoxState *staticQr READ staticQr CONSTANT)
+    Q_PROPERTY(HaravanActionsState *haravan READ haravan CONSTANT)
+    Q_PROPERTY(ErpConfigViewState *erp READ erp CONSTANT)
 public:
     IntegrationsPanelState(ApiService &api, AppShell &shell, QObject *parent = nullptr);
 
@@ -97,9 +117,18 @@ public:
     const Json &configs() const { return m_configs; }
     QString fieldText(const QString &channel, const QString &field) const;
     bool marketplaceConnected(const QString &provider) const { return m_marketConnected.value(provider); }
-    const Json &paymentSettings() const { return m_payment; }
+    const Json &paymentSettings() const;
     const Json &misaTemplates() const { return m_misaTemplates; }
     QString misaStatus() const { return m_misaStatus; }
+    QVariantList misaChoices() const;
+    QString misaInvoiceCodeText() const;
+    QVariantList misaTemplateChoices() const;
+    int misaTemplateIndex() const;
+    QString misaTemplateNote() const;
+    QString misaSeries() const;
+    StaticQrBoxState *staticQr() const { return m_staticQr; }
+    HaravanActionsState *haravan() const { return m_haravan; }
+    ErpConfigViewState *erp() const { return m_erp; }
     // The channels as a save would send them now, before the fresh read.
     Json editedChannels() const;
     bool hasUnsavedWork() const override;
@@ -115,6 +144,10 @@ public:
     // "Kiểm tra cấu hình" of the selected channel; nothing while any test runs.
     Q_INVOKABLE void testSelected();
     Q_INVOKABLE void dismissTestResult();
+    // An e-invoice drop-down: writes the option's value into its key.
+    Q_INVOKABLE void chooseMisa(const QString &key, int index);
+    // The invoice template: writes its id and its series.
+    Q_INVOKABLE void chooseMisaTemplate(int index);
     // "Copy": the webhook address onto the system clipboard.
     Q_INVOKABLE void copyWebhook();
     // Re-reads the marketplace connection flags (the marketplace connect views call it after a change).
@@ -128,10 +161,12 @@ signals:
     void savingChanged();
     void testingChanged();
     void testResultChanged();
+    void misaChanged();
     void saved();
 
 protected:
     QCoro::Task<> load() override;
+    void closed() override;
 
 private:
     struct Loaded {
@@ -142,7 +177,6 @@ private:
     static Json channelsForSave(const Json &configs, const QHash<QString, QString> &texts);
 
     QCoro::Task<> loadIntegrations();
-    QCoro::Task<> loadPayment();
     QCoro::Task<> loadMarketplaceState();
     QCoro::Task<> doSave(Json edited, Json base);
     QCoro::Task<> doTest(IntegrationRules::IntegrationDef def, Json config);
@@ -166,8 +200,9 @@ private:
     bool m_hasData = false;
     QString m_selected = QStringLiteral("misa");
     QHash<QString, bool> m_marketConnected;
-    Json m_payment = Json::object();
-    QString m_staticQrNote;
+    StaticQrBoxState *m_staticQr;
+    HaravanActionsState *m_haravan;
+    ErpConfigViewState *m_erp;
     Json m_misaTemplates = Json::array();
     QString m_misaStatus;
     bool m_saving = false;
@@ -176,5 +211,5 @@ private:
     bool m_testResultOk = false;
     QString m_testResultTitle;
     QString m_testResultMessage;
-    RequestSlot m_loadSlot, m_paymentSlot, m_marketSlot, m_saveSlot, m_testSlot;
+    RequestSlot m_loadSlot, m_marketSlot, m_saveSlot, m_testSlot;
 };

@@ -173,14 +173,16 @@ QCoro::Task<Json> ApiServiceCatalogueApi::removeCataloguePage(QString bookId, QS
                                                                 body, QStringLiteral("Không xoá được trang catalogue")));
 }
 
-QCoro::Task<QString> ApiServiceCatalogueApi::uploadCatalogueQr(QString data, QString mimeType, QString fileName)
+QCoro::Task<QString> ApiServiceCatalogueApi::uploadCatalogueQr(QString data, QString mimeType, QString fileName,
+                                                               QString requestKey)
 {
     Json body = Json::object();
     body["original_name"] = sstr(fileName);
     body["mime_type"] = sstr(mimeType);
     body["data"] = sstr(data);
-    const Json reply = co_await m_api.postJson(QStringLiteral("/api/settings/catalogue/qr-upload"), body,
-                                               QStringLiteral("Không tải được ảnh QR lên"), Ms(40000));
+    const Json reply = co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/settings/catalogue/qr-upload"),
+                                                 std::move(body), requestKey,
+                                                 QStringLiteral("Không tải được ảnh QR lên"), Ms(40000));
     if (!reply.is_object())
         co_return QString();
     const auto it = reply.find("url");

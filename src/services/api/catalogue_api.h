@@ -41,7 +41,8 @@ public:
     QCoro::Task<void> renameCatalogueDevice(QString device, QString name);
     QCoro::Task<Json> addCataloguePage(QString data, QString bookId, QString kind, QString mimeType, QString fileName);
     QCoro::Task<Json> removeCataloguePage(QString bookId, QString pageId);
-    QCoro::Task<QString> uploadCatalogueQr(QString data, QString mimeType, QString fileName);
+    // With the request key of the press (the "Idempotency-Key" header; empty: none).
+    QCoro::Task<QString> uploadCatalogueQr(QString data, QString mimeType, QString fileName, QString requestKey = {});
 
     static Json devicesFromReply(const Json &reply);
 

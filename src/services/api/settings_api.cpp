@@ -250,12 +250,13 @@ QCoro::Task<Json> ApiServiceSettingsApi::getHaravanSyncSessionDetails(QString sy
                                QStringLiteral("Không tải được chi tiết phiên Haravan")));
 }
 
-QCoro::Task<Json> ApiServiceSettingsApi::syncHaravanNow()
+QCoro::Task<Json> ApiServiceSettingsApi::syncHaravanNow(QString requestKey)
 {
     // A full sync runs long on the server; the answer comes when it has finished.
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/v1/integrations/haravan/sync-all"),
-                                                          field("delta", true),
-                                                          QStringLiteral("Không đồng bộ được Haravan"), Ms(120000)));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"),
+                                                            QStringLiteral("/api/v1/integrations/haravan/sync-all"),
+                                                            field("delta", true), requestKey,
+                                                            QStringLiteral("Không đồng bộ được Haravan"), Ms(120000)));
 }
 
 // ERP connector.
@@ -291,17 +292,18 @@ QCoro::Task<Json> ApiServiceSettingsApi::erpQueue()
                                                          QStringLiteral("Không đọc được hàng đợi ERP")));
 }
 
-QCoro::Task<Json> ApiServiceSettingsApi::erpRetry(QString eventId)
+QCoro::Task<Json> ApiServiceSettingsApi::erpRetry(QString eventId, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/erp/retry/") + seg(eventId),
-                                                          Json::object(),
-                                                          QStringLiteral("Không in lại được sự kiện ERP")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/erp/retry/") + seg(eventId),
+                                                            Json::object(), requestKey,
+                                                            QStringLiteral("Không gửi lại được sự kiện ERP")));
 }
 
-QCoro::Task<Json> ApiServiceSettingsApi::erpProcessNow()
+QCoro::Task<Json> ApiServiceSettingsApi::erpProcessNow(QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/erp/process-now"), Json::object(),
-                                                          QStringLiteral("Không đẩy được hàng đợi ERP")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/erp/process-now"),
+                                                            Json::object(), requestKey,
+                                                            QStringLiteral("Không đẩy được hàng đợi ERP")));
 }
 
 // Agent devices, printers and connections.

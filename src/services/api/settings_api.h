@@ -57,7 +57,7 @@ public:
     QCoro::Task<Json> testIntegration(QString integrationKey, Json config);
     QCoro::Task<Json> getHaravanSyncSessions();
     QCoro::Task<Json> getHaravanSyncSessionDetails(QString syncId);
-    QCoro::Task<Json> syncHaravanNow();
+    QCoro::Task<Json> syncHaravanNow(QString requestKey = {});
 
     // ERP connector.
     QCoro::Task<Json> getErpConfig();
@@ -65,8 +65,8 @@ public:
     QCoro::Task<Json> testErpConnection();
     QCoro::Task<Json> erpStatus();
     QCoro::Task<Json> erpQueue();
-    QCoro::Task<Json> erpRetry(QString eventId);
-    QCoro::Task<Json> erpProcessNow();
+    QCoro::Task<Json> erpRetry(QString eventId, QString requestKey = {});
+    QCoro::Task<Json> erpProcessNow(QString requestKey = {});
 
     // Agent devices, printers and connections.
     QCoro::Task<Json> getAgentDevices();

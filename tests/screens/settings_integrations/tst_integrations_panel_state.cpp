@@ -3,8 +3,15 @@
 // defaults, channels this client does not know kept), the save behind the PIN (only the changed
 // channels, a stored secret sent back as its mask, a typed one replacing it, a cancelled PIN sending
 // nothing, a double press saving once, a failure keeping the edits), another manager's save between
-// read and save surviving, no typed secret in the black box or the log, and the test's answer.
+// read and save surviving, no typed secret in the black box or the log, and the test's answer. The
+// channel controls: the e-invoice choices and templates, the static QR box (upload with its type,
+// note and switch saved onto a fresh read), Haravan's sync (once, also after a lost reply) and
+// sessions; the ERP view (secret mask, test = save then test, merge, push and retry acting once).
+#include "erp_config_view_state.h"
+#include "haravan_actions_state.h"
 #include "integrations_panel_state.h"
+#include "platform/machine_interfaces.h"
+#include "static_qr_box_state.h"
 #include "services/api/settings_api.h"
 #include "support/json_metatype.h"
 #include "support/json_test_util.h"
@@ -13,6 +20,7 @@
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
 #include <QDirIterator>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 using testjson::js;
@@ -20,6 +28,23 @@ using testjson::js;
 namespace {
 
 const QString kIntegrations = QStringLiteral("/api/settings/integrations");
+const QString kAppSettings = QStringLiteral("/api/settings/app");
+const QString kQrUpload = QStringLiteral("/api/settings/catalogue/qr-upload");
+const QString kHaravanSync = QStringLiteral("/api/v1/integrations/haravan/sync-all");
+const QString kErpConfig = QStringLiteral("/api/erp/config");
+
+struct IntegrationsPickedFile : FileDialogs {
+    std::optional<QString> path;
+    QCoro::Task<std::optional<QString>> pickOne(QString, QList<FileFilter>) override
+    {
+        std::optional<QString> chosen = path; // a member in co_return would be moved from
+        co_return chosen;
+    }
+};
+
+// The smallest PNG: one transparent pixel.
+const QByteArray kOnePixelPng = QByteArray::fromBase64(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==");
 
 QStringList integrationsRowTexts(const IntegrationChannelListModel *model, bool connectedOnly)
 {
@@ -36,6 +61,15 @@ QVariantMap integrationsField(const IntegrationsPanelState &panel, const QString
         if (v.toMap().value("field").toString() == field)
             return v.toMap();
     return {};
+}
+
+// MISA selected with every field its test needs typed.
+void integrationsTypeMisaAccount(IntegrationsPanelState &panel)
+{
+    panel.select("misa");
+    for (const auto &[field, value] : {std::pair{"apiBase", "https://x"}, {"taxCode", "0312"}, {"username", "u"},
+                                       {"password", "p"}, {"appId", "a"}})
+        panel.setFieldText(QString::fromLatin1(field), QString::fromLatin1(value));
 }
 
 // Every message the process logs while it lives.
@@ -55,13 +89,17 @@ class TestIntegrationsPanelState : public QObject, protected SandboxSignIn
 {
     Q_OBJECT
 
-    std::unique_ptr<IntegrationsPanelState> loadedPanel()
+    // A panel or view opened against the sandbox, its first load done.
+    template <class State>
+    std::unique_ptr<State> loaded()
     {
-        auto panel = std::make_unique<IntegrationsPanelState>(*m_api, *m_shell);
-        panel->reload();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(panel->hasData() && !panel->loading(), 10000); }();
-        return panel;
+        auto state = std::make_unique<State>(*m_api, *m_shell);
+        state->reload();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(state->hasData() && !state->loading(), 10000); }();
+        return state;
     }
+    std::unique_ptr<IntegrationsPanelState> loadedPanel() { return loaded<IntegrationsPanelState>(); }
+    std::unique_ptr<ErpConfigViewState> loadedErp() { return loaded<ErpConfigViewState>(); }
     Json savedChannels()
     {
         const QList<Json> posts = sandbox::logged("POST", kIntegrations);
@@ -276,10 +314,7 @@ private Q_SLOTS:
         QCOMPARE(sent["apiKey"], js(R"("")"));
         panel->dismissTestResult();
 
-        panel->select("misa");
-        for (const auto &[field, value] : {std::pair{"apiBase", "https://x"}, {"taxCode", "0312"}, {"username", "u"},
-                                           {"password", "p"}, {"appId", "a"}})
-            panel->setFieldText(QString::fromLatin1(field), QString::fromLatin1(value));
+        integrationsTypeMisaAccount(*panel);
         panel->testSelected();
         QTRY_VERIFY_WITH_TIMEOUT(panel->testResultShown(), 10000);
         QVERIFY(panel->testResultOk());
@@ -295,6 +330,395 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!panel->testing(), 10000);
         QCOMPARE(panel->testResultTitle(), QStringLiteral("Lỗi kết nối"));
         QVERIFY(panel->testResultMessage().contains(QStringLiteral("Máy chủ bận")));
+    }
+
+    // ---- e-invoice controls
+
+    void misaChoicesAndTemplates()
+    {
+        auto panel = loadedPanel();
+        QCOMPARE(panel->misaChoices().size(), 5);
+        QCOMPARE(panel->misaChoices().at(0).toMap().value("index").toInt(), -1); // no default
+        QVERIFY(panel->misaTemplateChoices().isEmpty());
+        QVERIFY(panel->misaTemplateNote().startsWith(QStringLiteral("Chưa có mẫu hóa đơn.")));
+        panel->chooseMisa("taxMethod", 1);
+        QCOMPARE(panel->configs()["misa"]["taxMethod"], js(R"("DIRECT_METHOD")"));
+        panel->chooseMisa("taxMethod", 7); // no such option: nothing
+        QCOMPARE(panel->configs()["misa"]["taxMethod"], js(R"("DIRECT_METHOD")"));
+
+        integrationsTypeMisaAccount(*panel);
+        panel->testSelected();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->testResultShown(), 10000);
+        QCOMPARE(panel->misaTemplateChoices().size(), 2);
+        QCOMPARE(panel->misaTemplateIndex(), -1);
+        QCOMPARE(panel->misaInvoiceCodeText(), QStringLiteral("Có mã CQT"));
+        panel->chooseMisaTemplate(1);
+        QCOMPARE(panel->misaTemplateIndex(), 1);
+        QCOMPARE(panel->misaSeries(), QStringLiteral("2C26TAA"));
+        // The choices go with the save, onto the fresh read.
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        panel->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->saving(), 10000);
+        const Json misa = savedChannels()["misa"];
+        QCOMPARE(misa["templateId"], js(R"("tpl-2")"));
+        QCOMPARE(misa["series"], js(R"("2C26TAA")"));
+        QCOMPARE(misa["taxMethod"], js(R"("DIRECT_METHOD")"));
+        // A test with no templates empties the list; the note names the template in use.
+        sandbox::scriptReply("POST", kIntegrations + "/misa/test", js(R"({"ok": true})"));
+        panel->dismissTestResult();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->hasUnsavedWork(), 10000);
+        panel->testSelected();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->testResultShown(), 10000);
+        QVERIFY(panel->misaTemplateChoices().isEmpty());
+        QVERIFY(panel->misaTemplateNote().startsWith(QStringLiteral("Đang dùng mẫu tpl-2 · ")));
+    }
+
+    // ---- static QR
+
+    void staticQrLoadsAndUploads()
+    {
+        auto panel = loadedPanel();
+        StaticQrBoxState *qr = panel->staticQr();
+        // The seeded address has no leading "/": joined with exactly one.
+        QTRY_COMPARE_WITH_TIMEOUT(qr->imageUrl(), sandbox::baseUrl() + QStringLiteral("/api/settings/catalogue/qr/sala-transfer.png"), 10000);
+        QVERIFY(qr->bankQrEnabled());
+        QCOMPARE(qr->uploadLabel(), QStringLiteral("Đổi ảnh QR"));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Mã QR.PNG"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kOnePixelPng);
+        file.close();
+        auto picker = std::make_shared<IntegrationsPickedFile>();
+        picker->path = path;
+        Machine::setFileDialogs(picker);
+        qr->upload();
+        qr->upload(); // a double press
+        QVERIFY(qr->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!qr->busy() && qr->imageUrl().contains(QStringLiteral("/api/settings/catalogue/qr/")) &&
+                                     !qr->imageUrl().endsWith(QStringLiteral("sala-transfer.png")),
+                                 10000);
+        const QList<Json> sent = sandbox::logged("POST", kQrUpload);
+        QCOMPARE(sent.size(), 1);
+        const Json body = sandbox::bodyOf(sent.first());
+        QCOMPARE(body["original_name"], Json(sstr(QStringLiteral("Mã QR.PNG"))));
+        QCOMPARE(body["mime_type"], js(R"("image/png")"));
+        QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(body["data"].get<std::string>())), kOnePixelPng);
+        QCOMPARE(sandbox::request("GET", qr->imageUrl().mid(sandbox::baseUrl().size())).body, kOnePixelPng);
+
+        // Another picture whose answer is lost after the server kept it: the box shows the server's
+        // address at once, and pressing again is answered with the first outcome (no second picture).
+        const QString firstUrl = qr->imageUrl();
+        QFile second(dir.filePath(QStringLiteral("qr2.png")));
+        QVERIFY(second.open(QIODevice::WriteOnly));
+        second.write(kOnePixelPng + QByteArray(16, '\0'));
+        second.close();
+        picker->path = second.fileName();
+        sandbox::script(js(R"({"method": "POST", "path": "/api/settings/catalogue/qr-upload", "drop_reply": true})"));
+        qr->upload();
+        QTRY_VERIFY_WITH_TIMEOUT(!qr->busy() && qr->imageUrl() != firstUrl, 20000);
+        QVERIFY(m_shell->messenger().isError());
+        const QString keptUrl = qr->imageUrl();
+        qr->upload();
+        QTRY_VERIFY_WITH_TIMEOUT(!qr->busy() && sandbox::logged("POST", kQrUpload).size() == 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sandbox::logged("GET", kAppSettings).size() >= 4, 10000);
+        QCOMPARE(qr->imageUrl(), keptUrl);
+        const QList<Json> uploads = sandbox::logged("POST", kQrUpload);
+        QCOMPARE(uploads[1]["headers"]["idempotency-key"], uploads[2]["headers"]["idempotency-key"]);
+        QVERIFY(uploads[0]["headers"]["idempotency-key"] != uploads[1]["headers"]["idempotency-key"]);
+
+        // A file that is no picture is refused here, with a red message; nothing is sent.
+        QFile text(dir.filePath(QStringLiteral("qr.png")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a picture");
+        text.close();
+        picker->path = text.fileName();
+        qr->upload();
+        QTRY_VERIFY_WITH_TIMEOUT(!qr->busy(), 10000);
+        QVERIFY(m_shell->messenger().isError());
+        QCOMPARE(sandbox::logged("POST", kQrUpload).size(), 3);
+        // Cancelled: nothing.
+        picker->path.reset();
+        qr->upload();
+        QTRY_VERIFY_WITH_TIMEOUT(!qr->busy(), 10000);
+        QCOMPARE(sandbox::logged("POST", kQrUpload).size(), 3);
+        Machine::setFileDialogs(nullptr);
+    }
+
+    // The note and the switch read the settings again and change only their keys: what another device
+    // saved to operations_config meanwhile stays. No PIN is sent.
+    void staticQrSavesKeepOthersKeys()
+    {
+        StaticQrBoxState mine(*m_api, *m_shell);
+        mine.reload();
+        QTRY_VERIFY_WITH_TIMEOUT(!mine.imageUrl().isEmpty(), 10000);
+        // Another device saves the note after this one read.
+        {
+            StaticQrBoxState other(*m_api, *m_shell);
+            other.reload();
+            QTRY_VERIFY_WITH_TIMEOUT(!other.imageUrl().isEmpty(), 10000);
+            other.setNote(QStringLiteral("Quét để chuyển khoản"));
+            other.saveNote();
+            QTRY_VERIFY_WITH_TIMEOUT(!other.busy(), 10000);
+        }
+        mine.setBankQrEnabled(false);
+        QVERIFY(!mine.bankQrEnabled()); // shown at once
+        mine.setBankQrEnabled(true);
+        mine.setBankQrEnabled(false); // switched twice while the first saves: the last value wins
+        QTRY_COMPARE_WITH_TIMEOUT(mine.note(), QStringLiteral("Quét để chuyển khoản"), 10000);
+        QCOMPARE(sandbox::logged("POST", kAppSettings).size(), 2);
+        const Json last = sandbox::bodyOf(sandbox::logged("POST", kAppSettings).last());
+        QCOMPARE(last["operations_config"]["payment"]["bankQrEnabled"], js("false"));
+        QCOMPARE(last["operations_config"]["payment"]["staticQrNote"], js(R"("Quét để chuyển khoản")"));
+        QCOMPARE(last["operations_config"]["payment"]["bankName"], js(R"("Vietcombank")"));
+        QVERIFY(last["operations_config"]["shift"].is_object());
+        QVERIFY(!last.contains("security_pin"));
+        QVERIFY(!mine.bankQrEnabled());
+
+        // A failed note save: the red message, the typed note kept.
+        sandbox::scriptReply("POST", kAppSettings, js(R"({"error": "Máy chủ bận"})"), 0, 503);
+        mine.setNote(QStringLiteral("  Ghi chú mới  "));
+        mine.saveNote();
+        QTRY_VERIFY_WITH_TIMEOUT(!mine.busy(), 10000);
+        QVERIFY(m_shell->messenger().isError());
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Máy chủ bận"));
+        QCOMPARE(mine.note(), QStringLiteral("  Ghi chú mới  "));
+        const qsizetype posted = sandbox::logged("POST", kAppSettings).size();
+        mine.saveNote();
+        mine.saveNote(); // a double press
+        QTRY_VERIFY_WITH_TIMEOUT(!mine.busy() && mine.note() == QStringLiteral("Ghi chú mới"), 10000);
+        QCOMPARE(sandbox::logged("POST", kAppSettings).size(), posted + 1);
+    }
+
+    // ---- Haravan
+
+    void haravanSyncActsOnce()
+    {
+        HaravanActionsState haravan(*m_api, *m_shell);
+        haravan.syncNow();
+        haravan.syncNow(); // a double press
+        QVERIFY(haravan.syncing());
+        QTRY_VERIFY_WITH_TIMEOUT(!haravan.syncing(), 10000);
+        QCOMPARE(sandbox::logged("POST", kHaravanSync).size(), 1);
+        QVERIFY(!m_shell->messenger().isError());
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đồng bộ Haravan hoàn tất: 8 bản ghi"));
+
+        // The answer is lost after the server queued: the failure shows as an error, and pressing again
+        // is answered with the first outcome, under the same key; one more session only.
+        sandbox::script(js(R"({"method": "POST", "path": "/api/v1/integrations/haravan/sync-all", "drop_reply": true})"));
+        haravan.syncNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!haravan.syncing(), 20000);
+        QVERIFY(m_shell->messenger().isError());
+        haravan.syncNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!haravan.syncing(), 10000);
+        QVERIFY(!m_shell->messenger().isError());
+        const QList<Json> sent = sandbox::logged("POST", kHaravanSync);
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent[1]["headers"]["idempotency-key"], sent[2]["headers"]["idempotency-key"]);
+        QVERIFY(sent[0]["headers"]["idempotency-key"] != sent[1]["headers"]["idempotency-key"]);
+        haravan.showSessions();
+        QTRY_VERIFY_WITH_TIMEOUT(haravan.sessionsShown(), 10000);
+        QCOMPARE(haravan.sessions().size(), 5); // three on record, two syncs
+    }
+
+    void haravanSessions()
+    {
+        HaravanActionsState haravan(*m_api, *m_shell);
+        sandbox::scriptReply("GET", "/api/v1/integrations/haravan/sync-sessions", js(R"({"error": "Hỏng"})"), 0, 500);
+        haravan.showSessions();
+        QTRY_VERIFY_WITH_TIMEOUT(m_shell->messenger().isError(), 10000);
+        QVERIFY(!haravan.sessionsShown());
+
+        haravan.showSessions();
+        QTRY_VERIFY_WITH_TIMEOUT(haravan.sessionsShown(), 10000);
+        const QVariantList rows = haravan.sessions();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0).toMap().value("icon").toString(), QStringLiteral("error"));
+        QCOMPARE(rows.at(1).toMap().value("icon").toString(), QStringLiteral("pending"));
+        QCOMPARE(rows.at(1).toMap().value("failedText").toString(), QString());
+        // The id "hs 0002/b" travels encoded in the path.
+        haravan.openSession(1);
+        QTRY_VERIFY_WITH_TIMEOUT(haravan.detailsShown(), 10000);
+        QCOMPARE(haravan.details().size(), 1);
+        QCOMPARE(haravan.details().at(0).toMap().value("title").toString(), QStringLiteral("customers • pending"));
+        QVERIFY(sandbox::requestLines().join('\n').contains(QStringLiteral("/sync-sessions/hs%200002%2Fb")));
+        haravan.closeDetails();
+        QVERIFY(!haravan.detailsShown());
+        QVERIFY(haravan.sessionsShown());
+        haravan.closeSessions();
+        QVERIFY(!haravan.sessionsShown());
+    }
+
+    // ---- ERP
+
+    void erpLoadsThroughThePanel()
+    {
+        auto panel = loadedPanel();
+        panel->select("erp");
+        QCOMPARE(panel->paneKind(), QStringLiteral("erp"));
+        QTRY_VERIFY_WITH_TIMEOUT(panel->erp()->hasData() && !panel->erp()->loading(), 10000);
+        ErpConfigViewState &erp = *panel->erp();
+        QVERIFY(!erp.enabled());
+        QCOMPARE(erp.fieldText("clientSecret"), QStringLiteral("********"));
+        QCOMPARE(erp.fieldText("environment"), QStringLiteral("sandbox"));
+        QCOMPARE(erp.rows().size(), 15);
+        QCOMPARE(erp.chips().at(3).toMap().value("text").toString(), QStringLiteral("Lỗi (dead): 2"));
+        // Typing is unsaved work of the panel; coming back does not drop it.
+        erp.setFieldText("companyId", "CRONUS 2");
+        QVERIFY(panel->hasUnsavedWork());
+        panel->select("misa");
+        panel->select("erp");
+        QCOMPARE(erp.fieldText("companyId"), QStringLiteral("CRONUS 2"));
+        // A failed load shows its message in place of the form.
+        sandbox::scriptReply("GET", "/api/erp/status", js(R"({"error": "Hỏng"})"), 0, 500);
+        erp.reload();
+        QTRY_VERIFY_WITH_TIMEOUT(erp.failed() && !erp.loading(), 10000);
+        QCOMPARE(erp.errorText(), QStringLiteral("Hỏng"));
+    }
+
+    void erpSecretSentinel_data()
+    {
+        QTest::addColumn<QString>("typed"); // "-" leaves the field as loaded
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("untouched") << "-" << "";
+        QTest::newRow("cleared") << "" << "";
+        QTest::newRow("edited back to the mask") << "********" << "";
+        QTest::newRow("typed") << " new-s3cret " << "new-s3cret";
+    }
+    void erpSecretSentinel()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        auto erp = loadedErp();
+        if (typed != u"-") {
+            erp->setFieldText("clientSecret", QStringLiteral("x"));
+            erp->setFieldText("clientSecret", typed);
+        }
+        erp->setEnabled(true);
+        erp->save();
+        erp->save(); // a double press
+        QTRY_VERIFY_WITH_TIMEOUT(!erp->saving() && !erp->loading(), 10000);
+        const QList<Json> posts = sandbox::logged("POST", kErpConfig);
+        QCOMPARE(posts.size(), 1);
+        const Json body = sandbox::bodyOf(posts.first());
+        QCOMPARE(body["clientSecret"], Json(sstr(sent)));
+        QCOMPARE(body["enabled"], js("true"));
+        QVERIFY(!body.contains("security_pin"));
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã lưu cấu hình Business Central"));
+        // The reload: the mask again, never the secret.
+        QCOMPARE(erp->fieldText("clientSecret"), QStringLiteral("********"));
+        QVERIFY(!erp->hasUnsavedWork());
+    }
+
+    // A sync stored by an older server as the text "true" shows on, and saving the untouched form keeps
+    // it on instead of turning it off.
+    void erpTextTrueStaysOn()
+    {
+        Json stored = js(R"({"enabled": "true", "tenantId": "t", "clientId": "c", "companyId": "CRONUS VN",
+            "environment": "production", "defaultCustomerNo": "", "defaultLocationCode": "", "salesEndpoint": "salesInvoices",
+            "hasSecret": true})");
+        Json spec = js(R"({"method": "GET", "path": "/api/erp/config", "status": 200, "times": 2})");
+        spec["body"] = stored;
+        sandbox::script(spec);
+        auto erp = loadedErp();
+        QVERIFY(erp->enabled());
+        erp->setFieldText("tenantId", "t2");
+        erp->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!erp->saving() && sandbox::logged("POST", kErpConfig).size() == 1, 10000);
+        const Json body = sandbox::bodyOf(sandbox::logged("POST", kErpConfig).first());
+        QCOMPARE(body["enabled"], js("true"));
+        QCOMPARE(body["tenantId"], js(R"("t2")"));
+    }
+
+    // Another manager's change between this view's load and save survives it.
+    void erpSaveKeepsAnotherManagersChange()
+    {
+        auto mine = loadedErp();
+        auto theirs = loadedErp();
+        theirs->setFieldText("companyId", "CRONUS MỚI");
+        theirs->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!theirs->saving() && !theirs->loading(), 10000);
+        mine->setFieldText("tenantId", "tenant-2");
+        mine->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!mine->saving() && !mine->loading(), 10000);
+        const Json body = sandbox::bodyOf(sandbox::logged("POST", kErpConfig).last());
+        QCOMPARE(body["tenantId"], js(R"("tenant-2")"));
+        QCOMPARE(body["companyId"], Json(sstr(QStringLiteral("CRONUS MỚI"))));
+        QCOMPARE(mine->fieldText("companyId"), QStringLiteral("CRONUS MỚI"));
+    }
+
+    void erpTestSavesFirst()
+    {
+        auto erp = loadedErp();
+        erp->setFieldText("companyId", "");
+        erp->test();
+        erp->test(); // a double press
+        QVERIFY(erp->testing());
+        QTRY_VERIFY_WITH_TIMEOUT(!erp->testing(), 10000);
+        QCOMPARE(sandbox::logged("POST", kErpConfig).size(), 1);
+        QCOMPARE(sandbox::logged("POST", "/api/erp/test-connection").size(), 1);
+        QVERIFY(!erp->testOk());
+        QCOMPARE(erp->testMessage(), QStringLiteral("Thiếu companyId (config)"));
+        QVERIFY(!erp->hasUnsavedWork());
+
+        erp->setFieldText("companyId", "CRONUS VN");
+        erp->test();
+        QTRY_VERIFY_WITH_TIMEOUT(!erp->testing(), 10000);
+        QVERIFY(erp->testOk());
+        QCOMPARE(erp->testMessage(), QStringLiteral("Kết nối OK — Company: CRONUS VN"));
+
+        // A failed save stops before the test and says why in the test box.
+        sandbox::scriptReply("POST", kErpConfig, js(R"({"error": "Tài khoản không có quyền sửa cấu hình ERP"})"), 0, 403);
+        erp->setFieldText("tenantId", "x");
+        erp->test();
+        QTRY_VERIFY_WITH_TIMEOUT(!erp->testing(), 10000);
+        QCOMPARE(sandbox::logged("POST", "/api/erp/test-connection").size(), 2);
+        QVERIFY(!erp->testOk());
+        QCOMPARE(erp->testMessage(), QStringLiteral("Tài khoản không có quyền sửa cấu hình ERP"));
+        QCOMPARE(erp->fieldText("tenantId"), QStringLiteral("x"));
+    }
+
+    void erpPushAndRetryActOnce()
+    {
+        auto erp = loadedErp();
+        // Off: the server refuses; the message is red.
+        erp->processNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!erp->pushing(), 10000);
+        QVERIFY(m_shell->messenger().isError());
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đồng bộ Business Central đang tắt"));
+        erp->setEnabled(true);
+        erp->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!erp->saving() && !erp->loading() && erp->enabled(), 10000);
+
+        // The push's answer is lost: pressing again is answered with its outcome, nothing pushed twice.
+        sandbox::script(js(R"({"method": "POST", "path": "/api/erp/process-now", "drop_reply": true})"));
+        erp->processNow();
+        erp->processNow(); // a double press
+        QTRY_VERIFY_WITH_TIMEOUT(!erp->pushing(), 20000);
+        QVERIFY(m_shell->messenger().isError());
+        erp->processNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!erp->pushing() && !erp->loading(), 10000);
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã đẩy: 2 đồng bộ, 0 thử lại, 0 lỗi"));
+        const QList<Json> pushes = sandbox::logged("POST", "/api/erp/process-now");
+        QCOMPARE(pushes.size(), 3);
+        QCOMPARE(pushes[1]["headers"]["idempotency-key"], pushes[2]["headers"]["idempotency-key"]);
+        QCOMPARE(erp->chips().at(0).toMap().value("text").toString(), QStringLiteral("Chờ: 0"));
+
+        // A dead event is sent again once; a row that is not dead is not.
+        int dead = -1;
+        for (int i = 0; i < erp->rows().size(); ++i)
+            if (erp->rows().at(i).toMap().value("retryable").toBool() && dead < 0)
+                dead = i;
+        QVERIFY(dead >= 0);
+        const QString id = erp->rows().at(dead).toMap().value("id").toString();
+        erp->retry(erp->rows().at(0).toMap().value("id").toString());
+        QCOMPARE(erp->retryingId(), QString());
+        erp->retry(id);
+        erp->retry(id);
+        QTRY_VERIFY_WITH_TIMEOUT(erp->retryingId().isEmpty() && !erp->loading(), 10000);
+        QCOMPARE(sandbox::logged("POST", "/api/erp/retry/" + id).size(), 1);
+        QCOMPARE(erp->chips().at(3).toMap().value("text").toString(), QStringLiteral("Lỗi (dead): 1"));
     }
 };
 

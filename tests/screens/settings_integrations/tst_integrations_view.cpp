@@ -2,7 +2,9 @@
 // The "Liên kết" section on screen against the sandbox: the list and a payment channel's pane load
 // without a QML warning; a stored secret is marked and its field stays empty and hidden; the webhook
 // address is the sandbox's with the branch; Copy fills the clipboard; the test's answer shows and
-// closes; "Lưu kết nối đang chọn" is in sight without scrolling at each size.
+// closes; "Lưu kết nối đang chọn" is in sight without scrolling at each size. The static QR box shows
+// the picture the server serves and switches the bank QR; the ERP pane shows the mask for a stored
+// secret, its queue with "Gửi lại" on dead events, and the test's answer under the form.
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "support/run_task.h"
@@ -25,9 +27,10 @@ bool integrationsViewShown(ViewHarness &view, const QString &name)
 QRectF integrationsViewRect(QQuickItem *item) { return QRectF(item->mapToScene(QPointF(0, 0)), item->size()); }
 
 // Scrolls the detail pane so the item's top is in view, as a finger would.
-void integrationsViewScrollTo(ViewHarness &view, const QString &name)
+void integrationsViewScrollTo(ViewHarness &view, const QString &name,
+                              const QString &scroller = QStringLiteral("integrationDetailScroll"))
 {
-    QQuickItem *pane = view.find(QStringLiteral("integrationDetailScroll"));
+    QQuickItem *pane = view.find(scroller);
     QQuickItem *item = view.find(name);
     if (!pane || !item)
         return;
@@ -35,6 +38,14 @@ void integrationsViewScrollTo(ViewHarness &view, const QString &name)
     const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
     const qreal most = std::max<qreal>(0, pane->property("contentHeight").toReal() - pane->height());
     pane->setProperty("contentY", std::clamp<qreal>(y - 8, 0, most));
+}
+
+// The manager of Sala on the settings' "Liên kết" section.
+bool integrationsViewOpen(ViewHarness &view)
+{
+    runTask(view.scope().auth()->loaded());
+    runTask(view.scope().auth()->login(QStringLiteral("quanly.hoa"), QStringLiteral("8642"), QStringLiteral("sala")));
+    return view.load(QStringLiteral("settings"), {{QStringLiteral("shotSection"), QStringLiteral("integrations")}});
 }
 
 } // namespace
@@ -55,10 +66,7 @@ private Q_SLOTS:
     {
         QFETCH(QSize, size);
         ViewHarness view(sandbox::baseUrl(), size);
-        runTask(view.scope().auth()->loaded());
-        runTask(view.scope().auth()->login(QStringLiteral("quanly.hoa"), QStringLiteral("8642"), QStringLiteral("sala")));
-        QVERIFY2(view.load(QStringLiteral("settings"), {{QStringLiteral("shotSection"), QStringLiteral("integrations")}}),
-                 qPrintable(view.lastError()));
+        QVERIFY2(integrationsViewOpen(view), qPrintable(view.lastError()));
         QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("integrationRow_sepay")), 10000);
         QVERIFY(view.click(QStringLiteral("integrationRow_sepay")));
         QTRY_VERIFY(integrationsViewShown(view, QStringLiteral("integrationStored_apiKey")));
@@ -97,6 +105,62 @@ private Q_SLOTS:
                  QStringLiteral("Kiểm tra thành công"));
         QVERIFY(view.click(QStringLiteral("integrationTestResultClose")));
         QTRY_VERIFY(!integrationsViewShown(view, QStringLiteral("integrationTestResult")));
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    void staticQrAndErp_data() { paymentChannel_data(); }
+    void staticQrAndErp()
+    {
+        QFETCH(QSize, size);
+        ViewHarness view(sandbox::baseUrl(), size);
+        QVERIFY2(integrationsViewOpen(view), qPrintable(view.lastError()));
+        QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("integrationRow_static_qr")), 10000);
+        QVERIFY(view.click(QStringLiteral("integrationRow_static_qr")));
+        QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("staticQrBox")), 10000);
+        // The served picture, loaded from the relative address joined to the server.
+        QTRY_COMPARE_WITH_TIMEOUT(view.find(QStringLiteral("staticQrImage"))->property("status").toInt(), 1, 10000); // Image.Ready
+        QVERIFY(!integrationsViewShown(view, QStringLiteral("staticQrPlaceholder")));
+        QCOMPARE(view.find(QStringLiteral("staticQrUpload"))->property("text").toString(), QStringLiteral("Đổi ảnh QR"));
+        QVERIFY(view.find(QStringLiteral("staticQrBankSwitch"))->property("checked").toBool());
+        integrationsViewScrollTo(view, QStringLiteral("staticQrBankSwitch"));
+        QVERIFY(view.click(QStringLiteral("staticQrBankSwitch")));
+        QTRY_VERIFY_WITH_TIMEOUT(sandbox::logged("POST", QStringLiteral("/api/settings/app")).size() == 1, 10000);
+        QVERIFY(!view.find(QStringLiteral("staticQrBankSwitch"))->property("checked").toBool());
+
+        QVERIFY(view.click(QStringLiteral("integrationRow_erp")));
+        QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("erpField_clientSecret")), 10000);
+        QVERIFY(!integrationsViewShown(view, QStringLiteral("integrationSaveBar")));
+        QQuickItem *secret = view.find(QStringLiteral("erpField_clientSecret"));
+        QCOMPARE(secret->property("text").toString(), QStringLiteral("********"));
+        QCOMPARE(secret->property("echoMode").toInt(), 2); // TextInput.Password
+        QCOMPARE(view.find(QStringLiteral("erpOnOff"))->property("text").toString(), QStringLiteral("ĐANG TẮT"));
+        QVERIFY(view.click(QStringLiteral("erpEnabled")));
+        QCOMPARE(view.find(QStringLiteral("erpOnOff"))->property("text").toString(), QStringLiteral("ĐANG BẬT"));
+        // The newest dead event of the seeded queue is the fourth row.
+        QQuickItem *retry = view.find(QStringLiteral("erpRetry_3"));
+        QVERIFY(retry && retry->isVisible());
+        QCOMPARE(retry->property("text").toString(), QStringLiteral("Gửi lại"));
+        QVERIFY(!integrationsViewShown(view, QStringLiteral("erpRetry_0")));
+        integrationsViewScrollTo(view, QStringLiteral("erpTest"), QStringLiteral("erpScroll"));
+        QVERIFY(view.click(QStringLiteral("erpTest")));
+        QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("erpTestMessage")), 10000);
+        QCOMPARE(view.find(QStringLiteral("erpTestText"))->property("text").toString(),
+                 QStringLiteral("Kết nối OK — Company: CRONUS VN"));
+
+        // Haravan's sessions, and one session's records above them.
+        QMetaObject::invokeMethod(view.find(QStringLiteral("integrationChannelList")), "positionViewAtIndex",
+                                  Q_ARG(int, 12), Q_ARG(int, 1)); // ListView.Center
+        QVERIFY(view.click(QStringLiteral("integrationRow_haravan")));
+        QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("haravanActions")), 10000);
+        integrationsViewScrollTo(view, QStringLiteral("haravanSessions"));
+        QVERIFY(view.click(QStringLiteral("haravanSessions")));
+        QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("haravanSession_2")), 10000);
+        QVERIFY(view.click(QStringLiteral("haravanSession_0")));
+        QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("haravanDetailsDialog")), 10000);
+        QVERIFY(view.click(QStringLiteral("haravanDetailsClose")));
+        QTRY_VERIFY_WITH_TIMEOUT(!integrationsViewShown(view, QStringLiteral("haravanDetailsDialog")), 10000);
+        QVERIFY(view.click(QStringLiteral("haravanSessionsClose")));
+        QTRY_VERIFY_WITH_TIMEOUT(!integrationsViewShown(view, QStringLiteral("haravanSessionsOverlay")), 10000);
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 };
