@@ -129,6 +129,8 @@ function register(router, ctx) {
   let generated = null;
   state.onReset((s) => {
     s.data.grocery_items = groceryItems();
+    // Kitchen stock moves with receipts and issues (lib/warehouse_items.js).
+    s.data.kitchen_stock = JSON.parse(JSON.stringify(KITCHEN_STOCK));
     generated = null;
   });
   const gen = () => (generated ||= seed(data(), Date.now()));
@@ -165,7 +167,7 @@ function register(router, ctx) {
     if (!id) fail(400, 'Chọn kho');
     const w = warehouseOf(req, id);
     if (w.type !== 'retail') return res.json([]);
-    if (w.id === GROCERY) return res.json(data().grocery_items.map((s) => ({ ...s, units: [] })));
+    if (w.id === GROCERY) return res.json(data().grocery_items.map((s) => ({ ...s, units: (s.units || []).map((u) => ({ ...u })) })));
     const extra = data().warehouse_items || {};
     const rows = (data().skus || [])
       .filter((s) => s.warehouse_id === w.id)
@@ -194,7 +196,7 @@ function register(router, ctx) {
     const w = filterOf(req);
     if (!w || w.type === 'retail') return res.json([]);
     res.json((data().ingredients || []).map((g) => {
-      const k = KITCHEN_STOCK[g.id] || { code: '', stock: 0, min_stock: 0, category: '' };
+      const k = data().kitchen_stock[g.id] || { code: '', stock: 0, min_stock: 0, category: '' };
       return { ...g, ...k, low: k.stock > 0 && k.stock < k.min_stock, warehouse_id: w.id, stock_type: 'inventory' };
     }));
   });
@@ -224,6 +226,9 @@ function register(router, ctx) {
     const type = String(one(req.query.type) ?? '');
     res.json(gen().documents.filter(inScope(req, w)).filter((d) => !type || d.type === type).map((d) => ({ ...d })));
   });
+
+  // Item writes, stock received and issued by hand, product labels.
+  require('../lib/warehouse_items').register(router, ctx, { data, warehouseOf, gen, GROCERY });
 }
 
 module.exports = { register };
