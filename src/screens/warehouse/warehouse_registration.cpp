@@ -62,6 +62,7 @@ const ScreenRegistration warehouseRegistration({
         auto *topBar = TilloraModuleTopBarState::forScreen(context);
         auto *state = new WarehouseScreenState(context.api().warehouse(), context.shell(),
                                                context.session().serverUrl(), topBar);
+        state->setSession(&context.session());
         // Only screenshots choose where the screen starts; a person always starts at the first warehouse.
         state->preset(args.value(QStringLiteral("warehouse")).toString(), args.value(QStringLiteral("feature")).toString());
         return state;

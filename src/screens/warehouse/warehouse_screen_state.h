@@ -30,6 +30,8 @@
 
 class ApiServiceWarehouseApi;
 class AppShell;
+class AuthProvider;
+class WarehouseSkuPanel;
 
 class WarehouseScreenState : public QObject
 {
@@ -83,6 +85,9 @@ class WarehouseScreenState : public QObject
     // The server address, for the item pictures.
     Q_PROPERTY(QString serverUrl READ serverUrl CONSTANT)
     Q_PROPERTY(TilloraModuleTopBarState *topBar READ topBar CONSTANT)
+    // The unfolded stock row, the create menu and the item actions (warehouse_sku_panel.h).
+    Q_PROPERTY(WarehouseSkuPanel *skuPanel READ skuPanel CONSTANT)
+    Q_MOC_INCLUDE("warehouse_sku_panel.h")
 public:
     using Clock = std::function<QDateTime()>;
     WarehouseScreenState(ApiServiceWarehouseApi &warehouse, AppShell &shell, QString serverUrl = {},
@@ -122,6 +127,10 @@ public:
     bool showCreated() const { return m_columns.created; }
     QString serverUrl() const { return m_serverUrl; }
     TilloraModuleTopBarState *topBar() const { return m_topBar; }
+    // Item actions: the signed-in person's rights, and a reload of the current warehouse to wait for.
+    WarehouseSkuPanel *skuPanel() const { return m_skuPanel; }
+    void setSession(AuthProvider *session);
+    QCoro::Task<> reloadStockNow();
 
     // Read by tests: the records of the last successful load.
     const QList<Json> &stockRecords() const { return m_stock; }
@@ -202,4 +211,5 @@ private:
     MapRowsModel m_documentRows;
     RequestSlot m_allSlot;
     RequestSlot m_dataSlot;
+    WarehouseSkuPanel *m_skuPanel = nullptr;
 };
