@@ -32,11 +32,13 @@ WarehouseSkuPanel::WarehouseSkuPanel(ApiServiceWarehouseApi &api, AppShell &shel
     : QObject(parent), m_api(api), m_shell(shell), m_screen(screen)
 {
     // A reload or another warehouse: the panel shows the row as now loaded, or folds when it is gone.
-    connect(&m_screen, &WarehouseScreenState::filtersChanged, this, [this] {
-        if (!m_expandedId.isEmpty() && !expandedRow())
+    const auto follow = [this] {
+        if (!m_expandedId.isEmpty() && m_screen.status() == LoadStatus::Ready && !m_screen.loading() && !expandedRow())
             m_expandedId.clear();
         emit expandedChanged();
-    });
+    };
+    connect(&m_screen, &WarehouseScreenState::filtersChanged, this, follow);
+    connect(&m_screen, &WarehouseScreenState::loadFinished, this, follow);
     connect(&m_screen, &WarehouseScreenState::warehousesChanged, this, &WarehouseSkuPanel::rightsChanged);
     onLanguageChanged(this, [this] {
         emit expandedChanged();
