@@ -27,7 +27,7 @@ Item {
     required property string image
 
     readonly property bool expanded: row.state.skuPanel.expandedId === row.id && row.id !== ""
-    implicitHeight: 56 + (detail.active ? detail.height : 0)
+    implicitHeight: 56 + (detail.visible ? detail.height : 0)
 
     Rectangle {
         width: parent.width
@@ -125,16 +125,13 @@ Item {
             color: TilloraTheme.textMuted
         }
     }
-    Loader {
+    // Only the unfolded row's panel reads the item's detail.
+    WarehouseSkuDetail {
         id: detail
-        objectName: "skuDetailLoader"
         y: 56
         width: parent.width
-        active: row.expanded
-        sourceComponent: WarehouseSkuDetail {
-            width: row.width
-            panel: row.state.skuPanel
-        }
+        visible: row.expanded
+        panel: row.state.skuPanel
     }
     Rectangle {
         anchors.bottom: parent.bottom
