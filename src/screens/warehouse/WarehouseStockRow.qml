@@ -13,6 +13,9 @@ Item {
     required property real nameWidth
     required property string id
     required property bool out
+    // The unfolded panel stays in the visible part of a table that scrolls sideways.
+    property real panelWidth: width
+    property real panelX: 0
     required property string code
     required property string name
     required property string barcode
@@ -128,8 +131,9 @@ Item {
     // Only the unfolded row's panel reads the item's detail.
     WarehouseSkuDetail {
         id: detail
+        x: row.panelX
         y: 56
-        width: parent.width
+        width: row.panelWidth
         visible: row.expanded
         panel: row.state.skuPanel
     }

@@ -171,6 +171,8 @@ Item {
                     width: rows.width
                     state: view.state
                     nameWidth: view.nameWidth
+                    panelWidth: table.width
+                    panelX: table.contentX
                 }
             }
             ScrollHint { flickable: rows }
