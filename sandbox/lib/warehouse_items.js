@@ -11,14 +11,10 @@
 const crypto = require('crypto');
 const { fail, bodyOf, text, number, bool, isObject, nowIso, requireVersion } = require('./util');
 const { can } = require('./pos');
+const { readImageUpload } = require('./image_upload');
 
 const ISSUE_REASONS = new Set(['manual_issue', 'waste', 'damaged', 'sample']);
 const ITEM_TYPES = new Set(['ingredient', 'supply']);
-const IMAGE_TYPES = new Map([
-  ['image/jpeg', 'jpg'], ['image/png', 'png'], ['image/webp', 'webp'], ['image/gif', 'gif'],
-  ['image/bmp', 'bmp'], ['image/tiff', 'tif'], ['image/heic', 'heic'],
-]);
-const IMAGE_MAX_BYTES = 20 * 1024 * 1024;
 const MAX_LABEL_COPIES = 999;
 
 const mayCreateItems = (u) => can(u, 'warehouse.item') || can(u, 'warehouse.edit');
@@ -175,17 +171,7 @@ function register(router, ctx, shared) {
 
   router.post('/skus/image-upload', staff, (req, res) => {
     if (!mayEditItems(req.user)) fail(403, 'Tài khoản không có quyền sửa sản phẩm kho');
-    const body = bodyOf(req);
-    text(body, 'original_name', { required: true, allowEmpty: false, max: 255 });
-    const mime = text(body, 'mime_type', { required: true, allowEmpty: false });
-    const base64 = text(body, 'data', { required: true, allowEmpty: false, max: 64 * 1024 * 1024 });
-    const ext = IMAGE_TYPES.get(mime);
-    if (!ext) fail(400, `Định dạng ảnh "${mime}" không hỗ trợ`);
-    if (!/^[A-Za-z0-9+/]*={0,2}$/.test(base64) || base64.length % 4 !== 0) fail(400, '"data" không phải base64');
-    const bytes = Buffer.from(base64, 'base64');
-    if (!bytes.length) fail(400, 'Ảnh rỗng');
-    if (bytes.length > IMAGE_MAX_BYTES) fail(413, 'Ảnh tối đa 20MB');
-    const file = `${crypto.randomBytes(6).toString('hex')}.${ext}`;
+    const { mime, bytes, file } = readImageUpload(bodyOf(req));
     images.set(file, { mime, bytes });
     res.json({ url: `/api/skus/images/${file}` });
   });

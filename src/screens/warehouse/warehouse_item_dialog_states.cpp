@@ -57,11 +57,27 @@ QString whUnknownOutcomeText()
 
 } // namespace
 
+void WarehouseItemDialogBase::setBusy(bool on)
+{
+    if (m_busy == on)
+        return;
+    m_busy = on;
+    emit busyChanged();
+}
+
+void WarehouseItemDialogBase::setErrorText(const QString &text)
+{
+    if (m_errorText == text)
+        return;
+    m_errorText = text;
+    emit errorTextChanged();
+}
+
 // ---- Receive and issue
 
 WarehouseMoveDialogState::WarehouseMoveDialogState(ApiServiceWarehouseApi &api, AppShell &shell, Json item,
                                                    QString warehouseId, bool receive, QObject *parent)
-    : DialogState(parent), m_api(api), m_shell(shell), m_item(std::move(item)), m_warehouseId(std::move(warehouseId)),
+    : WarehouseItemDialogBase(parent), m_api(api), m_shell(shell), m_item(std::move(item)), m_warehouseId(std::move(warehouseId)),
       m_receive(receive)
 {
     m_fields = {{QStringLiteral("qty"), QString()},     {QStringLiteral("lot"), QString()},
@@ -71,7 +87,7 @@ WarehouseMoveDialogState::WarehouseMoveDialogState(ApiServiceWarehouseApi &api, 
     if (held != whUnfinishedMoves().cend() && held->held) {
         m_fields = held->fields;
         m_reason = held->reason;
-        m_errorText = whUnknownOutcomeText();
+        setErrorText(whUnknownOutcomeText());
     }
 }
 
@@ -134,27 +150,11 @@ void WarehouseMoveDialogState::chooseReason(const QString &key)
     }
 }
 
-void WarehouseMoveDialogState::setBusy(bool on)
-{
-    if (m_busy == on)
-        return;
-    m_busy = on;
-    emit busyChanged();
-}
-
-void WarehouseMoveDialogState::setErrorText(const QString &text)
-{
-    if (m_errorText == text)
-        return;
-    m_errorText = text;
-    emit errorTextChanged();
-}
-
 void WarehouseMoveDialogState::confirm() { launch(save()); }
 
 QCoro::Task<> WarehouseMoveDialogState::save()
 {
-    if (m_busy || done())
+    if (busy() || done())
         co_return;
     const std::optional<double> qty = whMoveQty(m_fields.value(QStringLiteral("qty")).toString());
     if (!qty) {
@@ -210,7 +210,7 @@ QCoro::Task<> WarehouseMoveDialogState::save()
 
 WarehouseNewItemDialogState::WarehouseNewItemDialogState(ApiServiceWarehouseApi &api, AppShell &shell,
                                                          QString warehouseId, QString itemType, QObject *parent)
-    : DialogState(parent), m_api(api), m_shell(shell), m_warehouseId(std::move(warehouseId)),
+    : WarehouseItemDialogBase(parent), m_api(api), m_shell(shell), m_warehouseId(std::move(warehouseId)),
       m_itemType(itemType == u"supply" ? QStringLiteral("supply") : QStringLiteral("ingredient"))
 {
     m_fields = {{QStringLiteral("name"), QString()},
@@ -249,27 +249,11 @@ void WarehouseNewItemDialogState::chooseItemType(const QString &key)
     emit itemTypeChanged();
 }
 
-void WarehouseNewItemDialogState::setBusy(bool on)
-{
-    if (m_busy == on)
-        return;
-    m_busy = on;
-    emit busyChanged();
-}
-
-void WarehouseNewItemDialogState::setErrorText(const QString &text)
-{
-    if (m_errorText == text)
-        return;
-    m_errorText = text;
-    emit errorTextChanged();
-}
-
 void WarehouseNewItemDialogState::confirm() { launch(save()); }
 
 QCoro::Task<> WarehouseNewItemDialogState::save()
 {
-    if (m_busy || done())
+    if (busy() || done())
         co_return;
     const QString name = m_fields.value(QStringLiteral("name")).toString().trimmed();
     if (name.isEmpty()) {
@@ -307,7 +291,7 @@ QCoro::Task<> WarehouseNewItemDialogState::save()
 // ---- Product labels
 
 WarehouseLabelDialogState::WarehouseLabelDialogState(ApiServiceWarehouseApi &api, AppShell &shell, Json sku, QObject *parent)
-    : DialogState(parent), m_api(api), m_shell(shell), m_sku(std::move(sku))
+    : WarehouseItemDialogBase(parent), m_api(api), m_shell(shell), m_sku(std::move(sku))
 {
 }
 
@@ -329,27 +313,11 @@ void WarehouseLabelDialogState::setCopies(const QString &text)
     emit copiesChanged();
 }
 
-void WarehouseLabelDialogState::setBusy(bool on)
-{
-    if (m_busy == on)
-        return;
-    m_busy = on;
-    emit busyChanged();
-}
-
-void WarehouseLabelDialogState::setErrorText(const QString &text)
-{
-    if (m_errorText == text)
-        return;
-    m_errorText = text;
-    emit errorTextChanged();
-}
-
 void WarehouseLabelDialogState::confirm() { launch(print()); }
 
 QCoro::Task<> WarehouseLabelDialogState::print()
 {
-    if (m_busy || done())
+    if (busy() || done())
         co_return;
     const std::optional<int> copies = whLabelCopies(m_copies);
     if (!copies) {

@@ -18,8 +18,35 @@
 class ApiServiceWarehouseApi;
 class AppShell;
 
+// What the three dialogs share: one request at a time (busy) and the red bar's text.
+class WarehouseItemDialogBase : public DialogState
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the base of the item dialogs")
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The red bar's text ("" for none).
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+public:
+    using DialogState::DialogState;
+    bool busy() const { return m_busy; }
+    QString errorText() const { return m_errorText; }
+
+signals:
+    void busyChanged();
+    void errorTextChanged();
+
+protected:
+    void setBusy(bool on);
+    void setErrorText(const QString &text);
+
+private:
+    bool m_busy = false;
+    QString m_errorText;
+};
+
 // "Phiếu nhập" / "Phiếu xuất" of one item. Ends with true once the server took it.
-class WarehouseMoveDialogState : public DialogState
+class WarehouseMoveDialogState : public WarehouseItemDialogBase
 {
     Q_OBJECT
     QML_ELEMENT
@@ -32,9 +59,6 @@ class WarehouseMoveDialogState : public DialogState
     // [{key, label}] of the issue reasons, and the chosen one's index.
     Q_PROPERTY(QVariantList reasons READ reasons CONSTANT)
     Q_PROPERTY(int reasonIndex READ reasonIndex NOTIFY reasonChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    // The red bar's text ("" for none).
-    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 public:
     static constexpr QLatin1String kKey{"warehouse/move-dialog"};
 
@@ -50,8 +74,6 @@ public:
     QVariantList reasons() const;
     int reasonIndex() const;
     QString reason() const { return m_reason; }
-    bool busy() const { return m_busy; }
-    QString errorText() const { return m_errorText; }
 
     Q_INVOKABLE void setField(const QString &key, const QString &text);
     Q_INVOKABLE void chooseReason(const QString &key);
@@ -62,13 +84,9 @@ public:
 
 signals:
     void reasonChanged();
-    void busyChanged();
-    void errorTextChanged();
 
 private:
     QCoro::Task<> save();
-    void setBusy(bool on);
-    void setErrorText(const QString &text);
     QString slotKey() const;
 
     ApiServiceWarehouseApi &m_api;
@@ -78,13 +96,11 @@ private:
     bool m_receive;
     QVariantMap m_fields;
     QString m_reason = QStringLiteral("manual_issue");
-    bool m_busy = false;
-    QString m_errorText;
     RequestSlot m_slot;
 };
 
 // "Thêm mặt hàng kho": an ingredient or a kitchen supply. Ends with true once created.
-class WarehouseNewItemDialogState : public DialogState
+class WarehouseNewItemDialogState : public WarehouseItemDialogBase
 {
     Q_OBJECT
     QML_ELEMENT
@@ -92,8 +108,6 @@ class WarehouseNewItemDialogState : public DialogState
     Q_PROPERTY(QVariantMap fields READ fields CONSTANT) // "name", "unit", "cost"
     Q_PROPERTY(QVariantList itemTypes READ itemTypes CONSTANT)
     Q_PROPERTY(int itemTypeIndex READ itemTypeIndex NOTIFY itemTypeChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 public:
     static constexpr QLatin1String kKey{"warehouse/new-item-dialog"};
 
@@ -106,8 +120,6 @@ public:
     QVariantList itemTypes() const;
     int itemTypeIndex() const { return m_itemType == u"supply" ? 1 : 0; }
     QString itemType() const { return m_itemType; }
-    bool busy() const { return m_busy; }
-    QString errorText() const { return m_errorText; }
 
     Q_INVOKABLE void setField(const QString &key, const QString &text);
     Q_INVOKABLE void chooseItemType(const QString &key);
@@ -116,34 +128,26 @@ public:
 
 signals:
     void itemTypeChanged();
-    void busyChanged();
-    void errorTextChanged();
 
 private:
     QCoro::Task<> save();
-    void setBusy(bool on);
-    void setErrorText(const QString &text);
 
     ApiServiceWarehouseApi &m_api;
     AppShell &m_shell;
     QString m_warehouseId;
     QString m_itemType;
     QVariantMap m_fields;
-    bool m_busy = false;
-    QString m_errorText;
     RequestSlot m_slot;
 };
 
 // "In tem mã": how many labels of one SKU. Ends with the number of labels sent to the printer.
-class WarehouseLabelDialogState : public DialogState
+class WarehouseLabelDialogState : public WarehouseItemDialogBase
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by its request")
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(QString copies READ copies NOTIFY copiesChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 public:
     static constexpr QLatin1String kKey{"warehouse/label-dialog"};
 
@@ -152,8 +156,6 @@ public:
 
     QString name() const;
     QString copies() const { return m_copies; }
-    bool busy() const { return m_busy; }
-    QString errorText() const { return m_errorText; }
 
     Q_INVOKABLE void setCopies(const QString &text);
     // "In tem".
@@ -161,19 +163,13 @@ public:
 
 signals:
     void copiesChanged();
-    void busyChanged();
-    void errorTextChanged();
 
 private:
     QCoro::Task<> print();
-    void setBusy(bool on);
-    void setErrorText(const QString &text);
 
     ApiServiceWarehouseApi &m_api;
     AppShell &m_shell;
     Json m_sku;
     QString m_copies = QStringLiteral("1");
-    bool m_busy = false;
-    QString m_errorText;
     RequestSlot m_slot;
 };
