@@ -17,8 +17,11 @@
 #include "warehouse_screen_state.h"
 #include "warehouse_sku_dialog_state.h"
 #include "warehouse_sku_panel.h"
+#include "widgets/confirm_dialog_state.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 namespace {
@@ -66,9 +69,7 @@ bool skuEnded(DialogState &state)
 // Waits until the dialog is idle again after a press that failed.
 bool skuIdle(const std::function<bool()> &busy)
 {
-    for (int i = 0; i < 300 && busy(); ++i)
-        QTest::qWait(20);
-    return !busy();
+    return QTest::qWaitFor([&] { return !busy(); }, 15000);
 }
 
 } // namespace
@@ -359,6 +360,89 @@ private Q_SLOTS:
         QVERIFY(doc);
         QCOMPARE(kvs((*doc)["lines"][0]["item_id"]), QStringLiteral("sku-th-001"));
         QCOMPARE((*doc)["lines"][0]["qty"], Json(1));
+    }
+
+    void deleteAsksAndNeedsTheRight()
+    {
+        WhSkuDialogInput input;
+        input.warehouseId = QStringLiteral("wh-sala-tap-hoa");
+        input.row = skuRowOf(*m_api, QStringLiteral("wh-sala-tap-hoa"), QStringLiteral("sku-th-005"));
+        {
+            WarehouseSkuDialogState refused(m_api->warehouse(), *m_shell, input);
+            refused.remove();
+            QCOMPARE(m_shell->messenger().title(), QStringLiteral("Bạn không có quyền xóa sản phẩm"));
+        }
+        input.mayDelete = true;
+        WarehouseSkuDialogState sku(m_api->warehouse(), *m_shell, input);
+        m_dialogs->answer(ConfirmDialogState::kKey, false);
+        sku.remove();
+        QCOMPARE(m_dialogs->asked.last().key, QString(ConfirmDialogState::kKey));
+        // Declined, then confirmed: one delete only, after the "yes".
+        m_dialogs->answer(ConfirmDialogState::kKey, true);
+        sku.remove();
+        QVERIFY(skuEnded(sku));
+        QCOMPARE(m_dialogs->asked.size(), 2);
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/skus/sku-th-005/delete")).size(), 1);
+        QVERIFY(skuRowOf(*m_api, QStringLiteral("wh-sala-tap-hoa"), QStringLiteral("sku-th-005")).is_null());
+    }
+
+    void aPictureIsUploadedWithItsTypeAndSavedWithTheItem()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("photo.PNG"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"));
+        file.close();
+        WhSkuDialogInput input;
+        input.warehouseId = QStringLiteral("wh-sala-tap-hoa");
+        input.row = skuRowOf(*m_api, QStringLiteral("wh-sala-tap-hoa"), QStringLiteral("sku-th-006"));
+        WarehouseSkuDialogState sku(m_api->warehouse(), *m_shell, input);
+        QVERIFY(!sku.hasImage());
+        QSignalSpy replaced(&sku, &WarehouseSkuDialogState::formReplaced);
+        sku.uploadImageFile(path);
+        QVERIFY(replaced.wait(15000));
+        QVERIFY(sku.hasImage());
+        const QList<Json> uploads = sandbox::logged("POST", QStringLiteral("/api/skus/image-upload"));
+        QCOMPARE(uploads.size(), 1);
+        QCOMPARE(sandbox::bodyOf(uploads.first())["mime_type"], Json("image/png"));
+        QCOMPARE(sandbox::bodyOf(uploads.first())["original_name"], Json("photo.PNG"));
+        QVERIFY(skuIdle([&] { return sku.busy(); }));
+        sku.confirm();
+        QVERIFY(skuEnded(sku));
+        const QString image = kvs(skuRowOf(*m_api, QStringLiteral("wh-sala-tap-hoa"), QStringLiteral("sku-th-006"))["image"]);
+        QVERIFY(image.startsWith(QStringLiteral("/api/skus/images/")));
+    }
+
+    void aNewKitchenItemIsCheckedAndMadeOnce()
+    {
+        L10n::setLocale(QStringLiteral("en"));
+        WarehouseNewItemDialogState english(m_api->warehouse(), *m_shell, {}, QStringLiteral("supply"));
+        QCOMPARE(english.fields().value("unit").toString(), QStringLiteral("pcs"));
+        L10n::setLocale(QStringLiteral("vi"));
+        WarehouseNewItemDialogState item(m_api->warehouse(), *m_shell, QStringLiteral("wh-sala-bep"), QStringLiteral("supply"));
+        item.confirm();
+        QCOMPARE(item.errorText(), QStringLiteral("Nhập tên mặt hàng"));
+        item.setField(QStringLiteral("name"), QStringLiteral("Ống hút giấy"));
+        item.setField(QStringLiteral("cost"), QStringLiteral("abc"));
+        item.confirm();
+        QVERIFY(item.errorText().contains(QStringLiteral("abc")));
+        item.setField(QStringLiteral("cost"), QStringLiteral("1.500"));
+        item.confirm();
+        item.confirm();
+        QVERIFY(skuEnded(item));
+        const QList<Json> made = sandbox::logged("POST", QStringLiteral("/api/inventory"));
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(QString::fromStdString(sandbox::bodyOf(made.first()).dump()),
+                 QStringLiteral(R"({"name":"Ống hút giấy","unit":"cái","cost":1500,"item_type":"supply","warehouse_id":"wh-sala-bep"})"));
+
+        // Without the item right there is no create button and nothing opens.
+        auto &screen = openAt(QStringLiteral("wh-sala-bep"), {});
+        screen.setSession(nullptr);
+        QVERIFY(!screen.skuPanel()->canCreate() && !screen.skuPanel()->canEdit());
+        const qsizetype asked = m_dialogs->asked.size();
+        screen.skuPanel()->create(QStringLiteral("ingredient"));
+        QCOMPARE(m_dialogs->asked.size(), asked);
     }
 };
 

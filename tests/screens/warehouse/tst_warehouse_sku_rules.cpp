@@ -5,6 +5,7 @@
 #include "l10n.h"
 #include "utils/json_read.h"
 #include "warehouse_sku_rules.h"
+#include "warehouse_stock_table.h"
 
 #include <QtTest/QTest>
 
@@ -280,6 +281,34 @@ private Q_SLOTS:
         const QList<Json> rows{skuJs(R"({"brand": "Omachi"})"), skuJs(R"({"brand": "Cung Đình"})"), skuJs(R"({"brand": ""})"),
                                skuJs(R"({"brand": "Omachi"})"), skuJs(R"({"brand": "Ánh"})"), skuJs("{}")};
         QCOMPARE(whDistinctValues(rows, "brand"), (QStringList{"Cung Đình", "Omachi", "Ánh"}));
+    }
+
+    // The row's money cells show a dash for no price, its stock colour follows "low" before "none left".
+    void stockRowCells_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("preTax");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<bool>("low");
+        QTest::addColumn<bool>("out");
+        QTest::newRow("priced, in stock") << R"({"price_pre_tax": 4167, "price": 4500, "stock": 8})" << "4.167đ" << "4.500đ" << false << false;
+        QTest::newRow("no pre-tax price") << R"({"price_pre_tax": 0, "price": 4500, "stock": 8})" << "—" << "4.500đ" << false << false;
+        QTest::newRow("unreadable prices") << R"({"price_pre_tax": "abc", "price": -1, "stock": 0})" << "—" << "—" << false << true;
+        QTest::newRow("low above 0") << R"({"price": 1, "stock": 3, "low": true})" << "—" << "1đ" << true << false;
+        QTest::newRow("negative stock") << R"({"stock": -2})" << "—" << "—" << false << true;
+    }
+    void stockRowCells()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, preTax);
+        QFETCH(QString, price);
+        QFETCH(bool, low);
+        QFETCH(bool, out);
+        const QVariantMap cells = whStockRow(skuJs(row.toUtf8().constData()));
+        QCOMPARE(cells.value("preTaxText").toString(), preTax);
+        QCOMPARE(cells.value("priceText").toString(), price);
+        QCOMPARE(cells.value("low").toBool(), low);
+        QCOMPARE(cells.value("out").toBool(), out);
     }
 
 private:
