@@ -374,6 +374,7 @@ private Q_SLOTS:
         }
         input.mayDelete = true;
         WarehouseSkuDialogState sku(m_api->warehouse(), *m_shell, input);
+        const qsizetype askedBefore = m_dialogs->asked.size();
         m_dialogs->answer(ConfirmDialogState::kKey, false);
         sku.remove();
         QCOMPARE(m_dialogs->asked.last().key, QString(ConfirmDialogState::kKey));
@@ -381,7 +382,7 @@ private Q_SLOTS:
         m_dialogs->answer(ConfirmDialogState::kKey, true);
         sku.remove();
         QVERIFY(skuEnded(sku));
-        QCOMPARE(m_dialogs->asked.size(), 2);
+        QCOMPARE(m_dialogs->asked.size(), askedBefore + 2);
         QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/skus/sku-th-005/delete")).size(), 1);
         QVERIFY(skuRowOf(*m_api, QStringLiteral("wh-sala-tap-hoa"), QStringLiteral("sku-th-005")).is_null());
     }
