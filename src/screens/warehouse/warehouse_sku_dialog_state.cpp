@@ -182,18 +182,33 @@ QCoro::Task<> WarehouseSkuDialogState::save()
     const Json edited = m_form;
     // The create's key outlives the dialog; an edit's goes with it.
     const bool creating = !isEdit();
-    const QString key = (creating ? whSkuCreateKey() : m_key).forSend(built.body);
     const QString id = isEdit() ? kvs(at(*m_input.row, "id")) : QString();
+    Json body = built.body;
     try {
+        // A record read without a version: the person's changes go onto a fresh read, so that what
+        // someone else saved meanwhile in other fields stays.
+        if (!creating && m_version.isEmpty()) {
+            auto read = freshRow(id);
+            const std::optional<Json> fresh = co_await std::move(read);
+            if (!ticket)
+                co_return;
+            if (fresh) {
+                const Json merged = SaveMerge::apply(whSkuForm(*fresh), SaveMerge::diff(m_base, edited));
+                body = whSkuBody(merged, m_input.warehouseId, kvs(at(*fresh, "updated_at"))).body;
+                if (body.is_null())
+                    body = built.body;
+            }
+        }
+        const QString key = (creating ? whSkuCreateKey() : m_key).forSend(body);
         switch (whSkuEndpoint(isEdit(), m_input.retail)) {
         case WhSkuEndpoint::CreateSku:
-            co_await m_api.createSku(built.body, key);
+            co_await m_api.createSku(body, key);
             break;
         case WhSkuEndpoint::UpdateSku:
-            co_await m_api.updateSku(id, built.body, key);
+            co_await m_api.updateSku(id, body, key);
             break;
         case WhSkuEndpoint::UpdateInventoryItem:
-            co_await m_api.updateInventoryItem(id, built.body, key);
+            co_await m_api.updateInventoryItem(id, body, key);
             break;
         }
     } catch (const ApiException &e) {
@@ -222,6 +237,26 @@ QCoro::Task<> WarehouseSkuDialogState::save()
         m_key.answered();
     setBusy(false);
     finish(true);
+}
+
+QCoro::Task<std::optional<Json>> WarehouseSkuDialogState::freshRow(QString id)
+{
+    const QString warehouseId = m_input.warehouseId;
+    Json rows;
+    if (m_input.retail) {
+        auto read = m_api.getWarehouseSkus(warehouseId);
+        rows = co_await std::move(read);
+    } else {
+        auto read = m_api.getInventory(std::optional<QString>(warehouseId));
+        rows = co_await std::move(read);
+    }
+    for (const Json &row : rows) {
+        if (kvs(at(row, "id")) == id) {
+            Json found = row;
+            co_return found;
+        }
+    }
+    co_return std::nullopt;
 }
 
 void WarehouseSkuDialogState::takeCurrent(const Json &current, const Json &edited)

@@ -104,6 +104,8 @@ signals:
 
 private:
     QCoro::Task<> save();
+    // The record as the server holds it now (none when it is not listed any more).
+    QCoro::Task<std::optional<Json>> freshRow(QString id);
     QCoro::Task<> removeItem();
     QCoro::Task<> chooseImage();
     QCoro::Task<> upload(QString path);

@@ -295,6 +295,28 @@ private Q_SLOTS:
         QCOMPARE(kvs(row["units"][0]["name"]), QStringLiteral("lốc"));
     }
 
+    // A record read without a version: the save lays its changes onto a fresh read.
+    void aSaveWithoutAVersionKeepsWhatOthersSaved()
+    {
+        WhSkuDialogInput input;
+        input.warehouseId = QStringLiteral("wh-sala-tap-hoa");
+        Json row = skuRowOf(*m_api, QStringLiteral("wh-sala-tap-hoa"), QStringLiteral("sku-th-007"));
+        row.erase("updated_at");
+        input.row = row;
+        WarehouseSkuDialogState mine(m_api->warehouse(), *m_shell, input);
+        QCOMPARE(mine.version(), QString());
+        WarehouseSkuDialogState theirs(m_api->warehouse(), *m_shell, input);
+        theirs.setField(QStringLiteral("name"), QStringLiteral("Gạo ST25 túi 5kg"));
+        theirs.confirm();
+        QVERIFY(skuEnded(theirs));
+        mine.setField(QStringLiteral("min_stock"), QStringLiteral("25"));
+        mine.confirm();
+        QVERIFY(skuEnded(mine));
+        const Json saved = skuRowOf(*m_api, QStringLiteral("wh-sala-tap-hoa"), QStringLiteral("sku-th-007"));
+        QCOMPARE(kvs(saved["name"]), QStringLiteral("Gạo ST25 túi 5kg"));
+        QCOMPARE(kvn(saved["min_stock"]).toDouble(), 25.0);
+    }
+
     void createAndEditGoToTheirEndpoints()
     {
         auto &screen = openAt(QStringLiteral("wh-sala-tap-hoa"), {});
