@@ -11,7 +11,7 @@ Rectangle {
     id: view
     objectName: "skuDetail"
     required property WarehouseSkuPanel panel
-    readonly property var detail: visible ? view.panel.detail : ({})
+    readonly property var detail: view.panel.detail
     readonly property bool retail: detail.retail === true
 
     implicitHeight: body.implicitHeight + 2 * TilloraTheme.spacingL

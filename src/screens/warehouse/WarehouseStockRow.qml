@@ -30,7 +30,7 @@ Item {
     required property string image
 
     readonly property bool expanded: row.state.skuPanel.expandedId === row.id && row.id !== ""
-    implicitHeight: 56 + (detail.visible ? detail.height : 0)
+    implicitHeight: 56 + (detail.item ? detail.height : 0)
 
     Rectangle {
         width: parent.width
@@ -128,14 +128,15 @@ Item {
             color: TilloraTheme.textMuted
         }
     }
-    // Only the unfolded row's panel reads the item's detail.
-    WarehouseSkuDetail {
+    // Only the unfolded row makes its panel.
+    Loader {
         id: detail
+        objectName: "skuDetailLoader"
         x: row.panelX
         y: 56
         width: row.panelWidth
-        visible: row.expanded
-        panel: row.state.skuPanel
+        active: row.expanded
+        Component.onCompleted: setSource(Qt.resolvedUrl("WarehouseSkuDetail.qml"), {panel: row.state.skuPanel})
     }
     Rectangle {
         anchors.bottom: parent.bottom

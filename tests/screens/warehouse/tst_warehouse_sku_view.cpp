@@ -100,6 +100,19 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->find(QStringLiteral("moveDialog")));
         QTRY_COMPARE(view->shell().messenger().title(), QStringLiteral("Đã nhập kho"));
         QCOMPARE(stock(), before + 5);
+        // Then an issue of 1.5 as waste, through the same panel, once the kitchen was read again.
+        QTRY_VERIFY(sandbox::logged("GET", QStringLiteral("/api/inventory")).size() >= 2 && !state->loading());
+        QVERIFY(view->click(QStringLiteral("skuIssue")));
+        QTRY_VERIFY(skuViewShown(view->find(QStringLiteral("moveDialog"))));
+        QVERIFY(view->type(QStringLiteral("moveQty"), QStringLiteral("1.5")));
+        QVERIFY(view->click(QStringLiteral("moveReason_waste")));
+        QVERIFY(view->click(QStringLiteral("moveConfirm")));
+        QTRY_VERIFY(!view->find(QStringLiteral("moveDialog")));
+        QTRY_COMPARE(view->shell().messenger().title(), QStringLiteral("Đã xuất kho"));
+        QCOMPARE(stock(), before + 3.5);
+        const QList<Json> issues = sandbox::logged("POST", QStringLiteral("/api/warehouse/issue"));
+        QCOMPARE(issues.size(), 1);
+        QCOMPARE(sandbox::bodyOf(issues.first())["reason"], Json("waste"));
         // The kitchen's create menu offers its two kinds.
         QVERIFY(view->click(QStringLiteral("createButton")));
         QTRY_VERIFY(skuViewShown(view->find(QStringLiteral("choice_1"))));
