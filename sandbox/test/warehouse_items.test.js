@@ -7,6 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startTestSandbox } = require('../lib/test_server');
 const { apiClient } = require('../lib/test_client');
+const { io } = require('socket.io-client');
 
 async function setUp(t) {
   const { base, stop } = await startTestSandbox();
@@ -160,6 +161,21 @@ test('receive then issue move the stock exactly once per key and write a movemen
   }
   const cashier = await login('1357', 'thungan.lan');
   assert.equal((await call('POST', '/api/warehouse/issue', issue, cashier)).status, 403);
+});
+
+test('a move is announced to the branch as inventory:updated', async (t) => {
+  const { base, keyed, keeper } = await setUp(t);
+  const socket = io(base, { auth: { branch: 'sala', token: keeper.token, device: 'pos' }, transports: ['websocket'], reconnection: false });
+  t.after(() => socket.close());
+  await new Promise((resolve, reject) => {
+    socket.once('connect', resolve);
+    socket.once('connect_error', reject);
+  });
+  const heard = new Promise((resolve) => socket.on('inventory:updated', resolve));
+  const receipt = { warehouse_id: 'wh-sala-bep', stock_type: 'inventory', item_id: 'ing-tra-den', qty: 5, lot_no: '', expiry_date: null, unit_cost: 0, supplier: '' };
+  assert.equal((await keyed('/api/warehouse/receive', receipt, 'k-ev')).status, 200);
+  const event = await heard;
+  assert.deepEqual([event.warehouse_id, event.item_type, event.item_ids], ['wh-sala-bep', 'inventory', ['ing-tra-den']]);
 });
 
 test('product labels: copies from 1 to 999, one print job per key', async (t) => {
