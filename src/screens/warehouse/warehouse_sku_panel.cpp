@@ -14,6 +14,7 @@
 #include "warehouse_screen_state.h"
 #include "warehouse_sku_dialog_state.h"
 #include "warehouse_sku_rules.h"
+#include "warehouse_stock_table.h"
 
 namespace {
 
@@ -96,8 +97,8 @@ QVariantMap WarehouseSkuPanel::detail() const
     fields << whDetailField(QStringLiteral("Mã hàng"), whS(at(row, "code")));
     if (retail)
         fields << whDetailField(QStringLiteral("Mã vạch"), whS(at(row, "barcode")));
-    const QString unit = whS(at(row, "unit"));
-    fields << whDetailField(QStringLiteral("Tồn kho"), Fmt::int0(whN(at(row, "stock"))) + (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit));
+    // As the row shows it: a quantity received by the half stays a half.
+    fields << whDetailField(QStringLiteral("Tồn kho"), whStockRow(row).value(QStringLiteral("stockText")).toString());
     fields << whDetailField(QStringLiteral("Định mức tồn"), Fmt::int0(whN(at(row, "min_stock"))));
     if (retail) {
         // Unlike the row's money cells, the panel shows a price of 0 as money.

@@ -134,6 +134,8 @@ private Q_SLOTS:
         QVERIFY(acted(panel, [&] { panel.receiveOrIssue(true); }));
         QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã nhập kho"));
         QTRY_COMPARE(skuStockOf(*m_api, QStringLiteral("wh-sala-bep"), QStringLiteral("ing-ca-phe")), start + 2.5);
+        // The panel shows the reloaded stock with its half.
+        QTRY_COMPARE(panel.detail().value("fields").toList().at(1).toMap().value("value").toString(), QStringLiteral("4202.5 g"));
 
         m_dialogs->script(WarehouseMoveDialogState::kKey, actionsUntilDone([](DialogState &d) {
             auto &move = static_cast<WarehouseMoveDialogState &>(d);
