@@ -3,6 +3,7 @@
 #include "api_client.h"
 #include "l10n.h"
 #include "services/api/warehouse_api.h"
+#include "services/save_guard.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
 #include "utils/kv_numbers.h"

@@ -5,7 +5,6 @@
 // Each press sends one request at a time with a request key. A key lives beyond its dialog while the
 // outcome of its request is unknown: the same item moved again with the same entries (the dialog
 // closed and opened again after a lost reply) goes under the same key, and the server does it once.
-#include "services/save_guard.h"
 #include "ui/dialog_host.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
