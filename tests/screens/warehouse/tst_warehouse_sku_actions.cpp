@@ -297,6 +297,43 @@ private Q_SLOTS:
         QCOMPARE(kvs(row["units"][0]["name"]), QStringLiteral("lốc"));
     }
 
+    // An edit and a label print whose replies were lost go again under their keys, done once.
+    void lostRepliesAreRepeatedUnderTheirKeys()
+    {
+        WhSkuDialogInput input;
+        input.warehouseId = QStringLiteral("wh-sala-tap-hoa");
+        input.row = skuRowOf(*m_api, QStringLiteral("wh-sala-tap-hoa"), QStringLiteral("sku-th-008"));
+        sandbox::script({{"method", "POST"}, {"path", "/api/skus/sku-th-008/update"}, {"drop_reply", true}});
+        WarehouseSkuDialogState sku(m_api->warehouse(), *m_shell, input);
+        sku.setField(QStringLiteral("name"), QStringLiteral("Khăn giấy Pulppy 10 gói"));
+        sku.confirm();
+        QVERIFY(skuIdle([&] { return sku.busy(); }));
+        QVERIFY(!sku.done());
+        QVERIFY(m_shell->messenger().title().startsWith(QStringLiteral("Chưa rõ")));
+        // Without the key the repeat would be refused as stale: the first one did go through.
+        sku.confirm();
+        QVERIFY(skuEnded(sku));
+        const QList<Json> updates = sandbox::logged("POST", QStringLiteral("/api/skus/sku-th-008/update"));
+        QCOMPARE(updates.size(), 2);
+        QCOMPARE(skuKeyOf(updates.at(0)), skuKeyOf(updates.at(1)));
+        QCOMPARE(kvs(skuRowOf(*m_api, QStringLiteral("wh-sala-tap-hoa"), QStringLiteral("sku-th-008"))["name"]),
+                 QStringLiteral("Khăn giấy Pulppy 10 gói"));
+
+        sandbox::script({{"method", "POST"}, {"path", "/api/print/product-label"}, {"drop_reply", true}});
+        WarehouseLabelDialogState label(m_api->warehouse(), *m_shell, *input.row);
+        label.setCopies(QStringLiteral("4"));
+        label.confirm();
+        QVERIFY(skuIdle([&] { return label.busy(); }));
+        QVERIFY(label.errorText().startsWith(QStringLiteral("Chưa rõ")));
+        label.confirm();
+        QVERIFY(skuEnded(label));
+        const Json jobs = runTask(m_api->getJson(QStringLiteral("/api/print/jobs"), QStringLiteral("jobs")));
+        int labels = 0;
+        for (const Json &job : at(jobs, "jobs"))
+            labels += kvs(at(job, "type")) == u"product_label";
+        QCOMPARE(labels, 1);
+    }
+
     // A record read without a version: the save lays its changes onto a fresh read.
     void aSaveWithoutAVersionKeepsWhatOthersSaved()
     {
