@@ -207,7 +207,7 @@ DialogFrame {
                 KvCheckOption {
                     id: unitVat
                     objectName: "skuUnitVat"
-                    width: 140
+                    width: 190
                     label: L10n.t("Giá gồm VAT")
                     ticked: unitCard.modelData.price_includes_vat === true
                     onChanged: value => {
