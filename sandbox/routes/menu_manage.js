@@ -5,17 +5,12 @@
 // manager's PIN), its translation of empty fields and its picture uploads, served back in public.
 // Every write is heard by the tills as "menu:updated", so their menus reload.
 
-const crypto = require('crypto');
 const { fail, bodyOf, text, bool, integer, number, fold, isObject, nowIso, requireVersion } = require('../lib/util');
 const { can } = require('../lib/pos');
+const { readImageUpload } = require('../lib/image_upload');
 
 const NO_RIGHT = 'Tài khoản không có quyền sửa thực đơn';
 const BAD_PIN = 'Mã PIN không đúng hoặc không có quyền sửa thực đơn';
-const IMAGE_TYPES = new Map([
-  ['image/png', 'png'], ['image/jpeg', 'jpg'], ['image/webp', 'webp'], ['image/gif', 'gif'],
-  ['image/bmp', 'bmp'], ['image/tiff', 'tif'], ['image/heic', 'heic'],
-]);
-const IMAGE_MAX_BYTES = 20 * 1024 * 1024;
 const LANGS = ['vi', 'en', 'zh', 'ja', 'ko'];
 const SCHEDULE_MODES = ['always', 'daily', 'weekly', 'date'];
 
@@ -397,17 +392,7 @@ function register(router, ctx) {
   });
 
   router.post('/menu/image-upload', staff, editors, (req, res) => {
-    const body = bodyOf(req);
-    const name = text(body, 'original_name', { required: true, allowEmpty: false, max: 255 });
-    const mime = text(body, 'mime_type', { required: true, allowEmpty: false });
-    const base64 = text(body, 'data', { required: true, allowEmpty: false, max: 64 * 1024 * 1024 });
-    const ext = IMAGE_TYPES.get(mime);
-    if (!ext) fail(400, `Định dạng ảnh "${mime}" không hỗ trợ`);
-    if (!/^[A-Za-z0-9+/]*={0,2}$/.test(base64) || base64.length % 4 !== 0) fail(400, '"data" không phải base64');
-    const bytes = Buffer.from(base64, 'base64');
-    if (!bytes.length) fail(400, 'Ảnh rỗng');
-    if (bytes.length > IMAGE_MAX_BYTES) fail(413, 'Ảnh tối đa 20MB');
-    const file = `${crypto.randomBytes(6).toString('hex')}.${ext}`;
+    const { name, mime, bytes, file } = readImageUpload(bodyOf(req));
     images.set(file, { mime, bytes, name });
     res.json({ url: `/api/menu/images/${file}` });
   });

@@ -129,6 +129,7 @@ function register(router, ctx) {
   let generated = null;
   state.onReset((s) => {
     s.data.grocery_items = groceryItems();
+    // Kitchen stock moves with receipts, issues (lib/warehouse_items.js) and stocktakes.
     s.data.kitchen_stock = Object.fromEntries(Object.entries(KITCHEN_STOCK).map(([id, k]) => [id, { ...k }]));
     s.data.stocktakes = seedStocktakes(s.data.grocery_items);
     generated = null;
@@ -168,7 +169,7 @@ function register(router, ctx) {
     if (!id) fail(400, 'Chọn kho');
     const w = warehouseOf(req, id);
     if (w.type !== 'retail') return res.json([]);
-    if (w.id === GROCERY) return res.json([...data().grocery_items.map((s) => ({ ...s, units: [] })), ...movedIn(w)]);
+    if (w.id === GROCERY) return res.json([...data().grocery_items.map((s) => ({ ...s, units: (s.units || []).map((u) => ({ ...u })) })), ...movedIn(w)]);
     const extra = data().warehouse_items || {};
     const rows = (data().skus || [])
       .filter((s) => s.warehouse_id === w.id)
@@ -675,6 +676,9 @@ function stocktakeRoutes(router, ctx, { data, gen, warehouseOf, filterOf, needSt
     Object.assign(st, { status: 'cancelled', cancelled_at: now, version: st.version + 1, updated_at: now });
     res.json(detail(st));
   });
+
+  // Item writes, stock received and issued by hand, product labels.
+  require('../lib/warehouse_items').register(router, ctx, { data, warehouseOf, gen, GROCERY });
 }
 
 module.exports = { register };

@@ -5,11 +5,17 @@ import Tillora.Widgets
 import Tillora.Screens.Warehouse
 
 // One stock row, in the header's columns: the item's picture (its emoji while there is none), code,
-// name with the barcode under it, the optional columns, the stock with its unit (amber when low).
+// name with the barcode under it, the optional columns, the stock with its unit (red when low, grey
+// when none is left), the expander. A tap unfolds its detail panel under it, or folds it.
 Item {
     id: row
     required property WarehouseScreenState state
     required property real nameWidth
+    required property string id
+    required property bool out
+    // The unfolded panel stays in the visible part of a table that scrolls sideways.
+    property real panelWidth: width
+    property real panelX: 0
     required property string code
     required property string name
     required property string barcode
@@ -23,7 +29,20 @@ Item {
     required property string emoji
     required property string image
 
-    implicitHeight: 56
+    readonly property bool expanded: row.state.skuPanel.expandedId === row.id && row.id !== ""
+    implicitHeight: 56 + (detail.item ? detail.height : 0)
+
+    Rectangle {
+        width: parent.width
+        height: 56
+        color: row.expanded ? Qt.alpha(WarehouseLook.accent, 0.1) : TilloraTheme.surface
+    }
+    MouseArea {
+        objectName: "stockRowTap"
+        width: parent.width
+        height: 56
+        onClicked: row.state.skuPanel.toggleRow(row.id)
+    }
 
     component Cell: AppText {
         anchors.verticalCenter: parent.verticalCenter
@@ -32,7 +51,8 @@ Item {
     }
 
     Row {
-        anchors.fill: parent
+        width: parent.width
+        height: 56
         anchors.leftMargin: TilloraTheme.spacingM
         anchors.rightMargin: TilloraTheme.spacingM
         spacing: TilloraTheme.spacingS
@@ -97,10 +117,26 @@ Item {
             horizontalAlignment: Text.AlignRight
             text: row.stockText
             font.weight: Font.Bold
-            color: row.low ? WarehouseLook.warn : TilloraTheme.text
+            color: row.low ? WarehouseLook.stockLow : row.out ? WarehouseLook.stockOut : TilloraTheme.text
         }
         Cell { visible: row.state.showCreated; width: 116; text: row.createdText; muted: true }
-        Item { width: 28; height: 1 }
+        AppIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 28
+            name: row.expanded ? "collapse" : "expand"
+            size: 20
+            color: TilloraTheme.textMuted
+        }
+    }
+    // Only the unfolded row makes its panel.
+    Loader {
+        id: detail
+        objectName: "skuDetailLoader"
+        x: row.panelX
+        y: 56
+        width: row.panelWidth
+        active: row.expanded
+        Component.onCompleted: setSource(Qt.resolvedUrl("WarehouseSkuDetail.qml"), {panel: row.state.skuPanel})
     }
     Rectangle {
         anchors.bottom: parent.bottom

@@ -100,6 +100,29 @@ Item {
                 visible: view.state.lowCount > 0
                 text: L10n.t("⚠ %1 tồn thấp").arg(view.state.lowCount)
             }
+            // "Tạo mới": the SKU dialog at once in a retail warehouse, a menu of two in a kitchen.
+            AppButton {
+                id: createButton
+                objectName: "createButton"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: view.state.skuPanel.canCreate
+                enabled: !view.state.skuPanel.acting
+                iconName: view.state.retail ? "add" : "expand"
+                text: L10n.t("Tạo mới")
+                onClicked: {
+                    if (view.state.skuPanel.createMenu.length === 1)
+                        view.state.skuPanel.create(view.state.skuPanel.createMenu[0].key)
+                    else
+                        createMenu.open()
+                }
+                WarehouseChoicePopup {
+                    id: createMenu
+                    objectName: "createMenu"
+                    y: createButton.height
+                    choices: view.state.skuPanel.createMenu
+                    onChosen: key => view.state.skuPanel.create(key)
+                }
+            }
             AppIconButton {
                 objectName: "columnPickerButton"
                 anchors.verticalCenter: parent.verticalCenter
@@ -148,6 +171,8 @@ Item {
                     width: rows.width
                     state: view.state
                     nameWidth: view.nameWidth
+                    panelWidth: table.width
+                    panelX: table.contentX
                 }
             }
             ScrollHint { flickable: rows }

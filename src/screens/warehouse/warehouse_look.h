@@ -17,6 +17,9 @@ class WarehouseLook : public QObject
     Q_PROPERTY(QColor warnSoft READ warnSoft CONSTANT)
     Q_PROPERTY(QColor fine READ fine CONSTANT)
     Q_PROPERTY(QColor fineSoft READ fineSoft CONSTANT)
+    // A stock row's stock: below its minimum, and none left.
+    Q_PROPERTY(QColor stockLow READ stockLow CONSTANT)
+    Q_PROPERTY(QColor stockOut READ stockOut CONSTANT)
 public:
     using QObject::QObject;
     static QColor accent() { return QColor(0x08, 0x91, 0xB2); }
@@ -26,4 +29,6 @@ public:
     static QColor warnSoft() { return QColor(0xFE, 0xF3, 0xC7); }
     static QColor fine() { return QColor(0x15, 0x80, 0x3D); }
     static QColor fineSoft() { return QColor(0xDC, 0xFC, 0xE7); }
+    static QColor stockLow() { return QColor(0xFF, 0x6B, 0x6B); }
+    static QColor stockOut() { return QColor(0x9A, 0xA3, 0xB2); }
 };

@@ -7,6 +7,7 @@
 #include "warehouse_doc_page_state.h"
 #include "warehouse_pages.h"
 #include "warehouse_screen_state.h"
+#include "warehouse_sku_panel.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
@@ -50,6 +51,13 @@ QCoro::Task<> prepareWarehouseShot(ShotContext &shot)
     shot.args.insert(QStringLiteral("warehouse"), kitchen ? QStringLiteral("wh-sala-bep") : QStringLiteral("wh-sala-tap-hoa"));
     if (variant == QLatin1String("lots") || variant == QLatin1String("hist") || variant == QLatin1String("stocktake"))
         shot.args.insert(QStringLiteral("feature"), variant);
+    // An unfolded row: a SKU of the grocery store, an ingredient of the kitchen.
+    if (variant == QLatin1String("sku"))
+        shot.args.insert(QStringLiteral("expand"), QStringLiteral("sku-th-001"));
+    if (variant == QLatin1String("kitchen-item")) {
+        shot.args.insert(QStringLiteral("warehouse"), QStringLiteral("wh-sala-bep"));
+        shot.args.insert(QStringLiteral("expand"), QStringLiteral("ing-ca-phe"));
+    }
     if (variant == QLatin1String("error")) {
         auto scripted = shot.scriptReply(QStringLiteral("GET"), QStringLiteral("/api/warehouse/lots"), 503,
                                          QByteArrayLiteral(R"({"error":"Máy chủ đang bảo trì"})"));
@@ -65,6 +73,7 @@ const ScreenRegistration warehouseRegistration({
         auto *topBar = TilloraModuleTopBarState::forScreen(context);
         auto *state = new WarehouseScreenState(context.api().warehouse(), context.shell(),
                                                context.session().serverUrl(), topBar);
+        state->setSession(&context.session());
         // Only screenshots choose where the screen starts; a person always starts at the first warehouse.
         state->preset(args.value(QStringLiteral("warehouse")).toString(), args.value(QStringLiteral("feature")).toString());
         installWarehouseDocPages(*state, context);
@@ -72,10 +81,12 @@ const ScreenRegistration warehouseRegistration({
         state->setPageMaker([context](const QString &key, WarehouseScreenState &screen) {
             return WarehousePages::make(key, context, screen);
         });
+        if (const QString expand = args.value(QStringLiteral("expand")).toString(); !expand.isEmpty())
+            state->skuPanel()->toggleRow(expand);
         return state;
     },
     .shotVariants = {QStringLiteral("kitchen"), QStringLiteral("lots"), QStringLiteral("hist"), QStringLiteral("error"),
-                     QStringLiteral("stocktake")},
+                     QStringLiteral("stocktake"), QStringLiteral("sku"), QStringLiteral("kitchen-item")},
     .prepareShot = prepareWarehouseShot,
     .shotSize = QSize(1366, 768),
 });

@@ -12,6 +12,7 @@
 #include "ui/screen_registry.h"
 #include "utils/json_read.h"
 #include "warehouse_screen_methods.h"
+#include "warehouse_sku_panel.h"
 
 #include <QPointer>
 
@@ -49,7 +50,7 @@ QList<Json> mapsOf(const Json &list)
 }
 
 const QList<QByteArray> kStockRoles{"id",     "code",        "name",      "barcode", "brand", "preTaxText", "vatText",
-                                    "priceText", "stockText", "createdText", "low",   "emoji",      "image"};
+                                    "priceText", "stockText", "createdText", "low",   "emoji",      "image", "out"};
 const QList<QByteArray> kLotRoles{"name", "lotLine", "qtyText", "badge", "badgeKind", "warning"};
 const QList<QByteArray> kMovementRoles{"name", "subtitle", "qtyText", "negative"};
 const QList<QByteArray> kDocumentRoles{"codeText", "subtitle", "totalText"};
@@ -64,6 +65,7 @@ WarehouseScreenState::WarehouseScreenState(ApiServiceWarehouseApi &warehouse, Ap
 {
     if (m_topBar)
         m_topBar->setParent(this);
+    m_skuPanel = new WarehouseSkuPanel(warehouse, shell, *this, this);
     onLanguageChanged(this, [this] {
         emit textsChanged();
         emit errorChanged();
@@ -247,6 +249,10 @@ void WarehouseScreenState::start()
 void WarehouseScreenState::reload() { launch(loadAll()); }
 
 void WarehouseScreenState::reloadWarehouse() { launch(loadWarehouseData()); }
+
+void WarehouseScreenState::setSession(AuthProvider *session) { m_skuPanel->setSession(session); }
+
+QCoro::Task<> WarehouseScreenState::reloadStockNow() { co_await loadWarehouseData(); }
 
 void WarehouseScreenState::retry()
 {

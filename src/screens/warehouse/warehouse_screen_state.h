@@ -36,6 +36,8 @@ class WarehousePriceBookPageState;
 Q_MOC_INCLUDE("warehouse_price_book_page_state.h")
 class WarehouseDocPageState;
 Q_MOC_INCLUDE("warehouse_doc_page_state.h")
+class AuthProvider;
+class WarehouseSkuPanel;
 
 class WarehouseScreenState : public QObject
 {
@@ -93,6 +95,9 @@ class WarehouseScreenState : public QObject
     Q_PROPERTY(TilloraModuleTopBarState *topBar READ topBar CONSTANT)
     // The transfer or internal-use list of the current feature (null for the other features).
     Q_PROPERTY(WarehouseDocPageState *docPage READ docPage NOTIFY featureChanged)
+    // The unfolded stock row, the create menu and the item actions (warehouse_sku_panel.h).
+    Q_PROPERTY(WarehouseSkuPanel *skuPanel READ skuPanel CONSTANT)
+    Q_MOC_INCLUDE("warehouse_sku_panel.h")
 public:
     using Clock = std::function<QDateTime()>;
     WarehouseScreenState(ApiServiceWarehouseApi &warehouse, AppShell &shell, QString serverUrl = {},
@@ -138,6 +143,10 @@ public:
                                                                const QString &currentId)>;
     void setDocPageMaker(DocPageMaker maker);
     WarehouseDocPageState *docPage() const;
+    // Item actions: the signed-in person's rights, and a reload of the current warehouse to wait for.
+    WarehouseSkuPanel *skuPanel() const { return m_skuPanel; }
+    void setSession(AuthProvider *session);
+    QCoro::Task<> reloadStockNow();
 
     // Read by tests: the records of the last successful load.
     const QList<Json> &stockRecords() const { return m_stock; }
@@ -240,4 +249,5 @@ private:
     void remakePage();
     PageMaker m_pageMaker;
     QPointer<QObject> m_pageState;
+    WarehouseSkuPanel *m_skuPanel = nullptr;
 };

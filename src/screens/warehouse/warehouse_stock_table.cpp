@@ -46,10 +46,13 @@ QVariantMap whStockRow(const Json &item)
     row.insert(QStringLiteral("name"), whS(at(item, "name")));
     row.insert(QStringLiteral("barcode"), whS(at(item, "barcode")));
     row.insert(QStringLiteral("brand"), whS(at(item, "brand")));
-    row.insert(QStringLiteral("preTaxText"), Fmt::money(whN(at(item, "price_pre_tax"))));
+    // Money cells: a dash for 0 or less (no price set), the amount otherwise.
+    const auto moneyCell = [](double amount) { return amount > 0 ? Fmt::money(amount) : QStringLiteral("—"); };
+    row.insert(QStringLiteral("preTaxText"), moneyCell(whN(at(item, "price_pre_tax"))));
     row.insert(QStringLiteral("vatText"), whVatLabel(at(item, "vat")));
-    row.insert(QStringLiteral("priceText"), Fmt::money(whN(at(item, "price"))));
+    row.insert(QStringLiteral("priceText"), moneyCell(whN(at(item, "price"))));
     row.insert(QStringLiteral("stockText"), withUnit(whQtyText(whN(at(item, "stock"))), at(item, "unit")));
+    row.insert(QStringLiteral("out"), whN(at(item, "stock")) <= 0);
     row.insert(QStringLiteral("createdText"), BusinessDateTime::date(QVariant(whS(at(item, "created_at"))), QString()));
     row.insert(QStringLiteral("low"), asFlag(at(item, "low")));
     row.insert(QStringLiteral("emoji"), whS(at(item, "emoji")));

@@ -20,7 +20,8 @@ struct WhColumns {
 };
 
 // Stock row: id, code, name, barcode, brand, preTaxText, vatText, priceText, stockText, createdText,
-// low, emoji, image (the path as the server gives it, trimmed).
+// low, out (stock 0 or less), emoji, image (the path as the server gives it, trimmed); the money
+// cells are "—" for 0 or less.
 QVariantMap whStockRow(const Json &item);
 // Lot card: name, lotLine ("Lô X · HSD dd/MM/yyyy"), qtyText, badge ("" without an expiry),
 // badgeKind ("expired", "warn", "ok" or ""), warning.

@@ -83,17 +83,18 @@ QCoro::Task<Json> ApiServiceWarehouseApi::getMovements(QString warehouseId, QStr
 
 // Inventory items, SKUs, images and labels.
 
-QCoro::Task<Json> ApiServiceWarehouseApi::createInventoryItem(Json fields)
+QCoro::Task<Json> ApiServiceWarehouseApi::createInventoryItem(Json fields, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/inventory"), std::move(fields),
-                                                          QStringLiteral("Không tạo được mặt hàng")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/inventory"),
+                                                            std::move(fields), requestKey,
+                                                            QStringLiteral("Không tạo được mặt hàng")));
 }
 
-QCoro::Task<Json> ApiServiceWarehouseApi::updateInventoryItem(QString itemId, Json fields)
+QCoro::Task<Json> ApiServiceWarehouseApi::updateInventoryItem(QString itemId, Json fields, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/inventory/") + seg(itemId) + QStringLiteral("/update"), std::move(fields),
-        QStringLiteral("Không cập nhật được mặt hàng")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(
+        QStringLiteral("POST"), QStringLiteral("/api/inventory/") + seg(itemId) + QStringLiteral("/update"),
+        std::move(fields), requestKey, QStringLiteral("Không cập nhật được mặt hàng")));
 }
 
 QCoro::Task<> ApiServiceWarehouseApi::deleteInventoryItem(QString itemId)
@@ -102,17 +103,18 @@ QCoro::Task<> ApiServiceWarehouseApi::deleteInventoryItem(QString itemId)
                             Json::object(), QStringLiteral("Không xóa được mặt hàng"));
 }
 
-QCoro::Task<Json> ApiServiceWarehouseApi::createSku(Json fields)
+QCoro::Task<Json> ApiServiceWarehouseApi::createSku(Json fields, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/skus"), std::move(fields),
-                                                          QStringLiteral("Không tạo được hàng hóa")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/skus"),
+                                                            std::move(fields), requestKey,
+                                                            QStringLiteral("Không tạo được hàng hóa")));
 }
 
-QCoro::Task<Json> ApiServiceWarehouseApi::updateSku(QString skuId, Json fields)
+QCoro::Task<Json> ApiServiceWarehouseApi::updateSku(QString skuId, Json fields, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/skus/") + seg(skuId) + QStringLiteral("/update"), std::move(fields),
-        QStringLiteral("Không cập nhật được sản phẩm")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(
+        QStringLiteral("POST"), QStringLiteral("/api/skus/") + seg(skuId) + QStringLiteral("/update"),
+        std::move(fields), requestKey, QStringLiteral("Không cập nhật được sản phẩm")));
 }
 
 QCoro::Task<> ApiServiceWarehouseApi::deleteSku(QString skuId)
@@ -131,27 +133,28 @@ QCoro::Task<Json> ApiServiceWarehouseApi::uploadSkuImage(QString base64Data, QSt
                                                           QStringLiteral("Không tải được ảnh sản phẩm"), Ms(30000)));
 }
 
-QCoro::Task<Json> ApiServiceWarehouseApi::printProductLabel(QString skuId, int copies)
+QCoro::Task<Json> ApiServiceWarehouseApi::printProductLabel(QString skuId, int copies, QString requestKey)
 {
     Json body = Json::object();
     body["sku_id"] = sstr(skuId);
     body["copies"] = copies;
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/print/product-label"),
-                                                          std::move(body), QStringLiteral("Không in được tem mã")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/print/product-label"),
+                                                            std::move(body), requestKey,
+                                                            QStringLiteral("Không in được tem mã")));
 }
 
 // Stock documents.
 
-QCoro::Task<> ApiServiceWarehouseApi::receiveStock(Json document)
+QCoro::Task<> ApiServiceWarehouseApi::receiveStock(Json document, QString requestKey)
 {
-    co_await m_api.postJson(QStringLiteral("/api/warehouse/receive"), std::move(document),
-                            QStringLiteral("Nhập kho thất bại"));
+    co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/warehouse/receive"), std::move(document),
+                              requestKey, QStringLiteral("Nhập kho thất bại"));
 }
 
-QCoro::Task<> ApiServiceWarehouseApi::issueStock(Json document)
+QCoro::Task<> ApiServiceWarehouseApi::issueStock(Json document, QString requestKey)
 {
-    co_await m_api.postJson(QStringLiteral("/api/warehouse/issue"), std::move(document),
-                            QStringLiteral("Xuất kho thất bại"));
+    co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/warehouse/issue"), std::move(document),
+                              requestKey, QStringLiteral("Xuất kho thất bại"));
 }
 
 QCoro::Task<Json> ApiServiceWarehouseApi::transferStock(Json document, QString requestKey)

@@ -27,20 +27,20 @@ public:
     QCoro::Task<Json> getMovements(QString warehouseId = {}, QString itemId = {}, QString itemType = {},
                                    int limit = 80);
 
-    // Inventory items, SKUs, images and labels.
-    QCoro::Task<Json> createInventoryItem(Json fields);
-    QCoro::Task<Json> updateInventoryItem(QString itemId, Json fields);
+    // Inventory items, SKUs, images and labels. A request key goes in the "Idempotency-Key" header.
+    QCoro::Task<Json> createInventoryItem(Json fields, QString requestKey = {});
+    QCoro::Task<Json> updateInventoryItem(QString itemId, Json fields, QString requestKey = {});
     QCoro::Task<> deleteInventoryItem(QString itemId);
-    QCoro::Task<Json> createSku(Json fields);
-    QCoro::Task<Json> updateSku(QString skuId, Json fields);
+    QCoro::Task<Json> createSku(Json fields, QString requestKey = {});
+    QCoro::Task<Json> updateSku(QString skuId, Json fields, QString requestKey = {});
     QCoro::Task<> deleteSku(QString skuId);
     QCoro::Task<Json> uploadSkuImage(QString base64Data, QString mimeType, QString fileName);
-    QCoro::Task<Json> printProductLabel(QString skuId, int copies);
+    QCoro::Task<Json> printProductLabel(QString skuId, int copies, QString requestKey = {});
 
     // Stock documents.
-    QCoro::Task<> receiveStock(Json document);
-    QCoro::Task<> issueStock(Json document);
     // With a request key (the "Idempotency-Key" header) a repeated press moves the stock once.
+    QCoro::Task<> receiveStock(Json document, QString requestKey = {});
+    QCoro::Task<> issueStock(Json document, QString requestKey = {});
     QCoro::Task<Json> transferStock(Json document, QString requestKey = {});
     QCoro::Task<Json> issueInternalUse(Json document, QString requestKey = {});
     QCoro::Task<Json> getWarehouseDocuments(QString type = {}, QString warehouseId = {});

@@ -1,0 +1,370 @@
+#include "warehouse_sku_dialog_state.h"
+
+#include "api_client.h"
+#include "l10n.h"
+#include "platform/file_actions.h"
+#include "services/api/warehouse_api.h"
+#include "ui/app_shell.h"
+#include "ui/launch.h"
+#include "utils/fmt.h"
+#include "utils/kv_numbers.h"
+#include "utils/settings_value_utils.h"
+#include "warehouse_screen_methods.h"
+#include "warehouse_sku_rules.h"
+#include "widgets/confirm_dialog_state.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const char *const kSkuFieldKeys[] = {"name", "code", "barcode", "brand", "category", "unit",
+                                     "cost", "price", "vat", "min_stock", "description"};
+const char *const kSkuUnitKeys[] = {"name", "factor", "barcode", "cost", "price", "vat"};
+
+// The server takes pictures up to this size; a larger one is refused before it is read and sent.
+constexpr qint64 kSkuImageMaxBytes = 20LL * 1024 * 1024;
+
+const char *knownKey(const QString &key, const char *const (&keys)[11])
+{
+    for (const char *k : keys) {
+        if (key == QLatin1String(k))
+            return k;
+    }
+    return nullptr;
+}
+
+// Creates: the same entries again after an unknown outcome, from a dialog opened anew, go under the
+// same key, so the server makes the SKU once.
+RequestKey &whSkuCreateKey()
+{
+    static RequestKey key(QStringLiteral("sku_"));
+    return key;
+}
+
+const char *knownUnitKey(const QString &key)
+{
+    for (const char *k : kSkuUnitKeys) {
+        if (key == QLatin1String(k))
+            return k;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+WarehouseSkuDialogState::WarehouseSkuDialogState(ApiServiceWarehouseApi &api, AppShell &shell, WhSkuDialogInput input,
+                                                 QObject *parent)
+    : DialogState(parent), m_api(api), m_shell(shell), m_input(std::move(input))
+{
+    const Json row = m_input.row.value_or(Json::object());
+    m_form = whSkuForm(row);
+    m_base = m_form;
+    m_version = kvs(at(row, "updated_at"));
+}
+
+DialogRequest<bool> WarehouseSkuDialogState::request(ApiServiceWarehouseApi &api, AppShell &shell, WhSkuDialogInput input)
+{
+    DialogRequest<bool> out;
+    out.key = kKey;
+    out.makeState = [&api, &shell, input]() -> DialogState * { return new WarehouseSkuDialogState(api, shell, input); };
+    return out;
+}
+
+QVariantMap WarehouseSkuDialogState::fields() const
+{
+    QVariantMap out;
+    for (const char *key : kSkuFieldKeys)
+        out.insert(QLatin1String(key), kvs(at(m_form, key)));
+    return out;
+}
+
+QVariantList WarehouseSkuDialogState::units() const { return toVariant(at(m_form, "units")).toList(); }
+
+bool WarehouseSkuDialogState::priceIncludesVat() const { return asFlag(at(m_form, "price_includes_vat")); }
+bool WarehouseSkuDialogState::trackLot() const { return asFlag(at(m_form, "track_lot")); }
+bool WarehouseSkuDialogState::expiryRequired() const { return asFlag(at(m_form, "expiry_required")); }
+bool WarehouseSkuDialogState::hasImage() const { return !kvs(at(m_form, "image")).isEmpty(); }
+
+QString WarehouseSkuDialogState::vatPreview() const
+{
+    const WhVatPreview p = whVatPreview(kvs(at(m_form, "price")), kvs(at(m_form, "vat")), priceIncludesVat());
+    return t(QStringLiteral("Đơn giá trước VAT")) + QStringLiteral(": ") + Fmt::money(p.before) + QStringLiteral(" · ")
+        + t(QStringLiteral("Đơn giá sau VAT")) + QStringLiteral(": ") + Fmt::money(p.after);
+}
+
+// ---- Editing
+
+void WarehouseSkuDialogState::setField(const QString &key, const QString &text)
+{
+    const char *k = knownKey(key, kSkuFieldKeys);
+    if (!k)
+        return;
+    m_form[k] = sstr(text);
+    if (key == u"price" || key == u"vat")
+        emit previewChanged();
+}
+
+void WarehouseSkuDialogState::setFlag(const char *key, bool on)
+{
+    m_form[key] = on;
+    emit switchesChanged();
+    emit previewChanged();
+}
+
+void WarehouseSkuDialogState::setPriceIncludesVat(bool on) { setFlag("price_includes_vat", on); }
+
+void WarehouseSkuDialogState::setTrackLot(bool on)
+{
+    if (!on)
+        m_form["expiry_required"] = false;
+    setFlag("track_lot", on);
+}
+
+void WarehouseSkuDialogState::setExpiryRequired(bool on) { setFlag("expiry_required", on && trackLot()); }
+
+void WarehouseSkuDialogState::addUnit()
+{
+    m_form["units"].push_back(whSkuUnitForm(Json::object()));
+    emit unitsChanged();
+}
+
+void WarehouseSkuDialogState::removeUnit(int index)
+{
+    Json &units = m_form["units"];
+    if (index < 0 || index >= int(units.size()))
+        return;
+    units.erase(units.begin() + index);
+    emit unitsChanged();
+}
+
+void WarehouseSkuDialogState::setUnitField(int index, const QString &key, const QString &text)
+{
+    Json &units = m_form["units"];
+    const char *k = knownUnitKey(key);
+    if (!k || index < 0 || index >= int(units.size()))
+        return;
+    units[std::size_t(index)][k] = sstr(text);
+}
+
+void WarehouseSkuDialogState::setUnitPriceIncludesVat(int index, bool on)
+{
+    Json &units = m_form["units"];
+    if (index < 0 || index >= int(units.size()))
+        return;
+    units[std::size_t(index)]["price_includes_vat"] = on;
+}
+
+void WarehouseSkuDialogState::setBusy(bool on)
+{
+    if (m_busy == on)
+        return;
+    m_busy = on;
+    emit busyChanged();
+}
+
+// ---- Save
+
+void WarehouseSkuDialogState::confirm() { launch(save()); }
+
+QCoro::Task<> WarehouseSkuDialogState::save()
+{
+    // One request at a time: a second press while the first runs sends nothing.
+    if (m_busy || done())
+        co_return;
+    const WhSkuBody built = whSkuBody(m_form, m_input.warehouseId, m_version);
+    if (!built.error.isEmpty()) {
+        m_shell.messenger().toast(built.error, true);
+        co_return;
+    }
+    const auto ticket = m_slot.begin(this);
+    setBusy(true);
+    const Json edited = m_form;
+    // The create's key outlives the dialog; an edit's goes with it.
+    const bool creating = !isEdit();
+    const QString id = isEdit() ? kvs(at(*m_input.row, "id")) : QString();
+    Json body = built.body;
+    try {
+        // A record read without a version: the person's changes go onto a fresh read, so that what
+        // someone else saved meanwhile in other fields stays.
+        if (!creating && m_version.isEmpty()) {
+            auto read = freshRow(id);
+            const std::optional<Json> fresh = co_await std::move(read);
+            if (!ticket)
+                co_return;
+            if (fresh) {
+                const Json merged = SaveMerge::apply(whSkuForm(*fresh), SaveMerge::diff(m_base, edited));
+                body = whSkuBody(merged, m_input.warehouseId, kvs(at(*fresh, "updated_at"))).body;
+                if (body.is_null())
+                    body = built.body;
+            }
+        }
+        const QString key = (creating ? whSkuCreateKey() : m_key).forSend(body);
+        switch (whSkuEndpoint(isEdit(), m_input.retail)) {
+        case WhSkuEndpoint::CreateSku:
+            co_await m_api.createSku(body, key);
+            break;
+        case WhSkuEndpoint::UpdateSku:
+            co_await m_api.updateSku(id, body, key);
+            break;
+        case WhSkuEndpoint::UpdateInventoryItem:
+            co_await m_api.updateInventoryItem(id, body, key);
+            break;
+        }
+    } catch (const ApiException &e) {
+        if (creating)
+            whSkuCreateKey().settle(e);
+        if (!ticket)
+            co_return;
+        if (!creating)
+            m_key.settle(e);
+        setBusy(false);
+        if (isStaleSave(e) && e.current.is_object()) {
+            takeCurrent(e.current, edited);
+            co_return;
+        }
+        m_shell.messenger().toast(outcomeUnknown(e)
+                                      ? t(QStringLiteral("Chưa rõ đã lưu hay chưa. Bấm lưu lại: yêu cầu cũ được gửi lại, không tạo trùng."))
+                                      : whCleanError(e.message),
+                                  true);
+        co_return;
+    }
+    if (creating)
+        whSkuCreateKey().answered();
+    if (!ticket)
+        co_return;
+    if (!creating)
+        m_key.answered();
+    setBusy(false);
+    finish(true);
+}
+
+QCoro::Task<std::optional<Json>> WarehouseSkuDialogState::freshRow(QString id)
+{
+    const QString warehouseId = m_input.warehouseId;
+    Json rows;
+    if (m_input.retail) {
+        auto read = m_api.getWarehouseSkus(warehouseId);
+        rows = co_await std::move(read);
+    } else {
+        auto read = m_api.getInventory(std::optional<QString>(warehouseId));
+        rows = co_await std::move(read);
+    }
+    for (const Json &row : rows) {
+        if (kvs(at(row, "id")) == id) {
+            Json found = row;
+            co_return found;
+        }
+    }
+    co_return std::nullopt;
+}
+
+void WarehouseSkuDialogState::takeCurrent(const Json &current, const Json &edited)
+{
+    const Json fresh = whSkuForm(current);
+    const SaveMerge::Changes changes = SaveMerge::diff(m_base, edited);
+    const QStringList clashes = SaveMerge::conflicts(m_base, fresh, changes);
+    m_form = SaveMerge::apply(fresh, changes);
+    m_base = fresh;
+    m_version = kvs(at(current, "updated_at"));
+    emit formReplaced();
+    emit unitsChanged();
+    emit switchesChanged();
+    emit previewChanged();
+    AppBanner banner;
+    banner.title = t(QStringLiteral("Người khác vừa lưu sản phẩm này. Đã lấy bản mới và giữ phần bạn sửa; xem lại rồi lưu."));
+    if (!clashes.isEmpty())
+        banner.body = t(QStringLiteral("Cả hai cùng sửa: %1")).arg(clashes.join(QStringLiteral(", ")));
+    banner.isError = true;
+    m_shell.messenger().show(std::move(banner));
+}
+
+// ---- Delete
+
+void WarehouseSkuDialogState::remove() { launch(removeItem()); }
+
+QCoro::Task<> WarehouseSkuDialogState::removeItem()
+{
+    if (m_busy || done() || !isEdit())
+        co_return;
+    if (!m_input.mayDelete) {
+        m_shell.messenger().toast(t(QStringLiteral("Bạn không có quyền xóa sản phẩm")), true);
+        co_return;
+    }
+    const auto ticket = m_slot.begin(this);
+    auto asked = m_shell.dialogs().ask(ConfirmDialogState::request(
+        t(QStringLiteral("Xóa sản phẩm?")),
+        t(QStringLiteral("Sản phẩm sẽ được ẩn khỏi danh sách bán và kho; lịch sử tồn vẫn được giữ lại.")),
+        t(QStringLiteral("Xóa")), t(QStringLiteral("Hủy")), true));
+    const std::optional<bool> sure = co_await std::move(asked);
+    if (!ticket || !sure || !*sure || done() || m_busy)
+        co_return;
+    setBusy(true);
+    const QString id = kvs(at(*m_input.row, "id"));
+    try {
+        if (m_input.retail)
+            co_await m_api.deleteSku(id);
+        else
+            co_await m_api.deleteInventoryItem(id);
+    } catch (const ApiException &e) {
+        if (!ticket)
+            co_return;
+        setBusy(false);
+        m_shell.messenger().toast(whCleanError(e.message), true);
+        co_return;
+    }
+    if (!ticket)
+        co_return;
+    setBusy(false);
+    finish(true);
+}
+
+// ---- Picture
+
+void WarehouseSkuDialogState::pickImage() { launch(chooseImage()); }
+
+void WarehouseSkuDialogState::uploadImageFile(const QString &path) { launch(upload(path)); }
+
+QCoro::Task<> WarehouseSkuDialogState::chooseImage()
+{
+    if (m_busy || done())
+        co_return;
+    const auto ticket = m_slot.begin(this);
+    const std::optional<QString> path = co_await pickImagePathCross(t(QStringLiteral("Chọn ảnh sản phẩm")));
+    if (!ticket || !path || done())
+        co_return;
+    co_await upload(*path);
+}
+
+QCoro::Task<> WarehouseSkuDialogState::upload(QString path)
+{
+    if (m_busy || done())
+        co_return;
+    QFile file(path);
+    if (file.size() > kSkuImageMaxBytes) {
+        m_shell.messenger().toast(t(QStringLiteral("Ảnh tối đa 20MB")), true);
+        co_return;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        co_return;
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        co_return;
+    const auto ticket = m_slot.begin(this);
+    setBusy(true);
+    try {
+        const Json reply = co_await m_api.uploadSkuImage(QString::fromLatin1(bytes.toBase64()), whImageMime(path),
+                                                         QFileInfo(path).fileName());
+        if (!ticket)
+            co_return;
+        if (const QString url = kvs(at(reply, "url")); !url.isEmpty()) {
+            m_form["image"] = sstr(url);
+            emit formReplaced();
+        }
+    } catch (const ApiException &e) {
+        if (!ticket)
+            co_return;
+        m_shell.messenger().toast(whCleanError(e.message), true);
+    }
+    setBusy(false);
+}
