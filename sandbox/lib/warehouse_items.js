@@ -191,6 +191,8 @@ function register(router, ctx, shared) {
     if (body.warehouse_id !== undefined && body.warehouse_id !== found.w.id) fail(400, 'Sản phẩm thuộc kho khác');
     if (codeTaken(found.w, f.code, found.sku.id)) fail(409, `Mã sản phẩm ${f.code} đã có trong kho`);
     const version = nextVersion(found.sku.updated_at);
+    // The price book page checks its own counter on the same record: a save here moves it too.
+    found.sku.version = (found.sku.version ?? 1) + 1;
     if (found.list === data().skus) {
       const { code, cost, min_stock: minStock, units: u, ...rest } = f;
       Object.assign(found.sku, rest, { updated_at: version });
@@ -325,4 +327,4 @@ function register(router, ctx, shared) {
   });
 }
 
-module.exports = { register, MAX_LABEL_COPIES };
+module.exports = { register, MAX_LABEL_COPIES, nextVersion };

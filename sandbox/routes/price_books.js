@@ -9,6 +9,7 @@
 // Also the shape check of `retail_config` in the app settings document (routes/catalogue.js).
 
 const { fail, bodyOf, text, isObject, requireVersion } = require('../lib/util');
+const { nextVersion } = require('../lib/warehouse_items');
 const { can } = require('../lib/pos');
 
 const one = (v) => (Array.isArray(v) ? v[0] : v);
@@ -188,6 +189,8 @@ function register(router, ctx) {
     if (body.vat !== undefined) sku.vat = body.vat;
     if (body.price_includes_vat !== undefined) sku.price_includes_vat = body.price_includes_vat;
     sku.version = (sku.version ?? 1) + 1;
+    // The item dialog checks `updated_at` on the same record: a price change moves it too.
+    sku.updated_at = nextVersion(sku.updated_at);
     ctx.pos.emitAll('inventory:updated', { sku_ids: [sku.id] });
     res.json(rowOf(sku, null));
   });
