@@ -447,12 +447,6 @@ QCoro::Task<> PurchaseDocListState::runAction(QString key, Json doc)
                          : key == u"cancel" ? QStringLiteral("cancel")
                                             : QStringLiteral("complete");
     const QString id = docText(doc, "id");
-    Json body = versionedBody(doc);
-    // The press is known by what it does: a retry of the same action on the same version is the same.
-    Json pressed = Json::object();
-    pressed["action"] = sstr(QString(isReturn() ? QStringLiteral("return/") : QStringLiteral("receipt/")) + id + QLatin1Char('/') + verb);
-    pressed["body"] = body;
-    const QString requestKey = m_actionKey.forSend(pressed);
     QString success;
     if (verb == u"delete")
         success = t(QStringLiteral("Đã xóa phiếu"));
@@ -460,26 +454,17 @@ QCoro::Task<> PurchaseDocListState::runAction(QString key, Json doc)
         success = t(QStringLiteral("Đã hủy phiếu"));
     else
         success = t(isReturn() ? QStringLiteral("Đã trả hàng NCC") : QStringLiteral("Đã nhập hàng vào kho"));
-    try {
-        auto sending = m_purchase.actOnDocument(isReturn(), id, verb, std::move(body), requestKey);
-        co_await sending;
-        // A closed list owns nothing any more: its members are gone with it.
-        if (!ticket)
-            co_return;
-        m_actionKey.answered();
-        setActing({});
-        actionDone(success);
-    } catch (const ApiException &e) {
-        if (!ticket)
-            co_return;
-        m_actionKey.settle(e);
-        setActing({});
-        m_shell.messenger().toast(failureText(e.message), true);
-        // What became of it, or what changed meanwhile: the list reads the server again. The detail
-        // stays open on the document's new state.
-        if (outcomeUnknown(e) || isStaleSave(e))
-            launch(load());
-    }
+    const bool returns = isReturn();
+    ApiServicePurchaseApi &purchase = m_purchase;
+    auto sending = sendPressed(ticket, (returns ? QStringLiteral("return/") : QStringLiteral("receipt/")) + id + QLatin1Char('/') + verb,
+                               versionedBody(doc),
+                               [&purchase, returns, id, verb](Json body, QString requestKey) {
+                                   return purchase.actOnDocument(returns, id, verb, std::move(body), std::move(requestKey));
+                               },
+                               success);
+    co_await sending;
+    if (!ticket)
+        co_return;
     emit actionFinished();
 }
 
@@ -497,39 +482,54 @@ QCoro::Task<> PurchaseDocListState::pay(Json doc)
                                    answer->value(QStringLiteral("source")).toString(),
                                    answer->value(QStringLiteral("method")).toString(),
                                    answer->value(QStringLiteral("note")).toString());
-    if (!body) {
+    if (body) {
+        if (const Json *version = findPresent(doc, "version"))
+            (*body)["version"] = *version;
+        const QString id = docText(doc, "id");
+        ApiServicePurchaseApi &purchase = m_purchase;
+        auto sending = sendPressed(ticket, QStringLiteral("receipt/") + id + QStringLiteral("/pay"), std::move(*body),
+                                   [&purchase, id](Json payment, QString requestKey) {
+                                       return purchase.payPurchase(id, std::move(payment), std::move(requestKey));
+                                   },
+                                   t(QStringLiteral("Đã ghi thanh toán")));
+        co_await sending;
+        if (!ticket)
+            co_return;
+    } else {
         setActing({});
-        emit actionFinished();
-        co_return;
     }
-    if (const Json *version = findPresent(doc, "version"))
-        (*body)["version"] = *version;
-    const QString id = docText(doc, "id");
+    emit actionFinished();
+}
+
+QCoro::Task<> PurchaseDocListState::sendPressed(RequestSlot::Ticket ticket, QString what, Json body, SendAction send,
+                                                QString success)
+{
+    // The press is known by what it does: a retry of the same action on the same version is the same.
     Json pressed = Json::object();
-    pressed["action"] = sstr(QStringLiteral("receipt/") + id + QStringLiteral("/pay"));
-    pressed["body"] = *body;
+    pressed["action"] = sstr(what);
+    pressed["body"] = body;
     const QString requestKey = m_actionKey.forSend(pressed);
     try {
-        auto sending = m_purchase.payPurchase(id, std::move(*body), requestKey);
+        auto sending = send(std::move(body), requestKey);
         co_await sending;
         // A closed list owns nothing any more: its members are gone with it.
         if (!ticket)
             co_return;
         m_actionKey.answered();
         setActing({});
-        actionDone(t(QStringLiteral("Đã ghi thanh toán")));
+        actionDone(success);
     } catch (const ApiException &e) {
         if (!ticket)
             co_return;
         m_actionKey.settle(e);
         setActing({});
         m_shell.messenger().toast(failureText(e.message), true);
-        // A lost reply: the receipt read again shows whether it was paid; the same payment pressed
-        // again on the same receipt goes with the same key and is not recorded twice.
+        // A lost reply or a document changed meanwhile: the list reads the server again and the detail
+        // stays open on what it finds. The same press again on the same copy goes with the same key, so
+        // the server does it once.
         if (outcomeUnknown(e) || isStaleSave(e))
             launch(load());
     }
-    emit actionFinished();
 }
 
 void PurchaseDocListState::createNew() { launch(openForm(std::nullopt, m_mode)); }

@@ -139,8 +139,10 @@ signals:
 
 private:
     QCoro::Task<> load();
+    using SendAction = std::function<QCoro::Task<Json>(Json body, QString requestKey)>;
     QCoro::Task<> runAction(QString key, Json doc);
     QCoro::Task<> pay(Json doc);
+    QCoro::Task<> sendPressed(RequestSlot::Ticket ticket, QString what, Json body, SendAction send, QString success);
     QCoro::Task<> openForm(std::optional<Json> existing, PurchaseDocMode mode);
     QCoro::Task<> pickCustomRange();
     QCoro::Task<> exportRows();

@@ -32,10 +32,11 @@ QCoro::Task<Json> ApiServicePurchaseApi::completePurchase(QString purchaseId, st
         QStringLiteral("Không hoàn thành được phiếu nhập")));
 }
 
-QCoro::Task<> ApiServicePurchaseApi::payPurchase(QString purchaseId, Json payment, QString requestKey)
+QCoro::Task<Json> ApiServicePurchaseApi::payPurchase(QString purchaseId, Json payment, QString requestKey)
 {
-    co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/purchase/") + seg(purchaseId) + QStringLiteral("/pay"),
-                              std::move(payment), std::move(requestKey), QStringLiteral("Không ghi được thanh toán"));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(
+        QStringLiteral("POST"), QStringLiteral("/api/purchase/") + seg(purchaseId) + QStringLiteral("/pay"),
+        std::move(payment), std::move(requestKey), QStringLiteral("Không ghi được thanh toán")));
 }
 
 QCoro::Task<> ApiServicePurchaseApi::cancelPurchase(QString purchaseId)

@@ -18,7 +18,7 @@ public:
     // "warehouse_id" is sent only when a warehouse is given, an empty one included.
     QCoro::Task<Json> completePurchase(QString purchaseId, std::optional<QString> warehouseId = std::nullopt);
     // Money moves once: the payment goes with the request key of its press.
-    QCoro::Task<> payPurchase(QString purchaseId, Json payment, QString requestKey);
+    QCoro::Task<Json> payPurchase(QString purchaseId, Json payment, QString requestKey);
     QCoro::Task<> cancelPurchase(QString purchaseId);
     QCoro::Task<> deletePurchase(QString purchaseId);
     QCoro::Task<Json> getPurchaseReturns(QString searchText);
