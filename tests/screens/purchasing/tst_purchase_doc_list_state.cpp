@@ -419,6 +419,41 @@ private Q_SLOTS:
         QCOMPARE(toast(), QStringLiteral("Không có dữ liệu để xuất"));
     }
 
+    // What a row and a detail show of odd values: no VAT, no supplier, no time, batch chips, halves.
+    void rowAndDetailTexts()
+    {
+        sandbox::scriptReply("GET", QStringLiteral("/api/purchase"), Json::parse(R"({"orders":[
+            {"id":"a","code":"","status":"received","total":"1500000","vat_amount":0,"supplier_name":"","amount_due":0,
+             "amount_paid":1500000,"subtotal":1500000,"lines":[
+               {"item_id":"x","name":"X","lot_no":"L01","expiry_date":"2027-01-05","qty":10,"received_qty":0},
+               {"item_id":"y","name":"Y","lot_no":"","expiry_date":"2027-01-05","qty":2.5,"received_qty":2.4},
+               {"item_id":"z","name":"Z","lot_no":"L02","expiry_date":"","qty":"3"}]}],
+            "summary":{"total_due":0}})"));
+        auto &list = opened();
+        QVERIFY(!list.debtShown());
+        const QVariantMap row = list.rows()->rows().at(0);
+        QCOMPARE(row.value("code").toString(), QStringLiteral("a"));
+        QCOMPARE(row.value("timeText").toString(), QStringLiteral("—"));
+        QCOMPARE(row.value("supplierText").toString(), QStringLiteral("— Mua chợ"));
+        QCOMPARE(row.value("vatText").toString(), QStringLiteral("---"));
+        list.toggleRow(QStringLiteral("a"));
+        const QVariantList lines = list.detail().value("lines").toList();
+        QCOMPARE(lines.at(0).toMap().value("lotText").toString(), QStringLiteral("L01 - 05/01/2027 - SL: 10"));
+        QCOMPARE(lines.at(1).toMap().value("lotText").toString(), QStringLiteral(" - 05/01/2027 - SL: 3"));
+        QCOMPARE(lines.at(1).toMap().value("qtyText").toString(), QStringLiteral("3"));
+        QCOMPARE(lines.at(1).toMap().value("receivedText").toString(), QStringLiteral("2"));
+        QCOMPARE(lines.at(2).toMap().value("lotText").toString(), QStringLiteral("L02 - SL: 3"));
+        QStringList totals;
+        for (const QVariant &v : list.detail().value("totals").toList())
+            totals << v.toMap().value("label").toString() + QLatin1Char('=') + v.toMap().value("value").toString();
+        // The VAT row even at 0; no "Còn nợ" when nothing is owed.
+        QCOMPARE(totals, (QStringList{QStringLiteral("Tổng tiền hàng=") + Fmt::money(1500000), QStringLiteral("VAT nhập hàng=") + Fmt::money(0),
+                                      QStringLiteral("Tổng cộng=") + Fmt::money(1500000), QStringLiteral("Đã trả NCC=") + Fmt::money(1500000)}));
+        // Tapping the open row folds it.
+        list.toggleRow(QStringLiteral("a"));
+        QVERIFY(list.detail().isEmpty());
+    }
+
     // A first load that fails shows its reason; a later one keeps the rows.
     void failedLoads()
     {

@@ -91,9 +91,16 @@ private Q_SLOTS:
     void suppliersOpenAsAModuleNotBuilt()
     {
         PurchaseScreenState state(m_api->warehouse(), m_api->purchase(), *m_shell);
+        QVERIFY(psLoads(&state, SIGNAL(loadFinished()), [&] { state.start(); }));
+        state.chooseTab(QStringLiteral("return"));
+        PurchaseDocListState *shown = state.list();
         state.openSuppliers();
         QCOMPARE(m_shell->navigator().currentKey(), QStringLiteral("module-placeholder"));
         QCOMPARE(m_shell->navigator().currentArgs().value("label").toString(), QStringLiteral("Nhà cung cấp"));
+        // Back from the suppliers: the tab and its list as they were.
+        m_shell->navigator().back();
+        QCOMPARE(state.tab(), QStringLiteral("return"));
+        QCOMPARE(state.list(), shown);
     }
 };
 
