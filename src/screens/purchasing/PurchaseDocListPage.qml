@@ -17,6 +17,9 @@ Rectangle {
     color: TilloraTheme.pageBackground
 
     readonly property bool wide: width >= 1000
+    // On a narrow window the filter column lies over the list while it is open.
+    property bool narrowFiltersOpen: false
+    readonly property bool sidebarShown: wide ? state.showFilters : narrowFiltersOpen
     readonly property var columnWidths: [122, 10, 118, -1, 104, 96, 12, 128, 22]
     readonly property var columnFlexes: [0, 0, 0, 1, 0, 0, 0, 0, 0]
 
@@ -44,9 +47,12 @@ Rectangle {
         KvSidebar {
             id: sidebar
             objectName: "purchaseFilters"
-            visible: page.state.showFilters && page.wide
+            visible: page.sidebarShown
             width: visible ? implicitWidth : 0
-            height: parent.height
+            // Under the toolbar when it lies over the list, so the toggle still closes it.
+            y: page.wide ? 0 : toolbar.height
+            height: parent.height - y
+            z: 2
 
             KvFilterGroup {
                 title: L10n.t("Trạng thái")
@@ -90,7 +96,7 @@ Rectangle {
 
         Column {
             id: main
-            anchors.left: sidebar.right
+            anchors.left: page.wide ? sidebar.right : parent.left
             anchors.right: parent.right
             height: parent.height
 
@@ -99,9 +105,13 @@ Rectangle {
                 objectName: "purchaseToolbar"
                 width: parent.width
                 hint: page.state.isReturn ? L10n.t("Theo mã phiếu trả") : L10n.t("Theo mã phiếu nhập")
-                showFilterToggle: page.wide
-                filtersVisible: page.state.showFilters
-                onToggleFilters: page.state.toggleFilters()
+                filtersVisible: page.sidebarShown
+                onToggleFilters: {
+                    if (page.wide)
+                        page.state.toggleFilters()
+                    else
+                        page.narrowFiltersOpen = !page.narrowFiltersOpen
+                }
                 onSearchChanged: text => page.state.setQuery(text)
                 AppButton {
                     objectName: "exportButton"

@@ -56,6 +56,11 @@ private Q_SLOTS:
         PurchaseDocListState *list = state->list();
         QTRY_VERIFY(pvShown(view->find(QStringLiteral("debtBanner"))));
         QCOMPARE(pvShown(view->find(QStringLiteral("purchaseFilters"))), size.width() >= 1000);
+        // The toggle hides the filters, or on a narrow window lays them over the list; again, back.
+        QVERIFY(view->click(QStringLiteral("kvFilterToggle")));
+        QTRY_COMPARE(pvShown(view->find(QStringLiteral("purchaseFilters"))), size.width() < 1000);
+        QVERIFY(view->click(QStringLiteral("kvFilterToggle")));
+        QTRY_COMPARE(pvShown(view->find(QStringLiteral("purchaseFilters"))), size.width() >= 1000);
         list->chooseRange(QStringLiteral("all"));
 
         QTRY_VERIFY(pvShown(view->find(QStringLiteral("docRow_po-3"))));
