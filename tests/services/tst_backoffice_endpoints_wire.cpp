@@ -37,6 +37,7 @@ const QStringList kPerms{QStringLiteral("pos.view"), QStringLiteral("pos.void")}
 const QStringList kOrderIds{QStringLiteral("O1"), QStringLiteral("O2")};
 const Json kPositions = Json::parse(R"([{"id":"T1","x":10,"y":20}])");
 const Json kMarkRead = Json::parse(R"({"mark_read":true})");
+const Json kNoFields = Json::object();
 
 
 const std::vector<WireCase> &cases()
@@ -207,8 +208,12 @@ const std::vector<WireCase> &cases()
          kEmptyObject},
         {"completePurchase empty warehouse", CALL(purchase().completePurchase(S("P1"), S(""))), "POST",
          "/api/purchase/P1/complete", "", QStringList{"warehouse_id"}},
-        {"payPurchase", CALL(purchase().payPurchase(S("P1"), kCallerMap)), "POST", "/api/purchase/P1/pay", "",
-         kCallerKeys},
+        {"payPurchase", CALL(purchase().payPurchase(S("P 1"), kCallerMap, S("k1"))), "POST", "/api/purchase/P%201/pay",
+         "", kCallerKeys},
+        {"actOnDocument complete", CALL(purchase().actOnDocument(false, S("P/1"), S("complete"), kCallerMap, S("k2"))),
+         "POST", "/api/purchase/P%2F1/complete", "", kCallerKeys},
+        {"actOnDocument return delete", CALL(purchase().actOnDocument(true, S("R1"), S("delete"), kNoFields, S("k3"))),
+         "POST", "/api/purchase-returns/R1/delete", "", kEmptyObject},
         {"cancelPurchase", CALL(purchase().cancelPurchase(S("P1"))), "POST", "/api/purchase/P1/cancel", "", kNoBody},
         {"deletePurchase", CALL(purchase().deletePurchase(S("P1"))), "POST", "/api/purchase/P1/delete", "", kNoBody},
         {"getPurchaseReturns", CALL(purchase().getPurchaseReturns(S("a b"))), "GET", "/api/purchase-returns",

@@ -66,6 +66,8 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("settings/branch-form"), QStringLiteral("branchFormSave")},
         {QStringLiteral("settings/menu-item-form"), QStringLiteral("menuItemFormSave")},
         {QStringLiteral("settings/table-form"), QStringLiteral("tableFormSave")},
+        {QStringLiteral("purchase"), QStringLiteral("inlineMessageRetry|createButton|suppliersButton")},
+        {QStringLiteral("dialogs/date-range"), QStringLiteral("doneButton")},
     };
     return names;
 }

@@ -32,10 +32,11 @@ QCoro::Task<Json> ApiServicePurchaseApi::completePurchase(QString purchaseId, st
         QStringLiteral("Không hoàn thành được phiếu nhập")));
 }
 
-QCoro::Task<> ApiServicePurchaseApi::payPurchase(QString purchaseId, Json payment)
+QCoro::Task<Json> ApiServicePurchaseApi::payPurchase(QString purchaseId, Json payment, QString requestKey)
 {
-    co_await m_api.postJson(QStringLiteral("/api/purchase/") + seg(purchaseId) + QStringLiteral("/pay"),
-                            std::move(payment), QStringLiteral("Không ghi được thanh toán"));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(
+        QStringLiteral("POST"), QStringLiteral("/api/purchase/") + seg(purchaseId) + QStringLiteral("/pay"),
+        std::move(payment), std::move(requestKey), QStringLiteral("Không ghi được thanh toán")));
 }
 
 QCoro::Task<> ApiServicePurchaseApi::cancelPurchase(QString purchaseId)
@@ -75,4 +76,20 @@ QCoro::Task<> ApiServicePurchaseApi::deletePurchaseReturn(QString returnId)
 {
     co_await m_api.postJson(QStringLiteral("/api/purchase-returns/") + seg(returnId) + QStringLiteral("/delete"),
                             nullptr, QStringLiteral("Không xóa được phiếu trả hàng"));
+}
+
+QCoro::Task<Json> ApiServicePurchaseApi::actOnDocument(bool isReturn, QString id, QString verb, Json body,
+                                                       QString requestKey)
+{
+    QString failure;
+    if (verb == u"complete")
+        failure = isReturn ? QStringLiteral("Không hoàn thành được phiếu trả hàng") : QStringLiteral("Không hoàn thành được phiếu nhập");
+    else if (verb == u"cancel")
+        failure = QStringLiteral("Không hủy được đơn");
+    else
+        failure = isReturn ? QStringLiteral("Không xóa được phiếu trả hàng") : QStringLiteral("Không xóa được đơn");
+    const QString path = (isReturn ? QStringLiteral("/api/purchase-returns/") : QStringLiteral("/api/purchase/")) + seg(id)
+                         + QLatin1Char('/') + verb;
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), path, std::move(body),
+                                                            std::move(requestKey), failure));
 }

@@ -17,13 +17,18 @@ public:
     QCoro::Task<Json> savePurchaseOrder(Json purchase);
     // "warehouse_id" is sent only when a warehouse is given, an empty one included.
     QCoro::Task<Json> completePurchase(QString purchaseId, std::optional<QString> warehouseId = std::nullopt);
-    QCoro::Task<> payPurchase(QString purchaseId, Json payment);
+    // Money moves once: the payment goes with the request key of its press.
+    QCoro::Task<Json> payPurchase(QString purchaseId, Json payment, QString requestKey);
     QCoro::Task<> cancelPurchase(QString purchaseId);
     QCoro::Task<> deletePurchase(QString purchaseId);
     QCoro::Task<Json> getPurchaseReturns(QString searchText);
     QCoro::Task<Json> savePurchaseReturn(Json purchaseReturn);
     QCoro::Task<Json> completePurchaseReturn(QString returnId, std::optional<QString> warehouseId = std::nullopt);
     QCoro::Task<> deletePurchaseReturn(QString returnId);
+
+    // The list's actions on a document, each with the request key of its press and a body that may
+    // carry the version the person saw: "complete", "cancel" (receipts) or "delete".
+    QCoro::Task<Json> actOnDocument(bool isReturn, QString id, QString verb, Json body, QString requestKey);
 
 private:
     ApiService &m_api;

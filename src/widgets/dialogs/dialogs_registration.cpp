@@ -3,6 +3,7 @@
 #include "order_note_dialog_state.h"
 #include "search_pick_dialog_state.h"
 #include "search_pick_field_state.h"
+#include "tillora_date_range_dialog_state.h"
 #include "tillora_date_time_dialog_state.h"
 #include "ui/screen_context.h"
 #include "ui/screen_registry.h"
@@ -89,6 +90,17 @@ const ScreenRegistration dateTimeRegistration({
     .kind = ViewKind::Dialog,
     .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * {
         return new TilloraDateTimeDialogState(QDateTime(QDate(2024, 3, 5), QTime(8, 7, 45)));
+    },
+});
+
+// The purchase list's custom time filter: from the first of January 2024 up to tomorrow.
+const ScreenRegistration dateRangeRegistration({
+    .key = TilloraDateRangeDialogState::kKey,
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Widgets/Dialogs/TilloraDateRangeDialog.qml")),
+    .kind = ViewKind::Dialog,
+    .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * {
+        return new TilloraDateRangeDialogState(QDate(2024, 1, 1), QDate(2024, 3, 21),
+                                               TilloraDateRangeDialogState::Range{QDate(2024, 3, 4), QDate(2024, 3, 12)});
     },
 });
 

@@ -77,12 +77,16 @@ QString TilloraDateTimeDialogState::valueText() const
     return valueText(QDateTime(m_date, QTime(m_hour, m_minute, 0), Qt::UTC), L10n::locale());
 }
 
-QString TilloraDateTimeDialogState::monthTitle() const
+QString TilloraDateTimeDialogState::monthTitleOf(QDate month, const QString &language)
 {
-    if (L10n::locale() == QLatin1String("zh"))
-        return QStringLiteral("%1年%2月").arg(QString::number(m_shownMonth.year()), twoDigits(m_shownMonth.month()));
-    return QStringLiteral("%1/%2").arg(twoDigits(m_shownMonth.month()), QString::number(m_shownMonth.year()));
+    if (language == QLatin1String("zh"))
+        return QStringLiteral("%1年%2月").arg(QString::number(month.year()), twoDigits(month.month()));
+    return QStringLiteral("%1/%2").arg(twoDigits(month.month()), QString::number(month.year()));
 }
+
+QStringList TilloraDateTimeDialogState::weekdayNamesIn(const QString &language) { return weekdaysOf(language); }
+
+QString TilloraDateTimeDialogState::monthTitle() const { return monthTitleOf(m_shownMonth, L10n::locale()); }
 
 bool TilloraDateTimeDialogState::canShowPreviousMonth() const { return m_shownMonth > firstOfMonth(firstDay()); }
 

@@ -52,6 +52,10 @@ public:
     static DialogRequest<QDateTime> request(const QDateTime &initial, Clock clock = {});
     // The header's text of a value in a language ("vi", "en" or "zh").
     static QString valueText(const QDateTime &value, const QString &language);
+    // The calendar's title of a month and its weekday names from Monday, in a language (shared with
+    // the date-range dialog).
+    static QString monthTitleOf(QDate month, const QString &language);
+    static QStringList weekdayNamesIn(const QString &language);
 
     // The chosen date and time, seconds 0, as local time.
     QDateTime value() const;

@@ -11,6 +11,7 @@
 #include "search_pick_field_state.h"
 #include "support/run_task.h"
 #include "support/scripted_dialog_host.h"
+#include "tillora_date_range_dialog_state.h"
 #include "tillora_date_time_dialog_state.h"
 #include "ui/app_shell.h"
 #include "utils/business_date_time.h"
@@ -526,6 +527,39 @@ private Q_SLOTS:
         QCOMPARE(late.date(), QDate(2100, 1, 1));
         late.chooseDay(2100, 1, 2);
         QCOMPARE(late.date(), QDate(2100, 1, 1));
+    }
+
+    // The range's ends by taps within the bounds; a third tap starts over; an initial range outside
+    // the bounds is brought inside.
+    void dateRangeTaps()
+    {
+        TilloraDateRangeDialogState state(QDate(2024, 1, 1), QDate(2024, 3, 21), std::nullopt);
+        QCOMPARE(state.monthTitle(), QStringLiteral("03/2024"));
+        QVERIFY(!state.canShowNextMonth());
+        state.chooseDay(2024, 3, 22); // after the last day: refused
+        QVERIFY(!state.start().isValid());
+        state.confirm();
+        QVERIFY(!state.done()); // no range yet
+        state.chooseDay(2024, 3, 10);
+        QCOMPARE(state.rangeText(), QStringLiteral("10/03/2024 → …"));
+        state.chooseDay(2024, 3, 4);
+        QCOMPARE(state.rangeText(), QStringLiteral("04/03/2024 → 10/03/2024"));
+        int inside = 0;
+        for (const QVariant &cell : state.days())
+            inside += cell.toMap().value(QStringLiteral("inside")).toBool() ? 1 : 0;
+        QCOMPARE(inside, 5);
+        state.chooseDay(2024, 3, 21);
+        QCOMPARE(state.rangeText(), QStringLiteral("21/03/2024 → …"));
+        state.chooseDay(2024, 3, 21);
+        QCOMPARE(state.end(), QDate(2024, 3, 21)); // one day is a range
+        QSignalSpy finished(&state, &DialogState::finished);
+        state.confirm();
+        QCOMPARE(finished.size(), 1);
+
+        TilloraDateRangeDialogState clamped(QDate(2024, 1, 1), QDate(2024, 3, 21),
+                                            TilloraDateRangeDialogState::Range{QDate(2023, 5, 1), QDate(2025, 1, 1)});
+        QCOMPARE(clamped.start(), QDate(2024, 1, 1));
+        QCOMPARE(clamped.end(), QDate(2024, 3, 21));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "search_pick_field_state.h"
 #include "support/run_task.h"
 #include "support/view_harness.h"
+#include "tillora_date_range_dialog_state.h"
 #include "tillora_date_time_dialog_state.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
@@ -279,6 +280,27 @@ private Q_SLOTS:
         QCOMPARE(asked->value.has_value(), answer.isValid());
         if (asked->value)
             QCOMPARE(*asked->value, answer);
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    // Two taps make a range (the second before the first swaps them); "Xong" waits for both ends.
+    void dateRange()
+    {
+        ViewHarness view;
+        QVERIFY(view.load(QStringLiteral("splash")));
+        auto asked = awaitDialog(pickTilloraDateRange(view.shell(), QDate(2024, 1, 1), QDate(2024, 3, 21), std::nullopt));
+        QTRY_VERIFY(view.find(QStringLiteral("dateRangeDialog")));
+        QCOMPARE(view.find(QStringLiteral("monthTitle"))->property("text").toString(), QStringLiteral("03/2024"));
+        QVERIFY(!view.find(QStringLiteral("nextMonthButton"))->isEnabled());
+        QVERIFY(view.click(QStringLiteral("day_12")));
+        QVERIFY(!view.find(QStringLiteral("doneButton"))->isEnabled());
+        QVERIFY(view.click(QStringLiteral("previousMonthButton")));
+        QVERIFY(view.click(QStringLiteral("day_20")));
+        QCOMPARE(view.find(QStringLiteral("rangeText"))->property("text").toString(), QStringLiteral("20/02/2024 → 12/03/2024"));
+        QVERIFY(view.click(QStringLiteral("doneButton")));
+        QTRY_VERIFY(asked->done);
+        QVERIFY(asked->value);
+        QCOMPARE(*asked->value, TilloraDateRangeDialogState::Range(QDate(2024, 2, 20), QDate(2024, 3, 12)));
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 };

@@ -1,0 +1,167 @@
+'use strict';
+// Purchase receipts and returns: the lists with search and the suppliers' debt; completing moves
+// stock once; cancel and delete by status; a payment recorded once (double press, lost reply, second
+// device on an old version); refusals without a token, a right, a key or a valid body.
+// Run: node --test (in sandbox/).
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { startTestSandbox } = require('../lib/test_server');
+const { apiClient } = require('../lib/test_client');
+
+async function keyed(base, method, path, body, key, token) {
+  const headers = { 'content-type': 'application/json', 'x-branch-id': 'sala', 'x-auth-token': token };
+  if (key) headers['idempotency-key'] = key;
+  const res = await fetch(base + path, { method, headers, body: JSON.stringify(body) });
+  return { status: res.status, data: await res.json(), replayed: res.headers.get('idempotent-replayed') === 'true' };
+}
+const script = (base, s) => fetch(`${base}/__sandbox/script`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(s) });
+
+test('purchase lists: receipts with the debt summary, returns as a list, search by code or supplier', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = apiClient(base);
+  const keeper = await login('7531', 'kho.nam');
+
+  const r = await call('GET', '/api/purchase?status=&q=', undefined, keeper);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  assert.equal(r.data.orders.length, 9);
+  assert.deepEqual(new Set(r.data.orders.map((d) => d.status)), new Set(['draft', 'confirmed', 'received', 'cancelled']));
+  const due = r.data.orders.filter((d) => ['confirmed', 'received'].includes(d.status)).reduce((s, d) => s + d.amount_due, 0);
+  assert.equal(r.data.summary.total_due, due);
+  assert.equal(r.data.summary.suppliers.length, 6);
+  const dues = r.data.summary.suppliers.map((s) => s.due);
+  assert.deepEqual(dues, [...dues].sort((a, b) => b - a));
+  assert.equal(r.data.orders[0].branch_id, undefined);
+
+  const byCode = await call('GET', '/api/purchase?status=&q=pn000003', undefined, keeper);
+  assert.deepEqual(byCode.data.orders.map((d) => d.id), ['po-3']);
+  const bySupplier = await call('GET', `/api/purchase?status=&q=${encodeURIComponent('cau dat')}`, undefined, keeper);
+  assert.deepEqual(bySupplier.data.orders.map((d) => d.id).sort(), ['po-2', 'po-9']);
+
+  const returns = await call('GET', '/api/purchase-returns?status=&q=', undefined, keeper);
+  assert.ok(Array.isArray(returns.data));
+  assert.deepEqual(returns.data.map((d) => d.status).sort(), ['cancelled', 'draft', 'returned']);
+  assert.equal((await call('GET', '/api/purchase-returns?status=bogus&q=', undefined, keeper)).status, 400);
+
+  // Another branch sees none of Sala's documents.
+  const admin = await login('1234', 'admin', 'q1');
+  assert.equal((await call('GET', '/api/purchase?status=&q=', undefined, admin)).data.orders.length, 0);
+  const cashier = await login('1357', 'thungan.lan');
+  assert.equal((await call('GET', '/api/purchase?status=&q=', undefined, cashier)).status, 403);
+  assert.equal((await call('GET', '/api/purchase?status=&q=', undefined, {})).status, 401);
+});
+
+test('purchase actions: completing moves stock once; cancel and delete only where the status allows', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = apiClient(base);
+  const keeper = await login('7531', 'kho.nam');
+  const stockOf = async (id) => (await call('GET', '/api/skus?warehouse_id=wh-sala', undefined, keeper)).data.find((s) => s.id === id).stock;
+
+  const before = await stockOf('sku-cf-hat-500');
+  const done = await call('POST', '/api/purchase/po-2/complete', {}, keeper);
+  assert.equal(done.status, 200, JSON.stringify(done.data));
+  assert.equal(done.data.status, 'received');
+  assert.equal(done.data.lines[0].received_qty, 10);
+  assert.equal(done.data.amount_due, done.data.total);
+  assert.equal(await stockOf('sku-cf-hat-500'), before + 10);
+  // Pressed again (another device, or a retry without its key): refused, stock unchanged.
+  assert.equal((await call('POST', '/api/purchase/po-2/complete', {}, keeper)).status, 409);
+  assert.equal(await stockOf('sku-cf-hat-500'), before + 10);
+
+  // A return takes its lines out of stock.
+  const phin = await stockOf('sku-cf-phin-giay');
+  assert.equal((await call('POST', '/api/purchase-returns/pr-1/complete', {}, keeper)).data.status, 'returned');
+  assert.equal(await stockOf('sku-cf-phin-giay'), phin - 1);
+
+  // Into a warehouse of another branch: refused, nothing changed.
+  assert.equal((await call('POST', '/api/purchase/po-1/complete', { warehouse_id: 'wh-q1' }, keeper)).status, 404);
+  const cases = [
+    ['cancel a received receipt', '/api/purchase/po-3/cancel', 409],
+    ['cancel a confirmed receipt', '/api/purchase/po-6/cancel', 200],
+    ['delete a received receipt', '/api/purchase/po-3/delete', 409],
+    ['delete a draft receipt', '/api/purchase/po-1/delete', 200],
+    ['delete it again', '/api/purchase/po-1/delete', 404],
+    ['complete a cancelled return', '/api/purchase-returns/pr-3/complete', 409],
+    ['complete an unknown receipt', '/api/purchase/nope/complete', 404],
+  ];
+  for (const [name, path, status] of cases) {
+    const r = await call('POST', path, {}, keeper);
+    assert.equal(r.status, status, `${name}: ${JSON.stringify(r.data)}`);
+  }
+  const cashier = await login('1357', 'thungan.lan');
+  assert.equal((await call('POST', '/api/purchase/po-2/cancel', {}, cashier)).status, 403);
+  const list = (await call('GET', '/api/purchase?status=&q=', undefined, keeper)).data.orders;
+  assert.equal(list.find((d) => d.id === 'po-6').status, 'cancelled');
+  assert.equal(list.find((d) => d.id === 'po-1'), undefined);
+});
+
+test('supplier payment: one payment per key, lost reply retried, stale device refused, bad bodies refused', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = apiClient(base);
+  const keeper = await login('7531', 'kho.nam');
+  const doc = async () => (await call('GET', '/api/purchase?status=&q=PN000003', undefined, keeper)).data.orders[0];
+  const start = await doc();
+  assert.equal(start.status, 'received');
+  assert.ok(start.amount_due > 300000);
+  const pay = { amount: 200000, source: 'direct', method: 'transfer', note: '', version: start.version };
+
+  // Double press: one payment.
+  const [a, b] = await Promise.all([
+    keyed(base, 'POST', '/api/purchase/po-3/pay', pay, 'pay-1', keeper.token),
+    keyed(base, 'POST', '/api/purchase/po-3/pay', pay, 'pay-1', keeper.token),
+  ]);
+  assert.equal(a.status, 200, JSON.stringify(a.data));
+  assert.deepEqual(a.data, b.data);
+  let now = await doc();
+  assert.equal(now.amount_due, start.amount_due - 200000);
+  assert.equal(now.payments.length, 1);
+
+  // The reply lost: the retry under the same key gets the answer, nothing more is paid.
+  const pay2 = { amount: 50000, source: 'direct', method: 'cash', note: 'tiền lẻ', version: now.version };
+  await script(base, { method: 'POST', path: '/api/purchase/po-3/pay', drop_reply: true });
+  await assert.rejects(keyed(base, 'POST', '/api/purchase/po-3/pay', pay2, 'pay-2', keeper.token));
+  const retried = await keyed(base, 'POST', '/api/purchase/po-3/pay', pay2, 'pay-2', keeper.token);
+  assert.equal(retried.status, 200);
+  assert.ok(retried.replayed);
+  now = await doc();
+  assert.equal(now.amount_due, start.amount_due - 250000);
+  assert.equal(now.payments.length, 2);
+
+  // A second device still showing the first version: refused with the current copy.
+  const stale = await keyed(base, 'POST', '/api/purchase/po-3/pay', { ...pay, amount: 1000 }, 'pay-3', keeper.token);
+  assert.equal(stale.status, 409);
+  assert.equal(stale.data.code, 'stale_version');
+  assert.equal(stale.data.current.amount_due, now.amount_due);
+
+  const cashier = await login('1357', 'thungan.lan');
+  const refusals = [
+    ['no key', { ...pay2, version: undefined }, null, keeper, 400],
+    ['zero', { ...pay2, amount: 0, version: undefined }, 'k-z', keeper, 400],
+    ['text amount', { ...pay2, amount: '1000', version: undefined }, 'k-t', keeper, 400],
+    ['drawer by transfer', { ...pay2, source: 'drawer', method: 'transfer', version: undefined }, 'k-d', keeper, 400],
+    ['drawer without the right', { ...pay2, source: 'drawer', version: undefined }, 'k-dr', keeper, 403],
+    ['unknown source', { ...pay2, source: 'bank', version: undefined }, 'k-s', keeper, 400],
+    ['more than owed', { ...pay2, amount: now.amount_due + 1, version: undefined }, 'k-m', keeper, 409],
+    ['no warehouse right', { ...pay2, version: undefined }, 'k-c', cashier, 403],
+    ['draft receipt', { ...pay2, version: undefined }, 'k-r', keeper, 409, 'po-1'],
+    ['cancelled receipt', { ...pay2, version: undefined }, 'k-x', keeper, 409, 'po-8'],
+  ];
+  for (const [name, body, key, who, status, id = 'po-3'] of refusals) {
+    const r = await keyed(base, 'POST', `/api/purchase/${id}/pay`, body, key, who.token);
+    assert.equal(r.status, status, `${name}: ${JSON.stringify(r.data)}`);
+  }
+  assert.equal((await doc()).amount_due, now.amount_due);
+  // From the cash drawer by someone who may take cash out of it.
+  const admin = await login('1234', 'admin');
+  const drawer = await keyed(base, 'POST', '/api/purchase/po-3/pay', { amount: 1000, source: 'drawer', method: 'cash', note: '' }, 'pay-d', admin.token);
+  assert.equal(drawer.status, 200, JSON.stringify(drawer.data));
+  now = await doc();
+  // The whole rest paid: the receipt owes nothing and the debt banner drops the supplier.
+  const rest = await keyed(base, 'POST', '/api/purchase/po-3/pay', { amount: now.amount_due, source: 'direct', method: 'cash', note: '' }, 'pay-4', keeper.token);
+  assert.equal(rest.data.amount_due, 0);
+  const summary = (await call('GET', '/api/purchase?status=&q=', undefined, keeper)).data.summary;
+  assert.equal(summary.suppliers.find((s) => s.supplier_name === 'Công ty Phin Việt'), undefined);
+});

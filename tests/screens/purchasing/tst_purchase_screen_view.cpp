@@ -1,0 +1,113 @@
+// ctest-label: integration
+// The purchasing screen on screen, as Sala's storekeeper: the receipts with the debt banner, a row
+// unfolded into its detail with the buttons of its status, a payment through the dialog with the
+// buttons waiting meanwhile, and the returns tab without a banner; at the widest and a narrow size.
+#include "l10n.h"
+#include "providers/auth_provider.h"
+#include "providers/root_scope.h"
+#include "purchase_screen_state.h"
+#include "support/run_task.h"
+#include "support/sandbox.h"
+#include "support/view_harness.h"
+
+#include <QQuickItem>
+#include <QtTest/QTest>
+
+namespace {
+
+bool pvShown(QQuickItem *item) { return item && item->isVisible() && item->width() > 0 && item->height() > 0; }
+
+} // namespace
+
+class TestPurchaseScreenView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ViewHarness> keeperView(QSize size)
+    {
+        auto view = std::make_unique<ViewHarness>(sandbox::baseUrl(), size);
+        AuthProvider *session = view->scope().auth();
+        runTask(session->loaded());
+        runTask(session->login(QStringLiteral("kho.nam"), QStringLiteral("7531"), QStringLiteral("sala")));
+        return view;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        sandbox::reset();
+        L10n::setLocale(QStringLiteral("vi"));
+    }
+
+    void listDetailPaymentAndTabs_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("narrow") << QSize(800, 700);
+    }
+    void listDetailPaymentAndTabs()
+    {
+        QFETCH(QSize, size);
+        auto view = keeperView(size);
+        QVERIFY2(view->load(QStringLiteral("purchase")), qPrintable(view->lastError()));
+        auto *state = view->stateAs<PurchaseScreenState>();
+        QVERIFY(state);
+        QTRY_VERIFY(state->list() && state->list()->status() == LoadStatus::Ready);
+        PurchaseDocListState *list = state->list();
+        QTRY_VERIFY(pvShown(view->find(QStringLiteral("debtBanner"))));
+        QCOMPARE(pvShown(view->find(QStringLiteral("purchaseFilters"))), size.width() >= 1000);
+        // The toggle hides the filters, or on a narrow window lays them over the list; again, back.
+        QVERIFY(view->click(QStringLiteral("kvFilterToggle")));
+        QTRY_COMPARE(pvShown(view->find(QStringLiteral("purchaseFilters"))), size.width() < 1000);
+        QVERIFY(view->click(QStringLiteral("kvFilterToggle")));
+        QTRY_COMPARE(pvShown(view->find(QStringLiteral("purchaseFilters"))), size.width() >= 1000);
+        list->chooseRange(QStringLiteral("all"));
+
+        QTRY_VERIFY(pvShown(view->find(QStringLiteral("docRow_po-3"))));
+        QVERIFY(view->click(QStringLiteral("docRowTap_po-3")));
+        QTRY_VERIFY(pvShown(view->find(QStringLiteral("docDetail"))));
+        QCOMPARE(list->expandedId(), QStringLiteral("po-3"));
+        QVERIFY(pvShown(view->find(QStringLiteral("action_return"))));
+        QVERIFY(pvShown(view->find(QStringLiteral("action_payDebt"))));
+        QVERIFY(!view->find(QStringLiteral("action_complete")));
+
+        // The payment: the dialog on what is owed; while it is open every button waits. (The list
+        // scrolled to the unfolded row first, for the narrow window.)
+        view->find(QStringLiteral("purchaseRows"))->setProperty("contentY", view->find(QStringLiteral("docRow_po-3"))->y());
+        QVERIFY(view->click(QStringLiteral("action_payDebt")));
+        QTRY_VERIFY(pvShown(view->find(QStringLiteral("purchasePaymentDialog"))));
+        QVERIFY(!view->find(QStringLiteral("action_return"))->isEnabled());
+        QVERIFY(pvShown(view->find(QStringLiteral("methodChoice"))));
+        QVERIFY(view->type(QStringLiteral("amountField"), QStringLiteral("100.000")));
+        QVERIFY(view->click(QStringLiteral("confirmButton")));
+        QTRY_VERIFY(!view->find(QStringLiteral("purchasePaymentDialog")));
+        QTRY_COMPARE(sandbox::logged("POST", QStringLiteral("/api/purchase/po-3/pay")).size(), 1);
+        QTRY_VERIFY(!list->acting());
+
+        QVERIFY(view->click(QStringLiteral("tab_return")));
+        QTRY_VERIFY(state->list() && state->list()->isReturn() && state->list()->status() == LoadStatus::Ready);
+        QTRY_VERIFY(!pvShown(view->find(QStringLiteral("debtBanner"))));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    void paymentDialogHidesTheMethodForTheDrawer()
+    {
+        auto view = keeperView(QSize(1366, 768));
+        QVERIFY(view->load(QStringLiteral("purchasing/payment")));
+        QTRY_VERIFY(pvShown(view->find(QStringLiteral("methodChoice"))));
+        QCOMPARE(view->find(QStringLiteral("amountField"))->property("text").toString(), QStringLiteral("1500000"));
+        // The drawer pays in cash only: no method to choose; back to direct, the method shows again.
+        QQuickItem *source = view->find(QStringLiteral("sourceChoice"));
+        QQuickItem *drawer = ViewHarness::findIn(source, QStringLiteral("segment_1"));
+        QVERIFY(drawer);
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, drawer->mapToScene(QPointF(drawer->width() / 2, drawer->height() / 2)).toPoint());
+        QTRY_VERIFY(!pvShown(view->find(QStringLiteral("methodChoice"))));
+        QQuickItem *direct = ViewHarness::findIn(source, QStringLiteral("segment_0"));
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, direct->mapToScene(QPointF(direct->width() / 2, direct->height() / 2)).toPoint());
+        QTRY_VERIFY(pvShown(view->find(QStringLiteral("methodChoice"))));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestPurchaseScreenView)
+#include "tst_purchase_screen_view.moc"
