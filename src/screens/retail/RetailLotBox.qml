@@ -13,9 +13,9 @@ T.ComboBox {
 
     model: options
     textRole: "text"
-    // Drawn 32 high; the press takes the finger's 44 around it.
+    // Drawn as high as the line's other controls; the press takes the finger's 44 around it.
     implicitHeight: TilloraTheme.touchTarget
-    topInset: (TilloraTheme.touchTarget - 32) / 2
+    topInset: (TilloraTheme.touchTarget - 28) / 2
     bottomInset: topInset
     leftPadding: TilloraTheme.spacingS
     rightPadding: TilloraTheme.spacingS + 16
