@@ -5,6 +5,8 @@
 #include "utils/fmt.h"
 #include "utils/list_runs.h"
 
+#include <QSet>
+
 namespace {
 
 // What a tile shows of its SKU; the promotion label follows the vouchers (refreshTexts).
@@ -14,7 +16,7 @@ bool sameTile(const Sku &a, const Sku &b)
            && a.stock.toDouble() == b.stock.toDouble() && a.unit == b.unit && a.image == b.image;
 }
 
-// More runs of rows than this to move, and one reset costs the grid less.
+// More runs of rows than this to move (out and in together), and one reset costs the grid less.
 constexpr qsizetype kMaxRuns = 32;
 
 } // namespace
@@ -65,37 +67,64 @@ QHash<int, QByteArray> SkuTileListModel::roleNames() const
 void SkuTileListModel::replaceAll(QList<Sku> rows)
 {
     const qsizetype before = m_items.size();
-    // Rows put in (a page came, the search widened) or taken out (the search narrowed) move only
-    // those tiles: the grid keeps the others and where it was scrolled. Anything else starts over.
-    const auto sameId = [](const Sku &a, const Sku &b) { return a.id == b.id; };
-    std::optional<QList<ListRun>> runs;
-    const bool growing = rows.size() >= m_items.size();
-    if (!m_items.isEmpty() && !rows.isEmpty())
-        runs = growing ? missingRuns(rows, m_items, sameId, kMaxRuns) : missingRuns(m_items, rows, sameId, kMaxRuns);
-    if (!runs) {
+    // Rows that go (the search narrowed, a refresh's page leaves them out) and rows that come (a
+    // page came, the search widened) move only those tiles, as long as the rows on both sides keep
+    // their order: the grid keeps the others and where it was scrolled. Anything else starts over.
+    const std::optional<Moves> moves = m_items.isEmpty() || rows.isEmpty() ? std::nullopt : movesTo(rows);
+    if (!moves) {
         if (m_items.isEmpty() && rows.isEmpty())
             return;
         beginResetModel();
         m_items = std::move(rows);
         endResetModel();
-    } else if (growing) {
-        for (const ListRun &run : std::as_const(*runs)) {
+    } else {
+        for (auto run = moves->removed.crbegin(); run != moves->removed.crend(); ++run) {
+            beginRemoveRows({}, int(run->at), int(run->at + run->count - 1));
+            m_items.remove(run->at, run->count);
+            endRemoveRows();
+        }
+        for (const ListRun &run : std::as_const(moves->inserted)) {
             beginInsertRows({}, int(run.at), int(run.at + run.count - 1));
             m_items.insert(run.at, run.count, Sku{});
             std::copy(rows.cbegin() + run.at, rows.cbegin() + run.at + run.count, m_items.begin() + run.at);
             endInsertRows();
         }
         updateRows(rows);
-    } else {
-        for (auto run = runs->crbegin(); run != runs->crend(); ++run) {
-            beginRemoveRows({}, int(run->at), int(run->at + run->count - 1));
-            m_items.remove(run->at, run->count);
-            endRemoveRows();
-        }
-        updateRows(rows);
     }
     if (m_items.size() != before)
         emit countChanged();
+}
+
+std::optional<SkuTileListModel::Moves> SkuTileListModel::movesTo(const QList<Sku> &rows) const
+{
+    QSet<QString> coming;
+    coming.reserve(rows.size());
+    for (const Sku &s : rows)
+        coming.insert(s.id);
+    QSet<QString> shown;
+    shown.reserve(m_items.size());
+    for (const Sku &s : m_items)
+        shown.insert(s.id);
+    // The same product twice on one side: rows cannot be told apart by id.
+    if (coming.size() != rows.size() || shown.size() != m_items.size())
+        return std::nullopt;
+    QList<const Sku *> kept;
+    for (const Sku &s : m_items) {
+        if (coming.contains(s.id))
+            kept.append(&s);
+    }
+    const auto sameId = [](const Sku &a, const Sku *b) { return a.id == b->id; };
+    Moves moves;
+    auto removed = missingRuns(m_items, kept, sameId, kMaxRuns);
+    if (!removed)
+        return std::nullopt;
+    moves.removed = std::move(*removed);
+    // The kept rows must stand in the same order among the new ones.
+    auto inserted = missingRuns(rows, kept, sameId, kMaxRuns - moves.removed.size());
+    if (!inserted)
+        return std::nullopt;
+    moves.inserted = std::move(*inserted);
+    return moves;
 }
 
 void SkuTileListModel::updateRows(const QList<Sku> &rows)

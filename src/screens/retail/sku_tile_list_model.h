@@ -1,6 +1,7 @@
 #pragma once
 // The product grid's tiles: the SKUs the search keeps, in the order they were loaded.
 #include "models/retail_models.h"
+#include "utils/list_runs.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <optional>
 
 class SkuTileListModel : public QAbstractListModel
 {
@@ -38,7 +40,8 @@ public:
     const Sku *at(int row) const;
     void setServerUrl(const QString &url) { m_serverUrl = url; }
     void setPromoLabel(PromoLabel label) { m_promoLabel = std::move(label); }
-    // The grid's rows become `rows`: moved row-wise where they allow it, else reset.
+    // The grid's rows become `rows`: moved row-wise where they allow it (rows out, rows in, the others
+    // in the same order), else reset.
     void replaceAll(QList<Sku> rows);
     // The texts again (the language changed).
     void refreshTexts();
@@ -47,6 +50,12 @@ signals:
     void countChanged();
 
 private:
+    struct Moves
+    {
+        QList<ListRun> removed; // at their places in the rows shown
+        QList<ListRun> inserted; // at their places in the new rows
+    };
+    std::optional<Moves> movesTo(const QList<Sku> &rows) const;
     void updateRows(const QList<Sku> &rows);
 
     QList<Sku> m_items;

@@ -1,13 +1,16 @@
 // ctest-label: integration
 // The retail counter on screen against the sandbox: a barcode scanned into the search field puts
-// its line in the cart; the cart sits beside the products from 980 wide and under them below; the
-// filter sheet's "Hủy" leaves the filters, and a scan after it still reaches the search; the gift button and the "Voucher" row open their pickers;
-// a sale of two products, one at a manager's price, paid in cash, lands in the server's day.
+// its line in the cart and leaves the grid's tiles as they were; four lines with lots show beside a
+// bill voucher; the cart sits beside the products from 980 wide and under them below; the filter
+// sheet's "Hủy" leaves the filters, and a scan after it still reaches the search; the gift button
+// and the "Voucher" chip open their pickers; a sale of two products, one at a manager's price, paid
+// in cash, lands in the server's day.
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "launcher_screen_state.h"
 #include "retail_screen_state.h"
+#include "sku_tile_list_model.h"
 #include "services/api/pos_api.h"
 #include "services/api_service.h"
 #include "support/run_task.h"
@@ -15,6 +18,7 @@
 #include "support/touch_sweep.h"
 #include "support/view_harness.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QtQuickTest/quicktest.h>
@@ -73,6 +77,38 @@ private Q_SLOTS:
         QTest::keyClick(view->window(), Qt::Key_Return);
         QTRY_COMPARE(viewText(view->find(QStringLiteral("cartLineQty_0"))), QStringLiteral("2"));
         QVERIFY(!view->find(QStringLiteral("cartLine_1")));
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    // A scan typed into the search field: the grid's tiles are neither filtered nor started over,
+    // before or after the line lands, and the first tile still shows the same product.
+    void aScanLeavesTheTilesAlone()
+    {
+        auto view = open(QSize(1366, 768));
+        auto *state = view->stateAs<RetailScreenState>();
+        QVERIFY(ViewHarness::waitFor(state, "loading", false));
+        QTRY_VERIFY(view->find(QStringLiteral("skuTile_0")));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        SkuTileListModel *tiles = state->tiles();
+        const QString firstName = tiles->data(tiles->index(0), SkuTileListModel::NameRole).toString();
+        const QPointer<QQuickItem> firstTile = view->find(QStringLiteral("skuTile_0"));
+        QSignalSpy resets(tiles, &QAbstractItemModel::modelReset);
+        QSignalSpy removes(tiles, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserts(tiles, &QAbstractItemModel::rowsInserted);
+        sandbox::clearRequests();
+
+        QVERIFY(view->type(QStringLiteral("retailSearch"), QStringLiteral("8936012300116")));
+        QTest::keyClick(view->window(), Qt::Key_Return);
+        QTRY_VERIFY(view->find(QStringLiteral("cartLine_0")));
+        QTRY_COMPARE(state->query(), QString());
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(removes.count(), 0);
+        QCOMPARE(inserts.count(), 0);
+        QVERIFY(firstTile);
+        QCOMPARE(view->find(QStringLiteral("skuTile_0")), firstTile.data());
+        QCOMPARE(tiles->data(tiles->index(0), SkuTileListModel::NameRole).toString(), firstName);
+        QVERIFY(sandbox::logged("GET", QStringLiteral("/api/skus")).isEmpty());
         QVERIFY(view->takeWarnings().isEmpty());
     }
 

@@ -1,6 +1,6 @@
-// The product grid's model: a page appended, a search narrowed or widened, and the same rows with new
-// figures move only the rows that changed, so the grid keeps the other tiles and its place; any other
-// change starts the list over. Checked by the signals a view sees and by a grid's own tiles.
+// The product grid's model: a page appended, a search narrowed or widened, rows in and out around
+// others that keep their order, and the same rows with new figures move only the rows that changed,
+// so the grid keeps the other tiles and its place; any other change starts the list over. Checked by the signals a view sees and by a grid's own tiles.
 #include "sku_tile_list_model.h"
 
 #include <QCoreApplication>
@@ -96,7 +96,10 @@ private Q_SLOTS:
         QTest::newRow("the first page") << "" << "a b" << true << "" << "" << "";
         QTest::newRow("emptied for a refresh") << "a b" << "" << true << "" << "" << "";
         QTest::newRow("another order") << "a b c" << "c a b" << true << "" << "" << "";
-        QTest::newRow("rows in and out") << "a b c" << "a c d" << true << "" << "" << "";
+        // A refresh's first page over the rows of a search: the rows both show stay.
+        QTest::newRow("rows in and out") << "a b c" << "a c d" << false << "1-1" << "2-2" << "";
+        QTest::newRow("the search's rows, then the whole page")
+            << "b x e" << "a b=2 c d e f" << false << "1-1" << "0-0 2-3 5-5" << "1-1";
     }
     void changes()
     {
