@@ -109,7 +109,7 @@ RetailScreenState::RetailScreenState(ApiService &api, AuthProvider &session, Pos
     });
     m_tiles.setServerUrl(session.serverUrl());
     m_returnRows.setServerUrl(session.serverUrl());
-    m_tiles.setPromoLabel([this](const Sku &sku) { return pricing().promoLabelForSku(sku); });
+    labelTiles();
     m_shownView = productView();
     m_shownCount = countText();
     m_shownLocked = salesLocked();
@@ -257,8 +257,19 @@ void RetailScreenState::showProductState()
     }
 }
 
+void RetailScreenState::labelTiles()
+{
+    // One set of rules for every tile's label, made again only when the vouchers or the tab's
+    // customer change: never a set per label the grid reads.
+    const auto rules = std::make_shared<const RetailPricing>(pricing());
+    m_tileLabelsFor = tab().customer ? tab().customer->id : QString();
+    m_tiles.setPromoLabel([rules](const Sku &sku) { return rules->promoLabelForSku(sku); });
+}
+
 void RetailScreenState::showCart()
 {
+    if ((tab().customer ? tab().customer->id : QString()) != m_tileLabelsFor)
+        labelTiles();
     m_cartLines.replaceAll(tab().lines, m_lots, pricing());
     showReturn();
     emit cartChanged();
@@ -402,9 +413,9 @@ QCoro::Task<> RetailScreenState::load()
     setShift(shiftReply);
     pruneVouchers();
     setLoading(false);
-    showSkus();
     // The promotion badges follow the vouchers just read.
-    m_tiles.refreshTexts();
+    labelTiles();
+    showSkus();
     // The server's carts replace the offline copies of the slots it knows; the first push saves nothing.
     applyLoadedCarts(cartsReply);
     m_canonical->ensureSession();
@@ -443,6 +454,9 @@ QCoro::Task<> RetailScreenState::reloadLight()
     if (!self || m_closed)
         co_return;
 
+    m_lots = RetailRules::readLots(lotsReply);
+    m_vouchers = RetailRules::readVouchers(vouchersReply);
+    labelTiles();
     if (m_skuGuard.isCurrent(token)) {
         const RetailRules::SkuPage skuPage = RetailRules::readSkuPage(pageReply);
         m_skus = skuPage.items;
@@ -454,9 +468,6 @@ QCoro::Task<> RetailScreenState::reloadLight()
         setLoadingMore(false);
         showSkus();
     }
-    m_lots = RetailRules::readLots(lotsReply);
-    m_vouchers = RetailRules::readVouchers(vouchersReply);
-    m_tiles.refreshTexts();
     m_customers = RetailRules::readCustomers(customersReply);
     setShift(shiftReply);
     pruneVouchers();

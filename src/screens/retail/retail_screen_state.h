@@ -418,6 +418,8 @@ private:
     void showSkus();
     // The grid follows the search text.
     void filterGrid();
+    // The tiles' promotion labels for the vouchers loaded and the tab's customer.
+    void labelTiles();
     void showProductState();
     void setLoading(bool loading);
     void setLoadingMore(bool loadingMore);
@@ -491,6 +493,8 @@ private:
     QString m_gridQuery;
     // The search text the loaded pages were asked for; none while a refresh runs or after it failed.
     std::optional<QString> m_listSearch;
+    // The customer (id, "" for none) the tiles' promotion labels were made for.
+    QString m_tileLabelsFor;
     bool m_inStockOnly = false;
     QString m_sort;
     QString m_category;

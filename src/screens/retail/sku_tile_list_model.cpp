@@ -9,7 +9,7 @@
 
 namespace {
 
-// What a tile shows of its SKU; the promotion label follows the vouchers (refreshTexts).
+// What a tile shows of its SKU; the promotion label follows the vouchers (setPromoLabel).
 bool sameTile(const Sku &a, const Sku &b)
 {
     return a.id == b.id && a.name == b.name && a.price.toDouble() == b.price.toDouble()
@@ -35,24 +35,55 @@ QVariant SkuTileListModel::data(const QModelIndex &index, int role) const
     const Sku *sku = at(index.row());
     if (!sku)
         return {};
+    const Shown &shown = m_shown[index.row()];
     switch (role) {
     case NameRole:
         return sku->name;
     case PriceTextRole:
-        return Fmt::money(sku->price.toDouble());
+        return shown.priceText;
     case StockTextRole:
-        return t(QStringLiteral("Tồn")) + QStringLiteral(": ") + Fmt::int0(sku->stock.toDouble()) + u' ' + sku->unit;
+        return shown.stockText;
     case OutOfStockRole:
-        return RetailRules::outOfStock(*sku);
+        return shown.outOfStock;
     case ImageRole:
-        return RetailRules::imageUrl(m_serverUrl, sku->image);
+        return shown.image;
     case PromoLabelRole:
-        return m_promoLabel ? m_promoLabel(*sku) : QString();
+        return shown.promoLabel;
     case SkuIdRole:
         return sku->id;
     default:
         return {};
     }
+}
+
+SkuTileListModel::Shown SkuTileListModel::shownOf(const Sku &sku)
+{
+    ++m_textsMade;
+    Shown out;
+    out.priceText = Fmt::money(sku.price.toDouble());
+    out.stockText = t(QStringLiteral("Tồn")) + QStringLiteral(": ") + Fmt::int0(sku.stock.toDouble()) + u' ' + sku.unit;
+    out.outOfStock = RetailRules::outOfStock(sku);
+    out.image = RetailRules::imageUrl(m_serverUrl, sku.image);
+    out.promoLabel = m_promoLabel ? m_promoLabel(sku) : QString();
+    return out;
+}
+
+void SkuTileListModel::setPromoLabel(PromoLabel label)
+{
+    m_promoLabel = std::move(label);
+    QList<ListRun> changed;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        QString now = m_promoLabel ? m_promoLabel(m_items[i]) : QString();
+        if (now == m_shown[i].promoLabel)
+            continue;
+        m_shown[i].promoLabel = std::move(now);
+        if (!changed.isEmpty() && changed.last().at + changed.last().count == i)
+            ++changed.last().count;
+        else
+            changed.append({i, 1});
+    }
+    for (const ListRun &run : std::as_const(changed))
+        emit dataChanged(index(int(run.at)), index(int(run.at + run.count - 1)), {PromoLabelRole});
 }
 
 QHash<int, QByteArray> SkuTileListModel::roleNames() const
@@ -76,17 +107,25 @@ void SkuTileListModel::replaceAll(QList<Sku> rows)
             return;
         beginResetModel();
         m_items = std::move(rows);
+        m_shown.clear();
+        m_shown.reserve(m_items.size());
+        for (const Sku &sku : std::as_const(m_items))
+            m_shown.append(shownOf(sku));
         endResetModel();
     } else {
         for (auto run = moves->removed.crbegin(); run != moves->removed.crend(); ++run) {
             beginRemoveRows({}, int(run->at), int(run->at + run->count - 1));
             m_items.remove(run->at, run->count);
+            m_shown.remove(run->at, run->count);
             endRemoveRows();
         }
         for (const ListRun &run : std::as_const(moves->inserted)) {
             beginInsertRows({}, int(run.at), int(run.at + run.count - 1));
             m_items.insert(run.at, run.count, Sku{});
             std::copy(rows.cbegin() + run.at, rows.cbegin() + run.at + run.count, m_items.begin() + run.at);
+            m_shown.insert(run.at, run.count, Shown{});
+            for (qsizetype i = run.at; i < run.at + run.count; ++i)
+                m_shown[i] = shownOf(std::as_const(m_items)[i]);
             endInsertRows();
         }
         updateRows(rows);
@@ -137,6 +176,7 @@ void SkuTileListModel::updateRows(const QList<Sku> &rows)
         if (sameTile(std::as_const(m_items)[i], std::as_const(rows)[i]))
             continue;
         m_items[i] = std::as_const(rows)[i];
+        m_shown[i] = shownOf(std::as_const(m_items)[i]);
         if (!changed.isEmpty() && changed.last().at + changed.last().count == i)
             ++changed.last().count;
         else
@@ -148,6 +188,9 @@ void SkuTileListModel::updateRows(const QList<Sku> &rows)
 
 void SkuTileListModel::refreshTexts()
 {
-    if (!m_items.isEmpty())
-        emit dataChanged(index(0), index(int(m_items.size()) - 1), {StockTextRole, PriceTextRole, PromoLabelRole});
+    if (m_items.isEmpty())
+        return;
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        m_shown[i] = shownOf(std::as_const(m_items)[i]);
+    emit dataChanged(index(0), index(int(m_items.size()) - 1), {StockTextRole, PriceTextRole, PromoLabelRole});
 }

@@ -128,6 +128,46 @@ private Q_SLOTS:
             QCOMPARE(model.at(row)->price.toDouble(), tileSkus(after)[row].price.toDouble());
     }
 
+    // A tile's texts and promotion label are made when its row comes or its figures change, never
+    // when the grid reads them; new labels redraw only the tiles whose label changed.
+    void textsAreMadeOncePerChange()
+    {
+        SkuTileListModel model;
+        int asked = 0;
+        model.setPromoLabel([&](const Sku &s) {
+            ++asked;
+            return s.id == QLatin1String("b") ? QStringLiteral("10%") : QString();
+        });
+        model.replaceAll(tileSkus(QStringLiteral("a b c")));
+        QCOMPARE(asked, 3);
+        const int made = model.textsMade();
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                for (int role = SkuTileListModel::NameRole; role <= SkuTileListModel::SkuIdRole; ++role)
+                    model.data(model.index(row), role);
+            }
+        }
+        QCOMPARE(asked, 3);
+        QCOMPARE(model.textsMade(), made);
+        QCOMPARE(model.data(model.index(1), SkuTileListModel::PromoLabelRole).toString(), QStringLiteral("10%"));
+        QCOMPARE(model.data(model.index(1), SkuTileListModel::PriceTextRole).toString(), QStringLiteral("1.000đ"));
+
+        // b's price changed and d came: those two only.
+        model.replaceAll(tileSkus(QStringLiteral("a b=2 c d")));
+        QCOMPARE(asked, 5);
+        QCOMPARE(model.textsMade(), made + 2);
+        QCOMPARE(model.data(model.index(1), SkuTileListModel::PriceTextRole).toString(), QStringLiteral("2.000đ"));
+
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        model.setPromoLabel([&](const Sku &s) {
+            ++asked;
+            return s.id == QLatin1String("b") || s.id == QLatin1String("d") ? QStringLiteral("10%") : QString();
+        });
+        QCOMPARE(asked, 9);
+        QCOMPARE(tileRanges(changes, -1), QStringLiteral("3-3"));
+        QCOMPARE(model.data(model.index(3), SkuTileListModel::PromoLabelRole).toString(), QStringLiteral("10%"));
+    }
+
     void manyScatteredRowsStartOver()
     {
         // A first key on a long list keeps rows here and there: one reset costs the grid less than
