@@ -582,6 +582,32 @@ private Q_SLOTS:
         QVERIFY(!screen.salesLocked());
     }
 
+    // The tiles' promotion badges follow the vouchers a reload reads: a programme gone takes its
+    // badge with it, and only the tiles whose badge changed are redrawn.
+    void tileBadgesFollowTheVouchers()
+    {
+        RetailScreenState &screen = open();
+        SkuTileListModel *tiles = screen.tiles();
+        const auto badge = [&](int row) { return tiles->data(tiles->index(row), SkuTileListModel::PromoLabelRole).toString(); };
+        QVERIFY(tiles->rowCount() > 0);
+        int badged = 0;
+        for (int row = 0; row < tiles->rowCount(); ++row)
+            badged += badge(row).isEmpty() ? 0 : 1;
+        QVERIFY(badged > 0);
+        sandbox::scriptReply("GET", QStringLiteral("/api/vouchers/active"), Json::array());
+        QSignalSpy changed(tiles, &QAbstractItemModel::dataChanged);
+        QSignalSpy cart(&screen, &RetailScreenState::cartChanged);
+        screen.onSocketEvent(QStringLiteral("vouchers:updated"), Json::object());
+        m_time.advanceTo(m_time.now + 5000);
+        QVERIFY(cart.wait(5000));
+        int redrawn = 0;
+        for (const QList<QVariant> &call : std::as_const(changed))
+            redrawn += call[1].toModelIndex().row() - call[0].toModelIndex().row() + 1;
+        QCOMPARE(redrawn, badged);
+        for (int row = 0; row < tiles->rowCount(); ++row)
+            QCOMPARE(badge(row), QString());
+    }
+
     void closingDropsAPendingReload()
     {
         RetailScreenState &screen = open();
