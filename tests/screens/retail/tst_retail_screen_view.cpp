@@ -28,6 +28,14 @@ namespace {
 
 QString viewText(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
 
+// The counter's two terminal sizes, as a table's rows.
+void terminalSizes()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1024x768") << QSize(1024, 768);
+}
+
 } // namespace
 
 class TestRetailScreenView : public QObject
@@ -143,12 +151,7 @@ private Q_SLOTS:
     // A busy sale at the terminal sizes: a bill voucher applied, then six products with lots
     // scanned. At least four lines show whole, lot boxes and all, the last scanned among them, and
     // the list says that it scrolls.
-    void fourLinesWithLotsShowBesideAVoucher_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1366x768") << QSize(1366, 768);
-        QTest::newRow("1024x768") << QSize(1024, 768);
-    }
+    void fourLinesWithLotsShowBesideAVoucher_data() { terminalSizes(); }
     void fourLinesWithLotsShowBesideAVoucher()
     {
         QFETCH(QSize, size);
@@ -214,12 +217,7 @@ private Q_SLOTS:
 
     // Everything a finger presses on the counter with a line in the cart takes the press anywhere in
     // the 44 px target centred on it, at both terminal sizes.
-    void everyPressOnTheCounterTakesAFinger_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1366x768") << QSize(1366, 768);
-        QTest::newRow("1024x768") << QSize(1024, 768);
-    }
+    void everyPressOnTheCounterTakesAFinger_data() { terminalSizes(); }
     void everyPressOnTheCounterTakesAFinger()
     {
         QFETCH(QSize, size);
