@@ -7,7 +7,8 @@ import Tillora.Widgets
 // "Lot / HSD": "FEFO tự động" first, then one entry per lot of the line's product.
 T.ComboBox {
     id: box
-    // Entries {"id", "text"}.
+    // Entries {"id", "text", "short"}: the closed box shows the chosen lot's short text (its number
+    // and expiry), the list the whole one.
     property var options: []
     signal lotChosen(string lotId)
 
@@ -17,13 +18,13 @@ T.ComboBox {
     implicitHeight: TilloraTheme.touchTarget
     topInset: (TilloraTheme.touchTarget - 28) / 2
     bottomInset: topInset
-    leftPadding: TilloraTheme.spacingS
-    rightPadding: TilloraTheme.spacingS + 16
+    leftPadding: TilloraTheme.spacingXs + 2
+    rightPadding: TilloraTheme.spacingXs + 16
     font: TilloraTheme.font(TilloraTheme.LabelMedium)
     onActivated: index => box.lotChosen(box.options[index].id)
 
     contentItem: AppText {
-        text: box.displayText
+        text: box.currentIndex >= 0 && box.currentIndex < box.options.length ? box.options[box.currentIndex].short : box.displayText
         textStyle: TilloraTheme.LabelMedium
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
