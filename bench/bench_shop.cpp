@@ -1,9 +1,11 @@
 // Figures of the counter, the kitchen board and the customer display against a local sandbox
 // (offscreen, software rendering, as in CI), each over several runs on a fresh sandbox:
 //  - scan: a barcode typed by the scanner into the retail screen's search field with Enter, until
-//    the frame that shows its cart row; products of the loaded page, and products only the server's
+//    the swap of the first frame whose scene holds its cart row in view; products of the loaded page, and products only the server's
 //    barcode lookup finds (5,000 more products in the shop);
-//  - grid: the retail grid over 5,000 products paged down to the end, then searched key by key; the
+//  - grid: the retail grid over 5,000 products paged down to the end a screen a frame, stepped from
+//    inside the running event loop as input is, then paged again over the loaded list (failing when
+//    that second pass grows the resident memory or the JS heap), then searched key by key; the
 //    window redraws without pause, so the longest gap between frames is the longest stretch the UI
 //    thread was away, split into the work between frames and the frame itself (polish, sync, render);
 //  - kds: the kitchen board with 300 tickets; the clock's tick (timers, bars, station counts) and the
@@ -27,6 +29,9 @@
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/view_harness.h"
+
+#include <private/qv4engine_p.h>
+#include <private/qv4mm_p.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -118,13 +123,29 @@ public:
     FrameLog(QQuickWindow *window, bool continuous) : m_window(window)
     {
         connect(window, &QQuickWindow::afterAnimating, this, [this] { m_begun = nowNs(); }, Qt::DirectConnection);
+        // After the frame's polish (delegates made), before its scene is taken: what this frame shows.
+        connect(window, &QQuickWindow::beforeSynchronizing, this, [this] {
+            if (m_watch && !m_watchHit && m_watch())
+                m_watchHit = true;
+        }, Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, this, [this, continuous] {
-            m_frames.append({m_begun, nowNs()});
+            const qint64 now = nowNs();
+            m_frames.append({m_begun, now});
+            if (m_watchHit && !m_shownAt)
+                m_shownAt = now;
             if (continuous)
                 QTimer::singleShot(0, m_window, [this] { m_window->update(); });
         });
         window->update();
     }
+    // From now on, the swap of the first frame whose scene `shows()` holds for; shownAt() gives it.
+    void watchFor(std::function<bool()> shows)
+    {
+        m_watch = std::move(shows);
+        m_watchHit = false;
+        m_shownAt = 0;
+    }
+    qint64 shownAt() const { return m_shownAt; }
     struct Frame {
         qint64 begun = 0;
         qint64 swapped = 0;
@@ -170,6 +191,9 @@ private:
     QQuickWindow *m_window;
     qint64 m_begun = 0;
     QList<Frame> m_frames;
+    std::function<bool()> m_watch;
+    bool m_watchHit = false;
+    qint64 m_shownAt = 0;
 };
 
 void postControl(const QString &path, const Json &body)
@@ -197,6 +221,17 @@ std::unique_ptr<ViewHarness> openCounter()
 }
 
 // ---- scan
+
+// The cart list's row `row` is made and stands within the list's view.
+bool cartRowInView(QQuickItem *lines, int row)
+{
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(lines, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+    if (!item || !item->isVisible() || item->height() <= 0)
+        return false;
+    const double top = lines->property("contentY").toDouble();
+    return item->y() >= top - 0.5 && item->y() + item->height() <= top + lines->height() + 0.5;
+}
 
 struct ScanFigures {
     QList<double> local, lookedUp;
@@ -230,15 +265,22 @@ void benchScan(ScanFigures &out)
         {QStringLiteral("8938000004502"), QStringLiteral("Hạt điều SP4502")},
         {QStringLiteral("8938000004903"), QStringLiteral("Khô bò SP4903")},
     };
+    QQuickItem *lines = view->find(QStringLiteral("retailCartLines"));
+    if (!lines)
+        qFatal("no cart list");
     for (int i = 0; i < products.size(); ++i) {
         const auto &[code, name] = products[i];
+        // The frame that first shows the new row within the list's view, not a frame after polling.
+        frames.watchFor([lines, row = i] { return cartRowInView(lines, row); });
         const qint64 from = nowNs();
         scanInto(view->window(), code);
         const qint64 typed = nowNs();
-        if (!waitUntil([&] { return shownWithText(view->window(), QStringLiteral("cartLineName_"), name) != nullptr; }))
+        if (!waitUntil([&] { return frames.shownAt() != 0; }))
             qFatal("the scanned line %s did not show", qPrintable(name));
         const qint64 found = nowNs();
-        const double took = ms(frames.swappedAfter(nowNs()) - from);
+        if (!shownWithText(view->window(), QStringLiteral("cartLineName_"), name))
+            qFatal("the row shown is not %s", qPrintable(name));
+        const double took = ms(frames.shownAt() - from);
         if (qEnvironmentVariableIsSet("TILLORA_BENCH_DETAIL"))
             say(QStringLiteral("  scan %1: keys %5 ms, keys and Enter %2 ms, row in the view %3 ms, in a frame %4 ms")
                     .arg(code).arg(ms(typed - from), 0, 'f', 1).arg(ms(found - from), 0, 'f', 1).arg(took, 0, 'f', 1).arg(ms(g_keysDone - from), 0, 'f', 1));
@@ -252,9 +294,67 @@ void benchScan(ScanFigures &out)
 // ---- grid
 
 struct GridFigures {
-    QList<double> pagedLongest, pagedBetween, pagedFrame, pagedOver16, searchLongest, searchBetween, searchFrame, searchOver16;
+    QList<double> pagedLongest, pagedBetween, pagedFrame, pagedOver16, againLongest, againOver16, searchLongest,
+        searchBetween, searchFrame, searchOver16;
+    QList<double> rssGrowth, jsGrowth;  // MiB over the second pass
     int rows = 0;
+    QStringList failures;
 };
+
+// This process's resident memory in MiB, read from /proc; 0 where it cannot be.
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// The QML engine's JS heap in MiB after a collection: what the heap holds, not what awaits sweeping.
+double jsHeapMiB(QQmlEngine *engine)
+{
+    engine->collectGarbage();
+    // Objects the collection let go of are deleted by the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QV4::MemoryManager *mm = engine->handle()->memoryManager;
+    return double(mm->getUsedMem() + mm->getLargeItemsMem()) / (1024.0 * 1024.0);
+}
+
+// Pages the grid a screen at a time, one step per frame, from inside a running event loop as the
+// wheel or the keys would: the tiles the grid lets go of are deleted by the loop as in the app (steps
+// made from outside the loop leave them all alive). Down: until the last product shows (pages load
+// on the way); up: back to the top.
+void pageThrough(QQuickWindow *window, QQuickItem *grid, RetailScreenState *state, bool down)
+{
+    QEventLoop loop;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, [] { qFatal("the grid did not page to its end"); });
+    guard.start(240000);
+    const auto step = [&] {
+        const double y = grid->property("contentY").toDouble();
+        const double top = grid->property("originY").toDouble();
+        const double height = grid->height();
+        const double contentHeight = grid->property("contentHeight").toDouble();
+        const bool done = down ? !state->hasMore() && !state->loadingMore() && y + height >= top + contentHeight - 1
+                               : y <= top + 0.5;
+        if (done) {
+            loop.quit();
+            return;
+        }
+        const double maxY = top + std::max(0.0, contentHeight - height);
+        grid->setProperty("contentY", down ? std::min(maxY, y + height) : std::max(top, y - height));
+    };
+    const auto stepping = QObject::connect(window, &QQuickWindow::frameSwapped, &loop,
+                                           [&] { QTimer::singleShot(0, &loop, step); });
+    window->update();
+    loop.exec();
+    QObject::disconnect(stepping);
+}
 
 void benchGrid(GridFigures &out)
 {
@@ -263,27 +363,40 @@ void benchGrid(GridFigures &out)
     auto view = openCounter();
     auto *state = view->stateAs<RetailScreenState>();
     QQuickItem *grid = view->find(QStringLiteral("retailGrid"));
+    QQmlEngine *engine = qmlEngine(view->item());
     FrameLog frames(view->window(), true);
     waitUntil([&] { return frames.count() > 20; });
 
-    // Paged down a screen at a time, a frame apart, until the last product shows.
+    // Paged down a screen a frame until the last product shows, the pages loading on the way.
     qsizetype first = frames.count();
-    const qint64 begun = nowNs();
-    while (state->hasMore() || state->loadingMore()
-           || grid->property("contentY").toDouble() + grid->height() < grid->property("contentHeight").toDouble() - 1) {
-        if (ms(nowNs() - begun) > 240000)
-            qFatal("the grid did not page to its end");
-        const double maxY = std::max(0.0, grid->property("contentHeight").toDouble() - grid->height());
-        grid->setProperty("contentY", std::min(maxY, grid->property("contentY").toDouble() + grid->height()));
-        const qsizetype at = frames.count();
-        waitUntil([&] { return frames.count() > at; });
-    }
+    pageThrough(view->window(), grid, state, true);
     FrameLog::Gaps g = frames.gapsSince(first);
     out.rows = state->tiles()->rowCount();
     out.pagedLongest << g.longest;
     out.pagedBetween << g.between;
     out.pagedFrame << g.frame;
     out.pagedOver16 << g.over16;
+
+    // Back to the top and down again over the loaded list: the second pass holds no more memory
+    // nor JS heap than the first left.
+    pageThrough(view->window(), grid, state, false);
+    const double rssBefore = residentMiB();
+    const double jsBefore = jsHeapMiB(engine);
+    first = frames.count();
+    pageThrough(view->window(), grid, state, true);
+    g = frames.gapsSince(first);
+    out.againLongest << g.longest;
+    out.againOver16 << g.over16;
+    pageThrough(view->window(), grid, state, false);
+    const double rssGrowth = residentMiB() - rssBefore;
+    const double jsGrowth = jsHeapMiB(engine) - jsBefore;
+    out.rssGrowth << rssGrowth;
+    out.jsGrowth << jsGrowth;
+    // A few MiB of slack for the allocator and the glyph caches; a leak per tile is far more.
+    if (rssGrowth > 8.0)
+        out.failures << QStringLiteral("resident memory grew by %1 MiB on the second pass").arg(rssGrowth, 0, 'f', 1);
+    if (jsGrowth > 2.0)
+        out.failures << QStringLiteral("the JS heap grew by %1 MiB on the second pass").arg(jsGrowth, 0, 'f', 1);
 
     // Searched as a cashier types, a key every 150 ms, until the server's answer is shown.
     first = frames.count();
@@ -497,6 +610,7 @@ int main(int argc, char *argv[])
     if (const qsizetype i = args.indexOf(QStringLiteral("--only")); i >= 0 && i + 1 < args.size())
         only = args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
     say(QStringLiteral("%1 runs each, median (min-max) over every sample of every run").arg(runs));
+    bool failed = false;
 
     if (only.contains(QStringLiteral("scan"))) {
         ScanFigures f;
@@ -513,8 +627,14 @@ int main(int argc, char *argv[])
                            "(between frames %3, in a frame %4), gaps over 16 ms per run %5")
                 .arg(f.rows)
                 .arg(spread(f.pagedLongest), spread(f.pagedBetween), spread(f.pagedFrame), spread(f.pagedOver16, 0)));
+        say(QStringLiteral("GRID the same list paged again: longest frame gap %1 ms, gaps over 16 ms per run %2; "
+                           "growth over that pass: resident %3 MiB, JS heap %4 MiB")
+                .arg(spread(f.againLongest), spread(f.againOver16, 0), spread(f.rssGrowth), spread(f.jsGrowth, 2)));
         say(QStringLiteral("GRID searched key by key: longest frame gap %1 ms (between frames %2, in a frame %3), gaps over 16 ms per run %4")
                 .arg(spread(f.searchLongest), spread(f.searchBetween), spread(f.searchFrame), spread(f.searchOver16, 0)));
+        for (const QString &failure : std::as_const(f.failures))
+            say(QStringLiteral("FAIL grid: ") + failure);
+        failed = failed || !f.failures.isEmpty();
     }
     if (only.contains(QStringLiteral("kds"))) {
         KdsFigures f;
@@ -534,5 +654,5 @@ int main(int argc, char *argv[])
                 .arg(spread(f.atFrame), spread(f.atBridge))
                 .arg(SecondScreen::kPushDelay.count()));
     }
-    return 0;
+    return failed ? 1 : 0;
 }

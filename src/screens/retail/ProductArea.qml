@@ -16,6 +16,8 @@ Item {
     readonly property real tileWidth: area.state.compact ? 132 : 160
     readonly property real tileHeight: area.state.compact ? 192 : 206
     readonly property int columns: Math.max(1, Math.ceil((grid.width + gap) / (tileWidth + gap)))
+    // Translated once for every tile.
+    readonly property string soldOutText: L10n.t("Hết")
 
     function focusSearch() { search.forceInputFocus() }
 
@@ -248,29 +250,14 @@ Item {
             cellHeight: area.tileHeight + area.gap
             boundsBehavior: Flickable.StopAtBounds
             model: area.state.tiles
-            delegate: Item {
-                id: cell
-                required property int index
-                required property string name
-                required property string priceText
-                required property string stockText
-                required property bool outOfStock
-                required property string image
-                required property string promoLabel
+            delegate: SkuTile {
                 width: grid.cellWidth
                 height: grid.cellHeight
-                SkuTile {
-                    width: Math.min(area.tileWidth, cell.width - area.gap)
-                    height: area.tileHeight
-                    index: cell.index
-                    name: cell.name
-                    priceText: cell.priceText
-                    stockText: cell.stockText
-                    outOfStock: cell.outOfStock
-                    image: cell.image
-                    promoLabel: cell.promoLabel
-                    onPicked: (row) => area.state.pick(row)
-                }
+                tileWidth: area.tileWidth
+                tileHeight: area.tileHeight
+                gap: area.gap
+                soldOutText: area.soldOutText
+                onPicked: (row) => area.state.pick(row)
             }
             // Tiles scrolled out are reused for those scrolled in: only their texts and picture change.
             reuseItems: true

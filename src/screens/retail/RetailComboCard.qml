@@ -17,7 +17,7 @@ Rectangle {
     required property int comboCount
     required property string amountText
 
-    implicitHeight: column.implicitHeight + 2 * TilloraTheme.spacingS
+    implicitHeight: column.implicitHeight + 2 * (TilloraTheme.spacingXs + 2)
     radius: TilloraTheme.fieldRadius
     color: Qt.tint(TilloraTheme.surface, Qt.alpha(TilloraTheme.stateAmber, 0.08))
     border.width: 1
@@ -31,9 +31,9 @@ Rectangle {
     Column {
         id: column
         x: TilloraTheme.spacingS
-        y: TilloraTheme.spacingS
+        y: TilloraTheme.spacingXs + 2
         width: card.width - 2 * TilloraTheme.spacingS
-        spacing: TilloraTheme.spacingXs
+        spacing: 2
         Item {
             width: parent.width
             height: titleText.implicitHeight

@@ -7,23 +7,24 @@ import Tillora.Widgets
 // "Lot / HSD": "FEFO tự động" first, then one entry per lot of the line's product.
 T.ComboBox {
     id: box
-    // Entries {"id", "text"}.
+    // Entries {"id", "text", "short"}: the closed box shows the chosen lot's short text (its number
+    // and expiry), the list the whole one.
     property var options: []
     signal lotChosen(string lotId)
 
     model: options
     textRole: "text"
-    // Drawn 32 high; the press takes the finger's 44 around it.
+    // Drawn as high as the line's other controls; the press takes the finger's 44 around it.
     implicitHeight: TilloraTheme.touchTarget
-    topInset: (TilloraTheme.touchTarget - 32) / 2
+    topInset: (TilloraTheme.touchTarget - 28) / 2
     bottomInset: topInset
-    leftPadding: TilloraTheme.spacingS
-    rightPadding: TilloraTheme.spacingS + 16
+    leftPadding: TilloraTheme.spacingXs + 2
+    rightPadding: TilloraTheme.spacingXs + 16
     font: TilloraTheme.font(TilloraTheme.LabelMedium)
     onActivated: index => box.lotChosen(box.options[index].id)
 
     contentItem: AppText {
-        text: box.displayText
+        text: box.currentIndex >= 0 && box.currentIndex < box.options.length ? box.options[box.currentIndex].short : box.displayText
         textStyle: TilloraTheme.LabelMedium
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight

@@ -179,6 +179,12 @@ Rectangle {
                 }
             }
         }
+        // More lines than the box holds: a bar and a fade say the list scrolls.
+        ScrollHint {
+            objectName: "retailCartScrollHint"
+            flickable: lines
+            fadeColor: pane.color
+        }
     }
 
     RetailEmptyCart {
@@ -212,40 +218,61 @@ Rectangle {
             height: 1
             color: TilloraTheme.cardBorder
         }
-        RetailClickRow {
-            dense: pane.side
-            objectName: "retailCustomerRow"
-            valueName: "retailCustomerValue"
-            label: L10n.t("Khách hàng")
-            value: pane.state.customerText
-            onTapped: pane.state.openCustomerPicker()
-        }
-        RetailClickRow {
-            dense: pane.side
-            objectName: "retailOrderVoucherRow"
-            valueName: "retailOrderVoucherValue"
-            label: L10n.t("Voucher")
-            value: pane.state.orderVoucherText
-            accent: pane.state.hasOrderVoucher
-            onTapped: pane.state.pickOrderVoucher()
-        }
-        RetailClickRow {
-            dense: pane.side
-            objectName: "retailDiscountRow"
-            valueName: "retailDiscountValue"
-            label: L10n.t("Giảm giá")
-            value: pane.state.discountText
-            accent: pane.state.hasDiscount
-            onTapped: pane.state.openManualDiscount()
-        }
-        RetailClickRow {
-            dense: pane.side
-            objectName: "retailNoteRow"
-            valueName: "retailNoteValue"
-            label: L10n.t("Ghi chú") + ":"
-            value: pane.state.noteText
-            accent: pane.state.noteText !== ""
-            onTapped: pane.state.editNote()
+        // Customer, voucher, discount and note in one row of chips (two rows of two where the footer
+        // is too narrow for one): the lines keep the height.
+        Flow {
+            id: chips
+            objectName: "retailCartChips"
+            readonly property real gap: TilloraTheme.spacingS
+            readonly property real shortWidths: voucherChip.implicitWidth + discountChip.implicitWidth
+                                                + noteChip.implicitWidth + 3 * gap
+            readonly property bool oneRow: width - shortWidths >= 100
+            readonly property real half: (width - gap) / 2
+            width: parent.width
+            topPadding: (TilloraTheme.touchTarget - 32) / 2
+            bottomPadding: topPadding
+            spacing: gap
+            RetailCartChip {
+                objectName: "retailCustomerRow"
+                valueName: "retailCustomerValue"
+                width: chips.oneRow ? chips.width - chips.shortWidths : chips.half
+                iconName: "person"
+                text: pane.state.customerText
+                onTapped: pane.state.openCustomerPicker()
+            }
+            RetailCartChip {
+                id: voucherChip
+                objectName: "retailOrderVoucherRow"
+                valueName: "retailOrderVoucherValue"
+                maximumWidth: chips.width * 0.3
+                width: chips.oneRow ? implicitWidth : chips.half
+                iconName: "ticket"
+                text: pane.state.hasOrderVoucher ? pane.state.orderVoucherText : L10n.t("Voucher")
+                accent: pane.state.hasOrderVoucher
+                onTapped: pane.state.pickOrderVoucher()
+            }
+            RetailCartChip {
+                id: discountChip
+                objectName: "retailDiscountRow"
+                valueName: "retailDiscountValue"
+                maximumWidth: chips.width * 0.22
+                width: chips.oneRow ? implicitWidth : chips.half
+                iconName: "percent"
+                text: pane.state.hasDiscount ? pane.state.discountText : L10n.t("Giảm giá")
+                accent: pane.state.hasDiscount
+                onTapped: pane.state.openManualDiscount()
+            }
+            RetailCartChip {
+                id: noteChip
+                objectName: "retailNoteRow"
+                valueName: "retailNoteValue"
+                maximumWidth: chips.width * 0.2
+                width: chips.oneRow ? implicitWidth : chips.half
+                iconName: "document"
+                text: pane.state.noteText !== "" ? pane.state.noteText : L10n.t("Ghi chú")
+                accent: pane.state.noteText !== ""
+                onTapped: pane.state.editNote()
+            }
         }
 
         Repeater {

@@ -1,13 +1,14 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
-import Tillora.Widgets
 
-// One product: its picture (decoded 240 wide) or a placeholder, the name on up to two lines, the
-// price and the stock line. Out of stock it is faded, carries "Hết" and takes no taps; a promotion
-// shows as an amber badge.
-Rectangle {
-    id: tile
+// One cell of the product grid, made and reused by the grid itself: the picture (decoded 240 wide)
+// or a placeholder, the name on up to two lines, the price and the stock line. Out of stock it is
+// faded, carries "Hết" and takes no taps; a promotion shows as an amber badge. Kept cheap, as the
+// grid makes and reuses many while it scrolls: every text comes ready from the model or the grid,
+// and the texts are plain Text items whose bindings compile (no theme call per text).
+Item {
+    id: cell
     required property int index
     required property string name
     required property string priceText
@@ -15,145 +16,166 @@ Rectangle {
     required property bool outOfStock
     required property string image
     required property string promoLabel
+    property real tileWidth: 160
+    property real tileHeight: 206
+    property real gap: 10
+    // "Hết", translated once for the grid.
+    property string soldOutText
     signal picked(int index)
 
     objectName: "skuTile_" + index
-    radius: TilloraTheme.cardRadius
-    color: TilloraTheme.surface
-    border.width: TilloraTheme.cardBorderWidth
-    border.color: TilloraTheme.cardBorder
-    opacity: tile.outOfStock ? 0.52 : 1
 
     Rectangle {
-        id: pictureBox
-        x: TilloraTheme.spacingXs
-        y: TilloraTheme.spacingXs
-        width: parent.width - 2 * TilloraTheme.spacingXs
-        height: 122 - TilloraTheme.spacingXs
-        radius: TilloraTheme.cardRadius - 2
-        color: TilloraTheme.fieldFill
-        clip: true
-        Image {
-            id: picture
-            anchors.fill: parent
-            visible: status === Image.Ready
-            source: tile.image
-            sourceSize.width: 240
-            fillMode: Image.PreserveAspectFit
-            asynchronous: true
-            smooth: true
-        }
-        // A product box drawn with plain rectangles: drawn shapes are not clipped by the grid on every
-        // renderer, and tiles scrolled under the cart pane must not show through it.
-        Item {
-            anchors.centerIn: parent
-            visible: picture.status !== Image.Ready
-            width: 34
-            height: 30
-            Rectangle {
-                y: 8
-                width: parent.width
-                height: parent.height - 8
-                radius: 3
-                color: "transparent"
-                border.width: 2
-                border.color: TilloraTheme.textFaint
-            }
-            Rectangle {
-                x: -3
-                width: parent.width + 6
-                height: 10
-                radius: 3
-                color: TilloraTheme.fieldFill
-                border.width: 2
-                border.color: TilloraTheme.textFaint
-            }
-            Rectangle {
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: 14
-                width: 10
-                height: 2
-                color: TilloraTheme.textFaint
-            }
-        }
-    }
+        id: card
+        width: Math.min(cell.tileWidth, cell.width - cell.gap)
+        height: cell.tileHeight
+        radius: TilloraTheme.cardRadius
+        color: TilloraTheme.surface
+        border.width: TilloraTheme.cardBorderWidth
+        border.color: TilloraTheme.cardBorder
+        opacity: cell.outOfStock ? 0.52 : 1
 
-    Column {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: pictureBox.bottom
-        anchors.margins: TilloraTheme.spacingS
-        spacing: 2
-        AppText {
-            width: parent.width
+        Rectangle {
+            id: pictureBox
+            x: TilloraTheme.spacingXs
+            y: TilloraTheme.spacingXs
+            width: card.width - 2 * TilloraTheme.spacingXs
+            height: 122 - TilloraTheme.spacingXs
+            radius: TilloraTheme.cardRadius - 2
+            color: TilloraTheme.fieldFill
+            clip: true
+            Image {
+                id: picture
+                anchors.fill: parent
+                visible: status === Image.Ready
+                source: cell.image
+                sourceSize.width: 240
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+                smooth: true
+            }
+            // A product box drawn with plain rectangles: drawn shapes are not clipped by the grid on
+            // every renderer, and tiles scrolled under the cart pane must not show through it.
+            Item {
+                anchors.centerIn: parent
+                visible: picture.status !== Image.Ready
+                width: 34
+                height: 30
+                Rectangle {
+                    y: 8
+                    width: 34
+                    height: 22
+                    radius: 3
+                    color: "transparent"
+                    border.width: 2
+                    border.color: TilloraTheme.textFaint
+                }
+                Rectangle {
+                    x: -3
+                    width: 40
+                    height: 10
+                    radius: 3
+                    color: TilloraTheme.fieldFill
+                    border.width: 2
+                    border.color: TilloraTheme.textFaint
+                }
+                Rectangle {
+                    x: 12
+                    y: 14
+                    width: 10
+                    height: 2
+                    color: TilloraTheme.textFaint
+                }
+            }
+        }
+
+        Text {
+            id: nameText
+            x: TilloraTheme.spacingS
+            y: pictureBox.y + pictureBox.height + TilloraTheme.spacingS
+            width: card.width - 2 * TilloraTheme.spacingS
+            // Two lines' room whatever the name's length, so the price stands at the same place.
             height: 2 * implicitHeight / Math.max(1, lineCount)
-            text: tile.name
-            textStyle: TilloraTheme.LabelLarge
+            text: cell.name
+            font.family: TilloraTheme.fontFamily
+            font.pixelSize: TilloraTheme.labelLarge
             font.weight: Font.DemiBold
+            color: TilloraTheme.text
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             elide: Text.ElideRight
             maximumLineCount: 2
         }
-        AppText {
-            width: parent.width
-            text: tile.priceText
-            textStyle: TilloraTheme.LabelMedium
-            color: TilloraTheme.primary
+        Text {
+            id: priceLine
+            x: TilloraTheme.spacingS
+            y: nameText.y + nameText.height + 2
+            width: nameText.width
+            text: cell.priceText
+            font.family: TilloraTheme.fontFamily
+            font.pixelSize: TilloraTheme.labelMedium
             font.weight: Font.Bold
+            color: TilloraTheme.primary
+            textFormat: Text.PlainText
         }
-        AppText {
-            objectName: "skuStock_" + tile.index
-            width: parent.width
-            text: tile.stockText
-            textStyle: TilloraTheme.LabelSmall
-            color: tile.outOfStock ? TilloraTheme.error : TilloraTheme.textMuted
+        Text {
+            x: TilloraTheme.spacingS
+            y: priceLine.y + priceLine.height + 2
+            width: nameText.width
+            text: cell.stockText
+            font.family: TilloraTheme.fontFamily
+            font.pixelSize: TilloraTheme.labelSmall
+            font.weight: Font.DemiBold
+            color: cell.outOfStock ? TilloraTheme.error : TilloraTheme.textMuted
+            textFormat: Text.PlainText
             elide: Text.ElideRight
         }
-    }
 
-    Rectangle {
-        objectName: "skuSoldOut_" + tile.index
-        visible: tile.outOfStock
-        x: TilloraTheme.spacingS
-        y: TilloraTheme.spacingS
-        width: soldOut.implicitWidth + 2 * TilloraTheme.spacingS
-        height: soldOut.implicitHeight + 4
-        radius: height / 2
-        color: TilloraTheme.errorBright
-        AppText {
-            id: soldOut
-            anchors.centerIn: parent
-            text: L10n.t("Hết")
-            textStyle: TilloraTheme.LabelSmall
-            font.weight: Font.Bold
-            color: TilloraTheme.onPrimary
+        Rectangle {
+            visible: cell.outOfStock
+            x: TilloraTheme.spacingS
+            y: TilloraTheme.spacingS
+            width: soldOut.implicitWidth + 2 * TilloraTheme.spacingS
+            height: soldOut.implicitHeight + 4
+            radius: height / 2
+            color: TilloraTheme.errorBright
+            Text {
+                id: soldOut
+                anchors.centerIn: parent
+                text: cell.soldOutText
+                font.family: TilloraTheme.fontFamily
+                font.pixelSize: TilloraTheme.labelSmall
+                font.weight: Font.Bold
+                color: TilloraTheme.onPrimary
+                textFormat: Text.PlainText
+            }
         }
-    }
 
-    Rectangle {
-        objectName: "skuPromo_" + tile.index
-        visible: tile.promoLabel !== ""
-        anchors.right: parent.right
-        anchors.rightMargin: TilloraTheme.spacingS
-        y: TilloraTheme.spacingS
-        width: promo.implicitWidth + 2 * TilloraTheme.spacingS
-        height: promo.implicitHeight + 4
-        radius: height / 2
-        color: TilloraTheme.stateAmber
-        AppText {
-            id: promo
-            anchors.centerIn: parent
-            text: tile.promoLabel
-            textStyle: TilloraTheme.LabelSmall
-            font.weight: Font.Bold
-            color: TilloraTheme.onPrimary
+        Rectangle {
+            visible: cell.promoLabel !== ""
+            x: card.width - width - TilloraTheme.spacingS
+            y: TilloraTheme.spacingS
+            width: promo.implicitWidth + 2 * TilloraTheme.spacingS
+            height: promo.implicitHeight + 4
+            radius: height / 2
+            color: TilloraTheme.stateAmber
+            Text {
+                id: promo
+                anchors.centerIn: parent
+                text: cell.promoLabel
+                font.family: TilloraTheme.fontFamily
+                font.pixelSize: TilloraTheme.labelSmall
+                font.weight: Font.Bold
+                color: TilloraTheme.onPrimary
+                textFormat: Text.PlainText
+            }
         }
-    }
 
-    MouseArea {
-        anchors.fill: parent
-        enabled: !tile.outOfStock
-        cursorShape: tile.outOfStock ? Qt.ArrowCursor : Qt.PointingHandCursor
-        onClicked: tile.picked(tile.index)
+        MouseArea {
+            anchors.fill: parent
+            enabled: !cell.outOfStock
+            cursorShape: cell.outOfStock ? Qt.ArrowCursor : Qt.PointingHandCursor
+            onClicked: cell.picked(cell.index)
+        }
     }
 }

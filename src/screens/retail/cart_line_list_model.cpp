@@ -6,6 +6,7 @@
 #include "utils/fmt.h"
 #include "utils/list_runs.h"
 
+#include <QDate>
 #include <QVariantMap>
 
 #include <cmath>
@@ -14,11 +15,19 @@ namespace {
 
 double cartUnitPrice(const CartLine &line) { return line.priceOverride ? *line.priceOverride : line.sku.price.toDouble(); }
 
+QString cartLotExpiry(const StockLot &lot) { return lot.expiryDate.isEmpty() ? QStringLiteral("không HSD") : lot.expiryDate; }
+
+// The closed lot box's text, short enough for the line's row: "L-2410 · 01/03/26".
+QString cartLotShort(const StockLot &lot)
+{
+    const QDate expiry = QDate::fromString(lot.expiryDate, Qt::ISODate);
+    return lot.lotNo + QStringLiteral(" · ") + (expiry.isValid() ? expiry.toString(QStringLiteral("dd/MM/yy")) : cartLotExpiry(lot));
+}
+
 // "L-2410 · HSD 2026-03-01 · tồn 12"; not translated, as the lot texts of the customer display.
 QString cartLotText(const StockLot &lot)
 {
-    const QString expiry = lot.expiryDate.isEmpty() ? QStringLiteral("không HSD") : lot.expiryDate;
-    return lot.lotNo + QStringLiteral(" · HSD ") + expiry + QStringLiteral(" · tồn ")
+    return lot.lotNo + QStringLiteral(" · HSD ") + cartLotExpiry(lot) + QStringLiteral(" · tồn ")
            + QString::number(std::llround(lot.qtyOnHand.toDouble()));
 }
 
@@ -155,10 +164,14 @@ CartLineListModel::Shown CartLineListModel::shownOf(const Entry &entry, const QL
     const QList<StockLot> own = RetailRules::lotsForSku(lots, line.sku);
     if (!own.isEmpty()) {
         shown.lotOptions.append(
-            QVariantMap{{QStringLiteral("id"), QString()}, {QStringLiteral("text"), t(QStringLiteral("FEFO tự động"))}});
+            QVariantMap{{QStringLiteral("id"), QString()},
+                        {QStringLiteral("text"), t(QStringLiteral("FEFO tự động"))},
+                        {QStringLiteral("short"), t(QStringLiteral("FEFO tự động"))}});
         for (int i = 0; i < own.size(); ++i) {
             shown.lotOptions.append(
-                QVariantMap{{QStringLiteral("id"), own[i].id}, {QStringLiteral("text"), cartLotText(own[i])}});
+                QVariantMap{{QStringLiteral("id"), own[i].id},
+                            {QStringLiteral("text"), cartLotText(own[i])},
+                            {QStringLiteral("short"), cartLotShort(own[i])}});
             if (line.lotId && *line.lotId == own[i].id)
                 shown.lotIndex = i + 1;
         }

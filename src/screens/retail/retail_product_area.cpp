@@ -23,9 +23,26 @@ void RetailScreenState::setQuery(const QString &query)
         return;
     m_query = query;
     emit queryChanged();
-    // The loaded list is filtered at once; the server is asked after a pause in typing.
-    showSkus();
+    // The loaded list is filtered at once and the server asked after a pause in typing. Digits alone
+    // are what a scanner types before its Enter: the grid waits for the pause too, so a scan never
+    // narrows the grid only to widen it again a moment later.
+    if (RetailRules::isBarcodeText(query.trimmed())) {
+        m_searchDebouncer.call([this] {
+            filterGrid();
+            refreshProducts();
+        });
+        return;
+    }
+    filterGrid();
     m_searchDebouncer.call([this] { refreshProducts(); });
+}
+
+void RetailScreenState::filterGrid()
+{
+    if (m_gridQuery == m_query)
+        return;
+    m_gridQuery = m_query;
+    showSkus();
 }
 
 void RetailScreenState::submitSearch(const QString &text)
@@ -42,9 +59,12 @@ void RetailScreenState::clearSearch()
     if (!m_query.isEmpty()) {
         m_query.clear();
         emit queryChanged();
-        showSkus();
     }
-    refreshProducts();
+    filterGrid();
+    // The pages loaded are the whole list already (a scan asks the server for no search): nothing
+    // to ask again, and the grid keeps its tiles.
+    if (m_listSearch != QString())
+        refreshProducts();
     emit focusSearchRequested();
 }
 

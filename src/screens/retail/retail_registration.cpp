@@ -51,8 +51,10 @@ void fillRetailSampleCart(RetailScreenState &state)
     CartLine cola = lineOf("sku-coca", 3);
     cola.priceOverride = 12000;
     cola.note = QStringLiteral("Ướp lạnh");
-    first.lines = {cola, comboOf("sku-nuoc-suoi", 2), coffee, comboOf("sku-tra-xanh", 2)};
+    first.lines = {cola, comboOf("sku-nuoc-suoi", 2), coffee, comboOf("sku-tra-xanh", 2),
+                   lineOf("sku-tra-sen-hop", 1), lineOf("sku-banh-pia", 2)};
     first.customer = state.customers().value(0);
+    first.orderVoucherId = QStringLiteral("v-giam10");
     first.manualDiscount = 10000;
     first.note = QStringLiteral("Giao trước 17h");
     state.cartEdited();
@@ -132,8 +134,8 @@ QCoro::Task<> takeRetailShotLease(QPointer<RetailScreenState> state, QPointer<Ap
 
 // Screenshots: the cashier of Sala with the shift open. Default: the grid with three lines in the
 // cart; "search": "cà phê" typed; "empty": a search that finds nothing (the server says why);
-// "cart": three tabs, the first with a lot, a manager's price, a combo card, a customer, a manual
-// discount and a note; "locked": no shift open. Narrow: scripts/shot retail OUT.png 900x900.
+// "cart": three tabs, the first with lots, a manager's price, a combo card, a customer, the bill
+// voucher, a manual discount and a note; "locked": no shift open. Narrow: scripts/shot retail OUT.png 900x900.
 // "return": a paid bill's return tab.
 QCoro::Task<> prepareRetailShot(ShotContext &shot)
 {

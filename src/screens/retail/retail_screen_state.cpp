@@ -109,7 +109,7 @@ RetailScreenState::RetailScreenState(ApiService &api, AuthProvider &session, Pos
     });
     m_tiles.setServerUrl(session.serverUrl());
     m_returnRows.setServerUrl(session.serverUrl());
-    m_tiles.setPromoLabel([this](const Sku &sku) { return pricing().promoLabelForSku(sku); });
+    labelTiles();
     m_shownView = productView();
     m_shownCount = countText();
     m_shownLocked = salesLocked();
@@ -239,7 +239,7 @@ const RetailSaleTab &RetailScreenState::tab() const { return const_cast<RetailSc
 
 void RetailScreenState::showSkus()
 {
-    m_tiles.replaceAll(m_skuSearch.filter(m_skus, m_query));
+    m_tiles.replaceAll(m_skuSearch.filter(m_skus, m_gridQuery));
     showProductState();
 }
 
@@ -257,8 +257,19 @@ void RetailScreenState::showProductState()
     }
 }
 
+void RetailScreenState::labelTiles()
+{
+    // One set of rules for every tile's label, made again only when the vouchers or the tab's
+    // customer change: never a set per label the grid reads.
+    const auto rules = std::make_shared<const RetailPricing>(pricing());
+    m_tileLabelsFor = tab().customer ? tab().customer->id : QString();
+    m_tiles.setPromoLabel([rules](const Sku &sku) { return rules->promoLabelForSku(sku); });
+}
+
 void RetailScreenState::showCart()
 {
+    if ((tab().customer ? tab().customer->id : QString()) != m_tileLabelsFor)
+        labelTiles();
     m_cartLines.replaceAll(tab().lines, m_lots, pricing());
     showReturn();
     emit cartChanged();
@@ -346,6 +357,7 @@ QCoro::Task<> RetailScreenState::load()
 
     // A search or filter started while these run makes this page stale: the newer one fills the list.
     const int token = m_skuGuard.current();
+    const QString search = m_query;
     const RetailSkuPageQuery query = retailPageQuery(m_query, m_inStockOnly, m_sort, m_category);
     // All reads at once; each but the SKU page has its default on failure.
     auto page = m_api.retail().getSkusPaginated(RetailRules::kPageSize, 1, query);
@@ -387,6 +399,7 @@ QCoro::Task<> RetailScreenState::load()
     m_opsConfig = configReply.is_object() ? configReply : Json::object();
     if (m_skuGuard.isCurrent(token)) {
         m_skus = skuPage.items;
+        m_listSearch = search;
         m_skuSearch.prepare(skuPage.items);
         setEmptyReason(skuPage.emptyReason);
         m_nextPage = 2;
@@ -400,9 +413,9 @@ QCoro::Task<> RetailScreenState::load()
     setShift(shiftReply);
     pruneVouchers();
     setLoading(false);
-    showSkus();
     // The promotion badges follow the vouchers just read.
-    m_tiles.refreshTexts();
+    labelTiles();
+    showSkus();
     // The server's carts replace the offline copies of the slots it knows; the first push saves nothing.
     applyLoadedCarts(cartsReply);
     m_canonical->ensureSession();
@@ -416,6 +429,7 @@ QCoro::Task<> RetailScreenState::reloadLight()
     const QPointer<RetailScreenState> self(this);
     // Page 1 again: a page still loading would append to the wrong list, so it becomes stale.
     const int token = m_skuGuard.next();
+    const QString search = m_query;
     const RetailSkuPageQuery query = retailPageQuery(m_query, m_inStockOnly, m_sort, m_category);
     auto page = m_api.retail().getSkusPaginated(RetailRules::kPageSize, 1, query);
     auto lots = retailOrDefault(m_api.retail().getRetailLots(), Json::array());
@@ -440,9 +454,13 @@ QCoro::Task<> RetailScreenState::reloadLight()
     if (!self || m_closed)
         co_return;
 
+    m_lots = RetailRules::readLots(lotsReply);
+    m_vouchers = RetailRules::readVouchers(vouchersReply);
+    labelTiles();
     if (m_skuGuard.isCurrent(token)) {
         const RetailRules::SkuPage skuPage = RetailRules::readSkuPage(pageReply);
         m_skus = skuPage.items;
+        m_listSearch = search;
         m_skuSearch.prepare(skuPage.items);
         setEmptyReason(skuPage.emptyReason);
         m_nextPage = 2;
@@ -450,9 +468,6 @@ QCoro::Task<> RetailScreenState::reloadLight()
         setLoadingMore(false);
         showSkus();
     }
-    m_lots = RetailRules::readLots(lotsReply);
-    m_vouchers = RetailRules::readVouchers(vouchersReply);
-    m_tiles.refreshTexts();
     m_customers = RetailRules::readCustomers(customersReply);
     setShift(shiftReply);
     pruneVouchers();
@@ -494,10 +509,13 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
     const QPointer<RetailScreenState> self(this);
     const int token = isRefresh ? m_skuGuard.next() : m_skuGuard.current();
     const int page = isRefresh ? 1 : m_nextPage;
+    const QString search = m_query;
     const RetailSkuPageQuery query = retailPageQuery(m_query, m_inStockOnly, m_sort, m_category);
+    // A refresh keeps the grid as it stands until its first page comes, and that page then moves
+    // only the tiles that differ: the grid is never emptied and rebuilt for it.
     if (isRefresh) {
         m_nextPage = 1;
-        m_skus.clear();
+        m_listSearch.reset();
         setHasMore(true);
     }
     m_loadingMore = true;
@@ -512,7 +530,12 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
     } catch (const std::exception &) {
         qCDebug(lcUi) << "Error loading paginated SKUs:" << retailErrorText(std::current_exception());
         if (self && !m_closed && m_skuGuard.isCurrent(token)) {
+            // The rows shown were asked with other words or filters: a failed refresh leaves none.
+            if (isRefresh)
+                m_skus.clear();
             setLoadingMore(false);
+            if (isRefresh)
+                showSkus();
             emit pageSettled();
         }
         co_return;
@@ -522,7 +545,12 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
             emit pageSettled();
         co_return;
     }
-    m_skus.append(skuPage.items);
+    if (isRefresh) {
+        m_skus = skuPage.items;
+        m_listSearch = search;
+    } else {
+        m_skus.append(skuPage.items);
+    }
     m_skuSearch.prepare(skuPage.items);
     if (page == 1)
         setEmptyReason(skuPage.emptyReason);

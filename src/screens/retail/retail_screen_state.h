@@ -416,6 +416,10 @@ signals:
 private:
     // The tiles the search keeps, then what the area shows and its count line.
     void showSkus();
+    // The grid follows the search text.
+    void filterGrid();
+    // The tiles' promotion labels for the vouchers loaded and the tab's customer.
+    void labelTiles();
     void showProductState();
     void setLoading(bool loading);
     void setLoadingMore(bool loadingMore);
@@ -485,6 +489,12 @@ private:
     int m_activeSlot = 1;
     int m_maxSlot = 1;
     QString m_query;
+    // What the grid is filtered by: the search text, except a scanner's code on its way to Enter.
+    QString m_gridQuery;
+    // The search text the loaded pages were asked for; none while a refresh runs or after it failed.
+    std::optional<QString> m_listSearch;
+    // The customer (id, "" for none) the tiles' promotion labels were made for.
+    QString m_tileLabelsFor;
     bool m_inStockOnly = false;
     QString m_sort;
     QString m_category;

@@ -5,16 +5,20 @@
 #include "utils/fmt.h"
 #include "utils/list_runs.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace {
 
-// What a tile shows of its SKU; the promotion label follows the vouchers (refreshTexts).
+// What a tile shows of its SKU; the promotion label follows the vouchers (setPromoLabel).
 bool sameTile(const Sku &a, const Sku &b)
 {
     return a.id == b.id && a.name == b.name && a.price.toDouble() == b.price.toDouble()
            && a.stock.toDouble() == b.stock.toDouble() && a.unit == b.unit && a.image == b.image;
 }
 
-// More runs of rows than this to move, and one reset costs the grid less.
+// More runs of rows than this to move (out and in together), and one reset costs the grid less.
 constexpr qsizetype kMaxRuns = 32;
 
 } // namespace
@@ -33,24 +37,55 @@ QVariant SkuTileListModel::data(const QModelIndex &index, int role) const
     const Sku *sku = at(index.row());
     if (!sku)
         return {};
+    const Shown &shown = m_shown[index.row()];
     switch (role) {
     case NameRole:
         return sku->name;
     case PriceTextRole:
-        return Fmt::money(sku->price.toDouble());
+        return shown.priceText;
     case StockTextRole:
-        return t(QStringLiteral("Tồn")) + QStringLiteral(": ") + Fmt::int0(sku->stock.toDouble()) + u' ' + sku->unit;
+        return shown.stockText;
     case OutOfStockRole:
-        return RetailRules::outOfStock(*sku);
+        return shown.outOfStock;
     case ImageRole:
-        return RetailRules::imageUrl(m_serverUrl, sku->image);
+        return shown.image;
     case PromoLabelRole:
-        return m_promoLabel ? m_promoLabel(*sku) : QString();
+        return shown.promoLabel;
     case SkuIdRole:
         return sku->id;
     default:
         return {};
     }
+}
+
+SkuTileListModel::Shown SkuTileListModel::shownOf(const Sku &sku)
+{
+    ++m_textsMade;
+    Shown out;
+    out.priceText = Fmt::money(sku.price.toDouble());
+    out.stockText = t(QStringLiteral("Tồn")) + QStringLiteral(": ") + Fmt::int0(sku.stock.toDouble()) + u' ' + sku.unit;
+    out.outOfStock = RetailRules::outOfStock(sku);
+    out.image = RetailRules::imageUrl(m_serverUrl, sku.image);
+    out.promoLabel = m_promoLabel ? m_promoLabel(sku) : QString();
+    return out;
+}
+
+void SkuTileListModel::setPromoLabel(PromoLabel label)
+{
+    m_promoLabel = std::move(label);
+    QList<ListRun> changed;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        QString now = m_promoLabel ? m_promoLabel(m_items[i]) : QString();
+        if (now == m_shown[i].promoLabel)
+            continue;
+        m_shown[i].promoLabel = std::move(now);
+        if (!changed.isEmpty() && changed.last().at + changed.last().count == i)
+            ++changed.last().count;
+        else
+            changed.append({i, 1});
+    }
+    for (const ListRun &run : std::as_const(changed))
+        emit dataChanged(index(int(run.at)), index(int(run.at + run.count - 1)), {PromoLabelRole});
 }
 
 QHash<int, QByteArray> SkuTileListModel::roleNames() const
@@ -65,37 +100,79 @@ QHash<int, QByteArray> SkuTileListModel::roleNames() const
 void SkuTileListModel::replaceAll(QList<Sku> rows)
 {
     const qsizetype before = m_items.size();
-    // Rows put in (a page came, the search widened) or taken out (the search narrowed) move only
-    // those tiles: the grid keeps the others and where it was scrolled. Anything else starts over.
-    const auto sameId = [](const Sku &a, const Sku &b) { return a.id == b.id; };
-    std::optional<QList<ListRun>> runs;
-    const bool growing = rows.size() >= m_items.size();
-    if (!m_items.isEmpty() && !rows.isEmpty())
-        runs = growing ? missingRuns(rows, m_items, sameId, kMaxRuns) : missingRuns(m_items, rows, sameId, kMaxRuns);
-    if (!runs) {
+    // Rows that go (the search narrowed, a refresh's page leaves them out) and rows that come (a
+    // page came, the search widened) move only those tiles, as long as the rows on both sides keep
+    // their order: the grid keeps the others and where it was scrolled. Anything else starts over.
+    const std::optional<Moves> moves = m_items.isEmpty() || rows.isEmpty() ? std::nullopt : movesTo(rows);
+    if (!moves) {
         if (m_items.isEmpty() && rows.isEmpty())
             return;
         beginResetModel();
         m_items = std::move(rows);
+        m_shown.clear();
+        m_shown.reserve(m_items.size());
+        for (const Sku &sku : std::as_const(m_items))
+            m_shown.append(shownOf(sku));
         endResetModel();
-    } else if (growing) {
-        for (const ListRun &run : std::as_const(*runs)) {
+    } else {
+        for (auto run = moves->removed.crbegin(); run != moves->removed.crend(); ++run) {
+            beginRemoveRows({}, int(run->at), int(run->at + run->count - 1));
+            m_items.remove(run->at, run->count);
+            m_shown.remove(run->at, run->count);
+            endRemoveRows();
+        }
+        for (const ListRun &run : std::as_const(moves->inserted)) {
             beginInsertRows({}, int(run.at), int(run.at + run.count - 1));
             m_items.insert(run.at, run.count, Sku{});
             std::copy(rows.cbegin() + run.at, rows.cbegin() + run.at + run.count, m_items.begin() + run.at);
+            m_shown.insert(run.at, run.count, Shown{});
+            for (qsizetype i = run.at; i < run.at + run.count; ++i)
+                m_shown[i] = shownOf(std::as_const(m_items)[i]);
             endInsertRows();
-        }
-        updateRows(rows);
-    } else {
-        for (auto run = runs->crbegin(); run != runs->crend(); ++run) {
-            beginRemoveRows({}, int(run->at), int(run->at + run->count - 1));
-            m_items.remove(run->at, run->count);
-            endRemoveRows();
         }
         updateRows(rows);
     }
     if (m_items.size() != before)
         emit countChanged();
+}
+
+std::optional<SkuTileListModel::Moves> SkuTileListModel::movesTo(const QList<Sku> &rows) const
+{
+    // The common case while paging: the rows shown, then the next page. No look-ups needed.
+    if (rows.size() > m_items.size()
+        && std::equal(m_items.cbegin(), m_items.cend(), rows.cbegin(), [](const Sku &a, const Sku &b) { return a.id == b.id; })) {
+        Moves appended;
+        appended.inserted.append({m_items.size(), rows.size() - m_items.size()});
+        return appended;
+    }
+    QSet<QString> coming;
+    coming.reserve(rows.size());
+    for (const Sku &s : rows)
+        coming.insert(s.id);
+    QSet<QString> shown;
+    shown.reserve(m_items.size());
+    for (const Sku &s : m_items)
+        shown.insert(s.id);
+    // The same product twice on one side: rows cannot be told apart by id.
+    if (coming.size() != rows.size() || shown.size() != m_items.size())
+        return std::nullopt;
+    QList<const Sku *> kept;
+    for (const Sku &s : m_items) {
+        if (coming.contains(s.id))
+            kept.append(&s);
+    }
+    const auto sameId = [](const Sku &a, const Sku *b) { return a.id == b->id; };
+    Moves moves;
+    auto removed = missingRuns(m_items, kept, sameId, kMaxRuns);
+    if (!removed)
+        return std::nullopt;
+    moves.removed = std::move(*removed);
+    // The kept rows must stand in the same order among the new ones.
+    auto inserted = missingRuns(rows, kept, sameId, kMaxRuns - moves.removed.size());
+    if (!inserted)
+        return std::nullopt;
+    moves.inserted = std::move(*inserted);
+    return moves;
 }
 
 void SkuTileListModel::updateRows(const QList<Sku> &rows)
@@ -108,6 +185,7 @@ void SkuTileListModel::updateRows(const QList<Sku> &rows)
         if (sameTile(std::as_const(m_items)[i], std::as_const(rows)[i]))
             continue;
         m_items[i] = std::as_const(rows)[i];
+        m_shown[i] = shownOf(std::as_const(m_items)[i]);
         if (!changed.isEmpty() && changed.last().at + changed.last().count == i)
             ++changed.last().count;
         else
@@ -119,6 +197,9 @@ void SkuTileListModel::updateRows(const QList<Sku> &rows)
 
 void SkuTileListModel::refreshTexts()
 {
-    if (!m_items.isEmpty())
-        emit dataChanged(index(0), index(int(m_items.size()) - 1), {StockTextRole, PriceTextRole, PromoLabelRole});
+    if (m_items.isEmpty())
+        return;
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        m_shown[i] = shownOf(std::as_const(m_items)[i]);
+    emit dataChanged(index(0), index(int(m_items.size()) - 1), {StockTextRole, PriceTextRole, PromoLabelRole});
 }

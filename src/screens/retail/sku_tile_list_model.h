@@ -1,6 +1,7 @@
 #pragma once
 // The product grid's tiles: the SKUs the search keeps, in the order they were loaded.
 #include "models/retail_models.h"
+#include "utils/list_runs.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <optional>
 
 class SkuTileListModel : public QAbstractListModel
 {
@@ -37,19 +39,42 @@ public:
     const QList<Sku> &items() const { return m_items; }
     const Sku *at(int row) const;
     void setServerUrl(const QString &url) { m_serverUrl = url; }
-    void setPromoLabel(PromoLabel label) { m_promoLabel = std::move(label); }
-    // The grid's rows become `rows`: moved row-wise where they allow it, else reset.
+    // Every tile's promotion label from `label`, asked once per row now and once for each row that
+    // comes or whose figures change; the tiles whose label changed are redrawn.
+    void setPromoLabel(PromoLabel label);
+    // The grid's rows become `rows`: moved row-wise where they allow it (rows out, rows in, the others
+    // in the same order), else reset.
     void replaceAll(QList<Sku> rows);
     // The texts again (the language changed).
     void refreshTexts();
+    // How many times a tile's texts were made (tests: reading a row makes none).
+    int textsMade() const { return m_textsMade; }
 
 signals:
     void countChanged();
 
 private:
+    struct Moves
+    {
+        QList<ListRun> removed; // at their places in the rows shown
+        QList<ListRun> inserted; // at their places in the new rows
+    };
+    // A tile's texts, made when its row comes or its figures change, never while the grid reads it.
+    struct Shown
+    {
+        QString priceText;
+        QString stockText;
+        QString image;
+        QString promoLabel;
+        bool outOfStock = false;
+    };
+    Shown shownOf(const Sku &sku);
+    std::optional<Moves> movesTo(const QList<Sku> &rows) const;
     void updateRows(const QList<Sku> &rows);
 
     QList<Sku> m_items;
+    QList<Shown> m_shown; // one per row of m_items
     QString m_serverUrl;
     PromoLabel m_promoLabel;
+    int m_textsMade = 0;
 };

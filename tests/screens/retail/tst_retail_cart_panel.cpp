@@ -197,6 +197,9 @@ private Q_SLOTS:
         QCOMPARE(options[0].toMap().value(QStringLiteral("text")).toString(), QStringLiteral("FEFO tự động"));
         QCOMPARE(options[1].toMap().value(QStringLiteral("text")).toString(), QStringLiteral("A1 · HSD 2027-01-01 · tồn 3"));
         QCOMPARE(options[2].toMap().value(QStringLiteral("text")).toString(), QStringLiteral("B1 · HSD không HSD · tồn 0"));
+        // The closed box: the lot's number and expiry.
+        QCOMPARE(options[1].toMap().value(QStringLiteral("short")).toString(), QStringLiteral("A1 · 01/01/27"));
+        QCOMPARE(options[2].toMap().value(QStringLiteral("short")).toString(), QStringLiteral("B1 · không HSD"));
         QCOMPARE(panelRole(entries, 0, CartLineListModel::LotIndexRole).toInt(), 2);
         // A lot that is not among the product's shows the automatic choice.
         QCOMPARE(panelRole(entries, 1, CartLineListModel::LotIndexRole).toInt(), 0);

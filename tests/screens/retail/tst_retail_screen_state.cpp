@@ -382,6 +382,103 @@ private Q_SLOTS:
         QCOMPARE(retailParam(pages[1], QStringLiteral("page")), QStringLiteral("1"));
     }
 
+    // ---- The grid through scans and searches
+
+    // A scanner types its code key by key, then Enter: whether the product is on the loaded page or
+    // found by the server's lookup, the grid's tiles are neither filtered nor reloaded, and no page
+    // is asked again.
+    void aScanLeavesTheGridAlone_data()
+    {
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("on the loaded page") << true;
+        QTest::newRow("found by the server's lookup") << false;
+    }
+    void aScanLeavesTheGridAlone()
+    {
+        QFETCH(bool, loaded);
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/skus/add"), Json{{"count", 50}}).status, 200);
+        openShift();
+        RetailScreenState &screen = open();
+        QString code;
+        for (int n = 50; n >= 1 && code.isEmpty(); --n) {
+            const QString candidate = QString::number(8938000000000LL + n);
+            const bool onPage = std::any_of(screen.skus().cbegin(), screen.skus().cend(),
+                                            [&](const Sku &s) { return s.barcode == candidate; });
+            if (onPage == loaded)
+                code = candidate;
+        }
+        QVERIFY(!code.isEmpty());
+        SkuTileListModel *tiles = screen.tiles();
+        const int rows = tiles->rowCount();
+        const QString first = tiles->data(tiles->index(0), SkuTileListModel::SkuIdRole).toString();
+        QSignalSpy resets(tiles, &QAbstractItemModel::modelReset);
+        QSignalSpy removes(tiles, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserts(tiles, &QAbstractItemModel::rowsInserted);
+        sandbox::clearRequests();
+
+        for (qsizetype i = 1; i <= code.size(); ++i)
+            screen.setQuery(code.left(i));
+        QCOMPARE(tiles->rowCount(), rows);
+        runTask(screen.submitSearchText(code));
+        QCOMPARE(cartSummary().size(), 1);
+        QCOMPARE(screen.query(), QString());
+        // Whatever the typing set off would have run by now.
+        m_time.advanceTo(m_time.now + 5000);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(removes.count(), 0);
+        QCOMPARE(inserts.count(), 0);
+        QCOMPARE(tiles->rowCount(), rows);
+        QCOMPARE(tiles->data(tiles->index(0), SkuTileListModel::SkuIdRole).toString(), first);
+        QCOMPARE(sandbox::logged("GET", QStringLiteral("/api/skus")).size(), qsizetype(0));
+    }
+
+    // Digits typed by a person filter the grid once typing pauses, with the server's search.
+    void typedDigitsFilterAfterThePause()
+    {
+        RetailScreenState &screen = open();
+        const int rows = screen.tiles()->rowCount();
+        QVERIFY(rows > 1);
+        screen.setQuery(QStringLiteral("300017"));
+        QCOMPARE(screen.tiles()->rowCount(), rows);
+        settlePage(screen, [&] { m_time.advanceTo(m_time.now + 300); });
+        QCOMPARE(skuIds(screen), QStringList{QStringLiteral("sku-cf-hat-250")});
+        QCOMPARE(screen.tiles()->rowCount(), 1);
+        const QList<Json> pages = sandbox::logged("GET", QStringLiteral("/api/skus"));
+        QCOMPARE(retailParam(pages.last(), QStringLiteral("q")), QStringLiteral("300017"));
+    }
+
+    // After a search the server answered, clearing brings the whole list back row by row: the tiles
+    // both lists hold stay. A refresh that fails leaves no rows of the other words behind.
+    void clearingASearchRestoresTheListWithoutAReset()
+    {
+        RetailScreenState &screen = open();
+        const QStringList all = skuIds(screen);
+        settlePage(screen, [&] {
+            screen.setQuery(QStringLiteral("tra"));
+            m_time.advanceTo(m_time.now + 300);
+        });
+        const QStringList found = skuIds(screen);
+        QVERIFY(!found.isEmpty() && found.size() < all.size());
+        SkuTileListModel *tiles = screen.tiles();
+        QSignalSpy resets(tiles, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(tiles, &QAbstractItemModel::rowsInserted);
+        settlePage(screen, [&] { screen.clearSearch(); });
+        QCOMPARE(skuIds(screen), all);
+        QCOMPARE(tiles->rowCount(), all.size());
+        QCOMPARE(resets.count(), 0);
+        QVERIFY(inserts.count() > 0);
+
+        sandbox::scriptReply("GET", QStringLiteral("/api/skus"), Json{{"error", "down"}}, 0, 500);
+        settlePage(screen, [&] {
+            screen.setQuery(QStringLiteral("banh"));
+            m_time.advanceTo(m_time.now + 300);
+        });
+        QCOMPARE(tiles->rowCount(), 0);
+        QCOMPARE(screen.productView(), QStringLiteral("empty"));
+    }
+
     void aPageReplyAfterANewerSearchIsDropped()
     {
         RetailScreenState &screen = open();
@@ -412,6 +509,8 @@ private Q_SLOTS:
         sandbox::scriptReply("GET", QStringLiteral("/api/skus"), retailPage(900, 1, 1), 150);
         QSignalSpy settled(&screen, &RetailScreenState::pageSettled);
         screen.setQuery(QStringLiteral("tra"));
+        const int filtered = screen.tiles()->rowCount();
+        QVERIFY(filtered > 0);
         m_time.advanceTo(m_time.now + 300);
         // Closed before the loop turns again: the reply cannot have landed first, however slow the
         // machine is between the request leaving and the close.
@@ -419,7 +518,8 @@ private Q_SLOTS:
         QVERIFY(settled.wait(5000));
         QCOMPARE(sandbox::logged("GET", QStringLiteral("/api/skus")).size(), qsizetype(2));
         QVERIFY(!skuIds(screen).contains(QStringLiteral("s900")));
-        QCOMPARE(screen.tiles()->rowCount(), 0);
+        // The grid as the search left it before the request.
+        QCOMPARE(screen.tiles()->rowCount(), filtered);
     }
 
     // ---- Real-time events
@@ -480,6 +580,32 @@ private Q_SLOTS:
         QCOMPARE(screen.nextPage(), 2);
         QVERIFY(screen.shift());
         QVERIFY(!screen.salesLocked());
+    }
+
+    // The tiles' promotion badges follow the vouchers a reload reads: a programme gone takes its
+    // badge with it, and only the tiles whose badge changed are redrawn.
+    void tileBadgesFollowTheVouchers()
+    {
+        RetailScreenState &screen = open();
+        SkuTileListModel *tiles = screen.tiles();
+        const auto badge = [&](int row) { return tiles->data(tiles->index(row), SkuTileListModel::PromoLabelRole).toString(); };
+        QVERIFY(tiles->rowCount() > 0);
+        int badged = 0;
+        for (int row = 0; row < tiles->rowCount(); ++row)
+            badged += badge(row).isEmpty() ? 0 : 1;
+        QVERIFY(badged > 0);
+        sandbox::scriptReply("GET", QStringLiteral("/api/vouchers/active"), Json::array());
+        QSignalSpy changed(tiles, &QAbstractItemModel::dataChanged);
+        QSignalSpy cart(&screen, &RetailScreenState::cartChanged);
+        screen.onSocketEvent(QStringLiteral("vouchers:updated"), Json::object());
+        m_time.advanceTo(m_time.now + 5000);
+        QVERIFY(cart.wait(5000));
+        int redrawn = 0;
+        for (const QList<QVariant> &call : std::as_const(changed))
+            redrawn += call[1].toModelIndex().row() - call[0].toModelIndex().row() + 1;
+        QCOMPARE(redrawn, badged);
+        for (int row = 0; row < tiles->rowCount(); ++row)
+            QCOMPARE(badge(row), QString());
     }
 
     void closingDropsAPendingReload()

@@ -1,13 +1,16 @@
 // ctest-label: integration
 // The retail counter on screen against the sandbox: a barcode scanned into the search field puts
-// its line in the cart; the cart sits beside the products from 980 wide and under them below; the
-// filter sheet's "Hủy" leaves the filters, and a scan after it still reaches the search; the gift button and the "Voucher" row open their pickers;
-// a sale of two products, one at a manager's price, paid in cash, lands in the server's day.
+// its line in the cart and leaves the grid's tiles as they were; four lines with lots show beside a
+// bill voucher; the cart sits beside the products from 980 wide and under them below; the filter
+// sheet's "Hủy" leaves the filters, and a scan after it still reaches the search; the gift button
+// and the "Voucher" chip open their pickers; a sale of two products, one at a manager's price, paid
+// in cash, lands in the server's day.
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "launcher_screen_state.h"
 #include "retail_screen_state.h"
+#include "sku_tile_list_model.h"
 #include "services/api/pos_api.h"
 #include "services/api_service.h"
 #include "support/run_task.h"
@@ -15,6 +18,7 @@
 #include "support/touch_sweep.h"
 #include "support/view_harness.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QtQuickTest/quicktest.h>
@@ -23,6 +27,14 @@
 namespace {
 
 QString viewText(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
+
+// The counter's two terminal sizes, as a table's rows.
+void terminalSizes()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1024x768") << QSize(1024, 768);
+}
 
 } // namespace
 
@@ -76,6 +88,38 @@ private Q_SLOTS:
         QVERIFY(view->takeWarnings().isEmpty());
     }
 
+    // A scan typed into the search field: the grid's tiles are neither filtered nor started over,
+    // before or after the line lands, and the first tile still shows the same product.
+    void aScanLeavesTheTilesAlone()
+    {
+        auto view = open(QSize(1366, 768));
+        auto *state = view->stateAs<RetailScreenState>();
+        QVERIFY(ViewHarness::waitFor(state, "loading", false));
+        QTRY_VERIFY(view->find(QStringLiteral("skuTile_0")));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        SkuTileListModel *tiles = state->tiles();
+        const QString firstName = tiles->data(tiles->index(0), SkuTileListModel::NameRole).toString();
+        const QPointer<QQuickItem> firstTile = view->find(QStringLiteral("skuTile_0"));
+        QSignalSpy resets(tiles, &QAbstractItemModel::modelReset);
+        QSignalSpy removes(tiles, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserts(tiles, &QAbstractItemModel::rowsInserted);
+        sandbox::clearRequests();
+
+        QVERIFY(view->type(QStringLiteral("retailSearch"), QStringLiteral("8936012300116")));
+        QTest::keyClick(view->window(), Qt::Key_Return);
+        QTRY_VERIFY(view->find(QStringLiteral("cartLine_0")));
+        QTRY_COMPARE(state->query(), QString());
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(removes.count(), 0);
+        QCOMPARE(inserts.count(), 0);
+        QVERIFY(firstTile);
+        QCOMPARE(view->find(QStringLiteral("skuTile_0")), firstTile.data());
+        QCOMPARE(tiles->data(tiles->index(0), SkuTileListModel::NameRole).toString(), firstName);
+        QVERIFY(sandbox::logged("GET", QStringLiteral("/api/skus")).isEmpty());
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
     // Scans past what the cart shows: each new line comes into view as it lands, so the cashier sees
     // what was scanned without scrolling.
     void aNewLineBelowTheFoldComesIntoView()
@@ -104,14 +148,76 @@ private Q_SLOTS:
         QVERIFY(lines->property("contentY").toDouble() > 0);
     }
 
+    // A busy sale at the terminal sizes: a bill voucher applied, then six products with lots
+    // scanned. At least four lines show whole, lot boxes and all, the last scanned among them, and
+    // the list says that it scrolls.
+    void fourLinesWithLotsShowBesideAVoucher_data() { terminalSizes(); }
+    void fourLinesWithLotsShowBesideAVoucher()
+    {
+        QFETCH(QSize, size);
+        auto view = open(size);
+        auto *state = view->stateAs<RetailScreenState>();
+        QVERIFY(ViewHarness::waitFor(state, "loading", false));
+        QTRY_VERIFY(view->find(QStringLiteral("retailSearch")));
+        QVERIFY(view->click(QStringLiteral("retailOrderVoucherRow")));
+        QTRY_VERIFY(view->find(QStringLiteral("externalVoucherDialog")));
+        QVERIFY(view->type(QStringLiteral("externalVoucherCode"), QStringLiteral("GIAM10")));
+        QTest::keyClick(view->window(), Qt::Key_Return);
+        QTRY_VERIFY(!view->find(QStringLiteral("externalVoucherDialog")));
+        QVERIFY(state->tab().orderVoucherId.has_value());
+
+        // Coffee, tea, cakes and sweets: every one kept in lots.
+        const QStringList codes{QStringLiteral("8936012300017"), QStringLiteral("8936012300024"),
+                                QStringLiteral("8936012300031"), QStringLiteral("8936012300048"),
+                                QStringLiteral("8936012300062"), QStringLiteral("8936012300079")};
+        for (const QString &code : codes) {
+            QTRY_COMPARE(state->query(), QString());
+            QVERIFY(view->type(QStringLiteral("retailSearch"), code));
+            QTest::keyClick(view->window(), Qt::Key_Return);
+            QTRY_COMPARE(state->cart().size(), qsizetype(codes.indexOf(code) + 1));
+        }
+        // The server's figures in: the voucher's row among the totals.
+        QTRY_VERIFY(view->find(QStringLiteral("retailTotal_order")));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+
+        QQuickItem *lines = view->find(QStringLiteral("retailCartLines"));
+        QVERIFY(lines);
+        const auto whole = [&](int row) {
+            QQuickItem *line = view->find(QStringLiteral("cartLine_%1").arg(row));
+            if (!line || !line->isVisible())
+                return false;
+            const QRectF at = line->mapRectToItem(lines, QRectF(0, 0, line->width(), line->height()));
+            return at.top() >= -0.5 && at.bottom() <= lines->height() + 0.5;
+        };
+        const auto lotShown = [&](int row) {
+            for (const QString &name : {QStringLiteral("cartLineLot_%1"), QStringLiteral("cartLineLotBelow_%1")}) {
+                QQuickItem *box = view->find(name.arg(row));
+                if (box && box->isVisible())
+                    return true;
+            }
+            return false;
+        };
+        const int last = int(codes.size()) - 1;
+        QTRY_VERIFY2(whole(last), "the last scanned line is out of sight");
+        int shown = 0;
+        for (int row = 0; row <= last; ++row) {
+            if (whole(row)) {
+                ++shown;
+                QVERIFY2(lotShown(row), qPrintable(QStringLiteral("line %1 without its lot box").arg(row)));
+            }
+        }
+        QVERIFY2(shown >= 4, qPrintable(QStringLiteral("%1 lines whole in %2 px").arg(shown).arg(lines->height())));
+        // More lines than room: the list shows that it scrolls.
+        QQuickItem *hint = view->find(QStringLiteral("retailCartScrollHint"));
+        QVERIFY(hint);
+        const bool scrolls = lines->property("contentHeight").toDouble() > lines->height() + 1;
+        QCOMPARE(hint->isVisible(), scrolls);
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
     // Everything a finger presses on the counter with a line in the cart takes the press anywhere in
     // the 44 px target centred on it, at both terminal sizes.
-    void everyPressOnTheCounterTakesAFinger_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1366x768") << QSize(1366, 768);
-        QTest::newRow("1024x768") << QSize(1024, 768);
-    }
+    void everyPressOnTheCounterTakesAFinger_data() { terminalSizes(); }
     void everyPressOnTheCounterTakesAFinger()
     {
         QFETCH(QSize, size);
@@ -124,11 +230,7 @@ private Q_SLOTS:
         QTest::keyClick(view->window(), Qt::Key_Return);
         QTRY_VERIFY(view->find(QStringLiteral("cartLine_0")));
         QVERIFY(QQuickTest::qWaitForPolish(view->window()));
-        // Left for now: the cart footer's rows (30 high, stacked); at 44 they would take about two
-        // lines of the cart at 768 high.
-        const QStringList footerRows{QStringLiteral("retailCustomerRow"), QStringLiteral("retailOrderVoucherRow"),
-                                     QStringLiteral("retailDiscountRow"), QStringLiteral("retailNoteRow")};
-        const QStringList small = touch::smallTargets(view->item(), size, footerRows);
+        const QStringList small = touch::smallTargets(view->item(), size);
         QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
         QVERIFY(view->takeWarnings().isEmpty());
     }
@@ -275,7 +377,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view->find(QStringLiteral("externalVoucherDialog")));
         QVERIFY(view->click(QStringLiteral("externalVoucherNoneButton")));
         QTRY_VERIFY(!view->find(QStringLiteral("externalVoucherDialog")));
-        QTRY_COMPARE(viewText(view->find(QStringLiteral("retailOrderVoucherValue"))), QStringLiteral("Thêm"));
+        QTRY_COMPARE(viewText(view->find(QStringLiteral("retailOrderVoucherValue"))), QStringLiteral("Voucher"));
         QVERIFY(view->takeWarnings().isEmpty());
     }
 

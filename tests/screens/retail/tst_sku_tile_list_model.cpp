@@ -1,6 +1,6 @@
-// The product grid's model: a page appended, a search narrowed or widened, and the same rows with new
-// figures move only the rows that changed, so the grid keeps the other tiles and its place; any other
-// change starts the list over. Checked by the signals a view sees and by a grid's own tiles.
+// The product grid's model: a page appended, a search narrowed or widened, rows in and out around
+// others that keep their order, and the same rows with new figures move only the rows that changed,
+// so the grid keeps the other tiles and its place; any other change starts the list over. Checked by the signals a view sees and by a grid's own tiles.
 #include "sku_tile_list_model.h"
 
 #include <QCoreApplication>
@@ -96,7 +96,10 @@ private Q_SLOTS:
         QTest::newRow("the first page") << "" << "a b" << true << "" << "" << "";
         QTest::newRow("emptied for a refresh") << "a b" << "" << true << "" << "" << "";
         QTest::newRow("another order") << "a b c" << "c a b" << true << "" << "" << "";
-        QTest::newRow("rows in and out") << "a b c" << "a c d" << true << "" << "" << "";
+        // A refresh's first page over the rows of a search: the rows both show stay.
+        QTest::newRow("rows in and out") << "a b c" << "a c d" << false << "1-1" << "2-2" << "";
+        QTest::newRow("the search's rows, then the whole page")
+            << "b x e" << "a b=2 c d e f" << false << "1-1" << "0-0 2-3 5-5" << "1-1";
     }
     void changes()
     {
@@ -123,6 +126,46 @@ private Q_SLOTS:
         QCOMPARE(counts.count(), tileSkus(before).size() == tileSkus(after).size() ? 0 : 1);
         for (int row = 0; row < model.rowCount(); ++row)
             QCOMPARE(model.at(row)->price.toDouble(), tileSkus(after)[row].price.toDouble());
+    }
+
+    // A tile's texts and promotion label are made when its row comes or its figures change, never
+    // when the grid reads them; new labels redraw only the tiles whose label changed.
+    void textsAreMadeOncePerChange()
+    {
+        SkuTileListModel model;
+        int asked = 0;
+        model.setPromoLabel([&](const Sku &s) {
+            ++asked;
+            return s.id == QLatin1String("b") ? QStringLiteral("10%") : QString();
+        });
+        model.replaceAll(tileSkus(QStringLiteral("a b c")));
+        QCOMPARE(asked, 3);
+        const int made = model.textsMade();
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                for (int role = SkuTileListModel::NameRole; role <= SkuTileListModel::SkuIdRole; ++role)
+                    model.data(model.index(row), role);
+            }
+        }
+        QCOMPARE(asked, 3);
+        QCOMPARE(model.textsMade(), made);
+        QCOMPARE(model.data(model.index(1), SkuTileListModel::PromoLabelRole).toString(), QStringLiteral("10%"));
+        QCOMPARE(model.data(model.index(1), SkuTileListModel::PriceTextRole).toString(), QStringLiteral("1.000đ"));
+
+        // b's price changed and d came: those two only.
+        model.replaceAll(tileSkus(QStringLiteral("a b=2 c d")));
+        QCOMPARE(asked, 5);
+        QCOMPARE(model.textsMade(), made + 2);
+        QCOMPARE(model.data(model.index(1), SkuTileListModel::PriceTextRole).toString(), QStringLiteral("2.000đ"));
+
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        model.setPromoLabel([&](const Sku &s) {
+            ++asked;
+            return s.id == QLatin1String("b") || s.id == QLatin1String("d") ? QStringLiteral("10%") : QString();
+        });
+        QCOMPARE(asked, 9);
+        QCOMPARE(tileRanges(changes, -1), QStringLiteral("3-3"));
+        QCOMPARE(model.data(model.index(3), SkuTileListModel::PromoLabelRole).toString(), QStringLiteral("10%"));
     }
 
     void manyScatteredRowsStartOver()
