@@ -1,0 +1,276 @@
+#include "support/all_screens_checks.h"
+
+#include "support/view_harness.h"
+#include "ui/screen_registry.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <QtQuickTest/quicktest.h>
+#include <QtTest/QTest>
+
+namespace {
+QRectF allScreensSceneRect(const QQuickItem *item)
+{
+    return QRectF(item->mapToScene(QPointF(0, 0)), item->size());
+}
+
+// The main action of a view that does not put it in its dialog frame's action row ("a|b": the first
+// shown of them; "" where the view has none). A view missing here and without an action row fails.
+const QHash<QString, QString> &mainActions()
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("branch-select"), QStringLiteral("serverSettingsButton")},
+        {QStringLiteral("force-change-pin"), QStringLiteral("changePinButton")},
+        {QStringLiteral("launcher"), QStringLiteral("reloadButton|signOutButton")},
+        {QStringLiteral("login-gate"), QStringLiteral("adminLoginButton")},
+        {QStringLiteral("pos"), QStringLiteral("shiftButton")},
+        {QStringLiteral("retail"), QStringLiteral("retailAddButton")},
+        {QStringLiteral("kds"), QStringLiteral("inlineMessageRetry")},
+        {QStringLiteral("printers"), QStringLiteral("openDrawerButton")},
+        {QStringLiteral("warehouse"), QStringLiteral("inlineMessageRetry|featureTab_stock")},
+        {QStringLiteral("warehouse/docs"), QStringLiteral("docNewButton|docPageError")},
+        {QStringLiteral("warehouse/stocktake-form"), QStringLiteral("kvMetaComplete")},
+        {QStringLiteral("purchase"), QStringLiteral("inlineMessageRetry|createButton|suppliersButton")},
+        {QStringLiteral("dialogs/date-range"), QStringLiteral("doneButton")},
+        {QStringLiteral("settings"), QStringLiteral("settingsPanelRefresh")},
+        {QStringLiteral("splash"), QString()},
+        {QStringLiteral("module-placeholder"), QStringLiteral("placeholderBack")},
+        {QStringLiteral("login-gate/pin-dialog"), QStringLiteral("pinPad")},
+        {QStringLiteral("menu-picker/in-pos"), QStringLiteral("menuPickerBack")},
+        {QStringLiteral("checkout/checkout-dialog"), QStringLiteral("checkoutConfirmButton")},
+        {QStringLiteral("sales-history/history"), QStringLiteral("reloadHistoryButton")},
+        {QStringLiteral("pos/line-edit-sheet"), QStringLiteral("increaseQty")},
+        {QStringLiteral("pos/pending-orders"), QStringLiteral("pendingAccept|pendingRetry|pendingClose")},
+        {QStringLiteral("pos/voucher-picker"), QStringLiteral("closeButton")},
+        {QStringLiteral("retail/line-voucher"), QStringLiteral("lineVoucherNone")},
+        {QStringLiteral("menu-picker/options"), QStringLiteral("menuOptionAdd")},
+        {QStringLiteral("menu-picker/combo"), QStringLiteral("comboConfirm")},
+        {QStringLiteral("frame/side-sheet"), QStringLiteral("sheetSave")},
+        {QStringLiteral("login-gate/admin-login-dialog"), QStringLiteral("adminSubmitButton")},
+        {QStringLiteral("customer/picker"), QStringLiteral("addCustomerButton")},
+        {QStringLiteral("dialogs/date-time"), QStringLiteral("doneButton")},
+        {QStringLiteral("dialogs/search-pick"), QStringLiteral("closeButton")},
+        {QStringLiteral("shift/shift-dialog"), QStringLiteral("openShiftButton|closeShiftButton")},
+        {QStringLiteral("self_order_table"), QStringLiteral("inlineMessageRetry")},
+        {QStringLiteral("self_order_welcome"), QStringLiteral("startButton")},
+        {QStringLiteral("self_order_phone"), QStringLiteral("continueButton")},
+        {QStringLiteral("self_order_menu"), QStringLiteral("sendButton")},
+        {QStringLiteral("self_order_pay"), QStringLiteral("payCashCard")},
+        {QStringLiteral("retail_catalogue"), QStringLiteral("catalogueRetry")},
+        {QStringLiteral("retail_catalogue/exit"), QStringLiteral("catalogueExitConfirm")},
+        {QStringLiteral("retail_catalogue/method"), QStringLiteral("catalogueMethodBack")},
+        {QStringLiteral("retail_catalogue/notice"), QStringLiteral("catalogueNoticeButton")},
+        {QStringLiteral("settings/user-form"), QStringLiteral("userFormSave")},
+        {QStringLiteral("settings/role-permissions"), QStringLiteral("rolePermissionSave")},
+        {QStringLiteral("settings/branch-form"), QStringLiteral("branchFormSave")},
+        {QStringLiteral("settings/menu-item-form"), QStringLiteral("menuItemFormSave")},
+        {QStringLiteral("settings/table-form"), QStringLiteral("tableFormSave")},
+    };
+    return names;
+}
+
+QQuickItem *shownItem(const ViewHarness &view, const QString &names)
+{
+    for (const QString &name : names.split(u'|')) {
+        QQuickItem *item = view.find(name);
+        if (item && item->isVisible() && item->width() > 0 && item->height() > 0)
+            return item;
+    }
+    return nullptr;
+}
+
+// The last shown button of the dialog frame's action row: the confirming one.
+QQuickItem *frameAction(const ViewHarness &view)
+{
+    QQuickItem *row = view.find(QStringLiteral("dialogActions"));
+    if (!row || !row->isVisible())
+        return nullptr;
+    const QList<QQuickItem *> children = row->childItems();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if ((*it)->isVisible() && (*it)->width() > 0)
+            return *it;
+    }
+    return nullptr;
+}
+
+// Every shown scrolled area whose content is taller (or, not taller, wider) than it, and nothing that
+// shows it scrolls that way: no visible hint bound to it (`flickable`) and no scroll bar of its own.
+QStringList unmarkedScrollers(QQuickItem *root)
+{
+    QList<QQuickItem *> all{root};
+    for (qsizetype i = 0; i < all.size(); ++i)
+        all += all[i]->childItems();
+    QStringList unmarked;
+    for (QQuickItem *item : std::as_const(all)) {
+        const bool down = item->property("contentHeight").toReal() > item->height() + 1;
+        const bool across = item->property("contentWidth").toReal() > item->width() + 1;
+        if (!item->inherits("QQuickFlickable") || !item->isVisible() || !item->clip() || (!down && !across))
+            continue;
+        // A wheel (its current entry held in the middle) shows its neighbours: it scrolls by its look.
+        constexpr int strictlyEnforceRange = 2;
+        if (item->property("highlightRangeMode").toInt() == strictlyEnforceRange)
+            continue;
+        // A sideways scroller needs a hint of its own way (a hint's orientation, or a scroll bar's).
+        const int way = down ? Qt::Vertical : Qt::Horizontal;
+        const bool marked = std::any_of(all.cbegin(), all.cend(), [item, way](const QQuickItem *other) {
+            const QVariant orientation = other->property("orientation");
+            return other->isVisible()
+                && ((other->property("flickable").value<QQuickItem *>() == item
+                     && (!orientation.isValid() || orientation.toInt() == way))
+                    || (other->inherits("QQuickScrollBar") && other->parentItem() == item
+                        && orientation.toInt() == way));
+        });
+        if (!marked)
+            unmarked << (item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())
+                                                      : item->objectName());
+    }
+    return unmarked;
+}
+} // namespace
+
+ScreenArea screenAreaOf(const QString &key)
+{
+    static const QHash<QString, ScreenArea> areas{
+        {QStringLiteral("frame"), ScreenArea::Kit},
+        {QStringLiteral("dialogs"), ScreenArea::Kit},
+        {QStringLiteral("widgets"), ScreenArea::Kit},
+        {QStringLiteral("pane"), ScreenArea::Kit},
+        {QStringLiteral("splash"), ScreenArea::Kit},
+        {QStringLiteral("login-gate"), ScreenArea::Kit},
+        {QStringLiteral("branch-select"), ScreenArea::Kit},
+        {QStringLiteral("force-change-pin"), ScreenArea::Kit},
+        {QStringLiteral("launcher"), ScreenArea::Kit},
+        {QStringLiteral("module-placeholder"), ScreenArea::Kit},
+        {QStringLiteral("pos"), ScreenArea::Counter},
+        {QStringLiteral("retail"), ScreenArea::Counter},
+        {QStringLiteral("checkout"), ScreenArea::Counter},
+        {QStringLiteral("menu-picker"), ScreenArea::Counter},
+        {QStringLiteral("customer"), ScreenArea::Counter},
+        {QStringLiteral("sales"), ScreenArea::Counter},
+        {QStringLiteral("sales-history"), ScreenArea::Counter},
+        {QStringLiteral("shift"), ScreenArea::Counter},
+        {QStringLiteral("kds"), ScreenArea::Counter},
+        {QStringLiteral("customer-display"), ScreenArea::Guests},
+        {QStringLiteral("self_order"), ScreenArea::Guests},
+        {QStringLiteral("self_order_table"), ScreenArea::Guests},
+        {QStringLiteral("self_order_welcome"), ScreenArea::Guests},
+        {QStringLiteral("self_order_phone"), ScreenArea::Guests},
+        {QStringLiteral("self_order_menu"), ScreenArea::Guests},
+        {QStringLiteral("self_order_pay"), ScreenArea::Guests},
+        {QStringLiteral("retail_catalogue"), ScreenArea::Guests},
+    };
+    return areas.value(key.section(u'/', 0, 0), ScreenArea::BackOffice);
+}
+
+QStringList AllScreensChecks::keys() const
+{
+    QStringList mine;
+    for (const QString &key : ScreenRegistry::keys()) {
+        if (screenAreaOf(key) == m_area)
+            mine << key;
+    }
+    return mine;
+}
+
+void AllScreensChecks::loads_data()
+{
+    QTest::addColumn<QString>("key");
+    for (const QString &key : keys())
+        QTest::newRow(qPrintable(key)) << key;
+}
+void AllScreensChecks::loads()
+{
+    QFETCH(QString, key);
+    const ScreenEntry *entry = ScreenRegistry::find(key);
+    QVERIFY(entry && entry->view.scheme() == QLatin1String("qrc"));
+    ViewHarness view;
+    QVERIFY2(view.load(key), qPrintable(view.lastError()));
+    QVERIFY(view.item());
+    QVERIFY(view.item()->isVisible());
+    QCOMPARE(view.state() != nullptr, bool(entry->makeState));
+    // Late bindings and the first (refused) server replies included.
+    QTest::qWait(300);
+    QCOMPARE(view.takeWarnings(), QStringList());
+}
+
+void AllScreensChecks::dialogsClearWindowButtons_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QSize>("size");
+    const QList<QSize> sizes{{1280, 800}, {1366, 768}, {1024, 768}, {940, 620}};
+    for (const QString &key : keys()) {
+        if (ScreenRegistry::find(key)->kind != ViewKind::Dialog)
+            continue;
+        for (const QSize &size : sizes)
+            QTest::addRow("%s %dx%d", qPrintable(key), size.width(), size.height()) << key << size;
+    }
+}
+void AllScreensChecks::dialogsClearWindowButtons()
+{
+    QFETCH(QString, key);
+    QFETCH(QSize, size);
+    ViewHarness view(QStringLiteral("http://127.0.0.1:9"), size);
+    QVERIFY2(view.load(key), qPrintable(view.lastError()));
+    QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+    const QQuickItem *buttons = view.find(QStringLiteral("windowButtons"));
+    QVERIFY(buttons && buttons->isVisible());
+    const QRectF corner = allScreensSceneRect(buttons);
+    QCOMPARE(corner, QRectF(size.width() - 146, 0, 146, 62));
+    // Side sheets and the line sheet have no card: they keep their own rows clear.
+    const QQuickItem *card = view.find(QStringLiteral("dialogCard"));
+    if (!card) {
+        QVERIFY(key != QLatin1String("sales-history/history") && key != QLatin1String("checkout/checkout-dialog"));
+        return;
+    }
+    QVERIFY2(!allScreensSceneRect(card).intersects(corner),
+             qPrintable(QStringLiteral("card at y %1").arg(allScreensSceneRect(card).y())));
+    if (const QQuickItem *close = view.find(QStringLiteral("closeHistoryButton")))
+        QVERIFY(!allScreensSceneRect(close).intersects(corner));
+}
+
+void AllScreensChecks::mainActionInSight_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QSize>("size");
+    for (const QString &key : keys()) {
+        if (ScreenRegistry::find(key)->kind == ViewKind::Component)
+            continue;
+        for (const QSize &size : {QSize(1366, 768), QSize(1024, 768)})
+            QTest::addRow("%s %dx%d", qPrintable(key), size.width(), size.height()) << key << size;
+    }
+}
+// In the window, clear of the window buttons, and inside every clipping (scrolled) area around it:
+// a finger reaches it without scrolling.
+void AllScreensChecks::mainActionInSight()
+{
+    QFETCH(QString, key);
+    QFETCH(QSize, size);
+    ViewHarness view(QStringLiteral("http://127.0.0.1:9"), size);
+    QVERIFY2(view.load(key), qPrintable(view.lastError()));
+    QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+    const auto named = mainActions().constFind(key);
+    if (named != mainActions().cend() && named->isEmpty())
+        return;
+    QQuickItem *action = nullptr;
+    // A loaded machine (the whole suite at once) can take seconds to bring a page's action up.
+    QTRY_VERIFY2_WITH_TIMEOUT((action = named != mainActions().cend() ? shownItem(view, *named) : frameAction(view)),
+                              "no main action shown: name it in mainActions()", 20000);
+    QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+    QVERIFY(action->height() >= 36);
+    const QRectF window(0, 0, size.width(), size.height());
+    // Sheets slide in: wait for the end of the entrance.
+    QTRY_VERIFY(window.contains(allScreensSceneRect(action)));
+    const QRectF rect = allScreensSceneRect(action);
+    QVERIFY2(window.contains(rect), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5").arg(action->objectName())
+                                                   .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())));
+    QVERIFY(!rect.intersects(allScreensSceneRect(view.find(QStringLiteral("windowButtons")))));
+    for (QQuickItem *up = action->parentItem(); up; up = up->parentItem()) {
+        if (up->clip())
+            QVERIFY2(allScreensSceneRect(up).adjusted(-1, -1, 1, 1).contains(rect),
+                     qPrintable(QStringLiteral("%1 scrolled out of %2").arg(action->objectName(), up->objectName())));
+    }
+    // What does not fit at this size is below the fold: the area shows that it scrolls.
+    const QStringList unmarked = unmarkedScrollers(view.window()->contentItem());
+    QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(u' ')));
+}

@@ -1,0 +1,14 @@
+// ctest-label: view
+// Settings and the back-office modules: every view loads cleanly and keeps its main action in sight.
+#include "support/all_screens_checks.h"
+
+class TestAllScreensLoadBackOffice : public AllScreensChecks
+{
+    Q_OBJECT
+
+public:
+    TestAllScreensLoadBackOffice() : AllScreensChecks(ScreenArea::BackOffice) {}
+};
+
+QTEST_MAIN(TestAllScreensLoadBackOffice)
+#include "tst_all_screens_load_back_office.moc"
