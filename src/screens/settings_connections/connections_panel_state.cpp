@@ -79,7 +79,14 @@ ConnectionsPanelState::ConnectionsPanelState(ApiService &api, AppShell &shell, S
     : SettingsPanelState(parent), m_api(api), m_shell(shell), m_socket(socket),
       m_reloadDebouncer(kReloadDelay, std::chrono::milliseconds(2000), std::move(clock), std::move(timers)),
       m_devices(new MapRowsModel({"icon", "title", "subtitle"}, this)),
-      m_jobs(new MapRowsModel({"title", "subtitle", "pillText", "pillColor"}, this))
+      m_jobs(new MapRowsModel({"title", "subtitle", "pillText", "pillColor"}, this)),
+      m_printerCards(new MapRowsModel({"row", "title", "expanded", "pillText", "pillColor", "canTest", "testing",
+                                       "liveLine", "idText", "systemName", "ip", "port", "label", "location",
+                                       "connection", "output", "outputOptions", "showStations", "stationChips",
+                                       "paper", "primaryDevice", "deviceOptions", "priority", "priorityOptions",
+                                       "charset", "driverMode", "driverFont", "fontOptions", "active", "autoPrint",
+                                       "cashDrawer", "openDrawer"},
+                                      this))
 {
     if (m_socket) {
         QPointer<ConnectionsPanelState> self(this);
@@ -112,7 +119,12 @@ QCoro::Task<> ConnectionsPanelState::load() { return loadAll(false); }
 
 void ConnectionsPanelState::refresh()
 {
-    if (isOpen())
+    if (!isOpen())
+        return;
+    // The refresh replaces the printer rows: unsaved edits go only when the person lets them.
+    if (printersDirty())
+        launch(askThenRefresh());
+    else
         launch(loadAll(true));
 }
 
@@ -177,6 +189,7 @@ QCoro::Task<> ConnectionsPanelState::loadAll(bool force)
     m_stations = std::move(stations);
     m_opsConfig = objectAt(settings, "operations_config");
     m_printers = mapEntries(objectAt(settings, "print_config").value("printers", Json::array()));
+    takePrinterRows(objectAt(settings, "print_config"));
     // A reload refills the card terminal from the server but keeps what the person typed and has not
     // saved: their changes are laid onto the fresh fields.
     const R::CardTerminal fresh = R::readCardTerminal(m_opsConfig);
@@ -257,6 +270,8 @@ QCoro::Task<> ConnectionsPanelState::loadProbes(bool force)
     m_jobs->replaceAll(std::move(jobRows));
     m_measured = true;
     m_probing = false;
+    // The live statuses changed: the cards' pills follow.
+    rebuildPrinterCards();
     emit probingChanged();
     emit statusChanged();
 }
@@ -369,7 +384,7 @@ void ConnectionsPanelState::setCtAutoPrint(bool on)
     setCard(card);
 }
 
-bool ConnectionsPanelState::hasUnsavedWork() const { return m_ctLoaded && m_ct != m_ctRead; }
+bool ConnectionsPanelState::hasUnsavedWork() const { return (m_ctLoaded && m_ct != m_ctRead) || printersDirty(); }
 
 void ConnectionsPanelState::setSaving(bool on)
 {
