@@ -109,8 +109,9 @@ QVariantMap ConnectionsPanelState::printerCard(int index) const
     const ConnectionsRules::Pill pill = P::statusPill(live);
     const bool expanded = m_expanded.contains(index);
     const QString id = texts.id.trimmed();
-    QString title = t(QStringLiteral("Máy in")) + QStringLiteral(" #") + QString::number(index + 1) + QStringLiteral(" (") +
-                    (texts.id.isEmpty() ? t(QStringLiteral("Chưa đặt tên")) : texts.id) + QStringLiteral(")");
+    QString title = t(QStringLiteral("Máy in #%1 (%2)"))
+                        .arg(index + 1)
+                        .arg(texts.id.isEmpty() ? t(QStringLiteral("Chưa đặt tên")) : texts.id);
     if (!expanded) {
         const QString summary = P::summary(row);
         if (!summary.isEmpty())
