@@ -12,15 +12,10 @@
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
 namespace R = ConnectionsRules;
+using R::mapEntries;
+using R::withoutExceptionPrefix;
 
 namespace {
-
-QString withoutExceptionPrefix(QString message)
-{
-    if (message.startsWith(QStringLiteral("Exception: ")))
-        message.remove(0, 11);
-    return message;
-}
 
 Json objectAt(const Json &object, const char *key)
 {
@@ -28,21 +23,6 @@ Json objectAt(const Json &object, const char *key)
         return Json::object();
     const auto it = object.find(key);
     return it != object.end() && it->is_object() ? *it : Json::object();
-}
-
-// The map entries of a list (none when it is no list), at most `limit`.
-Json mapEntries(const Json &list, size_t limit = SIZE_MAX)
-{
-    Json out = Json::array();
-    if (!list.is_array())
-        return out;
-    for (const Json &entry : list) {
-        if (out.size() >= limit)
-            break;
-        if (entry.is_object())
-            out.push_back(entry);
-    }
-    return out;
 }
 
 // The card terminal's fields as one document, so a save can lay only the person's changes onto a fresh read.

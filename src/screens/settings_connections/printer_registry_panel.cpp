@@ -17,35 +17,11 @@
 #include "widgets/dialogs/search_pick_dialog_state.h"
 
 namespace P = PrinterRegistryRules;
+using ConnectionsRules::textAt;
+using ConnectionsRules::withoutExceptionPrefix;
+
 
 namespace {
-
-QString withoutPrefix(QString message)
-{
-    if (message.startsWith(QStringLiteral("Exception: ")))
-        message.remove(0, 11);
-    return message;
-}
-
-QString textAt(const Json &object, const char *key)
-{
-    if (!object.is_object())
-        return {};
-    const auto it = object.find(key);
-    return it == object.end() ? QString() : asText(*it);
-}
-
-Json objectRows(const Json &list)
-{
-    Json out = Json::array();
-    if (list.is_array()) {
-        for (const Json &row : list) {
-            if (row.is_object())
-                out.push_back(row);
-        }
-    }
-    return out;
-}
 
 QList<P::Texts> textsOfRows(const Json &rows)
 {
@@ -93,7 +69,7 @@ void ConnectionsPanelState::takePrinterRows(const Json &printConfig)
     // Edits not saved yet stay on screen: a save lays them onto the server's copy then.
     if (printersDirty())
         return;
-    m_regRows = objectRows(m_printConfig.value("printers", Json::array()));
+    m_regRows = ConnectionsRules::mapEntries(m_printConfig.value("printers", Json::array()));
     m_regTexts = textsOfRows(m_regRows);
     m_regReadRows = m_regRows;
     m_regReadTexts = m_regTexts;
@@ -398,7 +374,7 @@ QCoro::Task<> ConnectionsPanelState::doTestPrinter(QString id)
         key->answered();
     } catch (const ApiException &e) {
         key->settle(e);
-        failure = withoutPrefix(e.message);
+        failure = withoutExceptionPrefix(e.message);
     }
     if (!ticket)
         co_return;
@@ -467,7 +443,7 @@ QCoro::Task<> ConnectionsPanelState::doSavePrinters()
         const Json fresh = co_await reading;
         const auto it = fresh.find("print_config");
         config = it != fresh.end() && it->is_object() ? *it : Json::object();
-        const Json freshRows = objectRows(config.value("printers", Json::array()));
+        const Json freshRows = ConnectionsRules::mapEntries(config.value("printers", Json::array()));
         Json current = Json::object();
         current["printers"] = rebuiltRows(freshRows, textsOfRows(freshRows));
         overlaps = SaveMerge::conflicts(base, current, changes);
@@ -485,7 +461,7 @@ QCoro::Task<> ConnectionsPanelState::doSavePrinters()
         QCoro::Task<Json> posting = api.settings().saveAppSettings(std::move(body));
         co_await posting;
     } catch (const ApiException &e) {
-        failure = withoutPrefix(e.message);
+        failure = withoutExceptionPrefix(e.message);
     }
     if (!ticket)
         co_return;
@@ -535,7 +511,7 @@ QCoro::Task<bool> ConnectionsPanelState::doSyncSystemPrinters(bool quiet)
         QCoro::Task<Json> reading = m_api.settings().getSystemPrinters(true);
         reply = co_await reading;
     } catch (const ApiException &e) {
-        failure = withoutPrefix(e.message);
+        failure = withoutExceptionPrefix(e.message);
     }
     if (!ticket)
         co_return false;
@@ -547,7 +523,7 @@ QCoro::Task<bool> ConnectionsPanelState::doSyncSystemPrinters(bool quiet)
         emit systemPrintersSynced(false);
         co_return false;
     }
-    m_systemPrinters = objectRows(reply.is_object() ? reply.value("printers", Json()) : Json());
+    m_systemPrinters = ConnectionsRules::mapEntries(reply.is_object() ? reply.value("printers", Json()) : Json());
     if (!quiet)
         m_shell.messenger().toast(t(QStringLiteral("Đã đồng bộ %1 máy in từ hệ điều hành")).arg(m_systemPrinters.size()));
     emit systemPrintersSynced(true);

@@ -9,18 +9,12 @@
 
 namespace PrinterRegistryRules {
 
+using ConnectionsRules::textAt;
+
 namespace {
 
-const Json &member(const Json &object, const char *key)
-{
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
-QString textAt(const Json &object, const char *key) { return asText(member(object, key)); }
+// The value under `key`; null when absent.
+const Json &member(const Json &object, const char *key) { return at(object, key); }
 
 // The text of the first key that holds a non-empty one.
 QString firstText(const Json &object, std::initializer_list<const char *> keys)
