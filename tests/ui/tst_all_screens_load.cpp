@@ -49,6 +49,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("customer/picker"), QStringLiteral("addCustomerButton")},
         {QStringLiteral("dialogs/date-time"), QStringLiteral("doneButton")},
         {QStringLiteral("dialogs/search-pick"), QStringLiteral("closeButton")},
+        {QStringLiteral("settings/printer-chooser"), QStringLiteral("closeButton")},
         {QStringLiteral("shift/shift-dialog"), QStringLiteral("openShiftButton|closeShiftButton")},
         {QStringLiteral("self_order_table"), QStringLiteral("inlineMessageRetry")},
         {QStringLiteral("self_order_welcome"), QStringLiteral("startButton")},

@@ -555,21 +555,8 @@ QCoro::Task<> ConnectionsPanelState::doDiscoverPrinter(int index)
         m_shell.messenger().toast(t(QStringLiteral("Không thấy máy in nào đang kết nối. Kiểm tra dây/nguồn máy in và Hardware Agent trên máy đó rồi bấm dò lại.")), true);
         co_return;
     }
-    QList<SearchPickOption> options;
-    for (const Json &printer : m_systemPrinters) {
-        const QString name = textAt(printer, "name");
-        QStringList second;
-        const QString device = textAt(printer, "device_name");
-        if (!device.isEmpty())
-            second << device;
-        const bool offline = printer.value("online", Json()) == Json(false);
-        second << (offline ? t(QStringLiteral("đang offline")) : t(QStringLiteral("đang sẵn sàng")));
-        SearchPickOption choice;
-        choice.value = name;
-        choice.label = name + QStringLiteral(" — ") + second.join(QStringLiteral(" · "));
-        options.append(choice);
-    }
-    const QString title = t(QStringLiteral("Máy in đang kết nối (%1)")).arg(m_systemPrinters.size());
+    QList<SearchPickOption> options = P::chooserOptions(m_systemPrinters);
+    const QString title = P::chooserTitle(m_systemPrinters);
     QCoro::Task<std::optional<QString>> choosing =
         showSearchPickDialog(m_shell, t(QStringLiteral("Tìm máy in")), std::nullopt, std::move(options), title);
     const std::optional<QString> chosen = co_await choosing;

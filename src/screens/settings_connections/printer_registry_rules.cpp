@@ -224,6 +224,32 @@ Json newRow(const QString &id, const QString &deviceId)
     return row;
 }
 
+QList<SearchPickOption> chooserOptions(const Json &systemPrinters)
+{
+    QList<SearchPickOption> options;
+    for (const Json &printer : systemPrinters) {
+        if (!printer.is_object())
+            continue;
+        const QString name = textAt(printer, "name");
+        QStringList second;
+        const QString device = textAt(printer, "device_name");
+        if (!device.isEmpty())
+            second << device;
+        const bool offline = member(printer, "online") == Json(false);
+        second << (offline ? t(QStringLiteral("đang offline")) : t(QStringLiteral("đang sẵn sàng")));
+        SearchPickOption choice;
+        choice.value = name;
+        choice.label = name + QStringLiteral(" — ") + second.join(QStringLiteral(" · "));
+        options.append(choice);
+    }
+    return options;
+}
+
+QString chooserTitle(const Json &systemPrinters)
+{
+    return t(QStringLiteral("Máy in đang kết nối (%1)")).arg(systemPrinters.is_array() ? systemPrinters.size() : 0);
+}
+
 std::optional<QString> saveProblem(const QStringList &ids)
 {
     QSet<QString> seen;

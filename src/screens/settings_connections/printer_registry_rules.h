@@ -3,6 +3,7 @@
 // the card's summary, a new row's id and the checks before a save. Pure functions with table tests.
 #include "connections_rules.h"
 #include "utils/json.h"
+#include "widgets/dialogs/search_pick_list_model.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,10 @@ QString liveLine(const Json &live);
 // "printer_" + the first number from count + 1 that no row uses as its id.
 QString nextId(const QStringList &ids);
 Json newRow(const QString &id, const QString &deviceId);
+
+// The chooser of the OS printers the agents report: "name — device · ready/offline", valued by name.
+QList<SearchPickOption> chooserOptions(const Json &systemPrinters);
+QString chooserTitle(const Json &systemPrinters);
 
 // Why these ids cannot be saved (an empty one, the same one twice), or none.
 std::optional<QString> saveProblem(const QStringList &ids);

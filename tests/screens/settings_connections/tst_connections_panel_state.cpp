@@ -630,6 +630,35 @@ private Q_SLOTS:
                                   QStringLiteral("Không thấy máy in nào đang kết nối. Kiểm tra dây/nguồn máy in và Hardware Agent trên máy đó rồi bấm dò lại."), 10000);
         QCOMPARE(m_dialogs->asked.size(), 1);
     }
+
+    // Two tills edit the registry read at the same time: each save keeps the other's rows.
+    void printerTwoDevices()
+    {
+        auto first = registryPanel();
+        auto second = makePanel();
+        AuthProvider *auth = m_scope->auth();
+        second->setPermissionCheck([auth](const QString &right) { return auth->hasPermission(right); });
+        second->reload();
+        QTRY_VERIFY_WITH_TIMEOUT(second->measured() && !second->probing(), 15000);
+
+        first->setPrinterText(0, QStringLiteral("location"), QStringLiteral("Bếp nóng"));
+        second->setPrinterValue(1, QStringLiteral("cashDrawer"), true);
+        second->addPrinter();
+        QSignalSpy firstSaved(first.get(), &ConnectionsPanelState::printersSaved);
+        QSignalSpy secondSaved(second.get(), &ConnectionsPanelState::printersSaved);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("1234"));
+        first->savePrinters();
+        QTRY_COMPARE_WITH_TIMEOUT(firstSaved.size(), 1, 10000);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("1234"));
+        second->savePrinters();
+        QTRY_COMPARE_WITH_TIMEOUT(secondSaved.size(), 1, 10000);
+        QCOMPARE(secondSaved.first().first().toBool(), true);
+
+        const Json rows = storedPrintConfig()["printers"];
+        QCOMPARE(storedIds(), (QStringList{"bep", "quay", "bep2", "printer_4"}));
+        QCOMPARE(rows[0]["location"], Json("Bếp nóng"));
+        QCOMPARE(rows[1]["cashDrawer"], Json(true));
+    }
 };
 
 QTEST_MAIN(TestConnectionsPanelState)

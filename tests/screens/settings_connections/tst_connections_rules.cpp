@@ -335,6 +335,17 @@ private Q_SLOTS:
         QFETCH(QString, problem);
         QCOMPARE(PR::saveProblem(ids).value_or(QString()), problem);
     }
+
+    // The chooser lists every printer an agent reports, offline ones said so, valued by the name alone.
+    void printerChooser()
+    {
+        const Json printers = js(R"J([{"name": "XP-58", "device_name": "Bar", "online": false}, {"name": "PDF"}, 3])J");
+        const QList<SearchPickOption> options = PR::chooserOptions(printers);
+        QCOMPARE(options.size(), 2);
+        QCOMPARE(options.at(0).value, QStringLiteral("XP-58"));
+        QCOMPARE(options.at(0).label, QStringLiteral("XP-58 — Bar · đang offline"));
+        QCOMPARE(options.at(1).label, QStringLiteral("PDF — đang sẵn sàng"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConnectionsRules)
