@@ -14,7 +14,7 @@
 #include "ui/screen_context.h"
 #include "utils/settings_value_utils.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
-#include "widgets/dialogs/search_pick_dialog_state.h"
+#include "printer_editor_chooser_dialog_state.h"
 
 namespace P = PrinterRegistryRules;
 using ConnectionsRules::textAt;
@@ -555,10 +555,8 @@ QCoro::Task<> ConnectionsPanelState::doDiscoverPrinter(int index)
         m_shell.messenger().toast(t(QStringLiteral("Không thấy máy in nào đang kết nối. Kiểm tra dây/nguồn máy in và Hardware Agent trên máy đó rồi bấm dò lại.")), true);
         co_return;
     }
-    QList<SearchPickOption> options = P::chooserOptions(m_systemPrinters);
-    const QString title = P::chooserTitle(m_systemPrinters);
-    QCoro::Task<std::optional<QString>> choosing =
-        showSearchPickDialog(m_shell, t(QStringLiteral("Tìm máy in")), std::nullopt, std::move(options), title);
+    auto request = PrinterEditorChooserDialogState::request(m_systemPrinters);
+    QCoro::Task<std::optional<QString>> choosing = m_shell.dialogs().ask(std::move(request));
     const std::optional<QString> chosen = co_await choosing;
     if (!ticket)
         co_return;

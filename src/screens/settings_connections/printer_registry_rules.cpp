@@ -224,9 +224,9 @@ Json newRow(const QString &id, const QString &deviceId)
     return row;
 }
 
-QList<SearchPickOption> chooserOptions(const Json &systemPrinters)
+QVariantList chooserRows(const Json &systemPrinters)
 {
-    QList<SearchPickOption> options;
+    QVariantList rows;
     for (const Json &printer : systemPrinters) {
         if (!printer.is_object())
             continue;
@@ -237,12 +237,11 @@ QList<SearchPickOption> chooserOptions(const Json &systemPrinters)
             second << device;
         const bool offline = member(printer, "online") == Json(false);
         second << (offline ? t(QStringLiteral("đang offline")) : t(QStringLiteral("đang sẵn sàng")));
-        SearchPickOption choice;
-        choice.value = name;
-        choice.label = name + QStringLiteral(" — ") + second.join(QStringLiteral(" · "));
-        options.append(choice);
+        rows.append(QVariantMap{{QStringLiteral("name"), name},
+                                {QStringLiteral("detail"), second.join(QStringLiteral(" · "))},
+                                {QStringLiteral("offline"), offline}});
     }
-    return options;
+    return rows;
 }
 
 QString chooserTitle(const Json &systemPrinters)

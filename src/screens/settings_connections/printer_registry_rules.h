@@ -3,10 +3,10 @@
 // the card's summary, a new row's id and the checks before a save. Pure functions with table tests.
 #include "connections_rules.h"
 #include "utils/json.h"
-#include "widgets/dialogs/search_pick_list_model.h"
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -46,8 +46,9 @@ QString liveLine(const Json &live);
 QString nextId(const QStringList &ids);
 Json newRow(const QString &id, const QString &deviceId);
 
-// The chooser of the OS printers the agents report: "name — device · ready/offline", valued by name.
-QList<SearchPickOption> chooserOptions(const Json &systemPrinters);
+// The chooser's rows of the OS printers the agents report: {name, detail ("device · ready/offline"),
+// offline}.
+QVariantList chooserRows(const Json &systemPrinters);
 QString chooserTitle(const Json &systemPrinters);
 
 // Why these ids cannot be saved (an empty one, the same one twice), or none.

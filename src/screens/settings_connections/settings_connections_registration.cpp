@@ -1,10 +1,9 @@
 // The "connections" section's panel. Screenshots: `scripts/shot settings:connections OUT.png`, the
 // printer registry `settings:printers`, and the OS printer chooser `settings/printer-chooser`.
 #include "connections_panel_state.h"
-#include "l10n.h"
 #include "screens/settings/settings_panels.h"
 #include "ui/screen_registry.h"
-#include "widgets/dialogs/search_pick_dialog_state.h"
+#include "printer_editor_chooser_dialog_state.h"
 
 namespace {
 
@@ -18,8 +17,8 @@ const SettingsPanelRegistration connectionsPanel({
 
 // The chooser as the arrow of an OS printer field opens it, with printers as two agents report them.
 const ScreenRegistration printerChooserRegistration({
-    .key = QStringLiteral("settings/printer-chooser"),
-    .view = QUrl(QStringLiteral("qrc:/Tillora/Widgets/Dialogs/SearchPickDialog.qml")),
+    .key = PrinterEditorChooserDialogState::kKey,
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/SettingsConnections/PrinterEditorChooserDialog.qml")),
     .kind = ViewKind::Dialog,
     .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * {
         const Json printers = Json::parse(R"J([
@@ -27,8 +26,7 @@ const ScreenRegistration printerChooserRegistration({
             {"name": "Microsoft Print to PDF", "device_name": "POS quầy 1", "online": true},
             {"name": "XP-58 (USB001)", "device_name": "POS quầy bar", "online": true},
             {"name": "Label ZD220", "device_name": "POS quầy bar", "online": false}])J");
-        return new SearchPickDialogState(PrinterRegistryRules::chooserTitle(printers), t(QStringLiteral("Tìm máy in")),
-                                         std::nullopt, PrinterRegistryRules::chooserOptions(printers));
+        return new PrinterEditorChooserDialogState(printers);
     },
 });
 

@@ -18,7 +18,7 @@
 #include "ui/app_messenger.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 #include "widgets/confirm_dialog_state.h"
-#include "widgets/dialogs/search_pick_dialog_state.h"
+#include "printer_editor_chooser_dialog_state.h"
 
 #include <QSignalSpy>
 #include <QtTest/QTest>
@@ -618,7 +618,7 @@ private Q_SLOTS:
         QVERIFY(QString::fromStdString(sandbox::logged("GET", QStringLiteral("/api/settings/system/printers")).last().value("query", std::string())).contains(QStringLiteral("force=1")));
 
         const Json rowBefore = panel->printerRows()[0];
-        m_dialogs->answer(SearchPickDialogState::kKey, QStringLiteral("Label ZD220"));
+        m_dialogs->answer(PrinterEditorChooserDialogState::kKey, QStringLiteral("Label ZD220"));
         panel->discoverPrinter(0);
         QTRY_COMPARE_WITH_TIMEOUT(panel->printerTexts().at(0).systemName, QStringLiteral("Label ZD220"), 10000);
         QCOMPARE(m_dialogs->asked.last().state.value("title").toString(), QStringLiteral("Máy in đang kết nối (4)"));

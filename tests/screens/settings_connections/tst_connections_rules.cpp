@@ -340,11 +340,10 @@ private Q_SLOTS:
     void printerChooser()
     {
         const Json printers = js(R"J([{"name": "XP-58", "device_name": "Bar", "online": false}, {"name": "PDF"}, 3])J");
-        const QList<SearchPickOption> options = PR::chooserOptions(printers);
-        QCOMPARE(options.size(), 2);
-        QCOMPARE(options.at(0).value, QStringLiteral("XP-58"));
-        QCOMPARE(options.at(0).label, QStringLiteral("XP-58 — Bar · đang offline"));
-        QCOMPARE(options.at(1).label, QStringLiteral("PDF — đang sẵn sàng"));
+        const QVariantList rows = PR::chooserRows(printers);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).toMap(), (QVariantMap{{"name", "XP-58"}, {"detail", "Bar · đang offline"}, {"offline", true}}));
+        QCOMPARE(rows.at(1).toMap(), (QVariantMap{{"name", "PDF"}, {"detail", "đang sẵn sàng"}, {"offline", false}}));
     }
 };
 

@@ -2,8 +2,10 @@
 // The "Kết nối" section on screen against the sandbox: it loads without a QML warning at the usual
 // size and at its narrowest; the address and port fields show only in the automatic mode; a port that
 // is no port is refused on the save press. The printer registry: a card expands on a tap and shows the
-// fields of its connection, its OS printer field follows the connection list, and a new row opens.
+// fields of its connection, its OS printer field follows the connection list, and a new row opens;
+// a tap on a row of the OS printer chooser ends it with that printer's name.
 #include "connections_panel_state.h"
+#include "printer_editor_chooser_dialog_state.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "services/api/settings_api.h"
@@ -13,6 +15,7 @@
 #include "support/view_harness.h"
 #include "ui/app_messenger.h"
 
+#include <QSignalSpy>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
@@ -141,6 +144,20 @@ private Q_SLOTS:
         QVERIFY(QQuickTest::qWaitForPolish(view.window()));
         QVERIFY(view.click(QStringLiteral("printerAdd")));
         QTRY_VERIFY(connViewShown(view, QStringLiteral("printerFields2")));
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    void printerChooser()
+    {
+        ViewHarness view(sandbox::baseUrl(), QSize(760, 700));
+        QVERIFY2(view.load(QString(PrinterEditorChooserDialogState::kKey)), qPrintable(view.lastError()));
+        auto *state = qobject_cast<PrinterEditorChooserDialogState *>(view.state());
+        QVERIFY(state);
+        QSignalSpy finished(state, &DialogState::finished);
+        QTRY_VERIFY(connViewShown(view, QStringLiteral("printerChoice_3")));
+        QVERIFY(view.click(QStringLiteral("printerChoice_3")));
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toString(), QStringLiteral("Label ZD220"));
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 };
