@@ -374,6 +374,17 @@ void ConnectionsPanelState::setSaving(bool on)
     emit savingCardTerminalChanged();
 }
 
+QCoro::Task<std::optional<QString>> ConnectionsPanelState::askSavePin(QString message,
+                                                                      bool ConnectionsPanelState::*asking)
+{
+    QPointer<ConnectionsPanelState> self(this);
+    QCoro::Task<std::optional<QString>> prompt = requestManagerPin(m_shell, std::move(message));
+    std::optional<QString> pin = co_await prompt;
+    if (self)
+        self->*asking = false;
+    co_return pin;
+}
+
 void ConnectionsPanelState::saveCardTerminal()
 {
     // Only what a load put on screen is written back; a press while one runs does nothing.
@@ -394,12 +405,9 @@ QCoro::Task<> ConnectionsPanelState::doSaveCardTerminal(ConnectionsRules::CardTe
     if (!ticket)
         co_return;
     QCoro::Task<std::optional<QString>> asking =
-        requestManagerPin(m_shell, t(QStringLiteral("Xác nhận thay đổi cấu hình máy POS thẻ.")));
+        askSavePin(t(QStringLiteral("Xác nhận thay đổi cấu hình máy POS thẻ.")), &ConnectionsPanelState::m_askingPin);
     const std::optional<QString> pin = co_await asking;
-    if (!ticket)
-        co_return;
-    m_askingPin = false;
-    if (!pin)
+    if (!ticket || !pin)
         co_return;
     setSaving(true);
 

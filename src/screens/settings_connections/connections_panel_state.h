@@ -178,6 +178,8 @@ protected:
 private:
     QCoro::Task<> loadAll(bool force);
     QCoro::Task<> loadProbes(bool force);
+    // The manager PIN a save asks for; none when cancelled. Clears the `asking` flag once answered.
+    QCoro::Task<std::optional<QString>> askSavePin(QString message, bool ConnectionsPanelState::*asking);
     QCoro::Task<> doSaveCardTerminal(ConnectionsRules::CardTerminal edited, ConnectionsRules::CardTerminal base);
     void setCard(ConnectionsRules::CardTerminal card);
     void setSaving(bool on);

@@ -13,7 +13,6 @@
 #include "ui/launch.h"
 #include "ui/screen_context.h"
 #include "utils/settings_value_utils.h"
-#include "widgets/dialogs/manager_pin_dialog_state.h"
 #include "printer_editor_chooser_dialog_state.h"
 
 namespace P = PrinterRegistryRules;
@@ -416,13 +415,10 @@ QCoro::Task<> ConnectionsPanelState::doSavePrinters()
     const auto ticket = begin(m_printerSaveSlot);
     if (!ticket)
         co_return;
-    QCoro::Task<std::optional<QString>> asking =
-        requestManagerPin(m_shell, t(QStringLiteral("Xác nhận thay đổi cấu hình danh mục máy in.")));
+    QCoro::Task<std::optional<QString>> asking = askSavePin(
+        t(QStringLiteral("Xác nhận thay đổi cấu hình danh mục máy in.")), &ConnectionsPanelState::m_askingPrinterPin);
     const std::optional<QString> pin = co_await asking;
-    if (!ticket)
-        co_return;
-    m_askingPrinterPin = false;
-    if (!pin)
+    if (!ticket || !pin)
         co_return;
     m_savingPrinters = true;
     emit savingPrintersChanged();
