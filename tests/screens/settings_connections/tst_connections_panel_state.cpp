@@ -12,6 +12,7 @@
 #include "services/api/printing_api.h"
 #include "services/api/settings_api.h"
 #include "services/socket_service.h"
+#include "services/system_log.h"
 #include "support/fake_debouncer_time.h"
 #include "support/json_test_util.h"
 #include "support/sandbox_sign_in.h"
@@ -441,6 +442,10 @@ private Q_SLOTS:
         QCOMPARE(cardRows(*panel), (QList<int>{0, 2}));
         QVERIFY(panel->printerCards()->rows().at(1).value("title").toString().startsWith(QStringLiteral("Máy in #3 (bep2)")));
         QVERIFY(!panel->canManagePrinters());
+        // The output list offers only the types this user may see.
+        const QVariantList outputs = panel->printerCards()->rows().at(0).value("outputOptions").toList();
+        QCOMPARE(outputs.size(), 1);
+        QCOMPARE(outputs.first().toMap().value("key").toString(), QStringLiteral("kitchen_ticket"));
         panel->addPrinter(); // only who manages every printer adds rows
         QCOMPARE(panel->printerRows().size(), size_t(3));
 
@@ -658,6 +663,23 @@ private Q_SLOTS:
         QCOMPARE(storedIds(), (QStringList{"bep", "quay", "bep2", "printer_4"}));
         QCOMPARE(rows[0]["location"], Json("Bếp nóng"));
         QCOMPARE(rows[1]["cashDrawer"], Json(true));
+    }
+
+    // The primary device list: none first, the branch's agents with this device starred, and a stored
+    // id no agent reports offered as offline.
+    void printerDeviceOptions()
+    {
+        const QString before = SystemLog::deviceId;
+        SystemLog::deviceId = QStringLiteral("dev-sala-bar");
+        auto panel = registryPanel();
+        panel->setPrinterValue(0, QStringLiteral("primaryDeviceId"), QStringLiteral("dev-gone"));
+        QStringList labels;
+        for (const QVariant &option : panel->printerCards()->rows().at(0).value("deviceOptions").toList())
+            labels << option.toMap().value("label").toString();
+        SystemLog::deviceId = before;
+        QCOMPARE(labels, (QStringList{"— Không chỉ định —", "POS quầy thu ngân", "POS quầy bar  ★ máy này",
+                                      "dev-gone (đang offline)"}));
+        QCOMPARE(panel->printerCards()->rows().at(0).value("primaryDevice").toString(), QStringLiteral("dev-gone"));
     }
 };
 
