@@ -262,6 +262,7 @@ function register(router, ctx) {
         fail(400, 'PIN thiết bị khách phải đúng 4 chữ số');
       }
       if (k === 'customer_display') checkCustomerDisplay(body[k]);
+      if (k === 'print_config') checkPrintConfig(body[k]);
       // Keys whose shape another area checks (routes/notifications.js).
       const check = (ctx.settingsChecks || {})[k];
       if (check) check(body[k]);
@@ -272,6 +273,21 @@ function register(router, ctx) {
     }
     pos.emitAll('settings:updated', { keys });
     res.json(settingsDoc());
+  });
+}
+
+// The printer registry's rows: each names its route by an id no other row uses.
+function checkPrintConfig(config) {
+  if (!isObject(config)) fail(400, '"print_config" phải là đối tượng');
+  if (config.printers === undefined) return;
+  if (!Array.isArray(config.printers)) fail(400, '"printers" phải là danh sách');
+  const seen = new Set();
+  config.printers.forEach((row, i) => {
+    if (!isObject(row)) return;
+    const id = typeof row.id === 'string' ? row.id.trim() : '';
+    if (!id) fail(400, `Dòng máy in thứ ${i + 1} chưa có ID`);
+    if (seen.has(id)) fail(400, `ID máy in "${id}" bị trùng`);
+    seen.add(id);
   });
 }
 

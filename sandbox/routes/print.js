@@ -5,7 +5,7 @@ const { fail } = require('../lib/util');
 const { can } = require('../lib/pos');
 
 function register(router, ctx) {
-  const { pos, staff } = ctx;
+  const { pos, staff, state } = ctx;
   const one = (v) => (Array.isArray(v) ? v[0] : v);
 
   router.get('/print/jobs', staff, (req, res) => {
@@ -46,8 +46,15 @@ function register(router, ctx) {
     res.json(pos.printersOf(req.branchId).map((p) => pos.printerView(p, live)));
   });
 
+  // A printer of the branch, or a row of the printer registry saved in the app settings.
+  const registryRow = (id) => {
+    const rows = ((state.data.settings || {}).print_config || {}).printers;
+    const row = Array.isArray(rows) ? rows.find((r) => r && typeof r === 'object' && r.id === id) : undefined;
+    if (!row) return undefined;
+    return { id: row.id, name: row.systemName || row.label || row.id };
+  };
   router.post('/print/printers/:id/test', staff, (req, res) => {
-    const printer = pos.printersOf(req.branchId).find((p) => p.id === req.params.id);
+    const printer = pos.printersOf(req.branchId).find((p) => p.id === req.params.id) || registryRow(req.params.id);
     if (!printer) fail(404, `Không tìm thấy máy in ${req.params.id}`);
     if (!can(req.user, 'pos.sell') && !can(req.user, 'kds.update')) fail(403, 'Tài khoản không có quyền in');
     const job = pos.queueJob(req.branchId, { type: 'test', title: `In thử ${printer.name}`, printer, payload: {}, content: `IN THỬ\n${printer.name}\n${new Date().toISOString()}` });

@@ -85,3 +85,48 @@ test('the card terminal is saved only with a manager PIN and a sound shape', asy
   r = await call('POST', '/api/settings/app', { operations_config: { ...withCard(card), shift: { requireOpenShift: false } } }, manager);
   assert.equal(r.status, 200);
 });
+
+test('the printer registry: saved with a manager PIN, ids present and unique; test prints reach saved rows only by their exact id', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = apiClient(base);
+  const owner = await login('1234', 'admin');
+  const storekeeper = await login('7531', 'kho.nam');
+  const read = async () => (await call('GET', '/api/settings/app', undefined, owner)).data.print_config;
+  const before = await read();
+  const row = (id) => ({ id, connection: 'lan', ip: '192.168.1.60', port: 9100, label: 'Bếp', output: 'kitchen_ticket' });
+  const save = (printers, as = owner, pin = '1234') => call('POST', '/api/settings/app', { print_config: { ...before, printers }, security_pin: pin }, as);
+
+  assert.equal((await call('POST', '/api/settings/app', { print_config: { ...before, printers: [row('bep')] } }, owner)).status, 403);
+  assert.equal((await save([row('bep')], owner, '0000')).status, 403);
+  assert.equal((await save([row('bep')], storekeeper, '1234')).status, 403);
+  for (const bad of [[row('bep'), row(' bep ')], [row('')], [{ ...row('x'), id: 7 }], 'bep']) {
+    const r = await save(bad);
+    assert.equal(r.status, 400, JSON.stringify(bad));
+  }
+  assert.deepEqual(await read(), before, 'nothing refused was stored');
+
+  let r = await save([row('bếp/1'), row('bar')]);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  assert.deepEqual((await read()).printers.map((p) => p.id), ['bếp/1', 'bar']);
+
+  // The id travels encoded as one path segment; an id that walks out of the path names no printer.
+  r = await call('POST', `/api/print/printers/${encodeURIComponent('bếp/1')}/test`, undefined, owner);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  assert.equal(r.data.type, 'test');
+  r = await call('POST', `/api/print/printers/${encodeURIComponent('../jobs')}/test`, undefined, owner);
+  assert.equal(r.status, 404);
+  r = await call('POST', '/api/print/printers/nope/test', undefined, owner);
+  assert.equal(r.status, 404);
+  assert.equal((await call('POST', '/api/print/printers/bar/test', undefined, storekeeper)).status, 403);
+
+  // A repeat of the same test print under its request key prints once.
+  const keyed = async () => (await fetch(`${base}/api/print/printers/bar/test`, {
+    method: 'POST', headers: { 'x-auth-token': owner.token, 'x-branch-id': 'sala', 'idempotency-key': 'tp-1' },
+  })).json();
+  const first = await keyed();
+  const again = await keyed();
+  assert.equal(again.id, first.id);
+  const jobs = (await call('GET', '/api/print/jobs?limit=50', undefined, owner)).data.jobs;
+  assert.equal(jobs.filter((j) => j.printer_id === 'bar').length, 1);
+});

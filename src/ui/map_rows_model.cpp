@@ -32,3 +32,11 @@ void MapRowsModel::replaceAll(QList<QVariantMap> rows)
     if (countChanges)
         emit countChanged();
 }
+
+void MapRowsModel::setRow(int row, QVariantMap values)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row] = std::move(values);
+    emit dataChanged(index(row), index(row));
+}

@@ -22,6 +22,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void replaceAll(QList<QVariantMap> rows);
+    // One row changed in place: its delegate stays (a field being typed in keeps its focus).
+    void setRow(int row, QVariantMap values);
     const QList<QVariantMap> &rows() const { return m_rows; }
     int count() const { return int(m_rows.size()); }
 

@@ -66,6 +66,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("settings/branch-form"), QStringLiteral("branchFormSave")},
         {QStringLiteral("settings/menu-item-form"), QStringLiteral("menuItemFormSave")},
         {QStringLiteral("settings/table-form"), QStringLiteral("tableFormSave")},
+        {QStringLiteral("settings/printer-chooser"), QStringLiteral("closeButton")},
     };
     return names;
 }

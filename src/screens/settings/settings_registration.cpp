@@ -1,6 +1,8 @@
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/customer_display_controller.h"
+#include "services/api/settings_api.h"
+#include "services/api_service.h"
 #include "services/socket_service.h"
 #include "settings_screen_state.h"
 #include "ui/screen_context.h"
@@ -28,11 +30,24 @@ QCoro::Task<> prepareSettingsShot(ShotContext &shot)
     co_await loaded;
     // The manager's own language would replace the one the shot asks for.
     const QString language = L10n::locale();
-    auto signedIn = session.login(QStringLiteral("quanly.hoa"), QStringLiteral("8642"), QStringLiteral("sala"));
+    // "printers": the owner, who sees every printer row, on the connections section with a registry.
+    const bool printers = shot.variant == QStringLiteral("printers");
+    auto signedIn = printers ? session.login(QStringLiteral("admin"), QStringLiteral("1234"), QStringLiteral("sala"))
+                             : session.login(QStringLiteral("quanly.hoa"), QStringLiteral("8642"), QStringLiteral("sala"));
     co_await signedIn;
     L10n::setLocale(language);
-    if (!shot.variant.isEmpty())
+    if (printers) {
+        Json body = Json::object();
+        body["print_config"] = Json::parse(R"J({"printers": [
+            {"id": "bep", "connection": "lan", "ip": "192.168.1.52", "port": 9100, "label": "Bếp", "output": "kitchen_ticket", "stations": ["kitchen"]},
+            {"id": "quay", "connection": "system", "systemName": "XP-80C (USB002)", "label": "Quầy", "output": "receipt", "renderMode": "driver"}]})J");
+        body["security_pin"] = "1234";
+        auto saving = shot.screen().api().settings().saveAppSettings(std::move(body));
+        co_await saving;
+        shot.args.insert(QStringLiteral("shotSection"), QStringLiteral("connections"));
+    } else if (!shot.variant.isEmpty()) {
         shot.args.insert(QStringLiteral("shotSection"), shot.variant);
+    }
 }
 
 const ScreenRegistration settingsRegistration({
@@ -65,7 +80,8 @@ const ScreenRegistration settingsRegistration({
     .shotVariants = {QStringLiteral("menu"), QStringLiteral("print"), QStringLiteral("branches"),
                      QStringLiteral("devices"), QStringLiteral("customer_display"), QStringLiteral("tables"),
                      QStringLiteral("notifications"), QStringLiteral("connections"),
-                     QStringLiteral("loyalty"), QStringLiteral("integrations"), QStringLiteral("warehouse")},
+                     QStringLiteral("loyalty"), QStringLiteral("integrations"), QStringLiteral("warehouse"),
+                     QStringLiteral("printers")},
     .prepareShot = prepareSettingsShot,
 });
 

@@ -6,8 +6,8 @@ import Tillora.Widgets.Frame
 import Tillora.Screens.Settings
 import Tillora.Screens.SettingsConnections
 
-// "Kết nối": network and storage, the live devices beside the card terminal, then the recent print
-// jobs, on one scrolling page. Side by side from 900 wide, one above the other below.
+// "Kết nối": network and storage, the live devices beside the card terminal, the printer registry,
+// then the recent print jobs, on one scrolling page. Side by side from 900 wide, one above the other below.
 SettingsPanelScaffold {
     id: panel
     objectName: "connectionsPanel"
@@ -154,6 +154,11 @@ SettingsPanelScaffold {
                         width: page.half
                         state: panel.state
                     }
+                }
+
+                PrinterRegistry {
+                    width: page.width
+                    state: panel.state
                 }
 
                 Panel {

@@ -12,15 +12,10 @@
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
 namespace R = ConnectionsRules;
+using R::mapEntries;
+using R::withoutExceptionPrefix;
 
 namespace {
-
-QString withoutExceptionPrefix(QString message)
-{
-    if (message.startsWith(QStringLiteral("Exception: ")))
-        message.remove(0, 11);
-    return message;
-}
 
 Json objectAt(const Json &object, const char *key)
 {
@@ -28,21 +23,6 @@ Json objectAt(const Json &object, const char *key)
         return Json::object();
     const auto it = object.find(key);
     return it != object.end() && it->is_object() ? *it : Json::object();
-}
-
-// The map entries of a list (none when it is no list), at most `limit`.
-Json mapEntries(const Json &list, size_t limit = SIZE_MAX)
-{
-    Json out = Json::array();
-    if (!list.is_array())
-        return out;
-    for (const Json &entry : list) {
-        if (out.size() >= limit)
-            break;
-        if (entry.is_object())
-            out.push_back(entry);
-    }
-    return out;
 }
 
 // The card terminal's fields as one document, so a save can lay only the person's changes onto a fresh read.
@@ -79,7 +59,14 @@ ConnectionsPanelState::ConnectionsPanelState(ApiService &api, AppShell &shell, S
     : SettingsPanelState(parent), m_api(api), m_shell(shell), m_socket(socket),
       m_reloadDebouncer(kReloadDelay, std::chrono::milliseconds(2000), std::move(clock), std::move(timers)),
       m_devices(new MapRowsModel({"icon", "title", "subtitle"}, this)),
-      m_jobs(new MapRowsModel({"title", "subtitle", "pillText", "pillColor"}, this))
+      m_jobs(new MapRowsModel({"title", "subtitle", "pillText", "pillColor"}, this)),
+      m_printerCards(new MapRowsModel({"row", "title", "expanded", "pillText", "pillColor", "canTest", "testing",
+                                       "liveLine", "idText", "systemName", "ip", "port", "label", "location",
+                                       "connection", "output", "outputOptions", "showStations", "stationChips",
+                                       "paper", "primaryDevice", "deviceOptions", "priority", "priorityOptions",
+                                       "charset", "driverMode", "driverFont", "fontOptions", "active", "autoPrint",
+                                       "cashDrawer", "openDrawer"},
+                                      this))
 {
     if (m_socket) {
         QPointer<ConnectionsPanelState> self(this);
@@ -112,7 +99,12 @@ QCoro::Task<> ConnectionsPanelState::load() { return loadAll(false); }
 
 void ConnectionsPanelState::refresh()
 {
-    if (isOpen())
+    if (!isOpen())
+        return;
+    // The refresh replaces the printer rows: unsaved edits go only when the person lets them.
+    if (printersDirty())
+        launch(askThenRefresh());
+    else
         launch(loadAll(true));
 }
 
@@ -177,6 +169,7 @@ QCoro::Task<> ConnectionsPanelState::loadAll(bool force)
     m_stations = std::move(stations);
     m_opsConfig = objectAt(settings, "operations_config");
     m_printers = mapEntries(objectAt(settings, "print_config").value("printers", Json::array()));
+    takePrinterRows(objectAt(settings, "print_config"));
     // A reload refills the card terminal from the server but keeps what the person typed and has not
     // saved: their changes are laid onto the fresh fields.
     const R::CardTerminal fresh = R::readCardTerminal(m_opsConfig);
@@ -257,6 +250,8 @@ QCoro::Task<> ConnectionsPanelState::loadProbes(bool force)
     m_jobs->replaceAll(std::move(jobRows));
     m_measured = true;
     m_probing = false;
+    // The live statuses changed: the cards' pills follow.
+    rebuildPrinterCards();
     emit probingChanged();
     emit statusChanged();
 }
@@ -369,7 +364,7 @@ void ConnectionsPanelState::setCtAutoPrint(bool on)
     setCard(card);
 }
 
-bool ConnectionsPanelState::hasUnsavedWork() const { return m_ctLoaded && m_ct != m_ctRead; }
+bool ConnectionsPanelState::hasUnsavedWork() const { return (m_ctLoaded && m_ct != m_ctRead) || printersDirty(); }
 
 void ConnectionsPanelState::setSaving(bool on)
 {
@@ -377,6 +372,17 @@ void ConnectionsPanelState::setSaving(bool on)
         return;
     m_savingCardTerminal = on;
     emit savingCardTerminalChanged();
+}
+
+QCoro::Task<std::optional<QString>> ConnectionsPanelState::askSavePin(QString message,
+                                                                      bool ConnectionsPanelState::*asking)
+{
+    QPointer<ConnectionsPanelState> self(this);
+    QCoro::Task<std::optional<QString>> prompt = requestManagerPin(m_shell, std::move(message));
+    std::optional<QString> pin = co_await prompt;
+    if (self)
+        self->*asking = false;
+    co_return pin;
 }
 
 void ConnectionsPanelState::saveCardTerminal()
@@ -399,12 +405,9 @@ QCoro::Task<> ConnectionsPanelState::doSaveCardTerminal(ConnectionsRules::CardTe
     if (!ticket)
         co_return;
     QCoro::Task<std::optional<QString>> asking =
-        requestManagerPin(m_shell, t(QStringLiteral("Xác nhận thay đổi cấu hình máy POS thẻ.")));
+        askSavePin(t(QStringLiteral("Xác nhận thay đổi cấu hình máy POS thẻ.")), &ConnectionsPanelState::m_askingPin);
     const std::optional<QString> pin = co_await asking;
-    if (!ticket)
-        co_return;
-    m_askingPin = false;
-    if (!pin)
+    if (!ticket || !pin)
         co_return;
     setSaving(true);
 

@@ -6,19 +6,24 @@
 // print_config (or no keys) and "sync:reconnected" reload it through a 400 ms debouncer.
 #include "ui/map_rows_model.h"
 #include "connections_rules.h"
+#include "printer_registry_rules.h"
 #include "screens/settings/settings_panel_state.h"
 #include "services/socket_service.h"
 #include "utils/debouncer.h"
 #include "utils/json.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 class ApiService;
 class AppShell;
+class RequestKey;
 
 class ConnectionsPanelState : public SettingsPanelState
 {
@@ -54,6 +59,15 @@ class ConnectionsPanelState : public SettingsPanelState
     Q_PROPERTY(QString ctPort READ ctPort NOTIFY cardTerminalChanged)
     Q_PROPERTY(bool ctAutoPrint READ ctAutoPrint NOTIFY cardTerminalChanged)
     Q_PROPERTY(bool savingCardTerminal READ savingCardTerminal NOTIFY savingCardTerminalChanged)
+
+    // The printer registry: one card per row this user may see (roles in printer_registry_panel.cpp).
+    Q_PROPERTY(MapRowsModel *printerCards READ printerCards CONSTANT)
+    // The registry holds no row at all (rows hidden from this user do not count as none).
+    Q_PROPERTY(bool printersEmpty READ printersEmpty NOTIFY printersChanged)
+    Q_PROPERTY(bool canManagePrinters READ canManagePrinters NOTIFY printersChanged)
+    Q_PROPERTY(bool printersDirty READ printersDirty NOTIFY printersChanged)
+    Q_PROPERTY(bool savingPrinters READ savingPrinters NOTIFY savingPrintersChanged)
+    Q_PROPERTY(bool syncingPrinters READ syncingPrinters NOTIFY syncingPrintersChanged)
 public:
     static constexpr std::chrono::milliseconds kReloadDelay{400};
 
@@ -108,6 +122,36 @@ public:
     Q_INVOKABLE void saveCardTerminal();
     bool hasUnsavedWork() const override;
 
+    // The printer registry (printer_registry_panel.cpp).
+    MapRowsModel *printerCards() const { return m_printerCards; }
+    bool printersEmpty() const { return m_regRows.empty(); }
+    bool canManagePrinters() const;
+    bool printersDirty() const;
+    bool savingPrinters() const { return m_savingPrinters; }
+    bool syncingPrinters() const { return m_syncingPrinters; }
+    // The rows as they stand, hidden ones included, and their typed texts.
+    const Json &printerRows() const { return m_regRows; }
+    const QList<PrinterRegistryRules::Texts> &printerTexts() const { return m_regTexts; }
+    // Who holds which right; the signed-in user's when not set.
+    void setPermissionCheck(PrinterRegistryRules::HasPermission has) { m_has = std::move(has); }
+    Q_INVOKABLE void togglePrinter(int index);
+    Q_INVOKABLE void addPrinter();
+    Q_INVOKABLE void removePrinter(int index);
+    // field: id, systemName, ip, port, label, location.
+    Q_INVOKABLE void setPrinterText(int index, const QString &field, const QString &text);
+    // A row key chosen in a list or switch: connection, output, paper, primaryDeviceId, priority,
+    // charset, renderMode, driverFont, active, auto, cashDrawer, openDrawerOnPrint.
+    Q_INVOKABLE void setPrinterValue(int index, const QString &key, const QVariant &value);
+    Q_INVOKABLE void togglePrinterStation(int index, const QString &code);
+    // "In thử": the typed id; a press while that id's test print runs does nothing.
+    Q_INVOKABLE void testPrinter(int index);
+    // "Lưu danh mục in".
+    Q_INVOKABLE void savePrinters();
+    // "Đồng bộ máy in hệ điều hành".
+    Q_INVOKABLE void syncSystemPrinters();
+    // The arrow of the OS printer field: the printers the agents see now, and a chooser.
+    Q_INVOKABLE void discoverPrinter(int index);
+
     // The real-time listener.
     void onSocketEvent(const QString &event, const Json &payload);
 
@@ -120,6 +164,12 @@ signals:
     void savingCardTerminalChanged();
     // A save finished (`ok` false: refused or failed).
     void cardTerminalSaved(bool ok);
+    void printersChanged();
+    void savingPrintersChanged();
+    void syncingPrintersChanged();
+    void printersSaved(bool ok);
+    void printerTested(bool ok);
+    void systemPrintersSynced(bool ok);
 
 protected:
     QCoro::Task<> load() override;
@@ -128,10 +178,26 @@ protected:
 private:
     QCoro::Task<> loadAll(bool force);
     QCoro::Task<> loadProbes(bool force);
+    // The manager PIN a save asks for; none when cancelled. Clears the `asking` flag once answered.
+    QCoro::Task<std::optional<QString>> askSavePin(QString message, bool ConnectionsPanelState::*asking);
     QCoro::Task<> doSaveCardTerminal(ConnectionsRules::CardTerminal edited, ConnectionsRules::CardTerminal base);
     void setCard(ConnectionsRules::CardTerminal card);
     void setSaving(bool on);
     void detachSocket();
+
+    // The printer registry (printer_registry_panel.cpp).
+    bool has(const QString &right) const;
+    // A load's rows: replaced unless the registry holds unsaved edits.
+    void takePrinterRows(const Json &printConfig);
+    void rebuildPrinterCards();
+    void updatePrinterCard(int index);
+    QVariantMap printerCard(int index) const;
+    Json rebuiltRows(const Json &rows, const QList<PrinterRegistryRules::Texts> &texts) const;
+    QCoro::Task<> doTestPrinter(QString id);
+    QCoro::Task<> doSavePrinters();
+    QCoro::Task<bool> doSyncSystemPrinters(bool quiet);
+    QCoro::Task<> doDiscoverPrinter(int index);
+    QCoro::Task<> askThenRefresh();
 
     ApiService &m_api;
     AppShell &m_shell;
@@ -160,4 +226,22 @@ private:
     bool m_ctLoaded = false;
     bool m_askingPin = false;
     bool m_savingCardTerminal = false;
+
+    // The printer registry.
+    PrinterRegistryRules::HasPermission m_has;
+    MapRowsModel *m_printerCards;
+    Json m_printConfig = Json::object();
+    Json m_regRows = Json::array();
+    QList<PrinterRegistryRules::Texts> m_regTexts;
+    // The rows and texts as the last load or save left them: what the edits are measured against.
+    Json m_regReadRows = Json::array();
+    QList<PrinterRegistryRules::Texts> m_regReadTexts;
+    QSet<int> m_expanded;
+    QSet<QString> m_testing;
+    QHash<QString, std::shared_ptr<RequestKey>> m_testKeys;
+    RequestSlot m_printerSaveSlot, m_syncSlot, m_refreshAskSlot;
+    bool m_askingPrinterPin = false;
+    bool m_savingPrinters = false;
+    bool m_syncingPrinters = false;
+    bool m_choosingPrinter = false;
 };

@@ -18,11 +18,32 @@ const Json &member(const Json &object, const char *key)
     return it == object.end() ? none : *it;
 }
 
-QString textAt(const Json &object, const char *key) { return asText(member(object, key)); }
-
 const QString kDash = QStringLiteral("—");
 
 } // namespace
+
+QString textAt(const Json &object, const char *key) { return asText(member(object, key)); }
+
+Json mapEntries(const Json &list, size_t limit)
+{
+    Json out = Json::array();
+    if (!list.is_array())
+        return out;
+    for (const Json &entry : list) {
+        if (out.size() >= limit)
+            break;
+        if (entry.is_object())
+            out.push_back(entry);
+    }
+    return out;
+}
+
+QString withoutExceptionPrefix(QString message)
+{
+    if (message.startsWith(QStringLiteral("Exception: ")))
+        message.remove(0, 11);
+    return message;
+}
 
 QString pingLabel(qint64 ms)
 {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <optional>
 
 namespace ConnectionsRules {
@@ -23,6 +24,13 @@ struct Pill {
     QVariantMap toMap() const { return {{QStringLiteral("text"), text}, {QStringLiteral("color"), color}}; }
     bool operator==(const Pill &) const = default;
 };
+
+// The text (asText) under `key`; "" when absent or when `object` is no map.
+QString textAt(const Json &object, const char *key);
+// The map entries of a list (none when it is no list), at most `limit`.
+Json mapEntries(const Json &list, size_t limit = SIZE_MAX);
+// A failure's message as shown: without a leading "Exception: ".
+QString withoutExceptionPrefix(QString message);
 
 QString pingLabel(qint64 ms);
 // "Máy chủ (API)" from the probe result.

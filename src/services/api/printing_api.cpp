@@ -116,10 +116,14 @@ QCoro::Task<Json> ApiServicePrintingApi::getPrinters(bool live)
                                                                 live ? Ms(8000) : Ms(3000)));
 }
 
-QCoro::Task<void> ApiServicePrintingApi::testPrinter(QString printerId)
+QCoro::Task<void> ApiServicePrintingApi::testPrinter(QString printerId, QString requestKey)
 {
-    co_await m_api.postJson(QStringLiteral("/api/print/printers/") + encodeComponent(printerId) + QStringLiteral("/test"), nullptr,
-                            QStringLiteral("Không in thử được"));
+    QString path = QStringLiteral("/api/print/printers/") + encodeComponent(printerId) + QStringLiteral("/test");
+    if (requestKey.isEmpty())
+        co_await m_api.postJson(std::move(path), nullptr, QStringLiteral("Không in thử được"));
+    else
+        co_await m_api.writeKeyed(QStringLiteral("POST"), std::move(path), nullptr, std::move(requestKey),
+                                  QStringLiteral("Không in thử được"));
 }
 
 QCoro::Task<Json> ApiServicePrintingApi::receiptPrintStatus(QString paymentId)

@@ -20,7 +20,8 @@ public:
     QCoro::Task<void> reprintJob(QString jobId);
     QCoro::Task<Json> printJobNow(QString jobId);
     QCoro::Task<Json> getPrinters(bool live = true);
-    QCoro::Task<void> testPrinter(QString printerId);
+    // With a request key, a repeat of the same press (after a lost reply) prints once.
+    QCoro::Task<void> testPrinter(QString printerId, QString requestKey = {});
     QCoro::Task<Json> receiptPrintStatus(QString paymentId);
     // Makes sure the receipt of a bill that was just paid gets printed. Answers a text for the user,
     // or none when the receipt is printed, printing or queued. Only a failure to read the jobs fails.

@@ -1,14 +1,17 @@
 // The label rules of the connections section: the server and internet pills with their ping bands,
 // nothing measured shown as nothing, device and role names, connection addresses, print job rows, and
-// the card terminal's fields and port.
+// the card terminal's fields and port; the printer registry's rows as saved, who sees which row, the
+// live status match, a new row's id and the checks before a save.
 // ctest-env: TZ=UTC
 #include "connections_rules.h"
+#include "printer_registry_rules.h"
 #include "support/json_test_util.h"
 
 #include <QtTest/QTest>
 
 using testjson::js;
 namespace CR = ConnectionsRules;
+namespace PR = PrinterRegistryRules;
 
 class TestConnectionsRules : public QObject
 {
@@ -166,6 +169,181 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, port);
         QCOMPARE(CR::portToSave(text).value_or(-1), port);
+    }
+
+    // Every row is written with exactly the 22 keys in their order, from the typed texts and the row's
+    // values; what the editor shows for a missing key is what is saved.
+    void printerRebuild_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QStringList>("texts"); // id, systemName, ip, port, label, location
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("a bare row")
+            << R"({"id": "x", "extra": 1})" << QStringList{" bep ", " XP-80 ", " 10.0.0.5 ", "", " Bếp ", " Quầy "}
+            << R"({"id": "bep", "connection": "system", "systemName": "XP-80", "name": "XP-80", "ip": "10.0.0.5", "port": 9100,
+                  "label": "Bếp", "type": "Bếp", "output": "custom", "stations": [], "location": "Quầy", "active": true,
+                  "auto": false, "cashDrawer": false, "openDrawerOnPrint": false, "paper": "", "widthMm": null,
+                  "primaryDeviceId": "", "priority": 0, "charset": "auto", "renderMode": "escpos", "driverFont": "Segoe UI"})";
+        QTest::newRow("every value set")
+            << R"({"connection": "lan", "output": "kitchen_ticket", "stations": ["bar", 7], "active": false, "auto": 1,
+                   "cashDrawer": true, "openDrawerOnPrint": "1", "paper": "K57", "widthMm": 57, "primaryDeviceId": 42,
+                   "priority": "3", "charset": "cp1258", "renderMode": "driver", "driverFont": "Tahoma"})"
+            << QStringList{"b", "", "", " 9101 ", "", ""}
+            << R"({"id": "b", "connection": "lan", "systemName": "", "name": "", "ip": "", "port": 9101, "label": "", "type": "",
+                  "output": "kitchen_ticket", "stations": ["bar", "7"], "location": "", "active": false, "auto": false,
+                  "cashDrawer": true, "openDrawerOnPrint": false, "paper": "K57", "widthMm": 57, "primaryDeviceId": "42",
+                  "priority": 3, "charset": "cp1258", "renderMode": "driver", "driverFont": "Tahoma"})";
+        QTest::newRow("a port and priority that are no whole numbers")
+            << R"({"connection": "", "priority": "x", "stations": "bar"})" << QStringList{"b", "", "", "91a", "", ""}
+            << R"({"id": "b", "connection": "system", "systemName": "", "name": "", "ip": "", "port": 9100, "label": "", "type": "",
+                  "output": "custom", "stations": [], "location": "", "active": true, "auto": false, "cashDrawer": false,
+                  "openDrawerOnPrint": false, "paper": "", "widthMm": null, "primaryDeviceId": "", "priority": 0,
+                  "charset": "auto", "renderMode": "escpos", "driverFont": "Segoe UI"})";
+    }
+    void printerRebuild()
+    {
+        QFETCH(QString, row);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, saved);
+        const PR::Texts typed{texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]};
+        const Json out = PR::rebuildRow(js(row.toUtf8().constData()), typed);
+        QCOMPARE(out, js(saved.toUtf8().constData()));
+        QStringList keys;
+        for (const auto &item : out.items())
+            keys << QString::fromStdString(item.key());
+        QCOMPARE(keys.join(','), QStringLiteral("id,connection,systemName,name,ip,port,label,type,output,stations,location,"
+                                                "active,auto,cashDrawer,openDrawerOnPrint,paper,widthMm,primaryDeviceId,"
+                                                "priority,charset,renderMode,driverFont"));
+    }
+
+    // The texts a load fills: the OS name falls back to `name`, the label to `type`, the port to 9100.
+    void printerTexts()
+    {
+        QCOMPARE(PR::textsOf(js(R"({"id": 5, "name": "XP", "type": "Bar", "port": 9101})")),
+                 (PR::Texts{"5", "XP", "", "9101", "Bar", ""}));
+        QCOMPARE(PR::textsOf(js(R"({"systemName": "", "name": "XP", "label": "L", "type": "T"})")),
+                 (PR::Texts{"", "", "", "9100", "L", ""}));
+    }
+
+    void printerVisibility_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<bool>("seen");
+        QTest::newRow("kitchen right, kitchen row") << "kitchen_ticket" << QStringList{"printer.kitchen"} << true;
+        QTest::newRow("kitchen right, receipt row") << "receipt" << QStringList{"printer.kitchen"} << false;
+        QTest::newRow("cup label") << "cup_label" << QStringList{"printer.cup_label"} << true;
+        QTest::newRow("custom needs manage") << "custom" << QStringList{"printer.kitchen", "printer.receipt"} << false;
+        QTest::newRow("no output needs manage") << "" << QStringList{"printer.report"} << false;
+        QTest::newRow("manage sees all") << "whatever" << QStringList{"printer.manage"} << true;
+        QTest::newRow("no right") << "receipt" << QStringList{} << false;
+    }
+    void printerVisibility()
+    {
+        QFETCH(QString, output);
+        QFETCH(QStringList, rights);
+        QFETCH(bool, seen);
+        const PR::HasPermission has = [&](const QString &right) { return rights.contains(right); };
+        Json row = Json::object();
+        if (!output.isEmpty())
+            row["output"] = sstr(output);
+        QCOMPARE(PR::canSeeRow(row, has), seen);
+    }
+
+    // Entries are tried in order: an earlier one naming the row's device and OS printer wins over a
+    // later one with its id; the device and name match only both present.
+    void printerLiveMatch_data()
+    {
+        QTest::addColumn<QString>("statuses");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("osName");
+        QTest::addColumn<QString>("matched"); // the entry's `tag`, "" for none
+        const char *both = R"([{"tag": "dev", "device_id": "d1", "system_name": "XP"}, {"tag": "id", "id": "bep"}])";
+        QTest::newRow("device and name first") << both << R"({"primaryDeviceId": "d1"})" << " bep " << " XP " << "dev";
+        QTest::newRow("id when the name differs") << both << R"({"primaryDeviceId": "d1"})" << "bep" << "XP2" << "id";
+        QTest::newRow("no device: id") << both << R"({})" << "bep" << "XP" << "id";
+        QTest::newRow("primaryDeviceId before device_id")
+            << R"([{"tag": "a", "primaryDeviceId": "d2", "device_id": "d1", "name": "XP"}])" << R"({"primaryDeviceId": "d1"})" << ""
+            << "XP" << "";
+        QTest::newRow("empty id matches no empty id") << R"([{"tag": "a", "id": ""}])" << R"({})" << "" << "" << "";
+        QTest::newRow("not objects skipped") << R"([1, "x", {"tag": "ok", "id": "b"}])" << R"({})" << "b" << "" << "ok";
+        QTest::newRow("no list") << R"(null)" << R"({})" << "b" << "" << "";
+    }
+    void printerLiveMatch()
+    {
+        QFETCH(QString, statuses);
+        QFETCH(QString, row);
+        QFETCH(QString, id);
+        QFETCH(QString, osName);
+        QFETCH(QString, matched);
+        PR::Texts texts;
+        texts.id = id;
+        texts.systemName = osName;
+        const std::optional<Json> live = PR::livePrinter(js(statuses.toUtf8().constData()), js(row.toUtf8().constData()), texts);
+        QCOMPARE(live ? QString::fromStdString(live->value("tag", std::string())) : QString(), matched);
+    }
+
+    void printerPill_data()
+    {
+        QTest::addColumn<QString>("live");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("warn wins over online") << R"({"state": "warn", "online": true})" << "Cảnh báo" << CR::kAmber;
+        QTest::newRow("online 1") << R"({"online": 1})" << "Kết nối" << CR::kGreen;
+        QTest::newRow("offline") << R"({"online": false, "state": "error"})" << "Mất kết nối" << CR::kRed;
+        QTest::newRow("no entry") << "" << "Mất kết nối" << CR::kRed;
+    }
+    void printerPill()
+    {
+        QFETCH(QString, live);
+        QFETCH(QString, text);
+        QFETCH(QString, color);
+        const std::optional<Json> entry = live.isEmpty() ? std::nullopt : std::optional<Json>(js(live.toUtf8().constData()));
+        QCOMPARE(PR::statusPill(entry), (CR::Pill{text, color}));
+    }
+
+    void printerSummary()
+    {
+        QCOMPARE(PR::summary(js(R"({"connection": "lan", "output": "kitchen_ticket"})")), QStringLiteral("LAN · Phiếu bếp"));
+        QCOMPARE(PR::summary(js(R"({"connection": "usb", "output": "fax"})")), QStringLiteral("usb"));
+        QCOMPARE(PR::summary(js(R"({"output": "runner"})")), QStringLiteral("Máy OS · Chạy món"));
+    }
+
+    // A new row never takes an id another row has: removing the first of two added rows and adding
+    // again used to give the remaining row's id.
+    void printerNextId()
+    {
+        QCOMPARE(PR::nextId({}), QStringLiteral("printer_1"));
+        QCOMPARE(PR::nextId({"printer_2"}), QStringLiteral("printer_3"));
+        QCOMPARE(PR::nextId({"bep", "printer_3", "printer_4"}), QStringLiteral("printer_5"));
+        QCOMPARE(PR::nextId({"a", "b"}), QStringLiteral("printer_3"));
+    }
+
+    void printerSaveProblem_data()
+    {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("fine") << QStringList{"bep", "bar"} << "";
+        QTest::newRow("blank third") << QStringList{"a", "b", "  "} << "Vui lòng nhập ID cho dòng máy in thứ 3";
+        QTest::newRow("same after trimming") << QStringList{"bep", " bep"} << "ID \"bep\" đã dùng cho dòng máy in khác (dòng thứ 2)";
+        QTest::newRow("none") << QStringList{} << "";
+    }
+    void printerSaveProblem()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(QString, problem);
+        QCOMPARE(PR::saveProblem(ids).value_or(QString()), problem);
+    }
+
+    // The chooser lists every printer an agent reports, offline ones said so, valued by the name alone.
+    void printerChooser()
+    {
+        const Json printers = js(R"J([{"name": "XP-58", "device_name": "Bar", "online": false}, {"name": "PDF"}, 3])J");
+        const QVariantList rows = PR::chooserRows(printers);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).toMap(), (QVariantMap{{"name", "XP-58"}, {"detail", "Bar · đang offline"}, {"offline", true}}));
+        QCOMPARE(rows.at(1).toMap(), (QVariantMap{{"name", "PDF"}, {"detail", "đang sẵn sàng"}, {"offline", false}}));
     }
 };
 
