@@ -31,6 +31,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("kds"), QStringLiteral("inlineMessageRetry")},
         {QStringLiteral("printers"), QStringLiteral("openDrawerButton")},
         {QStringLiteral("warehouse"), QStringLiteral("inlineMessageRetry|featureTab_stock")},
+        {QStringLiteral("management"), QStringLiteral("reportsButton")},
         {QStringLiteral("settings"), QStringLiteral("settingsPanelRefresh")},
         {QStringLiteral("splash"), QString()},
         {QStringLiteral("module-placeholder"), QStringLiteral("placeholderBack")},
