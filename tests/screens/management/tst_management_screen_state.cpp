@@ -269,6 +269,7 @@ private Q_SLOTS:
             "revenue": 1250000, "bills": "3", "avg": 416666.6, "openOrders": 2,
             "byHour": [0,0,0,0,0,0,0,0,0,1250000,0,300000],
             "methods": [{"method":"cash","amt":300000},{"method":"momo","amt":100000}],
+            "byChannel": {"retail": 100, "online": 300, "dine_in": 600},
             "stations": [{"station":"grill","n":9},{"station":"bar","n":7}],
             "lowStock": [{"name":"Sữa","stock":0,"min_stock":5,"unit":"hộp"},{"name":"Đường","stock":2,"min_stock":5,"unit":"kg"}],
             "window": {"start":"2026-03-02T09:00:00","end":"2026-03-02T11:30:00","source":"shift","closed":true}})"));
@@ -316,7 +317,12 @@ private Q_SLOTS:
         QCOMPARE(tab.lowStock()->rows().first().value(QStringLiteral("stockText")).toString(), QStringLiteral("0 / 5 hộp"));
         QVERIFY(tab.lowStock()->rows().first().value(QStringLiteral("critical")).toBool());
         QVERIFY(!tab.lowStock()->rows().last().value(QStringLiteral("critical")).toBool());
-        QCOMPARE(tab.channelRows().size(), 0);
+        // The channels in the server's key order, each scaled to their sum.
+        QStringList channels;
+        for (const QVariant &row : tab.channelRows())
+            channels << row.toMap().value(QStringLiteral("label")).toString();
+        QCOMPARE(channels, (QStringList{QStringLiteral("Retail"), QStringLiteral("Online"), QStringLiteral("Tại bàn")}));
+        QCOMPARE(tab.channelRows().last().toMap().value(QStringLiteral("fraction")).toDouble(), 0.6);
         // The only request: the two documents; the trend switch asked for nothing.
         QStringList apiLines = sandbox::requestLines().filter(QStringLiteral("GET /api/"));
         apiLines.sort();
