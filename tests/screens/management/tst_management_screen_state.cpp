@@ -13,6 +13,7 @@
 #include "services/api/pos_api.h"
 #include "services/api_service.h"
 #include "services/local_store.h"
+#include "support/log_capture.h"
 #include "support/sandbox.h"
 #include "support/sandbox_sign_in.h"
 #include "ui/app_shell.h"
@@ -24,16 +25,6 @@
 #include <QtTest/QTest>
 
 namespace {
-
-// Log lines written while a test runs, to look for what must never be logged.
-QStringList g_mgmtLogLines;
-QtMessageHandler g_mgmtPreviousHandler = nullptr;
-void mgmtCapture(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    g_mgmtLogLines << message;
-    if (g_mgmtPreviousHandler)
-        g_mgmtPreviousHandler(type, context, message);
-}
 
 QString mgmtKpiValue(const DashboardTabState &tab, int i)
 {
@@ -100,13 +91,11 @@ private Q_SLOTS:
     // in its query) is never written to the log; closing the screen closes it.
     void privateConnectionOpensAsAdminAndClosesWithTheScreen()
     {
-        g_mgmtLogLines.clear();
-        g_mgmtPreviousHandler = qInstallMessageHandler(mgmtCapture);
-        QLoggingCategory::setFilterRules(QStringLiteral("tillora.*=true"));
+        auto log = std::make_unique<LogCapture>();
         ManagementScreenState &screen = opened();
         QTRY_VERIFY_WITH_TIMEOUT(screen.realtime().connected(), 15000);
-        qInstallMessageHandler(g_mgmtPreviousHandler);
-        QLoggingCategory::setFilterRules(QString());
+        const QStringList logLines = log->lines();
+        log.reset();
 
         const QList<Json> sockets = mgmtAdminSockets();
         QCOMPARE(sockets.size(), 1);
@@ -115,7 +104,7 @@ private Q_SLOTS:
         const QString token = m_scope->auth()->token().value_or(QString());
         QVERIFY(!token.isEmpty());
         QCOMPARE(textOf(query, "token"), token);
-        for (const QString &line : std::as_const(g_mgmtLogLines))
+        for (const QString &line : logLines)
             QVERIFY2(!line.contains(token), qPrintable(line));
 
         m_screen.reset();
