@@ -122,3 +122,22 @@ test('the figures need a signed-in person with the reports right', async (t) => 
   assert.equal(r.status, 200);
   assert.equal(r.data.revenue, 0);
 });
+
+test('a burst from the control: every copy its own event', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = apiClient(base);
+  const manager = await login('8642', 'quanly.hoa');
+  const admin = await adminSocket(base, manager.token);
+  t.after(() => admin.socket.close());
+  const heard = new Promise((resolve) => {
+    let n = 0;
+    admin.socket.on('stats:dirty', () => { if (++n === 5) resolve(); });
+  });
+  const r = await call('POST', '/__sandbox/emit', { event: 'stats:dirty', payload: {}, branch: 'sala', count: 5 });
+  assert.equal(r.status, 200);
+  await heard;
+  const ids = admin.heard.filter((h) => h.event === 'stats:dirty').map((h) => h.payload._rt.event_id);
+  assert.equal(new Set(ids).size, 5);
+  assert.equal((await call('POST', '/__sandbox/emit', { event: 'x', count: 0 })).status, 400);
+});
