@@ -205,6 +205,30 @@ private Q_SLOTS:
         QCOMPARE(int(sandbox::logged("GET", QStringLiteral("/api/dashboard/trends")).size()), gets);
     }
 
+    // The server's low-stock list as it comes: its full count in the card and the title, 20 rows.
+    void aLongLowStockListShowsItsFirstTwenty()
+    {
+        Json low = Json::array();
+        for (int i = 0; i < 25; ++i)
+            low.push_back({{"name", "Hàng " + std::to_string(i + 1)}, {"stock", i % 3}, {"min_stock", 10}, {"unit", "gói"}});
+        Json day = Json::object();
+        day["lowStock"] = low;
+        sandbox::scriptReply("GET", QStringLiteral("/api/dashboard"), day);
+        DashboardTabState &tab = *opened().dashboard();
+        QCOMPARE(mgmtKpiValue(tab, 4), QStringLiteral("25"));
+        QCOMPARE(tab.kpis().value(4).toMap().value(QStringLiteral("tone")).toString(), QStringLiteral("bad"));
+        QCOMPARE(tab.lowStockTitle(), QStringLiteral("⚠️ Cảnh báo tồn kho (25)"));
+        QCOMPARE(tab.lowStock()->count(), 20);
+        QCOMPARE(tab.lowStock()->rows().last().value(QStringLiteral("name")).toString(), QStringLiteral("Hàng 20"));
+        // Nothing low: the card turns green and the panel goes.
+        sandbox::scriptReply("GET", QStringLiteral("/api/dashboard"), Json::parse(R"({"lowStock": []})"));
+        QSignalSpy loaded(&tab, &DashboardTabState::loadFinished);
+        tab.reload();
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(tab.kpis().value(4).toMap().value(QStringLiteral("tone")).toString(), QStringLiteral("good"));
+        QCOMPARE(tab.lowStock()->count(), 0);
+    }
+
     void theFirstLoadFailsThenTheRetryShowsTheDashboard()
     {
         sandbox::scriptReply("GET", QStringLiteral("/api/dashboard"), Json{{"error", "Máy chủ đang bảo trì"}}, 0, 503);
