@@ -141,3 +141,19 @@ test('a burst from the control: every copy its own event', async (t) => {
   assert.equal(new Set(ids).size, 5);
   assert.equal((await call('POST', '/__sandbox/emit', { event: 'x', count: 0 })).status, 400);
 });
+
+test('a busy day for the benchmarks: 5,000 bills in the figures', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = apiClient(base);
+  const manager = await login('8642', 'quanly.hoa');
+  let r = await call('POST', '/__sandbox/day/sales', { branch: 'sala', count: 5000 });
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  r = await call('GET', '/api/dashboard', undefined, manager);
+  assert.equal(r.status, 200);
+  // Bills of the last six hours that fall in today's calendar window.
+  assert.ok(r.data.bills > 0 && r.data.bills <= 5000);
+  assert.equal(r.data.byHour.reduce((s, v) => s + v, 0), r.data.revenue);
+  assert.equal(r.data.methods.reduce((s, m) => s + m.amt, 0), r.data.revenue);
+  assert.equal((await call('POST', '/__sandbox/day/sales', { count: 0 })).status, 400);
+});

@@ -57,10 +57,11 @@ Item {
                 width: parent.width
                 spacing: 14
                 Repeater {
-                    model: tab.state.kpis
+                    // By count: a reload updates the five cards in place.
+                    model: tab.state.kpis.length
                     KpiCard {
                         required property int index
-                        required property var modelData
+                        readonly property var modelData: tab.state.kpis[index] ?? ({})
                         objectName: "kpiCard_" + index
                         width: tab.state.kpiCardWidth(tab.width)
                         height: 112

@@ -18,10 +18,11 @@ Column {
         muted: true
     }
     Repeater {
-        model: bars.rows
+        // By count: a reload with as many rows updates them in place.
+        model: bars.rows.length
         StatBarRow {
             required property int index
-            required property var modelData
+            readonly property var modelData: bars.rows[index] ?? ({})
             objectName: "statBar_" + index
             width: bars.width
             label: modelData.label

@@ -232,7 +232,9 @@ void DashboardTabState::rebuild()
                       {QStringLiteral("qty"), Fmt::int0(double(item.qty))},
                       {QStringLiteral("revenue"), Fmt::money(item.revenue.toDouble())}});
     }
-    m_topItems.replaceAll(std::move(items));
+    // Rows as they were are left alone: a reset would make every row anew.
+    if (items != m_topItems.rows())
+        m_topItems.replaceAll(std::move(items));
 
     m_hourBars.clear();
     const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
@@ -257,7 +259,8 @@ void DashboardTabState::rebuild()
                                                       + Fmt::int0(item.minStock.toDouble()) + u' ' + item.unit},
                     {QStringLiteral("critical"), item.stock.toDouble() <= 0}});
     }
-    m_lowStock.replaceAll(std::move(low));
+    if (low != m_lowStock.rows())
+        m_lowStock.replaceAll(std::move(low));
     emit figuresChanged();
     rebuildTrend();
 }
