@@ -337,6 +337,11 @@ private Q_SLOTS:
         QCOMPARE(channels, (QStringList{QStringLiteral("Retail"), QStringLiteral("Online"), QStringLiteral("Tại bàn")}));
         QCOMPARE(tab.channelRows().last().toMap().value(QStringLiteral("fraction")).toDouble(), 0.6);
         // The only request: the two documents; the trend switch asked for nothing.
+        // A change of language lays the same figures out again in it, without asking the server.
+        L10n::setLocale(QStringLiteral("en"));
+        QCOMPARE(tab.kpis().first().toMap().value(QStringLiteral("caption")).toString(), QStringLiteral("Today's shift revenue"));
+        QCOMPARE(tab.stationRows().first().toMap().value(QStringLiteral("valueText")).toString(), QStringLiteral("Idle"));
+        L10n::setLocale(QStringLiteral("vi"));
         QStringList apiLines = sandbox::requestLines().filter(QStringLiteral("GET /api/"));
         apiLines.sort();
         QCOMPARE(apiLines, (QStringList{QStringLiteral("GET /api/dashboard"), QStringLiteral("GET /api/dashboard/trends")}));

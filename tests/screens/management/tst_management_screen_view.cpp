@@ -96,12 +96,14 @@ private Q_SLOTS:
         QTRY_VERIFY(mgmtShown(view->find(QStringLiteral("moneyTabPlaceholder"))));
         QVERIFY(!mgmtShown(view->find(QStringLiteral("dashboardTab"))));
 
-        // "Báo cáo" opens its page above the screen; back returns to the same tab.
+        // "Báo cáo" opens its page above the screen; back returns to the same tab, reloading nothing.
+        const int loads = state->dashboard()->loadsStarted();
         QVERIFY(view->click(QStringLiteral("reportsButton")));
         QTRY_COMPARE(view->shell().navigator().depth(), 2);
         view->shell().navigator().back();
         QTRY_COMPARE(view->shell().navigator().depth(), 1);
         QCOMPARE(state->tabIndex(), 1);
+        QCOMPARE(state->dashboard()->loadsStarted(), loads);
         QVERIFY(view->takeWarnings().isEmpty());
     }
 
