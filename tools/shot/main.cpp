@@ -65,19 +65,19 @@ public:
     QCoro::Task<> scriptReply(QString method, QString path, int status, QByteArray body, int delayMs) override
     {
         // The body keeps its key order (the server's order matters to some views).
-        Json spec = Json::object();
-        spec["method"] = sstr(method);
-        spec["path"] = sstr(path);
+        Json script = Json::object();
+        script["method"] = sstr(method);
+        script["path"] = sstr(path);
         if (status > 0) {
-            spec["status"] = status;
+            script["status"] = status;
             Json parsed = Json::parse(body.toStdString(), nullptr, false);
-            spec["body"] = parsed.is_discarded() || !(parsed.is_array() || parsed.is_object()) ? Json::object() : std::move(parsed);
+            script["body"] = parsed.is_discarded() || !(parsed.is_array() || parsed.is_object()) ? Json::object() : std::move(parsed);
         }
         if (delayMs > 0)
-            spec["delay_ms"] = delayMs;
+            script["delay_ms"] = delayMs;
         QNetworkRequest request(QUrl(m_server + QStringLiteral("/__sandbox/script")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        const QByteArray payload = QByteArray::fromStdString(spec.dump());
+        const QByteArray payload = QByteArray::fromStdString(script.dump());
         std::unique_ptr<QNetworkReply> reply(m_network.post(request, payload));
         co_await reply.get();
         if (reply->error() != QNetworkReply::NoError)
