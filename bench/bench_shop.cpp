@@ -11,10 +11,14 @@
 //  - kds: the kitchen board with 300 tickets; the clock's tick (timers, bars, station counts) and the
 //    frame that follows it;
 //  - display: a cart change in the main process's display controller until the next frame of the
-//    real display process (this program started with --customer-display, fed over the loopback bridge).
-// Built, not run by ctest:  build/bench/tillora_bench_shop [--runs N] [--only scan,grid,kds,display]
+//    real display process (this program started with --customer-display, fed over the loopback bridge);
+//  - dashboard: the management screen over a day of 5,000 paid bills, reloaded silently by its
+//    refresh counter ten times in a row; each reload's time and the longest gap between frames.
+// Built, not run by ctest:  build/bench/tillora_bench_shop [--runs N] [--only scan,grid,kds,display,dashboard]
 #include "bootstrap.h"
+#include "dashboard_tab_state.h"
 #include "kds_screen_state.h"
+#include "management_screen_state.h"
 #include "platform/app_host.h"
 #include "providers/auth_provider.h"
 #include "providers/customer_display_bridge.h"
@@ -586,6 +590,49 @@ int displayChild(int argc, char *argv[])
 
 } // namespace
 
+// ---- dashboard
+
+struct DashboardFigures {
+    int orders = 5000;
+    QList<double> reload, longest, between, frame, over16;
+};
+
+void benchDashboard(DashboardFigures &out)
+{
+    sandbox::reset();
+    postControl(QStringLiteral("/__sandbox/day/sales"), Json{{"branch", "sala"}, {"count", out.orders}});
+    ViewHarness view(sandbox::baseUrl(), QSize(1366, 768));
+    AuthProvider *session = view.scope().auth();
+    runTask(session->loaded());
+    runTask(session->login(QStringLiteral("quanly.hoa"), QStringLiteral("8642"), QStringLiteral("sala")));
+    if (!view.load(QStringLiteral("management")))
+        qFatal("the management screen did not load: %s", qPrintable(view.lastError()));
+    auto *screen = view.stateAs<ManagementScreenState>();
+    if (!waitUntil([&] { return shown(view.find(QStringLiteral("kpiCard_0"))) && !screen->dashboard()->loading(); }))
+        qFatal("the dashboard did not show");
+    int finished = 0;
+    QObject::connect(screen->dashboard(), &DashboardTabState::loadFinished, [&finished] { ++finished; });
+    FrameLog frames(view.window(), true);
+    pause(200);
+    const qsizetype first = frames.count();
+    for (int i = 0; i < 10; ++i) {
+        // Another bill each time, so every reload brings new figures.
+        postControl(QStringLiteral("/__sandbox/day/sales"), Json{{"branch", "sala"}, {"count", 1}});
+        const int before = finished;
+        const qint64 start = nowNs();
+        screen->onRealtimeEvent(QStringLiteral("stats:dirty"));
+        if (!waitUntil([&] { return finished > before; }))
+            qFatal("a reload never ended");
+        out.reload << ms(nowNs() - start);
+    }
+    pause(100);
+    const FrameLog::Gaps g = frames.gapsSince(first);
+    out.longest << g.longest;
+    out.between << g.between;
+    out.frame << g.frame;
+    out.over16 << g.over16;
+}
+
 int main(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
@@ -606,7 +653,8 @@ int main(int argc, char *argv[])
     int runs = 5;
     if (const qsizetype i = args.indexOf(QStringLiteral("--runs")); i >= 0 && i + 1 < args.size())
         runs = std::max(1, args[i + 1].toInt());
-    QStringList only{QStringLiteral("scan"), QStringLiteral("grid"), QStringLiteral("kds"), QStringLiteral("display")};
+    QStringList only{QStringLiteral("scan"), QStringLiteral("grid"), QStringLiteral("kds"), QStringLiteral("display"),
+                     QStringLiteral("dashboard")};
     if (const qsizetype i = args.indexOf(QStringLiteral("--only")); i >= 0 && i + 1 < args.size())
         only = args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
     say(QStringLiteral("%1 runs each, median (min-max) over every sample of every run").arg(runs));
@@ -653,6 +701,15 @@ int main(int argc, char *argv[])
                            "(the controller batches changes for %3 ms)")
                 .arg(spread(f.atFrame), spread(f.atBridge))
                 .arg(SecondScreen::kPushDelay.count()));
+    }
+    if (only.contains(QStringLiteral("dashboard"))) {
+        DashboardFigures f;
+        for (int r = 0; r < runs; ++r)
+            benchDashboard(f);
+        say(QStringLiteral("DASHBOARD %1 bills, silent reloads (goal: no frame over 16 ms): a reload %2 ms; longest frame gap %3 ms "
+                           "(between frames %4, in a frame %5), gaps over 16 ms per run %6")
+                .arg(f.orders)
+                .arg(spread(f.reload), spread(f.longest), spread(f.between), spread(f.frame), spread(f.over16, 0)));
     }
     return failed ? 1 : 0;
 }

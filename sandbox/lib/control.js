@@ -163,7 +163,11 @@ class Control {
       const branch = b.branch === undefined || b.branch === null ? '' : String(b.branch);
       const rt = b.rt === false ? false : b.rt && typeof b.rt === 'object' ? b.rt : {};
       const payload = Object.prototype.hasOwnProperty.call(b, 'payload') ? b.payload : {};
-      const eventId = this.realtime.emit(event, payload, branch, rt);
+      // "count": that many copies at once, each with an envelope of its own (a burst).
+      const count = b.count === undefined ? 1 : Number(b.count);
+      if (!Number.isInteger(count) || count < 1 || count > 1000) return sendError(res, 400, '"count" must be a whole number from 1 to 1000');
+      let eventId = null;
+      for (let i = 0; i < count; i++) eventId = this.realtime.emit(event, payload, branch, rt);
       res.json({ event_id: eventId });
     });
 

@@ -63,6 +63,45 @@ function addDayControls(r, state, pos) {
     return { ok: true, table_ids: added };
   }));
 
+  // {"branch", "count"}: a busy day for the benchmarks: `count` bills paid over the last six hours
+  // (one to three dishes each, the tables, methods and a takeaway in five taking turns); one
+  // "stats:dirty" at the end. Gone at the next reset.
+  r.post('/day/sales', handle((b) => {
+    const branchId = branchOf(b);
+    const count = Math.trunc(Number(b.count));
+    if (!(count > 0 && count <= 20000)) throw new HttpError(400, '"count" must be 1 to 20000');
+    const menu = (state.data.menu || []).filter((m) => m.available !== false);
+    const tables = pos.tablesOf(branchId);
+    const methods = ['cash', 'bank', 'visa', 'momo'];
+    const span = 6 * 3600 * 1000;
+    const from = Date.now() - span;
+    for (let i = 0; i < count; i++) {
+      const at = new Date(from + Math.floor((i * span) / count)).toISOString();
+      const takeaway = i % 5 === 4;
+      const order = pos.newOrder(branchId, takeaway ? null : tables[i % tables.length], { at, channel: takeaway ? 'takeaway' : 'dine_in' });
+      for (let k = 0; k <= i % 3; k++) {
+        const m = menu[(i * 7 + k * 3) % menu.length];
+        const line = {
+          id: `li-${++pos.seq.line}`, order_id: order.id, menu_item_id: m.id, sku_id: null, name: m.name, base_price: m.sale_price,
+          mods: [], unit_price: m.sale_price, qty: 1 + (i % 2), note: '', station: m.station, vat_rate: m.vat_rate, image: m.image_url,
+          emoji: m.emoji, sla_minutes: m.sla_minutes, source: 'cashier', status: 'served', created_at: at, sent_at: at,
+          cancel_reason: null, kds_dismissed: true, added_by: '',
+        };
+        order.items.push(line);
+        pos.lineIndex.set(line.id, order);
+      }
+      const totals = pos.priceKept(order);
+      pos.payments.push({
+        id: `pay-${++pos.seq.payment}-1`, payment_id: `pay-${pos.seq.payment}`, order_id: order.id, branch_id: branchId,
+        method: methods[i % methods.length], amount: totals.total, change: 0, reference: '', bank_tx_id: null, manual_confirm: null,
+        shift_id: null, created_at: at, kind: 'sale', actor: '', source: 'till',
+      });
+      Object.assign(order, { status: 'paid', paid_at: at, final_total: totals.total, final_vat: totals.vat_amount, final_pricing: totals, updated_at: at });
+    }
+    pos.emit(branchId, 'stats:dirty', { reason: 'bulk' });
+    return { ok: true, orders: count };
+  }));
+
   // {"count"}: a large shop for the benchmarks: `count` more retail products (SP0001 ... with
   // barcodes 8938000000001 ...) over eight new categories, sold in both channels, without pictures.
   // Gone at the next reset.

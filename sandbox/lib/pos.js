@@ -1116,6 +1116,8 @@ class Pos {
     if (settled) {
       this.emit(branchId, 'payment:done', { order_id: order.id, payment_id: paymentId, source, receipt });
       this.emit(branchId, 'shift:updated', { shift_id: shift ? shift.id : null, reason: 'payment' });
+      // The management screens' cue to read the figures again.
+      this.emit(branchId, 'stats:dirty', { reason: 'sale', order_id: order.id });
     }
     this.emitOrder(order, settled ? 'paid' : 'partially_paid');
     if (order.table_id) this.emitTable(branchId, order.table_id, settled ? 'paid' : 'partially_paid');

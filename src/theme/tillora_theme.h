@@ -101,6 +101,10 @@ inline constexpr QRgb rankGold = 0xFFC24D;
 inline constexpr QRgb rankSilver = 0xB8C2D0;
 inline constexpr QRgb rankBronze = 0xE0A878;
 inline constexpr QRgb rankOther = 0xE8EBEF;
+// Sales dashboard bars beside the state colours: bank transfers, the retail channel and other keys;
+// online payments.
+inline constexpr QRgb chartCyan = 0x34D2EE;
+inline constexpr QRgb chartCoral = 0xFF8F70;
 
 // Table service: the states of tables and of bill lines.
 inline constexpr QRgb stateTeal = 0x0891B2;

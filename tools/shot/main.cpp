@@ -14,6 +14,7 @@
 #include "ui/launch.h"
 #include "ui/screen_registry.h"
 #include "ui/view_factory.h"
+#include "utils/json.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -63,18 +64,20 @@ public:
 
     QCoro::Task<> scriptReply(QString method, QString path, int status, QByteArray body, int delayMs) override
     {
-        QJsonObject spec{{QStringLiteral("method"), method}, {QStringLiteral("path"), path}};
+        // The body keeps its key order (the server's order matters to some views).
+        Json script = Json::object();
+        script["method"] = sstr(method);
+        script["path"] = sstr(path);
         if (status > 0) {
-            spec.insert(QStringLiteral("status"), status);
-            // A list reply stays a list.
-            const QJsonDocument doc = QJsonDocument::fromJson(body);
-            spec.insert(QStringLiteral("body"), doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
+            script["status"] = status;
+            Json parsed = Json::parse(body.toStdString(), nullptr, false);
+            script["body"] = parsed.is_discarded() || !(parsed.is_array() || parsed.is_object()) ? Json::object() : std::move(parsed);
         }
         if (delayMs > 0)
-            spec.insert(QStringLiteral("delay_ms"), delayMs);
+            script["delay_ms"] = delayMs;
         QNetworkRequest request(QUrl(m_server + QStringLiteral("/__sandbox/script")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        const QByteArray payload = QJsonDocument(spec).toJson(QJsonDocument::Compact);
+        const QByteArray payload = QByteArray::fromStdString(script.dump());
         std::unique_ptr<QNetworkReply> reply(m_network.post(request, payload));
         co_await reply.get();
         if (reply->error() != QNetworkReply::NoError)

@@ -43,6 +43,9 @@ FrameCard {
             font.weight: Font.ExtraBold
             color: card.accent
             maximumLineCount: 1
+            // A figure is never cut: it gets smaller first, and only then elided.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: TilloraTheme.denseTextSize
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }

@@ -36,12 +36,13 @@ Item {
         visible: !chart.layout.empty
 
         Repeater {
-            model: chart.layout.empty ? [] : chart.barData
+            // By count: new values of as many bars update the bars in place instead of making them anew.
+            model: chart.layout.empty ? 0 : chart.barData.length
 
             Item {
                 id: slot
                 required property int index
-                required property var modelData
+                readonly property var modelData: chart.barData[index] ?? ({})
                 readonly property var shape: chart.layout.bars[index]
                 readonly property bool highlighted: shape.highlighted
                 readonly property real share: shape.share
