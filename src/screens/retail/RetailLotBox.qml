@@ -24,7 +24,8 @@ T.ComboBox {
     onActivated: index => box.lotChosen(box.options[index].id)
 
     contentItem: AppText {
-        text: box.currentIndex >= 0 && box.currentIndex < box.options.length ? box.options[box.currentIndex].short : box.displayText
+        text: box.currentIndex >= 0 && box.currentIndex < box.options.length
+              ? (box.options[box.currentIndex].short ?? box.options[box.currentIndex].text ?? "") : box.displayText
         textStyle: TilloraTheme.LabelMedium
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight

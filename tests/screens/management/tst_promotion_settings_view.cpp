@@ -31,6 +31,8 @@ void promoScrollTo(ViewHarness &view, const QString &name, const QString &scroll
     QQuickItem *item = view.find(name);
     if (!list || !item)
         return;
+    // Rows just added or removed move the button and the content's height at the next polish.
+    QVERIFY(QQuickTest::qWaitForPolish(view.window()));
     auto *content = qvariant_cast<QQuickItem *>(list->property("contentItem"));
     const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
     const qreal most = std::max<qreal>(0, list->property("contentHeight").toReal() - list->height());
