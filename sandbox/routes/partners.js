@@ -26,11 +26,30 @@ const typeOf = (p) => (TYPES.includes(p.partner_type) ? p.partner_type : 'custom
 const inType = (p, type) => type === 'all' || typeOf(p) === type || (typeOf(p) === 'both' && (type === 'customer' || type === 'supplier'));
 
 function register(router, ctx) {
-  const { state, staff } = ctx;
+  const { state, staff, pos } = ctx;
   const customers = () => (Array.isArray(state.data.customers) ? state.data.customers : (state.data.customers = []));
   const others = () => (Array.isArray(state.data.partners) ? state.data.partners : (state.data.partners = []));
   const all = () => customers().concat(others());
-  const view = (p) => ({ ...p, partner_type: typeOf(p), active: isActive(p), version: p.version || 1 });
+  // The register's figures plus the bills paid to the partner since (tables and the counter alike).
+  const sales = () => {
+    const by = new Map();
+    for (const o of pos.orders.values()) {
+      const id = o.status === 'paid' && o.customer && o.customer.id;
+      if (!id) continue;
+      const s = by.get(id) || { spent: 0, orders: 0 };
+      s.spent += Number(o.final_total) || 0;
+      s.orders += 1;
+      by.set(id, s);
+    }
+    return by;
+  };
+  const view = (p, paid = sales()) => {
+    const s = paid.get(p.id) || { spent: 0, orders: 0 };
+    return {
+      ...p, partner_type: typeOf(p), active: isActive(p), version: p.version || 1,
+      total_spent: (Number(p.total_spent) || 0) + s.spent, total_orders: (Number(p.total_orders) || 0) + s.orders,
+    };
+  };
   const avatars = new Map();
   state.onReset(() => avatars.clear());
   const refuseWithout = (req, perm, what) => {
@@ -51,7 +70,8 @@ function register(router, ctx) {
       const hay = fold([p.code, p.name, p.phone, p.tax_code, p.company, p.email, p.contact_person].filter(Boolean).join(' '));
       return words.every((w) => hay.includes(w));
     };
-    res.json({ partners: shown.filter((p) => inType(p, type) && hit(p)).map(view), counts });
+    const paid = sales();
+    res.json({ partners: shown.filter((p) => inType(p, type) && hit(p)).map((p) => view(p, paid)), counts });
   });
 
   // The whole partner from a save's body; anything malformed refuses the save before anything changes.

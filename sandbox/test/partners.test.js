@@ -98,6 +98,16 @@ test('partners', async (t) => {
     assert.equal(named.length, 1);
     const till = await call('GET', `/api/customers?q=${encodeURIComponent('0988111222')}`, undefined, cashier);
     assert.deepEqual(till.data.map((c) => c.id), [first.data.id]);
+    // The counter's sale to her raises her figures.
+    assert.equal((await call('POST', '/api/shifts/open', { shift_key: 'morning', counts: {}, opening_cash: 0, cash_manual: true }, cashier)).status, 200);
+    const sale = await call('POST', '/api/retail/checkout', {
+      client_request_id: 'mai-sale-1', items: [{ sku_id: 'sku-cf-hat-250', qty: 1 }],
+      payments: [{ method: 'cash', amount: 200000 }], customer: { id: first.data.id, name: 'Hoàng Thị Mai', phone: '0988111222' },
+    }, cashier);
+    assert.equal(sale.status, 200, JSON.stringify(sale.data));
+    const after = (await list('type=customer&q=0988111222')).partners[0];
+    assert.equal(after.total_orders, 1);
+    assert.ok(after.total_spent > 0 && after.total_spent <= 200000, JSON.stringify(after));
     // Another body under a used key is refused.
     assert.equal((await keyed({ ...body, name: 'Khác' }, 'k-mai-1')).status, 422);
     // Suppliers and staff partners stay out of the till's customers.
