@@ -30,6 +30,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("retail"), QStringLiteral("retailAddButton")},
         {QStringLiteral("kds"), QStringLiteral("inlineMessageRetry")},
         {QStringLiteral("printers"), QStringLiteral("openDrawerButton")},
+        {QStringLiteral("contacts"), QStringLiteral("inlineMessageRetry|reloadButton")},
         {QStringLiteral("warehouse"), QStringLiteral("inlineMessageRetry|featureTab_stock")},
         {QStringLiteral("settings"), QStringLiteral("settingsPanelRefresh")},
         {QStringLiteral("splash"), QString()},
