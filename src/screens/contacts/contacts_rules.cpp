@@ -189,3 +189,11 @@ QString contactsMimeForFileName(const QString &fileName)
     }
     return QStringLiteral("image/jpeg");
 }
+
+QString contactsFailureText(QString text)
+{
+    static const QString prefix = QStringLiteral("Exception: ");
+    if (const qsizetype at = text.indexOf(prefix); at >= 0)
+        text.remove(at, prefix.size());
+    return text;
+}

@@ -43,3 +43,6 @@ QList<Json> filterContacts(const QList<Json> &partners, const ContactsFilter &fi
 QString contactsAssetUrl(const QString &base, const QString &path);
 // The MIME type of a picture by its name's ending (any case); "image/jpeg" when unknown.
 QString contactsMimeForFileName(const QString &fileName);
+
+// A failure's text as shown: its first "Exception: " removed.
+QString contactsFailureText(QString text);

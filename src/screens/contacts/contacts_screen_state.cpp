@@ -35,13 +35,6 @@ QString contactsTypeLabel(const QString &key)
     return t(QStringLiteral("Khách hàng"));
 }
 
-QString contactsStripException(QString text)
-{
-    static const QString prefix = QStringLiteral("Exception: ");
-    if (text.startsWith(prefix))
-        text.remove(0, prefix.size());
-    return text;
-}
 
 QVariantMap contactsPair(const QString &label, const QString &value, bool wide = false)
 {
@@ -416,7 +409,7 @@ QCoro::Task<> ContactsScreenState::load()
         auto reading = m_api.contacts().getPartners(m_type, m_query.trimmed(), m_statusFilter != u"active");
         reply = co_await reading;
     } catch (const ApiException &e) {
-        failure = contactsStripException(e.message);
+        failure = contactsFailureText(e.message);
     }
     if (!self || !m_guard.isCurrent(ticket)) {
         if (self)

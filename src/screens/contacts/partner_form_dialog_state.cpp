@@ -9,7 +9,7 @@
 #include "services/save_guard.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
-#include "utils/image_file_check.h"
+#include "utils/image_file_read.h"
 #include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
 #include "widgets/confirm_dialog_state.h"
@@ -17,13 +17,10 @@
 #include "widgets/customer/tax_lookup_controller.h"
 #include "widgets/customer/text_holder.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QPointer>
-#include <QPromise>
 #include <QRegularExpression>
-#include <QThreadPool>
 #include <qcoro/qcorofuture.h>
 
 #include <cmath>
@@ -33,46 +30,6 @@ namespace {
 
 constexpr qint64 kPartnerAvatarMaxBytes = 20LL * 1024 * 1024;
 
-QString partnerFormFailure(QString text)
-{
-    static const QString prefix = QStringLiteral("Exception: ");
-    if (text.startsWith(prefix))
-        text.remove(0, prefix.size());
-    return text;
-}
-
-struct PartnerAvatarRead {
-    QByteArray base64;
-    QString error;
-    bool tooLarge = false;
-};
-
-// Off the UI thread: a 20 MiB picture takes a while to read, check and encode. One byte past the limit
-// is read, so a file that grew after the size check is still refused.
-QFuture<PartnerAvatarRead> readPartnerAvatar(const QString &path)
-{
-    auto promise = std::make_shared<QPromise<PartnerAvatarRead>>();
-    QFuture<PartnerAvatarRead> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, path] {
-        PartnerAvatarRead read;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            read.error = file.errorString();
-        } else {
-            const QByteArray bytes = file.read(kPartnerAvatarMaxBytes + 1);
-            if (bytes.size() > kPartnerAvatarMaxBytes)
-                read.tooLarge = true;
-            else if (const QString problem = imageFileProblem(bytes); !problem.isEmpty())
-                read.error = problem;
-            else
-                read.base64 = bytes.toBase64();
-        }
-        promise->addResult(read);
-        promise->finish();
-    });
-    return future;
-}
 
 } // namespace
 
@@ -369,7 +326,7 @@ QCoro::Task<> PartnerFormDialogState::save()
         } else if (!m_partner && outcomeUnknown(e)) {
             showMessage(t(QStringLiteral("Chưa rõ liên hệ đã được tạo chưa. Bấm Tạo để thử lại: liên hệ không bị tạo hai lần.")), true);
         } else {
-            showMessage(partnerFormFailure(e.message), true);
+            showMessage(contactsFailureText(e.message), true);
         }
         emit actionFinished();
         co_return;
@@ -442,7 +399,7 @@ QCoro::Task<> PartnerFormDialogState::deleteAsked()
         if (!ticket || done())
             co_return;
         setBusy(&m_deleting, false);
-        showMessage(partnerFormFailure(e.message), true);
+        showMessage(contactsFailureText(e.message), true);
         emit actionFinished();
         co_return;
     }
@@ -500,8 +457,8 @@ QCoro::Task<> PartnerFormDialogState::uploadAvatarFile(QString path)
     setBusy(&m_uploading, true);
     const QString fileName = path.section(QRegularExpression(QStringLiteral("[\\\\/]")), -1);
     try {
-        auto reading = readPartnerAvatar(path);
-        const PartnerAvatarRead read = co_await reading;
+        auto reading = readImageFileForUpload(path, kPartnerAvatarMaxBytes);
+        const ImageFileRead read = co_await reading;
         if (!self || done())
             co_return;
         if (read.tooLarge || !read.error.isEmpty()) {
@@ -522,7 +479,7 @@ QCoro::Task<> PartnerFormDialogState::uploadAvatarFile(QString path)
         if (!self || done())
             co_return;
         setBusy(&m_uploading, false);
-        showMessage(partnerFormFailure(e.message), true);
+        showMessage(contactsFailureText(e.message), true);
     }
     emit actionFinished();
 }
