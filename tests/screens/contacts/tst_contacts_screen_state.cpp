@@ -170,6 +170,39 @@ private slots:
         QCOMPARE(m_dialogs->asked.first().state.value("isEdit").toBool(), true);
     }
 
+    void aSavedFormReloadsTheListAndADeleteAsksFirst()
+    {
+        auto &screen = openContacts();
+        // A form that saved reloads the list; one closed without a result does not.
+        QSignalSpy loaded(&screen, &ContactsScreenState::loadFinished);
+        QSignalSpy closed(&screen, &ContactsScreenState::formClosed);
+        m_dialogs->answer(QString::fromLatin1(PartnerFormDialogState::kKey), true);
+        screen.addPartner();
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+        m_dialogs->dismiss(QString::fromLatin1(PartnerFormDialogState::kKey));
+        screen.addPartner();
+        QTRY_COMPARE(closed.count(), 2);
+        QVERIFY(!screen.loading()); // a load would have begun before the close was seen
+        QCOMPARE(loaded.count(), 1);
+
+        const Json made = runTask(m_api->contacts().upsertPartner(Json{{"name", "Quán Gió Chiều"}}, QStringLiteral("k-gio-chieu")));
+        const QString created = jsonValueText(at(made, "id"));
+        QVERIFY(!created.isEmpty());
+
+        // "Hủy" in the question deletes nothing; "Xóa" deletes, and the list no longer holds it.
+        const Json partner = partnerById(QStringLiteral("customer"), created);
+        PartnerFormDialogState form(*m_api, *m_shell, partner, true);
+        QVERIFY(form.mayDelete());
+        m_dialogs->answer(QString::fromLatin1(ConfirmDialogState::kKey), false);
+        form.requestDelete();
+        QTRY_VERIFY(!form.deleting());
+        QVERIFY(sandbox::logged("POST", QStringLiteral("/api/partners/") + created + QStringLiteral("/delete")).isEmpty());
+        m_dialogs->answer(QString::fromLatin1(ConfirmDialogState::kKey), true);
+        act(form, [&] { form.requestDelete(); });
+        QVERIFY(form.done());
+        QVERIFY(partnerById(QStringLiteral("customer"), created).is_null());
+    }
+
     void createIsMadeOnceAndTheTillFindsIt()
     {
         PartnerFormDialogState form(*m_api, *m_shell, std::nullopt, false);
