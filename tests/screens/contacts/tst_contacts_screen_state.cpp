@@ -287,6 +287,25 @@ private slots:
         QVERIFY(sandbox::logged("POST", QStringLiteral("/api/partners")).isEmpty());
     }
 
+    void taxLookupFillsTheCompanyAndSaysSo()
+    {
+        PartnerFormDialogState form(*m_api, *m_shell, std::nullopt, false);
+        form.name()->setText(QStringLiteral("Anh Phát"));
+        form.taxCode()->setText(QStringLiteral("0312345678"));
+        form.taxLookup()->run();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.lookupMessage().isEmpty(), 10000);
+        QCOMPARE(form.lookupMessage(), QStringLiteral("✓ CÔNG TY TNHH THƯƠNG MẠI AN PHÁT · 120 Nguyễn Thị Minh Khai, Phường Xuân Hòa, Thành phố Hồ Chí Minh"));
+        QCOMPARE(form.name()->text(), QStringLiteral("Anh Phát")); // a typed name stays
+        QVERIFY(form.taxLookup()->verified());
+        // Editing the code afterwards unlocks and empties what the lookup filled.
+        form.taxCode()->setText(QStringLiteral("0312345679"));
+        QVERIFY(!form.taxLookup()->verified());
+        QCOMPARE(form.company()->text(), QString());
+        form.taxLookup()->run();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.lookupMessage().startsWith(u"✓"), 10000);
+        QVERIFY(form.lookupMessage().contains(QStringLiteral("0312345679")));
+    }
+
     void aSecondDevicesSaveIsNeverOverwritten()
     {
         const Json read = partnerById(QStringLiteral("customer"), QStringLiteral("c-ngoc-anh"));
