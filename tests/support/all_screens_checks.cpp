@@ -27,6 +27,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("pos"), QStringLiteral("shiftButton")},
         {QStringLiteral("retail"), QStringLiteral("retailAddButton")},
         {QStringLiteral("kds"), QStringLiteral("inlineMessageRetry")},
+        {QStringLiteral("contacts"), QStringLiteral("inlineMessageRetry|reloadButton")},
         {QStringLiteral("management"), QStringLiteral("reportsButton")},
         {QStringLiteral("printers"), QStringLiteral("openDrawerButton")},
         {QStringLiteral("warehouse"), QStringLiteral("inlineMessageRetry|featureTab_stock")},

@@ -14,8 +14,12 @@ QCoro::Task<Json> ApiServiceContactsApi::getPartners(QString type, QString q, bo
     co_return ApiService::mapFrom(co_await m_api.getJson(path, QStringLiteral("Không tải được danh bạ")));
 }
 
-QCoro::Task<Json> ApiServiceContactsApi::upsertPartner(Json partner)
+QCoro::Task<Json> ApiServiceContactsApi::upsertPartner(Json partner, QString requestKey)
 {
+    if (!requestKey.isEmpty())
+        co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/partners"),
+                                                                std::move(partner), requestKey,
+                                                                QStringLiteral("Không lưu được liên hệ")));
     co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/partners"), std::move(partner),
                                                           QStringLiteral("Không lưu được liên hệ")));
 }

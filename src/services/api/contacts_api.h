@@ -16,7 +16,9 @@ public:
 
     // `type` is a partner type key such as "supplier".
     QCoro::Task<Json> getPartners(QString type, QString q = {}, bool includeInactive = false);
-    QCoro::Task<Json> upsertPartner(Json partner);
+    // A create carries the press's request key (sent as "Idempotency-Key"); an update carries the
+    // `version` it was read at in the body.
+    QCoro::Task<Json> upsertPartner(Json partner, QString requestKey = {});
     QCoro::Task<> deletePartner(QString partnerId);
     QCoro::Task<Json> uploadPartnerAvatar(QString base64Data, QString mimeType, QString fileName);
     // The time-out is per attempt; tests pass a short one.
