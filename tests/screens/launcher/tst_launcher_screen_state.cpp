@@ -205,7 +205,7 @@ private Q_SLOTS:
         QTest::newRow("kds: its own screen") << "kds" << "kds" << "" << "";
         QTest::newRow("printing: its own screen") << "printing" << "printers" << "" << "";
         QTest::newRow("warehouse: its own screen") << "warehouse" << "warehouse" << "" << "";
-        QTest::newRow("contacts") << "contacts" << "module-placeholder" << "Khách hàng" << "👥";
+        QTest::newRow("contacts: its own screen") << "contacts" << "contacts" << "" << "";
         QTest::newRow("invisible but active") << "database" << "module-placeholder" << "Cơ sở dữ liệu" << "🛢️";
         QTest::newRow("planned") << "online" << "" << "" << "";
         QTest::newRow("not in the catalogue") << "inventory" << "" << "" << "";

@@ -66,7 +66,7 @@ private Q_SLOTS:
     }
     void cleanup() { L10n::setLocale(QStringLiteral("vi")); }
 
-    void tilesInOrderAndTheirPlaceholder()
+    void tilesInOrderAndTheirScreen()
     {
         ViewHarness view(sandbox::baseUrl());
         signIn(view, QStringLiteral("bep.tuan"), QStringLiteral("3690"));
@@ -83,10 +83,9 @@ private Q_SLOTS:
         QVERIFY(!shown(view, QStringLiteral("updateBanner")));
 
         QVERIFY(view.click(QStringLiteral("tile_contacts")));
-        QTRY_VERIFY(shown(view, QStringLiteral("modulePlaceholderScreen")));
-        QCOMPARE(textOf(view, QStringLiteral("placeholderTitle")), QStringLiteral("Khách hàng"));
+        QTRY_VERIFY(shown(view, QStringLiteral("contactsScreen")));
         QTRY_VERIFY(!view.find(QStringLiteral("pages"))->property("busy").toBool()); // the push has settled
-        QVERIFY(view.click(QStringLiteral("placeholderBack")));
+        QVERIFY(view.click(QStringLiteral("topBarBrand")));
         QTRY_COMPARE(view.shell().navigator().currentKey(), QStringLiteral("launcher"));
         QCOMPARE(view.takeWarnings(), QStringList());
     }

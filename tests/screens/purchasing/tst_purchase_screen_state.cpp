@@ -88,15 +88,15 @@ private Q_SLOTS:
         QTest::qWait(600);
     }
 
-    void suppliersOpenAsAModuleNotBuilt()
+    void suppliersOpenTheContactsSuppliers()
     {
         PurchaseScreenState state(m_api->warehouse(), m_api->purchase(), *m_shell);
         QVERIFY(psLoads(&state, SIGNAL(loadFinished()), [&] { state.start(); }));
         state.chooseTab(QStringLiteral("return"));
         PurchaseDocListState *shown = state.list();
         state.openSuppliers();
-        QCOMPARE(m_shell->navigator().currentKey(), QStringLiteral("module-placeholder"));
-        QCOMPARE(m_shell->navigator().currentArgs().value("label").toString(), QStringLiteral("Nhà cung cấp"));
+        QCOMPARE(m_shell->navigator().currentKey(), QStringLiteral("contacts"));
+        QCOMPARE(m_shell->navigator().currentArgs().value("section").toString(), QStringLiteral("supplier"));
         // Back from the suppliers: the tab and its list as they were.
         m_shell->navigator().back();
         QCOMPARE(state.tab(), QStringLiteral("return"));

@@ -30,6 +30,8 @@ QRectF integrationsViewRect(QQuickItem *item) { return QRectF(item->mapToScene(Q
 void integrationsViewScrollTo(ViewHarness &view, const QString &name,
                               const QString &scroller = QStringLiteral("integrationDetailScroll"))
 {
+    // A pane just shown or grown places its content at the next polish.
+    QVERIFY(QQuickTest::qWaitForPolish(view.window()));
     QQuickItem *pane = view.find(scroller);
     QQuickItem *item = view.find(name);
     if (!pane || !item)
