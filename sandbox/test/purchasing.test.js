@@ -185,6 +185,12 @@ test('purchase form: a draft created once per key, rewritten on its version, com
   const sku = await call('POST', '/api/skus', { code: 'NEW-1', barcode: '', name: 'Bột cacao 500g', unit: 'gói', cost: 0, price: 90000, warehouse_id: 'wh-sala', opening_stock: 0 }, keeper);
   assert.equal(sku.status, 200, JSON.stringify(sku.data));
   const skuId = sku.data.item.id;
+  const entry = await call('POST', '/api/warehouse/price-book/entry', { book_id: 'pb-si', sku_id: skuId, price: 140000 }, keeper);
+  assert.equal(entry.status, 200, JSON.stringify(entry.data));
+  for (const [bad, status] of [[{ book_id: 'pb-q1-si', sku_id: skuId, price: 1 }, 404], [{ book_id: 'pb-si', sku_id: 'sku-none', price: 1 }, 404],
+    [{ book_id: 'pb-si', sku_id: skuId, price: -1 }, 400]]) {
+    assert.equal((await call('POST', '/api/warehouse/price-book/entry', bad, keeper)).status, status, JSON.stringify(bad));
+  }
   assert.equal((await call('POST', '/api/skus', { code: 'new-1', name: 'Trùng mã', warehouse_id: 'wh-sala' }, keeper)).status, 409);
   assert.equal((await call('POST', '/api/skus', { code: 'X', name: 'Bếp', warehouse_id: 'wh-sala-bep' }, keeper)).status, 400);
 
