@@ -65,6 +65,10 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("settings/menu-item-form"), QStringLiteral("menuItemFormSave")},
         {QStringLiteral("settings/table-form"), QStringLiteral("tableFormSave")},
         {QStringLiteral("purchase"), QStringLiteral("inlineMessageRetry|createButton|suppliersButton")},
+        {QStringLiteral("purchase/form"), QStringLiteral("kvMetaComplete")},
+        {QStringLiteral("purchase/leave"), QStringLiteral("leaveDraft")},
+        {QStringLiteral("purchase/match"), QStringLiteral("matchConfirm")},
+        {QStringLiteral("purchase/supplier"), QStringLiteral("supplierCreate")},
         {QStringLiteral("dialogs/date-range"), QStringLiteral("doneButton")},
     };
     return names;
