@@ -19,7 +19,7 @@ T.ComboBox {
     leftPadding: TilloraTheme.fieldPaddingH
     rightPadding: TilloraTheme.fieldPaddingH + TilloraTheme.iconSize
     font: TilloraTheme.font(TilloraTheme.BodyLarge)
-    currentIndex: Math.max(0, box.indexOfValue(box.current))
+    currentIndex: Math.max(0, box.rows.findIndex(row => row.value === box.current))
     onActivated: (row) => box.chosen(box.valueAt(row))
 
     contentItem: AppText {

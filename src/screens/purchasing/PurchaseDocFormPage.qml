@@ -30,7 +30,8 @@ Rectangle {
         Row {
             anchors.fill: parent
             anchors.leftMargin: TilloraTheme.spacingS
-            anchors.rightMargin: TilloraTheme.spacingM
+            // The window's own buttons sit at the right end of this bar.
+            anchors.rightMargin: TilloraTheme.windowButtonsWidth
             spacing: TilloraTheme.spacingS
             AppIconButton {
                 objectName: "formBack"
@@ -144,8 +145,8 @@ Rectangle {
                     KvHeaderCell { label: L10n.t("Số lượng"); fixedWidth: 80; align: Text.AlignRight }
                     KvHeaderCell { label: L10n.t("Đơn giá"); fixedWidth: 96; align: Text.AlignRight }
                     KvHeaderCell { visible: !page.state.isReturn; label: L10n.t("Lô"); fixedWidth: page.state.isReturn ? 0 : 80 }
-                    KvHeaderCell { visible: !page.state.isReturn; label: L10n.t("NSX"); fixedWidth: page.state.isReturn ? 0 : 90 }
-                    KvHeaderCell { visible: !page.state.isReturn; label: "HSD"; fixedWidth: page.state.isReturn ? 0 : 90 }
+                    KvHeaderCell { visible: !page.state.isReturn; label: L10n.t("NSX"); fixedWidth: page.state.isReturn ? 0 : 100 }
+                    KvHeaderCell { visible: !page.state.isReturn; label: "HSD"; fixedWidth: page.state.isReturn ? 0 : 100 }
                     KvHeaderCell { label: L10n.t("Thành tiền"); fixedWidth: 110; align: Text.AlignRight }
                     KvHeaderCell { label: ""; fixedWidth: 36 }
                 }
@@ -168,7 +169,7 @@ Rectangle {
                             anchors.rightMargin: TilloraTheme.spacingM
                             spacing: TilloraTheme.spacingS
                             readonly property real fixed: 32 + 110 + 70 + 80 + 96 + 110 + 36
-                                                          + (page.state.isReturn ? 0 : 80 + 90 + 90)
+                                                          + (page.state.isReturn ? 0 : 80 + 100 + 100)
                             readonly property int gaps: page.state.isReturn ? 7 : 10
                             AppText {
                                 width: 32
@@ -263,14 +264,14 @@ Rectangle {
                             }
                             KvCellInput {
                                 visible: !page.state.isReturn
-                                width: 90
+                                width: 100
                                 anchors.verticalCenter: parent.verticalCenter
                                 controller: lineRow.modelData.mfg
                                 hint: "dd/mm/yyyy"
                             }
                             KvCellInput {
                                 visible: !page.state.isReturn
-                                width: 90
+                                width: 100
                                 anchors.verticalCenter: parent.verticalCenter
                                 controller: lineRow.modelData.exp
                                 hint: "dd/mm/yyyy"
