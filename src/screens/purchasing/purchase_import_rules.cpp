@@ -3,7 +3,6 @@
 #include "screens/warehouse/kv_excel.h"
 #include "utils/kv_numbers.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -55,12 +54,8 @@ Json piText(const QString &s) { return Json(s.toStdString()); }
 
 QString purchaseMatchText(const QString &text)
 {
-    static const QRegularExpression other(QStringLiteral("[^a-z0-9\\x{00E0}-\\x{1EF9}]+"));
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QString s = text.toLower().trimmed();
-    s.replace(other, QStringLiteral(" "));
-    s.replace(blanks, QStringLiteral(" "));
-    return s.trimmed();
+    // The headers' comparison form, without the blank a trailing symbol leaves.
+    return kvNormalizeHeader(text).trimmed();
 }
 
 double purchaseSimilarity(const QString &itemName, const QString &rowName)
