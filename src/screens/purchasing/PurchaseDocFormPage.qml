@@ -110,13 +110,14 @@ Rectangle {
             anchors.centerIn: parent
         }
 
-        KvEmptyState {
+        KvExcelEmptyImport {
             visible: !page.state.loading && page.state.lines.length === 0
             anchors.top: searchBar.bottom
+            anchors.bottom: parent.bottom
             width: parent.width
-            height: 220
-            title: L10n.t("Chưa có dòng hàng")
-            subtitle: L10n.t("Hoặc tìm hàng hóa phía trên để thêm từng dòng")
+            state: page.state.emptyImport
+            title: L10n.t("Thêm sản phẩm từ file excel")
+            onPick: page.state.importFile()
         }
 
         Flickable {

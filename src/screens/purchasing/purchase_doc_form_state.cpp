@@ -2,6 +2,7 @@
 
 #include "api_client.h"
 #include "screens/warehouse/kv_excel.h"
+#include "screens/warehouse/kv_excel_empty_import_state.h"
 #include "screens/warehouse/kv_item_search_field_state.h"
 #include "purchase_import_rules.h"
 #include "l10n.h"
@@ -119,6 +120,9 @@ PurchaseDocFormState::PurchaseDocFormState(ApiServicePurchaseApi &purchase, ApiS
         m_docId = pfText(m_existing, "id");
         m_version = pfKey(m_existing, "version");
     }
+    m_emptyImport = new KvExcelEmptyImportState(warehouse, shell.messenger(),
+                                                isReturn() ? KvTemplateKind::issue : KvTemplateKind::purchaseIn,
+                                                kvSaveDialog(), this);
     m_search->setOnPick([this](const Json &item) { addItem(item); });
     for (KvEditableText *input : {&m_vatText})
         connect(input, &KvEditableText::textChanged, this, &PurchaseDocFormState::refreshTotals);

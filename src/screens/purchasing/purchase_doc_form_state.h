@@ -33,6 +33,7 @@ struct KvSpreadsheetData;
 class ApiServicePurchaseApi;
 class ApiServiceWarehouseApi;
 class AppShell;
+class KvExcelEmptyImportState;
 class KvItemSearchFieldState;
 
 // Opens the form as a page over the caller; true when it closed after a save.
@@ -42,6 +43,7 @@ class PurchaseDocFormState : public QObject
 {
     Q_OBJECT
     Q_MOC_INCLUDE("screens/warehouse/kv_item_search_field_state.h")
+    Q_MOC_INCLUDE("screens/warehouse/kv_excel_empty_import_state.h")
     QML_ELEMENT
     QML_UNCREATABLE("made by the screen registry")
     Q_PROPERTY(bool isReturn READ isReturn CONSTANT)
@@ -62,6 +64,8 @@ class PurchaseDocFormState : public QObject
     Q_PROPERTY(KvEditableText *vatText READ vatText CONSTANT)
     Q_PROPERTY(bool vatOn READ vatOn NOTIFY totalsChanged)
     Q_PROPERTY(KvItemSearchFieldState *search READ search CONSTANT)
+    // The line area without lines: the template link and the file button.
+    Q_PROPERTY(KvExcelEmptyImportState *emptyImport READ emptyImport CONSTANT)
     // One map per line: index, code, name, unmatched, warning, unit, units, qty, cost, lot, mfg, exp
     // (the last five the line's inputs).
     Q_PROPERTY(QVariantList lines READ lines NOTIFY linesChanged)
@@ -96,6 +100,7 @@ public:
     KvEditableText *vatText() { return &m_vatText; }
     bool vatOn() const { return m_vatOn; }
     KvItemSearchFieldState *search() { return m_search; }
+    KvExcelEmptyImportState *emptyImport() { return m_emptyImport; }
     QVariantList lines() const;
     QStringList lineTotals() const;
     QString countLabel() const;
@@ -190,6 +195,7 @@ private:
     KvEditableText m_manualSupplier, m_note, m_invoiceNo, m_vatText;
     bool m_vatOn = false;
     KvItemSearchFieldState *m_search = nullptr;
+    KvExcelEmptyImportState *m_emptyImport = nullptr;
     Json m_items = Json::array();
     Json m_suppliers = Json::array();
     std::vector<std::unique_ptr<KvDocLine>> m_lines;
