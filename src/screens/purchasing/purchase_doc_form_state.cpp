@@ -593,6 +593,10 @@ QCoro::Task<bool> PurchaseDocFormState::save(bool completing)
         m_completeKey.settle(e);
         if (!m_saveKey.inDoubt())
             m_saveInDoubt.reset();
+        // Another device saved the draft since: the person is told and keeps the edit; saving again
+        // is a choice made knowing it, onto the version now on the server.
+        if (isStaleSave(e) && e.current.is_object() && e.current.contains("version"))
+            m_version = e.current["version"];
         toast(pfMessage(e));
     }
     setSaving(false);

@@ -401,8 +401,8 @@ private Q_SLOTS:
         QVERIFY(serverDoc("po-102").is_null());
     }
 
-    // Two devices on the same draft: the later save on the older version is refused, and the form
-    // keeps its edit.
+    // Two devices on the same draft: the later save on the older version is refused, the form keeps
+    // its edit, and only a second press writes it over the other device's save.
     void secondDeviceOnAnOlderVersion()
     {
         const Json draft = serverDoc(QStringLiteral("po-1"));
@@ -418,6 +418,10 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 0);
         QCOMPARE(b.note()->text(), QStringLiteral("máy B"));
         QCOMPARE(kvs(at(serverDoc(QStringLiteral("po-1")), "note")), QStringLiteral("máy A"));
+        // Told, the person saves again: onto the version now on the server.
+        QVERIFY(saved(b, [&] { b.saveDraft(); }));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(kvs(at(serverDoc(QStringLiteral("po-1")), "note")), QStringLiteral("máy B"));
     }
 
     // A supplier's sheet: two rows of one item and batch merge at the weighted cost, codes of no item
