@@ -131,8 +131,8 @@ private Q_SLOTS:
         if (size.width() < 1000)
             QVERIFY(table->property("contentWidth").toReal() > table->width());
         QTRY_COMPARE(view->find(QStringLiteral("purchaseDocFormPage"))->mapToScene(QPointF(0, 0)).x(), 0.0);
-        QVERIFY(QMetaObject::invokeMethod(view->state(), "complete"));
-        QVERIFY(view->shell().messenger().title().startsWith(QStringLiteral("Còn 1 dòng CHƯA KHỚP MÃ")));
+        QTRY_VERIFY(view->click(QStringLiteral("kvMetaComplete"))
+                    && view->shell().messenger().title().startsWith(QStringLiteral("Còn 1 dòng CHƯA KHỚP MÃ")));
         QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/purchase")).size(), 0);
         QCOMPARE(view->takeWarnings(), QStringList());
     }
