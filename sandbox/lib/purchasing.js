@@ -88,14 +88,131 @@ function seedDocs(now) {
   return { receipts, returns };
 }
 
+const finite = (v) => typeof v === 'number' && Number.isFinite(v);
+const optText = (v, what) => {
+  if (v === undefined || v === null) return '';
+  if (typeof v !== 'string') fail(400, `"${what}" phải là chuỗi`);
+  return v.trim();
+};
+
 class Purchasing {
   constructor(state, pos) {
     this.pos = pos;
+    this.state = state;
     state.onReset(() => {
       const { receipts, returns } = seedDocs(Date.now());
       this.receipts = receipts;
       this.returns = returns;
+      this.suppliers = SUPPLIERS.map((s) => ({ ...s, company: '', phone: '', is_supplier: true }));
+      this.serial = 100;
     });
+  }
+
+  // The suppliers whose name, company or phone holds `q` (accents and case ignored).
+  partners(type, q) {
+    if (type && type !== 'supplier') return [];
+    const needle = fold(q || '');
+    return this.suppliers
+      .filter((p) => !needle || [p.name, p.company, p.phone].some((v) => fold(v).includes(needle)))
+      .map((p) => ({ ...p }));
+  }
+
+  // body: {name, phone, company, is_supplier}; a supplier of the same name is refused.
+  createPartner(body) {
+    const name = optText(body.name, 'name');
+    if (!name) fail(400, 'Tên liên hệ không được trống');
+    if (this.suppliers.some((p) => fold(p.name) === fold(name))) fail(409, `Đã có nhà cung cấp "${name}"`);
+    const partner = { id: `sup-${++this.serial}`, name, phone: optText(body.phone, 'phone'),
+      company: optText(body.company, 'company'), is_supplier: body.is_supplier !== false };
+    this.suppliers.push(partner);
+    return { ...partner };
+  }
+
+  // A new SKU of a retail warehouse of the branch, with no stock; its code and barcode must be new.
+  createSku(branchId, body, warehouses) {
+    const data = this.state.data;
+    const name = optText(body.name, 'name');
+    if (!name) fail(400, 'Tên hàng hóa không được trống');
+    const warehouseId = optText(body.warehouse_id, 'warehouse_id');
+    const w = warehouses.find((x) => x.id === warehouseId && x.branch_id === branchId);
+    if (!w) fail(404, `Không tìm thấy kho ${warehouseId}`);
+    if (w.type !== 'retail') fail(400, 'Kho này không bán lẻ: tạo mặt hàng tồn kho thay cho hàng hóa');
+    const code = optText(body.code, 'code');
+    const barcode = optText(body.barcode, 'barcode');
+    const extra = data.warehouse_items || (data.warehouse_items = {});
+    for (const s of data.skus || []) {
+      if (code && fold((extra[s.id] || {}).code) === fold(code)) fail(409, `Mã hàng "${code}" đã tồn tại`);
+      if (barcode && s.barcode === barcode) fail(409, `Mã vạch "${barcode}" đã tồn tại`);
+    }
+    const num = (k) => {
+      const v = body[k];
+      if (v === undefined || v === null) return 0;
+      if (!finite(v) || v < 0) fail(400, `"${k}" phải là số không âm`);
+      return v;
+    };
+    const sku = { id: `sku-new-${++this.serial}`, barcode, name, emoji: '📦', image: '', price: num('price'),
+      vat: num('vat'), stock: 0, unit: optText(body.unit, 'unit'), category: optText(body.category, 'category'),
+      brand: optText(body.brand, 'brand'), warehouse_id: w.id, track_lot: body.track_lot === true,
+      expiry_required: body.expiry_required === true, description: '', channels: ['retail'] };
+    (data.skus || (data.skus = [])).push(sku);
+    extra[sku.id] = { code, cost: num('cost') };
+    this.pos.skuStock.set(sku.id, 0);
+    return { item: { ...sku, code, cost: extra[sku.id].cost, units: [] } };
+  }
+
+  // A draft written from the form: a new one (no `id`), or a draft of the branch rewritten whole on
+  // the version it was read at. Lines need a quantity above 0 and a cost of 0 or more.
+  save(kind, branchId, body, user, warehouses) {
+    const vatKey = kind === 'return' ? 'vat_refund' : 'vat_amount';
+    const warehouseId = body.warehouse_id === null || body.warehouse_id === undefined ? '' : optText(body.warehouse_id, 'warehouse_id');
+    if (warehouseId && !warehouses.some((w) => w.id === warehouseId && w.branch_id === branchId)) fail(404, `Không tìm thấy kho ${warehouseId}`);
+    const supplierId = body.supplier_id === null || body.supplier_id === undefined ? '' : optText(body.supplier_id, 'supplier_id');
+    const supplier = supplierId ? this.suppliers.find((p) => p.id === supplierId) : null;
+    if (supplierId && !supplier) fail(404, `Không tìm thấy nhà cung cấp ${supplierId}`);
+    const manual = optText(body.supplier_name_manual, 'supplier_name_manual');
+    if (!supplier && !manual) fail(400, 'Chọn nhà cung cấp hoặc nhập tên nơi mua');
+    if (!Array.isArray(body.lines) || !body.lines.length) fail(400, 'Thêm ít nhất một dòng hàng');
+    const lines = body.lines.map((l, i) => {
+      if (!l || typeof l !== 'object') fail(400, `Dòng ${i + 1} không hợp lệ`);
+      if (!finite(l.qty) || l.qty <= 0) fail(400, `Dòng ${i + 1}: "qty" phải là số lớn hơn 0`);
+      if (!finite(l.unit_cost) || l.unit_cost < 0) fail(400, `Dòng ${i + 1}: "unit_cost" phải là số không âm`);
+      const out = { item_type: optText(l.item_type, 'item_type') || 'sku', item_id: optText(l.item_id, 'item_id'),
+        name: optText(l.name, 'name'), unit: optText(l.unit, 'unit'), qty: l.qty, received_qty: 0,
+        unit_cost: l.unit_cost, line_total: round(l.qty * l.unit_cost) };
+      if (kind !== 'return') {
+        out.lot_no = optText(l.lot_no, 'lot_no');
+        out.mfg_date = optText(l.mfg_date, 'mfg_date');
+        out.expiry_date = optText(l.expiry_date, 'expiry_date');
+      }
+      return out;
+    });
+    const vat = body[vatKey] === undefined || body[vatKey] === null ? 0 : body[vatKey];
+    if (!finite(vat) || vat < 0) fail(400, `"${vatKey}" phải là số không âm`);
+    const fields = {
+      warehouse_id: warehouseId, supplier_id: supplier ? supplier.id : '', supplier_name: supplier ? supplier.name : manual,
+      note: optText(body.note, 'note'), lines, [vatKey]: round(vat),
+    };
+    if (kind !== 'return') fields.invoice_no = optText(body.invoice_no, 'invoice_no');
+    fields.subtotal = lines.reduce((s, l) => s + l.line_total, 0);
+    fields.total = fields.subtotal + fields[vatKey];
+    if (body.id !== undefined && body.id !== null && body.id !== '') {
+      const doc = this.find(kind, branchId, String(body.id));
+      this.checkVersion(doc, body);
+      if (doc.status !== 'draft') fail(409, `Phiếu ${doc.code} đang ở trạng thái "${doc.status}", không sửa được`);
+      Object.assign(doc, fields);
+      doc.version += 1;
+      return copyOut(doc);
+    }
+    const list = this.listOf(kind);
+    const n = ++this.serial;
+    const doc = {
+      id: `${kind === 'return' ? 'pr' : 'po'}-${n}`, code: `${kind === 'return' ? 'TH' : 'PN'}${String(n).padStart(6, '0')}`,
+      branch_id: branchId, status: 'draft', created_at: nowIso(), created_by: user.name, ...fields, version: 1,
+    };
+    if (kind === 'return') doc.refund_received = 0;
+    else Object.assign(doc, { amount_paid: 0, amount_due: 0, payments: [] });
+    list.push(doc);
+    return copyOut(doc);
   }
 
   listOf(kind) {
@@ -161,8 +278,18 @@ class Purchasing {
       const short = moved.find((l) => (stock.get(l.item_id) || 0) < l.qty);
       if (short) fail(409, `Không đủ tồn kho để trả "${short.name}"`);
     }
-    // Checked; now the change, all of it.
-    for (const l of moved) stock.set(l.item_id, (stock.get(l.item_id) || 0) + (kind === 'return' ? -l.qty : l.qty));
+    // Checked; now the change, all of it. A receipt also moves the item's cost to the average of what
+    // was in stock and what came in.
+    const extra = this.state.data.warehouse_items || (this.state.data.warehouse_items = {});
+    for (const l of moved) {
+      const before = stock.get(l.item_id) || 0;
+      if (kind !== 'return') {
+        const e = extra[l.item_id] || (extra[l.item_id] = { code: '', cost: 0 });
+        const held = Math.max(before, 0);
+        e.cost = held > 0 ? round((held * (e.cost || 0) + l.qty * l.unit_cost) / (held + l.qty)) : l.unit_cost;
+      }
+      stock.set(l.item_id, before + (kind === 'return' ? -l.qty : l.qty));
+    }
     doc.warehouse_id = warehouseId;
     if (kind === 'return') {
       doc.status = 'returned';

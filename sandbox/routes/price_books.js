@@ -194,6 +194,7 @@ function register(router, ctx) {
     ctx.pos.emitAll('inventory:updated', { sku_ids: [sku.id] });
     res.json(rowOf(sku, null));
   });
+
 }
 
 module.exports = { register };

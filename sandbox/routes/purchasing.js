@@ -34,6 +34,10 @@ function register(router, ctx) {
   });
 
   for (const [base, kind] of [['/purchase', 'receipt'], ['/purchase-returns', 'return']]) {
+    router.post(base, staff, (req, res) => {
+      needEdit(req);
+      res.json(purchasing.save(kind, req.branchId, bodyOf(req), req.user, warehouses()));
+    });
     router.post(`${base}/:id/complete`, staff, (req, res) => {
       needEdit(req);
       res.json(purchasing.complete(kind, req.branchId, req.params.id, bodyOf(req), warehouses()));
@@ -43,6 +47,20 @@ function register(router, ctx) {
       res.json(purchasing.remove(kind, req.branchId, req.params.id, bodyOf(req)));
     });
   }
+  // The suppliers the purchase form picks from, and its quick creation of one.
+  router.get('/partners', staff, (req, res) => {
+    needRead(req);
+    res.json({ partners: purchasing.partners(String(one(req.query.type) ?? ''), String(one(req.query.q) ?? '')) });
+  });
+  router.post('/partners', staff, (req, res) => {
+    needEdit(req);
+    res.json({ partner: purchasing.createPartner(bodyOf(req)) });
+  });
+  // A new SKU of a retail warehouse, made from a purchase line that matched no item.
+  router.post('/skus', staff, (req, res) => {
+    needEdit(req);
+    res.json(purchasing.createSku(req.branchId, bodyOf(req), warehouses()));
+  });
   router.post('/purchase/:id/cancel', staff, (req, res) => {
     needEdit(req);
     res.json(purchasing.cancel(req.branchId, req.params.id, bodyOf(req)));

@@ -165,3 +165,92 @@ test('supplier payment: one payment per key, lost reply retried, stale device re
   const summary = (await call('GET', '/api/purchase?status=&q=', undefined, keeper)).data.summary;
   assert.equal(summary.suppliers.find((s) => s.supplier_name === 'Công ty Phin Việt'), undefined);
 });
+
+test('purchase form: a draft created once per key, rewritten on its version, completed into stock and cost', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = apiClient(base);
+  const keeper = await login('7531', 'kho.nam');
+
+  // The suppliers, and a quick supplier made once by name.
+  const partners = await call('GET', '/api/partners?type=supplier&q=', undefined, keeper);
+  assert.equal(partners.status, 200);
+  assert.equal(partners.data.partners.length, 5);
+  const made = await call('POST', '/api/partners', { name: 'Chợ Bình Điền', phone: '0909', company: '', is_supplier: true }, keeper);
+  assert.equal(made.status, 200, JSON.stringify(made.data));
+  assert.equal((await call('POST', '/api/partners', { name: 'chợ bình điền' }, keeper)).status, 409);
+  assert.equal((await call('POST', '/api/partners', { name: ' ' }, keeper)).status, 400);
+
+  // A new SKU for a line that matched nothing.
+  const sku = await call('POST', '/api/skus', { code: 'NEW-1', barcode: '', name: 'Bột cacao 500g', unit: 'gói', cost: 0, price: 90000, warehouse_id: 'wh-sala', opening_stock: 0 }, keeper);
+  assert.equal(sku.status, 200, JSON.stringify(sku.data));
+  const skuId = sku.data.item.id;
+  const entry = await call('POST', '/api/warehouse/price-book/entry', { book_id: 'pb-si', sku_id: skuId, price: 140000 }, keeper);
+  assert.equal(entry.status, 200, JSON.stringify(entry.data));
+  for (const [bad, status] of [[{ book_id: 'pb-q1-si', sku_id: skuId, price: 1 }, 404], [{ book_id: 'pb-si', sku_id: 'sku-none', price: 1 }, 404],
+    [{ book_id: 'pb-si', sku_id: skuId, price: -1 }, 400]]) {
+    assert.equal((await call('POST', '/api/warehouse/price-book/entry', bad, keeper)).status, status, JSON.stringify(bad));
+  }
+  assert.equal((await call('POST', '/api/skus', { code: 'new-1', name: 'Trùng mã', warehouse_id: 'wh-sala' }, keeper)).status, 409);
+  assert.equal((await call('POST', '/api/skus', { code: 'X', name: 'Bếp', warehouse_id: 'wh-sala-bep' }, keeper)).status, 400);
+
+  const body = {
+    supplier_id: made.data.partner.id, supplier_name_manual: '', warehouse_id: 'wh-sala', note: ' Giao sáng ',
+    lines: [
+      { item_type: 'sku', item_id: skuId, name: 'Bột cacao 500g', unit: 'gói', uom: 'gói', qty: 40, unit_cost: 175, lot_no: 'L1', expiry_date: '2027-01-31' },
+      { item_type: 'sku', item_id: '', name: 'Chưa khớp', unit: '', uom: '', qty: 1, unit_cost: 5 },
+    ],
+    vat_amount: 0, invoice_no: 'HD-9',
+  };
+  // Double press and a lost reply: one draft per key.
+  const [a, b] = await Promise.all([
+    keyed(base, 'POST', '/api/purchase', body, 'po-new-1', keeper.token),
+    keyed(base, 'POST', '/api/purchase', body, 'po-new-1', keeper.token),
+  ]);
+  assert.equal(a.status, 200, JSON.stringify(a.data));
+  assert.equal(a.data.id, b.data.id);
+  await script(base, { method: 'POST', path: '/api/purchase', drop_reply: true });
+  await assert.rejects(keyed(base, 'POST', '/api/purchase', body, 'po-new-2', keeper.token));
+  const again = await keyed(base, 'POST', '/api/purchase', body, 'po-new-2', keeper.token);
+  assert.ok(again.replayed);
+  const list = (await call('GET', '/api/purchase?status=draft&q=', undefined, keeper)).data.orders;
+  assert.equal(list.filter((d) => d.invoice_no === 'HD-9').length, 2);
+  assert.equal(a.data.supplier_name, 'Chợ Bình Điền');
+  assert.equal(a.data.note, 'Giao sáng');
+
+  // Rewritten on its version; a second device on the old version is refused with the current copy.
+  const draft = a.data;
+  const fixed = { ...body, id: draft.id, version: draft.version, lines: [body.lines[0]] };
+  const saved = await call('POST', '/api/purchase', fixed, keeper);
+  assert.equal(saved.status, 200, JSON.stringify(saved.data));
+  assert.equal(saved.data.lines.length, 1);
+  const stale = await call('POST', '/api/purchase', { ...fixed, note: 'máy kia' }, keeper);
+  assert.equal(stale.status, 409);
+  assert.equal(stale.data.code, 'stale_version');
+
+  const done = await call('POST', `/api/purchase/${draft.id}/complete`, { warehouse_id: 'wh-sala' }, keeper);
+  assert.equal(done.status, 200, JSON.stringify(done.data));
+  const skus = (await call('GET', '/api/skus?warehouse_id=wh-sala', undefined, keeper)).data;
+  const row = skus.find((s) => s.id === skuId);
+  assert.equal(row.stock, 40);
+  assert.equal(row.cost, 175);
+  assert.equal(row.code, 'NEW-1');
+  // A completed document is not rewritten.
+  assert.equal((await call('POST', '/api/purchase', { ...fixed, version: done.data.version }, keeper)).status, 409);
+
+  const refusals = [
+    [{ ...body, supplier_id: null, supplier_name_manual: '' }, 400],
+    [{ ...body, lines: [] }, 400],
+    [{ ...body, lines: [{ ...body.lines[0], qty: 0 }] }, 400],
+    [{ ...body, lines: [{ ...body.lines[0], unit_cost: -1 }] }, 400],
+    [{ ...body, supplier_id: 'sup-none' }, 404],
+    [{ ...body, warehouse_id: 'wh-q1' }, 404],
+  ];
+  for (const [bad, status] of refusals) assert.equal((await call('POST', '/api/purchase', bad, keeper)).status, status, JSON.stringify(bad));
+  const ret = await call('POST', '/api/purchase-returns', { supplier_id: 'sup-ea-tu', warehouse_id: 'wh-sala', note: '', lines: [body.lines[0]], vat_refund: 0 }, keeper);
+  assert.equal(ret.status, 200);
+  assert.equal(ret.data.lines[0].lot_no, undefined);
+  const cashier = await login('1357', 'thungan.lan');
+  assert.equal((await call('POST', '/api/purchase', body, cashier)).status, 403);
+  assert.equal((await call('POST', '/api/purchase', body)).status, 401);
+});

@@ -151,6 +151,22 @@ def entities(out):
              '</row></sheetData></worksheet>', legacy_styles([], [0]))
 
 
+def purchase(out):
+    # A supplier's purchase sheet: alias headers, a price-book column, two rows of one item and
+    # batch to merge, a code of no item, a new item with its prices, a row without a quantity.
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.append(["Mã hàng", "Tên hàng", "ĐVT", "Số lượng", "Đơn giá nhập", "Số lô", "HSD", "Giá bán",
+               "Giá theo bảng giá — Giá Sỉ"])
+    ws.append(["DU-COCA330", "Coca-Cola lon 330ml", "lon", 10, 100, "L-001", "31/12/2027", None, None])
+    ws.append(["du-coca330", "Coca-Cola lon 330ml", "lon", 30, 200, "l 001", "31/12/2027", None, None])
+    ws.append(["XX-999", "Robusta 250g cà phê hạt", "gói", 5, 70000, None, None, None, None])
+    ws.append(["NEW-CACAO", "Bột cacao nguyên chất 500g", "gói", 6, 95000, None, None, 150000, 140000])
+    ws.append(["CF-PHIN10", "Cà phê phin giấy", "hộp", "abc", 52000, None, None, None, None])
+    wb.save(out)
+
+
 def read(path):
     import openpyxl
     ws = openpyxl.load_workbook(path).worksheets[0]
@@ -200,4 +216,4 @@ if __name__ == "__main__":
     else:
         {"main": openpyxl_main, "blank-first": openpyxl_blank_first, "inline-legacy": inline_legacy, "formats": formats, "shared-formula": shared_formula,
          "bomb": bomb, "deep": deep, "entities": entities,
-         "stocktake": stocktake, "stocktake-bad": stocktake_bad}[kind](path)
+         "stocktake": stocktake, "stocktake-bad": stocktake_bad, "purchase": purchase}[kind](path)

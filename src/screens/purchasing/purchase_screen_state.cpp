@@ -2,6 +2,7 @@
 
 #include "api_client.h"
 #include "l10n.h"
+#include "purchase_doc_form_state.h"
 #include "services/api/warehouse_api.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
@@ -75,6 +76,7 @@ void PurchaseScreenState::makeList()
     const PurchaseDocMode mode = m_tab == u"return" ? PurchaseDocMode::purchaseReturn : PurchaseDocMode::purchaseIn;
     // This screen hands on no current warehouse.
     m_list = new PurchaseDocListState(m_purchase, m_shell, mode, m_warehouses, QString(), this);
+    m_list->setFormOpener([&shell = m_shell](QVariantMap request) { return openPurchaseForm(shell, std::move(request)); });
     if (m_listSetup)
         m_listSetup(*m_list);
     emit listChanged();

@@ -4,6 +4,7 @@
 // refused. Narrow: scripts/shot purchase OUT.png 800x700.
 #include "l10n.h"
 #include "providers/auth_provider.h"
+#include "purchase_doc_form_state.h"
 #include "purchase_payment_dialog_state.h"
 #include "purchase_screen_state.h"
 #include "services/api_service.h"
@@ -65,6 +66,85 @@ const ScreenRegistration paymentRegistration({
     .makeState = [](const ScreenContext &, const QVariantMap &args) -> QObject * {
         return new PurchasePaymentDialogState(args.value(QStringLiteral("amount"), QStringLiteral("1500000")).toString());
     },
+});
+
+// The purchase form (also opened by the warehouse's item panel with a prefilled document). Shots:
+// a new receipt on Sala's store; "draft" the draft po-1 reopened; "unmatched" a draft line without
+// an item, shown red. Narrow: scripts/shot purchase/form OUT.png 800x700.
+QVariantMap purchaseFormShotArgs(const QString &variant)
+{
+    QVariantMap args;
+    const QVariantList warehouses{QVariantMap{{"id", "wh-sala"}, {"name", "Kho Sala"}, {"type", "retail"}},
+                                  QVariantMap{{"id", "wh-sala-bep"}, {"name", "Kho bếp Sala"}, {"type", "kitchen"}}};
+    args.insert(QStringLiteral("warehouses"), warehouses);
+    args.insert(QStringLiteral("mode"), QStringLiteral("purchaseIn"));
+    if (variant != QLatin1String("draft") && variant != QLatin1String("unmatched"))
+        return args;
+    QVariantList lines{QVariantMap{{"item_type", "sku"}, {"item_id", "sku-cf-hat-250"}, {"name", "Cà phê hạt Robusta 250g"},
+                                   {"unit", "gói"}, {"qty", 20}, {"unit_cost", 72000}, {"lot_no", "RB-2612"},
+                                   {"expiry_date", "2027-06-30"}}};
+    if (variant == QLatin1String("unmatched"))
+        lines.append(QVariantMap{{"item_type", "sku"}, {"item_id", ""}, {"name", "Bột cacao nguyên chất 500g"},
+                                 {"unit", "gói"}, {"qty", 6}, {"unit_cost", 95000}});
+    args.insert(QStringLiteral("existing"),
+                QVariantMap{{"id", "po-1"}, {"code", "PN000001"}, {"warehouse_id", "wh-sala"},
+                            {"supplier_id", "sup-ea-tu"}, {"note", "Giao buổi sáng"}, {"invoice_no", "HD-0012"},
+                            {"vat_amount", 115200}, {"version", 1}, {"lines", lines}});
+    return args;
+}
+
+// The purchase form (also opened by the warehouse's item panel with a prefilled document). Shots:
+// a new receipt on Sala's store; "draft" the draft po-1 reopened; "unmatched" a draft line without
+// an item, shown red. Narrow: scripts/shot purchase/form OUT.png 800x700.
+QCoro::Task<> preparePurchaseFormShot(ShotContext &shot)
+{
+    auto signedIn = preparePurchaseShot(shot);
+    co_await signedIn;
+    const QVariantMap args = purchaseFormShotArgs(shot.variant);
+    for (auto it = args.begin(); it != args.end(); ++it)
+        shot.args.insert(it.key(), it.value());
+}
+
+const ScreenRegistration purchaseFormRegistration({
+    .key = QString(PurchaseDocFormState::kKey),
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Purchasing/PurchaseDocFormPage.qml")),
+    .blackBoxTag = QStringLiteral("purchase"),
+    .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
+        auto *form = new PurchaseDocFormState(context.api().purchase(), context.api().warehouse(),
+                                              context.api().contacts(), context.api().documents(), context.shell(), args);
+        form->setUserName(context.session().user().value(QStringLiteral("name")).toString());
+        return form;
+    },
+    .shotVariants = {QStringLiteral("draft"), QStringLiteral("unmatched")},
+    .prepareShot = preparePurchaseFormShot,
+    .shotSize = QSize(1366, 768),
+});
+
+const ScreenRegistration leaveRegistration({
+    .key = QString(PurchaseLeaveDialogState::kKey),
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Purchasing/PurchaseLeaveDialog.qml")),
+    .kind = ViewKind::Dialog,
+    .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * { return new PurchaseLeaveDialogState(); },
+});
+
+const ScreenRegistration matchRegistration({
+    .key = QString(PurchaseMatchDialogState::kKey),
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Purchasing/PurchaseMatchDialog.qml")),
+    .kind = ViewKind::Dialog,
+    .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * {
+        return new PurchaseMatchDialogState(
+            QStringLiteral("XX-999 — Robusta 250g cà phê hạt"),
+            {QVariantMap{{"value", "sku-cf-hat-250"}, {"label", "CF-RB250 — Cà phê hạt Robusta 250g"}},
+             QVariantMap{{"value", "__new__"}, {"label", L10n::translate(QStringLiteral("Tạo mặt hàng mới từ dòng Excel"))}},
+             QVariantMap{{"value", "__skip__"}, {"label", L10n::translate(QStringLiteral("Bỏ qua dòng này"))}}});
+    },
+});
+
+const ScreenRegistration supplierRegistration({
+    .key = QString(PurchaseSupplierDialogState::kKey),
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Purchasing/PurchaseSupplierDialog.qml")),
+    .kind = ViewKind::Dialog,
+    .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * { return new PurchaseSupplierDialogState(); },
 });
 
 } // namespace

@@ -78,6 +78,14 @@ QCoro::Task<> ApiServicePurchaseApi::deletePurchaseReturn(QString returnId)
                             nullptr, QStringLiteral("Không xóa được phiếu trả hàng"));
 }
 
+QCoro::Task<Json> ApiServicePurchaseApi::saveDocument(bool isReturn, Json body, QString requestKey)
+{
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(
+        QStringLiteral("POST"), isReturn ? QStringLiteral("/api/purchase-returns") : QStringLiteral("/api/purchase"),
+        std::move(body), std::move(requestKey),
+        isReturn ? QStringLiteral("Không lưu được phiếu trả hàng") : QStringLiteral("Không lưu được đơn mua")));
+}
+
 QCoro::Task<Json> ApiServicePurchaseApi::actOnDocument(bool isReturn, QString id, QString verb, Json body,
                                                        QString requestKey)
 {

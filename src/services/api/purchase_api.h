@@ -28,6 +28,8 @@ public:
 
     // The list's actions on a document, each with the request key of its press and a body that may
     // carry the version the person saw: "complete", "cancel" (receipts) or "delete".
+    // The purchase form's save of a receipt or return (a draft), with the request key of its press.
+    QCoro::Task<Json> saveDocument(bool isReturn, Json body, QString requestKey);
     QCoro::Task<Json> actOnDocument(bool isReturn, QString id, QString verb, Json body, QString requestKey);
 
 private:

@@ -9,6 +9,8 @@
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/view_harness.h"
+#include "ui/app_messenger.h"
+#include "ui/app_shell.h"
 
 #include <QQuickItem>
 #include <QtTest/QTest>
@@ -87,6 +89,51 @@ private Q_SLOTS:
         QVERIFY(view->click(QStringLiteral("tab_return")));
         QTRY_VERIFY(state->list() && state->list()->isReturn() && state->list()->status() == LoadStatus::Ready);
         QTRY_VERIFY(!pvShown(view->find(QStringLiteral("debtBanner"))));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // The list's create opens the form over it; a draft with a line that lost its item shows it red
+    // with "Khớp mã", refuses completion, and scrolls its table sideways on a narrow window.
+    void formFromTheListAndADraftWithAnUnmatchedLine_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("narrow") << QSize(800, 700);
+    }
+    void formFromTheListAndADraftWithAnUnmatchedLine()
+    {
+        QFETCH(QSize, size);
+        auto view = keeperView(size);
+        QVERIFY2(view->load(QStringLiteral("purchase")), qPrintable(view->lastError()));
+        auto *screen = view->stateAs<PurchaseScreenState>();
+        QTRY_VERIFY(screen->list() && screen->list()->status() == LoadStatus::Ready);
+        QVERIFY(view->click(QStringLiteral("createButton")));
+        QTRY_VERIFY(pvShown(view->find(QStringLiteral("purchaseDocFormPage"))));
+        QTRY_VERIFY(pvShown(view->find(QStringLiteral("warehouseBox"))));
+        // The page slides in: press once it is in place.
+        QTRY_COMPARE(view->find(QStringLiteral("purchaseDocFormPage"))->mapToScene(QPointF(0, 0)).x(), 0.0);
+        QVERIFY(view->click(QStringLiteral("formBack")));
+        QTRY_VERIFY(!view->find(QStringLiteral("purchaseDocFormPage")));
+
+        const QVariantList lines{QVariantMap{{"item_type", "sku"}, {"item_id", "sku-cf-hat-250"}, {"name", "Cà phê hạt Robusta 250g"},
+                                             {"unit", "gói"}, {"qty", 20}, {"unit_cost", 72000}},
+                                 QVariantMap{{"item_type", "sku"}, {"item_id", ""}, {"name", "Bột cacao 500g"}, {"unit", "gói"},
+                                             {"qty", 6}, {"unit_cost", 95000}}};
+        const QVariantMap args{{"mode", "purchaseIn"},
+                               {"warehouses", QVariantList{QVariantMap{{"id", "wh-sala"}, {"name", "Kho Sala"}, {"type", "retail"}}}},
+                               {"existing", QVariantMap{{"id", "po-1"}, {"code", "PN000001"}, {"warehouse_id", "wh-sala"},
+                                                        {"supplier_id", "sup-ea-tu"}, {"version", 1}, {"lines", lines}}}};
+        QVERIFY2(view->load(QStringLiteral("purchase/form"), args), qPrintable(view->lastError()));
+        QTRY_VERIFY(pvShown(view->find(QStringLiteral("match_1"))));
+        QVERIFY(!pvShown(view->find(QStringLiteral("match_0"))));
+        QVERIFY(!view->find(QStringLiteral("warehouseBox"))->isEnabled());
+        auto *table = view->find(QStringLiteral("lineTable"));
+        if (size.width() < 1000)
+            QVERIFY(table->property("contentWidth").toReal() > table->width());
+        QTRY_COMPARE(view->find(QStringLiteral("purchaseDocFormPage"))->mapToScene(QPointF(0, 0)).x(), 0.0);
+        QTRY_VERIFY(view->click(QStringLiteral("kvMetaComplete"))
+                    && view->shell().messenger().title().startsWith(QStringLiteral("Còn 1 dòng CHƯA KHỚP MÃ")));
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/purchase")).size(), 0);
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 

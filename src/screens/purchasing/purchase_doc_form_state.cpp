@@ -1,0 +1,1052 @@
+#include "purchase_doc_form_state.h"
+
+#include "api_client.h"
+#include "screens/warehouse/kv_excel.h"
+#include "screens/warehouse/kv_excel_empty_import_state.h"
+#include "screens/warehouse/kv_item_search_field_state.h"
+#include "purchase_import_rules.h"
+#include "l10n.h"
+#include "services/api/contacts_api.h"
+#include "services/api/purchase_api.h"
+#include "services/api/warehouse_api.h"
+#include "ui/app_messenger.h"
+#include "ui/app_navigator.h"
+#include "ui/app_shell.h"
+#include "ui/dialog_host.h"
+#include "ui/launch.h"
+#include "utils/fmt.h"
+#include "utils/kv_numbers.h"
+
+#include <QPointer>
+#include <cmath>
+#include <QRegularExpression>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+const Json &pfKey(const Json &object, const char *key) { return at(object, key); }
+QString pfText(const Json &object, const char *key) { return kvs(pfKey(object, key)); }
+JsonNumber pfNum(const QString &text) { return kvParseNum(text).value_or(JsonNumber(0)); }
+QString pfMessage(const ApiException &e)
+{
+    QString m = e.message;
+    if (m.startsWith(QStringLiteral("Exception: ")))
+        m = m.mid(11);
+    return m;
+}
+
+// The prefilled line's number: a number as it is, numeric text parsed, anything else 0.
+JsonNumber pfLineNumber(const Json &value)
+{
+    if (value.is_number())
+        return kvn(value);
+    return kvParseNum(kvs(value)).value_or(JsonNumber(0));
+}
+
+// The completion's body: the warehouse when the form has one, the version just saved.
+Json pfCompletionBody(const std::optional<QString> &warehouseId, const Json &version)
+{
+    Json done = Json::object();
+    if (warehouseId)
+        done["warehouse_id"] = sstr(*warehouseId);
+    if (!version.is_null())
+        done["version"] = version;
+    return done;
+}
+
+// What one completion key stands for: that document with that body.
+Json pfCompletionKeyed(const QString &id, const Json &done)
+{
+    Json keyed = Json::object();
+    keyed["id"] = sstr(id);
+    keyed["body"] = done;
+    return keyed;
+}
+
+QCoro::Task<> pfRun(std::function<void()> work)
+{
+    work();
+    co_return;
+}
+
+bool pfUnmatched(const KvDocLine &line)
+{
+    const Json &flag = at(line.item(), "_unmatched");
+    return flag.is_boolean() && flag.get<bool>();
+}
+
+} // namespace
+
+PurchaseDocFormState::PurchaseDocFormState(ApiServicePurchaseApi &purchase, ApiServiceWarehouseApi &warehouse,
+                                           ApiServiceContactsApi &contacts, ApiServiceDocumentsApi &documents,
+                                           AppShell &shell, const QVariantMap &request, QObject *parent)
+    : QObject(parent), m_purchase(purchase), m_warehouse(warehouse), m_contacts(contacts), m_documents(documents),
+      m_shell(shell),
+      m_mode(request.value(QStringLiteral("mode")).toString() == u"purchaseReturn" ? PurchaseDocMode::purchaseReturn
+                                                                                  : PurchaseDocMode::purchaseIn),
+      m_warehouses(kvMapList(fromVariant(request.value(QStringLiteral("warehouses"))))),
+      m_existing(fromVariant(request.value(QStringLiteral("existing")))),
+      m_search(new KvItemSearchFieldState(shell.messenger(), this)),
+      m_importedIds(std::make_shared<QSet<QString>>())
+{
+    if (!m_existing.is_object())
+        m_existing = nullptr;
+    const QString current = request.value(QStringLiteral("currentWarehouseId")).toString();
+    const QString own = m_existing.is_object() ? pfText(m_existing, "warehouse_id") : QString();
+    const auto listed = [&](const QString &id) {
+        for (const Json &w : m_warehouses) {
+            if (pfText(w, "id") == id)
+                return true;
+        }
+        return false;
+    };
+    if (!own.isEmpty())
+        m_warehouseId = own;
+    else if (!current.isEmpty() && listed(current))
+        m_warehouseId = current;
+    else if (!m_warehouses.empty())
+        m_warehouseId = pfText(m_warehouses.front(), "id");
+    if (m_existing.is_object()) {
+        const QString supplier = pfText(m_existing, "supplier_id");
+        if (!supplier.isEmpty())
+            m_supplierId = supplier;
+        m_note.setText(pfText(m_existing, "note"));
+        m_invoiceNo.setText(pfText(m_existing, "invoice_no"));
+        const JsonNumber vat = kvn(pfKey(m_existing, isReturn() ? "vat_refund" : "vat_amount"));
+        if (vat.toDouble() > 0) {
+            m_vatOn = true;
+            m_vatText.setText(kvNumText(vat));
+        }
+        m_docId = pfText(m_existing, "id");
+        m_version = pfKey(m_existing, "version");
+    }
+    m_emptyImport = new KvExcelEmptyImportState(warehouse, shell.messenger(),
+                                                isReturn() ? KvTemplateKind::issue : KvTemplateKind::purchaseIn,
+                                                kvSaveDialog(), this);
+    m_search->setOnPick([this](const Json &item) { addItem(item); });
+    for (KvEditableText *input : {&m_vatText})
+        connect(input, &KvEditableText::textChanged, this, &PurchaseDocFormState::refreshTotals);
+    m_savedSig = stateSig();
+}
+
+PurchaseDocFormState::~PurchaseDocFormState()
+{
+    if (!m_closed) {
+        m_closed = true;
+        emit finished(false);
+    }
+}
+
+QString PurchaseDocFormState::title() const
+{
+    QString title = t(isReturn() ? QStringLiteral("Trả hàng nhập") : QStringLiteral("Nhập hàng"));
+    if (m_existing.is_object() && !pfText(m_existing, "id").isEmpty() && !pfText(m_existing, "code").isEmpty())
+        title += QLatin1Char(' ') + pfText(m_existing, "code");
+    return title;
+}
+
+QVariantList PurchaseDocFormState::warehouseOptions() const
+{
+    QVariantList out;
+    for (const Json &w : m_warehouses)
+        out.append(QVariantMap{{QStringLiteral("value"), pfText(w, "id")}, {QStringLiteral("label"), pfText(w, "name")}});
+    return out;
+}
+
+QVariantList PurchaseDocFormState::supplierOptions() const
+{
+    QVariantList out{QVariantMap{{QStringLiteral("value"), QString()},
+                                 {QStringLiteral("label"), t(QStringLiteral("— Mua chợ / nhập tên tay —"))}}};
+    for (const Json &s : m_suppliers) {
+        const QString company = pfText(s, "company");
+        const QString name = pfText(s, "name");
+        out.append(QVariantMap{{QStringLiteral("value"), pfText(s, "id")},
+                               {QStringLiteral("label"), company.isEmpty() ? name : company + QStringLiteral(" · ") + name}});
+    }
+    return out;
+}
+
+QVariantList PurchaseDocFormState::lines() const
+{
+    QVariantList out;
+    int index = 0;
+    for (const auto &line : m_lines) {
+        const Json &item = line->item();
+        const bool unmatched = pfKey(item, "_unmatched").is_boolean() && pfKey(item, "_unmatched").get<bool>();
+        out.append(QVariantMap{
+            {QStringLiteral("index"), ++index},
+            {QStringLiteral("code"), line->code()},
+            {QStringLiteral("name"), line->name()},
+            {QStringLiteral("unmatched"), unmatched},
+            {QStringLiteral("warning"), pfText(item, "_import_warning")},
+            {QStringLiteral("unit"), line->selectedUnit()},
+            {QStringLiteral("units"), line->availableUnits()},
+            {QStringLiteral("qty"), QVariant::fromValue(line->qty())},
+            {QStringLiteral("cost"), QVariant::fromValue(line->cost())},
+            {QStringLiteral("lot"), QVariant::fromValue(line->lot())},
+            {QStringLiteral("mfg"), QVariant::fromValue(line->mfg())},
+            {QStringLiteral("exp"), QVariant::fromValue(line->exp())},
+        });
+    }
+    return out;
+}
+
+QStringList PurchaseDocFormState::lineTotals() const
+{
+    QStringList out;
+    for (const auto &line : m_lines)
+        out << Fmt::money(line->lineTotal().toDouble());
+    return out;
+}
+
+namespace {
+double pfSubtotal(const std::vector<std::unique_ptr<KvDocLine>> &lines)
+{
+    double sum = 0;
+    for (const auto &line : lines)
+        sum += line->lineTotal().toDouble();
+    return sum;
+}
+} // namespace
+
+QString PurchaseDocFormState::countLabel() const
+{
+    return t(QStringLiteral("Tổng tiền hàng (%1)")).arg(m_lines.size());
+}
+
+QString PurchaseDocFormState::subtotalText() const { return Fmt::money(pfSubtotal(m_lines)); }
+
+QString PurchaseDocFormState::totalText() const
+{
+    const double vat = m_vatOn ? pfNum(m_vatText.text()).toDouble() : 0;
+    return Fmt::money(pfSubtotal(m_lines) + vat);
+}
+
+bool PurchaseDocFormState::isRetailWh() const
+{
+    for (const Json &w : m_warehouses) {
+        if (pfText(w, "id") == warehouseId())
+            return pfText(w, "type") == u"retail";
+    }
+    return true;
+}
+
+QString PurchaseDocFormState::stateSig() const
+{
+    QStringList parts{warehouseId(), supplierId(), m_manualSupplier.text().trimmed(), m_note.text().trimmed(),
+                      m_invoiceNo.text().trimmed(), m_vatOn ? m_vatText.text().trimmed() : QString()};
+    for (const auto &line : m_lines) {
+        parts << QStringList{pfText(line->item(), "id"), line->qty()->text(), line->cost()->text(), line->lot()->text(),
+                             line->mfg()->text(), line->exp()->text()}
+                     .join(QLatin1Char('|'));
+    }
+    return parts.join(QChar(0x0001));
+}
+
+bool PurchaseDocFormState::dirty() const { return stateSig() != m_savedSig; }
+
+void PurchaseDocFormState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    launch(loadRefs());
+}
+
+void PurchaseDocFormState::setLoading(bool on)
+{
+    if (m_loading == on)
+        return;
+    m_loading = on;
+    emit loadingChanged();
+}
+
+void PurchaseDocFormState::setSaving(bool on)
+{
+    if (m_saving == on)
+        return;
+    m_saving = on;
+    emit savingChanged();
+}
+
+void PurchaseDocFormState::toast(const QString &message, bool error) { m_shell.messenger().toast(message, error); }
+
+QCoro::Task<> PurchaseDocFormState::loadRefs()
+{
+    // A newer load (another warehouse chosen meanwhile) takes the ticket: this reply is dropped.
+    const auto ticket = m_refsSlot.begin(this);
+    setLoading(true);
+    const std::optional<QString> warehouse = m_warehouseId;
+    const bool retail = isRetailWh();
+    try {
+        auto partnersCall = m_contacts.getPartners(QStringLiteral("supplier"));
+        const Json partners = co_await partnersCall;
+        if (!ticket)
+            co_return;
+        Json items = Json::array();
+        if (warehouse) {
+            if (retail) {
+                auto call = m_warehouse.getWarehouseSkus(*warehouse);
+                items = co_await call;
+            } else {
+                auto call = m_warehouse.getInventory(*warehouse);
+                items = co_await call;
+            }
+            if (!ticket)
+                co_return;
+        }
+        m_suppliers = kvMapList(pfKey(partners, "partners"));
+        m_items = kvMapList(items);
+        m_search->setItems(m_items);
+        emit suppliersChanged();
+    } catch (const ApiException &e) {
+        if (!ticket)
+            co_return;
+        toast(pfMessage(e));
+    }
+    setLoading(false);
+    if (!m_prefilled) {
+        m_prefilled = true;
+        prefill();
+        m_savedSig = stateSig();
+    }
+    emit loadFinished();
+}
+
+void PurchaseDocFormState::prefill()
+{
+    if (!m_existing.is_object())
+        return;
+    const Json &lines = pfKey(m_existing, "lines");
+    if (!lines.is_array())
+        return;
+    for (const Json &l : lines) {
+        if (!l.is_object())
+            continue;
+        const QString itemId = pfText(l, "item_id");
+        Json item;
+        for (const Json &candidate : m_items) {
+            if (pfText(candidate, "id") == itemId) {
+                item = candidate;
+                break;
+            }
+        }
+        if (item.is_null()) {
+            item = Json{{"id", sstr(itemId)}, {"name", sstr(pfText(l, "name"))}, {"unit", sstr(pfText(l, "unit"))},
+                        {"code", ""}, {"barcode", ""}, {"stock", 0}};
+            // A line saved without an item (a draft's unmatched row) must be matched again before
+            // the document can be completed.
+            if (itemId.isEmpty()) {
+                item["_unmatched"] = true;
+                item["_excel"] = Json{{"name", sstr(pfText(l, "name"))}, {"code", ""}};
+            }
+        }
+        KvDocLine::Options options;
+        options.initialCost = pfLineNumber(pfKey(l, "unit_cost"));
+        options.initialUnit = pfText(l, "unit");
+        options.lot = pfText(l, "lot_no");
+        options.mfg = pfText(l, "mfg_date");
+        options.exp = pfText(l, "expiry_date");
+        appendLine(std::make_unique<KvDocLine>(item, pfText(l, "item_type"), pfLineNumber(pfKey(l, "qty")), options));
+    }
+    emit linesChanged();
+    refreshTotals();
+}
+
+void PurchaseDocFormState::appendLine(std::unique_ptr<KvDocLine> line)
+{
+    for (KvEditableText *input : {line->qty(), line->cost()})
+        connect(input, &KvEditableText::textChanged, this, &PurchaseDocFormState::refreshTotals);
+    m_lines.push_back(std::move(line));
+}
+
+void PurchaseDocFormState::addItem(const Json &item)
+{
+    const QString picked = pfText(item, "_picked_unit");
+    KvDocLine::Options options;
+    // Picked by a pack's code: the line starts in the pack with the pack's cost, never with the cost
+    // of one base unit.
+    const bool pack = !picked.isEmpty() && picked != pfText(item, "unit");
+    if (!pack)
+        options.initialCost = kvn(pfKey(item, "cost"));
+    auto line = std::make_unique<KvDocLine>(item, isRetailWh() ? QStringLiteral("sku") : QStringLiteral("inventory"),
+                                            JsonNumber(1), options);
+    if (pack && line->cost()->text().isEmpty()) {
+        // The pack lists no cost of its own: its factor times the base cost.
+        if (const auto factor = line->unitFactor())
+            line->cost()->setText(kvNumText(kvn(pfKey(item, "cost")).toDouble() * factor->toDouble()));
+    }
+    appendLine(std::move(line));
+    emit linesChanged();
+    refreshTotals();
+}
+
+void PurchaseDocFormState::selectUnit(int row, const QString &unit)
+{
+    if (row < 0 || row >= int(m_lines.size()))
+        return;
+    m_lines[row]->selectUnit(unit);
+    emit linesChanged();
+    refreshTotals();
+}
+
+void PurchaseDocFormState::removeLine(int row)
+{
+    if (row < 0 || row >= int(m_lines.size()))
+        return;
+    m_lines.erase(m_lines.begin() + row);
+    emit linesChanged();
+    refreshTotals();
+}
+
+void PurchaseDocFormState::refreshTotals() { emit totalsChanged(); }
+
+void PurchaseDocFormState::chooseWarehouse(const QString &id)
+{
+    if (!m_lines.empty() || id == warehouseId())
+        return;
+    m_warehouseId = id;
+    emit warehouseChanged();
+    launch(loadRefs());
+}
+
+void PurchaseDocFormState::chooseSupplier(const QString &id)
+{
+    if (id.isEmpty())
+        m_supplierId.reset();
+    else
+        m_supplierId = id;
+    emit suppliersChanged();
+}
+
+void PurchaseDocFormState::setVatOn(bool on)
+{
+    if (m_vatOn == on)
+        return;
+    m_vatOn = on;
+    refreshTotals();
+}
+
+QString PurchaseDocFormState::normalizeDate(const QString &text)
+{
+    static const QRegularExpression dmy(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    const auto m = dmy.match(text);
+    if (!m.hasMatch())
+        return text;
+    return m.captured(3) + QLatin1Char('-') + m.captured(2).rightJustified(2, QLatin1Char('0')) + QLatin1Char('-')
+           + m.captured(1).rightJustified(2, QLatin1Char('0'));
+}
+
+Json PurchaseDocFormState::body() const
+{
+    Json lines = Json::array();
+    for (const auto &line : m_lines) {
+        const JsonNumber qty = pfNum(line->qty()->text());
+        if (!(qty.toDouble() > 0))
+            continue;
+        Json l = Json::object();
+        l["item_type"] = sstr(line->stockType());
+        l["item_id"] = sstr(pfText(line->item(), "id"));
+        l["name"] = sstr(line->name());
+        l["unit"] = sstr(line->selectedUnit());
+        l["uom"] = sstr(line->selectedUnit());
+        l["qty"] = qty.toJson();
+        l["unit_cost"] = pfNum(line->cost()->text()).toJson();
+        if (!isReturn()) {
+            if (const QString lot = line->lot()->text().trimmed(); !lot.isEmpty())
+                l["lot_no"] = sstr(lot);
+            if (const QString mfg = line->mfg()->text().trimmed(); !mfg.isEmpty())
+                l["mfg_date"] = sstr(normalizeDate(mfg));
+            if (const QString exp = line->exp()->text().trimmed(); !exp.isEmpty())
+                l["expiry_date"] = sstr(normalizeDate(exp));
+        }
+        lines.push_back(std::move(l));
+    }
+    Json body = Json::object();
+    if (!m_docId.isEmpty())
+        body["id"] = sstr(m_docId);
+    body["supplier_id"] = m_supplierId ? Json(sstr(*m_supplierId)) : Json(nullptr);
+    body["supplier_name_manual"] = m_supplierId ? std::string() : sstr(m_manualSupplier.text().trimmed());
+    body["warehouse_id"] = m_warehouseId ? Json(sstr(*m_warehouseId)) : Json(nullptr);
+    body["note"] = sstr(m_note.text().trimmed());
+    body["lines"] = std::move(lines);
+    const Json vat = m_vatOn ? pfNum(m_vatText.text()).toJson() : Json(0);
+    if (isReturn()) {
+        body["vat_refund"] = vat;
+    } else {
+        body["vat_amount"] = vat;
+        body["invoice_no"] = sstr(m_invoiceNo.text().trimmed());
+    }
+    // The version the draft was read or last saved at: a second device's newer save is not undone.
+    if (!m_docId.isEmpty() && !m_version.is_null())
+        body["version"] = m_version;
+    return body;
+}
+
+std::optional<QString> PurchaseDocFormState::checkFor(bool completing) const
+{
+    if (!m_supplierId && m_manualSupplier.text().trimmed().isEmpty())
+        return t(QStringLiteral("Chọn nhà cung cấp hoặc nhập tên nơi mua"));
+    if (completing) {
+        int unmatched = 0;
+        for (const auto &line : m_lines) {
+            const Json &flag = pfKey(line->item(), "_unmatched");
+            if (flag.is_boolean() && flag.get<bool>())
+                ++unmatched;
+        }
+        if (unmatched > 0)
+            return t(QStringLiteral("Còn %1 dòng CHƯA KHỚP MÃ — bấm \"Khớp mã\" trên từng dòng trước khi Hoàn thành")
+                         .arg(unmatched));
+        int odd = 0;
+        const KvDocLine *first = nullptr;
+        for (const auto &line : m_lines) {
+            if (pfNum(line->qty()->text()).toDouble() > 0 && line->costWarning()) {
+                if (!first)
+                    first = line.get();
+                ++odd;
+            }
+        }
+        if (first) {
+            return t(QStringLiteral("%1 dòng có đơn giá bất thường (vd \"%2\"): %3. Hãy soát lại cột giá / mã vạch trước khi Hoàn thành.")
+                         .arg(odd)
+                         .arg(first->name(), t(*first->costWarning())));
+        }
+    }
+    if (at(body(), "lines").empty())
+        return t(QStringLiteral("Thêm ít nhất một dòng hàng"));
+    return std::nullopt;
+}
+
+void PurchaseDocFormState::saveDraft() { launch(saveAndClose(false)); }
+
+void PurchaseDocFormState::complete() { launch(saveAndClose(true)); }
+
+QCoro::Task<> PurchaseDocFormState::saveAndClose(bool completing)
+{
+    // A second press while the first runs does nothing.
+    if (m_saving)
+        co_return;
+    QPointer<PurchaseDocFormState> self(this);
+    auto saving = save(completing);
+    const bool saved = co_await saving;
+    if (self && saved)
+        close(true);
+}
+
+QCoro::Task<bool> PurchaseDocFormState::save(bool completing)
+{
+    if (m_saving)
+        co_return false;
+    if (const auto problem = checkFor(completing)) {
+        toast(*problem);
+        co_return false;
+    }
+    const auto ticket = m_saveSlot.begin(this);
+    setSaving(true);
+    bool ok = false;
+    try {
+        // A completion whose reply was lost is asked again under its key before anything else: the
+        // draft may be received already, and rewriting it would be refused.
+        const bool completionInDoubt = completing && m_completeKey.inDoubt() && !m_docId.isEmpty();
+        if (!completionInDoubt) {
+            // A save whose reply was lost is sent again first, under its key: the server then answers
+            // what it did with it, so an edit made meanwhile never makes a second document.
+            if (m_saveInDoubt && *m_saveInDoubt != body()) {
+                const Json earlier = *m_saveInDoubt;
+                auto resend = m_purchase.saveDocument(isReturn(), earlier, m_saveKey.forSend(earlier));
+                const Json reply = co_await resend;
+                if (!ticket)
+                    co_return false;
+                m_saveKey.answered();
+                m_saveInDoubt.reset();
+                m_docId = pfText(reply, "id");
+                m_version = pfKey(reply, "version");
+            }
+            const Json sent = body();
+            m_saveInDoubt = sent;
+            auto call = m_purchase.saveDocument(isReturn(), sent, m_saveKey.forSend(sent));
+            const Json reply = co_await call;
+            if (!ticket)
+                co_return false;
+            m_saveKey.answered();
+            m_saveInDoubt.reset();
+            // Kept: a completion that fails now is retried on this draft, not on a new one.
+            if (!pfText(reply, "id").isEmpty())
+                m_docId = pfText(reply, "id");
+            m_version = pfKey(reply, "version");
+        }
+        if (completing) {
+            const Json done = pfCompletionBody(m_warehouseId, m_version);
+            const QString key = m_completeKey.forSend(pfCompletionKeyed(m_docId, done));
+            auto completion = m_purchase.actOnDocument(isReturn(), m_docId, QStringLiteral("complete"), done, key);
+            const Json completed = co_await completion;
+            if (!ticket)
+                co_return false;
+            m_completeKey.answered();
+            m_version = pfKey(completed, "version");
+        }
+        ok = true;
+    } catch (const ApiException &e) {
+        if (!ticket)
+            co_return false;
+        m_saveKey.settle(e);
+        m_completeKey.settle(e);
+        if (!m_saveKey.inDoubt())
+            m_saveInDoubt.reset();
+        // Another device saved the draft since: the person is told and keeps the edit; saving again
+        // is a choice made knowing it, onto the version now on the server.
+        if (isStaleSave(e) && e.current.is_object() && e.current.contains("version"))
+            m_version = e.current["version"];
+        toast(pfMessage(e));
+    }
+    setSaving(false);
+    emit saveFinished();
+    co_return ok;
+}
+
+void PurchaseDocFormState::close(bool saved)
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    emit finished(saved);
+    if (m_shell.navigator().currentState() == this)
+        m_shell.navigator().back();
+}
+
+void PurchaseDocFormState::leave()
+{
+    if (m_saving)
+        return;
+    if (!dirty()) {
+        close(false);
+        return;
+    }
+    launch(askLeave());
+}
+
+QCoro::Task<> PurchaseDocFormState::askLeave()
+{
+    const auto ticket = m_leaveSlot.begin(this);
+    auto asking = m_shell.dialogs().ask(PurchaseLeaveDialogState::request());
+    const std::optional<QString> choice = co_await asking;
+    if (!ticket || !choice)
+        co_return;
+    if (*choice == u"discard") {
+        close(false);
+    } else if (*choice == u"draft") {
+        auto saving = saveAndClose(false);
+        co_await saving;
+    }
+}
+
+QCoro::Task<bool> openPurchaseForm(AppShell &shell, QVariantMap request)
+{
+    if (!shell.navigator().open(QString(PurchaseDocFormState::kKey), request))
+        co_return false;
+    QPointer<PurchaseDocFormState> form = qobject_cast<PurchaseDocFormState *>(shell.navigator().currentState());
+    if (!form)
+        co_return false;
+    const bool saved = co_await qCoro(form.data(), &PurchaseDocFormState::finished);
+    co_return saved;
+}
+
+PurchaseLeaveDialogState::PurchaseLeaveDialogState(QObject *parent) : DialogState(parent) {}
+
+DialogRequest<QString> PurchaseLeaveDialogState::request()
+{
+    return {QString(kKey), [] { return new PurchaseLeaveDialogState(); }};
+}
+
+void PurchaseLeaveDialogState::choose(const QString &choice) { finish(choice == u"stay" ? QVariant() : QVariant(choice)); }
+
+void PurchaseDocFormState::importFile() { launch(pickAndImport()); }
+
+QCoro::Task<> PurchaseDocFormState::pickAndImport()
+{
+    QPointer<PurchaseDocFormState> self(this);
+    std::optional<KvSpreadsheetData> picked;
+    try {
+        auto picking = kvPickSpreadsheetData();
+        picked = co_await picking;
+    } catch (const std::exception &e) {
+        if (self)
+            toast(t(QStringLiteral("Không đọc được file: ")) + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (!self || !picked)
+        co_return;
+    auto importing = importData(std::move(*picked));
+    co_await importing;
+}
+
+QCoro::Task<> PurchaseDocFormState::importData(KvSpreadsheetData data)
+{
+    QPointer<PurchaseDocFormState> self(this);
+    try {
+        purchaseCheckImportHeaders(data);
+    } catch (const KvImportException &e) {
+        toast(t(QStringLiteral("Không đọc được file: ")) + e.message);
+        co_return;
+    }
+    auto shared = std::make_shared<KvSpreadsheetData>(std::move(data));
+    auto outcome = std::make_shared<std::optional<std::pair<QString, bool>>>();
+    try {
+        auto archived = kvArchiveThenImport(
+            m_documents, *shared, m_importedIds,
+            [self, shared, outcome]() {
+                return pfRun([self, shared, outcome] {
+                    if (self)
+                        *outcome = self->applyImportRows(*shared);
+                });
+            },
+            QStringLiteral("Kho — Nhập hàng"), &m_archiveKey);
+        co_await archived;
+    } catch (const ApiException &) {
+        if (self)
+            toast(t(QStringLiteral("Không lưu được file gốc vào Tài liệu — đã HỦY nhập. Thử lại.")));
+        co_return;
+    } catch (const std::exception &e) {
+        if (self)
+            toast(t(QStringLiteral("Không đọc được file: ")) + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (!*outcome) {
+        toast(t(QStringLiteral("File này đã được nạp vào phiếu hiện tại.")), false);
+        co_return;
+    }
+    toast((*outcome)->first, (*outcome)->second);
+}
+
+std::pair<QString, bool> PurchaseDocFormState::applyImportRows(const KvSpreadsheetData &data)
+{
+    // Codes, barcodes and ids of the warehouse's items, lower case; a later item takes a shared key.
+    QHash<QString, qsizetype> lookup;
+    for (qsizetype i = 0; i < qsizetype(m_items.size()); ++i) {
+        for (const char *key : {"code", "barcode", "id"}) {
+            const QString k = kvs(at(m_items[i], key)).toLower();
+            if (!k.isEmpty())
+                lookup.insert(k, i);
+        }
+    }
+    int loaded = 0;
+    QStringList failed;
+    for (int r = 0; r < int(data.rows.size()); ++r) {
+        const Json row = purchaseImportRow(data, data.rows.at(r), r);
+        const auto parsed = kvParseNum(kvs(at(row, "qty")));
+        const JsonNumber qty = parsed && parsed->toDouble() > 0 ? *parsed : JsonNumber(0);
+        try {
+            std::optional<qsizetype> hit;
+            for (const char *key : {"code", "barcode"}) {
+                const QString k = kvs(at(row, key)).toLower();
+                if (!hit && !k.isEmpty() && lookup.contains(k))
+                    hit = lookup.value(k);
+            }
+            const QString warning = kvs(at(row, "_warning"));
+            if (!hit) {
+                appendUnmatched(row, qty);
+            } else {
+                const QString cost = kvs(at(row, "cost"));
+                const std::optional<JsonNumber> c = cost.isEmpty() ? std::nullopt : kvParseNum(cost);
+                Json item = m_items[*hit];
+                if (!warning.isEmpty())
+                    item["_import_warning"] = sstr(warning);
+                if (isReturn())
+                    mergeImportedLine(item, qty, c, {}, {}, {});
+                else
+                    mergeImportedLine(item, qty, c, kvs(at(row, "lot")), kvs(at(row, "mfg")), kvs(at(row, "expiry")));
+            }
+            ++loaded;
+        } catch (const std::exception &e) {
+            const QString code = kvs(at(row, "code"));
+            failed << (code.isEmpty() ? kvs(at(row, "name")) : code) + QStringLiteral(" (") + QString::fromUtf8(e.what())
+                          + QLatin1Char(')');
+        }
+    }
+    emit linesChanged();
+    refreshTotals();
+    int unmatched = 0;
+    for (const auto &line : m_lines)
+        unmatched += pfUnmatched(*line);
+    if (!failed.isEmpty()) {
+        QString list = failed.mid(0, 5).join(QStringLiteral(", "));
+        if (failed.size() > 5)
+            list += QStringLiteral("…");
+        return {t(QStringLiteral("Đã nạp %1 dòng; không thấy mã: %2")).arg(loaded).arg(list), loaded == 0};
+    }
+    if (unmatched == 0)
+        return {t(QStringLiteral("Đã nạp %1 dòng từ file")).arg(loaded), false};
+    return {t(QStringLiteral("Đã nạp %1 dòng — %2 dòng CHƯA KHỚP MÃ, bấm \"Khớp mã\" trên từng dòng")).arg(loaded).arg(unmatched),
+            false};
+}
+
+void PurchaseDocFormState::appendUnmatched(const Json &row, const JsonNumber &qty)
+{
+    Json item = Json::object();
+    item["id"] = "";
+    for (const char *key : {"name", "code", "barcode", "unit"})
+        item[key] = sstr(kvs(at(row, key)));
+    const QString cost = kvs(at(row, "cost"));
+    item["cost"] = kvParseNum(cost).value_or(JsonNumber(0)).toJson();
+    item["_unmatched"] = true;
+    item["_excel"] = row;
+    if (const QString warning = kvs(at(row, "_warning")); !warning.isEmpty())
+        item["_import_warning"] = sstr(warning);
+    KvDocLine::Options options;
+    if (const auto c = kvParseNum(cost))
+        options.initialCost = *c;
+    else
+        options.initialCost.reset();
+    options.initialUnit = kvs(at(row, "unit"));
+    if (!isReturn()) {
+        options.lot = kvs(at(row, "lot"));
+        options.mfg = kvs(at(row, "mfg"));
+        options.exp = kvs(at(row, "expiry"));
+    }
+    auto line = std::make_unique<KvDocLine>(item, isRetailWh() ? QStringLiteral("sku") : QStringLiteral("inventory"),
+                                            qty, options);
+    if (!options.initialCost)
+        line->cost()->setText(QString());
+    appendLine(std::move(line));
+}
+
+void PurchaseDocFormState::mergeImportedLine(const Json &item, const JsonNumber &qty, const std::optional<JsonNumber> &cost,
+                                             const QString &lot, const QString &mfg, const QString &exp)
+{
+    const QString id = kvs(at(item, "id"));
+    for (const auto &line : m_lines) {
+        if (kvs(at(line->item(), "id")) != id || purchaseMatchText(line->lot()->text()) != purchaseMatchText(lot)
+            || line->exp()->text().trimmed() != exp.trimmed())
+            continue;
+        const JsonNumber q0 = pfNum(line->qty()->text());
+        const JsonNumber c0 = pfNum(line->cost()->text());
+        const double sum = q0.toDouble() + qty.toDouble();
+        const JsonNumber total = q0.isWhole() && qty.isWhole() ? JsonNumber(q0.toInt() + qty.toInt()) : JsonNumber(sum);
+        line->qty()->setText(kvNumText(total));
+        line->cost()->setText(kvNumText(purchaseMergedCost(q0, c0, qty, cost)));
+        return;
+    }
+    KvDocLine::Options options;
+    options.initialCost = cost ? *cost : kvn(at(item, "cost"));
+    options.lot = lot;
+    options.mfg = mfg;
+    options.exp = exp;
+    Json plain = item;
+    plain.erase("_picked_unit");
+    appendLine(std::make_unique<KvDocLine>(plain, isRetailWh() ? QStringLiteral("sku") : QStringLiteral("inventory"), qty,
+                                           options));
+}
+
+void PurchaseDocFormState::matchLine(int row)
+{
+    if (row < 0 || row >= int(m_lines.size()) || !pfUnmatched(*m_lines[row]))
+        return;
+    launch(resolveLine(m_lines[row].get()));
+}
+
+QCoro::Task<> PurchaseDocFormState::resolveLine(const KvDocLine *line)
+{
+    const auto ticket = m_matchSlot.begin(this);
+    QPointer<PurchaseDocFormState> self(this);
+    Json row = at(line->item(), "_excel");
+    if (!row.is_object()) {
+        row = Json::object();
+        row["name"] = sstr(line->name());
+        row["code"] = sstr(kvs(at(line->item(), "code")));
+    }
+    auto asking = m_shell.dialogs().ask(PurchaseMatchDialogState::request(row, m_items));
+    const std::optional<QString> choice = co_await asking;
+    if (!self || !choice || *choice == u"__skip__")
+        co_return;
+    std::optional<Json> item;
+    if (*choice == u"__new__") {
+        auto creating = createFromRow(row);
+        item = co_await creating;
+    } else {
+        for (const Json &candidate : m_items) {
+            if (kvs(at(candidate, "id")) == *choice) {
+                item = candidate;
+                break;
+            }
+        }
+    }
+    if (!self || !item)
+        co_return;
+    replaceLine(line, *item);
+}
+
+QCoro::Task<std::optional<Json>> PurchaseDocFormState::createFromRow(Json row)
+{
+    QPointer<PurchaseDocFormState> self(this);
+    const bool retail = isRetailWh();
+    Json item;
+    try {
+        const Json body = purchaseNewItemBody(row, warehouseId());
+        Json reply;
+        if (retail) {
+            auto call = m_warehouse.createSku(body);
+            reply = co_await call;
+        } else {
+            auto call = m_warehouse.createInventoryItem(body);
+            reply = co_await call;
+        }
+        item = reply.is_object() && at(reply, "item").is_object() ? at(reply, "item") : reply;
+    } catch (const ApiException &e) {
+        if (self)
+            toast(pfMessage(e));
+        co_return std::nullopt;
+    }
+    if (!self)
+        co_return std::nullopt;
+    // The item exists on the server from here: it joins the form and resolves the line whatever
+    // becomes of its prices, so a second "new" never makes it twice.
+    m_items.push_back(item);
+    m_search->setItems(m_items);
+    if (retail) {
+        QStringList failedBooks;
+        try {
+            auto listing = m_warehouse.getPriceBooks();
+            const Json books = co_await listing;
+            if (!self)
+                co_return item;
+            for (const Json &book : kvMapList(books)) {
+                const QString bookId = kvs(at(book, "id"));
+                if (bookId.isEmpty() || bookId == u"default")
+                    continue;
+                const QString key = QStringLiteral("price_book:") + purchaseMatchText(kvs(at(book, "name")));
+                const auto price = kvParseNum(kvs(at(row, key.toStdString().c_str())));
+                if (!price || price->toDouble() < 0)
+                    continue;
+                try {
+                    auto setting = m_warehouse.setPriceBookEntry(bookId, qint64(std::llround(price->toDouble())),
+                                                                 kvs(at(item, "id")));
+                    co_await setting;
+                } catch (const ApiException &) {
+                    failedBooks << kvs(at(book, "name"));
+                }
+                if (!self)
+                    co_return item;
+            }
+        } catch (const ApiException &e) {
+            failedBooks << pfMessage(e);
+        }
+        if (!self)
+            co_return item;
+        if (!failedBooks.isEmpty())
+            toast(t(QStringLiteral("Đã tạo hàng hóa nhưng chưa lưu được giá của bảng giá: %1")).arg(failedBooks.join(QStringLiteral(", "))));
+    }
+    co_return item;
+}
+
+void PurchaseDocFormState::replaceLine(const KvDocLine *old, const Json &item)
+{
+    for (auto &line : m_lines) {
+        if (line.get() != old)
+            continue;
+        KvDocLine::Options options;
+        options.initialCost = pfNum(old->cost()->text());
+        options.lot = old->lot()->text();
+        options.mfg = old->mfg()->text();
+        options.exp = old->exp()->text();
+        Json plain = item;
+        plain.erase("_picked_unit");
+        auto fresh = std::make_unique<KvDocLine>(plain, isRetailWh() ? QStringLiteral("sku") : QStringLiteral("inventory"),
+                                                 pfNum(old->qty()->text()), options);
+        for (KvEditableText *input : {fresh->qty(), fresh->cost()})
+            connect(input, &KvEditableText::textChanged, this, &PurchaseDocFormState::refreshTotals);
+        line = std::move(fresh);
+        emit linesChanged();
+        refreshTotals();
+        return;
+    }
+}
+
+PurchaseMatchDialogState::PurchaseMatchDialogState(QString rowTitle, QVariantList options, QObject *parent)
+    : DialogState(parent), m_rowTitle(std::move(rowTitle)), m_options(std::move(options))
+{
+}
+
+DialogRequest<QString> PurchaseMatchDialogState::request(const Json &row, const Json &items)
+{
+    const QString code = kvs(at(row, "code")).isEmpty() ? kvs(at(row, "barcode")) : kvs(at(row, "code"));
+    const QString name = kvs(at(row, "name"));
+    QVariantList options;
+    for (int i : purchaseMatchCandidates(items, name)) {
+        const Json &item = items[i];
+        options.append(QVariantMap{{QStringLiteral("value"), kvs(at(item, "id"))},
+                                   {QStringLiteral("label"), kvs(at(item, "code")) + QStringLiteral(" — ") + kvs(at(item, "name"))}});
+    }
+    if (!name.trimmed().isEmpty())
+        options.append(QVariantMap{{QStringLiteral("value"), QStringLiteral("__new__")},
+                                   {QStringLiteral("label"), t(QStringLiteral("Tạo mặt hàng mới từ dòng Excel"))}});
+    options.append(QVariantMap{{QStringLiteral("value"), QStringLiteral("__skip__")},
+                               {QStringLiteral("label"), t(QStringLiteral("Bỏ qua dòng này"))}});
+    const QString title = code + QStringLiteral(" — ") + name;
+    return {QString(kKey), [title, options] { return new PurchaseMatchDialogState(title, options); }};
+}
+
+void PurchaseMatchDialogState::choose(const QString &value)
+{
+    if (value == m_chosen)
+        return;
+    m_chosen = value;
+    emit chosenChanged();
+}
+
+void PurchaseMatchDialogState::confirm()
+{
+    if (!m_chosen.isEmpty())
+        finish(m_chosen);
+}
+
+void PurchaseDocFormState::quickCreateSupplier() { launch(createSupplier()); }
+
+QCoro::Task<> PurchaseDocFormState::createSupplier()
+{
+    const auto ticket = m_supplierSlot.begin(this);
+    auto asking = m_shell.dialogs().ask(PurchaseSupplierDialogState::request());
+    const std::optional<QVariantMap> typed = co_await asking;
+    if (!ticket || !typed)
+        co_return;
+    const QString name = typed->value(QStringLiteral("name")).toString().trimmed();
+    if (name.isEmpty()) {
+        toast(t(QStringLiteral("Tên NCC không được trống")));
+        co_return;
+    }
+    Json body = Json::object();
+    body["name"] = sstr(name);
+    body["phone"] = sstr(typed->value(QStringLiteral("phone")).toString().trimmed());
+    body["company"] = sstr(typed->value(QStringLiteral("company")).toString().trimmed());
+    body["is_supplier"] = true;
+    AppMessenger &messenger = m_shell.messenger();
+    try {
+        auto call = m_contacts.upsertPartner(body);
+        const Json reply = co_await call;
+        if (!ticket)
+            co_return;
+        const Json partner = at(reply, "partner").is_object() ? at(reply, "partner") : reply;
+        m_suppliers.insert(m_suppliers.begin(), partner);
+        m_supplierId = kvs(at(partner, "id"));
+        emit suppliersChanged();
+        toast(t(QStringLiteral("Đã thêm NCC \"%1\"")).arg(name), false);
+    } catch (const ApiException &e) {
+        // Said even when the form has closed meanwhile: the person asked for it.
+        messenger.toast(pfMessage(e), true);
+    }
+}
+
+PurchaseSupplierDialogState::PurchaseSupplierDialogState(QObject *parent) : DialogState(parent) {}
+
+DialogRequest<QVariantMap> PurchaseSupplierDialogState::request()
+{
+    return {QString(kKey), [] { return new PurchaseSupplierDialogState(); }};
+}
+
+void PurchaseSupplierDialogState::confirm()
+{
+    finish(QVariantMap{{QStringLiteral("name"), m_name.text()},
+                       {QStringLiteral("phone"), m_phone.text()},
+                       {QStringLiteral("company"), m_company.text()}});
+}

@@ -1,0 +1,293 @@
+#pragma once
+// The purchase receipt or return form: the warehouse, the supplier (or a place bought from by name),
+// the invoice number, VAT and the lines; saved as a draft ("Lưu tạm") or saved and completed
+// ("Hoàn thành"). Opened empty, on a draft, or prefilled (a return from a receipt, one item to buy).
+//
+// A save acts once: the buttons wait while it runs, the create carries a request key reused for a
+// retry whose reply was lost, the draft's id and version are kept after the first save (a failed
+// completion then retries that draft, never a second one), and a second device's save on an older
+// version is refused by the server. Only the newest reference load (warehouse change) is applied.
+#include "models/kv_doc_line.h"
+#include "purchase_doc_rules.h"
+#include "services/save_guard.h"
+#include "ui/dialog_host.h"
+#include "ui/request_slot.h"
+#include "utils/json.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class ApiServiceContactsApi;
+class ApiServiceDocumentsApi;
+struct KvSpreadsheetData;
+class ApiServicePurchaseApi;
+class ApiServiceWarehouseApi;
+class AppShell;
+class KvExcelEmptyImportState;
+class KvItemSearchFieldState;
+
+// Opens the form as a page over the caller; true when it closed after a save.
+QCoro::Task<bool> openPurchaseForm(AppShell &shell, QVariantMap request);
+
+class PurchaseDocFormState : public QObject
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("screens/warehouse/kv_item_search_field_state.h")
+    Q_MOC_INCLUDE("screens/warehouse/kv_excel_empty_import_state.h")
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the screen registry")
+    Q_PROPERTY(bool isReturn READ isReturn CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    // The signed-in person, "—" without one.
+    Q_PROPERTY(QString userName READ userName CONSTANT)
+    // {value, label} per warehouse.
+    Q_PROPERTY(QVariantList warehouseOptions READ warehouseOptions CONSTANT)
+    Q_PROPERTY(QString warehouseId READ warehouseId NOTIFY warehouseChanged)
+    // The warehouse is fixed while the form has lines.
+    Q_PROPERTY(bool warehouseLocked READ warehouseLocked NOTIFY linesChanged)
+    // {value, label}: the manual purchase first, then the suppliers.
+    Q_PROPERTY(QVariantList supplierOptions READ supplierOptions NOTIFY suppliersChanged)
+    Q_PROPERTY(QString supplierId READ supplierId NOTIFY suppliersChanged)
+    Q_PROPERTY(KvEditableText *manualSupplier READ manualSupplier CONSTANT)
+    Q_PROPERTY(KvEditableText *note READ note CONSTANT)
+    Q_PROPERTY(KvEditableText *invoiceNo READ invoiceNo CONSTANT)
+    Q_PROPERTY(KvEditableText *vatText READ vatText CONSTANT)
+    Q_PROPERTY(bool vatOn READ vatOn NOTIFY totalsChanged)
+    Q_PROPERTY(KvItemSearchFieldState *search READ search CONSTANT)
+    // The line area without lines: the template link and the file button.
+    Q_PROPERTY(KvExcelEmptyImportState *emptyImport READ emptyImport CONSTANT)
+    // One map per line: index, code, name, unmatched, warning, unit, units, qty, cost, lot, mfg, exp
+    // (the last five the line's inputs).
+    Q_PROPERTY(QVariantList lines READ lines NOTIFY linesChanged)
+    // Per line, in order: its total as money.
+    Q_PROPERTY(QStringList lineTotals READ lineTotals NOTIFY totalsChanged)
+    Q_PROPERTY(QString countLabel READ countLabel NOTIFY totalsChanged)
+    Q_PROPERTY(QString subtotalText READ subtotalText NOTIFY totalsChanged)
+    Q_PROPERTY(QString totalText READ totalText NOTIFY totalsChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+public:
+    static constexpr QLatin1String kKey{"purchase/form"};
+
+    // `request`: {mode ("purchaseIn"|"purchaseReturn"), warehouses, currentWarehouseId, existing}.
+    PurchaseDocFormState(ApiServicePurchaseApi &purchase, ApiServiceWarehouseApi &warehouse,
+                         ApiServiceContactsApi &contacts, ApiServiceDocumentsApi &documents, AppShell &shell, const QVariantMap &request,
+                         QObject *parent = nullptr);
+    ~PurchaseDocFormState() override;
+
+    bool isReturn() const { return m_mode == PurchaseDocMode::purchaseReturn; }
+    QString title() const;
+    QString userName() const { return m_userName.isEmpty() ? QStringLiteral("—") : m_userName; }
+    void setUserName(const QString &name) { m_userName = name; }
+    QVariantList warehouseOptions() const;
+    QString warehouseId() const { return m_warehouseId.value_or(QString()); }
+    bool warehouseLocked() const { return !m_lines.empty(); }
+    QVariantList supplierOptions() const;
+    QString supplierId() const { return m_supplierId.value_or(QString()); }
+    KvEditableText *manualSupplier() { return &m_manualSupplier; }
+    KvEditableText *note() { return &m_note; }
+    KvEditableText *invoiceNo() { return &m_invoiceNo; }
+    KvEditableText *vatText() { return &m_vatText; }
+    bool vatOn() const { return m_vatOn; }
+    KvItemSearchFieldState *search() { return m_search; }
+    KvExcelEmptyImportState *emptyImport() { return m_emptyImport; }
+    QVariantList lines() const;
+    QStringList lineTotals() const;
+    QString countLabel() const;
+    QString subtotalText() const;
+    QString totalText() const;
+    bool loading() const { return m_loading; }
+    bool saving() const { return m_saving; }
+
+    // For tests: the lines, the items and suppliers loaded, the draft's id once saved.
+    const std::vector<std::unique_ptr<KvDocLine>> &docLines() const { return m_lines; }
+    const Json &items() const { return m_items; }
+    QString savedId() const { return m_docId; }
+    bool dirty() const;
+    // The body a save sends now (what the checks let through).
+    Json body() const;
+    // d/m/yyyy as yyyy-mm-dd; anything else unchanged.
+    static QString normalizeDate(const QString &text);
+
+    // The references (suppliers, the warehouse's items), then the prefill; once, when shown.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void chooseWarehouse(const QString &id);
+    Q_INVOKABLE void chooseSupplier(const QString &id);
+    Q_INVOKABLE void setVatOn(bool on);
+    // An item handed over by the search field (also what it calls on a pick).
+    void addItem(const Json &item);
+    Q_INVOKABLE void selectUnit(int row, const QString &unit);
+    Q_INVOKABLE void removeLine(int row);
+    // Any input of a line or the VAT changed: the totals follow.
+    Q_INVOKABLE void refreshTotals();
+    Q_INVOKABLE void saveDraft();
+    Q_INVOKABLE void complete();
+    // "Chọn file dữ liệu": a spreadsheet of the supplier's lines (archived first, once per form).
+    Q_INVOKABLE void importFile();
+    // The import of a file already read: archived, then its rows applied (see applyImportRows).
+    QCoro::Task<> importData(KvSpreadsheetData data);
+    // Applies the rows: matched codes merge by item, batch and expiry (quantity-weighted cost), the
+    // others become unmatched lines. Gives the closing message and whether it is an error.
+    std::pair<QString, bool> applyImportRows(const KvSpreadsheetData &data);
+    // "Thêm nhà cung cấp mới": name, phone and company asked, the new supplier chosen.
+    Q_INVOKABLE void quickCreateSupplier();
+    // "Khớp mã" on an unmatched line: an item of the warehouse chosen in the matching dialog, or one
+    // created from the imported row; "Bỏ qua" leaves the line red.
+    Q_INVOKABLE void matchLine(int row);
+    // The back arrow: closes at once when nothing changed, else asks (stay, draft, discard).
+    Q_INVOKABLE void leave();
+
+signals:
+    void warehouseChanged();
+    void linesChanged();
+    void suppliersChanged();
+    void totalsChanged();
+    void loadingChanged();
+    void savingChanged();
+    void loadFinished();
+    void saveFinished();
+    // The form closes: true after a successful save (the caller reloads). Once.
+    void finished(bool saved);
+
+private:
+    QCoro::Task<> loadRefs();
+    QCoro::Task<> pickAndImport();
+    void mergeImportedLine(const Json &item, const JsonNumber &qty, const std::optional<JsonNumber> &cost,
+                           const QString &lot, const QString &mfg, const QString &exp);
+    void appendUnmatched(const Json &row, const JsonNumber &qty);
+    QCoro::Task<> resolveLine(const KvDocLine *line);
+    QCoro::Task<> createSupplier();
+    QCoro::Task<std::optional<Json>> createFromRow(Json row);
+    void replaceLine(const KvDocLine *old, const Json &item);
+    QCoro::Task<bool> save(bool completing);
+    QCoro::Task<> saveAndClose(bool completing);
+    QCoro::Task<> askLeave();
+    void prefill();
+    void appendLine(std::unique_ptr<KvDocLine> line);
+    bool isRetailWh() const;
+    QString stateSig() const;
+    std::optional<QString> checkFor(bool completing) const;
+    void setLoading(bool on);
+    void setSaving(bool on);
+    void close(bool saved);
+    void toast(const QString &message, bool error = true);
+
+    ApiServicePurchaseApi &m_purchase;
+    ApiServiceWarehouseApi &m_warehouse;
+    ApiServiceContactsApi &m_contacts;
+    ApiServiceDocumentsApi &m_documents;
+    AppShell &m_shell;
+    PurchaseDocMode m_mode;
+    Json m_warehouses = Json::array();
+    Json m_existing; // null when new
+    std::optional<QString> m_warehouseId;
+    std::optional<QString> m_supplierId;
+    KvEditableText m_manualSupplier, m_note, m_invoiceNo, m_vatText;
+    bool m_vatOn = false;
+    KvItemSearchFieldState *m_search = nullptr;
+    KvExcelEmptyImportState *m_emptyImport = nullptr;
+    Json m_items = Json::array();
+    Json m_suppliers = Json::array();
+    std::vector<std::unique_ptr<KvDocLine>> m_lines;
+    bool m_loading = false;
+    bool m_saving = false;
+    bool m_started = false;
+    bool m_prefilled = false;
+    bool m_closed = false;
+    QString m_savedSig;
+    QString m_userName;
+
+    // The draft on the server once saved (from `existing` or the first save of this form) and the
+    // version it is at; the save in doubt, resent under its key before anything else is sent.
+    QString m_docId;
+    Json m_version;
+    RequestKey m_saveKey{QStringLiteral("pf_")};
+    RequestKey m_completeKey{QStringLiteral("pc_")};
+    std::optional<Json> m_saveInDoubt;
+
+    RequestSlot m_refsSlot;
+    RequestSlot m_saveSlot;
+    RequestSlot m_leaveSlot;
+    RequestSlot m_matchSlot;
+    RequestSlot m_supplierSlot;
+    std::shared_ptr<QSet<QString>> m_importedIds;
+    RequestKey m_archiveKey{QStringLiteral("pu_")};
+};
+
+// Leaving a form with unsaved work: stay, save a draft, or drop the document ("stay", "draft",
+// "discard"; dismissed: stay).
+class PurchaseLeaveDialogState : public DialogState
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by its request")
+public:
+    static constexpr QLatin1String kKey{"purchase/leave"};
+    explicit PurchaseLeaveDialogState(QObject *parent = nullptr);
+    static DialogRequest<QString> request();
+    Q_INVOKABLE void choose(const QString &choice);
+};
+
+// Matching an imported row whose code found no item: one of the proposed items, a new item made from
+// the row (offered only when the row has a name), or skipping the row. No cancel: the answer is the
+// chosen value ("__new__", "__skip__" or an item id).
+class PurchaseMatchDialogState : public DialogState
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by its request")
+    Q_PROPERTY(QString rowTitle READ rowTitle CONSTANT)
+    // {value, label}
+    Q_PROPERTY(QVariantList options READ options CONSTANT)
+    Q_PROPERTY(QString chosen READ chosen NOTIFY chosenChanged)
+public:
+    static constexpr QLatin1String kKey{"purchase/match"};
+    PurchaseMatchDialogState(QString rowTitle, QVariantList options, QObject *parent = nullptr);
+    static DialogRequest<QString> request(const Json &row, const Json &items);
+    QString rowTitle() const { return m_rowTitle; }
+    QVariantList options() const { return m_options; }
+    QString chosen() const { return m_chosen; }
+    Q_INVOKABLE void choose(const QString &value);
+    void confirm() override;
+
+signals:
+    void chosenChanged();
+
+private:
+    QString m_rowTitle;
+    QVariantList m_options;
+    QString m_chosen;
+};
+
+// "Thêm nhà cung cấp": the name (required by the form), phone and company, as {name, phone, company}
+// after "Tạo NCC"; nothing after "Hủy".
+class PurchaseSupplierDialogState : public DialogState
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by its request")
+    Q_PROPERTY(KvEditableText *name READ name CONSTANT)
+    Q_PROPERTY(KvEditableText *phone READ phone CONSTANT)
+    Q_PROPERTY(KvEditableText *company READ company CONSTANT)
+public:
+    static constexpr QLatin1String kKey{"purchase/supplier"};
+    explicit PurchaseSupplierDialogState(QObject *parent = nullptr);
+    static DialogRequest<QVariantMap> request();
+    KvEditableText *name() { return &m_name; }
+    KvEditableText *phone() { return &m_phone; }
+    KvEditableText *company() { return &m_company; }
+    void confirm() override;
+
+private:
+    KvEditableText m_name, m_phone, m_company;
+};

@@ -1,0 +1,160 @@
+#include "purchase_import_rules.h"
+
+#include "screens/warehouse/kv_excel.h"
+#include "utils/kv_numbers.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QStringList piCode{QStringLiteral("Mã sản phẩm"), QStringLiteral("Mã hàng"), QStringLiteral("Product code")};
+const QStringList piBarcode{QStringLiteral("Mã vạch"), QStringLiteral("Barcode")};
+const QStringList piName{QStringLiteral("Tên sản phẩm"), QStringLiteral("Tên hàng"), QStringLiteral("Product name")};
+const QStringList piQty{QStringLiteral("Số lượng"), QStringLiteral("Quantity")};
+const QStringList piCost{QStringLiteral("Đơn giá nhập"), QStringLiteral("Đơn giá"), QStringLiteral("Unit cost")};
+
+struct PiColumn {
+    const char *key;
+    QStringList aliases;
+};
+
+const QList<PiColumn> &piPlainColumns()
+{
+    static const QList<PiColumn> columns{
+        {"code", piCode},
+        {"barcode", piBarcode},
+        {"name", piName},
+        {"brand", {QStringLiteral("Thương hiệu"), QStringLiteral("Brand")}},
+        {"category", {QStringLiteral("Phân loại"), QStringLiteral("Nhóm hàng"), QStringLiteral("Category")}},
+        {"unit", {QStringLiteral("ĐVT"), QStringLiteral("Đơn vị"), QStringLiteral("Unit")}},
+        {"price", {QStringLiteral("Giá bán mặc định"), QStringLiteral("Giá bán"), QStringLiteral("Sale price")}},
+        {"price_pre_tax", {QStringLiteral("Giá bán trước VAT"), QStringLiteral("Pre-tax price")}},
+        {"vat", {QStringLiteral("VAT (%)"), QStringLiteral("VAT")}},
+        {"lot", {QStringLiteral("Lô"), QStringLiteral("Số lô"), QStringLiteral("Lot")}},
+        {"mfg", {QStringLiteral("Ngày sản xuất"), QStringLiteral("NSX"), QStringLiteral("Mfg date")}},
+        {"expiry", {QStringLiteral("Hạn sử dụng"), QStringLiteral("HSD"), QStringLiteral("Expiry date")}},
+    };
+    return columns;
+}
+
+QSet<QString> piWords(const QString &text)
+{
+    QSet<QString> out;
+    for (const QString &w : purchaseMatchText(text).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        out.insert(w);
+    return out;
+}
+
+Json piText(const QString &s) { return Json(s.toStdString()); }
+
+} // namespace
+
+QString purchaseMatchText(const QString &text)
+{
+    // The headers' comparison form, without the blank a trailing symbol leaves.
+    return kvNormalizeHeader(text).trimmed();
+}
+
+double purchaseSimilarity(const QString &itemName, const QString &rowName)
+{
+    const QSet<QString> a = piWords(itemName);
+    const QSet<QString> b = piWords(rowName);
+    if (a.isEmpty() || b.isEmpty())
+        return 0;
+    const qsizetype shared = QSet<QString>(a).intersect(b).size();
+    return double(shared) / double(QSet<QString>(a).unite(b).size());
+}
+
+void purchaseCheckImportHeaders(const KvSpreadsheetData &data)
+{
+    data.validateHeaders();
+    data.requireAny({piCode, piBarcode, piName}, QStringLiteral("Mã hàng / tên hàng"));
+    data.requireColumn(piQty, QStringLiteral("Số lượng"));
+}
+
+Json purchaseImportRow(const KvSpreadsheetData &data, const QStringList &row, int rowIndex)
+{
+    Json out = Json::object();
+    for (const PiColumn &c : piPlainColumns())
+        out[c.key] = piText(data.cell(row, c.aliases));
+    QStringList warnings;
+    const int k = rowIndex + 2;
+    const QString qtyCell = data.cell(row, piQty);
+    const auto qty = kvParseNum(qtyCell);
+    out["qty"] = piText(qty ? kvNumText(*qty) : qtyCell);
+    if (!qty || !(qty->toDouble() > 0))
+        warnings << QStringLiteral("Dòng %1: Số lượng \"%2\" phải là số lớn hơn 0").arg(k).arg(qtyCell);
+    const QString costCell = data.cell(row, piCost);
+    const auto cost = kvParseNum(costCell);
+    out["cost"] = piText(cost && cost->toDouble() != 0 ? kvNumText(*cost) : QString());
+    if (!costCell.isEmpty() && !cost)
+        warnings << QStringLiteral("Dòng %1: Đơn giá nhập \"%2\" không hợp lệ").arg(k).arg(costCell);
+    static const QStringList bookPrefixes{QStringLiteral("giá theo bảng giá —"), QStringLiteral("gia theo bang gia —"),
+                                          QStringLiteral("giá bán —"), QStringLiteral("gia ban —")};
+    for (qsizetype i = 0; i < data.headers.size(); ++i) {
+        const QString header = data.headers.at(i).trimmed();
+        const QString lower = header.toLower();
+        if (!std::any_of(bookPrefixes.begin(), bookPrefixes.end(), [&](const QString &p) { return lower.startsWith(p); }))
+            continue;
+        const QString book = purchaseMatchText(header.mid(header.indexOf(QChar(0x2014)) + 1).trimmed());
+        out[(QStringLiteral("price_book:") + book).toStdString()] = piText(i < row.size() ? kvTrim(row.at(i)) : QString());
+    }
+    if (!warnings.isEmpty())
+        out["_warning"] = piText(warnings.join(QStringLiteral("; ")));
+    return out;
+}
+
+JsonNumber purchaseMergedCost(const JsonNumber &qtyBefore, const JsonNumber &costBefore, const JsonNumber &qtyAdded,
+                              const std::optional<JsonNumber> &costAdded)
+{
+    const double total = qtyBefore.toDouble() + qtyAdded.toDouble();
+    if (!costAdded || !(costAdded->toDouble() > 0) || !(total > 0))
+        return costBefore;
+    const double value = (qtyBefore.toDouble() * costBefore.toDouble() + qtyAdded.toDouble() * costAdded->toDouble()) / total;
+    if (value == std::floor(value) && std::abs(value) < 9e15)
+        return JsonNumber(qint64(value));
+    return JsonNumber(value);
+}
+
+QList<int> purchaseMatchCandidates(const Json &items, const QString &rowName)
+{
+    QList<QPair<double, int>> scored;
+    for (int i = 0; i < int(items.size()); ++i) {
+        const double s = purchaseSimilarity(kvs(at(items[i], "name")), rowName);
+        if (s >= 0.35)
+            scored.append({s, i});
+    }
+    std::stable_sort(scored.begin(), scored.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<int> out;
+    for (qsizetype i = 0; i < scored.size() && i < 6; ++i)
+        out << scored[i].second;
+    return out;
+}
+
+Json purchaseNewItemBody(const Json &row, const QString &warehouseId)
+{
+    const auto text = [&](const char *key) -> Json {
+        const Json &v = at(row, key);
+        return v.is_null() ? Json(nullptr) : piText(kvs(v));
+    };
+    const auto number = [&](const char *key) { return kvParseNum(kvs(at(row, key))).value_or(JsonNumber(0)).toJson(); };
+    Json body = Json::object();
+    body["code"] = text("code");
+    body["barcode"] = text("barcode");
+    body["name"] = text("name");
+    body["brand"] = text("brand");
+    body["category"] = text("category");
+    body["unit"] = text("unit");
+    body["cost"] = number("cost");
+    body["price"] = number("price");
+    body["price_pre_tax"] = number("price_pre_tax");
+    body["vat"] = number("vat");
+    body["warehouse_id"] = piText(warehouseId);
+    body["opening_stock"] = 0;
+    body["track_lot"] = !kvs(at(row, "lot")).isEmpty() || !kvs(at(row, "expiry")).isEmpty();
+    body["expiry_required"] = !kvs(at(row, "expiry")).isEmpty();
+    return body;
+}

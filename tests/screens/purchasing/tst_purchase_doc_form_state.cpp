@@ -1,0 +1,581 @@
+// ctest-label: integration
+// The purchase form against the sandbox, as Sala's storekeeper: where it starts, the checks before a
+// save, the body it sends, a pack picked by its barcode, the newest warehouse's items only, a draft's
+// line without an item, and draft and completion acting once (double press, lost reply, a failed
+// completion retried on the same draft, a second device on an older version).
+#include "api_client.h"
+#include "l10n.h"
+#include "purchase_doc_form_state.h"
+#include "kv_excel.h"
+#include "kv_item_search_field_state.h"
+#include "services/api/purchase_api.h"
+#include "services/api/warehouse_api.h"
+#include "support/sandbox.h"
+#include "support/sandbox_sign_in.h"
+#include "ui/app_messenger.h"
+#include "utils/fmt.h"
+#include "utils/json_read.h"
+#include "utils/kv_numbers.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+namespace {
+
+const QVariantList pfWarehouses{QVariantMap{{"id", "wh-sala"}, {"name", "Kho Sala"}, {"type", "retail"}},
+                                QVariantMap{{"id", "wh-sala-bep"}, {"name", "Kho bếp Sala"}, {"type", "kitchen"}},
+                                QVariantMap{{"id", "wh-sala-tap-hoa"}, {"name", "Kho tạp hóa Sala"}, {"type", "retail"}}};
+
+QVariantMap pfRequest(const QVariant &existing = {}, const QString &mode = QStringLiteral("purchaseIn"),
+                      const QVariantList &warehouses = pfWarehouses, const QString &current = {})
+{
+    return {{"mode", mode}, {"warehouses", warehouses}, {"currentWarehouseId", current}, {"existing", existing}};
+}
+
+QVariantMap pfLine(const QString &itemId, const QString &name, double qty, double cost)
+{
+    return {{"item_type", "sku"}, {"item_id", itemId}, {"name", name}, {"unit", "gói"}, {"qty", qty}, {"unit_cost", cost}};
+}
+
+int pfCount(const char *method, const QString &path) { return int(sandbox::logged(method, path).size()); }
+
+// A supplier's sheet written by openpyxl (tests/support/spreadsheet_fixtures.py "purchase").
+QByteArray pfSupplierSheet()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("nhap.xlsx"));
+    QProcess p;
+    p.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
+            {qEnvironmentVariable("TILLORA_SOURCE_DIR") + QStringLiteral("/tests/support/spreadsheet_fixtures.py"),
+             QStringLiteral("purchase"), path});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        qFatal("spreadsheet_fixtures.py purchase failed: %s", p.readAllStandardError().constData());
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("no sheet written");
+    return f.readAll();
+}
+
+} // namespace
+
+class TestPurchaseDocFormState : public QObject, protected SandboxSignIn
+{
+    Q_OBJECT
+
+    std::vector<std::unique_ptr<PurchaseDocFormState>> m_forms;
+
+    PurchaseDocFormState &form(const QVariantMap &request = pfRequest(), bool load = true)
+    {
+        auto f = std::make_unique<PurchaseDocFormState>(m_api->purchase(), m_api->warehouse(), m_api->contacts(), m_api->documents(),
+                                                        *m_shell, request);
+        if (load) {
+            QSignalSpy done(f.get(), &PurchaseDocFormState::loadFinished);
+            f->start();
+            if (!done.wait(15000))
+                qFatal("the references never loaded");
+        }
+        m_forms.push_back(std::move(f));
+        return *m_forms.back();
+    }
+    static bool saved(PurchaseDocFormState &f, const std::function<void()> &press)
+    {
+        QSignalSpy done(&f, &PurchaseDocFormState::saveFinished);
+        press();
+        return done.wait(15000);
+    }
+    QString toast() const { return m_shell->messenger().title(); }
+    // The document as the server holds it now.
+    Json serverDoc(const QString &id)
+    {
+        const Json reply = runTask(m_api->purchase().getPurchaseOrders(QString()));
+        for (const Json &d : kvMapList(at(reply, "orders"))) {
+            if (kvs(at(d, "id")) == id)
+                return d;
+        }
+        return nullptr;
+    }
+    void chooseEaTu(PurchaseDocFormState &f) { f.chooseSupplier(QStringLiteral("sup-ea-tu")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useSandboxHome();
+        L10n::setLocale(QStringLiteral("vi"));
+        signInAtSandbox(QStringLiteral("kho.nam"), QStringLiteral("7531"));
+    }
+    void init()
+    {
+        sandbox::reset();
+        runTask(m_scope->auth()->login(QStringLiteral("kho.nam"), QStringLiteral("7531"), QStringLiteral("sala")));
+        sandbox::clearRequests();
+        m_shell->messenger().toast(QString());
+    }
+    void cleanup() { m_forms.clear(); }
+    void cleanupTestCase() { releaseSignIn(); }
+
+    void startingWarehouse_data()
+    {
+        QTest::addColumn<QVariant>("existing");
+        QTest::addColumn<QVariantList>("warehouses");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the document's own") << QVariant(QVariantMap{{"warehouse_id", "wh-sala-bep"}}) << pfWarehouses
+                                            << "wh-sala-tap-hoa" << "wh-sala-bep";
+        QTest::newRow("the caller's, listed") << QVariant() << pfWarehouses << "wh-sala-tap-hoa" << "wh-sala-tap-hoa";
+        QTest::newRow("the caller's, not listed: the first") << QVariant() << pfWarehouses << "wh-q1" << "wh-sala";
+        QTest::newRow("no warehouses: none") << QVariant() << QVariantList() << "wh-sala" << "";
+    }
+    void startingWarehouse()
+    {
+        QFETCH(QVariant, existing);
+        QFETCH(QVariantList, warehouses);
+        QFETCH(QString, current);
+        QFETCH(QString, expected);
+        auto &f = form(pfRequest(existing, QStringLiteral("purchaseIn"), warehouses, current), false);
+        QCOMPARE(f.warehouseId(), expected);
+    }
+
+    void dateNormalised_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("d/m/yyyy") << "5/3/2026" << "2026-03-05";
+        QTest::newRow("dd/mm/yyyy") << "25/12/2026" << "2026-12-25";
+        QTest::newRow("two-digit year unchanged") << "05/03/26" << "05/03/26";
+        QTest::newRow("iso unchanged") << "2026-3-5" << "2026-3-5";
+        QTest::newRow("text around unchanged") << "5/3/2026 x" << "5/3/2026 x";
+    }
+    void dateNormalised()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        QCOMPARE(PurchaseDocFormState::normalizeDate(typed), sent);
+    }
+
+    // The checks stop a save with their message and send nothing; a draft skips the completion's.
+    void checksBeforeSending_data()
+    {
+        QTest::addColumn<bool>("supplier");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<bool>("completing");
+        QTest::addColumn<QString>("message"); // empty: sent
+        QTest::newRow("no supplier, no name") << false << "1" << "5000" << false << "Chọn nhà cung cấp hoặc nhập tên nơi mua";
+        QTest::newRow("only zero quantities") << true << "0" << "5000" << false << "Thêm ít nhất một dòng hàng";
+        QTest::newRow("unreadable quantity") << true << "abc" << "5000" << true << "Thêm ít nhất một dòng hàng";
+        QTest::newRow("cost too large") << true << "2" << "2000000000" << true
+                                        << "1 dòng có đơn giá bất thường (vd \"Cà phê hạt Robusta 250g\"): Số tiền quá lớn bất thường — nghi lệch cột / mã vạch lọt vào cột giá. Hãy soát lại cột giá / mã vạch trước khi Hoàn thành.";
+        QTest::newRow("negative cost") << true << "2" << "-1" << true
+                                       << "1 dòng có đơn giá bất thường (vd \"Cà phê hạt Robusta 250g\"): Số tiền âm. Hãy soát lại cột giá / mã vạch trước khi Hoàn thành.";
+        QTest::newRow("odd cost kept in a draft") << true << "2" << "2000000000" << false << "";
+    }
+    void checksBeforeSending()
+    {
+        QFETCH(bool, supplier);
+        QFETCH(QString, qty);
+        QFETCH(QString, cost);
+        QFETCH(bool, completing);
+        QFETCH(QString, message);
+        auto &f = form();
+        if (supplier)
+            chooseEaTu(f);
+        f.search()->scan(QStringLiteral("8936012300017"));
+        QCOMPARE(int(f.docLines().size()), 1);
+        f.docLines()[0]->qty()->setText(qty);
+        f.docLines()[0]->cost()->setText(cost);
+        QSignalSpy finished(&f, &PurchaseDocFormState::finished);
+        if (message.isEmpty()) {
+            QVERIFY(saved(f, [&] { completing ? f.complete() : f.saveDraft(); }));
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(finished[0][0].toBool(), true);
+            return;
+        }
+        completing ? f.complete() : f.saveDraft();
+        QCOMPARE(toast(), message);
+        QVERIFY(!f.saving());
+        QCOMPARE(pfCount("POST", "/api/purchase"), 0);
+        QCOMPARE(finished.size(), 0);
+    }
+
+    // What a receipt and a return send: keys in order, lines with a quantity only, batch and dates on
+    // receipts only, VAT only while switched on, the manual name only without a supplier.
+    void bodyAsSent()
+    {
+        auto &f = form();
+        f.manualSupplier()->setText(QStringLiteral("  Chợ Bình Điền "));
+        f.invoiceNo()->setText(QStringLiteral(" HD-9 "));
+        f.vatText()->setText(QStringLiteral("12.000"));
+        f.search()->scan(QStringLiteral("8936012300017"));
+        f.search()->scan(QStringLiteral("8936012300017"));
+        f.docLines()[0]->qty()->setText(QStringLiteral("3"));
+        f.docLines()[0]->lot()->setText(QStringLiteral(" L1 "));
+        f.docLines()[0]->exp()->setText(QStringLiteral("5/3/2027"));
+        f.docLines()[1]->qty()->setText(QString());
+        Json body = f.body();
+        QCOMPARE(QString::fromStdString(body.dump()),
+                 QStringLiteral(R"({"supplier_id":null,"supplier_name_manual":"Chợ Bình Điền","warehouse_id":"wh-sala","note":"","lines":[{"item_type":"sku","item_id":"sku-cf-hat-250","name":"Cà phê hạt Robusta 250g","unit":"gói","uom":"gói","qty":3,"unit_cost":72000,"lot_no":"L1","expiry_date":"2027-03-05"}],"vat_amount":0,"invoice_no":"HD-9"})"));
+        f.setVatOn(true);
+        QCOMPARE(at(f.body(), "vat_amount"), Json(12000));
+        QCOMPARE(f.totalText(), Fmt::money(3 * 72000 + 12000));
+
+        auto &ret = form(pfRequest(QVariantMap{{"supplier_id", "sup-ea-tu"},
+                                               {"lines", QVariantList{QVariantMap{{"item_type", "sku"}, {"item_id", "sku-cf-hat-250"},
+                                                                                  {"name", "x"}, {"qty", "2"}, {"unit_cost", 1000},
+                                                                                  {"lot_no", "L9"}, {"expiry_date", "2027-01-01"}}}}},
+                                   QStringLiteral("purchaseReturn")));
+        body = ret.body();
+        QCOMPARE(at(body, "supplier_name_manual"), Json(""));
+        QVERIFY(!body.contains("vat_amount") && body.contains("vat_refund") && !body.contains("invoice_no"));
+        const Json &line = at(body, "lines")[0];
+        QVERIFY(!line.contains("lot_no") && !line.contains("expiry_date"));
+        QCOMPARE(at(line, "qty"), Json(2));
+        // Opened on a prefill, the form is clean until something changes.
+        QVERIFY(!ret.dirty());
+        ret.docLines()[0]->qty()->setText(QStringLiteral("3"));
+        QVERIFY(ret.dirty());
+    }
+
+    // A pack's barcode starts the line in the pack at the pack's cost (its factor times the base cost
+    // when it lists none), so completing untouched records what was bought.
+    void packBarcodeStartsAtThePacksCost_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("cost");
+        QTest::newRow("pack with its cost") << "18936012300106" << "thùng" << "80000";
+        QTest::newRow("pack without a cost: factor times base") << "18936012300137" << "thùng" << "156000";
+        QTest::newRow("second pack of an item") << "8936012301169" << "lốc" << "40000";
+        QTest::newRow("the base unit's own code") << "DU-COCA330" << "lon" << "7000";
+    }
+    void packBarcodeStartsAtThePacksCost()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, unit);
+        QFETCH(QString, cost);
+        auto &f = form();
+        f.search()->scan(code);
+        QCOMPARE(int(f.docLines().size()), 1);
+        QCOMPARE(f.docLines()[0]->selectedUnit(), unit);
+        QCOMPARE(f.docLines()[0]->cost()->text(), cost);
+        QCOMPARE(at(at(f.body(), "lines")[0], "unit_cost"), Json(cost.toLongLong()));
+    }
+
+    // Only the newest warehouse's items are offered, whichever reply comes last; the selector is
+    // fixed while there are lines.
+    void newestWarehouseWins()
+    {
+        auto &f = form();
+        const int loads = pfCount("GET", "/api/skus");
+        sandbox::delayRoute("GET", QStringLiteral("/api/skus"), 2000);
+        QSignalSpy applied(&f, &PurchaseDocFormState::suppliersChanged);
+        QSignalSpy done(&f, &PurchaseDocFormState::loadFinished);
+        f.chooseWarehouse(QStringLiteral("wh-sala-tap-hoa"));
+        QTRY_COMPARE_WITH_TIMEOUT(pfCount("GET", "/api/skus"), loads + 1, 10000);
+        f.chooseWarehouse(QStringLiteral("wh-sala-bep"));
+        QVERIFY(done.wait(10000));
+        QVERIFY(f.items().size() > 0);
+        QCOMPARE(kvs(at(f.items()[0], "stock_type")), QStringLiteral("inventory"));
+        applied.clear();
+        // The grocery reply arrives late and changes nothing.
+        QVERIFY(!applied.wait(3000));
+        QCOMPARE(kvs(at(f.items()[0], "stock_type")), QStringLiteral("inventory"));
+        QVERIFY(!f.loading());
+
+        f.addItem(f.items()[0]);
+        QVERIFY(f.warehouseLocked());
+        QCOMPARE(f.docLines()[0]->stockType(), QStringLiteral("inventory"));
+        f.chooseWarehouse(QStringLiteral("wh-sala"));
+        QCOMPARE(f.warehouseId(), QStringLiteral("wh-sala-bep"));
+        f.removeLine(0);
+        QVERIFY(!f.warehouseLocked());
+    }
+
+    // A draft's line saved without an item comes back unmatched: the draft saves, completion is
+    // refused until it is matched or deleted.
+    void draftLineWithoutItemStaysUnmatched()
+    {
+        const QVariantMap existing{{"id", "po-1"}, {"code", "PN000001"}, {"warehouse_id", "wh-sala"},
+                                   {"supplier_id", "sup-ea-tu"}, {"version", 1},
+                                   {"lines", QVariantList{pfLine("sku-cf-hat-250", "Cà phê hạt Robusta 250g", 20, 72000),
+                                                          pfLine("", "Bột cacao 500g", 6, 95000)}}};
+        auto &f = form(pfRequest(existing));
+        QCOMPARE(f.title(), QStringLiteral("Nhập hàng PN000001"));
+        QCOMPARE(int(f.docLines().size()), 2);
+        QVERIFY(f.lines()[1].toMap().value("unmatched").toBool());
+        QVERIFY(!f.lines()[0].toMap().value("unmatched").toBool());
+        f.complete();
+        QCOMPARE(toast(), QStringLiteral("Còn 1 dòng CHƯA KHỚP MÃ — bấm \"Khớp mã\" trên từng dòng trước khi Hoàn thành"));
+        QCOMPARE(pfCount("POST", "/api/purchase"), 0);
+        QVERIFY(saved(f, [&] { f.saveDraft(); }));
+        const Json doc = serverDoc(QStringLiteral("po-1"));
+        QCOMPARE(kvs(at(doc, "status")), QStringLiteral("draft"));
+        QCOMPARE(kvs(at(at(doc, "lines")[1], "item_id")), QString());
+        f.removeLine(1);
+    }
+
+    // Double press: one draft, one completion; the stock moves once.
+    void doublePressActsOnce()
+    {
+        auto &f = form();
+        chooseEaTu(f);
+        f.search()->scan(QStringLiteral("8936012300017"));
+        f.docLines()[0]->qty()->setText(QStringLiteral("5"));
+        const Json before = runTask(m_api->warehouse().getWarehouseSkus(QStringLiteral("wh-sala")));
+        sandbox::delayRoute("POST", QStringLiteral("/api/purchase"), 800);
+        QSignalSpy finished(&f, &PurchaseDocFormState::finished);
+        f.complete();
+        f.complete();
+        f.saveDraft();
+        QVERIFY(f.saving());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
+        QCOMPARE(finished[0][0].toBool(), true);
+        QCOMPARE(pfCount("POST", "/api/purchase"), 1);
+        QCOMPARE(pfCount("POST", "/api/purchase/" + f.savedId() + "/complete"), 1);
+        QCOMPARE(kvs(at(serverDoc(f.savedId()), "status")), QStringLiteral("received"));
+        const Json after = runTask(m_api->warehouse().getWarehouseSkus(QStringLiteral("wh-sala")));
+        const auto stockOf = [](const Json &list) {
+            for (const Json &s : list) {
+                if (kvs(at(s, "id")) == u"sku-cf-hat-250")
+                    return kvn(at(s, "stock")).toDouble();
+            }
+            return -1.0;
+        };
+        QCOMPARE(stockOf(after), stockOf(before) + 5);
+    }
+
+    // The save's reply lost: the next press resends it under the same key (the server answers what
+    // it did), also when the person changed the form meanwhile; one document in the end.
+    void lostSaveReplyMakesOneDocument()
+    {
+        auto &f = form();
+        chooseEaTu(f);
+        f.search()->scan(QStringLiteral("8936012300017"));
+        sandbox::script({{"method", "POST"}, {"path", "/api/purchase"}, {"drop_reply", true}});
+        QVERIFY(saved(f, [&] { f.saveDraft(); }));
+        QVERIFY(f.savedId().isEmpty());
+        f.docLines()[0]->qty()->setText(QStringLiteral("3"));
+        QVERIFY(saved(f, [&] { f.saveDraft(); }));
+        const QList<Json> posts = sandbox::logged("POST", "/api/purchase");
+        QCOMPARE(posts.size(), 3);
+        const auto keyOf = [](const Json &entry) { return kvs(at(at(entry, "headers"), "idempotency-key")); };
+        QCOMPARE(keyOf(posts[1]), keyOf(posts[0]));
+        QVERIFY(keyOf(posts[2]) != keyOf(posts[0]));
+        QCOMPARE(kvs(at(sandbox::bodyOf(posts[2]), "id")), f.savedId());
+        const Json reply = runTask(m_api->purchase().getPurchaseOrders(QString()));
+        int mine = 0;
+        for (const Json &d : kvMapList(at(reply, "orders")))
+            mine += kvs(at(d, "supplier_id")) == u"sup-ea-tu" && kvs(at(d, "status")) == u"draft" && kvs(at(d, "id")) != u"po-1";
+        QCOMPARE(mine, 1);
+        QCOMPARE(kvn(at(at(serverDoc(f.savedId()), "lines")[0], "qty")).toDouble(), 3.0);
+    }
+
+    // Saved, then the completion refused: the form keeps the draft's id, and the next press
+    // completes that draft instead of creating a second one. A lost completion reply is asked again
+    // under its key.
+    void failedCompletionKeepsTheDraft()
+    {
+        auto &f = form();
+        chooseEaTu(f);
+        f.search()->scan(QStringLiteral("8936012300017"));
+        sandbox::script({{"method", "POST"}, {"path", "/api/purchase/po-101/complete"}, {"status", 503},
+                         {"body", {{"error", "Máy chủ đang bảo trì"}}}});
+        QVERIFY(saved(f, [&] { f.complete(); }));
+        QCOMPARE(toast(), QStringLiteral("Máy chủ đang bảo trì"));
+        QCOMPARE(f.savedId(), QStringLiteral("po-101"));
+        QCOMPARE(kvs(at(serverDoc("po-101"), "status")), QStringLiteral("draft"));
+
+        sandbox::script({{"method", "POST"}, {"path", "/api/purchase/po-101/complete"}, {"drop_reply", true}});
+        QVERIFY(saved(f, [&] { f.complete(); }));
+        QCOMPARE(kvs(at(serverDoc("po-101"), "status")), QStringLiteral("received"));
+        QSignalSpy finished(&f, &PurchaseDocFormState::finished);
+        QVERIFY(saved(f, [&] { f.complete(); }));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(pfCount("POST", "/api/purchase"), 2);
+        const QList<Json> completions = sandbox::logged("POST", "/api/purchase/po-101/complete");
+        QCOMPARE(completions.size(), 3);
+        QCOMPARE(kvs(at(at(completions[2], "headers"), "idempotency-key")),
+                 kvs(at(at(completions[1], "headers"), "idempotency-key")));
+        QVERIFY(serverDoc("po-102").is_null());
+    }
+
+    // Two devices on the same draft: the later save on the older version is refused, the form keeps
+    // its edit, and only a second press writes it over the other device's save.
+    void secondDeviceOnAnOlderVersion()
+    {
+        const Json draft = serverDoc(QStringLiteral("po-1"));
+        const QVariant existing = toVariant(draft);
+        auto &a = form(pfRequest(existing));
+        auto &b = form(pfRequest(existing));
+        a.note()->setText(QStringLiteral("máy A"));
+        QVERIFY(saved(a, [&] { a.saveDraft(); }));
+        b.note()->setText(QStringLiteral("máy B"));
+        QSignalSpy finished(&b, &PurchaseDocFormState::finished);
+        QVERIFY(saved(b, [&] { b.saveDraft(); }));
+        QVERIFY(toast().startsWith(QStringLiteral("Phiếu đã được người khác thay đổi")));
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(b.note()->text(), QStringLiteral("máy B"));
+        QCOMPARE(kvs(at(serverDoc(QStringLiteral("po-1")), "note")), QStringLiteral("máy A"));
+        // Told, the person saves again: onto the version now on the server.
+        QVERIFY(saved(b, [&] { b.saveDraft(); }));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(kvs(at(serverDoc(QStringLiteral("po-1")), "note")), QStringLiteral("máy B"));
+    }
+
+    // A supplier's sheet: two rows of one item and batch merge at the weighted cost, codes of no item
+    // stay red until matched, a row without a quantity carries its warning; the same file twice is
+    // refused; completed, the stock moves exactly as the sheet says.
+    void importFromSupplierSheet()
+    {
+        auto &f = form();
+        chooseEaTu(f);
+        const KvSpreadsheetData data = kvSpreadsheetDataFromBytes(pfSupplierSheet(), QStringLiteral("nhap.xlsx"));
+        runTask(f.importData(data));
+        QCOMPARE(toast(), QStringLiteral("Đã nạp 5 dòng — 2 dòng CHƯA KHỚP MÃ, bấm \"Khớp mã\" trên từng dòng"));
+        QCOMPARE(int(f.docLines().size()), 4);
+        const auto &coca = *f.docLines()[0];
+        QCOMPARE(kvs(at(coca.item(), "id")), QStringLiteral("sku-coca"));
+        QCOMPARE(coca.qty()->text(), QStringLiteral("40"));
+        QCOMPARE(coca.cost()->text(), QStringLiteral("175"));
+        QCOMPARE(coca.lot()->text(), QStringLiteral("L-001"));
+        const QVariantList rows = f.lines();
+        QVERIFY(rows[1].toMap().value("unmatched").toBool());
+        QVERIFY(rows[2].toMap().value("unmatched").toBool());
+        QCOMPARE(f.docLines()[2]->cost()->text(), QStringLiteral("95000"));
+        QCOMPARE(rows[3].toMap().value("warning").toString(), QStringLiteral("Dòng 6: Số lượng \"abc\" phải là số lớn hơn 0"));
+        QCOMPARE(f.docLines()[3]->qty()->text(), QStringLiteral("0"));
+
+        runTask(f.importData(data));
+        QCOMPARE(toast(), QStringLiteral("File này đã được nạp vào phiếu hiện tại."));
+        QCOMPARE(int(f.docLines().size()), 4);
+        QCOMPARE(pfCount("POST", "/api/documents/import-upload"), 2);
+
+        f.complete();
+        QVERIFY(toast().startsWith(QStringLiteral("Còn 2 dòng CHƯA KHỚP MÃ")));
+
+        // The unknown code is the Robusta by its name: proposed first, chosen.
+        const auto pick = [&](const QString &value) {
+            m_dialogs->script(PurchaseMatchDialogState::kKey, [value](DialogState &s) {
+                auto &d = static_cast<PurchaseMatchDialogState &>(s);
+                d.confirm(); // nothing chosen yet: stays open
+                d.choose(value);
+                d.confirm();
+            });
+        };
+        pick(QStringLiteral("sku-cf-hat-250"));
+        QSignalSpy changed(&f, &PurchaseDocFormState::linesChanged);
+        f.matchLine(1);
+        QVERIFY(changed.wait(10000));
+        const QVariantList offered = m_dialogs->asked.last().state.value("options").toList();
+        QCOMPARE(offered.first().toMap().value("value").toString(), QStringLiteral("sku-cf-hat-250"));
+        QCOMPARE(offered.last().toMap().value("value").toString(), QStringLiteral("__skip__"));
+        QCOMPARE(kvs(at(f.docLines()[1]->item(), "id")), QStringLiteral("sku-cf-hat-250"));
+        QCOMPARE(f.docLines()[1]->qty()->text(), QStringLiteral("5"));
+        QCOMPARE(f.docLines()[1]->cost()->text(), QStringLiteral("70000"));
+
+        // A new item from its row; its price-book price refused: the item still joins the form and
+        // the line, the failure is said, and nothing is created twice.
+        sandbox::scriptReply("POST", QStringLiteral("/api/warehouse/price-book/entry"),
+                             Json{{"error", "Máy chủ đang bảo trì"}}, 0, 503);
+        pick(QStringLiteral("__new__"));
+        changed.clear();
+        f.matchLine(2);
+        QVERIFY(changed.wait(10000));
+        QVERIFY(toast().startsWith(QStringLiteral("Đã tạo hàng hóa nhưng chưa lưu được giá của bảng giá: Giá sỉ")));
+        const QString created = kvs(at(f.docLines()[2]->item(), "id"));
+        QVERIFY(created.startsWith(QStringLiteral("sku-new-")));
+        QVERIFY(!f.lines()[2].toMap().value("unmatched").toBool());
+        QCOMPARE(pfCount("POST", "/api/skus"), 1);
+        const Json madeBody = sandbox::bodyOf(sandbox::logged("POST", "/api/skus").first());
+        QCOMPARE(at(madeBody, "price"), Json(150000));
+        QCOMPARE(at(madeBody, "code"), Json("NEW-CACAO"));
+        const Json bookBody = sandbox::bodyOf(sandbox::logged("POST", "/api/warehouse/price-book/entry").first());
+        QCOMPARE(at(bookBody, "book_id"), Json("pb-si"));
+        QCOMPARE(at(bookBody, "price"), Json(140000));
+        // The new item is found by its code from now on.
+        f.search()->scan(QStringLiteral("NEW-CACAO"));
+        QCOMPARE(kvs(at(f.docLines().back()->item(), "id")), created);
+        f.removeLine(int(f.docLines().size()) - 1);
+
+        const Json before = runTask(m_api->warehouse().getWarehouseSkus(QStringLiteral("wh-sala")));
+        QVERIFY(saved(f, [&] { f.complete(); }));
+        const Json after = runTask(m_api->warehouse().getWarehouseSkus(QStringLiteral("wh-sala")));
+        const auto field = [](const Json &list, const QString &id, const char *key) {
+            for (const Json &s : list) {
+                if (kvs(at(s, "id")) == id)
+                    return kvn(at(s, key)).toDouble();
+            }
+            return -1.0;
+        };
+        QCOMPARE(field(after, "sku-coca", "stock"), field(before, "sku-coca", "stock") + 40);
+        QCOMPARE(field(after, "sku-cf-hat-250", "stock"), field(before, "sku-cf-hat-250", "stock") + 5);
+        QCOMPARE(field(after, created, "stock"), 6.0);
+        QCOMPARE(field(after, created, "cost"), 95000.0);
+        const Json sent = sandbox::bodyOf(sandbox::logged("POST", "/api/purchase").first());
+        QCOMPARE(at(sent, "lines").size(), size_t(3));
+        QCOMPARE(at(at(sent, "lines")[0], "unit_cost"), Json(175));
+        QCOMPARE(at(at(sent, "lines")[0], "expiry_date"), Json("2027-12-31"));
+    }
+
+    // The quick supplier: an empty name sends nothing; a new one comes first and is chosen.
+    void quickSupplier()
+    {
+        auto &f = form();
+        const auto typed = [&](const QString &name) {
+            m_dialogs->script(PurchaseSupplierDialogState::kKey, [name](DialogState &s) {
+                auto &d = static_cast<PurchaseSupplierDialogState &>(s);
+                d.name()->setText(name);
+                d.phone()->setText(QStringLiteral(" 0909 "));
+                d.confirm();
+            });
+        };
+        typed(QStringLiteral("  "));
+        f.quickCreateSupplier();
+        QTRY_COMPARE(toast(), QStringLiteral("Tên NCC không được trống"));
+        QCOMPARE(pfCount("POST", "/api/partners"), 0);
+
+        typed(QStringLiteral(" Chợ Bình Điền "));
+        QSignalSpy changed(&f, &PurchaseDocFormState::suppliersChanged);
+        f.quickCreateSupplier();
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(toast(), QStringLiteral("Đã thêm NCC \"Chợ Bình Điền\""));
+        QCOMPARE(f.supplierOptions()[1].toMap().value("label").toString(), QStringLiteral("Chợ Bình Điền"));
+        QCOMPARE(f.supplierId(), f.supplierOptions()[1].toMap().value("value").toString());
+        QCOMPARE(kvs(at(sandbox::bodyOf(sandbox::logged("POST", "/api/partners").first()), "phone")), QStringLiteral("0909"));
+    }
+
+    // Leaving: clean closes at once; with changes it asks, and "Ở lại" keeps the form.
+    void leavingAsksOnlyWhenChanged()
+    {
+        auto &f = form();
+        QSignalSpy finished(&f, &PurchaseDocFormState::finished);
+        f.leave();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished[0][0].toBool(), false);
+
+        auto &g = form();
+        g.search()->scan(QStringLiteral("8936012300017"));
+        QVERIFY(g.dirty());
+        QStringList asked;
+        m_dialogs->script(PurchaseLeaveDialogState::kKey, [&](DialogState &s) {
+            asked << QStringLiteral("leave");
+            static_cast<PurchaseLeaveDialogState &>(s).choose(QStringLiteral("stay"));
+        });
+        QSignalSpy closed(&g, &PurchaseDocFormState::finished);
+        g.leave();
+        QTRY_COMPARE(asked.size(), 1);
+        QCOMPARE(closed.size(), 0);
+        m_dialogs->script(PurchaseLeaveDialogState::kKey, [&](DialogState &s) {
+            static_cast<PurchaseLeaveDialogState &>(s).choose(QStringLiteral("discard"));
+        });
+        g.leave();
+        QTRY_COMPARE(closed.size(), 1);
+        QCOMPARE(closed[0][0].toBool(), false);
+        QCOMPARE(pfCount("POST", "/api/purchase"), 0);
+    }
+};
+
+QTEST_MAIN(TestPurchaseDocFormState)
+#include "tst_purchase_doc_form_state.moc"
