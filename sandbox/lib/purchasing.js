@@ -103,61 +103,16 @@ class Purchasing {
       const { receipts, returns } = seedDocs(Date.now());
       this.receipts = receipts;
       this.returns = returns;
-      this.suppliers = SUPPLIERS.map((s) => ({ ...s, company: '', phone: '', is_supplier: true }));
       this.serial = 100;
     });
   }
 
-  // The suppliers whose name, company or phone holds `q` (accents and case ignored).
-  partners(type, q) {
-    if (type && type !== 'supplier') return [];
-    const needle = fold(q || '');
-    return this.suppliers
-      .filter((p) => !needle || [p.name, p.company, p.phone].some((v) => fold(v).includes(needle)))
-      .map((p) => ({ ...p }));
-  }
-
-  // body: {name, phone, company, is_supplier}; a supplier of the same name is refused.
-  createPartner(body) {
-    const name = optText(body.name, 'name');
-    if (!name) fail(400, 'Tên liên hệ không được trống');
-    if (this.suppliers.some((p) => fold(p.name) === fold(name))) fail(409, `Đã có nhà cung cấp "${name}"`);
-    const partner = { id: `sup-${++this.serial}`, name, phone: optText(body.phone, 'phone'),
-      company: optText(body.company, 'company'), is_supplier: body.is_supplier !== false };
-    this.suppliers.push(partner);
-    return { ...partner };
-  }
-
-  // A new SKU of a retail warehouse of the branch, with no stock; its code and barcode must be new.
-  createSku(branchId, body, warehouses) {
-    const data = this.state.data;
-    const name = optText(body.name, 'name');
-    if (!name) fail(400, 'Tên hàng hóa không được trống');
-    const warehouseId = optText(body.warehouse_id, 'warehouse_id');
-    const w = warehouses.find((x) => x.id === warehouseId && x.branch_id === branchId);
-    if (!w) fail(404, `Không tìm thấy kho ${warehouseId}`);
-    if (w.type !== 'retail') fail(400, 'Kho này không bán lẻ: tạo mặt hàng tồn kho thay cho hàng hóa');
-    const code = optText(body.code, 'code');
-    const barcode = optText(body.barcode, 'barcode');
-    const extra = data.warehouse_items || (data.warehouse_items = {});
-    for (const s of data.skus || []) {
-      if (code && fold((extra[s.id] || {}).code) === fold(code)) fail(409, `Mã hàng "${code}" đã tồn tại`);
-      if (barcode && s.barcode === barcode) fail(409, `Mã vạch "${barcode}" đã tồn tại`);
-    }
-    const num = (k) => {
-      const v = body[k];
-      if (v === undefined || v === null) return 0;
-      if (!finite(v) || v < 0) fail(400, `"${k}" phải là số không âm`);
-      return v;
-    };
-    const sku = { id: `sku-new-${++this.serial}`, barcode, name, emoji: '📦', image: '', price: num('price'),
-      vat: num('vat'), stock: 0, unit: optText(body.unit, 'unit'), category: optText(body.category, 'category'),
-      brand: optText(body.brand, 'brand'), warehouse_id: w.id, track_lot: body.track_lot === true,
-      expiry_required: body.expiry_required === true, description: '', channels: ['retail'] };
-    (data.skus || (data.skus = [])).push(sku);
-    extra[sku.id] = { code, cost: num('cost') };
-    this.pos.skuStock.set(sku.id, 0);
-    return { item: { ...sku, code, cost: extra[sku.id].cost, units: [] } };
+  // The contacts register's suppliers (and partners who are both), so one picked or made in the form
+  // is the one the contacts screen shows; beside them the suppliers the seeded documents name.
+  get suppliers() {
+    const d = this.state.data;
+    const register = [...(d.customers || []), ...(d.partners || [])].filter((p) => ['supplier', 'both'].includes(p.partner_type));
+    return register.concat(SUPPLIERS);
   }
 
   // A draft written from the form: a new one (no `id`), or a draft of the branch rewritten whole on

@@ -47,20 +47,6 @@ function register(router, ctx) {
       res.json(purchasing.remove(kind, req.branchId, req.params.id, bodyOf(req)));
     });
   }
-  // The suppliers the purchase form picks from, and its quick creation of one.
-  router.get('/partners', staff, (req, res) => {
-    needRead(req);
-    res.json({ partners: purchasing.partners(String(one(req.query.type) ?? ''), String(one(req.query.q) ?? '')) });
-  });
-  router.post('/partners', staff, (req, res) => {
-    needEdit(req);
-    res.json({ partner: purchasing.createPartner(bodyOf(req)) });
-  });
-  // A new SKU of a retail warehouse, made from a purchase line that matched no item.
-  router.post('/skus', staff, (req, res) => {
-    needEdit(req);
-    res.json(purchasing.createSku(req.branchId, bodyOf(req), warehouses()));
-  });
   router.post('/purchase/:id/cancel', staff, (req, res) => {
     needEdit(req);
     res.json(purchasing.cancel(req.branchId, req.params.id, bodyOf(req)));

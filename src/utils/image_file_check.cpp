@@ -61,12 +61,15 @@ QFuture<PictureFileRead> readPictureForUpload(const QString &path, qint64 maxByt
             read.error = file.errorString();
         } else if (file.size() > maxBytes) {
             read.error = tooLarge;
+            read.tooLarge = true;
         } else {
             const QByteArray bytes = file.read(maxBytes + 1);
             if (file.error() != QFileDevice::NoError)
                 read.error = file.errorString();
-            else if (bytes.size() > maxBytes)
+            else if (bytes.size() > maxBytes) {
                 read.error = tooLarge;
+                read.tooLarge = true;
+            }
             else if (bytes.isEmpty())
                 read.error = t(QStringLiteral("Không đọc được ảnh"));
             else if (const QString problem = imageFileProblem(bytes); !problem.isEmpty())

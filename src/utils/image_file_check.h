@@ -20,5 +20,6 @@ QString imageFileProblem(const QByteArray &bytes);
 struct PictureFileRead {
     QByteArray base64;
     QString error; // "" when read
+    bool tooLarge = false; // refused for its size (error says so too)
 };
 QFuture<PictureFileRead> readPictureForUpload(const QString &path, qint64 maxBytes);

@@ -9,7 +9,7 @@
 #include "services/save_guard.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
-#include "utils/image_file_read.h"
+#include "utils/image_file_check.h"
 #include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
 #include "widgets/confirm_dialog_state.h"
@@ -457,8 +457,8 @@ QCoro::Task<> PartnerFormDialogState::uploadAvatarFile(QString path)
     setBusy(&m_uploading, true);
     const QString fileName = path.section(QRegularExpression(QStringLiteral("[\\\\/]")), -1);
     try {
-        auto reading = readImageFileForUpload(path, kPartnerAvatarMaxBytes);
-        const ImageFileRead read = co_await reading;
+        auto reading = readPictureForUpload(path, kPartnerAvatarMaxBytes);
+        const PictureFileRead read = co_await reading;
         if (!self || done())
             co_return;
         if (read.tooLarge || !read.error.isEmpty()) {

@@ -1019,7 +1019,7 @@ QCoro::Task<> PurchaseDocFormState::createSupplier()
     body["name"] = sstr(name);
     body["phone"] = sstr(typed->value(QStringLiteral("phone")).toString().trimmed());
     body["company"] = sstr(typed->value(QStringLiteral("company")).toString().trimmed());
-    body["is_supplier"] = true;
+    body["partner_type"] = "supplier";
     AppMessenger &messenger = m_shell.messenger();
     try {
         auto call = m_contacts.upsertPartner(body);

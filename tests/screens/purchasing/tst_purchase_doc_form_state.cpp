@@ -485,7 +485,7 @@ private Q_SLOTS:
         QVERIFY(changed.wait(10000));
         QVERIFY(toast().startsWith(QStringLiteral("Đã tạo hàng hóa nhưng chưa lưu được giá của bảng giá: Giá sỉ")));
         const QString created = kvs(at(f.docLines()[2]->item(), "id"));
-        QVERIFY(created.startsWith(QStringLiteral("sku-new-")));
+        QVERIFY(created.startsWith(QStringLiteral("sku-")));
         QVERIFY(!f.lines()[2].toMap().value("unmatched").toBool());
         QCOMPARE(pfCount("POST", "/api/skus"), 1);
         const Json madeBody = sandbox::bodyOf(sandbox::logged("POST", "/api/skus").first());
@@ -527,7 +527,7 @@ private Q_SLOTS:
             m_dialogs->script(PurchaseSupplierDialogState::kKey, [name](DialogState &s) {
                 auto &d = static_cast<PurchaseSupplierDialogState &>(s);
                 d.name()->setText(name);
-                d.phone()->setText(QStringLiteral(" 0909 "));
+                d.phone()->setText(QStringLiteral(" 0909 000 111 "));
                 d.confirm();
             });
         };
@@ -543,7 +543,8 @@ private Q_SLOTS:
         QCOMPARE(toast(), QStringLiteral("Đã thêm NCC \"Chợ Bình Điền\""));
         QCOMPARE(f.supplierOptions()[1].toMap().value("label").toString(), QStringLiteral("Chợ Bình Điền"));
         QCOMPARE(f.supplierId(), f.supplierOptions()[1].toMap().value("value").toString());
-        QCOMPARE(kvs(at(sandbox::bodyOf(sandbox::logged("POST", "/api/partners").first()), "phone")), QStringLiteral("0909"));
+        QCOMPARE(kvs(at(sandbox::bodyOf(sandbox::logged("POST", "/api/partners").first()), "phone")), QStringLiteral("0909 000 111"));
+        QCOMPARE(kvs(at(sandbox::bodyOf(sandbox::logged("POST", "/api/partners").first()), "partner_type")), QStringLiteral("supplier"));
     }
 
     // Leaving: clean closes at once; with changes it asks, and "Ở lại" keeps the form.
