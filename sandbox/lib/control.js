@@ -6,6 +6,7 @@ const { sendError } = require('./http_util');
 const { addStoreControls } = require('./control_store');
 const { addDayControls } = require('./control_day');
 const { addKitchenControls } = require('./control_kitchen');
+const { addOnlineControls } = require('./control_online');
 const { pinGuardOf } = require('./pin_guard');
 
 const MAX_LOGGED_REQUESTS = 10000;
@@ -197,6 +198,7 @@ class Control {
     addStoreControls(r, this.pos);
     addDayControls(r, this.state, this.pos);
     addKitchenControls(r, this.pos);
+    addOnlineControls(r, this.state, this.pos);
 
     r.use((req, res) => sendError(res, 404, `Not found: ${req.method} ${req.originalUrl.split('?')[0]}`));
     return r;

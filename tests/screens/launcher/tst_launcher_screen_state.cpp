@@ -108,13 +108,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("groups");
         QTest::addColumn<QString>("sales");
         QTest::addColumn<QString>("settings");
-        // Every branch module enabled at sala: "online" is planned, "ipad" never a tile, "database" invisible.
+        // Every branch module enabled at sala: "ipad" never a tile, "database" invisible.
         QTest::newRow("cashier at sala") << "thungan.lan" << "1357" << "sala"
                                          << QStringList{"essentials", "sales", "settings", "supply", "finance"}
-                                         << "pos,retail,kds" << "settings,printing";
+                                         << "pos,retail,kds,online" << "settings,printing";
         QTest::newRow("kitchen at sala") << "bep.tuan" << "3690" << "sala"
                                          << QStringList{"essentials", "sales", "settings", "supply", "finance"}
-                                         << "kds,pos,retail" << "settings,printing";
+                                         << "kds,pos,retail,online" << "settings,printing";
         // q1 enables a set of its own: nothing of the supply group is in it, and its switches turn
         // retail and the kitchen display off.
         QTest::newRow("cashier at q1") << "thungan.vy" << "5173" << "q1"
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QVariantMap cook = m_session->user();
         cook.insert(QStringLiteral("role"), QStringLiteral("kitchen"));
         m_session->_setSession(m_session->token(), cook, false);
-        QCOMPARE(tilesOf(*state->groups(), QStringLiteral("sales")), QStringLiteral("kds,pos,retail"));
+        QCOMPARE(tilesOf(*state->groups(), QStringLiteral("sales")), QStringLiteral("kds,pos,retail,online"));
         QVERIFY(branch.count() >= 1);
     }
 
@@ -181,15 +181,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(live.connected(), 5000);
         auto state = makeState();
         QTRY_COMPARE(state->status(), LoadStatus::Ready);
-        QCOMPARE(tilesOf(*state->groups(), QStringLiteral("sales")), QStringLiteral("pos,retail,kds"));
+        QCOMPARE(tilesOf(*state->groups(), QStringLiteral("sales")), QStringLiteral("pos,retail,kds,online"));
 
         const sandbox::Reply login = sandbox::request(
             "POST", QStringLiteral("/api/login"), {{"username", "quanly.hoa"}, {"pin", "8642"}, {"branch_id", "sala"}});
         ApiService manager(sandbox::baseUrl(), QStringLiteral("sala"), QString::fromStdString(login.json["token"].get<std::string>()));
         runTask(manager.settings().updateBranch(QStringLiteral("sala"), Json{{"sales_modules", {{"retail", false}}}}));
-        QTRY_COMPARE_WITH_TIMEOUT(tilesOf(*state->groups(), QStringLiteral("sales")), QStringLiteral("pos,kds"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(tilesOf(*state->groups(), QStringLiteral("sales")), QStringLiteral("pos,kds,online"), 5000);
         runTask(manager.settings().updateBranch(QStringLiteral("sala"), Json{{"sales_modules", {{"retail", true}}}}));
-        QTRY_COMPARE_WITH_TIMEOUT(tilesOf(*state->groups(), QStringLiteral("sales")), QStringLiteral("pos,retail,kds"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(tilesOf(*state->groups(), QStringLiteral("sales")), QStringLiteral("pos,retail,kds,online"), 5000);
         live.logoutDisconnect();
     }
 
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QTest::newRow("warehouse: its own screen") << "warehouse" << "warehouse" << "" << "";
         QTest::newRow("contacts: its own screen") << "contacts" << "contacts" << "" << "";
         QTest::newRow("invisible but active") << "database" << "module-placeholder" << "Cơ sở dữ liệu" << "🛢️";
-        QTest::newRow("planned") << "online" << "" << "" << "";
+        QTest::newRow("online: its own screen") << "online" << "online" << "" << "";
         QTest::newRow("not in the catalogue") << "inventory" << "" << "" << "";
     }
     void openModule()

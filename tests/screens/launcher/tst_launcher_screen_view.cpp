@@ -78,7 +78,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(view, QStringLiteral("group_sales")));
         QVERIFY(!shown(view, QStringLiteral("skeletonTiles")));
         QCOMPARE(textOf(view, QStringLiteral("groupTitle_sales")), QStringLiteral("BÁN HÀNG"));
-        QCOMPARE(tilesIn(view, QStringLiteral("sales")), (QStringList{"kds", "pos", "retail"}));
+        QCOMPARE(tilesIn(view, QStringLiteral("sales")), (QStringList{"kds", "pos", "retail", "online"}));
         QCOMPARE(textOf(view, QStringLiteral("branchChip")), QStringLiteral("Tillora Sala Thủ Đức"));
         QVERIFY(!shown(view, QStringLiteral("updateBanner")));
 

@@ -1,0 +1,22 @@
+'use strict';
+// Control routes of online sales: a channel delivering an order, as its webhook would.
+
+const { handle, controlLookups } = require('./control_util');
+const { onlineOf } = require('./online');
+
+function addOnlineControls(r, state, pos) {
+  const { branchOf } = controlLookups(pos);
+
+  // {"branch"?, "provider"? ("shopee" | "lazada" | "tiktokshop" | "haravan"; Shopee when absent),
+  //  "external_order_id"?, "workflow_status"? ("pending" when absent), "customer"? {name, phone, address},
+  //  "items"? [{"sku_id", "qty"} | {"name", "unit_price", "qty"}], "unlinked"? (true: a line of a listing
+  //  linked to no SKU)}: the order arrives and the branch hears "online:order". Delivered again with the
+  //  same provider and external_order_id, it is the order already kept ("created" false, no event).
+  r.post('/online/orders', handle((b) => {
+    const branchId = branchOf(b);
+    const { order, created } = onlineOf(state, pos).receive(branchId, b);
+    return { ok: true, created, order };
+  }));
+}
+
+module.exports = { addOnlineControls };
