@@ -1,0 +1,43 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Templates as T
+import Tillora.Core
+import Tillora.Widgets
+
+// A checkbox (or, with `round`, a radio mark) with its text at the right; the text wraps.
+T.AbstractButton {
+    id: control
+    property bool round: false
+    checkable: true
+    implicitWidth: 320
+    implicitHeight: Math.max(TilloraTheme.touchTarget, label.implicitHeight + 8)
+    opacity: enabled ? 1 : TilloraTheme.disabledOpacity
+
+    contentItem: Item {
+        Rectangle {
+            id: box
+            anchors.verticalCenter: parent.verticalCenter
+            width: 20
+            height: 20
+            radius: control.round ? 10 : 4
+            color: control.checked ? TilloraTheme.primary : TilloraTheme.surface
+            border.width: 2
+            border.color: control.checked ? TilloraTheme.primary : TilloraTheme.textMuted
+            AppIcon {
+                anchors.centerIn: parent
+                visible: control.checked
+                name: control.round ? "circle" : "check"
+                size: 14
+                color: TilloraTheme.onPrimary
+            }
+        }
+        AppText {
+            id: label
+            x: box.width + TilloraTheme.spacingS
+            width: parent.width - x
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.text
+            wrapMode: Text.Wrap
+        }
+    }
+}
