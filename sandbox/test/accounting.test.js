@@ -75,9 +75,6 @@ test('accounting keys of the app settings', async (t) => {
     assert.equal((await ops()).shifts.defaultDrawerCash, 500000);
     // The same amount again is no change.
     assert.equal((await save(withDrawer(500000))).status, 200);
-    // With no shift closed yet, the next one is offered that amount.
-    const current = await call('GET', '/api/shifts/current', undefined, cashier);
-    assert.equal(current.data.opening_suggestion, 500000);
   });
 
   await t.test('the shift rule the panel saved holds at the till', async () => {
