@@ -28,6 +28,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("retail"), QStringLiteral("retailAddButton")},
         {QStringLiteral("kds"), QStringLiteral("inlineMessageRetry")},
         {QStringLiteral("contacts"), QStringLiteral("inlineMessageRetry|reloadButton")},
+        {QStringLiteral("accounting"), QStringLiteral("settingsPanelRefresh")},
         {QStringLiteral("management"), QStringLiteral("reportsButton")},
         {QStringLiteral("printers"), QStringLiteral("openDrawerButton")},
         {QStringLiteral("warehouse"), QStringLiteral("inlineMessageRetry|featureTab_stock")},

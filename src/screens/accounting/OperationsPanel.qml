@@ -95,5 +95,6 @@ SettingsPanelScaffold {
                 }
             }
         }
+        ScrollHint { flickable: scroll; fadeColor: TilloraTheme.pageBackground }
     }
 }
