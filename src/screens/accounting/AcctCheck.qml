@@ -8,7 +8,8 @@ import Tillora.Widgets
 T.AbstractButton {
     id: control
     property bool round: false
-    checkable: true
+    // A radio mark is set by its owner; a checkbox toggles itself.
+    checkable: !round
     implicitWidth: 320
     implicitHeight: Math.max(TilloraTheme.touchTarget, label.implicitHeight + 8)
     opacity: enabled ? 1 : TilloraTheme.disabledOpacity

@@ -279,7 +279,7 @@ Column {
                     input.horizontalAlignment: TextInput.AlignRight
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     text: rate.modelData.vat
-                    errorText: rate.modelData.vatValid ? "" : "!"
+                    errorText: view.state.rateValid(text) ? "" : "!"
                     onTextChanged: view.state.setRate(rate.index, "vat", text)
                 }
                 AppTextField {
@@ -288,7 +288,7 @@ Column {
                     input.horizontalAlignment: TextInput.AlignRight
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     text: rate.modelData.pit
-                    errorText: rate.modelData.pitValid ? "" : "!"
+                    errorText: view.state.rateValid(text) ? "" : "!"
                     onTextChanged: view.state.setRate(rate.index, "pit", text)
                 }
             }

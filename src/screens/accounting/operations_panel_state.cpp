@@ -369,6 +369,8 @@ void OperationsPanelState::initWizard()
         m_vatTexts.append(asText(at(r, "vat")));
         m_pitTexts.append(asText(at(r, "pit")));
     }
+    emit locationsChanged();
+    emit ratesChanged();
     emit taxChanged();
 }
 
@@ -472,9 +474,7 @@ QVariantList OperationsPanelState::rateRows() const
         const QString pit = m_pitTexts.value(qsizetype(i));
         out.append(QVariantMap{{QStringLiteral("name"), asText(at(rates[i], "name"))},
                                {QStringLiteral("vat"), vat},
-                               {QStringLiteral("pit"), pit},
-                               {QStringLiteral("vatValid"), R::parseRate(vat).has_value()},
-                               {QStringLiteral("pitValid"), R::parseRate(pit).has_value()}});
+                               {QStringLiteral("pit"), pit}});
     }
     return out;
 }
@@ -572,6 +572,7 @@ void OperationsPanelState::chooseHeadquarters(int index)
             l["isHeadquarters"] = false;
     if (list[std::size_t(index)].is_object())
         list[std::size_t(index)]["isHeadquarters"] = true;
+    emit locationsChanged();
     emit taxChanged();
 }
 
@@ -626,6 +627,8 @@ void OperationsPanelState::setRate(int index, const QString &which, const QStrin
         rates[std::size_t(index)][sstr(which)] = *value;
     emit taxChanged();
 }
+
+bool OperationsPanelState::rateValid(const QString &text) const { return R::parseRate(text).has_value(); }
 
 bool OperationsPanelState::ratesValid() const
 {

@@ -59,8 +59,8 @@ class OperationsPanelState : public QObject
     Q_PROPERTY(QVariantList stepItems READ stepItems NOTIFY taxChanged)
     // {taxCode, businessName, transitionDate} as typed.
     Q_PROPERTY(QVariantMap taxFields READ taxFields NOTIFY taxChanged)
-    // {name, address, headquarters}.
-    Q_PROPERTY(QVariantList locations READ locations NOTIFY taxChanged)
+    // {name, address, headquarters}; not renewed by a typed address, so its field keeps the focus.
+    Q_PROPERTY(QVariantList locations READ locations NOTIFY locationsChanged)
     // {id, title, text, selected}.
     Q_PROPERTY(QVariantList revenueCards READ revenueCards NOTIFY taxChanged)
     Q_PROPERTY(QString productScope READ productScope NOTIFY taxChanged)
@@ -70,8 +70,8 @@ class OperationsPanelState : public QObject
     // {id, label, selected}.
     Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY taxChanged)
     Q_PROPERTY(bool confirmNoTax READ confirmNoTax NOTIFY taxChanged)
-    // {name, vat, pit, vatValid, pitValid}: the rate editors' texts.
-    Q_PROPERTY(QVariantList rateRows READ rateRows NOTIFY taxChanged)
+    // {name, vat, pit}: the rate editors' texts as the wizard started; typing does not renew it.
+    Q_PROPERTY(QVariantList rateRows READ rateRows NOTIFY ratesChanged)
     // Step 6's rows {label, value}.
     Q_PROPERTY(QVariantList confirmRows READ confirmRows NOTIFY taxChanged)
     Q_PROPERTY(bool confirmFinal READ confirmFinal NOTIFY taxChanged)
@@ -143,6 +143,8 @@ public:
     Q_INVOKABLE void setConfirmNoTax(bool on);
     // `which`: "vat" or "pit".
     Q_INVOKABLE void setRate(int index, const QString &which, const QString &text);
+    // Whether a typed rate reads ("1,5" does, "abc" does not).
+    Q_INVOKABLE bool rateValid(const QString &text) const;
     Q_INVOKABLE void setConfirmFinal(bool on);
     Q_INVOKABLE void nextStep();
     Q_INVOKABLE void backStep();
@@ -158,6 +160,8 @@ signals:
     void savingChanged();
     void paymentsChanged();
     void taxChanged();
+    void locationsChanged();
+    void ratesChanged();
     // A save ended: true when the server took it.
     void paymentsSaved(bool ok);
     void taxProfileSaved(bool ok);

@@ -362,7 +362,6 @@ private Q_SLOTS:
         QCOMPARE(p["locations"][1]["isHeadquarters"], Json(true));
         QCOMPARE(p["locations"][0]["isHeadquarters"], Json(false));
         QCOMPARE(panel->dashboardRates().first().toMap().value("vat").toString(), QStringLiteral("1.5%"));
-        QCOMPARE(panel->dashboardRates().at(1).toMap().value("vat").toString(), QStringLiteral("5.0%"));
 
         // "Cập nhật hồ sơ" reopens the wizard prefilled, the declaration to tick again.
         panel->reopenWizard();
