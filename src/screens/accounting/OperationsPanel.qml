@@ -14,7 +14,7 @@ SettingsPanelScaffold {
     required property OperationsPanelState state
 
     title: L10n.t("Kế toán")
-    refreshAction: () => panel.state.reload()
+    refreshAction: () => panel.state.refresh()
 
     SettingsStateView {
         anchors.fill: parent

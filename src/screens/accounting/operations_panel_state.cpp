@@ -13,6 +13,7 @@
 #include "utils/fmt.h"
 #include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
+#include "screens/settings/settings_panel_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
 namespace R = AccountingRules;
@@ -103,6 +104,41 @@ void OperationsPanelState::start()
 }
 
 void OperationsPanelState::reload() { launch(load()); }
+
+void OperationsPanelState::refresh() { launch(doRefresh()); }
+
+QCoro::Task<> OperationsPanelState::doRefresh()
+{
+    const auto ticket = m_refreshSlot.begin(this);
+    if (hasUnsavedWork()) {
+        QCoro::Task<bool> asking = SettingsPanelState::askToDropUnsavedWork(m_shell);
+        const bool drop = co_await asking;
+        if (!ticket || !drop)
+            co_return;
+    }
+    co_await load();
+}
+
+bool OperationsPanelState::hasUnsavedWork() const
+{
+    if (!m_loadedOnce)
+        return false;
+    if (!dashboard() && m_wizardStep > 1)
+        return true;
+    const QString drawerText = m_fields.value(QStringLiteral("drawerCash")).toString().trimmed();
+    if (drawerText != QString::number(m_defaultDrawerCash))
+        return true;
+    const Json &payment = at(m_sections, "payment");
+    for (const char *key : kBankKeys)
+        if (m_fields.value(QString::fromLatin1(key)).toString() != asText(at(payment, key)))
+            return true;
+    Json loadedMethods = Json::array();
+    if (const Json &listed = at(payment, "methods"); listed.is_array())
+        for (const Json &m : listed)
+            if (m.is_object())
+                loadedMethods.push_back(m);
+    return m_methods != loadedMethods || m_requireOpenShift != asFlag(at(at(m_sections, "shifts"), "requireOpenShift"));
+}
 
 void OperationsPanelState::chooseSubtab(const QString &key)
 {

@@ -126,6 +126,10 @@ public:
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void reload();
+    // The frame's refresh: asks before it drops edits not saved yet.
+    Q_INVOKABLE void refresh();
+    // Typed payment or shift settings not saved yet, or a wizard under way.
+    bool hasUnsavedWork() const;
     Q_INVOKABLE void chooseSubtab(const QString &key);
 
     Q_INVOKABLE void setPaymentField(const QString &key, const QString &text);
@@ -167,6 +171,7 @@ signals:
     void taxProfileSaved(bool ok);
 
 private:
+    QCoro::Task<> doRefresh();
     QCoro::Task<> doSavePayments(qint64 drawer);
     QCoro::Task<> doSaveTaxProfile(Json profile);
     void fillPaymentEditors();
@@ -178,7 +183,7 @@ private:
     ApiService &m_api;
     AppShell &m_shell;
     std::function<QDate()> m_today;
-    RequestSlot m_loadSlot, m_paymentsSlot, m_taxSlot;
+    RequestSlot m_loadSlot, m_refreshSlot, m_paymentsSlot, m_taxSlot;
     LoadStatus::Value m_status = LoadStatus::Idle;
     QString m_error;
     bool m_loading = true;

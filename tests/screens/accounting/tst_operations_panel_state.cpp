@@ -5,7 +5,8 @@
 // PIN for the receiving account and the drawer cash (and the server's refusal without it); drawer
 // amounts in Vietnamese grouping and the ones refused; a double press and a lost reply; the tax
 // wizard from the branches to the stored profile, a rate with a decimal comma, a failed save that
-// stays on the last step; the revenue group held as text; a switched-off method leaves the checkout.
+// stays on the last step; the revenue group held as text; a switched-off method leaves the checkout;
+// a refresh that asks before it drops unsaved edits.
 // ctest-env: TZ=Asia/Ho_Chi_Minh
 #include "checkout_rules.h"
 #include "operations_panel_state.h"
@@ -14,6 +15,7 @@
 #include "support/json_test_util.h"
 #include "support/sandbox_sign_in.h"
 #include "ui/app_messenger.h"
+#include "widgets/confirm_dialog_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
 #include <QSignalSpy>
@@ -118,6 +120,19 @@ private Q_SLOTS:
         panel->chooseSubtab(QStringLiteral("tax_profile"));
         panel->chooseSubtab(QStringLiteral("payments"));
         QCOMPARE(panel->paymentFields().value("bankName").toString(), QStringLiteral("ACB Sala"));
+
+        // The refresh asks before it drops that edit: kept when the person stays, gone when not.
+        sandbox::clearRequests();
+        m_dialogs->answer(ConfirmDialogState::kKey, false);
+        panel->refresh();
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->asked.size(), 1, 5000);
+        QTest::qWait(200);
+        QVERIFY(sandbox::requestLines().isEmpty());
+        QCOMPARE(panel->paymentFields().value("bankName").toString(), QStringLiteral("ACB Sala"));
+        m_dialogs->answer(ConfirmDialogState::kKey, true);
+        panel->refresh();
+        QTRY_COMPARE_WITH_TIMEOUT(panel->paymentFields().value("bankName").toString(), QStringLiteral("Vietcombank"), 10000);
+        QVERIFY(!panel->hasUnsavedWork());
     }
 
     // A failed read applies nothing: before any content, the error with a retry; after, the content
