@@ -16,6 +16,7 @@ Column {
     spacing: TilloraTheme.spacingL
 
     Panel {
+        width: parent.width
         title: L10n.t("Tài khoản ngân hàng nhận chuyển khoản")
         AppTextField {
             objectName: "bankName"
@@ -59,6 +60,7 @@ Column {
     }
 
     Panel {
+        width: parent.width
         title: L10n.t("Phương thức thanh toán")
         Repeater {
             model: view.state.methods
@@ -88,6 +90,7 @@ Column {
     }
 
     Panel {
+        width: parent.width
         title: L10n.t("Ca làm việc & Két tiền")
         StaffSwitch {
             objectName: "requireOpenShift"

@@ -17,9 +17,9 @@ Column {
 
     // ---- step indicator
     Row {
+        width: parent.width
         objectName: "stepIndicator"
         visible: !view.state.dashboard
-        width: parent.width
         Repeater {
             model: view.state.stepItems
             delegate: Item {
@@ -67,10 +67,14 @@ Column {
 
     // ---- step 1
     Panel {
+        width: parent.width
         objectName: "wizardStep1"
         visible: !view.state.dashboard && view.step === 1
         title: L10n.t("Thiết lập hồ sơ kê khai thuế lần đầu")
-        AppIcon { name: "document"; size: 56; color: TilloraTheme.primary; x: (parent.width - width) / 2 }
+        Item {
+            height: 56
+            AppIcon { name: "document"; size: 56; color: TilloraTheme.primary; anchors.horizontalCenter: parent.horizontalCenter }
+        }
         AppText {
             text: L10n.t("Chào mừng bạn đến với tính năng Thuế & Kế toán!")
             textStyle: TilloraTheme.TitleMedium
@@ -97,6 +101,7 @@ Column {
 
     // ---- step 2
     Panel {
+        width: parent.width
         objectName: "wizardStep2"
         visible: !view.state.dashboard && view.step === 2
         title: L10n.t("Thông tin đăng ký kinh doanh")
@@ -123,6 +128,7 @@ Column {
 
     // ---- step 3
     Panel {
+        width: parent.width
         objectName: "wizardStep3"
         visible: !view.state.dashboard && view.step === 3
         title: L10n.t("Chi nhánh & Địa điểm kinh doanh")
@@ -167,6 +173,7 @@ Column {
 
     // ---- step 4
     Panel {
+        width: parent.width
         objectName: "wizardStep4"
         visible: !view.state.dashboard && view.step === 4
         title: L10n.t("Phân loại nhóm doanh thu kinh doanh")
@@ -207,6 +214,7 @@ Column {
 
     // ---- step 5
     Panel {
+        width: parent.width
         objectName: "wizardStep5"
         visible: !view.state.dashboard && view.step === 5
         title: L10n.t("Phạm vi & Tỷ lệ thuế suất")
@@ -297,6 +305,7 @@ Column {
 
     // ---- step 6
     Panel {
+        width: parent.width
         objectName: "wizardStep6"
         visible: !view.state.dashboard && view.step === 6
         title: L10n.t("Xác nhận thông tin hồ sơ")
@@ -331,6 +340,7 @@ Column {
 
     // ---- navigation under steps 2 to 6
     Item {
+        width: parent.width
         visible: !view.state.dashboard && view.step >= 2 && view.step <= 6
         height: nextButton.implicitHeight
         AppButton {
@@ -352,6 +362,7 @@ Column {
 
     // ---- the summary
     Panel {
+        width: parent.width
         objectName: "taxDashboard"
         visible: view.state.dashboard
         title: L10n.t("Hồ sơ khai thuế Hộ kinh doanh")
@@ -371,6 +382,7 @@ Column {
         }
     }
     Panel {
+        width: parent.width
         visible: view.state.dashboard
         title: L10n.t("Địa điểm kinh doanh liên kết")
         Repeater {
@@ -397,6 +409,7 @@ Column {
         }
     }
     Panel {
+        width: parent.width
         visible: view.state.dashboard
         title: L10n.t("Tỷ lệ thuế suất áp dụng")
         RowLayout {
