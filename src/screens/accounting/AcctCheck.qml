@@ -11,34 +11,30 @@ T.AbstractButton {
     // A radio mark is set by its owner; a checkbox toggles itself.
     checkable: !round
     implicitWidth: 320
-    implicitHeight: Math.max(TilloraTheme.touchTarget, label.implicitHeight + 8)
+    implicitHeight: Math.max(TilloraTheme.touchTarget, implicitContentHeight + 8)
+    leftPadding: 20 + TilloraTheme.spacingS
     opacity: enabled ? 1 : TilloraTheme.disabledOpacity
 
-    contentItem: Item {
-        Rectangle {
-            id: box
-            anchors.verticalCenter: parent.verticalCenter
-            width: 20
-            height: 20
-            radius: control.round ? 10 : 4
-            color: control.checked ? TilloraTheme.primary : TilloraTheme.surface
-            border.width: 2
-            border.color: control.checked ? TilloraTheme.primary : TilloraTheme.textMuted
-            AppIcon {
-                anchors.centerIn: parent
-                visible: control.checked
-                name: control.round ? "circle" : "check"
-                size: 14
-                color: TilloraTheme.onPrimary
-            }
+    indicator: Rectangle {
+        x: 0
+        y: (control.height - height) / 2
+        width: 20
+        height: 20
+        radius: control.round ? 10 : 4
+        color: control.checked ? TilloraTheme.primary : TilloraTheme.surface
+        border.width: 2
+        border.color: control.checked ? TilloraTheme.primary : TilloraTheme.textMuted
+        AppIcon {
+            anchors.centerIn: parent
+            visible: control.checked
+            name: control.round ? "circle" : "check"
+            size: 14
+            color: TilloraTheme.onPrimary
         }
-        AppText {
-            id: label
-            x: box.width + TilloraTheme.spacingS
-            width: parent.width - x
-            anchors.verticalCenter: parent.verticalCenter
-            text: control.text
-            wrapMode: Text.Wrap
-        }
+    }
+    contentItem: AppText {
+        text: control.text
+        wrapMode: Text.Wrap
+        verticalAlignment: Text.AlignVCenter
     }
 }

@@ -13,6 +13,7 @@ Column {
     objectName: "taxProfileView"
     required property OperationsPanelState state
     readonly property int step: view.state.wizardStep
+    readonly property var tax: view.state.taxFields
     spacing: TilloraTheme.spacingL
 
     // ---- step indicator
@@ -108,20 +109,20 @@ Column {
         AppTextField {
             objectName: "taxCode"
             label: L10n.t("Mã số thuế (MST) (bỏ qua nếu chưa có)")
-            text: view.state.taxFields.taxCode
+            text: view.tax.taxCode
             onTextChanged: view.state.setTaxField("taxCode", text)
         }
         AppTextField {
             objectName: "businessName"
             label: L10n.t("Tên Hộ kinh doanh *")
-            text: view.state.taxFields.businessName
+            text: view.tax.businessName
             onTextChanged: view.state.setTaxField("businessName", text)
         }
         AppTextField {
             objectName: "transitionDate"
             label: L10n.t("Ngày chuyển sang phương pháp kê khai *")
             placeholderText: "YYYY-MM-DD"
-            text: view.state.taxFields.transitionDate
+            text: view.tax.transitionDate
             onTextChanged: view.state.setTaxField("transitionDate", text)
         }
     }
@@ -224,7 +225,7 @@ Column {
         }
         StaffChoiceBox {
             objectName: "productScope"
-            rows: view.state.scopeChoices.map(c => ({ key: c.value, label: c.label }))
+            rows: view.state.scopeChoices
             currentIndex: view.state.scopeIndex
             displayText: currentIndex < 0 ? view.state.productScope : currentText
             onChosen: (key) => view.state.chooseScope(key)

@@ -464,7 +464,7 @@ QString OperationsPanelState::productScope() const { return asText(at(m_wizard, 
 QVariantList OperationsPanelState::scopeChoices() const
 {
     const auto choice = [](const QString &value, const QString &label) {
-        return QVariantMap{{QStringLiteral("value"), value}, {QStringLiteral("label"), t(label)}};
+        return QVariantMap{{QStringLiteral("key"), value}, {QStringLiteral("label"), t(label)}};
     };
     return {choice(QStringLiteral("all"), QStringLiteral("Tất cả thực đơn")),
             choice(QStringLiteral("groups"), QStringLiteral("Chỉ áp dụng cho các danh mục chọn")),
@@ -476,7 +476,7 @@ int OperationsPanelState::scopeIndex() const
     const QString scope = productScope();
     const QVariantList choices = scopeChoices();
     for (int i = 0; i < choices.size(); ++i)
-        if (choices.at(i).toMap().value(QStringLiteral("value")).toString() == scope)
+        if (choices.at(i).toMap().value(QStringLiteral("key")).toString() == scope)
             return i;
     return -1;
 }

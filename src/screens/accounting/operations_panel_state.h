@@ -64,7 +64,7 @@ class OperationsPanelState : public QObject
     // {id, title, text, selected}.
     Q_PROPERTY(QVariantList revenueCards READ revenueCards NOTIFY taxChanged)
     Q_PROPERTY(QString productScope READ productScope NOTIFY taxChanged)
-    // {value, label}; the index of the chosen one (-1 for a stored value none of them is).
+    // {key, label}; the index of the chosen one (-1 for a stored value none of them is).
     Q_PROPERTY(QVariantList scopeChoices READ scopeChoices NOTIFY taxChanged)
     Q_PROPERTY(int scopeIndex READ scopeIndex NOTIFY taxChanged)
     // {id, label, selected}.
