@@ -1261,7 +1261,7 @@ class Pos {
   openingSuggestion(branchId) {
     const closed = this.shifts.filter((s) => s.branch_id === branchId && s.status === 'closed');
     if (closed.length) return closed[closed.length - 1].closing_cash;
-    return Number((this.config().shift || {}).defaultDrawerCash) || 0;
+    return Number((this.config().shifts || {}).defaultDrawerCash) || 0;
   }
 
   shiftReport(shift) {

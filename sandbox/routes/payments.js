@@ -58,7 +58,7 @@ function register(router, ctx) {
     if (!live.length) fail(409, 'Hóa đơn chưa có món');
     const waiting = live.filter((l) => l.status === 'pending_confirm');
     if (waiting.length) fail(409, `Còn ${waiting.length} món chờ xác nhận, hãy gửi bếp trước khi thanh toán`);
-    const shiftCfg = pos.config().shift || {};
+    const shiftCfg = pos.config().shifts || {};
     if (shiftCfg.requireOpenShift && !pos.openShift(req.branchId)) fail(409, 'Chưa mở ca làm việc. Hãy mở ca trước khi thu tiền');
     if (lines.some((l) => l.manual_confirm) && !pos.pinHolder(req.branchId, text(body, 'security_pin'), 'pos.sell')) {
       fail(403, 'Xác nhận chuyển khoản thủ công cần PIN của nhân viên thu ngân');
@@ -243,7 +243,7 @@ function register(router, ctx) {
     const held = body.order_id === undefined || body.order_id === null ? null
       : ctx.retailOrders.forCheckout(req, text(body, 'order_id', { allowEmpty: false }), text(body, 'device_id', { required: true, allowEmpty: false }));
     const items = held ? held.items : retailItems(body);
-    const shiftCfg = pos.config().shift || {};
+    const shiftCfg = pos.config().shifts || {};
     if (shiftCfg.requireOpenShift && !pos.openShift(req.branchId)) fail(409, 'Chưa mở ca làm việc. Hãy mở ca trước khi thu tiền');
     const plan = pos.planRetail(req.branchId, items, body.security_pin);
     // Price it on a scratch order first: a refused promotion leaves nothing behind.

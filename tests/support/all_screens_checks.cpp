@@ -28,6 +28,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("retail"), QStringLiteral("retailAddButton")},
         {QStringLiteral("kds"), QStringLiteral("inlineMessageRetry")},
         {QStringLiteral("contacts"), QStringLiteral("inlineMessageRetry|reloadButton")},
+        {QStringLiteral("accounting"), QStringLiteral("settingsPanelRefresh")},
         {QStringLiteral("management"), QStringLiteral("reportsButton")},
         {QStringLiteral("online"), QStringLiteral("inlineMessageRetry|onlineTile_pending")},
         {QStringLiteral("printers"), QStringLiteral("openDrawerButton")},

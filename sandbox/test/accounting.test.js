@@ -1,0 +1,105 @@
+'use strict';
+// The accounting module's keys of the app settings document: the receiving account and the default
+// drawer cash change only with a manager's PIN (other keys saved alongside need none), the drawer
+// cash is a whole number of đồng, the tax profile is checked whole, and the tills read the payment
+// methods and the shift rules the accounting panel saved. Run: node --test (in sandbox/).
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { startTestSandbox } = require('../lib/test_server');
+
+async function start() {
+  const { base, stop } = await startTestSandbox();
+  const call = async (method, path, body, token) => {
+    const headers = { 'content-type': 'application/json', 'x-branch-id': 'sala' };
+    if (token) headers['x-auth-token'] = token;
+    const res = await fetch(base + path, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
+    return { status: res.status, data: await res.json() };
+  };
+  const login = async (username, pin) => {
+    const r = await call('POST', '/api/login', { username, pin, branch_id: 'sala' });
+    assert.equal(r.status, 200, JSON.stringify(r.data));
+    return r.data.token;
+  };
+  return { call, login, stop };
+}
+
+const profile = () => ({
+  hasProfile: true, taxCode: '0312345678', businessName: 'Hộ kinh doanh Sala', transitionDate: '2026-01-01',
+  locations: [{ id: 'sala', name: 'Sala', address: '0312345678-001', branchId: 'sala', isHeadquarters: true }],
+  revenueGroup: 2, productScope: 'all', scopeValue: [], confirmNoTax: false,
+  taxRates: [{ category: 'distribution', name: 'Bán buôn/Bán lẻ', vat: 1.5, pit: 0.5 }],
+});
+
+test('accounting keys of the app settings', async (t) => {
+  const { call, login, stop } = await start();
+  t.after(stop);
+  const manager = await login('quanly.hoa', '8642');
+  const cashier = await login('thungan.lan', '1357');
+  const ops = async () => (await call('GET', '/api/settings/app', undefined, manager)).data.operations_config;
+  const save = (config, pin) => call('POST', '/api/settings/app', { operations_config: config, ...(pin ? { security_pin: pin } : {}) }, manager);
+
+  await t.test('the receiving account needs a manager PIN; a wrong PIN changes nothing', async () => {
+    const before = await ops();
+    for (const [key, value] of [['bankAccount', '9999999999'], ['bankCode', 'MB'], ['accountName', 'NGUOI KHAC'], ['bankBin', '970422']]) {
+      const config = { ...before, payment: { ...before.payment, [key]: value } };
+      const refused = await save(config);
+      assert.equal(refused.status, 403, key);
+      assert.match(refused.data.error, /PIN/);
+      assert.equal((await save(config, '1357')).status, 403, 'a cashier PIN is not a manager PIN');
+    }
+    assert.deepEqual(await ops(), before);
+    const config = { ...before, payment: { ...before.payment, bankAccount: '0071009999999' } };
+    const saved = await save(config, '8642');
+    assert.equal(saved.status, 200, JSON.stringify(saved.data));
+    assert.equal((await ops()).payment.bankAccount, '0071009999999');
+  });
+
+  await t.test('other payment keys and methods save without a PIN', async () => {
+    const before = await ops();
+    const methods = before.payment.methods.map((m) => (m.key === 'momo' ? { ...m, enabled: false } : m));
+    const r = await save({ ...before, payment: { ...before.payment, bankName: 'VCB Sala', transferPrefix: 'tt-01', methods } });
+    assert.equal(r.status, 200, JSON.stringify(r.data));
+    // The till reads what was saved: the switched-off method is off in its configuration.
+    const till = await call('GET', '/api/operations/config', undefined, cashier);
+    assert.equal(till.data.payment.methods.find((m) => m.key === 'momo').enabled, false);
+    assert.equal(till.data.payment.bankName, 'VCB Sala');
+  });
+
+  await t.test('the default drawer cash: a PIN to change, whole đồng only', async () => {
+    const before = await ops();
+    const withDrawer = (amount) => ({ ...before, shifts: { ...before.shifts, defaultDrawerCash: amount } });
+    assert.equal((await save(withDrawer(500000))).status, 403);
+    for (const bad of [-1, 1.5, '500000']) assert.equal((await save(withDrawer(bad), '8642')).status, 400, String(bad));
+    assert.equal((await save(withDrawer(500000), '8642')).status, 200);
+    assert.equal((await ops()).shifts.defaultDrawerCash, 500000);
+    // The same amount again is no change.
+    assert.equal((await save(withDrawer(500000))).status, 200);
+  });
+
+  await t.test('the shift rule the panel saved holds at the till', async () => {
+    const before = await ops();
+    assert.equal(before.shifts.requireOpenShift, true);
+    const r = await save({ ...before, shifts: { ...before.shifts, requireOpenShift: false } });
+    assert.equal(r.status, 200, JSON.stringify(r.data));
+    assert.equal((await call('GET', '/api/operations/config', undefined, cashier)).data.shifts.requireOpenShift, false);
+  });
+
+  await t.test('the tax profile is checked whole and stored as sent', async () => {
+    const bad = [
+      { revenueGroup: 5 }, { revenueGroup: '2' }, { productScope: 'some' }, { businessName: '  ' },
+      { taxRates: [{ name: 'x', vat: '1,5', pit: 0 }] }, { taxRates: [{ name: 'x', vat: -1, pit: 0 }] },
+      { locations: [{ name: 'a', isHeadquarters: true }, { name: 'b', isHeadquarters: true }] },
+    ];
+    for (const patch of bad) {
+      const r = await call('POST', '/api/settings/app', { tax_filing_profile: { ...profile(), ...patch } }, manager);
+      assert.equal(r.status, 400, JSON.stringify(patch));
+    }
+    const refused = await call('POST', '/api/settings/app', { tax_filing_profile: profile() }, cashier);
+    assert.equal(refused.status, 403);
+    const r = await call('POST', '/api/settings/app', { tax_filing_profile: profile() }, manager);
+    assert.equal(r.status, 200, JSON.stringify(r.data));
+    assert.deepEqual(Object.keys(r.data.tax_filing_profile), Object.keys(profile()));
+    assert.equal(r.data.tax_filing_profile.taxRates[0].vat, 1.5);
+  });
+});
