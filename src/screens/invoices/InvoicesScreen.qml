@@ -96,6 +96,12 @@ Item {
         }
     }
 
+    ScrollHint {
+        flickable: filterRow
+        orientation: Qt.Horizontal
+        fadeColor: TilloraTheme.pageBackground
+    }
+
     Rectangle {
         id: divider
         anchors.top: filterRow.bottom
@@ -206,6 +212,11 @@ Item {
                     onClicked: screen.state.loadMore()
                 }
             }
+        }
+        ScrollHint {
+            flickable: list
+            visible: list.visible && scrolls
+            fadeColor: TilloraTheme.pageBackground
         }
     }
 }
