@@ -97,7 +97,7 @@ private slots:
             Json::parse(R"({"buyer_snapshot":{"name":""},
               "item_snapshot":[{"name":"Cà phê","sku_id":"s1","item_barcode":"893","qty":2.9,"unit_price":50000,"vat_rate":8,
                                 "vat_amount":7407.4,"line_total":100000,"returned_qty":0},
-                               {"name":"Trà","item_code":"","sku_id":"s2","returned_qty":"2"}, "not an object"],
+                               {"name":"Trà","sku_id":"s2","returned_qty":"2"}, "not an object"],
               "totals":{"gross":100000,"discount":0,"vat":"7407","total":100000},
               "payment_history":[{"amount":-50000,"method":"cash"},{"amount":0,"method":"momo"},{"amount":150000,"method":"qrcode"}],
               "returns":"not a list","timeline":[{"created_at":"nonsense","action":"einvoice.issued","new_status":"issued"}]})"));

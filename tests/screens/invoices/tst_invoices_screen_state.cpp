@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest/QTest>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 
@@ -223,8 +224,8 @@ private slots:
         screen.setDebouncer(std::make_unique<Debouncer>(std::chrono::milliseconds(400), std::chrono::milliseconds(2000),
                                                         time.clock(), time.timers()));
         sandbox::clearRequests();
-        for (const QString &text : {"a", "an", "an ", "an p", "an ph"}) {
-            screen.setQuery(text);
+        for (const char *text : {"a", "an", "an ", "an p", "an ph"}) {
+            screen.setQuery(QString::fromUtf8(text));
             time.advanceTo(time.now + 100);
         }
         time.advanceTo(time.now + 299);
@@ -332,8 +333,10 @@ private slots:
         const QString pdf = jsonValueText(at(at(detail, "bill"), "pdf_url"));
         auto v = viewer(pdf, jsonValueText(at(at(detail, "bill"), "lookup_url")));
         QList<QByteArray> opened;
+        // The system takes a moment to open the file: a second press meanwhile opens nothing more.
         v->setOpenDocument([&opened](QByteArray bytes, QString name) -> QCoro::Task<QString> {
             opened << bytes;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
             co_return name;
         });
         awaitPrint(*v, [&] { v->start(); });
