@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
+import Tillora.Ui
 import Tillora.Widgets
 import Tillora.Screens.Invoices
 
@@ -9,14 +10,20 @@ import Tillora.Screens.Invoices
 // returns, "Xem bill" and "Xem hóa đơn (VAT)", and the folded technical log.
 Rectangle {
     id: pane
-    objectName: "invoiceDetail"
+    objectName: pane.tag + "invoiceDetail"
     required property InvoicesScreenState state
-    readonly property var detail: state.detail
-    readonly property bool ready: detail.facts !== undefined
+    // Every row holds a pane; only the expanded row's shows the detail and carries the names tests
+    // look for.
+    property bool shown: false
+    readonly property string tag: shown ? "" : "hidden_"
+    readonly property var detail: shown ? state.detail : ({})
+    readonly property bool ready: shown && detail.facts !== undefined
     property bool logOpen: false
 
-    implicitHeight: ready ? column.implicitHeight + 2 * TilloraTheme.spacingL
-                          : pane.state.detailStatus === LoadStatus.Failed ? failed.implicitHeight + 2 * TilloraTheme.spacingL : 4
+    visible: shown
+    implicitHeight: !shown ? 0
+                    : ready ? column.implicitHeight + 2 * TilloraTheme.spacingL
+                    : pane.state.detailStatus === LoadStatus.Failed ? failed.implicitHeight + 2 * TilloraTheme.spacingL : 4
     height: implicitHeight
     color: TilloraTheme.surface
     border.width: ready ? 1 : 0
@@ -24,8 +31,8 @@ Rectangle {
 
     // The thin progress line while the first reply is awaited.
     Rectangle {
-        objectName: "detailProgress"
-        visible: !pane.ready && pane.state.detailStatus !== LoadStatus.Failed
+        objectName: pane.tag + "detailProgress"
+        visible: pane.shown && !pane.ready && pane.state.detailStatus !== LoadStatus.Failed
         width: parent.width
         height: 4
         color: TilloraTheme.trackFill
@@ -46,8 +53,8 @@ Rectangle {
 
     Row {
         id: failed
-        objectName: "detailError"
-        visible: !pane.ready && pane.state.detailStatus === LoadStatus.Failed
+        objectName: pane.tag + "detailError"
+        visible: pane.shown && !pane.ready && pane.state.detailStatus === LoadStatus.Failed
         x: TilloraTheme.spacingL
         y: TilloraTheme.spacingL
         spacing: TilloraTheme.spacingM
@@ -57,7 +64,7 @@ Rectangle {
             color: TilloraTheme.error
         }
         AppButton {
-            objectName: "detailRetry"
+            objectName: pane.tag + "detailRetry"
             kind: AppButton.Outlined
             iconName: "refresh"
             text: L10n.t("Thử lại")
@@ -103,7 +110,7 @@ Rectangle {
         // The items: weights 4, 1, 2, 2, 2, 1.
         Column {
             id: table
-            objectName: "detailItems"
+            objectName: pane.tag + "detailItems"
             width: parent.width
             spacing: TilloraTheme.spacingXs
             readonly property real unit: width / 12
@@ -158,13 +165,14 @@ Rectangle {
         }
 
         Column {
-            objectName: "detailTotals"
+            id: totalsColumn
+            objectName: pane.tag + "detailTotals"
             width: parent.width
             Repeater {
                 model: pane.detail.totals ?? []
                 delegate: AppText {
                     required property var modelData
-                    width: parent.width
+                    width: totalsColumn.width
                     horizontalAlignment: Text.AlignRight
                     text: modelData.label + ": " + modelData.value
                     textStyle: modelData.tone === "total" ? TilloraTheme.TitleMedium : TilloraTheme.BodyMedium
@@ -193,7 +201,7 @@ Rectangle {
         }
 
         Column {
-            objectName: "detailReturns"
+            objectName: pane.tag + "detailReturns"
             visible: (pane.detail.returns ?? []).length > 0
             spacing: 2
             AppText { text: L10n.t("Hoàn hàng"); font.weight: Font.Bold }
@@ -217,7 +225,7 @@ Rectangle {
             width: parent.width
             spacing: TilloraTheme.spacingS
             AppButton {
-                objectName: "viewBillButton"
+                objectName: pane.tag + "viewBillButton"
                 kind: AppButton.Outlined
                 iconName: "receipt"
                 text: L10n.t("Xem bill")
@@ -225,7 +233,7 @@ Rectangle {
                 onClicked: pane.state.openBill()
             }
             AppButton {
-                objectName: "viewVatButton"
+                objectName: pane.tag + "viewVatButton"
                 visible: pane.detail.canViewVat ?? false
                 kind: AppButton.Outlined
                 iconName: "document"
@@ -238,7 +246,7 @@ Rectangle {
             width: parent.width
             spacing: 2
             AppText {
-                objectName: "timelineToggle"
+                objectName: pane.tag + "timelineToggle"
                 text: (pane.logOpen ? "▾ " : "▸ ") + L10n.t("Nhật ký kỹ thuật")
                 textStyle: TilloraTheme.LabelMedium
                 muted: true

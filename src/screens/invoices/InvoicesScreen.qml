@@ -79,13 +79,14 @@ Item {
                     id: chip
                     required property var modelData
                     objectName: "statusChip_" + (modelData.key === "" ? "all" : modelData.key)
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: (search.height - height) / 2
                     text: modelData.label
                     tone: modelData.selected ? AppChip.Accent : AppChip.Neutral
                     TapHandler { onTapped: screen.state.chooseStatus(chip.modelData.key) }
                 }
             }
             AppTextField {
+                id: search
                 objectName: "invoicesSearch"
                 width: 300
                 iconName: "search"
@@ -170,6 +171,7 @@ Item {
                 required property string subtitle
                 required property string totalText
                 required property bool expanded
+                required property int index
                 width: list.width
                 spacing: 0
 
@@ -186,32 +188,30 @@ Item {
                     expanded: entry.expanded
                     onTapped: screen.state.tapRow(entry.orderId)
                 }
-                Loader {
+                InvoiceDetail {
                     width: entry.width
-                    active: entry.expanded
-                    visible: active
-                    sourceComponent: InvoiceDetail {
-                        width: entry.width
-                        state: screen.state
+                    shown: entry.expanded
+                    state: screen.state
+                }
+                // The list's last entry (not its footer: a view's footer is never made in a file with
+                // bound components).
+                Item {
+                    width: entry.width
+                    visible: entry.index === list.count - 1 && screen.state.showMore
+                    height: visible ? moreButton.height + 2 * TilloraTheme.spacingL : 0
+                    AppButton {
+                        id: moreButton
+                        objectName: "loadMoreButton"
+                        anchors.centerIn: parent
+                        kind: AppButton.Outlined
+                        iconName: "download"
+                        busy: screen.state.loadingMore
+                        text: L10n.t("Xem thêm lịch sử")
+                        onClicked: screen.state.loadMore()
                     }
                 }
             }
 
-            footer: Item {
-                width: list.width
-                height: screen.state.showMore ? moreButton.height + 2 * TilloraTheme.spacingL : 0
-                visible: screen.state.showMore
-                AppButton {
-                    id: moreButton
-                    objectName: "loadMoreButton"
-                    anchors.centerIn: parent
-                    kind: AppButton.Outlined
-                    iconName: "download"
-                    busy: screen.state.loadingMore
-                    text: L10n.t("Xem thêm lịch sử")
-                    onClicked: screen.state.loadMore()
-                }
-            }
         }
         ScrollHint {
             flickable: list

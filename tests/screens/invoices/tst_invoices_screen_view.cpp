@@ -14,6 +14,7 @@
 #include "vat_viewer_dialog_state.h"
 
 #include <QQuickItem>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {
@@ -60,7 +61,11 @@ private Q_SLOTS:
             if (jsonValueText(at(r, "status")) == u"issued")
                 issued = jsonValueText(at(r, "order_id"));
         QVERIFY(!issued.isEmpty());
-        QTRY_VERIFY(view->find(QStringLiteral("invoiceRow_") + issued));
+        // The issued chip filters the loaded rows at once: the issued bill comes to the top.
+        QVERIFY(view->click(QStringLiteral("statusChip_issued")));
+        QTRY_COMPARE(state->rows()->count(), 1);
+        QTRY_VERIFY(invoicesViewShown(view->find(QStringLiteral("invoiceRow_") + issued)));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
         QVERIFY(view->click(QStringLiteral("invoiceRow_") + issued));
         QTRY_COMPARE(state->expandedId(), issued);
         QTRY_VERIFY_WITH_TIMEOUT(invoicesViewShown(view->find(QStringLiteral("viewVatButton"))), 15000);
