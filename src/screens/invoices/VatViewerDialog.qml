@@ -109,33 +109,37 @@ DialogFrame {
             color: TilloraTheme.error
         }
 
-        // The pages: QtQuick.Pdf's page view, made from text because the linter stops at that module's
-        // own style declared twice; nothing of it depends on outside input but the file address.
-        Item {
+        // The pages QtPdf drew, one under the other.
+        ListView {
             id: pages
             objectName: "vatPdfPages"
             anchors.fill: parent
             visible: dialog.state.pdfStatus === LoadStatus.Ready
-            property var view: null
-            readonly property url source: dialog.state.pdfStatus === LoadStatus.Ready ? dialog.state.pdfSource : ""
-            onSourceChanged: {
-                if (view) {
-                    view.destroy()
-                    view = null
+            clip: true
+            spacing: TilloraTheme.spacingM
+            model: dialog.state.pages
+            delegate: Rectangle {
+                id: sheet
+                required property string modelData
+                width: pages.width
+                height: picture.implicitWidth > 0 ? width * picture.implicitHeight / picture.implicitWidth : width * 1.414
+                color: "white"
+                border.width: 1
+                border.color: TilloraTheme.cardBorder
+                Image {
+                    id: picture
+                    objectName: "vatPdfPage"
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    asynchronous: true
+                    fillMode: Image.PreserveAspectFit
+                    source: sheet.modelData
                 }
-                if (dialog.state.pdfStatus !== LoadStatus.Ready)
-                    return
-                view = Qt.createQmlObject(`
-                    import QtQuick
-                    import QtQuick.Pdf
-                    Item {
-                        anchors.fill: parent
-                        PdfDocument { id: document }
-                        PdfMultiPageView { anchors.fill: parent; clip: true; document: document }
-                        function show(url) { document.source = url }
-                    }`, pages, "VatPdfPages")
-                view.show(source)
             }
+        }
+        ScrollHint {
+            flickable: pages
+            visible: pages.visible && scrolls
         }
     }
 

@@ -12,12 +12,17 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QNetworkAccessManager>
+#include <QPdfDocument>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
 namespace {
+
+// More pages than an invoice has: a document past it shows its first pages.
+constexpr int kMaxPages = 20;
 
 QString vatViewerFolder()
 {
@@ -39,11 +44,44 @@ VatViewerDialogState::VatViewerDialogState(AppMessenger &messenger, QString titl
 {
 }
 
-VatViewerDialogState::~VatViewerDialogState()
+VatViewerDialogState::~VatViewerDialogState() { removeFiles(); }
+
+void VatViewerDialogState::removeFiles()
 {
-    // The kept copy goes with the dialog.
+    // The kept copy and its pictures go with the dialog.
     if (!m_pageFile.isEmpty())
         QFile::remove(m_pageFile);
+    for (const QString &file : std::as_const(m_pageFiles))
+        QFile::remove(file);
+    m_pageFile.clear();
+    m_pageFiles.clear();
+    m_pages.clear();
+}
+
+bool VatViewerDialogState::drawPages(const QString &pdfFile)
+{
+    // Drawn here, once, on this thread: QtPdf's own page view draws in the picture reader's thread
+    // against the document and crashes when the view goes while a page is being drawn.
+    QPdfDocument document;
+    if (document.load(pdfFile) != QPdfDocument::Error::None || document.pageCount() < 1)
+        return false;
+    const int count = std::min(document.pageCount(), kMaxPages);
+    for (int i = 0; i < count; ++i) {
+        const QSizeF points = document.pagePointSize(i);
+        // About 144 dots an inch: sharp in the 760-wide dialog, small enough to draw at once.
+        const QSize size = (points * 2).toSize().boundedTo(QSize(2400, 3400));
+        const QImage image = document.render(i, size);
+        QTemporaryFile file(QDir(vatViewerFolder()).filePath(QStringLiteral("trang-XXXXXX.png")));
+        file.setAutoRemove(false);
+        if (image.isNull() || !file.open() || !image.save(&file, "PNG")) {
+            file.remove();
+            return false;
+        }
+        file.close();
+        m_pageFiles.append(file.fileName());
+        m_pages.append(QUrl::fromLocalFile(file.fileName()).toString());
+    }
+    return true;
 }
 
 DialogRequest<bool> VatViewerDialogState::request(AppMessenger &messenger, QString title, QString pdfUrl,
@@ -128,9 +166,14 @@ QCoro::Task<> VatViewerDialogState::showPage()
         co_return;
     }
     file.close();
-    if (!m_pageFile.isEmpty())
-        QFile::remove(m_pageFile);
+    removeFiles();
     m_pageFile = file.fileName();
+    if (!drawPages(m_pageFile)) {
+        removeFiles();
+        setPdf(LoadStatus::Failed, {}, t(QStringLiteral("Tài liệu hóa đơn không phải PDF hợp lệ")));
+        emit printFinished();
+        co_return;
+    }
     setPdf(LoadStatus::Ready, QUrl::fromLocalFile(m_pageFile), {});
     emit printFinished();
 }

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -32,6 +33,8 @@ class VatViewerDialogState : public DialogState
     // The page area: Loading while the PDF is read, Ready with `pdfSource`, Failed with `pdfError`.
     Q_PROPERTY(LoadStatus::Value pdfStatus READ pdfStatus NOTIFY pdfChanged)
     Q_PROPERTY(QUrl pdfSource READ pdfSource NOTIFY pdfChanged)
+    // The pages drawn by QtPdf as pictures of this user's own (file addresses), first page first.
+    Q_PROPERTY(QStringList pages READ pages NOTIFY pdfChanged)
     Q_PROPERTY(QString pdfError READ pdfError NOTIFY pdfChanged)
     Q_PROPERTY(bool printing READ printing NOTIFY printingChanged)
 public:
@@ -51,6 +54,7 @@ public:
     bool hasPdf() const { return !m_pdfUrl.isEmpty(); }
     LoadStatus::Value pdfStatus() const { return m_pdfStatus; }
     QUrl pdfSource() const { return m_pdfSource; }
+    QStringList pages() const { return m_pages; }
     QString pdfError() const { return m_pdfError; }
     bool printing() const { return m_printing; }
     int downloads() const { return m_downloads; }
@@ -76,6 +80,8 @@ private:
     QCoro::Task<> showPage();
     QCoro::Task<> runPrint();
     void setPdf(LoadStatus::Value status, QUrl source, QString error);
+    bool drawPages(const QString &pdfFile);
+    void removeFiles();
     QNetworkAccessManager &network();
 
     AppMessenger &m_messenger;
@@ -89,6 +95,8 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::optional<QByteArray> m_bytes;
     QString m_pageFile;
+    QStringList m_pages;
+    QStringList m_pageFiles;
     LoadStatus::Value m_pdfStatus = LoadStatus::Idle;
     QUrl m_pdfSource;
     QString m_pdfError;

@@ -21,6 +21,7 @@
 #include "vat_viewer_dialog_state.h"
 
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 #include <qcoro/qcorotimer.h>
@@ -286,8 +287,12 @@ private slots:
         QVERIFY(file.read(5) == "%PDF-");
         file.close();
         const QString kept = file.fileName();
+        QCOMPARE(good->pages().size(), 1); // the sandbox's invoice is one page, drawn as a picture
+        const QString picture = QUrl(good->pages().front()).toLocalFile();
+        QVERIFY(QImage(picture).width() > 1000);
         good.reset();
-        QVERIFY(!QFile::exists(kept)); // the copy goes with the dialog
+        QVERIFY(!QFile::exists(kept)); // the copy and its pictures go with the dialog
+        QVERIFY(!QFile::exists(picture));
 
         struct Case {
             const char *name;

@@ -77,6 +77,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(invoicesViewShown(view->find(QStringLiteral("vatViewerDialog"))), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(invoicesViewShown(view->find(QStringLiteral("vatPdfPages"))), 15000);
         QVERIFY(!invoicesViewShown(view->find(QStringLiteral("vatPdfError"))));
+        QTRY_VERIFY_WITH_TIMEOUT(view->find(QStringLiteral("vatPdfPage")) && view->find(QStringLiteral("vatPdfPage"))->property("status").toInt() == 1, 10000);
         QVERIFY(view->click(QStringLiteral("closeButton")));
         QTRY_VERIFY(!view->find(QStringLiteral("vatViewerDialog")));
 
