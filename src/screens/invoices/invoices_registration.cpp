@@ -49,6 +49,8 @@ const ScreenRegistration invoicesRegistration({
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
         auto *topBar = TilloraModuleTopBarState::forScreen(context);
         auto *state = new InvoicesScreenState(context.api(), context.shell(), &SocketService::instance(), topBar);
+        if (const QString query = args.value(QStringLiteral("query")).toString(); !query.isEmpty())
+            state->setQuery(query);
         if (const QString expand = args.value(QStringLiteral("expand")).toString(); !expand.isEmpty()) {
             QObject::connect(state, &InvoicesScreenState::loadFinished, state, [state, expand] {
                 if (state->expandedId().isEmpty())
@@ -67,8 +69,10 @@ const ScreenRegistration invoicesRegistration({
             auto reading = shot.screen().api().invoice().getInvoicePage(1, code);
             const Json page = co_await reading;
             const QList<Json> rows = InvoicesRules::objects(at(page, "items"));
-            if (!rows.isEmpty())
+            if (!rows.isEmpty()) {
                 shot.args.insert(QStringLiteral("expand"), InvoicesRules::s(at(rows.front(), "order_id")));
+                shot.args.insert(QStringLiteral("query"), code);
+            }
         }
         if (shot.variant == QLatin1String("error")) {
             auto scripted = shot.scriptReply(QStringLiteral("GET"), QStringLiteral("/api/invoices"), 503,
