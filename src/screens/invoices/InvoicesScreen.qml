@@ -1,0 +1,222 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tillora.Core
+import Tillora.Widgets
+import Tillora.Widgets.Frame
+import Tillora.Screens.Invoices
+
+// The e-invoice module: the top bar, the seven key figures in rows of five, the status chips and the
+// search in a row that scrolls sideways, a divider, then the first load's spinner, its error with a
+// retry, "Chưa có hóa đơn nào", or the bills (pull down to reload) with the expanded one's detail and
+// "Xem thêm lịch sử" at the end.
+Item {
+    id: screen
+    objectName: "invoicesScreen"
+    required property InvoicesScreenState state
+
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: screen.state.start()
+    }
+    Component.onDestruction: screen.state.close()
+
+    Rectangle {
+        anchors.fill: parent
+        color: TilloraTheme.pageBackground
+    }
+
+    TilloraModuleTopBar {
+        id: bar
+        width: parent.width
+        state: screen.state.topBar
+        title: L10n.t("Hóa đơn")
+        iconName: "document"
+    }
+
+    Flow {
+        id: kpiStrip
+        objectName: "invoicesKpis"
+        anchors.top: bar.bottom
+        anchors.topMargin: TilloraTheme.spacingL
+        x: TilloraTheme.spacingL
+        width: screen.width - 2 * TilloraTheme.spacingL
+        spacing: 12
+        readonly property real cardWidth: Math.max(120, (screen.width - 48) / 5 - 12)
+        Repeater {
+            model: screen.state.kpis
+            delegate: KpiCard {
+                required property var modelData
+                objectName: "invoicesKpi_" + modelData.key
+                width: kpiStrip.cardWidth
+                label: modelData.label
+                value: modelData.value
+                accent: modelData.tone === "green" ? TilloraTheme.success
+                        : modelData.tone === "red" ? TilloraTheme.stateRed
+                        : modelData.tone === "grey" ? TilloraTheme.textFaint : TilloraTheme.text
+            }
+        }
+    }
+
+    Flickable {
+        id: filterRow
+        objectName: "invoicesFilters"
+        anchors.top: kpiStrip.bottom
+        anchors.topMargin: TilloraTheme.spacingM
+        width: screen.width
+        height: filterContent.height
+        contentWidth: filterContent.width + 2 * TilloraTheme.spacingL
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        Row {
+            id: filterContent
+            x: TilloraTheme.spacingL
+            spacing: TilloraTheme.spacingS
+            Repeater {
+                model: screen.state.statusChips
+                delegate: AppChip {
+                    id: chip
+                    required property var modelData
+                    objectName: "statusChip_" + (modelData.key === "" ? "all" : modelData.key)
+                    y: (search.height - height) / 2
+                    text: modelData.label
+                    tone: modelData.selected ? AppChip.Accent : AppChip.Neutral
+                    TapHandler { onTapped: screen.state.chooseStatus(chip.modelData.key) }
+                }
+            }
+            AppTextField {
+                id: search
+                objectName: "invoicesSearch"
+                width: 300
+                iconName: "search"
+                placeholderText: L10n.t("Tìm số HĐ, khách, MST…")
+                text: screen.state.query
+                onTextChanged: screen.state.setQuery(text)
+            }
+        }
+    }
+
+    ScrollHint {
+        flickable: filterRow
+        orientation: Qt.Horizontal
+        fadeColor: TilloraTheme.pageBackground
+    }
+
+    Rectangle {
+        id: divider
+        anchors.top: filterRow.bottom
+        anchors.topMargin: TilloraTheme.spacingM
+        width: screen.width
+        height: 1
+        color: TilloraTheme.cardBorder
+    }
+
+    Item {
+        id: body
+        anchors.top: divider.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        AppSpinner {
+            objectName: "invoicesLoading"
+            anchors.centerIn: parent
+            size: 36
+            visible: screen.state.bodyView === "loading"
+        }
+
+        InlineMessage {
+            objectName: "invoicesError"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 80, implicitWidth)
+            height: implicitHeight
+            visible: screen.state.bodyView === "error"
+            text: screen.state.errorMessage
+            error: true
+            retryable: true
+            onRetry: screen.state.reload()
+        }
+
+        AppText {
+            objectName: "invoicesEmpty"
+            anchors.centerIn: parent
+            visible: screen.state.bodyView === "empty"
+            text: L10n.t("Chưa có hóa đơn nào")
+            muted: true
+        }
+
+        ListView {
+            id: list
+            objectName: "invoicesList"
+            anchors.fill: parent
+            anchors.margins: 16
+            visible: screen.state.bodyView === "content"
+            clip: true
+            spacing: 8
+            model: screen.state.rows
+            onDragEnded: {
+                if (verticalOvershoot < -72)
+                    screen.state.reload()
+            }
+
+            delegate: Column {
+                id: entry
+                required property string orderId
+                required property string billText
+                required property string invoiceText
+                required property string statusLabel
+                required property string statusTone
+                required property string returnBadge
+                required property string subtitle
+                required property string totalText
+                required property bool expanded
+                required property int index
+                width: list.width
+                spacing: 0
+
+                InvoiceRow {
+                    objectName: "invoiceRow_" + entry.orderId
+                    width: entry.width
+                    billText: entry.billText
+                    invoiceText: entry.invoiceText
+                    statusLabel: entry.statusLabel
+                    statusTone: entry.statusTone
+                    returnBadge: entry.returnBadge
+                    subtitle: entry.subtitle
+                    totalText: entry.totalText
+                    expanded: entry.expanded
+                    onTapped: screen.state.tapRow(entry.orderId)
+                }
+                InvoiceDetail {
+                    width: entry.width
+                    shown: entry.expanded
+                    state: screen.state
+                }
+                // The list's last entry (not its footer: a view's footer is never made in a file with
+                // bound components).
+                Item {
+                    width: entry.width
+                    visible: entry.index === list.count - 1 && screen.state.showMore
+                    height: visible ? moreButton.height + 2 * TilloraTheme.spacingL : 0
+                    AppButton {
+                        id: moreButton
+                        objectName: "loadMoreButton"
+                        anchors.centerIn: parent
+                        kind: AppButton.Outlined
+                        iconName: "download"
+                        busy: screen.state.loadingMore
+                        text: L10n.t("Xem thêm lịch sử")
+                        onClicked: screen.state.loadMore()
+                    }
+                }
+            }
+
+        }
+        ScrollHint {
+            flickable: list
+            visible: list.visible && scrolls
+            fadeColor: TilloraTheme.pageBackground
+        }
+    }
+}
