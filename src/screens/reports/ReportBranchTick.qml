@@ -33,12 +33,12 @@ T.CheckBox {
     }
     contentItem: Column {
         AppText {
-            width: parent.width
+            width: tick.availableWidth
             text: tick.text
             elide: Text.ElideRight
         }
         AppText {
-            width: parent.width
+            width: tick.availableWidth
             visible: tick.detail !== ""
             text: tick.detail
             muted: true

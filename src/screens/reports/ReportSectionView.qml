@@ -4,7 +4,6 @@ import Tillora.Core
 import Tillora.Ui
 import Tillora.Widgets
 import Tillora.Widgets.Frame
-import Tillora.Screens.Reports
 
 // One section of a report: a panel titled with the section's title and its row count, then
 // "Không có dữ liệu" or a table that scrolls sideways, one column per report column (numeric ones
@@ -92,7 +91,7 @@ Panel {
                             AppText {
                                 required property int index
                                 required property string modelData
-                                readonly property bool right: section.columns[index] ? section.columns[index].alignRight === true : false
+                                readonly property bool alignEnd: section.columns[index] ? section.columns[index].alignRight === true : false
                                 width: section.cellWidth
                                 topPadding: TilloraTheme.spacingS
                                 bottomPadding: TilloraTheme.spacingS
@@ -100,7 +99,7 @@ Panel {
                                 rightPadding: TilloraTheme.spacingS
                                 text: modelData
                                 textStyle: TilloraTheme.BodySmall
-                                horizontalAlignment: right ? Text.AlignRight : Text.AlignLeft
+                                horizontalAlignment: alignEnd ? Text.AlignRight : Text.AlignLeft
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight

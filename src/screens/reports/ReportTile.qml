@@ -10,12 +10,12 @@ Rectangle {
     property bool selected: false
     signal tapped()
 
-    implicitHeight: Math.max(TilloraTheme.touchTarget, text.implicitHeight + 2 * TilloraTheme.spacingS)
+    implicitHeight: Math.max(TilloraTheme.touchTarget, labelText.implicitHeight + 2 * TilloraTheme.spacingS)
     radius: 8
     color: selected ? TilloraTheme.primaryContainer : tap.containsMouse ? TilloraTheme.hoverTint : "transparent"
 
     AppText {
-        id: text
+        id: labelText
         anchors.verticalCenter: parent.verticalCenter
         x: TilloraTheme.spacingM
         width: parent.width - 2 * TilloraTheme.spacingM

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
-import Tillora.Widgets
 import Tillora.Widgets.Frame
 import Tillora.Screens.Reports
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-QDate firstOfMonth(QDate date) { return QDate(date.year(), date.month(), 1); }
+QDate dateDialogFirstOfMonth(QDate date) { return QDate(date.year(), date.month(), 1); }
 
 } // namespace
 
@@ -49,9 +49,9 @@ QString TilloraDateDialogState::monthTitle() const
     return TilloraDateTimeDialogState::monthTitleOf(m_shownMonth, L10n::locale());
 }
 
-bool TilloraDateDialogState::canShowPreviousMonth() const { return m_shownMonth > firstOfMonth(m_first); }
+bool TilloraDateDialogState::canShowPreviousMonth() const { return m_shownMonth > dateDialogFirstOfMonth(m_first); }
 
-bool TilloraDateDialogState::canShowNextMonth() const { return m_shownMonth < firstOfMonth(m_last); }
+bool TilloraDateDialogState::canShowNextMonth() const { return m_shownMonth < dateDialogFirstOfMonth(m_last); }
 
 QStringList TilloraDateDialogState::weekdayNames() const
 {
@@ -101,7 +101,7 @@ void TilloraDateDialogState::confirm() { finish(m_date); }
 
 void TilloraDateDialogState::showMonthOf(QDate date)
 {
-    const QDate month = firstOfMonth(std::clamp(date, m_first, m_last));
+    const QDate month = dateDialogFirstOfMonth(std::clamp(date, m_first, m_last));
     if (month == m_shownMonth)
         return;
     m_shownMonth = month;
