@@ -10,7 +10,10 @@ T.CheckBox {
     id: tick
     property string detail
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
-    implicitHeight: Math.max(44, implicitContentHeight + 8)
+    // A one-line tick as tall as a two-line one, its text centred.
+    topPadding: Math.max(4, (44 - implicitContentHeight) / 2)
+    bottomPadding: topPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     leftPadding: 32
     checkable: false
     opacity: enabled ? 1 : TilloraTheme.disabledOpacity
