@@ -44,6 +44,8 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("purchase/match"), QStringLiteral("matchConfirm")},
         {QStringLiteral("purchase/supplier"), QStringLiteral("supplierCreate")},
         {QStringLiteral("dialogs/date-range"), QStringLiteral("doneButton")},
+        {QStringLiteral("dialogs/date"), QStringLiteral("doneButton")},
+        {QStringLiteral("reports"), QStringLiteral("inlineMessageRetry")},
         {QStringLiteral("settings"), QStringLiteral("settingsPanelRefresh")},
         {QStringLiteral("splash"), QString()},
         {QStringLiteral("module-placeholder"), QStringLiteral("placeholderBack")},

@@ -3,6 +3,7 @@
 #include "order_note_dialog_state.h"
 #include "search_pick_dialog_state.h"
 #include "search_pick_field_state.h"
+#include "tillora_date_dialog_state.h"
 #include "tillora_date_range_dialog_state.h"
 #include "tillora_date_time_dialog_state.h"
 #include "ui/screen_context.h"
@@ -101,6 +102,16 @@ const ScreenRegistration dateRangeRegistration({
     .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * {
         return new TilloraDateRangeDialogState(QDate(2024, 1, 1), QDate(2024, 3, 21),
                                                TilloraDateRangeDialogState::Range{QDate(2024, 3, 4), QDate(2024, 3, 12)});
+    },
+});
+
+// The report centre's date buttons: one day between the first of January 2020 and that of 2100.
+const ScreenRegistration dateRegistration({
+    .key = TilloraDateDialogState::kKey,
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Widgets/Dialogs/TilloraDateDialog.qml")),
+    .kind = ViewKind::Dialog,
+    .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * {
+        return new TilloraDateDialogState(QDate(2024, 3, 12), QDate(2020, 1, 1), QDate(2100, 1, 1));
     },
 });
 
