@@ -29,6 +29,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("kds"), QStringLiteral("inlineMessageRetry")},
         {QStringLiteral("contacts"), QStringLiteral("inlineMessageRetry|reloadButton")},
         {QStringLiteral("management"), QStringLiteral("reportsButton")},
+        {QStringLiteral("expenses"), QStringLiteral("addExpenseButton")},
         {QStringLiteral("printers"), QStringLiteral("openDrawerButton")},
         {QStringLiteral("warehouse"), QStringLiteral("inlineMessageRetry|featureTab_stock")},
         {QStringLiteral("warehouse/docs"), QStringLiteral("docNewButton|docPageError")},

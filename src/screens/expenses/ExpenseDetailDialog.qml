@@ -1,12 +1,11 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Pdf
 import QtQuick.Templates as T
 import Tillora.Core
 import Tillora.Widgets
 import Tillora.Screens.Expenses
 
-// One expense: the amount, its lines and its receipt (a picture, or a PDF in the PDF viewer), which
+// One expense: the amount, its lines and its receipt (a picture, or a PDF's pages drawn as one), which
 // opens large with pan and zoom; "Sửa" (not for the drawer's own payouts), "In phiếu chi", "Đóng".
 DialogFrame {
     id: dialog
@@ -109,22 +108,23 @@ DialogFrame {
         clip: true
         Image {
             anchors.fill: parent
-            visible: dialog.state.receiptKind === "image"
-            source: dialog.state.receiptKind === "image" ? dialog.state.receiptUrl : ""
+            visible: dialog.state.receiptUrl !== ""
+            source: dialog.state.receiptUrl
             fillMode: Image.PreserveAspectCrop
+            verticalAlignment: Image.AlignTop
             asynchronous: true
             sourceSize.width: 960
         }
         Column {
             anchors.centerIn: parent
-            visible: dialog.state.receiptKind === "pdf"
+            visible: dialog.state.receiptKind === "pdf" && dialog.state.receiptUrl === ""
             spacing: TilloraTheme.spacingXs
             AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "document"; size: 40; color: TilloraTheme.error }
             AppText { anchors.horizontalCenter: parent.horizontalCenter; text: L10n.t("Hóa đơn PDF — chạm để xem"); muted: true }
         }
         TapHandler {
             objectName: "receiptTap"
-            onTapped: viewer.open()
+            onTapped: if (dialog.state.receiptUrl !== "") viewer.open()
         }
     }
 
@@ -139,54 +139,40 @@ DialogFrame {
         modal: true
         background: Rectangle { color: "black" }
 
-        contentItem: Item {
+        // A picture (or the PDF's pages): dragged to pan, pinched or wheeled to zoom.
+        Flickable {
+            id: pan
+            anchors.fill: parent
             clip: true
-            // A picture: dragged to pan, pinched or wheeled to zoom.
-            Flickable {
-                id: pan
-                anchors.fill: parent
-                visible: dialog.state.receiptKind === "image"
-                contentWidth: Math.max(width, big.width * big.scale)
-                contentHeight: Math.max(height, big.height * big.scale)
-                boundsBehavior: Flickable.StopAtBounds
-                Image {
-                    id: big
-                    objectName: "receiptLarge"
-                    anchors.centerIn: parent
-                    width: pan.width
-                    height: pan.height
-                    fillMode: Image.PreserveAspectFit
-                    source: viewer.visible && dialog.state.receiptKind === "image" ? dialog.state.receiptUrl : ""
-                    asynchronous: true
-                    transformOrigin: Item.Center
-                }
-                PinchHandler {
-                    target: big
-                    minimumScale: 1
-                    maximumScale: 6
-                    minimumRotation: 0
-                    maximumRotation: 0
-                }
-                WheelHandler {
-                    onWheel: (event) => big.scale = Math.max(1, Math.min(6, big.scale * (event.angleDelta.y > 0 ? 1.15 : 1 / 1.15)))
-                }
+            contentWidth: big.width
+            contentHeight: big.height
+            boundsBehavior: Flickable.StopAtBounds
+            Image {
+                id: big
+                objectName: "receiptLarge"
+                property real zoom: 1
+                width: pan.width * zoom
+                height: pan.height * zoom
+                fillMode: Image.PreserveAspectFit
+                source: viewer.visible ? dialog.state.receiptUrl : ""
+                asynchronous: true
             }
-            Loader {
-                anchors.fill: parent
-                active: viewer.visible && dialog.state.receiptKind === "pdf"
-                sourceComponent: PdfMultiPageView {
-                    document: PdfDocument { source: dialog.state.receiptUrl }
-                }
+            PinchHandler {
+                target: null
+                onActiveScaleChanged: big.zoom = Math.max(1, Math.min(6, activeScale))
             }
-            AppIconButton {
-                objectName: "closeReceiptViewer"
-                anchors.top: parent.top
-                anchors.right: parent.right
-                anchors.margins: TilloraTheme.spacingS
-                iconName: "close"
-                iconColor: "white"
-                onClicked: viewer.close()
+            WheelHandler {
+                onWheel: (event) => big.zoom = Math.max(1, Math.min(6, big.zoom * (event.angleDelta.y > 0 ? 1.15 : 1 / 1.15)))
             }
+        }
+        AppIconButton {
+            objectName: "closeReceiptViewer"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: TilloraTheme.spacingS
+            iconName: "close"
+            iconColor: "white"
+            onClicked: viewer.close()
         }
     }
 

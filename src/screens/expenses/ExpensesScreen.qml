@@ -141,7 +141,10 @@ Item {
             model: screen.state.rows
             boundsBehavior: Flickable.DragAndOvershootBounds
             // Pulled down past the top: reloads.
-            onDragEnded: if (contentY < -80) screen.state.reload()
+            onDragEnded: if (contentY < originY - 80) screen.state.reload()
+            // Rows that arrive while the list is hidden leave the summary above the view.
+            onVisibleChanged: if (visible) positionViewAtBeginning()
+            onHeaderItemChanged: positionViewAtBeginning()
 
             header: Column {
                 width: list.width
@@ -269,7 +272,7 @@ Item {
                         AppIconButton {
                             objectName: "deleteExpense_" + row.index
                             anchors.verticalCenter: parent.verticalCenter
-                            iconName: "list-remove"
+                            iconName: "close"
                             iconColor: TilloraTheme.error
                             toolTip: L10n.t("Xóa chi phí")
                             onClicked: screen.state.askDelete(row.index)

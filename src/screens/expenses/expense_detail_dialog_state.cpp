@@ -31,20 +31,6 @@ QVariantMap expenseLine(const QString &label, const QString &value)
     return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
 }
 
-// The PDF's bytes into a file the viewer can open, off the UI thread.
-QFuture<bool> writeExpensePdf(QByteArray bytes, QString path)
-{
-    auto promise = std::make_shared<QPromise<bool>>();
-    QFuture<bool> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, bytes, path] {
-        QFile file(path);
-        promise->addResult(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-        promise->finish();
-    });
-    return future;
-}
-
 } // namespace
 
 ExpenseDetailDialogState::ExpenseDetailDialogState(ApiService &api, AppShell &shell, Json expense, QObject *parent)
@@ -110,21 +96,12 @@ QCoro::Task<> ExpenseDetailDialogState::decode()
     if (!ticket)
         co_return;
     if (receipt && receipt->isPdf()) {
-        // The PDF viewer reads a file: a temporary one that goes with this dialog.
-        auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tillora_receipt_XXXXXX.pdf"));
-        if (file->open()) {
-            const QString path = file->fileName();
-            file->close();
-            auto writing = writeExpensePdf(receipt->bytes, path);
-            const bool written = co_await writing;
-            if (!ticket)
-                co_return;
-            if (written) {
-                m_pdfFile = std::move(file);
-                m_receiptKind = QStringLiteral("pdf");
-                m_receiptUrl = QUrl::fromLocalFile(path).toString();
-            }
-        }
+        // Shown as its pages drawn to one picture; saved as the PDF itself.
+        m_receiptKind = QStringLiteral("pdf");
+        auto drawing = renderPdfPages(receipt->bytes, 1200, 20);
+        m_receiptUrl = co_await drawing;
+        if (!ticket)
+            co_return;
     } else if (receipt) {
         const qsizetype comma = dataUrl.lastIndexOf(u',');
         m_receiptKind = QStringLiteral("image");

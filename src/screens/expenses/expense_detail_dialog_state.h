@@ -1,6 +1,6 @@
 #pragma once
 // One expense: its amount, its lines, and its receipt, decoded off the UI thread: a picture shown and
-// enlarged with pan and zoom, a PDF shown in the PDF viewer; the receipt saved as a file (a picture
+// enlarged with pan and zoom, a PDF as its pages drawn off the UI thread; the receipt saved as a file (a picture
 // as PNG); the expense voucher printed by the server. Ends with "edit" from "Sửa" (not offered for
 // the drawer's own payouts), with nothing otherwise.
 #include "expenses_rules.h"
@@ -9,7 +9,6 @@
 #include "utils/json.h"
 
 #include <QString>
-#include <QTemporaryFile>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
@@ -33,7 +32,7 @@ class ExpenseDetailDialogState : public DialogState
     Q_PROPERTY(QVariantList lines READ lines NOTIFY textsChanged)
     // "" (none, or not decodable), "image" or "pdf".
     Q_PROPERTY(QString receiptKind READ receiptKind NOTIFY receiptChanged)
-    // A picture as a data URL, a PDF as a local file address.
+    // A picture as a data URL, a PDF's pages drawn as one PNG data URL ("" when they cannot be drawn).
     Q_PROPERTY(QString receiptUrl READ receiptUrl NOTIFY receiptChanged)
     Q_PROPERTY(bool printing READ printing NOTIFY printingChanged)
     Q_PROPERTY(bool savingReceipt READ savingReceipt NOTIFY savingReceiptChanged)
@@ -86,7 +85,6 @@ private:
     bool m_decoded = false;
     QString m_receiptKind;
     QString m_receiptUrl;
-    std::unique_ptr<QTemporaryFile> m_pdfFile;
     bool m_printing = false;
     bool m_savingReceipt = false;
     SavePicker m_savePicker;

@@ -12,7 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QBuffer>
 #include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
 #include <QPromise>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -141,6 +144,49 @@ QFuture<ReceiptFileRead> readReceiptFile(QString path, qint64 maxBytes)
         if (!bytes.startsWith("%PDF-"))
             return ReceiptFileRead{{}, t(QStringLiteral("Tệp không phải PDF"))};
         return ReceiptFileRead{QStringLiteral("data:application/pdf;base64,") + QString::fromLatin1(bytes.toBase64()), {}};
+    });
+}
+
+QFuture<QString> renderPdfPages(QByteArray pdf, int width, int maxPages)
+{
+    return offThread<QString>([pdf, width, maxPages]() -> QString {
+        QByteArray bytes = pdf;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&buffer);
+        if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+            return {};
+        QList<QImage> pages;
+        int height = 0;
+        for (int i = 0; i < std::min(document.pageCount(), maxPages); ++i) {
+            const QSizeF points = document.pagePointSize(i);
+            if (points.width() <= 0)
+                continue;
+            const QSize size(width, int(width * points.height() / points.width()));
+            QImage page = document.render(i, size);
+            if (page.isNull())
+                continue;
+            height += page.height() + (pages.isEmpty() ? 0 : 8);
+            pages.append(page);
+        }
+        if (pages.isEmpty())
+            return {};
+        QImage sheet(width, height, QImage::Format_RGB32);
+        sheet.fill(QColor(0x55, 0x55, 0x55));
+        QPainter painter(&sheet);
+        int y = 0;
+        for (const QImage &page : std::as_const(pages)) {
+            painter.fillRect(QRect(0, y, page.width(), page.height()), Qt::white);
+            painter.drawImage(0, y, page);
+            y += page.height() + 8;
+        }
+        painter.end();
+        QByteArray png;
+        QBuffer out(&png);
+        out.open(QIODevice::WriteOnly);
+        sheet.save(&out, "PNG");
+        return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
     });
 }
 

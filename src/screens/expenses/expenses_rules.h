@@ -68,6 +68,10 @@ struct ReceiptFileRead {
 };
 QFuture<ReceiptFileRead> readReceiptFile(QString path, qint64 maxBytes);
 
+// The pages of a PDF receipt drawn one under the other, `width` pixels wide (at most `maxPages`), as a
+// PNG data URL, off the UI thread; "" when the PDF cannot be read.
+QFuture<QString> renderPdfPages(QByteArray pdf, int width, int maxPages);
+
 // The picture as a PNG file, or a PDF receipt as it is, written off the UI thread; the reason when
 // it fails.
 QFuture<QString> writeReceiptFile(Receipt receipt, QString path);

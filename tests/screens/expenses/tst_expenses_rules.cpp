@@ -5,6 +5,7 @@
 #include "expenses_rules.h"
 #include "l10n.h"
 #include "utils/json_read.h"
+#include "utils/settings_value_utils.h"
 
 #include <QBuffer>
 #include <QImage>

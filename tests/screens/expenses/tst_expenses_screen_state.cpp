@@ -14,6 +14,9 @@
 #include "utils/settings_value_utils.h"
 #include "widgets/confirm_dialog_state.h"
 
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
@@ -186,7 +189,7 @@ private slots:
         form->setAmount(QStringLiteral("1,5"));
         saved(*form, [&] { form->confirm(); });
         form->setAmount(QString());
-        saved(*form, [&] { form->confirm(); }, 2);
+        saved(*form, [&] { form->confirm(); });
         QVERIFY(!form->done());
         QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/expenses")).size(), 0);
     }
@@ -252,12 +255,22 @@ private slots:
         Json record;
         for (const Json &e : allExpenses())
             record = e;
-        record["invoice_image"] = "data:application/pdf;base64,JVBERi0xLjQKJSVFT0YK";
+        // A real one-page PDF: its page is drawn off the UI thread and shown as a picture.
+        QByteArray pdf;
+        {
+            QBuffer out(&pdf);
+            out.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&out);
+            QPainter painter(&writer);
+            painter.drawText(QPointF(100, 100), QStringLiteral("HÓA ĐƠN"));
+        }
+        record["invoice_image"] = sstr(QStringLiteral("data:application/pdf;base64,") + QString::fromLatin1(pdf.toBase64()));
         record["id"] = "drawer:cd-1";
         ExpenseDetailDialogState detail(*m_api, *m_shell, record);
         runTask(detail.decoded());
         QCOMPARE(detail.receiptKind(), QStringLiteral("pdf"));
-        QVERIFY(detail.receiptUrl().startsWith(QStringLiteral("file:")));
+        QVERIFY(detail.receiptUrl().startsWith(QStringLiteral("data:image/png;base64,")));
+        QVERIFY(detail.receipt() && detail.receipt()->isPdf());
         QVERIFY(detail.fromDrawer());
         detail.edit();
         QVERIFY(!detail.done());
