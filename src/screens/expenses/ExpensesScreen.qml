@@ -6,8 +6,8 @@ import Tillora.Widgets.Frame
 import Tillora.Screens.Expenses
 
 // The expenses module: the top bar ("Hoàn chi két", "Thêm chi phí"), the filters (source chips,
-// category, the two dates), then the first load's spinner, its error with a retry, or the list: the
-// range's total with a bar per category, and one card per expense.
+// category, the two dates), then the first load's spinner, its error with a retry, or the range's
+// total with a bar per category over one card per expense.
 Item {
     id: screen
     objectName: "expensesScreen"
@@ -130,10 +130,68 @@ Item {
             onRetry: screen.state.reload()
         }
 
+        AppCard {
+            id: summary
+            objectName: "expensesSummary"
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: TilloraTheme.spacingL
+            visible: screen.state.bodyView === "content"
+            Column {
+                width: parent.width
+                spacing: TilloraTheme.spacingS
+                Item {
+                    width: parent.width
+                    height: total.implicitHeight
+                    AppText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: L10n.t("Tổng chi trong kỳ")
+                        font.weight: Font.Bold
+                    }
+                    AppText {
+                        id: total
+                        objectName: "expensesTotal"
+                        anchors.right: parent.right
+                        text: screen.state.totalText
+                        textStyle: TilloraTheme.TitleLarge
+                        font.weight: Font.Bold
+                        color: TilloraTheme.error
+                    }
+                }
+                Repeater {
+                    model: screen.state.categoryBars
+                    StatBarRow {
+                        required property var modelData
+                        width: parent.width
+                        label: modelData.label
+                        value: modelData.value
+                        maximum: modelData.maximum
+                        valueText: modelData.valueText
+                        barColor: TilloraTheme.stateRed
+                    }
+                }
+            }
+        }
+
+        AppText {
+            objectName: "expensesEmpty"
+            anchors.top: summary.bottom
+            anchors.topMargin: TilloraTheme.spacingXl
+            width: parent.width
+            visible: screen.state.bodyView === "content" && list.count === 0
+            horizontalAlignment: Text.AlignHCenter
+            text: L10n.t("Chưa có khoản chi nào")
+            muted: true
+        }
+
         ListView {
             id: list
             objectName: "expensesList"
-            anchors.fill: parent
+            anchors.top: summary.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
             anchors.margins: TilloraTheme.spacingL
             visible: screen.state.bodyView === "content"
             clip: true
@@ -141,64 +199,7 @@ Item {
             model: screen.state.rows
             boundsBehavior: Flickable.DragAndOvershootBounds
             // Pulled down past the top: reloads.
-            onDragEnded: if (contentY < originY - 80) screen.state.reload()
-            // Rows that arrive while the list is hidden leave the summary above the view.
-            onVisibleChanged: if (visible) positionViewAtBeginning()
-            onHeaderItemChanged: positionViewAtBeginning()
-
-            header: Column {
-                width: list.width
-                bottomPadding: TilloraTheme.spacingM
-                AppCard {
-                    objectName: "expensesSummary"
-                    width: parent.width
-                    Column {
-                        width: parent.width
-                        spacing: TilloraTheme.spacingS
-                        Item {
-                            width: parent.width
-                            height: total.implicitHeight
-                            AppText {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: L10n.t("Tổng chi trong kỳ")
-                                font.weight: Font.Bold
-                            }
-                            AppText {
-                                id: total
-                                objectName: "expensesTotal"
-                                anchors.right: parent.right
-                                text: screen.state.totalText
-                                textStyle: TilloraTheme.TitleLarge
-                                font.weight: Font.Bold
-                                color: TilloraTheme.error
-                            }
-                        }
-                        Repeater {
-                            model: screen.state.categoryBars
-                            StatBarRow {
-                                required property var modelData
-                                width: parent.width
-                                label: modelData.label
-                                value: modelData.value
-                                maximum: modelData.maximum
-                                valueText: modelData.valueText
-                                barColor: TilloraTheme.stateRed
-                            }
-                        }
-                    }
-                }
-            }
-
-            footer: AppText {
-                objectName: "expensesEmpty"
-                width: list.width
-                visible: list.count === 0
-                height: visible ? implicitHeight + 2 * TilloraTheme.spacingXl : 0
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                text: L10n.t("Chưa có khoản chi nào")
-                muted: true
-            }
+            onDragEnded: if (contentY < -80) screen.state.reload()
 
             delegate: AppCard {
                 id: row
@@ -211,12 +212,19 @@ Item {
                 required property string amountText
                 objectName: "expenseRow_" + index
                 width: list.width
-                interactive: true
-                onClicked: screen.state.openDetail(row.index)
 
                 Item {
                     width: parent.width
                     height: Math.max(texts.implicitHeight, side.implicitHeight)
+                    // Taps beside the delete button open the detail; the button's own tap deletes.
+                    Item {
+                        objectName: "expenseOpen_" + row.index
+                        anchors.left: parent.left
+                        anchors.right: side.left
+                        height: parent.height
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
+                        TapHandler { onTapped: screen.state.openDetail(row.index) }
+                    }
                     Column {
                         id: texts
                         anchors.left: parent.left

@@ -54,7 +54,7 @@ private Q_SLOTS:
         auto *state = view->stateAs<ExpensesScreenState>();
         QVERIFY(expensesViewShown(view->find(QStringLiteral("expensesSummary"))));
         QTRY_VERIFY(expensesViewShown(view->find(QStringLiteral("expenseRow_0"))));
-        QVERIFY(view->click(QStringLiteral("expenseRow_0")));
+        QVERIFY(view->click(QStringLiteral("expenseOpen_0")));
         QTRY_VERIFY(expensesViewShown(view->find(QStringLiteral("expenseDetailDialog"))));
         QVERIFY(!expensesViewShown(view->find(QStringLiteral("receiptPreview"))));
         QVERIFY(view->click(QStringLiteral("closeButton")));
@@ -74,8 +74,14 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(asInt(at(sandbox::bodyOf(sent.first()), "amount")), 150000);
 
+        QTRY_VERIFY(expensesViewShown(view->find(QStringLiteral("deleteExpense_0"))));
         QVERIFY(view->click(QStringLiteral("deleteExpense_0")));
-        QTRY_VERIFY(view->click(QStringLiteral("confirmButton")));
+        QTRY_VERIFY(expensesViewShown(view->find(QStringLiteral("confirmDialog"))));
+        QQuickItem *confirm = ViewHarness::findIn(view->find(QStringLiteral("confirmDialog")), QStringLiteral("confirmButton"));
+        QVERIFY(expensesViewShown(confirm));
+        QTRY_VERIFY(confirm->isEnabled() && confirm->width() > 0);
+        QTest::mouseClick(view->window(), Qt::LeftButton, {},
+                          confirm->mapToScene(QPointF(confirm->width() / 2, confirm->height() / 2)).toPoint());
         QTRY_COMPARE_WITH_TIMEOUT(state->rows()->count(), before, 10000);
         QVERIFY(view->takeWarnings().isEmpty());
     }
