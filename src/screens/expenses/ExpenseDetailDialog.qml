@@ -48,26 +48,31 @@ DialogFrame {
         color: TilloraTheme.error
     }
 
-    Repeater {
-        model: dialog.state.lines
-        Item {
-            id: line
-            required property var modelData
-            width: parent.width
-            height: Math.max(label.implicitHeight, value.implicitHeight) + TilloraTheme.spacingXs
-            AppText {
-                id: label
-                width: 130
-                text: line.modelData.label
-                muted: true
-            }
-            AppText {
-                id: value
-                anchors.left: label.right
-                anchors.right: parent.right
-                text: line.modelData.value
-                wrapMode: Text.WordWrap
-                font.weight: Font.DemiBold
+    Column {
+        id: lineColumn
+        objectName: "detailLines"
+        width: parent.width
+        Repeater {
+            model: dialog.state.lines
+            Item {
+                id: line
+                required property var modelData
+                width: lineColumn.width
+                height: Math.max(label.implicitHeight, value.implicitHeight) + TilloraTheme.spacingXs
+                AppText {
+                    id: label
+                    width: 130
+                    text: line.modelData.label
+                    muted: true
+                }
+                AppText {
+                    id: value
+                    anchors.left: label.right
+                    anchors.right: parent.right
+                    text: line.modelData.value
+                    wrapMode: Text.WordWrap
+                    font.weight: Font.DemiBold
+                }
             }
         }
     }
