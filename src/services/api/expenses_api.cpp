@@ -25,8 +25,12 @@ QCoro::Task<Json> ApiServiceExpensesApi::getExpenseCategories()
                                                                 QStringLiteral("Không tải được danh mục chi phí")));
 }
 
-QCoro::Task<Json> ApiServiceExpensesApi::createExpense(Json expense)
+QCoro::Task<Json> ApiServiceExpensesApi::createExpense(Json expense, QString requestKey)
 {
+    if (!requestKey.isEmpty())
+        co_return TilloraApiClient::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/expenses"),
+                                                                      std::move(expense), requestKey,
+                                                                      QStringLiteral("Không ghi được chi phí")));
     co_return TilloraApiClient::mapFrom(co_await m_api.postJson(QStringLiteral("/api/expenses"), std::move(expense),
                                                                 QStringLiteral("Không ghi được chi phí")));
 }
@@ -44,8 +48,13 @@ QCoro::Task<void> ApiServiceExpensesApi::deleteExpense(QString expenseId)
                             QStringLiteral("Không xóa được chi phí"));
 }
 
-QCoro::Task<Json> ApiServiceExpensesApi::upsertExpenseCategory(Json category)
+QCoro::Task<Json> ApiServiceExpensesApi::upsertExpenseCategory(Json category, QString requestKey)
 {
+    if (!requestKey.isEmpty())
+        co_return TilloraApiClient::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"),
+                                                                      QStringLiteral("/api/expenses/categories"),
+                                                                      std::move(category), requestKey,
+                                                                      QStringLiteral("Không lưu được danh mục")));
     co_return TilloraApiClient::mapFrom(co_await m_api.postJson(QStringLiteral("/api/expenses/categories"),
                                                                 std::move(category),
                                                                 QStringLiteral("Không lưu được danh mục")));

@@ -24,10 +24,11 @@ public:
 
     QCoro::Task<Json> getExpenses(ExpenseFilter filter = {});
     QCoro::Task<Json> getExpenseCategories();
-    QCoro::Task<Json> createExpense(Json expense);
+    // `requestKey`: a repeat under it gets the first create's answer and records nothing more.
+    QCoro::Task<Json> createExpense(Json expense, QString requestKey = {});
     QCoro::Task<Json> updateExpense(QString expenseId, Json expense);
     QCoro::Task<void> deleteExpense(QString expenseId);
-    QCoro::Task<Json> upsertExpenseCategory(Json category);
+    QCoro::Task<Json> upsertExpenseCategory(Json category, QString requestKey = {});
     QCoro::Task<Json> printExpenseVoucher(QString expenseId);
 
 private:
