@@ -13,7 +13,6 @@ Item {
     property bool pullable: true
     default property alias content: body.data
     readonly property real contentWidth: body.width
-    readonly property Flickable list: list
 
     AppSpinner {
         objectName: "cashTabSpinner"
@@ -53,5 +52,9 @@ Item {
             width: list.width - 40
             spacing: 14
         }
+    }
+    ScrollHint {
+        flickable: list
+        fadeColor: TilloraTheme.pageBackground
     }
 }

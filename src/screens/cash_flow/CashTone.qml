@@ -4,7 +4,7 @@ import Tillora.Core
 // The panel's colours of meaning by tone name: "in" green, "out" red, "amber" supplier debt,
 // "teal" cash on hand, "yellow", "muted" grey, "faint" light grey; anything else the text colour.
 QtObject {
-    function color(tone: string): color {
+    function color(tone) {
         switch (tone) {
         case "in": return TilloraTheme.liveGreen
         case "out": return TilloraTheme.stateRed

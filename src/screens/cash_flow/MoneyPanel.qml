@@ -25,6 +25,7 @@ Item {
         color: TilloraTheme.pageBackground
 
         Flickable {
+            id: tabFlick
             anchors.fill: parent
             anchors.leftMargin: TilloraTheme.spacingL
             contentWidth: tabRow.width
@@ -65,6 +66,11 @@ Item {
                     }
                 }
             }
+        }
+        ScrollHint {
+            flickable: tabFlick
+            orientation: Qt.Horizontal
+            fadeColor: TilloraTheme.pageBackground
         }
         Rectangle {
             anchors.bottom: parent.bottom
