@@ -44,7 +44,7 @@ CashTabFrame {
             required property string chip
             required property string tone
             required property string amount
-            required property string content
+            required property string contentText
             required property bool contentMissing
             required property string meta
             readonly property color toneColor: tones.color(tone)
@@ -86,7 +86,7 @@ CashTabFrame {
                     }
                     AppText {
                         width: parent.width
-                        text: card.content
+                        text: card.contentText
                         muted: card.contentMissing
                         wrapMode: Text.Wrap
                     }

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
+import Tillora.Ui
 import Tillora.Widgets
 import Tillora.Widgets.Frame
 import Tillora.Screens.CashFlow

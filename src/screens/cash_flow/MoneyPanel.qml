@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Layouts
 import Tillora.Core
 import Tillora.Widgets
-import Tillora.Widgets.Frame
 import Tillora.Screens.CashFlow
 
 // The cash-flow panel: a scrollable strip of four tabs over their pages. Every page stays made, so

@@ -12,7 +12,7 @@ using namespace CashFlowValues;
 
 CashExceptionsTabState::CashExceptionsTabState(ApiServiceMoneyApi &api, AppShell &shell, QObject *parent)
     : CashFlowTabState(shell, parent), m_api(api),
-      m_rows({"chip", "tone", "amount", "content", "contentMissing", "meta"}, this)
+      m_rows({"chip", "tone", "amount", "contentText", "contentMissing", "meta"}, this)
 {
     connect(L10n::instance(), &L10n::localeChanged, this, &CashExceptionsTabState::rebuild);
 }
@@ -42,7 +42,7 @@ void CashExceptionsTabState::rebuild()
         rows.append({{QStringLiteral("chip"), label.isEmpty() ? status : label},
                      {QStringLiteral("tone"), statusTone(status)},
                      {QStringLiteral("amount"), Fmt::money(n(at(e, "amount")))},
-                     {QStringLiteral("content"), content.isEmpty() ? t(QStringLiteral("(Không có nội dung)")) : content},
+                     {QStringLiteral("contentText"), content.isEmpty() ? t(QStringLiteral("(Không có nội dung)")) : content},
                      {QStringLiteral("contentMissing"), content.isEmpty()},
                      {QStringLiteral("meta"), meta}});
     }

@@ -12,7 +12,7 @@ class CashExceptionsTabState : public CashFlowTabState
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the cash-flow panel")
-    // Rows {chip, tone, amount, content, contentMissing, meta}.
+    // Rows {chip, tone, amount, contentText, contentMissing, meta}.
     Q_PROPERTY(MapRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(bool ignoring READ ignoring NOTIFY ignoringChanged)
 public:

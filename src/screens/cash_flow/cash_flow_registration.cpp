@@ -1,6 +1,8 @@
 // The cash-flow panel's dialogs. The panel itself is the management screen's second tab (its shots:
 // scripts/shot management:money, management:forecast).
 #include "cash_flow_shot.h"
+#include "cash_flow_values.h"
+#include "cash_overview_tab_state.h"
 #include "money_panel_state.h"
 #include "obligation_dialog_state.h"
 #include "rule_dialog_state.h"
@@ -74,6 +76,11 @@ bool openCashFlowShot(MoneyPanelState &panel, const QVariantMap &args)
 {
     if (!args.contains(QStringLiteral("cashFlowTab")))
         return false;
-    panel.chooseTab(args.value(QStringLiteral("cashFlowTab")).toInt());
+    const int tab = args.value(QStringLiteral("cashFlowTab")).toInt();
+    // The overview over 30 days: its one load takes the scripted figures.
+    if (tab == 0)
+        panel.overview()->choosePeriod(CashFlowValues::Month);
+    else
+        panel.chooseTab(tab);
     return true;
 }

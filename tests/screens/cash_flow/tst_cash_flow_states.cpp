@@ -305,7 +305,7 @@ private Q_SLOTS:
         QVERIFY(waitLoad(exceptions));
         QCOMPARE(exceptions->rows()->count(), 3);
         const QVariantMap errorRow = exceptions->rows()->rows().last();
-        QCOMPARE(errorRow.value(QStringLiteral("content")).toString(), QStringLiteral("(Không có nội dung)"));
+        QCOMPARE(errorRow.value(QStringLiteral("contentText")).toString(), QStringLiteral("(Không có nội dung)"));
         QCOMPARE(errorRow.value(QStringLiteral("meta")).toString(), QStringLiteral("SEPAY · 0071000123456 · FT26348977"));
         exceptions->ignore(0);
         exceptions->ignore(1);
