@@ -110,14 +110,9 @@ Item {
         DashboardTab {
             state: screen.state.dashboard
         }
-        // The cash-flow panel, made once and kept while the screen is open (none in tests that make
-        // the screen's state without one).
-        Loader {
-            objectName: "moneyTab"
-            active: screen.state.money !== null
-            sourceComponent: MoneyPanel {
-                state: screen.state.money
-            }
+        // The cash-flow panel, made once and kept while the screen is open.
+        MoneyPanel {
+            state: screen.state.money
         }
     }
 }

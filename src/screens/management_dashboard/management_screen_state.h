@@ -39,7 +39,7 @@ class ManagementScreenState : public QObject
     // "Quản lý", as the launcher names the module (not the manager's role).
     Q_PROPERTY(QString title READ title NOTIFY languageChanged)
     Q_PROPERTY(DashboardTabState *dashboard READ dashboard CONSTANT)
-    // The cash-flow panel of the second tab; null until the registration hands one over.
+    // The cash-flow panel of the second tab, handed over by the registration before the view is made.
     Q_PROPERTY(MoneyPanelState *money READ money CONSTANT)
     // 0 "Tổng quan", 1 "Dòng tiền".
     Q_PROPERTY(int tabIndex READ tabIndex NOTIFY tabIndexChanged)

@@ -82,6 +82,11 @@ private Q_SLOTS:
         QVERIFY(cfShown(view->find(QStringLiteral("shortfallWarning"))));
         QCOMPARE(forecast->obligations()->count(), 2);
 
+        // The obligations lie below the fold: scrolled into view once the layout settles.
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        QQuickItem *list = ViewHarness::findIn(view->find(QStringLiteral("cashForecastTab")), QStringLiteral("cashTabList"));
+        QVERIFY(list);
+        list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
         QVERIFY(QQuickTest::qWaitForPolish(view->window()));
         QVERIFY(view->click(QStringLiteral("addObligationButton")));
         QTRY_VERIFY(cfShown(view->find(QStringLiteral("obligationDialog"))));
