@@ -5,6 +5,7 @@ import Tillora.Core
 import Tillora.Widgets
 import Tillora.Widgets.Frame
 import Tillora.Screens.ManagementDashboard
+import Tillora.Screens.CashFlow
 
 // The management module: the top bar with "Báo cáo", a white strip of two tabs ("Tổng quan", "Dòng
 // tiền") over a one-pixel divider, and the chosen tab's page below.
@@ -109,14 +110,9 @@ Item {
         DashboardTab {
             state: screen.state.dashboard
         }
-        // The cash-flow panel comes with its own work; until then the tab says so.
-        Item {
-            objectName: "moneyTabPlaceholder"
-            InlineMessage {
-                anchors.centerIn: parent
-                width: Math.min(520, parent.width - 80)
-                text: L10n.t("Module này sẽ được port native từ bản web hiện tại bằng cùng API backend.")
-            }
+        // The cash-flow panel, made once and kept while the screen is open.
+        MoneyPanel {
+            state: screen.state.money
         }
     }
 }

@@ -1,10 +1,13 @@
 // The management module (key "management", opened by the launcher's "admin" tile).
 // Screenshots, signed in as Sala's manager: a busy day from the morning shift (the server's figures
 // scripted, so every panel shows); "live" the sandbox's own day as it stands; "error" the figures
-// refused on the first load. Narrow: scripts/shot management OUT.png 800x700.
+// refused on the first load; "money" the cash-flow tab's overview (its figures scripted), "forecast"
+// its forecast as the sandbox computes it. Narrow: scripts/shot management OUT.png 800x700.
 #include "l10n.h"
 #include "management_screen_state.h"
 #include "providers/auth_provider.h"
+#include "screens/cash_flow/cash_flow_shot.h"
+#include "screens/cash_flow/money_panel_state.h"
 #include "services/api_service.h"
 #include "ui/app_shell.h"
 #include "ui/screen_context.h"
@@ -46,6 +49,8 @@ QCoro::Task<> prepareManagementShot(ShotContext &shot)
     auto manager = session.login(QStringLiteral("quanly.hoa"), QStringLiteral("8642"), QStringLiteral("sala"));
     co_await manager;
     L10n::setLocale(language);
+    if (co_await prepareCashFlowShot(shot))
+        co_return;
     if (shot.variant == QLatin1String("error")) {
         auto refused = shot.scriptReply(QStringLiteral("GET"), QStringLiteral("/api/dashboard"), 503,
                                         QByteArrayLiteral(R"({"error":"Máy chủ đang bảo trì"})"));
@@ -60,16 +65,20 @@ const ScreenRegistration managementRegistration({
     .key = QStringLiteral("management"),
     .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/ManagementDashboard/ManagementScreen.qml")),
     .blackBoxTag = QStringLiteral("management"),
-    .makeState = [](const ScreenContext &context, const QVariantMap &) -> QObject * {
+    .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
         auto *topBar = TilloraModuleTopBarState::forScreen(context);
         AuthProvider *session = &context.session();
         // Read once, when the private connection opens.
         auto where = [session] {
             return ManagementConnection{session->serverUrl(), session->branchId(), session->token().value_or(QString())};
         };
-        return new ManagementScreenState(context.api().management(), context.shell(), where, topBar);
+        auto *state = new ManagementScreenState(context.api().management(), context.shell(), where, topBar);
+        state->setMoneyPanel(new MoneyPanelState(context.api().money(), context.shell()));
+        if (openCashFlowShot(*state->money(), args))
+            state->chooseTab(1);
+        return state;
     },
-    .shotVariants = {QStringLiteral("live"), QStringLiteral("error")},
+    .shotVariants = {QStringLiteral("live"), QStringLiteral("error"), QStringLiteral("money"), QStringLiteral("forecast")},
     .prepareShot = prepareManagementShot,
     .shotSize = QSize(1366, 768),
 });

@@ -4,6 +4,7 @@
 #include "l10n.h"
 #include "models/module_catalog.h"
 #include "realtime_client.h"
+#include "screens/cash_flow/money_panel_state.h"
 #include "services/module_launcher.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
@@ -47,6 +48,13 @@ QString ManagementScreenState::title() const
     AppModule module;
     module.key = QStringLiteral("admin");
     return ModuleLauncher::moduleLabel(module);
+}
+
+void ManagementScreenState::setMoneyPanel(MoneyPanelState *panel)
+{
+    m_money = panel;
+    if (m_money)
+        m_money->setParent(this);
 }
 
 void ManagementScreenState::start()

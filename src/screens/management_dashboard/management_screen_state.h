@@ -19,6 +19,7 @@
 class ApiServiceManagementApi;
 class AppShell;
 class DashboardTabState;
+class MoneyPanelState;
 class TilloraRealtimeClient;
 
 // Where the private connection goes: read once, when it opens.
@@ -38,6 +39,8 @@ class ManagementScreenState : public QObject
     // "Quản lý", as the launcher names the module (not the manager's role).
     Q_PROPERTY(QString title READ title NOTIFY languageChanged)
     Q_PROPERTY(DashboardTabState *dashboard READ dashboard CONSTANT)
+    // The cash-flow panel of the second tab, handed over by the registration before the view is made.
+    Q_PROPERTY(MoneyPanelState *money READ money CONSTANT)
     // 0 "Tổng quan", 1 "Dòng tiền".
     Q_PROPERTY(int tabIndex READ tabIndex NOTIFY tabIndexChanged)
     Q_PROPERTY(QStringList tabLabels READ tabLabels NOTIFY languageChanged)
@@ -55,6 +58,9 @@ public:
 
     TilloraModuleTopBarState *topBar() const { return m_topBar; }
     DashboardTabState *dashboard() const { return m_dashboard; }
+    MoneyPanelState *money() const { return m_money; }
+    // Before the view is made: the screen owns the panel from here on.
+    void setMoneyPanel(MoneyPanelState *panel);
     int tabIndex() const { return m_tabIndex; }
     QStringList tabLabels() const;
     QString title() const;
@@ -82,6 +88,7 @@ private:
     std::function<ManagementConnection()> m_connection;
     TilloraModuleTopBarState *m_topBar;
     DashboardTabState *m_dashboard;
+    MoneyPanelState *m_money = nullptr;
     std::unique_ptr<TilloraRealtimeClient> m_realtime;
     int m_tabIndex = 0;
     int m_refreshCount = 0;

@@ -30,8 +30,12 @@ QCoro::Task<Json> ApiServiceMoneyApi::getMoneyRules()
         co_await m_api.getJson(QStringLiteral("/api/money/rules"), QStringLiteral("Không tải được quy tắc")));
 }
 
-QCoro::Task<Json> ApiServiceMoneyApi::saveMoneyRule(Json rule)
+QCoro::Task<Json> ApiServiceMoneyApi::saveMoneyRule(Json rule, QString requestKey)
 {
+    if (!requestKey.isEmpty())
+        co_return TilloraApiClient::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/money/rules"),
+                                                                      std::move(rule), requestKey,
+                                                                      QStringLiteral("Không lưu được quy tắc")));
     co_return TilloraApiClient::mapFrom(co_await m_api.postJson(QStringLiteral("/api/money/rules"), std::move(rule),
                                                                 QStringLiteral("Không lưu được quy tắc")));
 }
@@ -54,8 +58,12 @@ QCoro::Task<Json> ApiServiceMoneyApi::getObligations()
                                                                 QStringLiteral("Không tải được nghĩa vụ định kỳ")));
 }
 
-QCoro::Task<Json> ApiServiceMoneyApi::saveObligation(Json obligation)
+QCoro::Task<Json> ApiServiceMoneyApi::saveObligation(Json obligation, QString requestKey)
 {
+    if (!requestKey.isEmpty())
+        co_return TilloraApiClient::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/money/obligations"),
+                                                                      std::move(obligation), requestKey,
+                                                                      QStringLiteral("Không lưu được nghĩa vụ")));
     co_return TilloraApiClient::mapFrom(co_await m_api.postJson(QStringLiteral("/api/money/obligations"),
                                                                 std::move(obligation),
                                                                 QStringLiteral("Không lưu được nghĩa vụ")));

@@ -17,11 +17,12 @@ public:
     QCoro::Task<Json> getMoneyExceptions();
     QCoro::Task<Json> resolveMoneyException(QString exceptionId);
     QCoro::Task<Json> getMoneyRules();
-    QCoro::Task<Json> saveMoneyRule(Json rule);
+    // A create carries its press's request key (README, "Saves"); "" sends none.
+    QCoro::Task<Json> saveMoneyRule(Json rule, QString requestKey = {});
     QCoro::Task<void> deleteMoneyRule(QString ruleId);
     QCoro::Task<Json> reclassifyMoney();
     QCoro::Task<Json> getObligations();
-    QCoro::Task<Json> saveObligation(Json obligation);
+    QCoro::Task<Json> saveObligation(Json obligation, QString requestKey = {});
     QCoro::Task<void> deleteObligation(QString obligationId);
     QCoro::Task<Json> getCashForecast();
 

@@ -93,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(state);
         QTRY_VERIFY_WITH_TIMEOUT(mgmtShown(view->find(QStringLiteral("kpiCard_0"))), 15000);
         QVERIFY(view->click(QStringLiteral("managementTab_1")));
-        QTRY_VERIFY(mgmtShown(view->find(QStringLiteral("moneyTabPlaceholder"))));
+        QTRY_VERIFY(mgmtShown(view->find(QStringLiteral("moneyPanel"))));
         QVERIFY(!mgmtShown(view->find(QStringLiteral("dashboardTab"))));
 
         // "Báo cáo" opens its page above the screen; back returns to the same tab, reloading nothing.
