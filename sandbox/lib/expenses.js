@@ -37,8 +37,8 @@ class Expenses {
     this.seed(Date.now());
   }
 
-  // A few direct payments of this business month at Sala, the newest at 01:30 business time today, so
-  // an expense made after midnight shows on its own day.
+  // A few direct payments of the last days at Sala, none today (today's figures start from the tills),
+  // the newest at 23:40 business time yesterday, late enough to show the business day's edge.
   seed(now) {
     const today = businessDay(new Date(now).toISOString());
     const at = (daysAgo, hh, mm) => {
@@ -52,7 +52,7 @@ class Expenses {
         source: 'direct', method, category_id: `${cat}-sala`, amount, spent_at: spent, payee, note, invoice_image: '',
       }, null);
     };
-    add(0, 1, 30, 'ec-van-chuyen', 85000, 'Ahamove', 'Giao nguyên liệu ca đêm', 'cash');
+    add(1, 23, 40, 'ec-van-chuyen', 85000, 'Ahamove', 'Giao nguyên liệu ca đêm', 'cash');
     add(1, 9, 15, 'ec-nguyen-lieu', 1250000, 'Chợ Bến Thành', 'Rau thơm, chanh, ớt');
     add(2, 14, 0, 'ec-dien-nuoc', 3420000, 'Điện lực Sài Gòn', 'Tiền điện kỳ trước');
     add(3, 10, 45, 'ec-sua-chua', 650000, 'Thợ điện lạnh', 'Bảo trì máy lạnh', 'cash');

@@ -472,7 +472,7 @@ private Q_SLOTS:
         QCOMPARE(last["operations_config"]["payment"]["bankQrEnabled"], js("false"));
         QCOMPARE(last["operations_config"]["payment"]["staticQrNote"], js(R"("Quét để chuyển khoản")"));
         QCOMPARE(last["operations_config"]["payment"]["bankName"], js(R"("Vietcombank")"));
-        QVERIFY(last["operations_config"]["shift"].is_object());
+        QVERIFY(last["operations_config"]["shifts"].is_object());
         QVERIFY(!last.contains("security_pin"));
         QVERIFY(!mine.bankQrEnabled());
 
