@@ -7,7 +7,9 @@
 const { fail } = require('../lib/util');
 const { can } = require('../lib/pos');
 const { Reports } = require('../lib/reports');
-const { FORMATS } = require('../lib/report_files');
+// The file writers (ExcelJS, pdf-lib and their fonts) load on the first export: they are heavy, and a
+// sandbox started for every test should not pay for them.
+const FORMAT_NAMES = ['html', 'pdf', 'xlsx', 'gsheet'];
 
 function register(router, ctx) {
   const { pos, state, staff } = ctx;
@@ -46,8 +48,8 @@ function register(router, ctx) {
 
   router.get('/reports/export', staff, async (req, res) => {
     needReports(req);
-    const format = FORMATS[req.query.format];
-    if (!format) fail(400, '"format" phải là html, pdf, xlsx hoặc gsheet');
+    if (!FORMAT_NAMES.includes(req.query.format)) fail(400, '"format" phải là html, pdf, xlsx hoặc gsheet');
+    const format = require('../lib/report_files').FORMATS[req.query.format];
     const report = previewOf(req);
     const bytes = await format.render(report, req.query.lang);
     res.set('Content-Disposition', `attachment; filename="baocao_${report.key}.${format.ext}"`);
