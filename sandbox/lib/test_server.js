@@ -5,6 +5,9 @@ const { createSandbox } = require('./app');
 
 async function startTestSandbox() {
   const sandbox = createSandbox({ quiet: true, transports: ['websocket', 'polling'] });
+  // Client and server share this process: a large body can block the loop past the idle time-out, and
+  // a server closing an idle connection just as the client reuses it resets the next request.
+  sandbox.server.keepAliveTimeout = 10 * 60 * 1000;
   await new Promise((resolve) => sandbox.server.listen(0, '127.0.0.1', resolve));
   const base = `http://127.0.0.1:${sandbox.server.address().port}`;
   const stop = async () => {
