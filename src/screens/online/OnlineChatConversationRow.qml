@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Templates as T
 import Tillora.Core
 import Tillora.Widgets
 import Tillora.Screens.Online
@@ -8,7 +7,7 @@ import Tillora.Screens.Online
 // One conversation in the inbox: the channel's icon on a pale round of its colour, the customer's
 // name (bold while unread) with the time of the last message, the last message on one line, and the
 // count of unread messages in red. A press opens the conversation.
-T.ItemDelegate {
+Item {
     id: row
     required property string conversationId
     required property string name
@@ -23,13 +22,19 @@ T.ItemDelegate {
 
     objectName: "chatRow_" + conversationId
     implicitHeight: 68
-    hoverEnabled: true
-    onClicked: row.opened()
 
-    background: Rectangle {
+    MouseArea {
+        id: press
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: row.opened()
+    }
+
+    Rectangle {
+        anchors.fill: parent
         color: row.selected
                ? Qt.rgba(OnlineVocabulary.accent.r, OnlineVocabulary.accent.g, OnlineVocabulary.accent.b, 0.10)
-               : (row.hovered ? TilloraTheme.hoverTint : "transparent")
+               : (press.containsMouse ? TilloraTheme.hoverTint : "transparent")
         Rectangle {
             anchors.bottom: parent.bottom
             x: TilloraTheme.spacingM
@@ -39,7 +44,8 @@ T.ItemDelegate {
         }
     }
 
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         Rectangle {
             id: avatar
             x: TilloraTheme.spacingM
@@ -108,7 +114,7 @@ T.ItemDelegate {
             AppText {
                 id: count
                 anchors.centerIn: parent
-                text: row.unreadCount
+                text: String(row.unreadCount)
                 color: TilloraTheme.onPrimary
                 font.pixelSize: TilloraTheme.captionTextSize
                 font.weight: Font.Bold

@@ -42,6 +42,7 @@ T.Popup {
                     color: TilloraTheme.cardBorder
                 }
                 T.ItemDelegate {
+                    id: choice
                     objectName: "chatMenu_" + entry.modelData.key
                     visible: entry.modelData.key !== ""
                     anchors.fill: parent
@@ -53,7 +54,7 @@ T.Popup {
                         elide: Text.ElideRight
                     }
                     background: Rectangle {
-                        color: parent.hovered ? TilloraTheme.hoverTint : "transparent"
+                        color: choice.hovered ? TilloraTheme.hoverTint : "transparent"
                     }
                     onClicked: {
                         menu.close()

@@ -68,6 +68,10 @@ DialogFrame {
                 }
             }
         }
+        ScrollHint {
+            flickable: flick
+            fadeColor: TilloraTheme.fieldFill
+        }
     }
 
     actions: [

@@ -51,7 +51,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         iconName: "search"
                         placeholderText: L10n.t("Tìm kiếm")
-                        input.onTextEdited: section.state.search(searchField.text)
+                        onTextChanged: section.state.search(searchField.text)
                     }
                     T.AbstractButton {
                         id: unreadButton
@@ -154,6 +154,10 @@ Item {
                             selected: conversationId === section.state.selectedId
                             onOpened: section.state.openConversation(conversationId)
                         }
+                    }
+                    ScrollHint {
+                        flickable: conversationList
+                        visible: conversationList.visible && scrolls
                     }
                 }
             }

@@ -177,6 +177,11 @@ Item {
             }
         }
 
+        ScrollHint {
+            flickable: messageList
+            fadeColor: TilloraTheme.pageBackground
+        }
+
         Rectangle {
             id: composer
             objectName: "chatComposer"

@@ -13,9 +13,11 @@
 #include "utils/business_date_time.h"
 #include "utils/debouncer.h"
 #include "utils/fmt.h"
+#include "widgets/confirm_dialog_state.h"
 
 #include <QPointer>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -182,12 +184,14 @@ void OnlineChatSectionState::open()
     m_query.clear();
     m_error.clear();
     m_loading = true;
+    m_updating = false;
     setRows(Json::array());
     clearThread();
     emit unreadOnlyChanged();
     emit queryChanged();
     emit listChanged();
     emit composerChanged();
+    emit updatingChanged();
 
     if (m_socket) {
         const auto token = m_session.token();
@@ -448,8 +452,8 @@ QCoro::Task<> OnlineChatSectionState::applyMenu(QString choice)
     QPointer<OnlineChatSectionState> self(this);
     m_updating = true;
     emit updatingChanged();
-    ChatFlagReset done{[self] {
-        if (self && self->m_updating) {
+    ChatFlagReset done{[self, visit] {
+        if (self && self->m_visit == visit && self->m_updating) {
             self->m_updating = false;
             emit self->updatingChanged();
         }
@@ -458,11 +462,41 @@ QCoro::Task<> OnlineChatSectionState::applyMenu(QString choice)
 
     Json body = Json::object();
     if (choice == u"note") {
-        auto asking = m_shell.dialogs().ask(OnlineChatNoteDialogState::request(oStr(at(m_conversation, "note"))));
+        const QString started = oStr(at(m_conversation, "note"));
+        auto asking = m_shell.dialogs().ask(OnlineChatNoteDialogState::request(started));
         const std::optional<QString> note = co_await asking;
         if (!alive() || !note)
             co_return;
-        body["note"] = sstr(note->trimmed());
+        const QString mine = note->trimmed();
+        // The note carries no version: read it again, and ask before replacing one that another
+        // device saved meanwhile.
+        QString theirs;
+        try {
+            auto rereading = m_api.getOmniConversation(id);
+            Json fresh = co_await rereading;
+            theirs = oStr(at(fresh, "note"));
+        } catch (const ApiException &e) {
+            if (alive())
+                toast(onlineFailureText(e.message), true);
+            co_return;
+        }
+        if (!alive())
+            co_return;
+        if (theirs != started && theirs != mine) {
+            auto confirming = m_shell.dialogs().ask(ConfirmDialogState::request(
+                t(QStringLiteral("Ghi chú vừa được sửa ở máy khác")),
+                t(QStringLiteral("Ghi chú hiện là: “%1”. Lưu ghi chú của bạn thay cho ghi chú này?")).arg(theirs),
+                t(QStringLiteral("Lưu ghi chú của tôi")), t(QStringLiteral("Giữ ghi chú hiện có"))));
+            const std::optional<bool> replace = co_await confirming;
+            if (!alive())
+                co_return;
+            if (!replace || !*replace) {
+                if (m_selected == id)
+                    launch(openThread(id, true));
+                co_return;
+            }
+        }
+        body["note"] = sstr(mine);
     } else {
         body["status"] = sstr(choice);
     }

@@ -13,22 +13,23 @@
 #include "support/fake_debouncer_time.h"
 #include "support/sandbox_sign_in.h"
 #include "ui/map_rows_model.h"
+#include "widgets/confirm_dialog_state.h"
 
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
 namespace {
 
-const QString kConversations = QStringLiteral("/api/omni/conversations");
+const QString kChatConversations = QStringLiteral("/api/omni/conversations");
 
-int chatReads(const QString &path = kConversations)
+int chatReads(const QString &path = kChatConversations)
 {
     return int(sandbox::logged("GET", path).size());
 }
 
 QList<Json> chatPatches(const QString &id)
 {
-    return sandbox::logged("PATCH", kConversations + QLatin1Char('/') + id);
+    return sandbox::logged("PATCH", kChatConversations + QLatin1Char('/') + id);
 }
 
 QStringList chatColumn(const MapRowsModel &rows, const QString &key)
@@ -51,7 +52,7 @@ QVariantMap chatRowOf(const MapRowsModel &rows, const QString &name)
 // The query of the last list request, as sent.
 QString chatLastQuery()
 {
-    const QList<Json> reads = sandbox::logged("GET", kConversations);
+    const QList<Json> reads = sandbox::logged("GET", kChatConversations);
     if (reads.isEmpty())
         return QStringLiteral("<none>");
     return qstr(reads.last().value("url", std::string())).section(QLatin1Char('?'), 1);
@@ -136,7 +137,7 @@ private slots:
         sandbox::scriptReply("GET", QStringLiteral("/api/omni/capabilities"), parseJson(caps.toUtf8()), 0, capsStatus);
         Json reply = Json::object();
         reply["rows"] = parseJson(rows.toUtf8());
-        sandbox::scriptReply("GET", kConversations, reply, 150);
+        sandbox::scriptReply("GET", kChatConversations, reply, 150);
         OnlineChatSectionState &chat = openChat();
         QCOMPARE(chat.listState(), QStringLiteral("loading"));
         QTRY_COMPARE_WITH_TIMEOUT(chat.listState(), state, 10000);
@@ -165,11 +166,11 @@ private slots:
         // No display name: the channel's user id.
         QVERIFY(!chatRowOf(rows, QStringLiteral("tt-7702214")).isEmpty());
 
-        sandbox::scriptReply("GET", kConversations, Json::parse(R"({"error":"Exception: Máy chủ bận"})"), 0, 503);
+        sandbox::scriptReply("GET", kChatConversations, Json::parse(R"({"error":"Exception: Máy chủ bận"})"), 0, 503);
         chat.toggleUnread();
         QTRY_COMPARE_WITH_TIMEOUT(chat.listState(), QStringLiteral("error"), 10000);
         QCOMPARE(chat.errorText(), QStringLiteral("Máy chủ bận"));
-        sandbox::scriptReply("GET", kConversations,
+        sandbox::scriptReply("GET", kChatConversations,
                              Json::parse(R"({"rows":[{"id":"x","display_name":"","external_user_id":null,"unread_count":"2",)"
                                          R"("last_message_at":"not a time"},"skip me"]})"));
         chat.retry();
@@ -218,7 +219,7 @@ private slots:
     {
         OnlineChatSectionState &chat = openChat();
         waitList();
-        sandbox::delayRoute("GET", kConversations, 700);
+        sandbox::delayRoute("GET", kChatConversations, 700);
         chat.toggleUnread();
         QTRY_COMPARE_WITH_TIMEOUT(chatReads(), 2, 5000);
         chat.toggleUnread();
@@ -248,7 +249,7 @@ private slots:
         QCOMPARE(chat.provider(), QStringLiteral("facebook"));
         QCOMPARE(chat.statusLabel(), QStringLiteral("Đang mở"));
         QCOMPARE(chatColumn(*chat.messages(), "outbound"), (QStringList{"false", "true", "false"}));
-        QCOMPARE(sandbox::logged("GET", kConversations + "/" + vy + "/messages").size(), 1);
+        QCOMPARE(sandbox::logged("GET", kChatConversations + "/" + vy + "/messages").size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(chatReads(), reads + 1, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(chatRowOf(*chat.conversations(), QStringLiteral("Nguyễn Thảo Vy")).value("bold").toBool(),
                                   false, 5000);
@@ -318,8 +319,8 @@ private slots:
         waitList();
         openNamed(QStringLiteral("lethu_hn"));
         const QString id = chat.selectedId();
-        const int detailReads = chatReads(kConversations + "/" + id);
-        sandbox::delayRoute("PATCH", kConversations + "/" + id, 300);
+        const int detailReads = chatReads(kChatConversations + "/" + id);
+        sandbox::delayRoute("PATCH", kChatConversations + "/" + id, 300);
         chat.chooseMenu(QStringLiteral("resolved"));
         QVERIFY(chat.updating());
         chat.chooseMenu(QStringLiteral("resolved"));
@@ -329,16 +330,16 @@ private slots:
         const QList<Json> patches = chatPatches(id);
         QCOMPARE(patches.size(), 1);
         QCOMPARE(sandbox::bodyOf(patches.first()).dump(), std::string(R"({"status":"resolved"})"));
-        QCOMPARE(chatReads(kConversations + "/" + id), detailReads + 1);
+        QCOMPARE(chatReads(kChatConversations + "/" + id), detailReads + 1);
         QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã cập nhật"));
         QVERIFY(!m_shell->messenger().isError());
 
-        sandbox::scriptReply("PATCH", kConversations + "/" + id, Json::parse(R"({"error":"Không có quyền"})"), 0, 403);
+        sandbox::scriptReply("PATCH", kChatConversations + "/" + id, Json::parse(R"({"error":"Không có quyền"})"), 0, 403);
         chat.chooseMenu(QStringLiteral("closed"));
         QTRY_VERIFY_WITH_TIMEOUT(m_shell->messenger().isError(), 5000);
         QCOMPARE(m_shell->messenger().title(), QStringLiteral("Không có quyền"));
         QTest::qWait(200);
-        QCOMPARE(chatReads(kConversations + "/" + id), detailReads + 1);
+        QCOMPARE(chatReads(kChatConversations + "/" + id), detailReads + 1);
         QCOMPARE(chat.statusLabel(), QStringLiteral("Đã xử lý"));
     }
 
@@ -350,7 +351,7 @@ private slots:
         waitList();
         openNamed(QStringLiteral("Trần Quốc Bảo"));
         const QString id = chat.selectedId();
-        const int reads = chatReads(kConversations + "/" + id);
+        const int reads = chatReads(kChatConversations + "/" + id);
         const int serial = m_shell->messenger().serial();
 
         m_dialogs->dismiss(OnlineChatNoteDialogState::kKey);
@@ -360,7 +361,7 @@ private slots:
         QCOMPARE(m_dialogs->asked.first().state.value("note").toString(), QStringLiteral("Khách quen, hay đặt buổi sáng"));
         QTest::qWait(200);
         QCOMPARE(chatPatches(id).size(), 0);
-        QCOMPARE(chatReads(kConversations + "/" + id), reads);
+        QCOMPARE(chatReads(kChatConversations + "/" + id), reads);
         QCOMPARE(m_shell->messenger().serial(), serial);
 
         m_dialogs->script(OnlineChatNoteDialogState::kKey, [](DialogState &state) {
@@ -372,7 +373,38 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_shell->messenger().title(), QStringLiteral("Đã cập nhật"), 5000);
         QCOMPARE(chatPatches(id).size(), 1);
         QCOMPARE(sandbox::bodyOf(chatPatches(id).first()).dump(), std::string(R"({"note":"Giao trước 7h, gọi trước"})"));
-        QTRY_COMPARE_WITH_TIMEOUT(chatReads(kConversations + "/" + id), reads + 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(chatReads(kChatConversations + "/" + id), reads + 1, 5000);
+    }
+
+    // Another device saved a note while this one was writing: asked before theirs is replaced; kept,
+    // nothing is sent and theirs shows; replaced, the next save goes through.
+    void noteSavedElsewhere()
+    {
+        OnlineChatSectionState &chat = openChat();
+        waitList();
+        openNamed(QStringLiteral("Trần Quốc Bảo"));
+        const QString id = chat.selectedId();
+        Json theirs = Json::object();
+        theirs["note"] = "Máy khác: giao 6h30";
+        runTask(m_api->omni().updateOmniConversation(id, theirs));
+        const int sent = int(chatPatches(id).size());
+
+        m_dialogs->answer(OnlineChatNoteDialogState::kKey, QStringLiteral("Của tôi"));
+        m_dialogs->answer(ConfirmDialogState::kKey, false);
+        chat.chooseMenu(QStringLiteral("note"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->asked.size(), 2, 5000);
+        QCOMPARE(m_dialogs->asked.last().key, QString(ConfirmDialogState::kKey));
+        QVERIFY(m_dialogs->asked.last().state.value("message").toString().contains(QStringLiteral("Máy khác: giao 6h30")));
+        QTRY_VERIFY_WITH_TIMEOUT(!chat.updating(), 5000);
+        QTest::qWait(300);
+        QCOMPARE(chatPatches(id).size(), sent);
+
+        m_dialogs->answer(OnlineChatNoteDialogState::kKey, QStringLiteral("Của tôi"));
+        chat.chooseMenu(QStringLiteral("note"));
+        QTRY_COMPARE_WITH_TIMEOUT(chatPatches(id).size(), sent + 1, 5000);
+        QCOMPARE(m_dialogs->asked.size(), 3);
+        QCOMPARE(m_dialogs->asked.last().state.value("note").toString(), QStringLiteral("Máy khác: giao 6h30"));
+        QCOMPARE(sandbox::bodyOf(chatPatches(id).last()).dump(), std::string(R"({"note":"Của tôi"})"));
     }
 
     // A customer writes while the inbox is open: the burst of events (ten, plus one that is not the
@@ -388,7 +420,7 @@ private slots:
         const QString han = idOf(QStringLiteral("Võ Ngọc Hân"));
         QVERIFY(chat.conversations()->rows().first().value("conversationId").toString() != han);
         const int listReads = chatReads();
-        const int openReads = chatReads(kConversations + "/" + open);
+        const int openReads = chatReads(kChatConversations + "/" + open);
 
         Json notOurs = Json::object();
         notOurs["event"] = "online:order";
@@ -412,7 +444,7 @@ private slots:
         QCOMPARE(chatReads(), listReads);
         m_time.advanceTo(m_time.now + 10000);
         QTRY_COMPARE_WITH_TIMEOUT(chatReads(), listReads + 1, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(chatReads(kConversations + "/" + open), openReads + 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(chatReads(kChatConversations + "/" + open), openReads + 1, 5000);
         QTest::qWait(200);
         QCOMPARE(chatReads(), listReads + 1);
         const QVariantMap top = chat.conversations()->rows().first();
@@ -440,7 +472,7 @@ private slots:
         OnlineChatSectionState &chat = openChat();
         waitList();
         const QString slow = idOf(QStringLiteral("Trần Quốc Bảo"));
-        sandbox::delayRoute("GET", kConversations + "/" + slow, 600);
+        sandbox::delayRoute("GET", kChatConversations + "/" + slow, 600);
         chat.openConversation(slow);
         chat.openConversation(idOf(QStringLiteral("lethu_hn")));
         waitThread();
@@ -450,7 +482,7 @@ private slots:
         QCOMPARE(chatPatches(slow).size(), 0);
 
         const QString failing = idOf(QStringLiteral("Phạm Gia Huy"));
-        sandbox::scriptReply("GET", kConversations + "/" + failing + "/messages",
+        sandbox::scriptReply("GET", kChatConversations + "/" + failing + "/messages",
                              Json::parse(R"({"error":"Exception: Không tải được tin nhắn"})"), 0, 500);
         chat.openConversation(failing);
         QTRY_COMPARE_WITH_TIMEOUT(chat.threadView(), QStringLiteral("none"), 5000);
@@ -463,7 +495,7 @@ private slots:
     // Left while loading: the replies change nothing; shown again it starts afresh.
     void leftWhileLoading()
     {
-        sandbox::delayRoute("GET", kConversations, 500);
+        sandbox::delayRoute("GET", kChatConversations, 500);
         OnlineChatSectionState &chat = openChat();
         chat.setShown(false);
         QTest::qWait(800);
