@@ -15,6 +15,7 @@
 #include "ui/map_rows_model.h"
 #include "widgets/confirm_dialog_state.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
@@ -288,20 +289,19 @@ private slots:
         QFETCH(QString, text);
         OnlineChatSectionState &chat = openChat();
         waitList();
-        QTRY_VERIFY(chat.listState() == u"hasData");
-        QTest::qWait(100); // the capabilities
         openNamed(name);
-        QCOMPARE(chat.composerText(), text);
+        // The capabilities may land after the conversation.
+        QTRY_COMPARE_WITH_TIMEOUT(chat.composerText(), text, 5000);
     }
 
     void composerWithoutConnector()
     {
-        // Missing from the connectors, and capabilities that failed: locked with the sentence.
+        // A channel missing from the connectors: locked with the sentence; the same in English.
         sandbox::request("POST", QStringLiteral("/__sandbox/online/chat/connectors"),
                          Json::parse(R"({"connectors":{"zalo_oa":{"outbound":true}}})"));
         OnlineChatSectionState &chat = openChat();
         waitList();
-        QTest::qWait(100);
+        QTest::qWait(300);
         openNamed(QStringLiteral("Nguyễn Thảo Vy"));
         QCOMPARE(chat.composerText(), QStringLiteral("Gửi tin ra kênh này mở khi connector được cấp quyền (Facebook)."));
         QCOMPARE(OnlineChatSectionState::connectorKey(QStringLiteral("haravan")), QStringLiteral("harasocial_chat"));
@@ -373,7 +373,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_shell->messenger().title(), QStringLiteral("Đã cập nhật"), 5000);
         QCOMPARE(chatPatches(id).size(), 1);
         QCOMPARE(sandbox::bodyOf(chatPatches(id).first()).dump(), std::string(R"({"note":"Giao trước 7h, gọi trước"})"));
-        QTRY_COMPARE_WITH_TIMEOUT(chatReads(kChatConversations + "/" + id), reads + 1, 5000);
+        // Read once to see that nobody else changed the note, once more after the save.
+        QTRY_COMPARE_WITH_TIMEOUT(chatReads(kChatConversations + "/" + id), reads + 2, 5000);
     }
 
     // Another device saved a note while this one was writing: asked before theirs is replaced; kept,
