@@ -3,6 +3,7 @@
 
 const { handle, controlLookups } = require('./control_util');
 const { onlineOf } = require('./online');
+const { addOnlineChatControls } = require('./online_chat');
 
 function addOnlineControls(r, state, pos) {
   const { branchOf } = controlLookups(pos);
@@ -17,6 +18,7 @@ function addOnlineControls(r, state, pos) {
     const { order, created } = onlineOf(state, pos).receive(branchId, b);
     return { ok: true, created, order };
   }));
+  addOnlineChatControls(r, state, pos, { handle, branchOf });
 }
 
 module.exports = { addOnlineControls };

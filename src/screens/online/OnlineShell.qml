@@ -74,10 +74,15 @@ Item {
             visible: screen.state.section === "overview"
             state: screen.state.overview
         }
+        OnlineChatSection {
+            anchors.fill: parent
+            visible: screen.state.section === "chat"
+            state: screen.state.chat
+        }
         OnlineSectionPlaceholder {
             objectName: "onlineSection_" + screen.state.section
             anchors.fill: parent
-            visible: screen.state.section !== "overview"
+            visible: screen.state.section !== "overview" && screen.state.section !== "chat"
             title: screen.state.sectionLabel
             iconName: screen.state.sectionIcon
         }

@@ -1,6 +1,7 @@
 #include "online_shell_state.h"
 
 #include "l10n.h"
+#include "online_chat_section_state.h"
 #include "online_overview_section_state.h"
 #include "ui/language.h"
 
@@ -56,6 +57,14 @@ OnlineShellState::OnlineShellState(ApiServiceOnlineApi &api, QString initialSect
 }
 
 OnlineShellState::~OnlineShellState() = default;
+
+void OnlineShellState::setChat(OnlineChatSectionState *chat)
+{
+    m_chat = chat;
+    m_chat->setParent(this);
+    connect(this, &OnlineShellState::sectionChanged, m_chat, [this] { m_chat->setShown(m_section == u"chat"); });
+    m_chat->setShown(m_section == u"chat");
+}
 
 QString OnlineShellState::title() const { return t(QStringLiteral("Bán hàng online")); }
 

@@ -13,6 +13,8 @@
 class ApiServiceOnlineApi;
 class OnlineOverviewSectionState;
 Q_MOC_INCLUDE("online_overview_section_state.h")
+class OnlineChatSectionState;
+Q_MOC_INCLUDE("online_chat_section_state.h")
 
 class OnlineShellState : public QObject
 {
@@ -31,6 +33,9 @@ class OnlineShellState : public QObject
     // The overview's state: open (loading, then showing the counts) while the overview is in front,
     // closed (its reply dropped) while another section is.
     Q_PROPERTY(OnlineOverviewSectionState *overview READ overview CONSTANT)
+    // The conversation inbox's state (set by the registry entry before the view is made): listening
+    // and loading while the inbox is in front, silent otherwise.
+    Q_PROPERTY(OnlineChatSectionState *chat READ chat CONSTANT)
     // The label of the section in front (the placeholders' title).
     Q_PROPERTY(QString sectionLabel READ sectionLabel NOTIFY navItemsChanged)
     Q_PROPERTY(QString sectionIcon READ sectionIcon NOTIFY sectionChanged)
@@ -49,6 +54,9 @@ public:
     QVariantList navItems() const;
     QString section() const { return m_section; }
     OnlineOverviewSectionState *overview() const { return m_overview; }
+    OnlineChatSectionState *chat() const { return m_chat; }
+    // Takes the inbox's state and shows or leaves it with the section from now on.
+    void setChat(OnlineChatSectionState *chat);
     QString sectionLabel() const;
     QString sectionIcon() const;
 
@@ -65,4 +73,5 @@ private:
     TilloraModuleTopBarState *m_topBar;
     QString m_section;
     OnlineOverviewSectionState *m_overview;
+    OnlineChatSectionState *m_chat = nullptr;
 };
