@@ -74,10 +74,21 @@ Item {
             visible: screen.state.section === "overview"
             state: screen.state.overview
         }
+        OnlineReconSection {
+            anchors.fill: parent
+            visible: screen.state.section === "reconciliation"
+            state: screen.state.reconciliation
+        }
+        OnlineConnectSection {
+            anchors.fill: parent
+            visible: screen.state.section === "channels"
+            state: screen.state.channels
+        }
         OnlineSectionPlaceholder {
             objectName: "onlineSection_" + screen.state.section
             anchors.fill: parent
-            visible: screen.state.section !== "overview"
+            visible: screen.state.section !== "overview" && screen.state.section !== "reconciliation"
+                     && screen.state.section !== "channels"
             title: screen.state.sectionLabel
             iconName: screen.state.sectionIcon
         }

@@ -13,6 +13,10 @@
 class ApiServiceOnlineApi;
 class OnlineOverviewSectionState;
 Q_MOC_INCLUDE("online_overview_section_state.h")
+class OnlineReconSectionState;
+Q_MOC_INCLUDE("online_recon_section_state.h")
+class OnlineConnectSectionState;
+Q_MOC_INCLUDE("online_connect_section_state.h")
 
 class OnlineShellState : public QObject
 {
@@ -31,6 +35,10 @@ class OnlineShellState : public QObject
     // The overview's state: open (loading, then showing the counts) while the overview is in front,
     // closed (its reply dropped) while another section is.
     Q_PROPERTY(OnlineOverviewSectionState *overview READ overview CONSTANT)
+    // The reconciliation's state, open while that section is in front.
+    Q_PROPERTY(OnlineReconSectionState *reconciliation READ reconciliation CONSTANT)
+    // The channel set-up's state (null until the registry hands it over), open while it is in front.
+    Q_PROPERTY(OnlineConnectSectionState *channels READ channels CONSTANT)
     // The label of the section in front (the placeholders' title).
     Q_PROPERTY(QString sectionLabel READ sectionLabel NOTIFY navItemsChanged)
     Q_PROPERTY(QString sectionIcon READ sectionIcon NOTIFY sectionChanged)
@@ -49,6 +57,11 @@ public:
     QVariantList navItems() const;
     QString section() const { return m_section; }
     OnlineOverviewSectionState *overview() const { return m_overview; }
+    OnlineReconSectionState *reconciliation() const { return m_reconciliation; }
+    OnlineConnectSectionState *channels() const { return m_channels; }
+    // Takes the channel set-up's state (it needs the session and the shell); opens it when that
+    // section is in front.
+    void adoptChannels(OnlineConnectSectionState *channels);
     QString sectionLabel() const;
     QString sectionIcon() const;
 
@@ -65,4 +78,6 @@ private:
     TilloraModuleTopBarState *m_topBar;
     QString m_section;
     OnlineOverviewSectionState *m_overview;
+    OnlineReconSectionState *m_reconciliation;
+    OnlineConnectSectionState *m_channels = nullptr;
 };
