@@ -5,11 +5,24 @@
 #include "online_connect_dialogs_state.h"
 #include "online_connect_panel_state.h"
 #include "providers/auth_provider.h"
+#include "screens/settings_integrations/integrations_panel_state.h"
 #include "services/api_service.h"
 #include "ui/screen_context.h"
 #include "ui/screen_registry.h"
 
 namespace {
+
+// The integrations panel shows a marketplace's shop connections with this module's panel, embedded,
+// and refreshes its "connected" marks after each change made there.
+[[maybe_unused]] const bool connectPanelsProvided = [] {
+    IntegrationsPanelState::marketplacePanelFactory() = [](ApiService &api, AppShell &shell, const QString &provider,
+                                                           std::function<void()> onChanged) -> QObject * {
+        auto *panel = new OnlineConnectPanelState(api.online(), shell, provider, true, std::move(onChanged));
+        panel->reload();
+        return panel;
+    };
+    return true;
+}();
 
 QCoro::Task<> prepareConnectShot(ShotContext &shot)
 {

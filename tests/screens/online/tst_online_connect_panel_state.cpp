@@ -3,7 +3,8 @@
 // flow through done, expired, error and not_found with a short poll period, the browser opened through
 // the platform layer (web addresses only), the address offered when it did not open, and a double
 // press; the mapping, first sync, reconciliation and disconnection with their toasts and callbacks;
-// the refusals for a user without "settings.integrations"; which view the channel section shows.
+// the refusals for a user without "settings.integrations"; which view the channel section shows, and
+// the panel embedded in the integrations panel.
 #include "l10n.h"
 #include "online_connect_dialogs_state.h"
 #include "online_connect_panel_state.h"
@@ -497,7 +498,23 @@ private slots:
             QVERIFY(!section.shop());
             QTRY_VERIFY_WITH_TIMEOUT(section.integrationsPanel()->hasData(), 15000);
             // Its marketplace marks read the same connections: nothing works at the sandbox yet.
-            QVERIFY(!section.integrationsPanel()->marketplaceConnected(QStringLiteral("shopee")));
+            IntegrationsPanelState &integrations = *section.integrationsPanel();
+            QVERIFY(!integrations.marketplaceConnected(QStringLiteral("tiktokshop")));
+            // A marketplace's pane is the shop connection panel, embedded; a connection made there
+            // refreshes the panel's marks.
+            QVERIFY(!integrations.marketplacePanel());
+            integrations.select(QStringLiteral("tiktokshop"));
+            auto *embedded = qobject_cast<OnlineConnectPanelState *>(integrations.marketplacePanel());
+            QVERIFY(embedded);
+            QVERIFY(embedded->embedded());
+            QCOMPARE(embedded->provider(), QStringLiteral("tiktokshop"));
+            QTRY_VERIFY_WITH_TIMEOUT(embedded->bodyView() == u"list", 15000);
+            embedded->setPollPeriod(std::chrono::milliseconds(50));
+            m_host->onWait = [](OnlineConnectWaitDialogState &wait) { connectMoveAttempt(wait.attemptId(), "done"); };
+            embedded->connectShop();
+            QTRY_VERIFY_WITH_TIMEOUT(integrations.marketplaceConnected(QStringLiteral("tiktokshop")), 15000);
+            integrations.select(QStringLiteral("tiki"));
+            QVERIFY(!integrations.marketplacePanel());
             section.close();
             QCOMPARE(section.mode(), QString());
         }
