@@ -7,6 +7,7 @@ const { addStoreControls } = require('./control_store');
 const { addDayControls } = require('./control_day');
 const { addKitchenControls } = require('./control_kitchen');
 const { addOnlineControls } = require('./control_online');
+const { addMarketplaceControls } = require('./online_settlement');
 const { pinGuardOf } = require('./pin_guard');
 
 const MAX_LOGGED_REQUESTS = 10000;
@@ -199,6 +200,7 @@ class Control {
     addDayControls(r, this.state, this.pos);
     addKitchenControls(r, this.pos);
     addOnlineControls(r, this.state, this.pos);
+    addMarketplaceControls(r, this.state, this.pos);
 
     r.use((req, res) => sendError(res, 404, `Not found: ${req.method} ${req.originalUrl.split('?')[0]}`));
     return r;

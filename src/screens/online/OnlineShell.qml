@@ -79,10 +79,20 @@ Item {
             visible: screen.state.section === "chat"
             state: screen.state.chat
         }
+        OnlineReconSection {
+            anchors.fill: parent
+            visible: screen.state.section === "reconciliation"
+            state: screen.state.reconciliation
+        }
+        OnlineConnectSection {
+            anchors.fill: parent
+            visible: screen.state.section === "channels"
+            state: screen.state.channels
+        }
         OnlineSectionPlaceholder {
             objectName: "onlineSection_" + screen.state.section
             anchors.fill: parent
-            visible: screen.state.section !== "overview" && screen.state.section !== "chat"
+            visible: ["overview", "chat", "reconciliation", "channels"].indexOf(screen.state.section) < 0
             title: screen.state.sectionLabel
             iconName: screen.state.sectionIcon
         }

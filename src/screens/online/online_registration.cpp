@@ -6,6 +6,7 @@
 #include "l10n.h"
 #include "online_chat_note_dialog_state.h"
 #include "online_chat_section_state.h"
+#include "online_connect_section_state.h"
 #include "online_shell_state.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
@@ -50,6 +51,7 @@ const ScreenRegistration onlineRegistration({
         auto *shell = new OnlineShellState(context.api().online(), section, topBar);
         shell->setChat(new OnlineChatSectionState(context.api().omni(), context.session(), &SocketService::instance(),
                                                   context.shell()));
+        shell->adoptChannels(new OnlineConnectSectionState(context.api(), context.session(), context.shell()));
         return shell;
     },
     .shotVariants = {QStringLiteral("waiting"), QStringLiteral("error"), QStringLiteral("orders"),

@@ -2,7 +2,9 @@
 
 #include "l10n.h"
 #include "online_chat_section_state.h"
+#include "online_connect_section_state.h"
 #include "online_overview_section_state.h"
+#include "online_recon_section_state.h"
 #include "ui/language.h"
 
 namespace {
@@ -45,7 +47,8 @@ const QStringList OnlineShellState::kSections = [] {
 OnlineShellState::OnlineShellState(ApiServiceOnlineApi &api, QString initialSection, TilloraModuleTopBarState *topBar,
                                    QObject *parent)
     : QObject(parent), m_topBar(topBar),
-      m_overview(new OnlineOverviewSectionState(api, [this](const QString &to) { go(to); }, this))
+      m_overview(new OnlineOverviewSectionState(api, [this](const QString &to) { go(to); }, this)),
+      m_reconciliation(new OnlineReconSectionState(api, this))
 {
     if (m_topBar)
         m_topBar->setParent(this);
@@ -102,9 +105,25 @@ void OnlineShellState::go(const QString &section)
     // The section left drops what it was loading; the overview shown again loads anew.
     if (m_section == u"overview")
         m_overview->close();
+    if (m_section == u"reconciliation")
+        m_reconciliation->close();
+    if (m_section == u"channels" && m_channels)
+        m_channels->close();
     m_section = key;
     if (key == u"overview")
         m_overview->open();
+    if (key == u"reconciliation")
+        m_reconciliation->open();
+    if (key == u"channels" && m_channels)
+        m_channels->open();
     emit sectionChanged();
     emit navItemsChanged();
+}
+
+void OnlineShellState::adoptChannels(OnlineConnectSectionState *channels)
+{
+    m_channels = channels;
+    m_channels->setParent(this);
+    if (m_section == u"channels")
+        m_channels->open();
 }

@@ -15,6 +15,10 @@ class OnlineOverviewSectionState;
 Q_MOC_INCLUDE("online_overview_section_state.h")
 class OnlineChatSectionState;
 Q_MOC_INCLUDE("online_chat_section_state.h")
+class OnlineReconSectionState;
+Q_MOC_INCLUDE("online_recon_section_state.h")
+class OnlineConnectSectionState;
+Q_MOC_INCLUDE("online_connect_section_state.h")
 
 class OnlineShellState : public QObject
 {
@@ -36,6 +40,10 @@ class OnlineShellState : public QObject
     // The conversation inbox's state (set by the registry entry before the view is made): listening
     // and loading while the inbox is in front, silent otherwise.
     Q_PROPERTY(OnlineChatSectionState *chat READ chat CONSTANT)
+    // The reconciliation's state, open while that section is in front.
+    Q_PROPERTY(OnlineReconSectionState *reconciliation READ reconciliation CONSTANT)
+    // The channel set-up's state (null until the registry hands it over), open while it is in front.
+    Q_PROPERTY(OnlineConnectSectionState *channels READ channels CONSTANT)
     // The label of the section in front (the placeholders' title).
     Q_PROPERTY(QString sectionLabel READ sectionLabel NOTIFY navItemsChanged)
     Q_PROPERTY(QString sectionIcon READ sectionIcon NOTIFY sectionChanged)
@@ -57,6 +65,11 @@ public:
     OnlineChatSectionState *chat() const { return m_chat; }
     // Takes the inbox's state and shows or leaves it with the section from now on.
     void setChat(OnlineChatSectionState *chat);
+    OnlineReconSectionState *reconciliation() const { return m_reconciliation; }
+    OnlineConnectSectionState *channels() const { return m_channels; }
+    // Takes the channel set-up's state (it needs the session and the shell); opens it when that
+    // section is in front.
+    void adoptChannels(OnlineConnectSectionState *channels);
     QString sectionLabel() const;
     QString sectionIcon() const;
 
@@ -74,4 +87,6 @@ private:
     QString m_section;
     OnlineOverviewSectionState *m_overview;
     OnlineChatSectionState *m_chat = nullptr;
+    OnlineReconSectionState *m_reconciliation;
+    OnlineConnectSectionState *m_channels = nullptr;
 };

@@ -66,10 +66,43 @@ SettingsPanelScaffold {
                     visible: panel.state.paneKind === "erp"
                     state: panel.state.erp
                 }
-                // The marketplace channels have views of their own.
+                // The marketplace channels have views of their own: the shop connection panel.
+                Flickable {
+                    id: marketplacePane
+                    objectName: "integrationMarketplacePane"
+                    anchors.fill: parent
+                    visible: panel.state.paneKind === "marketplace" && panel.state.marketplacePanel !== null
+                    clip: true
+                    contentWidth: width
+                    contentHeight: marketplaceView.height + 2 * TilloraTheme.spacingL
+                    Loader {
+                        id: marketplaceView
+                        x: TilloraTheme.spacingL
+                        y: TilloraTheme.spacingL
+                        width: marketplacePane.width - 2 * TilloraTheme.spacingL
+                        height: item ? item.implicitHeight : 0
+                    }
+                    function show() {
+                        if (panel.state.marketplacePanel)
+                            marketplaceView.setSource("qrc:/Tillora/Screens/Online/OnlineConnectPanel.qml",
+                                                      { state: panel.state.marketplacePanel })
+                        else
+                            marketplaceView.source = ""
+                    }
+                    Connections {
+                        target: panel.state
+                        function onMarketplacePanelChanged() { marketplacePane.show() }
+                    }
+                    Component.onCompleted: show()
+                }
+                ScrollHint {
+                    flickable: marketplacePane
+                    fadeColor: TilloraTheme.surface
+                    visible: marketplacePane.visible && scrolls
+                }
                 Column {
                     objectName: "integrationOwnView"
-                    visible: panel.state.paneKind === "marketplace"
+                    visible: panel.state.paneKind === "marketplace" && panel.state.marketplacePanel === null
                     anchors.centerIn: parent
                     width: Math.min(parent.width - 2 * TilloraTheme.spacingXl, 480)
                     spacing: TilloraTheme.spacingS

@@ -344,6 +344,7 @@ void IntegrationsPanelState::select(const QString &key)
     if (!R::findDef(key) || key == m_selected)
         return;
     m_selected = key;
+    makeMarketplacePanel();
     // The ERP view loads each time it is opened, unless it holds unsaved typing.
     if (key == u"erp" && !m_erp->hasUnsavedWork())
         m_erp->reload();
@@ -352,6 +353,26 @@ void IntegrationsPanelState::select(const QString &key)
     emit configChanged();
     emit testingChanged();
     emit editsChanged();
+}
+
+IntegrationsPanelState::MarketplacePanelFactory &IntegrationsPanelState::marketplacePanelFactory()
+{
+    static MarketplacePanelFactory factory;
+    return factory;
+}
+
+void IntegrationsPanelState::makeMarketplacePanel()
+{
+    // A marketplace opened anew loads its connections anew.
+    if (m_marketplacePanel)
+        m_marketplacePanel->deleteLater();
+    m_marketplacePanel = nullptr;
+    if (paneKind() == u"marketplace" && marketplacePanelFactory()) {
+        m_marketplacePanel = marketplacePanelFactory()(m_api, m_shell, m_selected, [this] { refreshMarketplaceState(); });
+        if (m_marketplacePanel)
+            m_marketplacePanel->setParent(this);
+    }
+    emit marketplacePanelChanged();
 }
 
 void IntegrationsPanelState::edited()

@@ -11,7 +11,10 @@
 #include "screens/settings/settings_panel_state.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QVariantList>
+
+#include <functional>
 
 class ApiService;
 class AppShell;
@@ -80,7 +83,16 @@ class IntegrationsPanelState : public SettingsPanelState
     Q_PROPERTY(StaticQrBoxState *staticQr READ staticQr CONSTANT)
     Q_PROPERTY(HaravanActionsState *haravan READ haravan CONSTANT)
     Q_PROPERTY(ErpConfigViewState *erp READ erp CONSTANT)
+    // The shop connection panel of the selected marketplace (shopee, lazada, tiktokshop); null for
+    // other channels or while no module provides one.
+    Q_PROPERTY(QObject *marketplacePanel READ marketplacePanel NOTIFY marketplacePanelChanged)
 public:
+    // Made by the online module: a marketplace's shop connection panel, embedded, whose changes call
+    // `onChanged`. Unset: the marketplace pane shows the channel's description only.
+    using MarketplacePanelFactory =
+        std::function<QObject *(ApiService &api, AppShell &shell, const QString &provider, std::function<void()> onChanged)>;
+    static MarketplacePanelFactory &marketplacePanelFactory();
+
     IntegrationsPanelState(ApiService &api, AppShell &shell, QObject *parent = nullptr);
 
     IntegrationChannelListModel *channels() const { return m_channels; }
@@ -129,6 +141,7 @@ public:
     StaticQrBoxState *staticQr() const { return m_staticQr; }
     HaravanActionsState *haravan() const { return m_haravan; }
     ErpConfigViewState *erp() const { return m_erp; }
+    QObject *marketplacePanel() const { return m_marketplacePanel.data(); }
     // The channels as a save would send them now, before the fresh read.
     Json editedChannels() const;
     bool hasUnsavedWork() const override;
@@ -163,6 +176,7 @@ signals:
     void testResultChanged();
     void misaChanged();
     void saved();
+    void marketplacePanelChanged();
 
 protected:
     QCoro::Task<> load() override;
@@ -189,6 +203,7 @@ private:
     const Json &selectedConfigConst() const;
     const IntegrationRules::IntegrationDef *selectedDef() const;
     void edited();
+    void makeMarketplacePanel();
 
     ApiService &m_api;
     AppShell &m_shell;
@@ -212,4 +227,5 @@ private:
     QString m_testResultTitle;
     QString m_testResultMessage;
     RequestSlot m_loadSlot, m_marketSlot, m_saveSlot, m_testSlot;
+    QPointer<QObject> m_marketplacePanel;
 };

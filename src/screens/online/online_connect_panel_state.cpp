@@ -1,0 +1,452 @@
+#include "online_connect_panel_state.h"
+
+#include "api_client.h"
+#include "l10n.h"
+#include "online_connect_dialogs_state.h"
+#include "online_shared.h"
+#include "platform/file_actions.h"
+#include "services/api/online_api.h"
+#include "ui/app_shell.h"
+#include "ui/language.h"
+#include "ui/launch.h"
+#include "widgets/confirm_dialog_state.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+constexpr QRgb kWorkingGreen = 0x3FE08F;
+constexpr QRgb kNotWorkingRed = 0xFF6B6B;
+
+struct ConnectStatus
+{
+    const char *word;
+    const char16_t *label;
+    const char *action; // the one action of a status that is not working; null for none
+};
+
+constexpr ConnectStatus kConnectStatuses[] = {
+    {"pending_shop_selection", u"Chờ chọn gian hàng", "map"},
+    {"pending_mapping", u"Chờ ánh xạ kho", "map"},
+    {"pending_permissions", u"Chờ kiểm tra quyền", nullptr},
+    {"initial_sync", u"Chờ đồng bộ lần đầu", "initial_sync"},
+    {"degraded", u"Cần kiểm tra", "reconnect"},
+    {"reauthorization_required", u"Cần kết nối lại", "reconnect"},
+    {"auth_expired", u"Cần kết nối lại", nullptr},
+    {"reauth_required", u"Cần kết nối lại", nullptr},
+    {"error", u"Lỗi", nullptr},
+    {"connecting", u"Đang kết nối", nullptr},
+};
+
+bool connectWorking(const QString &status) { return status == u"active" || status == u"connected"; }
+
+const ConnectStatus *connectStatusOf(const QString &status)
+{
+    for (const ConnectStatus &s : kConnectStatuses) {
+        if (status == QLatin1String(s.word))
+            return &s;
+    }
+    return nullptr;
+}
+
+// The display order of the card's actions.
+const QStringList kConnectActionOrder{QStringLiteral("map"), QStringLiteral("initial_sync"), QStringLiteral("reconcile"),
+                                      QStringLiteral("map_more"), QStringLiteral("reconnect")};
+
+QString connectActionLabel(const QString &key)
+{
+    if (key == u"map")
+        return t(QStringLiteral("Chọn shop và ánh xạ kho"));
+    if (key == u"initial_sync")
+        return t(QStringLiteral("Đồng bộ lần đầu"));
+    if (key == u"reconcile")
+        return t(QStringLiteral("Đối soát ngay"));
+    if (key == u"map_more")
+        return t(QStringLiteral("Ánh xạ shop khác"));
+    return t(QStringLiteral("Kết nối lại"));
+}
+
+// Only web addresses go to the browser: whatever else a server hands out is not opened.
+bool connectIsWebAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+QString orDash(const QString &text) { return text.isEmpty() ? QStringLiteral("—") : text; }
+
+} // namespace
+
+OnlineConnectPanelState::OnlineConnectPanelState(ApiServiceOnlineApi &api, AppShell &shell, QString provider,
+                                                 bool embedded, Changed onChanged, QObject *parent)
+    : QObject(parent), m_api(api), m_shell(shell), m_provider(std::move(provider)), m_embedded(embedded),
+      m_onChanged(std::move(onChanged)),
+      m_rows(new MapRowsModel({"id", "title", "idLine", "working", "pillLabel", "pillColor", "mappingLine",
+                               "timesLine", "actions"},
+                              this))
+{
+    onLanguageChanged(this, [this] {
+        emit textsChanged();
+        emit connectLabelChanged();
+        applyRows();
+    });
+}
+
+QString OnlineConnectPanelState::label() const { return providerMeta(m_provider).name; }
+
+QString OnlineConnectPanelState::helpText() const
+{
+    return t(QStringLiteral("Kết nối gian hàng")) + QLatin1Char(' ') + label() + QLatin1Char(' ')
+         + t(QStringLiteral("để đồng bộ đơn hàng, hàng hóa, tồn kho và giá bán. Bạn chỉ cần đăng nhập và đồng ý — "
+                            "không phải nhập Partner ID/Key hay token."));
+}
+
+QString OnlineConnectPanelState::bodyView() const
+{
+    if (m_status == LoadStatus::Loading || m_status == LoadStatus::Idle)
+        return QStringLiteral("loading");
+    if (m_status == LoadStatus::Failed)
+        return QStringLiteral("error");
+    return m_connections.empty() ? QStringLiteral("empty") : QStringLiteral("list");
+}
+
+QString OnlineConnectPanelState::connectLabel() const
+{
+    return m_connections.empty() ? t(QStringLiteral("Kết nối")) : t(QStringLiteral("Thêm gian hàng"));
+}
+
+QString OnlineConnectPanelState::statusLabel(const QString &status)
+{
+    if (connectWorking(status))
+        return QStringLiteral("Hoạt động");
+    if (const ConnectStatus *known = connectStatusOf(status))
+        return QString::fromUtf16(known->label);
+    return status;
+}
+
+QStringList OnlineConnectPanelState::actionsFor(const Json &connection)
+{
+    const QString status = oStr(at(connection, "status"));
+    QStringList keys;
+    if (connectWorking(status)) {
+        keys << QStringLiteral("reconcile");
+        if (oList(at(connection, "mappings")).size() < oList(at(connection, "shops")).size())
+            keys << QStringLiteral("map_more");
+    } else if (const ConnectStatus *known = connectStatusOf(status); known && known->action) {
+        keys << QLatin1String(known->action);
+    }
+    QStringList ordered;
+    for (const QString &key : kConnectActionOrder) {
+        if (keys.contains(key))
+            ordered << key;
+    }
+    return ordered;
+}
+
+void OnlineConnectPanelState::applyRows()
+{
+    QList<QVariantMap> rows;
+    for (const Json &c : m_connections) {
+        const QString status = oStr(at(c, "status"));
+        const QString shopId = oStr(at(c, "shop_id"));
+        const QString name = oStr(at(c, "shop_name"));
+        const Json mappings = oList(at(c, "mappings"));
+        const QString warehouse = mappings.empty() ? t(QStringLiteral("Chưa ánh xạ")) : oStr(at(mappings[0], "warehouse_id"));
+        QVariantList actions;
+        for (const QString &key : actionsFor(c))
+            actions.append(QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("label"), connectActionLabel(key)}});
+        const bool working = connectWorking(status);
+        rows.append(QVariantMap{
+            {QStringLiteral("id"), oStr(at(c, "id"))},
+            {QStringLiteral("title"), name.isEmpty() ? t(QStringLiteral("Gian hàng")) + QLatin1Char(' ') + shopId : name},
+            {QStringLiteral("idLine"), QStringLiteral("Shop ID: ") + shopId + QStringLiteral(" · ")
+                                           + t(QStringLiteral("Chi nhánh")) + QStringLiteral(": ")
+                                           + oStr(at(c, "branch_id"))},
+            {QStringLiteral("working"), working},
+            {QStringLiteral("pillLabel"), statusLabel(status)},
+            {QStringLiteral("pillColor"), QColor(working ? kWorkingGreen : kNotWorkingRed)},
+            {QStringLiteral("mappingLine"), t(QStringLiteral("Môi trường")) + QStringLiteral(": ")
+                                                + oStr(at(c, "environment")) + QStringLiteral("  ·  ")
+                                                + t(QStringLiteral("Kho")) + QStringLiteral(": ") + warehouse},
+            {QStringLiteral("timesLine"), t(QStringLiteral("Sự kiện cuối")) + QStringLiteral(": ")
+                                              + orDash(oStr(at(c, "last_event_at"))) + QStringLiteral("  ·  ")
+                                              + t(QStringLiteral("Đối soát cuối")) + QStringLiteral(": ")
+                                              + orDash(oStr(at(c, "last_reconciliation_at")))},
+            {QStringLiteral("actions"), actions}});
+    }
+    m_rows->replaceAll(std::move(rows));
+}
+
+void OnlineConnectPanelState::reload() { launch(load()); }
+
+QCoro::Task<> OnlineConnectPanelState::load()
+{
+    const auto ticket = m_loadSlot.begin(this);
+    m_status = LoadStatus::Loading;
+    emit statusChanged();
+    Json reply;
+    try {
+        auto reading = m_api.getMarketplaceConnections(m_provider);
+        reply = co_await reading;
+    } catch (const ApiException &e) {
+        if (!ticket)
+            co_return;
+        // The list stays in the state, hidden while the error stands.
+        m_error = onlineFailureText(e.message);
+        m_status = LoadStatus::Failed;
+        emit statusChanged();
+        co_return;
+    }
+    if (!ticket)
+        co_return;
+    Json listed = Json::array();
+    const Json all = oList(at(reply, "connections"));
+    for (const Json &c : all) {
+        if (oStr(at(c, "status")) != u"disconnected")
+            listed.push_back(c);
+    }
+    m_connections = std::move(listed);
+    m_error.clear();
+    m_status = LoadStatus::Ready;
+    applyRows();
+    emit connectLabelChanged();
+    emit statusChanged();
+}
+
+bool OnlineConnectPanelState::startBusy()
+{
+    if (m_busy)
+        return false;
+    setBusy(true);
+    return true;
+}
+
+void OnlineConnectPanelState::setBusy(bool on)
+{
+    if (m_busy == on)
+        return;
+    m_busy = on;
+    emit busyChanged();
+}
+
+void OnlineConnectPanelState::fail(const QString &message) { m_shell.messenger().toast(onlineFailureText(message), true); }
+
+void OnlineConnectPanelState::changedDone()
+{
+    if (m_onChanged)
+        m_onChanged();
+}
+
+void OnlineConnectPanelState::connectShop()
+{
+    if (startBusy())
+        launch(doConnect());
+}
+
+void OnlineConnectPanelState::act(int row, const QString &action)
+{
+    if (row < 0 || row >= int(m_connections.size()))
+        return;
+    if (!actionsFor(m_connections[row]).contains(action) || !startBusy())
+        return;
+    const Json connection = m_connections[row];
+    const QString id = oStr(at(connection, "id"));
+    if (action == u"map" || action == u"map_more")
+        launch(doMap(connection));
+    else if (action == u"initial_sync")
+        launch(doInitialSync(id));
+    else if (action == u"reconcile")
+        launch(doReconcile(id));
+    else
+        launch(doConnect());
+}
+
+void OnlineConnectPanelState::disconnectShop(int row)
+{
+    if (row < 0 || row >= int(m_connections.size()))
+        return;
+    const QString id = oStr(at(m_connections[row], "id"));
+    // A second press while the first is asked or sent does nothing.
+    if (m_disconnecting.contains(id))
+        return;
+    m_disconnecting.insert(id);
+    launch(doDisconnect(id));
+}
+
+QCoro::Task<> OnlineConnectPanelState::doConnect()
+{
+    QPointer<OnlineConnectPanelState> self(this);
+    try {
+        auto starting = m_api.startMarketplaceConnect(m_provider);
+        const Json reply = co_await starting;
+        if (!self)
+            co_return;
+        const QString url = oStr(at(reply, "url"));
+        const QString attemptId = oStr(at(reply, "attempt_id"));
+        if (url.isEmpty() || attemptId.isEmpty() || !connectIsWebAddress(url))
+            throw ApiException(t(QStringLiteral("Không lấy được liên kết uỷ quyền")));
+        auto opening = openExternalUrl(url);
+        const bool opened = co_await opening;
+        if (!self)
+            co_return;
+        auto waiting = m_shell.dialogs().ask(
+            OnlineConnectWaitDialogState::request(m_api, m_shell, m_provider, label(), attemptId, url, opened, m_pollPeriod));
+        const std::optional<bool> done = co_await waiting;
+        if (!self)
+            co_return;
+        if (done && *done) {
+            m_shell.messenger().toast(t(QStringLiteral("Đã cấp quyền")) + QLatin1Char(' ') + label() + QStringLiteral(" — ")
+                                      + t(QStringLiteral("tiếp tục chọn gian hàng và ánh xạ kho")));
+            auto reloading = load();
+            co_await reloading;
+            if (!self)
+                co_return;
+            changedDone();
+        }
+    } catch (const ApiException &e) {
+        if (!self)
+            co_return;
+        fail(e.message);
+    }
+    setBusy(false);
+}
+
+QCoro::Task<> OnlineConnectPanelState::doMap(Json connection)
+{
+    QPointer<OnlineConnectPanelState> self(this);
+    try {
+        auto reading = m_api.getMarketplaceMappingOptions();
+        const Json options = co_await reading;
+        if (!self)
+            co_return;
+        QStringList mapped;
+        const Json mappings = oList(at(connection, "mappings"));
+        for (const Json &m : mappings)
+            mapped << oStr(at(m, "external_shop_id"));
+        const Json allShops = oList(at(connection, "shops"));
+        QVariantList shops, everyShop;
+        for (const Json &s : allShops) {
+            const QString id = oStr(at(s, "external_shop_id"));
+            const QString name = oStr(at(s, "shop_name"));
+            const QVariantMap choice{{QStringLiteral("key"), id}, {QStringLiteral("label"), name.isEmpty() ? id : name}};
+            everyShop.append(choice);
+            if (!mapped.contains(id))
+                shops.append(choice);
+        }
+        // Every shop mapped already: all of them are offered again (to move one).
+        if (shops.isEmpty())
+            shops = everyShop;
+        const auto choicesOf = [](const Json &list) {
+            QVariantList out;
+            for (const Json &row : oList(list))
+                out.append(QVariantMap{{QStringLiteral("key"), oStr(at(row, "id"))},
+                                       {QStringLiteral("label"), oStr(at(row, "name"))}});
+            return out;
+        };
+        const QVariantList branches = choicesOf(at(options, "branches"));
+        const QVariantList warehouses = choicesOf(at(options, "warehouses"));
+        if (shops.isEmpty() || branches.isEmpty() || warehouses.isEmpty())
+            throw ApiException(t(QStringLiteral("Cần ít nhất một gian hàng, chi nhánh và kho đang hoạt động.")));
+        auto asking = m_shell.dialogs().ask(OnlineConnectMapDialogState::request(shops, branches, warehouses));
+        const std::optional<QVariantMap> chosen = co_await asking;
+        if (!self)
+            co_return;
+        if (chosen) {
+            auto mapping = m_api.mapMarketplaceShop(oStr(at(connection, "id")),
+                                                    chosen->value(QStringLiteral("shop_id")).toString(),
+                                                    chosen->value(QStringLiteral("branch_id")).toString(),
+                                                    chosen->value(QStringLiteral("warehouse_id")).toString());
+            co_await mapping;
+            if (!self)
+                co_return;
+            auto reloading = load();
+            co_await reloading;
+            if (!self)
+                co_return;
+            changedDone();
+        }
+    } catch (const ApiException &e) {
+        if (!self)
+            co_return;
+        fail(e.message);
+    }
+    setBusy(false);
+}
+
+QCoro::Task<> OnlineConnectPanelState::doInitialSync(QString id)
+{
+    QPointer<OnlineConnectPanelState> self(this);
+    try {
+        auto syncing = m_api.initialSyncMarketplace(id);
+        co_await syncing;
+        if (!self)
+            co_return;
+        m_shell.messenger().toast(t(QStringLiteral("Đồng bộ shadow lần đầu hoàn tất")));
+        auto reloading = load();
+        co_await reloading;
+        if (!self)
+            co_return;
+        changedDone();
+    } catch (const ApiException &e) {
+        if (!self)
+            co_return;
+        fail(e.message);
+    }
+    setBusy(false);
+}
+
+QCoro::Task<> OnlineConnectPanelState::doReconcile(QString id)
+{
+    QPointer<OnlineConnectPanelState> self(this);
+    try {
+        auto reconciling = m_api.reconcileMarketplace(id);
+        co_await reconciling;
+        if (!self)
+            co_return;
+        m_shell.messenger().toast(t(QStringLiteral("Đối soát sàn hoàn tất")));
+        auto reloading = load();
+        co_await reloading;
+        if (!self)
+            co_return;
+    } catch (const ApiException &e) {
+        if (!self)
+            co_return;
+        fail(e.message);
+    }
+    setBusy(false);
+}
+
+QCoro::Task<> OnlineConnectPanelState::doDisconnect(QString id)
+{
+    QPointer<OnlineConnectPanelState> self(this);
+    const QString title = t(QStringLiteral("Ngắt kết nối")) + QLatin1Char(' ') + label() + QLatin1Char('?');
+    auto asking = m_shell.dialogs().ask(ConfirmDialogState::request(
+        title, t(QStringLiteral("Gian hàng sẽ ngừng đồng bộ. Lịch sử đơn được giữ lại. Có thể kết nối lại sau.")),
+        t(QStringLiteral("Ngắt kết nối")), t(QStringLiteral("Hủy")), true));
+    const std::optional<bool> sure = co_await asking;
+    if (!self)
+        co_return;
+    if (!sure || !*sure) {
+        m_disconnecting.remove(id);
+        co_return;
+    }
+    try {
+        auto removing = m_api.disconnectMarketplace(id);
+        co_await removing;
+        if (!self)
+            co_return;
+        m_shell.messenger().toast(t(QStringLiteral("Đã ngắt kết nối")));
+        auto reloading = load();
+        co_await reloading;
+        if (!self)
+            co_return;
+        changedDone();
+    } catch (const ApiException &e) {
+        if (!self)
+            co_return;
+        fail(e.message);
+    }
+    m_disconnecting.remove(id);
+}
