@@ -19,13 +19,16 @@ T.Popup {
 
     padding: TilloraTheme.spacingXs
     width: 220
+    height: entriesColumn.implicitHeight + 2 * padding
     closePolicy: T.Popup.CloseOnPressOutside | T.Popup.CloseOnEscape
     background: Rectangle {
         radius: TilloraTheme.cardRadius
         color: TilloraTheme.surface
         border.color: TilloraTheme.cardBorder
     }
-    contentItem: Column {
+    Column {
+        id: entriesColumn
+        width: menu.availableWidth
         Repeater {
             model: menu.entries
             delegate: Item {

@@ -145,11 +145,17 @@ Item {
                     objectName: message.outbound ? "chatBubbleOut" : "chatBubbleIn"
                     readonly property real widest: Math.min(thread.bubbleMaxWidth, message.width - 2 * TilloraTheme.spacingM)
                     x: message.outbound ? message.width - width - TilloraTheme.spacingM : TilloraTheme.spacingM
-                    width: Math.min(widest, Math.max(bodyText.implicitWidth, timeLabel.implicitWidth) + 24)
+                    width: Math.min(widest, Math.max(natural.implicitWidth, timeLabel.implicitWidth) + 24)
                     height: column.height + 16
                     radius: 12
                     color: message.outbound ? OnlineVocabulary.accent : TilloraTheme.trackFill
 
+                    // The body on one line, unwrapped: how wide the bubble would like to be.
+                    AppText {
+                        id: natural
+                        visible: false
+                        text: message.body
+                    }
                     Column {
                         id: column
                         x: 12

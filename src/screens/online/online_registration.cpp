@@ -2,7 +2,8 @@
 // "overview"). Pictures sign the administrator in at Sala against the sandbox's online orders;
 // "waiting" is a day whose Haravan shop has not been given its rights yet (the summary scripted),
 // "error" cannot read the summary, and "orders", "products", "reconciliation", "channels" and "chat"
-// open that section. Narrow (the drawer): scripts/shot online OUT.png 800x700.
+// open that section, "chat-thread" the inbox with a customer's conversation open. Narrow (the drawer):
+// scripts/shot online OUT.png 800x700.
 #include "l10n.h"
 #include "online_chat_note_dialog_state.h"
 #include "online_chat_section_state.h"
@@ -36,6 +37,9 @@ QCoro::Task<> prepareOnlineShot(ShotContext &shot)
             QByteArrayLiteral(R"({"buckets":{"pending":"12","processed":4,"preparing":2,"shipping":7.9,"delivered":12345},)"
                               R"("total":12370,"capabilities":{"haravan":{"active":false,"inbound":"true"}}})"));
         co_await waiting;
+    } else if (shot.variant == QLatin1String("chat-thread")) {
+        shot.args.insert(QStringLiteral("section"), QStringLiteral("chat"));
+        shot.args.insert(QStringLiteral("chatConversation"), QStringLiteral("omni-0001"));
     } else if (OnlineShellState::kSections.contains(shot.variant)) {
         shot.args.insert(QStringLiteral("section"), shot.variant);
     }
@@ -52,11 +56,14 @@ const ScreenRegistration onlineRegistration({
         shell->setChat(new OnlineChatSectionState(context.api().omni(), context.session(), &SocketService::instance(),
                                                   context.shell()));
         shell->adoptChannels(new OnlineConnectSectionState(context.api(), context.session(), context.shell()));
+        // Pictures of the inbox with a conversation open.
+        if (args.contains(QStringLiteral("chatConversation")))
+            shell->chat()->openConversation(args.value(QStringLiteral("chatConversation")).toString());
         return shell;
     },
     .shotVariants = {QStringLiteral("waiting"), QStringLiteral("error"), QStringLiteral("orders"),
                      QStringLiteral("products"), QStringLiteral("reconciliation"), QStringLiteral("channels"),
-                     QStringLiteral("chat")},
+                     QStringLiteral("chat"), QStringLiteral("chat-thread")},
     .prepareShot = prepareOnlineShot,
     .shotSize = QSize(1366, 768),
 });

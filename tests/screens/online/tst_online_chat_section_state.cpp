@@ -80,8 +80,6 @@ class TestOnlineChatSectionState : public QObject, protected SandboxSignIn
                               std::make_unique<Debouncer>(std::chrono::milliseconds(350), std::chrono::milliseconds(2000),
                                                           m_time.clock(), m_time.timers()));
         m_chat->setShown(true);
-        if (live)
-            QTRY_VERIFY_WITH_TIMEOUT(m_socket->connected(), 10000);
         return *m_chat;
     }
     void waitList() { QTRY_VERIFY_WITH_TIMEOUT(m_chat->listState() != u"loading", 10000); }
@@ -351,6 +349,7 @@ private slots:
         waitList();
         openNamed(QStringLiteral("Trần Quốc Bảo"));
         const QString id = chat.selectedId();
+        QTRY_COMPARE_WITH_TIMEOUT(chatPatches(id).size(), 1, 5000); // marked read on opening
         const int reads = chatReads(kChatConversations + "/" + id);
         const int serial = m_shell->messenger().serial();
 
@@ -360,7 +359,7 @@ private slots:
         QCOMPARE(m_dialogs->asked.size(), 1);
         QCOMPARE(m_dialogs->asked.first().state.value("note").toString(), QStringLiteral("Khách quen, hay đặt buổi sáng"));
         QTest::qWait(200);
-        QCOMPARE(chatPatches(id).size(), 0);
+        QCOMPARE(chatPatches(id).size(), 1);
         QCOMPARE(chatReads(kChatConversations + "/" + id), reads);
         QCOMPARE(m_shell->messenger().serial(), serial);
 
@@ -371,8 +370,8 @@ private slots:
         });
         chat.chooseMenu(QStringLiteral("note"));
         QTRY_COMPARE_WITH_TIMEOUT(m_shell->messenger().title(), QStringLiteral("Đã cập nhật"), 5000);
-        QCOMPARE(chatPatches(id).size(), 1);
-        QCOMPARE(sandbox::bodyOf(chatPatches(id).first()).dump(), std::string(R"({"note":"Giao trước 7h, gọi trước"})"));
+        QCOMPARE(chatPatches(id).size(), 2);
+        QCOMPARE(sandbox::bodyOf(chatPatches(id).last()).dump(), std::string(R"({"note":"Giao trước 7h, gọi trước"})"));
         // Read once to see that nobody else changed the note, once more after the save.
         QTRY_COMPARE_WITH_TIMEOUT(chatReads(kChatConversations + "/" + id), reads + 2, 5000);
     }
@@ -414,6 +413,7 @@ private slots:
     void customerMessageByEvent()
     {
         OnlineChatSectionState &chat = openChat(true);
+        QTRY_VERIFY_WITH_TIMEOUT(m_socket->connected(), 10000);
         waitList();
         QCOMPARE(m_socket->listenerCount(), 1);
         openNamed(QStringLiteral("lethu_hn"));

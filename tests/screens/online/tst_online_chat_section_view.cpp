@@ -90,7 +90,8 @@ private slots:
         QTRY_VERIFY(chatShown(view->find(QStringLiteral("chatNoSelection"))));
 
         const QString bao = idOf(*chat, QStringLiteral("Trần Quốc Bảo"));
-        QTRY_VERIFY(chatTap(*view, rowNamed(*view, bao)));
+        QTRY_VERIFY(chatShown(rowNamed(*view, bao)));
+        QVERIFY(chatTap(*view, rowNamed(*view, bao)));
         QTRY_COMPARE_WITH_TIMEOUT(chat->threadView(), QStringLiteral("shown"), 10000);
         QVERIFY(QQuickTest::qWaitForPolish(view->window()));
         QVERIFY(chatShown(list));
@@ -115,7 +116,9 @@ private slots:
         QVERIFY(!chatShown(view->find(QStringLiteral("chatThreadPane"))));
 
         const QString vy = idOf(*chat, QStringLiteral("Nguyễn Thảo Vy"));
-        QTRY_VERIFY(chatTap(*view, rowNamed(*view, vy)));
+        // Tapped once: the row goes with the list.
+        QTRY_VERIFY(chatShown(rowNamed(*view, vy)));
+        QVERIFY(chatTap(*view, rowNamed(*view, vy)));
         QTRY_COMPARE_WITH_TIMEOUT(chat->threadView(), QStringLiteral("shown"), 10000);
         QVERIFY(QQuickTest::qWaitForPolish(view->window()));
         QVERIFY(!chatShown(list));
@@ -124,6 +127,7 @@ private slots:
         QQuickItem *pill = ViewHarness::findIn(view->find(QStringLiteral("chatStatusPill")), QStringLiteral("onlinePillText"));
         QCOMPARE(chatTextOf(pill), QStringLiteral("Open"));
         QVERIFY(chatTap(*view, view->find(QStringLiteral("chatBackButton"))));
+        QCOMPARE(view->takeWarnings(), QStringList());
         QTRY_COMPARE(chat->selectedId(), QString());
         QTRY_VERIFY(chatShown(list));
         QCOMPARE(view->takeWarnings(), QStringList());
