@@ -51,7 +51,6 @@ Item {
             x: 20
             y: 20
             width: Math.min(page.width - 40, 760)
-            height: item ? item.implicitHeight : 0
         }
     }
     ScrollHint {
