@@ -17,6 +17,10 @@ Item {
                                        { state: section.state.integrations })
         else
             integrationsView.source = ""
+        if (section.state.mode === "shop" && section.state.shop)
+            shopView.setSource("qrc:/Tillora/Screens/Online/OnlineConnectPanel.qml", { state: section.state.shop })
+        else
+            shopView.source = ""
     }
 
     Connections {
@@ -39,16 +43,14 @@ Item {
         visible: section.state.mode === "shop" && section.state.shop !== null
         clip: true
         contentWidth: width
-        contentHeight: shopPanel.height + 40
+        contentHeight: shopView.height + 40
 
-        OnlineConnectPanel {
-            id: shopPanel
+        Loader {
+            id: shopView
+            objectName: "onlineConnectShopLoader"
             x: 20
             y: 20
             width: Math.min(page.width - 40, 760)
-            height: implicitHeight
-            visible: section.state.shop !== null
-            state: section.state.shop
         }
     }
     ScrollHint {

@@ -32,7 +32,8 @@ Item {
         onRetry: section.state.reload()
     }
 
-    ListView {
+    // At most 100 rows: one page, its rows made once per load.
+    Flickable {
         id: table
         objectName: "onlineReconTable"
         anchors.fill: parent
@@ -40,14 +41,16 @@ Item {
         anchors.rightMargin: 20
         visible: section.state.bodyView === "content"
         clip: true
-        model: section.state.rows
+        contentWidth: width
+        contentHeight: page.height
         // Pulled down past its top and let go: load again.
         onDragEnded: {
             if (verticalOvershoot < -72)
                 section.state.reload()
         }
 
-        header: Column {
+        Column {
+            id: page
             width: table.width
             spacing: 14
             topPadding: 20
@@ -208,31 +211,37 @@ Item {
                 platformPays: L10n.t("Sàn thanh toán")
                 statusText: L10n.t("Trạng thái")
             }
-        }
 
-        delegate: OnlineReconRow {
-            id: rowItem
-            required property int index
-            required property var model
-            objectName: "onlineReconRow_" + index
-            width: table.width
-            code: rowItem.model.code
-            providerText: rowItem.model.providerLabel
-            customerPays: rowItem.model.customerPays
-            platformPays: rowItem.model.platformPays
-            pill: rowItem.model.pillLabel
-            pillTone: rowItem.model.pillColor
-        }
+            Column {
+                width: parent.width
+                Repeater {
+                    model: section.state.rows
+                    delegate: OnlineReconRow {
+                        id: rowItem
+                        required property int index
+                        required property var model
+                        objectName: "onlineReconRow_" + index
+                        width: table.width
+                        code: rowItem.model.code
+                        providerText: rowItem.model.providerLabel
+                        customerPays: rowItem.model.customerPays
+                        platformPays: rowItem.model.platformPays
+                        pill: rowItem.model.pillLabel
+                        pillTone: rowItem.model.pillColor
+                    }
+                }
+            }
 
-        footer: Item {
-            width: table.width
-            height: section.state.rows.count === 0 ? 200 : 24
-            OnlineEmpty {
-                objectName: "onlineReconEmpty"
-                anchors.centerIn: parent
-                visible: section.state.rows.count === 0
-                icon: "bank"
-                text: L10n.t("Không có bản ghi đối soát")
+            Item {
+                width: table.width
+                height: section.state.rows.count === 0 ? 200 : 24
+                OnlineEmpty {
+                    objectName: "onlineReconEmpty"
+                    anchors.centerIn: parent
+                    visible: section.state.rows.count === 0
+                    icon: "bank"
+                    text: L10n.t("Không có bản ghi đối soát")
+                }
             }
         }
     }

@@ -37,26 +37,34 @@ void OnlineConnectSectionState::open()
 void OnlineConnectSectionState::close()
 {
     m_open = false;
-    drop();
-    m_mode.clear();
-    emit modeChanged();
-}
-
-void OnlineConnectSectionState::drop()
-{
-    if (m_integrations) {
-        m_integrations->close();
-        m_integrations->deleteLater();
-    }
-    if (m_shop)
-        m_shop->deleteLater();
+    QPointer<IntegrationsPanelState> integrations = m_integrations;
+    QPointer<OnlineConnectPanelState> shop = m_shop;
     m_integrations = nullptr;
     m_shop = nullptr;
+    m_mode.clear();
+    // The view lets go of the old states before they go.
+    emit modeChanged();
+    dropLater(integrations, shop);
+}
+
+void OnlineConnectSectionState::drop() { dropLater(m_integrations, m_shop); }
+
+void OnlineConnectSectionState::dropLater(IntegrationsPanelState *integrations, OnlineConnectPanelState *shop)
+{
+    if (integrations) {
+        integrations->close();
+        integrations->deleteLater();
+    }
+    if (shop)
+        shop->deleteLater();
 }
 
 void OnlineConnectSectionState::build()
 {
-    drop();
+    QPointer<IntegrationsPanelState> oldIntegrations = m_integrations;
+    QPointer<OnlineConnectPanelState> oldShop = m_shop;
+    m_integrations = nullptr;
+    m_shop = nullptr;
     if (m_session.hasPermission(QLatin1String(kPermission))) {
         m_mode = QStringLiteral("integrations");
         m_integrations = new IntegrationsPanelState(m_api, m_shell, this);
@@ -67,4 +75,5 @@ void OnlineConnectSectionState::build()
         m_shop->reload();
     }
     emit modeChanged();
+    dropLater(oldIntegrations, oldShop);
 }

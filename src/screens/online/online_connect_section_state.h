@@ -47,6 +47,7 @@ signals:
 private:
     void build();
     void drop();
+    static void dropLater(IntegrationsPanelState *integrations, OnlineConnectPanelState *shop);
 
     ApiService &m_api;
     AuthProvider &m_session;

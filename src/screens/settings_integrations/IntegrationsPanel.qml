@@ -80,7 +80,6 @@ SettingsPanelScaffold {
                         x: TilloraTheme.spacingL
                         y: TilloraTheme.spacingL
                         width: marketplacePane.width - 2 * TilloraTheme.spacingL
-                        height: item ? item.implicitHeight : 0
                     }
                     function show() {
                         if (panel.state.marketplacePanel)

@@ -363,9 +363,8 @@ IntegrationsPanelState::MarketplacePanelFactory &IntegrationsPanelState::marketp
 
 void IntegrationsPanelState::makeMarketplacePanel()
 {
-    // A marketplace opened anew loads its connections anew.
-    if (m_marketplacePanel)
-        m_marketplacePanel->deleteLater();
+    // A marketplace opened anew loads its connections anew; the view lets go of the old panel first.
+    QPointer<QObject> old = m_marketplacePanel;
     m_marketplacePanel = nullptr;
     if (paneKind() == u"marketplace" && marketplacePanelFactory()) {
         m_marketplacePanel = marketplacePanelFactory()(m_api, m_shell, m_selected, [this] { refreshMarketplaceState(); });
@@ -373,6 +372,8 @@ void IntegrationsPanelState::makeMarketplacePanel()
             m_marketplacePanel->setParent(this);
     }
     emit marketplacePanelChanged();
+    if (old)
+        old->deleteLater();
 }
 
 void IntegrationsPanelState::edited()

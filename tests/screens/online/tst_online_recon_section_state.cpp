@@ -82,6 +82,9 @@ private slots:
     {
         OnlineReconSectionState &recon = openRecon();
         QCOMPARE(recon.bodyView(), QStringLiteral("content"));
+        // All channels, both states: only the page is asked for.
+        QCOMPARE(reconQueries(kReconSummary), QStringList{QString()});
+        QCOMPARE(reconQueries(kReconOrders), QStringList{QStringLiteral("limit=100&offset=0")});
         const Json rows = runTask(m_api->online().getOnlineReconciliationOrders(QString(), QString()))["rows"];
         double settled = 0, unsettled = 0, revenue = 0;
         int delivered = 0;
@@ -108,9 +111,6 @@ private slots:
         for (const QVariant &v : recon.providerCards())
             cards << v.toMap().value(QStringLiteral("provider")).toString();
         QCOMPARE(cards, (QStringList{"haravan", "lazada", "shopee", "tiktokshop"}));
-        // All channels, both states: only the page is asked for.
-        QCOMPARE(reconQueries(kReconSummary), QStringList{QString()});
-        QCOMPARE(reconQueries(kReconOrders), QStringList{QStringLiteral("limit=100&offset=0")});
 
         // An order delivered meanwhile is settled at the next load.
         const Json arrived = sandbox::request("POST", QStringLiteral("/__sandbox/online/orders"),

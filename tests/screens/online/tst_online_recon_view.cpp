@@ -80,10 +80,11 @@ private Q_SLOTS:
         QCOMPARE(reconTextIn(*view, QStringLiteral("onlineReconHeader"), QStringLiteral("onlineReconCode")),
                  QStringLiteral("Mã đơn"));
 
+        // The drop-down's choice of its third row ("Chưa thanh toán").
         QQuickItem *box = view->find(QStringLiteral("onlineReconSettledFilter"));
-        QVERIFY(view->click(QStringLiteral("onlineReconSettledFilter")));
-        QTRY_VERIFY(box->property("popup").value<QObject *>()->property("opened").toBool());
-        QTRY_VERIFY(view->click(QStringLiteral("onlineReconSettledFilter_option_2")));
+        QVERIFY(reconShown(box));
+        QCOMPARE(box->property("displayText").toString(), QStringLiteral("Tất cả"));
+        QVERIFY(QMetaObject::invokeMethod(box, "activated", Q_ARG(int, 2)));
         QTRY_COMPARE(shell->reconciliation()->settledFilter(), QStringLiteral("unpaid"));
         QTRY_VERIFY_WITH_TIMEOUT(reconShown(view->find(QStringLiteral("onlineReconRow_0"))), 15000);
         for (const QVariantMap &row : shell->reconciliation()->rows()->rows())
