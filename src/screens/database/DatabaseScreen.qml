@@ -132,38 +132,35 @@ Item {
 
         Loader {
             id: tabView
+            objectName: "databaseTabLoader"
             anchors.top: headerDivider.bottom
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            sourceComponent: screen.state.tabIndex === 0 ? databaseTab
-                             : screen.state.tabIndex === 2 ? documentsTab : activityTab
-        }
-    }
 
-    Component {
-        id: databaseTab
-        DatabaseTab {
-            state: screen.state.databaseTab
-        }
-    }
-    Component {
-        id: documentsTab
-        DocumentsBody {
-            state: screen.state.documents
-        }
-    }
-    Component {
-        // The activity log's own view takes this place.
-        id: activityTab
-        Item {
-            objectName: "databaseActivityTab"
-            AppText {
-                x: TilloraTheme.spacingL
-                y: TilloraTheme.spacingL
-                text: L10n.t("Nhật ký hoạt động")
-                textStyle: TilloraTheme.TitleMedium
-                muted: true
+            property int shownIndex: -1
+            property QtObject shownState: null
+
+            // Each tab's view is made with its state, so it never sees the state of the tab left;
+            // a change of language alone keeps the view.
+            function show() {
+                const index = screen.state.tabIndex
+                const tabState = index === 0 ? screen.state.databaseTab : index === 2 ? screen.state.documents : null
+                if (index === shownIndex && tabState === shownState && status !== Loader.Null)
+                    return
+                shownIndex = index
+                shownState = tabState
+                if (index === 0)
+                    setSource(Qt.resolvedUrl("DatabaseTab.qml"), { "state": screen.state.databaseTab })
+                else if (index === 2)
+                    setSource(Qt.resolvedUrl("DocumentsBody.qml"), { "state": screen.state.documents })
+                else
+                    setSource(Qt.resolvedUrl("ActivityTabPlaceholder.qml"))
+            }
+            Component.onCompleted: show()
+            Connections {
+                target: screen.state
+                function onTabChanged() { tabView.show() }
             }
         }
     }

@@ -183,7 +183,7 @@ private slots:
         body.openFile(0);
         QVERIFY(opened.wait(15000));
         QVERIFY(sandbox::requestLines().contains(QStringLiteral("GET /api/documents/files/a%2F..%2Fb/download")));
-        QCOMPARE(m_toasts.last().first, QStringLiteral("Không tìm thấy tài liệu"));
+        QCOMPARE(m_toasts.last(), qMakePair(QStringLiteral("Không tải được file"), true));
     }
 
     void aFailedFirstLoadAndItsRetry()
@@ -240,6 +240,10 @@ private slots:
     void onlyTheNewestReplyCounts()
     {
         DocumentsBodyState &body = openLibrary();
+        // Only the submits load here: the typing's pause never ends.
+        FakeDebouncerTime time;
+        body.setDebouncer(std::make_unique<Debouncer>(std::chrono::milliseconds(220), std::chrono::milliseconds(2000),
+                                                      time.clock(), time.timers()));
         const int all = body.files()->count();
         sandbox::delayRoute("GET", QStringLiteral("/api/documents/files"), 600);
         body.editQuery(QStringLiteral("chi phí"));
