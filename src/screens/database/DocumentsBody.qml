@@ -75,13 +75,14 @@ Item {
         GridView {
             id: grid
             objectName: "documentsGrid"
-            readonly property int columns: Math.max(1, Math.ceil((width + 14) / (280 + 14)))
+            // The grid is 14 wider than the cards' area: every cell carries its gap on the right.
+            readonly property int columns: Math.max(1, Math.ceil(width / (280 + 14)))
             anchors.fill: parent
             anchors.margins: TilloraTheme.spacingL
             anchors.rightMargin: TilloraTheme.spacingL - 14
             visible: body.state.bodyView === "content"
             clip: true
-            cellWidth: (width + 14 - 0.01) / columns
+            cellWidth: Math.floor(width / columns)
             cellHeight: 160 + 14
             model: body.state.files
             boundsBehavior: Flickable.DragAndOvershootBounds
