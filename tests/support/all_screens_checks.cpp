@@ -36,6 +36,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("invoices/vat-viewer"), QStringLiteral("printVatButton")},
         {QStringLiteral("invoices/bill-viewer"), QStringLiteral("reprintButton")},
         {QStringLiteral("expenses"), QStringLiteral("addExpenseButton")},
+        {QStringLiteral("database"), QStringLiteral("integrityButton|inlineMessageRetry|documentOpen")},
         {QStringLiteral("printers"), QStringLiteral("openDrawerButton")},
         {QStringLiteral("warehouse"), QStringLiteral("inlineMessageRetry|featureTab_stock")},
         {QStringLiteral("warehouse/docs"), QStringLiteral("docNewButton|docPageError")},
