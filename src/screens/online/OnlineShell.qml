@@ -74,10 +74,18 @@ Item {
             visible: screen.state.section === "overview"
             state: screen.state.overview
         }
+        Loader {
+            anchors.fill: parent
+            active: screen.state.orders !== null
+            visible: screen.state.section === "orders"
+            sourceComponent: OnlineOrdersSection {
+                state: screen.state.orders
+            }
+        }
         OnlineSectionPlaceholder {
             objectName: "onlineSection_" + screen.state.section
             anchors.fill: parent
-            visible: screen.state.section !== "overview"
+            visible: screen.state.section !== "overview" && screen.state.section !== "orders"
             title: screen.state.sectionLabel
             iconName: screen.state.sectionIcon
         }

@@ -4,9 +4,11 @@
 // "error" cannot read the summary, and "orders", "products", "reconciliation", "channels" and "chat"
 // open that section. Narrow (the drawer): scripts/shot online OUT.png 800x700.
 #include "l10n.h"
+#include "online_orders_section_state.h"
 #include "online_shell_state.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
+#include "services/socket_service.h"
 #include "ui/screen_context.h"
 #include "ui/screen_registry.h"
 
@@ -44,7 +46,9 @@ const ScreenRegistration onlineRegistration({
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
         auto *topBar = TilloraModuleTopBarState::forScreen(context);
         const QString section = args.value(QStringLiteral("section"), QStringLiteral("overview")).toString();
-        return new OnlineShellState(context.api().online(), section, topBar);
+        auto *orders = new OnlineOrdersSectionState(context.api().online(), &context.api().auth(), &context.session(),
+                                                    &SocketService::instance(), &context.shell());
+        return new OnlineShellState(context.api().online(), section, topBar, nullptr, orders);
     },
     .shotVariants = {QStringLiteral("waiting"), QStringLiteral("error"), QStringLiteral("orders"),
                      QStringLiteral("products"), QStringLiteral("reconciliation"), QStringLiteral("channels"),

@@ -1,6 +1,7 @@
 #include "online_shell_state.h"
 
 #include "l10n.h"
+#include "online_orders_section_state.h"
 #include "online_overview_section_state.h"
 #include "ui/language.h"
 
@@ -42,10 +43,12 @@ const QStringList OnlineShellState::kSections = [] {
 }();
 
 OnlineShellState::OnlineShellState(ApiServiceOnlineApi &api, QString initialSection, TilloraModuleTopBarState *topBar,
-                                   QObject *parent)
+                                   QObject *parent, OnlineOrdersSectionState *orders)
     : QObject(parent), m_topBar(topBar),
-      m_overview(new OnlineOverviewSectionState(api, [this](const QString &to) { go(to); }, this))
+      m_overview(new OnlineOverviewSectionState(api, [this](const QString &to) { go(to); }, this)), m_orders(orders)
 {
+    if (m_orders)
+        m_orders->setParent(this);
     if (m_topBar)
         m_topBar->setParent(this);
     onLanguageChanged(this, [this] {
@@ -93,9 +96,13 @@ void OnlineShellState::go(const QString &section)
     // The section left drops what it was loading; the overview shown again loads anew.
     if (m_section == u"overview")
         m_overview->close();
+    if (m_section == u"orders" && m_orders)
+        m_orders->close();
     m_section = key;
     if (key == u"overview")
         m_overview->open();
+    if (key == u"orders" && m_orders)
+        m_orders->open();
     emit sectionChanged();
     emit navItemsChanged();
 }

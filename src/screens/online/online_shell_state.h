@@ -13,6 +13,8 @@
 class ApiServiceOnlineApi;
 class OnlineOverviewSectionState;
 Q_MOC_INCLUDE("online_overview_section_state.h")
+class OnlineOrdersSectionState;
+Q_MOC_INCLUDE("online_orders_section_state.h")
 
 class OnlineShellState : public QObject
 {
@@ -31,6 +33,8 @@ class OnlineShellState : public QObject
     // The overview's state: open (loading, then showing the counts) while the overview is in front,
     // closed (its reply dropped) while another section is.
     Q_PROPERTY(OnlineOverviewSectionState *overview READ overview CONSTANT)
+    // The order list's state (null without one): open while the orders are in front.
+    Q_PROPERTY(OnlineOrdersSectionState *orders READ orders CONSTANT)
     // The label of the section in front (the placeholders' title).
     Q_PROPERTY(QString sectionLabel READ sectionLabel NOTIFY navItemsChanged)
     Q_PROPERTY(QString sectionIcon READ sectionIcon NOTIFY sectionChanged)
@@ -40,7 +44,7 @@ public:
     static constexpr int kWideFrom = 900;
 
     OnlineShellState(ApiServiceOnlineApi &api, QString initialSection, TilloraModuleTopBarState *topBar = nullptr,
-                     QObject *parent = nullptr);
+                     QObject *parent = nullptr, OnlineOrdersSectionState *orders = nullptr);
     ~OnlineShellState() override;
 
     TilloraModuleTopBarState *topBar() const { return m_topBar; }
@@ -49,6 +53,7 @@ public:
     QVariantList navItems() const;
     QString section() const { return m_section; }
     OnlineOverviewSectionState *overview() const { return m_overview; }
+    OnlineOrdersSectionState *orders() const { return m_orders; }
     QString sectionLabel() const;
     QString sectionIcon() const;
 
@@ -65,4 +70,5 @@ private:
     TilloraModuleTopBarState *m_topBar;
     QString m_section;
     OnlineOverviewSectionState *m_overview;
+    OnlineOrdersSectionState *m_orders = nullptr;
 };
