@@ -39,8 +39,10 @@ Rectangle {
     border.width: selected ? 1.5 : 1
     border.color: selected ? OnlineVocabulary.accent : TilloraTheme.cardBorder
 
-    TapHandler {
-        onTapped: card.state.openDetail(card.orderId)
+    // Below everything else: a press on a button or a chip stays there.
+    MouseArea {
+        anchors.fill: parent
+        onClicked: card.state.openDetail(card.orderId)
     }
 
     Row {
@@ -104,8 +106,9 @@ Rectangle {
                     color: OnlineVocabulary.accent
                     font.family: TilloraTheme.monoFontFamily
                     font.underline: true
-                    TapHandler {
-                        onTapped: card.state.openDetail(card.orderId)
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: card.state.openDetail(card.orderId)
                     }
                 }
             }
@@ -216,7 +219,6 @@ Rectangle {
             }
 
             Flow {
-                anchors.right: parent.right
                 layoutDirection: Qt.RightToLeft
                 width: parent.width
                 spacing: 6

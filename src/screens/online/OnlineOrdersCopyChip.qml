@@ -28,7 +28,8 @@ Rectangle {
             color: TilloraTheme.textMuted
         }
     }
-    TapHandler {
-        onTapped: chip.copied()
+    MouseArea {
+        anchors.fill: parent
+        onClicked: chip.copied()
     }
 }

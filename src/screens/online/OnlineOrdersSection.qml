@@ -18,66 +18,76 @@ Item {
         id: head
         width: parent.width
 
-        Flickable {
-            objectName: "onlineOrdersTabs"
+        Item {
             width: parent.width
             height: 48
-            contentWidth: tabRow.width
-            flickableDirection: Flickable.HorizontalFlick
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
-            Row {
-                id: tabRow
-                height: parent.height
-                leftPadding: 8
-                Repeater {
-                    model: section.state.tabs
-                    delegate: Item {
-                        id: tab
-                        required property var modelData
-                        required property int index
-                        objectName: "onlineOrdersTab_" + modelData.key
-                        width: tabContent.implicitWidth + 28
-                        height: 48
-                        Row {
-                            id: tabContent
-                            anchors.centerIn: parent
-                            spacing: 6
-                            AppText {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: tab.modelData.label
-                                color: tab.modelData.selected ? OnlineVocabulary.accent : TilloraTheme.textMuted
-                                font.weight: tab.modelData.selected ? Font.ExtraBold : Font.DemiBold
-                            }
-                            Rectangle {
-                                anchors.verticalCenter: parent.verticalCenter
-                                visible: tab.modelData.count > 0
-                                width: Math.max(18, badge.implicitWidth + 10)
-                                height: 18
-                                radius: 9
-                                color: tab.modelData.selected ? OnlineVocabulary.accent : "#E8EBEF"
+            Flickable {
+                id: tabStrip
+                objectName: "onlineOrdersTabs"
+                anchors.fill: parent
+                contentWidth: tabRow.width
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                Row {
+                    id: tabRow
+                    height: parent.height
+                    leftPadding: 8
+                    Repeater {
+                        model: section.state.tabs
+                        delegate: Item {
+                            id: tab
+                            required property var modelData
+                            required property int index
+                            objectName: "onlineOrdersTab_" + modelData.key
+                            width: tabContent.implicitWidth + 28
+                            height: 48
+                            Row {
+                                id: tabContent
+                                anchors.centerIn: parent
+                                spacing: 6
                                 AppText {
-                                    id: badge
-                                    anchors.centerIn: parent
-                                    text: tab.modelData.count
-                                    textStyle: TilloraTheme.LabelSmall
-                                    font.weight: Font.Bold
-                                    color: tab.modelData.selected ? TilloraTheme.onPrimary : TilloraTheme.textMuted
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: tab.modelData.label
+                                    color: tab.modelData.selected ? OnlineVocabulary.accent : TilloraTheme.textMuted
+                                    font.weight: tab.modelData.selected ? Font.ExtraBold : Font.DemiBold
+                                }
+                                Rectangle {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: tab.modelData.count > 0
+                                    width: Math.max(18, badge.implicitWidth + 10)
+                                    height: 18
+                                    radius: 9
+                                    color: tab.modelData.selected ? OnlineVocabulary.accent : "#E8EBEF"
+                                    AppText {
+                                        id: badge
+                                        anchors.centerIn: parent
+                                        text: tab.modelData.count
+                                        textStyle: TilloraTheme.LabelSmall
+                                        font.weight: Font.Bold
+                                        color: tab.modelData.selected ? TilloraTheme.onPrimary : TilloraTheme.textMuted
+                                    }
                                 }
                             }
-                        }
-                        Rectangle {
-                            anchors.bottom: parent.bottom
-                            width: parent.width
-                            height: 2.5
-                            visible: tab.modelData.selected
-                            color: OnlineVocabulary.accent
-                        }
-                        TapHandler {
-                            onTapped: section.state.selectTab(tab.index)
+                            Rectangle {
+                                anchors.bottom: parent.bottom
+                                width: parent.width
+                                height: 2.5
+                                visible: tab.modelData.selected
+                                color: OnlineVocabulary.accent
+                            }
+                            TapHandler {
+                                onTapped: section.state.selectTab(tab.index)
+                            }
                         }
                     }
                 }
+            }
+            ScrollHint {
+                flickable: tabStrip
+                orientation: Qt.Horizontal
+                fadeColor: TilloraTheme.pageBackground
+                visible: scrolls
             }
         }
 

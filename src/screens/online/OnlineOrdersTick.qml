@@ -4,10 +4,10 @@ import QtQuick.Templates as T
 import Tillora.Core
 import Tillora.Widgets
 
-// A tick box that shows `checked` as its owner says and reports presses only (`toggled`).
+// A tick box that shows `checked` as its owner says and reports presses only (`toggledByUser`).
 T.CheckBox {
     id: tick
-    signal toggledByUser(bool checked)
+    signal toggledByUser(bool on)
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(TilloraTheme.touchTarget, implicitContentHeight)
     leftPadding: text === "" ? 22 : 30

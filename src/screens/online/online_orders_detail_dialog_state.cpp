@@ -207,7 +207,7 @@ QVariantList OnlineOrdersDetailDialogState::actions() const
     } else if (status == u"delivered") {
         out.append(ordersActionEntry("refund", u"Trả hàng/Hoàn tiền", "dangerOutlined"));
     }
-    out.append(ordersActionEntry("assign", u"Phân công", "outlined", "personAdd"));
+    out.append(ordersActionEntry("assign", u"Phân công", "outlined", "person"));
     out.append(ordersActionEntry("print", u"In tem", "outlined", "print"));
     if (status != u"cancelled" && status != u"return_refund")
         out.append(ordersActionEntry("cancel", u"Hủy đơn", "dangerText"));
