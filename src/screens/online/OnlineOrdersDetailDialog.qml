@@ -241,31 +241,26 @@ DialogFrame {
                     y: actionButton.height + 4
                     width: 240
                     padding: 4
-                    implicitHeight: Math.min(userColumn.implicitHeight + 8, 320)
+                    implicitHeight: Math.min(contentItem.implicitHeight + 8, 320)
                     background: Rectangle {
                         radius: TilloraTheme.fieldRadius
                         color: TilloraTheme.surface
                         border.color: TilloraTheme.cardBorder
                     }
-                    contentItem: Flickable {
-                        contentHeight: userColumn.implicitHeight
+                    contentItem: ListView {
+                        objectName: "onlineAssignList"
                         clip: true
-                        Column {
-                            id: userColumn
-                            width: parent.width
-                            Repeater {
-                                model: dialog.state.users
-                                delegate: AppButton {
-                                    required property var modelData
-                                    objectName: "onlineAssign_" + modelData.id
-                                    width: userColumn.width
-                                    kind: AppButton.Plain
-                                    text: modelData.name
-                                    onClicked: {
-                                        assignMenu.close()
-                                        dialog.state.assign(modelData.id)
-                                    }
-                                }
+                        implicitHeight: contentHeight
+                        model: dialog.state.users
+                        delegate: AppButton {
+                            required property var modelData
+                            objectName: "onlineAssign_" + modelData.id
+                            width: ListView.view ? ListView.view.width : 0
+                            kind: AppButton.Plain
+                            text: modelData.name
+                            onClicked: {
+                                assignMenu.close()
+                                dialog.state.assign(modelData.id)
                             }
                         }
                     }
