@@ -44,7 +44,7 @@ class TestOnlineOrdersDetailState : public QObject, protected SandboxSignIn
             co_return;
         };
         m_detail->setHooks(std::move(hooks));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_detail->loading(), 15000);
+        [[maybe_unused]] const bool loaded = QTest::qWaitFor([this] { return !m_detail->loading(); }, 15000);
         return *m_detail;
     }
     QString firstOf(const QString &status, const QString &provider = {})

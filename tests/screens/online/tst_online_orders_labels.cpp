@@ -69,7 +69,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("plain") << "shopee" << "2412ABC" << "waybill-shopee-2412ABC.pdf";
         QTest::newRow("slashes stay in the folder") << "lazada" << "../a/b\\c" << "waybill-lazada-.._a_b_c.pdf";
-        QTest::newRow("characters Windows refuses") << "tiktokshop" << "a:b*c?\"<>|" << "waybill-tiktokshop-a_b_c______.pdf";
+        QTest::newRow("characters Windows refuses") << "tiktokshop" << "a:b*c?\"<>|" << "waybill-tiktokshop-a_b_c_____.pdf";
         QTest::newRow("no code") << "shopee" << "" << "waybill-shopee-.pdf";
     }
     void waybillFileName()
@@ -103,7 +103,7 @@ private slots:
         if (renderer.isEmpty())
             QSKIP("pdftoppm is not installed");
         QProcess render;
-        const QString prefix = folder.absoluteFilePath(QStringLiteral("page"));
+        const QString prefix = QDir(folder.absoluteFilePath()).filePath(QStringLiteral("page"));
         render.start(renderer, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("30"), file.absoluteFilePath(), prefix});
         QVERIFY(render.waitForFinished(20000));
         QCOMPARE(render.exitCode(), 0);

@@ -119,6 +119,8 @@ private slots:
             QVERIFY(!section.bulkBarShown());
             QVERIFY(section.bulkActions().isEmpty());
         }
+        // Their loads reach the server before the next test starts.
+        waitReads(4);
     }
 
     // The pending reply comes late, after the shipping tab was chosen: it is dropped, so the shipping
@@ -135,7 +137,7 @@ private slots:
         QCOMPARE(ordersStatusesOf(section), QStringList(4, QStringLiteral("Đang giao")));
         section.setAllSelected(true);
         for (const QString &id : section.selectedIds())
-            QVERIFY2(ordersCardOf(section, id).value(QStringLiteral("statusLabel")) == u"Đang giao", qPrintable(id));
+            QVERIFY2(ordersCardOf(section, id).value(QStringLiteral("statusLabel")).toString() == u"Đang giao", qPrintable(id));
     }
 
     // A channel delivers an order and the branch hears "online:order": 1.5 s later the counts and the
@@ -219,7 +221,7 @@ private slots:
         QTest::newRow("an image address that is not http: the placeholder")
             << QByteArray(R"({"id":"o1","items":[{"name":"A","image":"/img/a.png"}]})") << "thumb" << QVariant(QString());
         QTest::newRow("an http image is shown")
-            << QByteArray(R"({"id":"o1","items":[{"name":"A","image":"https://cdn/x.png"}]})") << "thumb"
+            << QByteArray("{\"id\":\"o1\",\"items\":[{\"name\":\"A\",\"image\":\"https://cdn/x.png\"}]}") << "thumb"
             << QVariant(QStringLiteral("https://cdn/x.png"));
         QTest::newRow("a customer without a name or phone")
             << QByteArray(R"({"id":"o1","customer":{"name":""}})") << "customerText" << QVariant(QStringLiteral("Khách hàng"));
