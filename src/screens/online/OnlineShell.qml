@@ -74,13 +74,10 @@ Item {
             visible: screen.state.section === "overview"
             state: screen.state.overview
         }
-        Loader {
+        OnlineOrdersSection {
             anchors.fill: parent
-            active: screen.state.orders !== null
             visible: screen.state.section === "orders"
-            sourceComponent: OnlineOrdersSection {
-                state: screen.state.orders
-            }
+            state: screen.state.orders
         }
         OnlineSectionPlaceholder {
             objectName: "onlineSection_" + screen.state.section
