@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Templates as T
 import Tillora.Core
 import Tillora.Widgets
+import Tillora.Screens.Online
 
 // A tick box that shows `checked` as its owner says and reports presses only (`toggledByUser`).
 T.CheckBox {
