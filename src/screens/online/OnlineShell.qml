@@ -89,10 +89,15 @@ Item {
             visible: screen.state.section === "channels"
             state: screen.state.channels
         }
+        OnlineOrdersSection {
+            anchors.fill: parent
+            visible: screen.state.section === "orders"
+            state: screen.state.orders
+        }
         OnlineSectionPlaceholder {
             objectName: "onlineSection_" + screen.state.section
             anchors.fill: parent
-            visible: ["overview", "chat", "reconciliation", "channels"].indexOf(screen.state.section) < 0
+            visible: ["overview", "orders", "chat", "reconciliation", "channels"].indexOf(screen.state.section) < 0
             title: screen.state.sectionLabel
             iconName: screen.state.sectionIcon
         }

@@ -8,6 +8,7 @@
 #include "online_chat_note_dialog_state.h"
 #include "online_chat_section_state.h"
 #include "online_connect_section_state.h"
+#include "online_orders_section_state.h"
 #include "online_shell_state.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
@@ -52,7 +53,9 @@ const ScreenRegistration onlineRegistration({
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
         auto *topBar = TilloraModuleTopBarState::forScreen(context);
         const QString section = args.value(QStringLiteral("section"), QStringLiteral("overview")).toString();
-        auto *shell = new OnlineShellState(context.api().online(), section, topBar);
+        auto *orders = new OnlineOrdersSectionState(context.api().online(), &context.api().auth(), &context.session(),
+                                                    &SocketService::instance(), &context.shell());
+        auto *shell = new OnlineShellState(context.api().online(), section, topBar, nullptr, orders);
         shell->setChat(new OnlineChatSectionState(context.api().omni(), context.session(), &SocketService::instance(),
                                                   context.shell()));
         shell->adoptChannels(new OnlineConnectSectionState(context.api(), context.session(), context.shell()));

@@ -3,6 +3,7 @@
 #include "l10n.h"
 #include "online_chat_section_state.h"
 #include "online_connect_section_state.h"
+#include "online_orders_section_state.h"
 #include "online_overview_section_state.h"
 #include "online_recon_section_state.h"
 #include "ui/language.h"
@@ -45,11 +46,13 @@ const QStringList OnlineShellState::kSections = [] {
 }();
 
 OnlineShellState::OnlineShellState(ApiServiceOnlineApi &api, QString initialSection, TilloraModuleTopBarState *topBar,
-                                   QObject *parent)
+                                   QObject *parent, OnlineOrdersSectionState *orders)
     : QObject(parent), m_topBar(topBar),
-      m_overview(new OnlineOverviewSectionState(api, [this](const QString &to) { go(to); }, this)),
+      m_overview(new OnlineOverviewSectionState(api, [this](const QString &to) { go(to); }, this)), m_orders(orders),
       m_reconciliation(new OnlineReconSectionState(api, this))
 {
+    if (m_orders)
+        m_orders->setParent(this);
     if (m_topBar)
         m_topBar->setParent(this);
     onLanguageChanged(this, [this] {
@@ -102,9 +105,11 @@ void OnlineShellState::go(const QString &section)
     const QString key = kSections.contains(section) ? section : QStringLiteral("overview");
     if (key == m_section)
         return;
-    // The section left drops what it was loading; the overview shown again loads anew.
+    // The section left drops what it was loading; the section shown loads anew.
     if (m_section == u"overview")
         m_overview->close();
+    if (m_section == u"orders" && m_orders)
+        m_orders->close();
     if (m_section == u"reconciliation")
         m_reconciliation->close();
     if (m_section == u"channels" && m_channels)
@@ -112,6 +117,8 @@ void OnlineShellState::go(const QString &section)
     m_section = key;
     if (key == u"overview")
         m_overview->open();
+    if (key == u"orders" && m_orders)
+        m_orders->open();
     if (key == u"reconciliation")
         m_reconciliation->open();
     if (key == u"channels" && m_channels)

@@ -19,6 +19,8 @@ class OnlineReconSectionState;
 Q_MOC_INCLUDE("online_recon_section_state.h")
 class OnlineConnectSectionState;
 Q_MOC_INCLUDE("online_connect_section_state.h")
+class OnlineOrdersSectionState;
+Q_MOC_INCLUDE("online_orders_section_state.h")
 
 class OnlineShellState : public QObject
 {
@@ -44,6 +46,8 @@ class OnlineShellState : public QObject
     Q_PROPERTY(OnlineReconSectionState *reconciliation READ reconciliation CONSTANT)
     // The channel set-up's state (null until the registry hands it over), open while it is in front.
     Q_PROPERTY(OnlineConnectSectionState *channels READ channels CONSTANT)
+    // The order list's state (null without one): open while the orders are in front.
+    Q_PROPERTY(OnlineOrdersSectionState *orders READ orders CONSTANT)
     // The label of the section in front (the placeholders' title).
     Q_PROPERTY(QString sectionLabel READ sectionLabel NOTIFY navItemsChanged)
     Q_PROPERTY(QString sectionIcon READ sectionIcon NOTIFY sectionChanged)
@@ -53,7 +57,7 @@ public:
     static constexpr int kWideFrom = 900;
 
     OnlineShellState(ApiServiceOnlineApi &api, QString initialSection, TilloraModuleTopBarState *topBar = nullptr,
-                     QObject *parent = nullptr);
+                     QObject *parent = nullptr, OnlineOrdersSectionState *orders = nullptr);
     ~OnlineShellState() override;
 
     TilloraModuleTopBarState *topBar() const { return m_topBar; }
@@ -70,6 +74,7 @@ public:
     // Takes the channel set-up's state (it needs the session and the shell); opens it when that
     // section is in front.
     void adoptChannels(OnlineConnectSectionState *channels);
+    OnlineOrdersSectionState *orders() const { return m_orders; }
     QString sectionLabel() const;
     QString sectionIcon() const;
 
@@ -89,4 +94,5 @@ private:
     OnlineChatSectionState *m_chat = nullptr;
     OnlineReconSectionState *m_reconciliation;
     OnlineConnectSectionState *m_channels = nullptr;
+    OnlineOrdersSectionState *m_orders = nullptr;
 };

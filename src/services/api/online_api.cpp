@@ -75,18 +75,26 @@ QCoro::Task<Json> ApiServiceOnlineApi::bulkTransitionOnlineOperations(QStringLis
                                                           QStringLiteral("Không xử lý được hàng loạt")));
 }
 
-QCoro::Task<Json> ApiServiceOnlineApi::cancelOnlineOperation(QString orderId, Json details)
+QCoro::Task<Json> ApiServiceOnlineApi::cancelOnlineOperation(QString orderId, Json details, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(
-        kOrders + QLatin1Char('/') + seg(orderId) + QStringLiteral("/cancel"), std::move(details),
-        QStringLiteral("Không hủy được đơn")));
+    QString path = kOrders + QLatin1Char('/') + seg(orderId) + QStringLiteral("/cancel");
+    if (!requestKey.isEmpty())
+        co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), std::move(path),
+                                                                std::move(details), std::move(requestKey),
+                                                                QStringLiteral("Không hủy được đơn")));
+    co_return ApiService::mapFrom(
+        co_await m_api.postJson(std::move(path), std::move(details), QStringLiteral("Không hủy được đơn")));
 }
 
-QCoro::Task<Json> ApiServiceOnlineApi::refundOnlineOperation(QString orderId, Json details)
+QCoro::Task<Json> ApiServiceOnlineApi::refundOnlineOperation(QString orderId, Json details, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(
-        kOrders + QLatin1Char('/') + seg(orderId) + QStringLiteral("/refund"), std::move(details),
-        QStringLiteral("Không hoàn tiền được đơn")));
+    QString path = kOrders + QLatin1Char('/') + seg(orderId) + QStringLiteral("/refund");
+    if (!requestKey.isEmpty())
+        co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), std::move(path),
+                                                                std::move(details), std::move(requestKey),
+                                                                QStringLiteral("Không hoàn tiền được đơn")));
+    co_return ApiService::mapFrom(
+        co_await m_api.postJson(std::move(path), std::move(details), QStringLiteral("Không hoàn tiền được đơn")));
 }
 
 QCoro::Task<Json> ApiServiceOnlineApi::printShippingLabel(QString orderId, int copies, QString size)

@@ -22,8 +22,10 @@ public:
     QCoro::Task<Json> assignOnlineOperation(QString orderId, QString userId);
     QCoro::Task<Json> transitionOnlineOperation(QString orderId, QString action);
     QCoro::Task<Json> bulkTransitionOnlineOperations(QStringList orderIds, QString action);
-    QCoro::Task<Json> cancelOnlineOperation(QString orderId, Json details);
-    QCoro::Task<Json> refundOnlineOperation(QString orderId, Json details);
+    // With a request key (the "Idempotency-Key" header) a repeat after a lost reply is answered with
+    // the first answer instead of cancelling or refunding again.
+    QCoro::Task<Json> cancelOnlineOperation(QString orderId, Json details, QString requestKey = {});
+    QCoro::Task<Json> refundOnlineOperation(QString orderId, Json details, QString requestKey = {});
     QCoro::Task<Json> printShippingLabel(QString orderId, int copies, QString size);
     // The marketplace's own waybill PDF. A provider without a waybill download fails with an
     // ApiException before any request.

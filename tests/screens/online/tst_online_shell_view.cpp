@@ -85,10 +85,11 @@ private Q_SLOTS:
 
         QVERIFY(view->click(QStringLiteral("onlineTile_shipping")));
         QTRY_COMPARE(state->section(), QStringLiteral("orders"));
-        QTRY_VERIFY(onlineShown(view->find(QStringLiteral("onlineSection_orders"))));
+        QTRY_VERIFY(onlineShown(view->find(QStringLiteral("onlineOrders"))));
         QVERIFY(onlineTapIn(*view, QStringLiteral("onlineSidebar"), QStringLiteral("onlineNav_overview")));
         QTRY_VERIFY_WITH_TIMEOUT(onlineShown(view->find(QStringLiteral("onlineTile_pending"))), 15000);
-        QCOMPARE(sandbox::logged("GET", QStringLiteral("/api/online/operations/summary")).size(), 2);
+        // The overview twice and the order list once (its tab badges).
+        QCOMPARE(sandbox::logged("GET", QStringLiteral("/api/online/operations/summary")).size(), 3);
         QVERIFY(view->click(QStringLiteral("onlineSetupChannels")));
         QTRY_COMPARE(state->section(), QStringLiteral("channels"));
         QCOMPARE(view->takeWarnings(), QStringList());
