@@ -74,10 +74,15 @@ Item {
             visible: screen.state.section === "overview"
             state: screen.state.overview
         }
+        OnlineLinksSection {
+            anchors.fill: parent
+            visible: screen.state.section === "products"
+            state: screen.state.products
+        }
         OnlineSectionPlaceholder {
             objectName: "onlineSection_" + screen.state.section
             anchors.fill: parent
-            visible: screen.state.section !== "overview"
+            visible: screen.state.section !== "overview" && screen.state.section !== "products"
             title: screen.state.sectionLabel
             iconName: screen.state.sectionIcon
         }

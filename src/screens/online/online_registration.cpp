@@ -4,6 +4,7 @@
 // "error" cannot read the summary, and "orders", "products", "reconciliation", "channels" and "chat"
 // open that section. Narrow (the drawer): scripts/shot online OUT.png 800x700.
 #include "l10n.h"
+#include "online_links_section_state.h"
 #include "online_shell_state.h"
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
@@ -44,7 +45,11 @@ const ScreenRegistration onlineRegistration({
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
         auto *topBar = TilloraModuleTopBarState::forScreen(context);
         const QString section = args.value(QStringLiteral("section"), QStringLiteral("overview")).toString();
-        return new OnlineShellState(context.api().online(), section, topBar);
+        auto *shell = new OnlineShellState(context.api().online(), section, topBar);
+        AuthProvider &session = context.session();
+        shell->adoptProducts(new OnlineLinksSectionState(context.api().online(), context.api().retail(), context.shell(),
+                                                         [&session] { return session.serverUrl(); }));
+        return shell;
     },
     .shotVariants = {QStringLiteral("waiting"), QStringLiteral("error"), QStringLiteral("orders"),
                      QStringLiteral("products"), QStringLiteral("reconciliation"), QStringLiteral("channels"),

@@ -1,6 +1,7 @@
 #include "online_shell_state.h"
 
 #include "l10n.h"
+#include "online_links_section_state.h"
 #include "online_overview_section_state.h"
 #include "ui/language.h"
 
@@ -85,6 +86,14 @@ QString OnlineShellState::sectionLabel() const { return t(QString::fromUtf16(onl
 
 QString OnlineShellState::sectionIcon() const { return QLatin1String(onlineNavOf(m_section).icon); }
 
+void OnlineShellState::adoptProducts(OnlineLinksSectionState *products)
+{
+    m_products = products;
+    m_products->setParent(this);
+    if (m_section == u"products")
+        m_products->open();
+}
+
 void OnlineShellState::go(const QString &section)
 {
     const QString key = kSections.contains(section) ? section : QStringLiteral("overview");
@@ -93,9 +102,13 @@ void OnlineShellState::go(const QString &section)
     // The section left drops what it was loading; the overview shown again loads anew.
     if (m_section == u"overview")
         m_overview->close();
+    if (m_section == u"products" && m_products)
+        m_products->close();
     m_section = key;
     if (key == u"overview")
         m_overview->open();
+    if (key == u"products" && m_products)
+        m_products->open();
     emit sectionChanged();
     emit navItemsChanged();
 }

@@ -13,6 +13,8 @@
 class ApiServiceOnlineApi;
 class OnlineOverviewSectionState;
 Q_MOC_INCLUDE("online_overview_section_state.h")
+class OnlineLinksSectionState;
+Q_MOC_INCLUDE("online_links_section_state.h")
 
 class OnlineShellState : public QObject
 {
@@ -31,6 +33,8 @@ class OnlineShellState : public QObject
     // The overview's state: open (loading, then showing the counts) while the overview is in front,
     // closed (its reply dropped) while another section is.
     Q_PROPERTY(OnlineOverviewSectionState *overview READ overview CONSTANT)
+    // The products section's state (null until the registry hands it over), open while it is in front.
+    Q_PROPERTY(OnlineLinksSectionState *products READ products CONSTANT)
     // The label of the section in front (the placeholders' title).
     Q_PROPERTY(QString sectionLabel READ sectionLabel NOTIFY navItemsChanged)
     Q_PROPERTY(QString sectionIcon READ sectionIcon NOTIFY sectionChanged)
@@ -49,6 +53,10 @@ public:
     QVariantList navItems() const;
     QString section() const { return m_section; }
     OnlineOverviewSectionState *overview() const { return m_overview; }
+    OnlineLinksSectionState *products() const { return m_products; }
+    // Takes the products section's state (it needs more than the online endpoints); opens it when
+    // that section is in front.
+    void adoptProducts(OnlineLinksSectionState *products);
     QString sectionLabel() const;
     QString sectionIcon() const;
 
@@ -65,4 +73,5 @@ private:
     TilloraModuleTopBarState *m_topBar;
     QString m_section;
     OnlineOverviewSectionState *m_overview;
+    OnlineLinksSectionState *m_products = nullptr;
 };
