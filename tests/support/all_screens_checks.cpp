@@ -31,6 +31,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("accounting"), QStringLiteral("settingsPanelRefresh")},
         {QStringLiteral("management"), QStringLiteral("reportsButton")},
         {QStringLiteral("online"), QStringLiteral("inlineMessageRetry|onlineTile_pending")},
+        {QStringLiteral("online/sku-picker"), QStringLiteral("onlineSkuPickerSearch|inlineMessageRetry")},
         {QStringLiteral("invoices"), QStringLiteral("inlineMessageRetry")},
         {QStringLiteral("invoices/vat-viewer"), QStringLiteral("printVatButton")},
         {QStringLiteral("invoices/bill-viewer"), QStringLiteral("reprintButton")},

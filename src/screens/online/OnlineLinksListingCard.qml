@@ -18,7 +18,7 @@ Rectangle {
     signal unlinkPressed()
 
     readonly property bool wide: width >= 620
-    readonly property real sideWidth: wide ? (body.width - 17) / 2 : body.width
+    readonly property real sideWidth: wide ? Math.floor((body.width - 18) / 2) : body.width
 
     implicitHeight: column.implicitHeight + 28
     radius: 12

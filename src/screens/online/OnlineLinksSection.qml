@@ -363,5 +363,15 @@ Item {
                 onUnlinkPressed: section.state.unlink(listing.index)
             }
         }
+        ScrollHint {
+            flickable: stockList
+            fadeColor: TilloraTheme.pageBackground
+            visible: stockList.visible && scrolls
+        }
+        ScrollHint {
+            flickable: linkList
+            fadeColor: TilloraTheme.pageBackground
+            visible: linkList.visible && scrolls
+        }
     }
 }

@@ -65,70 +65,79 @@ DialogFrame {
         muted: true
     }
 
-    ListView {
-        id: list
-        objectName: "onlineSkuPickerList"
+    Item {
         width: parent.width
-        height: Math.min(contentHeight, dialog.maxListHeight)
+        height: list.height
         visible: dialog.state.bodyView === "list"
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        model: dialog.state.results
 
-        delegate: Rectangle {
-            id: line
-            required property int index
-            required property string name
-            required property string subtitle
-            required property string priceText
-            required property string image
+        ListView {
+            id: list
+            objectName: "onlineSkuPickerList"
+            width: parent.width
+            height: Math.min(contentHeight, dialog.maxListHeight)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: dialog.state.results
 
-            objectName: "onlineSkuPick_" + index
-            width: ListView.view.width
-            height: 56
-            radius: TilloraTheme.buttonRadius
-            color: tap.pressed ? TilloraTheme.pressedTint : tap.containsMouse ? TilloraTheme.hoverTint : "transparent"
+            delegate: Rectangle {
+                id: line
+                required property int index
+                required property string name
+                required property string subtitle
+                required property string priceText
+                required property string image
 
-            OnlineLinksThumb {
-                id: thumb
-                x: TilloraTheme.spacingS
-                anchors.verticalCenter: parent.verticalCenter
-                side: 40
-                source: line.image
-            }
-            Column {
-                anchors.left: thumb.right
-                anchors.leftMargin: TilloraTheme.spacingM
-                anchors.right: price.left
-                anchors.rightMargin: TilloraTheme.spacingM
-                anchors.verticalCenter: parent.verticalCenter
-                AppText {
-                    width: parent.width
-                    text: line.name
-                    elide: Text.ElideRight
+                objectName: "onlineSkuPick_" + index
+                width: ListView.view.width
+                height: 56
+                radius: TilloraTheme.buttonRadius
+                color: tap.pressed ? TilloraTheme.pressedTint : tap.containsMouse ? TilloraTheme.hoverTint : "transparent"
+
+                OnlineLinksThumb {
+                    id: thumb
+                    x: TilloraTheme.spacingS
+                    anchors.verticalCenter: parent.verticalCenter
+                    side: 40
+                    source: line.image
+                }
+                Column {
+                    anchors.left: thumb.right
+                    anchors.leftMargin: TilloraTheme.spacingM
+                    anchors.right: price.left
+                    anchors.rightMargin: TilloraTheme.spacingM
+                    anchors.verticalCenter: parent.verticalCenter
+                    AppText {
+                        width: parent.width
+                        text: line.name
+                        elide: Text.ElideRight
+                    }
+                    AppText {
+                        width: parent.width
+                        text: line.subtitle
+                        muted: true
+                        font.pixelSize: TilloraTheme.captionTextSize
+                        elide: Text.ElideRight
+                    }
                 }
                 AppText {
-                    width: parent.width
-                    text: line.subtitle
-                    muted: true
-                    font.pixelSize: TilloraTheme.captionTextSize
-                    elide: Text.ElideRight
+                    id: price
+                    anchors.right: parent.right
+                    anchors.rightMargin: TilloraTheme.spacingS
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: line.priceText
+                    font.weight: Font.DemiBold
+                }
+                MouseArea {
+                    id: tap
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: dialog.state.choose(line.index)
                 }
             }
-            AppText {
-                id: price
-                anchors.right: parent.right
-                anchors.rightMargin: TilloraTheme.spacingS
-                anchors.verticalCenter: parent.verticalCenter
-                text: line.priceText
-                font.weight: Font.DemiBold
-            }
-            MouseArea {
-                id: tap
-                anchors.fill: parent
-                hoverEnabled: true
-                onClicked: dialog.state.choose(line.index)
-            }
+        }
+        ScrollHint {
+            flickable: list
+            visible: scrolls
         }
     }
 }

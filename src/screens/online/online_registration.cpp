@@ -3,6 +3,7 @@
 // "waiting" is a day whose Haravan shop has not been given its rights yet (the summary scripted),
 // "error" cannot read the summary, and "orders", "products", "reconciliation", "channels" and "chat"
 // open that section. Narrow (the drawer): scripts/shot online OUT.png 800x700.
+// "links": the products section on its listing links.
 #include "l10n.h"
 #include "online_links_section_state.h"
 #include "online_shell_state.h"
@@ -33,6 +34,9 @@ QCoro::Task<> prepareOnlineShot(ShotContext &shot)
             QByteArrayLiteral(R"({"buckets":{"pending":"12","processed":4,"preparing":2,"shipping":7.9,"delivered":12345},)"
                               R"("total":12370,"capabilities":{"haravan":{"active":false,"inbound":"true"}}})"));
         co_await waiting;
+    } else if (shot.variant == QLatin1String("links")) {
+        shot.args.insert(QStringLiteral("section"), QStringLiteral("products"));
+        shot.args.insert(QStringLiteral("productsTab"), 1);
     } else if (OnlineShellState::kSections.contains(shot.variant)) {
         shot.args.insert(QStringLiteral("section"), shot.variant);
     }
@@ -49,11 +53,14 @@ const ScreenRegistration onlineRegistration({
         AuthProvider &session = context.session();
         shell->adoptProducts(new OnlineLinksSectionState(context.api().online(), context.api().retail(), context.shell(),
                                                          [&session] { return session.serverUrl(); }));
+        if (args.value(QStringLiteral("productsTab")).toInt() == 1)
+            shell->products()->selectTab(1);
         return shell;
     },
     .shotVariants = {QStringLiteral("waiting"), QStringLiteral("error"), QStringLiteral("orders"),
                      QStringLiteral("products"), QStringLiteral("reconciliation"), QStringLiteral("channels"),
-                     QStringLiteral("chat")},
+                     QStringLiteral("chat"),
+                     QStringLiteral("links")},
     .prepareShot = prepareOnlineShot,
     .shotSize = QSize(1366, 768),
 });
