@@ -11,21 +11,20 @@ const { CHANNELS } = require('./online');
 // What each marketplace shop sells, in the shop's own order: the seller SKU code the listing carries
 // on the marketplace (empty: none given), and the SKU it is linked to at the start (null: not linked).
 const CATALOGUE = [
-  { name: 'Cà phê hạt Robusta rang mộc 250g', sellerSku: 'CF-RB250', linked: 'sku-cf-hat-250' },
-  { name: 'Cà phê Arabica Cầu Đất 500g - hạt', sellerSku: 'CF-AR500', linked: 'sku-cf-hat-500' },
-  { name: 'Cà phê phin giấy tiện lợi hộp 10 gói', sellerSku: 'sku-cf-phin-giay', linked: null },
-  { name: 'Trà sen Tây Hồ hộp quà 100g', sellerSku: '8936012300048', linked: null },
+  { name: 'Cà phê hạt Robusta rang mộc 250g', picture: 'sku-cf-hat-250', sellerSku: 'CF-RB250', linked: 'sku-cf-hat-250' },
+  { name: 'Cà phê Arabica Cầu Đất 500g - hạt', picture: 'sku-cf-hat-500', sellerSku: 'CF-AR500', linked: 'sku-cf-hat-500' },
+  { name: 'Cà phê phin giấy tiện lợi hộp 10 gói', picture: 'sku-cf-phin-giay', sellerSku: 'sku-cf-phin-giay', linked: null },
+  { name: 'Trà sen Tây Hồ hộp quà 100g', picture: 'sku-tra-sen-hop', sellerSku: '8936012300048', linked: null },
   { name: 'Combo quà tặng Tết: cà phê + ly giữ nhiệt', sellerSku: 'COMBO-TET', linked: null },
   { name: 'Cà phê Culi rang đậm 500g (mẫu mới)', sellerSku: '', linked: null },
-  { name: 'Ly giữ nhiệt Tillora 500ml', sellerSku: 'sku-ly-giu-nhiet', linked: null },
-  { name: 'Phin nhôm pha cà phê', sellerSku: 'PHIN-AL', linked: null },
+  { name: 'Ly giữ nhiệt Tillora 500ml', picture: 'sku-ly-giu-nhiet', sellerSku: 'sku-ly-giu-nhiet', linked: null },
+  { name: 'Phin nhôm pha cà phê', picture: 'sku-phin-nhom', sellerSku: 'PHIN-AL', linked: null },
 ];
 // Listings each shop has pulled before the first sync.
 const SEEDED = 5;
 // The marketplaces with a product sync, by the path's name for them.
 const SYNC_PATHS = { shopee: 'shopee', lazada: 'lazada', tiktok: 'tiktokshop' };
 const SELLING = ['shopee', 'lazada', 'tiktokshop'];
-const PREFIX = { shopee: 'shp', lazada: 'lzd', tiktokshop: 'ttk' };
 
 function productIdOf(provider, i) {
   if (provider === 'shopee') return String(22004410000 + i * 37);
@@ -59,7 +58,8 @@ class OnlineLinks {
       external_variant_id: i % 2 ? `${productIdOf(provider, i)}-v1` : '',
       external_name: item.name,
       external_sku: item.sellerSku,
-      external_image: `/assets/listings/${PREFIX[provider]}-${i + 1}.png`,
+      // The shop's photo of the product where the store has one; none for the rest.
+      external_image: item.picture ? `/assets/skus/${item.picture}.png` : '',
       sku_id: item.linked,
     };
   }

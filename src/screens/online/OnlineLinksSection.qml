@@ -10,7 +10,7 @@ import Tillora.Screens.Online
 // the status chips and the marketplace drop-down; a thin bar while an automatic link or a sync runs;
 // then the spinner, the error with its retry, or the list of the tab. Pull a list down to load again.
 Item {
-    id: section
+    id: linksSection
     objectName: "onlineLinks"
     required property OnlineLinksSectionState state
 
@@ -28,12 +28,12 @@ Item {
             Row {
                 spacing: 6
                 Repeater {
-                    model: section.state.tabLabels
+                    model: linksSection.state.tabLabels
                     delegate: Rectangle {
                         id: tabButton
                         required property int index
                         required property string modelData
-                        readonly property bool selected: index === section.state.tab
+                        readonly property bool selected: index === linksSection.state.tab
                         objectName: "onlineLinksTab_" + index
                         width: tabText.implicitWidth + 28
                         height: TilloraTheme.buttonMinHeight
@@ -49,7 +49,7 @@ Item {
                             font.weight: tabButton.selected ? Font.Black : Font.DemiBold
                         }
                         TapHandler {
-                            onTapped: section.state.selectTab(tabButton.index)
+                            onTapped: linksSection.state.selectTab(tabButton.index)
                         }
                     }
                 }
@@ -58,12 +58,12 @@ Item {
             AppButton {
                 id: syncButton
                 objectName: "onlineSyncProducts"
-                visible: section.state.tab === 1
+                visible: linksSection.state.tab === 1
                 kind: AppButton.Outlined
                 iconName: "refresh"
                 text: L10n.t("Đồng bộ sản phẩm")
                 onClicked: {
-                    if (!section.state.busy)
+                    if (!linksSection.state.busy)
                         syncMenu.open()
                 }
 
@@ -74,9 +74,9 @@ Item {
                     padding: 4
                     modal: false
                     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
-                    contentItem: Column {
+                    Column {
                         Repeater {
-                            model: section.state.syncOptions
+                            model: linksSection.state.syncOptions
                             delegate: Rectangle {
                                 id: syncEntry
                                 required property var modelData
@@ -104,7 +104,7 @@ Item {
                                     id: syncTap
                                     onTapped: {
                                         syncMenu.close()
-                                        section.state.syncProducts(syncEntry.modelData.key)
+                                        linksSection.state.syncProducts(syncEntry.modelData.key)
                                     }
                                 }
                             }
@@ -124,9 +124,9 @@ Item {
                 objectName: "onlineLinksSearch"
                 width: 240
                 iconName: "search"
-                placeholderText: section.state.searchHint
-                text: section.state.typedText
-                input.onTextEdited: section.state.editSearch(search.text)
+                placeholderText: linksSection.state.searchHint
+                text: linksSection.state.typedText
+                input.onTextEdited: linksSection.state.editSearch(search.text)
             }
         }
 
@@ -134,7 +134,7 @@ Item {
         Item {
             x: 20
             width: parent.width - 40
-            visible: section.state.tab === 1
+            visible: linksSection.state.tab === 1
             height: visible ? Math.max(chips.implicitHeight, market.height) : 0
 
             Flow {
@@ -145,7 +145,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
                 Repeater {
-                    model: section.state.statusChips
+                    model: linksSection.state.statusChips
                     delegate: Rectangle {
                         id: chip
                         required property int index
@@ -166,7 +166,7 @@ Item {
                             font.weight: chip.modelData.selected ? Font.Bold : Font.Normal
                         }
                         TapHandler {
-                            onTapped: section.state.chooseStatus(chip.index)
+                            onTapped: linksSection.state.chooseStatus(chip.index)
                         }
                     }
                 }
@@ -185,9 +185,9 @@ Item {
                     id: market
                     objectName: "onlineLinksMarket"
                     width: 160
-                    rows: section.state.providerOptions
-                    currentIndex: section.state.providerIndex
-                    onChosen: (row) => section.state.chooseProvider(section.state.providerOptions[row].value)
+                    rows: linksSection.state.providerOptions
+                    currentIndex: linksSection.state.providerIndex
+                    onChosen: (row) => linksSection.state.chooseProvider(linksSection.state.providerOptions[row].value)
                 }
             }
         }
@@ -206,7 +206,7 @@ Item {
         anchors.top: head.bottom
         width: parent.width
         height: 3
-        visible: section.state.busy
+        visible: linksSection.state.busy
         clip: true
         Rectangle {
             id: runner
@@ -233,30 +233,30 @@ Item {
             objectName: "onlineLinksLoading"
             anchors.centerIn: parent
             size: 36
-            visible: section.state.bodyView === "loading"
+            visible: linksSection.state.bodyView === "loading"
         }
         InlineMessage {
             objectName: "onlineLinksError"
             anchors.centerIn: parent
             width: Math.min(parent.width - 80, implicitWidth)
             height: implicitHeight
-            visible: section.state.bodyView === "error"
-            text: section.state.errorText
+            visible: linksSection.state.bodyView === "error"
+            text: linksSection.state.errorText
             error: true
             retryable: true
-            onRetry: section.state.reload()
+            onRetry: linksSection.state.reload()
         }
         OnlineEmpty {
             objectName: "onlineStockEmpty"
             anchors.fill: parent
-            visible: section.state.bodyView === "stockEmpty"
+            visible: linksSection.state.bodyView === "stockEmpty"
             icon: "inventory"
             text: L10n.t("Kho chưa có mặt hàng nào")
         }
         OnlineEmpty {
             objectName: "onlineLinksEmpty"
             anchors.fill: parent
-            visible: section.state.bodyView === "linksEmpty"
+            visible: linksSection.state.bodyView === "linksEmpty"
             icon: "linkOff"
             text: L10n.t("Chưa có listing sàn nào. Bấm \"Đồng bộ sản phẩm\" để kéo hàng từ Shopee/Lazada/TikTok về, hoặc kết nối kênh trong Thiết lập.")
         }
@@ -266,20 +266,20 @@ Item {
             objectName: "onlineStockList"
             anchors.fill: parent
             anchors.margins: 20
-            visible: section.state.bodyView === "stock"
+            visible: linksSection.state.bodyView === "stock"
             clip: true
             spacing: 8
-            model: section.state.skus
+            model: linksSection.state.skus
             header: AppText {
                 width: stockList.width
                 bottomPadding: 8
-                text: section.state.stockHeader
+                text: linksSection.state.stockHeader
                 muted: true
                 wrapMode: Text.Wrap
             }
             onDragEnded: {
                 if (verticalOvershoot < -72)
-                    section.state.reload()
+                    linksSection.state.reload()
             }
             delegate: Rectangle {
                 id: skuCard
@@ -339,13 +339,13 @@ Item {
             objectName: "onlineLinksList"
             anchors.fill: parent
             anchors.margins: 20
-            visible: section.state.bodyView === "links"
+            visible: linksSection.state.bodyView === "links"
             clip: true
             spacing: 8
-            model: section.state.listings
+            model: linksSection.state.listings
             onDragEnded: {
                 if (verticalOvershoot < -72)
-                    section.state.reload()
+                    linksSection.state.reload()
             }
             delegate: OnlineLinksListingCard {
                 id: listing
@@ -355,12 +355,12 @@ Item {
                 width: linkList.width
                 height: implicitHeight
                 row: model
-                busy: section.state.busy
-                linkedColor: section.state.linkedColor
-                unlinkedColor: section.state.unlinkedColor
-                onAutoLinkPressed: section.state.autoLink(listing.index)
-                onManualLinkPressed: section.state.manualLink(listing.index)
-                onUnlinkPressed: section.state.unlink(listing.index)
+                busy: linksSection.state.busy
+                linkedColor: linksSection.state.linkedColor
+                unlinkedColor: linksSection.state.unlinkedColor
+                onAutoLinkPressed: linksSection.state.autoLink(listing.index)
+                onManualLinkPressed: linksSection.state.manualLink(listing.index)
+                onUnlinkPressed: linksSection.state.unlink(listing.index)
             }
         }
         ScrollHint {

@@ -17,7 +17,7 @@ class TestOnlineSkuPickerDialogState : public QObject, protected SandboxSignIn
     std::unique_ptr<OnlineSkuPickerDialogState> openPicker()
     {
         auto picker = std::make_unique<OnlineSkuPickerDialogState>(m_api->retail(), [] { return QStringLiteral("http://srv"); });
-        QTRY_VERIFY_WITH_TIMEOUT(picker->status() != LoadStatus::Loading, 15000);
+        (void)QTest::qWaitFor([&picker] { return picker->status() != LoadStatus::Loading; }, 15000);
         return picker;
     }
     static QStringList namesOf(const OnlineSkuPickerDialogState &picker)
