@@ -33,6 +33,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("online"), QStringLiteral("inlineMessageRetry|onlineTile_pending")},
         {QStringLiteral("online/connect"), QStringLiteral("inlineMessageRetry|onlineConnectButton")},
         {QStringLiteral("online/order-detail"), QStringLiteral("onlineOrderDetailClose|inlineMessageRetry")},
+        {QStringLiteral("online/sku-picker"), QStringLiteral("onlineSkuPickerSearch|inlineMessageRetry")},
         {QStringLiteral("invoices"), QStringLiteral("inlineMessageRetry")},
         {QStringLiteral("invoices/vat-viewer"), QStringLiteral("printVatButton")},
         {QStringLiteral("invoices/bill-viewer"), QStringLiteral("reprintButton")},

@@ -94,10 +94,15 @@ Item {
             visible: screen.state.section === "orders"
             state: screen.state.orders
         }
+        OnlineLinksSection {
+            anchors.fill: parent
+            visible: screen.state.section === "products"
+            state: screen.state.products
+        }
         OnlineSectionPlaceholder {
             objectName: "onlineSection_" + screen.state.section
             anchors.fill: parent
-            visible: ["overview", "orders", "chat", "reconciliation", "channels"].indexOf(screen.state.section) < 0
+            visible: ["overview", "orders", "products", "chat", "reconciliation", "channels"].indexOf(screen.state.section) < 0
             title: screen.state.sectionLabel
             iconName: screen.state.sectionIcon
         }

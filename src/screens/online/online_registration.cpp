@@ -2,12 +2,13 @@
 // "overview"). Pictures sign the administrator in at Sala against the sandbox's online orders;
 // "waiting" is a day whose Haravan shop has not been given its rights yet (the summary scripted),
 // "error" cannot read the summary, and "orders", "products", "reconciliation", "channels" and "chat"
-// open that section, "chat-thread" the inbox with a customer's conversation open. Narrow (the drawer):
-// scripts/shot online OUT.png 800x700.
+// open that section, "chat-thread" the inbox with a customer's conversation open, "links" the products
+// section on its listing links. Narrow (the drawer): scripts/shot online OUT.png 800x700.
 #include "l10n.h"
 #include "online_chat_note_dialog_state.h"
 #include "online_chat_section_state.h"
 #include "online_connect_section_state.h"
+#include "online_links_section_state.h"
 #include "online_orders_section_state.h"
 #include "online_shell_state.h"
 #include "providers/auth_provider.h"
@@ -41,6 +42,9 @@ QCoro::Task<> prepareOnlineShot(ShotContext &shot)
     } else if (shot.variant == QLatin1String("chat-thread")) {
         shot.args.insert(QStringLiteral("section"), QStringLiteral("chat"));
         shot.args.insert(QStringLiteral("chatConversation"), QStringLiteral("omni-0001"));
+    } else if (shot.variant == QLatin1String("links")) {
+        shot.args.insert(QStringLiteral("section"), QStringLiteral("products"));
+        shot.args.insert(QStringLiteral("productsTab"), 1);
     } else if (OnlineShellState::kSections.contains(shot.variant)) {
         shot.args.insert(QStringLiteral("section"), shot.variant);
     }
@@ -62,11 +66,16 @@ const ScreenRegistration onlineRegistration({
         // Pictures of the inbox with a conversation open.
         if (args.contains(QStringLiteral("chatConversation")))
             shell->chat()->openConversation(args.value(QStringLiteral("chatConversation")).toString());
+        AuthProvider &session = context.session();
+        shell->adoptProducts(new OnlineLinksSectionState(context.api().online(), context.api().retail(), context.shell(),
+                                                         [&session] { return session.serverUrl(); }));
+        if (args.value(QStringLiteral("productsTab")).toInt() == 1)
+            shell->products()->selectTab(1);
         return shell;
     },
     .shotVariants = {QStringLiteral("waiting"), QStringLiteral("error"), QStringLiteral("orders"),
                      QStringLiteral("products"), QStringLiteral("reconciliation"), QStringLiteral("channels"),
-                     QStringLiteral("chat"), QStringLiteral("chat-thread")},
+                     QStringLiteral("chat"), QStringLiteral("chat-thread"), QStringLiteral("links")},
     .prepareShot = prepareOnlineShot,
     .shotSize = QSize(1366, 768),
 });

@@ -4,6 +4,7 @@
 #include "online_chat_section_state.h"
 #include "online_connect_section_state.h"
 #include "online_orders_section_state.h"
+#include "online_links_section_state.h"
 #include "online_overview_section_state.h"
 #include "online_recon_section_state.h"
 #include "ui/language.h"
@@ -100,6 +101,14 @@ QString OnlineShellState::sectionLabel() const { return t(QString::fromUtf16(onl
 
 QString OnlineShellState::sectionIcon() const { return QLatin1String(onlineNavOf(m_section).icon); }
 
+void OnlineShellState::adoptProducts(OnlineLinksSectionState *products)
+{
+    m_products = products;
+    m_products->setParent(this);
+    if (m_section == u"products")
+        m_products->open();
+}
+
 void OnlineShellState::go(const QString &section)
 {
     const QString key = kSections.contains(section) ? section : QStringLiteral("overview");
@@ -110,6 +119,8 @@ void OnlineShellState::go(const QString &section)
         m_overview->close();
     if (m_section == u"orders" && m_orders)
         m_orders->close();
+    if (m_section == u"products" && m_products)
+        m_products->close();
     if (m_section == u"reconciliation")
         m_reconciliation->close();
     if (m_section == u"channels" && m_channels)
@@ -123,6 +134,8 @@ void OnlineShellState::go(const QString &section)
         m_reconciliation->open();
     if (key == u"channels" && m_channels)
         m_channels->open();
+    if (key == u"products" && m_products)
+        m_products->open();
     emit sectionChanged();
     emit navItemsChanged();
 }

@@ -21,6 +21,8 @@ class OnlineConnectSectionState;
 Q_MOC_INCLUDE("online_connect_section_state.h")
 class OnlineOrdersSectionState;
 Q_MOC_INCLUDE("online_orders_section_state.h")
+class OnlineLinksSectionState;
+Q_MOC_INCLUDE("online_links_section_state.h")
 
 class OnlineShellState : public QObject
 {
@@ -48,6 +50,8 @@ class OnlineShellState : public QObject
     Q_PROPERTY(OnlineConnectSectionState *channels READ channels CONSTANT)
     // The order list's state (null without one): open while the orders are in front.
     Q_PROPERTY(OnlineOrdersSectionState *orders READ orders CONSTANT)
+    // The products section's state (null until the registry hands it over), open while it is in front.
+    Q_PROPERTY(OnlineLinksSectionState *products READ products CONSTANT)
     // The label of the section in front (the placeholders' title).
     Q_PROPERTY(QString sectionLabel READ sectionLabel NOTIFY navItemsChanged)
     Q_PROPERTY(QString sectionIcon READ sectionIcon NOTIFY sectionChanged)
@@ -75,6 +79,10 @@ public:
     // section is in front.
     void adoptChannels(OnlineConnectSectionState *channels);
     OnlineOrdersSectionState *orders() const { return m_orders; }
+    OnlineLinksSectionState *products() const { return m_products; }
+    // Takes the products section's state (it needs more than the online endpoints); opens it when
+    // that section is in front.
+    void adoptProducts(OnlineLinksSectionState *products);
     QString sectionLabel() const;
     QString sectionIcon() const;
 
@@ -95,4 +103,5 @@ private:
     OnlineReconSectionState *m_reconciliation;
     OnlineConnectSectionState *m_channels = nullptr;
     OnlineOrdersSectionState *m_orders = nullptr;
+    OnlineLinksSectionState *m_products = nullptr;
 };
