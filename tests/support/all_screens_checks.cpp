@@ -35,6 +35,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("invoices/vat-viewer"), QStringLiteral("printVatButton")},
         {QStringLiteral("invoices/bill-viewer"), QStringLiteral("reprintButton")},
         {QStringLiteral("expenses"), QStringLiteral("addExpenseButton")},
+        {QStringLiteral("database/activity"), QStringLiteral("filterButton")},
         {QStringLiteral("printers"), QStringLiteral("openDrawerButton")},
         {QStringLiteral("warehouse"), QStringLiteral("inlineMessageRetry|featureTab_stock")},
         {QStringLiteral("warehouse/docs"), QStringLiteral("docNewButton|docPageError")},
