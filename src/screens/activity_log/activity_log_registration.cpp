@@ -26,22 +26,22 @@ QCoro::Task<> activityShotSignIn(const ScreenContext &context)
 
 ActivityLogRules::Entry sampleAuditEntry()
 {
-    const Json row = Json::parse(R"({"id": 71, "action": "system.error", "actor": "system",
+    const Json row = Json::parse(R"j({"id": 71, "action": "system.error", "actor": "system",
       "created_at": "2026-03-14T09:41:12.000Z",
-      "detail": "{\"message\":\"Không gửi được hóa đơn điện tử\",\"code\":\"EINV_TIMEOUT\",\"method\":\"POST\",\"path\":\"/api/einvoices/issue\",\"status\":504,\"bill_no\":\"HD000812\",\"device_name\":\"POS Quầy 1\",\"correlation_id\":\"einv-7f3a\",\"stack\":\"Error: timeout\\n    at sendInvoice (einvoice.js:88)\\n    at issue (routes/einvoices.js:41)\"}"})");
+      "detail": "{\"message\":\"Không gửi được hóa đơn điện tử\",\"code\":\"EINV_TIMEOUT\",\"method\":\"POST\",\"path\":\"/api/einvoices/issue\",\"status\":504,\"bill_no\":\"HD000812\",\"device_name\":\"POS Quầy 1\",\"correlation_id\":\"einv-7f3a\",\"stack\":\"Error: timeout\\n    at sendInvoice (einvoice.js:88)\\n    at issue (routes/einvoices.js:41)\"}"})j");
     return ActivityLogRules::auditEntries(Json::array({row})).front();
 }
 
 Json sampleSystemRow()
 {
-    return Json::parse(R"({"id": "sl-12", "level": "error", "source": "payment", "event_type": "payment_failed",
+    return Json::parse(R"j({"id": "sl-12", "level": "error", "source": "payment", "event_type": "payment_failed",
       "timestamp": "2026-03-14T09:38:02.000Z", "title": "Thanh toán thẻ thất bại",
       "message": "Máy POS thẻ không phản hồi sau 30s", "username": "thungan.lan", "device_name": "POS Quầy 1",
       "device_id": "dev-7c21", "branch_id": "sala", "branch_name": "Sala", "app_version": "1.8.2", "build_number": "182",
       "platform": "windows", "endpoint": "/api/payments/card", "method": "POST", "status_code": 504,
       "duration_ms": 30012, "order_id": "o-1042", "correlation_id": "pay-91bd", "is_resolved": 0,
       "extra_json": "{\"terminal\":\"VCB-01\",\"amount\":245000,\"attempts\":2}",
-      "stack_trace": "PaymentTimeout: no answer from the terminal\n    at charge (card_terminal.cpp:212)"})");
+      "stack_trace": "PaymentTimeout: no answer from the terminal\n    at charge (card_terminal.cpp:212)"})j");
 }
 
 const ScreenRegistration activityLogRegistration({

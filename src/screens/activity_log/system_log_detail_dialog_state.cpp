@@ -9,6 +9,7 @@
 #include "utils/json_read.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QGuiApplication>
 
 namespace R = ActivityLogRules;

@@ -16,11 +16,14 @@
 #include "support/sandbox_sign_in.h"
 #include "system_log_detail_dialog_state.h"
 #include "utils/json_read.h"
+#include "utils/settings_value_utils.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
 #include <QSet>
 #include <QSignalSpy>
 #include <QtTest/QTest>
+
+#include <limits>
 
 namespace R = ActivityLogRules;
 
