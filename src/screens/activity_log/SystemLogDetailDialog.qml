@@ -118,7 +118,7 @@ DialogFrame {
             onClicked: dialog.state.copyJson()
         },
         LogBadge {
-            objectName: "resolvedBadge"
+            objectName: "dialogResolvedBadge"
             text: dialog.state.resolved ? L10n.t("ĐÃ XỬ LÝ") : ""
             tone: dialog.state.resolvedColor
         },

@@ -493,7 +493,7 @@ QVariantMap AuditLogTabState::rowOf(const R::Entry &e)
     for (const char *role : {"errorBadge", "encryptedBadge", "actorBadge", "levelText", "sourceText", "resolved"})
         m.insert(QLatin1String(role), QString());
     for (const char *role : {"levelColor", "resolvedColor"})
-        m.insert(QLatin1String(role), QColor());
+        m.insert(QLatin1String(role), QColor(Qt::transparent));
     m.insert(QStringLiteral("levelFilled"), false);
     const auto time = BusinessDateTime::parseApi(
         R::textOf(at(row, e.isSystem ? "timestamp" : "created_at")));
@@ -513,7 +513,7 @@ QVariantMap AuditLogTabState::rowOf(const R::Entry &e)
         const bool openable = error || encrypted || !detail.empty();
         m.insert(QStringLiteral("title"), summary.title);
         m.insert(QStringLiteral("subtitle"), summary.subtitle);
-        m.insert(QStringLiteral("subtitleColor"), error ? red : QColor());
+        m.insert(QStringLiteral("subtitleColor"), error ? red : QColor(Qt::transparent));
         m.insert(QStringLiteral("subtitleStrong"), error);
         m.insert(QStringLiteral("infoText"),
                  time ? t(QStringLiteral("%1 lúc %2")).arg(R::dmy(time->date()), R::hm(*time)) : QString());
@@ -539,7 +539,7 @@ QVariantMap AuditLogTabState::rowOf(const R::Entry &e)
         info << context;
     m.insert(QStringLiteral("title"), R::textOf(at(row, "title")));
     m.insert(QStringLiteral("subtitle"), R::textOf(at(row, "message")));
-    m.insert(QStringLiteral("subtitleColor"), error ? colour : QColor());
+    m.insert(QStringLiteral("subtitleColor"), error ? colour : QColor(Qt::transparent));
     m.insert(QStringLiteral("subtitleStrong"), error);
     m.insert(QStringLiteral("infoText"), info.join(QStringLiteral(" - ")));
     m.insert(QStringLiteral("hint"), t(QStringLiteral("Bấm để xem chi tiết")));

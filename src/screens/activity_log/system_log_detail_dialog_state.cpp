@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QDateTime>
+#include <QPointer>
 #include <QGuiApplication>
 
 namespace R = ActivityLogRules;
@@ -68,29 +69,34 @@ void SystemLogDetailDialogState::markResolved()
 
 QCoro::Task<> SystemLogDetailDialogState::resolveTask()
 {
-    const auto ticket = m_resolveSlot.begin(this);
+    // The row and its report outlive the dialog: a resolve that the server carried out marks the row
+    // even when the person closed the dialog before the answer came.
+    const QPointer<SystemLogDetailDialogState> self(this);
+    const std::shared_ptr<Json> row = m_row;
+    const std::function<void()> onResolved = m_onResolved;
+    ApiServiceDatabaseApi &api = m_api;
+    AppShell &shell = m_shell;
     m_busy = true;
     emit busyChanged();
     try {
-        const Json answer = co_await m_api.resolveSystemLog(R::textOf(at(*m_row, "id")));
-        if (!ticket)
-            co_return;
-        Json &row = *m_row;
-        row["is_resolved"] = 1;
-        row["resolved_at"] = sstr(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        const Json answer = co_await api.resolveSystemLog(R::textOf(at(*row, "id")));
+        (*row)["is_resolved"] = 1;
+        (*row)["resolved_at"] = sstr(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
         if (!R::textOf(at(answer, "resolved")).isEmpty())
-            row["resolved_count"] = at(answer, "resolved");
+            (*row)["resolved_count"] = at(answer, "resolved");
+        if (onResolved)
+            onResolved();
+        if (!self)
+            co_return;
         m_resolved = true;
-        if (m_onResolved)
-            m_onResolved();
         rebuildLines();
     } catch (const ApiException &e) {
-        if (!ticket)
+        if (!self)
             co_return;
         QString text = e.message;
         if (text.startsWith(QLatin1String("Exception: ")))
             text.remove(0, 11);
-        m_shell.messenger().toast(text, true);
+        shell.messenger().toast(text, true);
     }
     m_busy = false;
     emit busyChanged();

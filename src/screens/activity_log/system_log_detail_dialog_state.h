@@ -5,7 +5,6 @@
 // how the dialog is closed. Ends with whether the entry is resolved.
 #include "activity_log_rules.h"
 #include "ui/dialog_host.h"
-#include "ui/request_slot.h"
 
 #include <QColor>
 #include <QVariantList>
@@ -80,5 +79,4 @@ private:
     QVariantList m_lines;
     bool m_resolved = false;
     bool m_busy = false;
-    RequestSlot m_resolveSlot;
 };

@@ -271,7 +271,7 @@ private slots:
         QTRY_VERIFY(!tab.rowState(key)->decrypting);
         QCOMPARE(m_shell->messenger().title(), QStringLiteral("Mã PIN quản lý không đúng"));
         QVERIFY(!tab.rowState(key)->decrypted);
-        // The dialog scripted above is still open; this one the person closes before the answer comes.
+        // This time the person closes the dialog before the answer comes.
         m_dialogs->script(AuditDetailDialogState::kKey, [](DialogState &s) {
             static_cast<AuditDetailDialogState &>(s).decrypt();
             s.cancel();
@@ -304,11 +304,12 @@ private slots:
         const QString key = tab.shown()[at_].key();
         QVERIFY(tab.entries()->rows()[at_].value("highlighted").toBool());
         std::shared_ptr<Json> row = tab.shown()[at_].row;
+        // The dialog is dismissed right after the press, before the server answers.
         m_dialogs->script(SystemLogDetailDialogState::kKey, [](DialogState &s) {
             auto &d = static_cast<SystemLogDetailDialogState &>(s);
-            QObject::connect(&d, &SystemLogDetailDialogState::resolveFinished, &d, [&d] { d.cancel(); });
             d.markResolved();
             d.markResolved(); // pressed twice: one request
+            d.cancel();
         });
         tab.openEntry(at_);
         QTRY_VERIFY(tab.rowState(key)->resolved);
