@@ -18,16 +18,22 @@ Item {
         color: TilloraTheme.pageBackground
     }
 
-    ListView {
+    // One scrolling column: the filters scroll away with the entries. (A view's header or footer
+    // component is never made in a file with bound components.)
+    Flickable {
         id: list
         objectName: "activityList"
         anchors.fill: parent
         clip: true
-        model: tab.state.view === "list" ? tab.state.entries : null
+        contentHeight: content.height
         boundsBehavior: Flickable.DragOverBounds
-        onDragEnded: if (contentY < originY - 64) tab.state.reload()
+        onDragEnded: if (contentY < -64) tab.state.reload()
 
-        header: Column {
+      Column {
+        id: content
+        width: list.width
+
+        Column {
             width: list.width
             spacing: TilloraTheme.spacingM
             topPadding: TilloraTheme.spacingM
@@ -190,7 +196,7 @@ Item {
                 objectName: "emptyText"
                 x: TilloraTheme.spacingL
                 width: parent.width - 2 * TilloraTheme.spacingL
-                visible: tab.state.view === "list" && list.count === 0 && !tab.state.loading
+                visible: tab.state.view === "list" && rows.count === 0 && !tab.state.loading
                 horizontalAlignment: Text.AlignHCenter
                 topPadding: TilloraTheme.spacingL
                 text: L10n.t("Không có nhật ký trong bộ lọc này")
@@ -198,7 +204,10 @@ Item {
             }
         }
 
-        delegate: Item {
+        Repeater {
+          id: rows
+          model: tab.state.view === "list" ? tab.state.entries : null
+          delegate: Item {
             id: slot
             required property int index
             required property var model
@@ -246,7 +255,8 @@ Item {
             }
         }
 
-        footer: Item {
+        }
+        Item {
             width: list.width
             height: more.visible ? more.height + 2 * TilloraTheme.spacingM : TilloraTheme.spacingL
             AppButton {
@@ -263,6 +273,7 @@ Item {
                 onClicked: tab.state.loadMore()
             }
         }
+      }
     }
     ScrollHint {
         flickable: list
