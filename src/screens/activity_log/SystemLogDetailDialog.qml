@@ -84,7 +84,7 @@ DialogFrame {
         Column {
             id: mono
             required property var modelData
-            width: parent.width
+            width: fields.width
             spacing: TilloraTheme.spacingXs
             visible: mono.modelData.body !== ""
             AppText { text: mono.modelData.heading; font.weight: Font.Bold }
