@@ -11,6 +11,7 @@ function register(router, ctx) {
     const entries = req.body && Array.isArray(req.body.entries) ? req.body.entries : null;
     if (!entries) return sendError(res, 400, 'entries must be a list');
     state.systemLogs.push(...entries);
+    if (ctx.activity) ctx.activity.uploaded(entries);
     res.json({ ok: true });
   });
 

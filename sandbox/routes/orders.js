@@ -150,6 +150,7 @@ function register(router, ctx) {
     pos.authoriseCancel(req.branchId, req.user, [line], pin);
     pos.cancelLines(order, [line], reason, req.user);
     pos.afterCancel(order, 'item_cancelled');
+    if (ctx.activity) ctx.activity.linesCancelled(pos, req, order, [line], reason, pin);
     res.json({ ok: true, order: pos.orderView(order) });
   });
 
@@ -170,6 +171,7 @@ function register(router, ctx) {
     pos.authoriseCancel(req.branchId, req.user, lines, pin);
     pos.cancelLines(order, lines, reason, req.user);
     pos.afterCancel(order, 'items_cancelled');
+    if (ctx.activity) ctx.activity.linesCancelled(pos, req, order, lines, reason, pin);
     res.json({ ok: true, cancelled: ids, order: pos.orderView(order) });
   });
 

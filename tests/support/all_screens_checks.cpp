@@ -39,6 +39,7 @@ const QHash<QString, QString> &mainActions()
         {QStringLiteral("invoices/bill-viewer"), QStringLiteral("reprintButton")},
         {QStringLiteral("expenses"), QStringLiteral("addExpenseButton")},
         {QStringLiteral("database"), QStringLiteral("integrityButton|inlineMessageRetry|documentOpen")},
+        {QStringLiteral("database/activity"), QStringLiteral("filterButton")},
         {QStringLiteral("printers"), QStringLiteral("openDrawerButton")},
         {QStringLiteral("warehouse"), QStringLiteral("inlineMessageRetry|featureTab_stock")},
         {QStringLiteral("warehouse/docs"), QStringLiteral("docNewButton|docPageError")},

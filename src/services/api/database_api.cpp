@@ -81,6 +81,15 @@ QCoro::Task<Json> ApiServiceDatabaseApi::decryptAuditLog(QString auditId)
                                                           QStringLiteral("Không giải mã được nhật ký")));
 }
 
+QCoro::Task<Json> ApiServiceDatabaseApi::decryptAuditLog(QString auditId, QString securityPin)
+{
+    Json body = field("id", sstr(auditId));
+    body["security_pin"] = sstr(securityPin);
+    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/database/decrypt-audit"),
+                                                          std::move(body),
+                                                          QStringLiteral("Không giải mã được nhật ký")));
+}
+
 QCoro::Task<> ApiServiceDatabaseApi::postClientLog(Json report)
 {
     co_await m_api.postJson(QStringLiteral("/api/client-log"), std::move(report), QStringLiteral("client-log failed"),

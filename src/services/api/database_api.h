@@ -22,6 +22,8 @@ public:
     QCoro::Task<Json> resolveSystemLog(QString logId);
     QCoro::Task<Json> getAuditLogs(QString before, QString from, QString searchText, QString to);
     QCoro::Task<Json> decryptAuditLog(QString auditId);
+    // The same, with the manager's PIN that the server asks before it decrypts.
+    QCoro::Task<Json> decryptAuditLog(QString auditId, QString securityPin);
     // One attempt within 5 s; the caller decides what a failure means.
     QCoro::Task<> postClientLog(Json report);
 

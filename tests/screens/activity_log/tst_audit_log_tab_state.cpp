@@ -1,0 +1,330 @@
+// ctest-label: integration
+// The activity log tab against the sandbox: the two sources merged and paged with their own cursors
+// (the inclusive cursor's repeat shown once); the categories' requests; an unreachable server that is
+// never read as an empty log (first load, live refresh, one source down); pages loaded with "Xem thêm"
+// kept by the live refresh; a line cancelled at a till with a manager's PIN appearing by event; the
+// decryption behind a PIN when the dialog was closed meanwhile; a resolve whose dialog is dismissed.
+#include "audit_detail_dialog_state.h"
+#include "audit_log_tab_state.h"
+#include "l10n.h"
+#include "services/local_store.h"
+#include "providers/auth_provider.h"
+#include "providers/root_scope.h"
+#include "services/api/database_api.h"
+#include "services/api/pos_api.h"
+#include "services/socket_service.h"
+#include "support/sandbox_sign_in.h"
+#include "system_log_detail_dialog_state.h"
+#include "utils/json_read.h"
+#include "utils/settings_value_utils.h"
+#include "widgets/dialogs/manager_pin_dialog_state.h"
+
+#include <QSet>
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+#include <limits>
+
+namespace R = ActivityLogRules;
+
+class TestAuditLogTabState : public QObject, protected SandboxSignIn
+{
+    Q_OBJECT
+
+    std::unique_ptr<SocketService> m_socket;
+    std::unique_ptr<AuditLogTabState> m_tab;
+
+    AuditLogTabState &openTab(SocketService *socket = nullptr)
+    {
+        m_tab.reset();
+        m_tab = std::make_unique<AuditLogTabState>(m_api->database(), *m_shell, socket);
+        // Live ticks only when a test asks for them.
+        m_tab->setIntervals(3600 * 1000, 400, 220);
+        settle([&] { m_tab->start(); });
+        return *m_tab;
+    }
+    void settle(const std::function<void()> &step)
+    {
+        QSignalSpy done(m_tab.get(), &AuditLogTabState::loadFinished);
+        step();
+        QTRY_VERIFY_WITH_TIMEOUT(done.count() >= 1, 15000);
+    }
+    static int countOf(const AuditLogTabState &tab, bool system)
+    {
+        int n = 0;
+        for (const R::Entry &e : tab.shown())
+            n += e.isSystem == system;
+        return n;
+    }
+    static int indexOf(const AuditLogTabState &tab, const std::function<bool(const R::Entry &)> &match)
+    {
+        for (int i = 0; i < tab.shown().size(); ++i)
+            if (match(tab.shown()[i]))
+                return i;
+        return -1;
+    }
+    static void checkOrderAndUnique(const AuditLogTabState &tab)
+    {
+        QSet<QString> keys;
+        qint64 previous = std::numeric_limits<qint64>::max();
+        for (const R::Entry &e : tab.shown()) {
+            QVERIFY2(!keys.contains(e.key()), qPrintable(e.key()));
+            keys.insert(e.key());
+            QVERIFY(e.timeMs.value_or(0) <= previous);
+            previous = e.timeMs.value_or(0);
+        }
+    }
+    static QStringList queries(const char *path)
+    {
+        QStringList out;
+        for (const Json &r : sandbox::logged("GET", QString::fromLatin1(path)))
+            out << asText(at(r, "query"));
+        return out;
+    }
+    static void down(const char *path, int times = 1)
+    {
+        sandbox::script(Json{{"method", "GET"}, {"path", path}, {"status", 503},
+                             {"body", Json{{"error", "Máy chủ đang bảo trì"}}}, {"times", times}});
+    }
+
+private slots:
+    void initTestCase() { useSandboxHome(); }
+    void init()
+    {
+        L10n::setLocale(QStringLiteral("vi"));
+        sandbox::reset();
+        signInAtSandbox(QStringLiteral("admin"), QStringLiteral("1234"));
+    }
+    void cleanup()
+    {
+        m_tab.reset();
+        m_socket.reset();
+        releaseSignIn();
+    }
+
+    void mergesBothSourcesAndPagesEachByItsCursor()
+    {
+        sandbox::clearRequests();
+        AuditLogTabState &tab = openTab();
+        QCOMPARE(tab.view(), QStringLiteral("list"));
+        QCOMPARE(queries("/api/audit"), QStringList{"limit=50"});
+        QCOMPARE(queries("/api/system-logs"), QStringList{"limit=50"});
+        QCOMPARE(countOf(tab, false), 50);
+        QCOMPARE(countOf(tab, true), 50);
+        QVERIFY(tab.hasMore());
+        checkOrderAndUnique(tab);
+        QCOMPARE(tab.entries()->count(), 100);
+
+        // The cursors are each page's last row; the server repeats that row, the list shows it once.
+        const auto lastOf = [&](bool system) {
+            QString last;
+            for (const R::Entry &e : tab.shown())
+                if (e.isSystem == system)
+                    last = R::textOf(at(*e.row, system ? "timestamp" : "created_at"));
+            return last;
+        };
+        const QString auditCursor = lastOf(false);
+        const QString systemCursor = lastOf(true);
+        settle([&] { tab.loadMore(); });
+        QCOMPARE(queries("/api/audit").last(), QStringLiteral("limit=50&before=") + QString(auditCursor).replace(':', "%3A"));
+        QCOMPARE(queries("/api/system-logs").last(),
+                 QStringLiteral("limit=50&before=") + QString(systemCursor).replace(':', "%3A"));
+        QCOMPARE(countOf(tab, false), 69); // every seeded audit row once
+        QCOMPARE(countOf(tab, true), 59);
+        checkOrderAndUnique(tab);
+        QVERIFY(!tab.hasMore());
+        sandbox::clearRequests();
+        tab.loadMore(); // nothing more: no request
+        QTest::qWait(100);
+        QVERIFY(sandbox::requestLines().filter(QStringLiteral("/api/audit")).isEmpty());
+    }
+
+    void categoriesAskTheirSources()
+    {
+        AuditLogTabState &tab = openTab();
+        sandbox::clearRequests();
+        settle([&] { tab.chooseCategory(QStringLiteral("user")); });
+        QCOMPARE(queries("/api/audit").size(), 1);
+        QVERIFY(queries("/api/system-logs").isEmpty());
+        QCOMPARE(countOf(tab, true), 0);
+        QVERIFY(countOf(tab, false) > 0);
+
+        sandbox::clearRequests();
+        settle([&] { tab.chooseCategory(QStringLiteral("error")); });
+        QVERIFY(queries("/api/audit").isEmpty());
+        QCOMPARE(queries("/api/system-logs"), QStringList{"limit=50&levels=error%2Cfatal"});
+        QCOMPARE(countOf(tab, false), 0);
+        QVERIFY(countOf(tab, true) >= 2);
+
+        // The chip already chosen loads nothing; a blank search is sent as none but stops live refresh.
+        sandbox::clearRequests();
+        tab.chooseCategory(QStringLiteral("error"));
+        tab.editSearch(QStringLiteral("  "));
+        QVERIFY(!tab.canLiveRefresh());
+        settle([&] { tab.submitSearch(); });
+        QCOMPARE(queries("/api/system-logs"), QStringList{"limit=50&levels=error%2Cfatal"});
+    }
+
+    void anUnreachableServerIsNeverAnEmptyLog()
+    {
+        // The first load: both sources down is a failure with its text, not "no entries".
+        down("/api/audit");
+        down("/api/system-logs");
+        AuditLogTabState &tab = openTab();
+        QCOMPARE(tab.view(), QStringLiteral("error"));
+        QCOMPARE(tab.errorMessage(), QStringLiteral("Không tải được nhật ký hoạt động (Máy chủ đang bảo trì)"));
+        settle([&] { tab.reload(); });
+        QCOMPARE(tab.view(), QStringLiteral("list"));
+        QCOMPARE(tab.entries()->count(), 100);
+        QVERIFY(tab.errorText().isEmpty());
+
+        // A live refresh during an outage changes nothing.
+        down("/api/audit");
+        down("/api/system-logs");
+        QVERIFY(tab.canLiveRefresh());
+        settle([&] { tab.liveTick(); });
+        QCOMPARE(tab.entries()->count(), 100);
+        QVERIFY(tab.errorText().isEmpty());
+
+        // One source down in a live refresh: its rows stay, the other's are fresh.
+        down("/api/audit");
+        settle([&] { tab.liveTick(); });
+        QCOMPARE(countOf(tab, false), 50);
+        QCOMPARE(countOf(tab, true), 50);
+
+        // A load-more that fails entirely says so above the entries and keeps them.
+        down("/api/audit");
+        down("/api/system-logs");
+        settle([&] { tab.loadMore(); });
+        QCOMPARE(tab.entries()->count(), 100);
+        QCOMPARE(tab.errorMessage(), QStringLiteral("Không tải thêm được nhật ký (Máy chủ đang bảo trì)"));
+        QVERIFY(tab.hasMore());
+        settle([&] { tab.loadMore(); });
+        QCOMPARE(tab.entries()->count(), 128);
+        QVERIFY(tab.errorText().isEmpty());
+    }
+
+    void aTillsCancelledLineArrivesByEventAndLoadedPagesStay()
+    {
+        m_socket = std::make_unique<SocketService>();
+        m_socket->connect(sandbox::baseUrl(), QStringLiteral("sala"), m_scope->auth()->token().value_or(QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_socket->connected(), 10000);
+        AuditLogTabState &tab = openTab(m_socket.get());
+        settle([&] { tab.loadMore(); });
+        QCOMPARE(tab.entries()->count(), 128);
+
+        // A waiter at a till cancels a sent line with the manager's PIN.
+        QTemporaryDir home;
+        LocalStore store(home.filePath(QStringLiteral("preferences.json")));
+        ApiService till(sandbox::baseUrl(), std::nullopt, std::nullopt);
+        RootScope scope(&till, &store);
+        runTask(scope.auth()->loaded());
+        runTask(scope.auth()->login(QStringLiteral("phucvu.minh"), QStringLiteral("2468"), QStringLiteral("sala")));
+        Json order = Json::object();
+        order["table_id"] = "t-a2";
+        order["items"] = Json::array({Json{{"menu_item_id", "m-pho-bo"}, {"qty", 1}}, Json{{"menu_item_id", "m-cf-sua"}, {"qty", 1}}});
+        const Json saved = runTask(till.pos().createOrUpdateOrder(order));
+        const QString orderId = asText(at(saved, "id"));
+        runTask(till.pos().confirmOrderItems(orderId, {}));
+        const QString lineId = asText(at(at(saved, "items")[0], "id"));
+        runTask(till.pos().cancelItem(lineId, QStringLiteral("Khách đổi món"), QStringLiteral("8642")));
+
+        // No timer tick (an hour away): the event brings it, on top, and the older pages stay.
+        QTRY_COMPARE_WITH_TIMEOUT(tab.entries()->count(), 129, 5000);
+        const R::Entry &top = tab.shown().first();
+        QCOMPARE(R::textOf(at(*top.row, "action")), QStringLiteral("order.item_cancel"));
+        const Json detail = R::detailMap(R::textOf(at(*top.row, "detail")));
+        QCOMPARE(asText(at(detail, "approved_by")), QStringLiteral("Trần Thị Hoa"));
+        QCOMPARE(tab.entries()->rows().first().value("title").toString(), QStringLiteral("order.item_cancel"));
+        checkOrderAndUnique(tab);
+        QVERIFY(!tab.hasMore());
+
+        // While a period is shown the event does not reload.
+        settle([&] { tab.choosePeriod(1); });
+        sandbox::clearRequests();
+        sandbox::emitEvent(Json{{"event", "activity:new"}, {"payload", Json{{"kind", "audit"}}}, {"branch", "sala"}});
+        QTest::qWait(900);
+        QVERIFY(queries("/api/audit").isEmpty());
+    }
+
+    void decryptionAsksThePinAndClosingTheDialogMeanwhileIsHarmless()
+    {
+        AuditLogTabState &tab = openTab();
+        const int at_ = indexOf(tab, [](const R::Entry &e) {
+            return !e.isSystem && R::textOf(at(*e.row, "detail")).startsWith(QLatin1String("__ENC_GCM__:"));
+        });
+        QVERIFY(at_ >= 0);
+        const QString key = tab.shown()[at_].key();
+        QCOMPARE(tab.entries()->rows()[at_].value("encryptedBadge").toString(), QStringLiteral("Mã hóa"));
+
+        // A wrong PIN: refused, still encrypted, the error shown.
+        m_dialogs->script(AuditDetailDialogState::kKey, [](DialogState &s) {
+            auto &d = static_cast<AuditDetailDialogState &>(s);
+            QVERIFY(d.encrypted());
+            QVERIFY(d.lines().isEmpty());
+            d.decrypt();
+            d.decrypt(); // a second press while the first runs does nothing
+        });
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("0000"));
+        tab.openEntry(at_);
+        QTRY_COMPARE(sandbox::logged("POST", QStringLiteral("/api/database/decrypt-audit")).size(), 1);
+        QTRY_VERIFY(!tab.rowState(key)->decrypting);
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Mã PIN quản lý không đúng"));
+        QVERIFY(!tab.rowState(key)->decrypted);
+        // This time the person closes the dialog before the answer comes.
+        m_dialogs->script(AuditDetailDialogState::kKey, [](DialogState &s) {
+            static_cast<AuditDetailDialogState &>(s).decrypt();
+            s.cancel();
+        });
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        const int depth = m_shell->navigator().depth();
+        tab.openEntry(at_);
+        QTRY_VERIFY(tab.rowState(key)->decrypted.has_value());
+        QCOMPARE(m_shell->navigator().depth(), depth);
+        const Json sent = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/database/decrypt-audit")).last());
+        QCOMPARE(asText(at(sent, "security_pin")), QStringLiteral("8642"));
+        // The row reads from the plain detail now, and keeps it across a refresh.
+        settle([&] { tab.liveTick(); });
+        const int again = indexOf(tab, [&](const R::Entry &e) { return e.key() == key; });
+        const QVariantMap row = tab.entries()->rows()[again];
+        QVERIFY(row.value("encryptedBadge").toString().isEmpty());
+        QCOMPARE(row.value("subtitle").toString(), QStringLiteral("BL000231"));
+        AuditDetailDialogState reopened(&tab, tab.shown()[again]);
+        QVERIFY(!reopened.encrypted());
+        QVERIFY(reopened.lines().size() >= 3);
+    }
+
+    void aResolvedRowKeepsItsMarkWhenTheDialogIsDismissed()
+    {
+        AuditLogTabState &tab = openTab();
+        const int at_ = indexOf(tab, [](const R::Entry &e) {
+            return e.isSystem && R::textOf(at(*e.row, "event_type")) == u"payment_failed";
+        });
+        QVERIFY(at_ >= 0);
+        const QString key = tab.shown()[at_].key();
+        QVERIFY(tab.entries()->rows()[at_].value("highlighted").toBool());
+        std::shared_ptr<Json> row = tab.shown()[at_].row;
+        // The dialog is dismissed right after the press, before the server answers.
+        m_dialogs->script(SystemLogDetailDialogState::kKey, [](DialogState &s) {
+            auto &d = static_cast<SystemLogDetailDialogState &>(s);
+            d.markResolved();
+            d.markResolved(); // pressed twice: one request
+            d.cancel();
+        });
+        tab.openEntry(at_);
+        QTRY_VERIFY(tab.rowState(key)->resolved);
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/system-logs/%1/resolve").arg(tab.shown()[at_].id())).size(), 1);
+        const QVariantMap shown = tab.entries()->rows()[at_];
+        QCOMPARE(shown.value("resolved").toString(), QStringLiteral("ĐÃ XỬ LÝ"));
+        QVERIFY(!shown.value("highlighted").toBool());
+        // The list's own row carries what the dialog wrote (Copy JSON shows it).
+        QCOMPARE(asInt(at(*row, "is_resolved")), 1);
+        QCOMPARE(asInt(at(*row, "resolved_count")), 1);
+        QVERIFY(!asText(at(*row, "resolved_at")).isEmpty());
+        SystemLogDetailDialogState copy(m_api->database(), *m_shell, row, true);
+        QVERIFY(copy.rowJson().contains(QStringLiteral("\"resolved_count\": 1")));
+    }
+};
+
+QTEST_MAIN(TestAuditLogTabState)
+#include "tst_audit_log_tab_state.moc"

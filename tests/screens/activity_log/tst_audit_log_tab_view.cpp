@@ -1,0 +1,118 @@
+// ctest-label: integration
+// The activity log on screen against the sandbox: the rows of both kinds, a chip that narrows the
+// list, "Xem thêm" that adds the older pages, a system row that opens its detail and is marked
+// resolved, an encrypted audit row that opens with only "Giải mã chi tiết"; and the first load's error
+// in place of the list when the server is down. No QML warning along the way.
+#include "audit_log_tab_state.h"
+#include "l10n.h"
+#include "providers/auth_provider.h"
+#include "providers/root_scope.h"
+#include "support/run_task.h"
+#include "support/sandbox.h"
+#include "support/view_harness.h"
+
+#include <QQuickItem>
+#include <QtTest/QTest>
+
+namespace {
+
+bool activityShown(QQuickItem *item)
+{
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (!at->isVisible())
+            return false;
+    }
+    return item != nullptr;
+}
+
+int activityRowWhere(AuditLogTabState *state, const char *role, const QString &value)
+{
+    const QList<QVariantMap> &rows = state->entries()->rows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].value(QLatin1String(role)).toString() == value)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+class TestAuditLogTabView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ViewHarness> activityOpened(QSize size)
+    {
+        auto view = std::make_unique<ViewHarness>(sandbox::baseUrl(), size);
+        AuthProvider *session = view->scope().auth();
+        runTask(session->loaded());
+        runTask(session->login(QStringLiteral("admin"), QStringLiteral("1234"), QStringLiteral("sala")));
+        L10n::setLocale(QStringLiteral("vi"));
+        [&] { QVERIFY2(view->load(QStringLiteral("database/activity")), qPrintable(view->lastError())); }();
+        return view;
+    }
+
+private Q_SLOTS:
+    void init() { sandbox::reset(); }
+
+    void rowsChipsMoreAndDetails()
+    {
+        auto view = activityOpened(QSize(1366, 768));
+        auto *state = view->stateAs<AuditLogTabState>();
+        QTRY_COMPARE_WITH_TIMEOUT(state->entries()->count(), 100, 20000);
+        QTRY_VERIFY(activityShown(view->find(QStringLiteral("logRow_0"))));
+
+        // A system error row opens its detail; the mark stays once resolved and the dialog is closed.
+        const int failed = activityRowWhere(state, "title", QStringLiteral("Thanh toán thẻ thất bại"));
+        QVERIFY(failed >= 0);
+        state->openEntry(failed);
+        QTRY_VERIFY(activityShown(view->find(QStringLiteral("systemLogDetailDialog"))));
+        QVERIFY(activityShown(view->find(QStringLiteral("systemFields"))));
+        QVERIFY(view->click(QStringLiteral("resolveButton")));
+        QTRY_VERIFY(activityShown(view->find(QStringLiteral("dialogResolvedBadge"))));
+        QVERIFY(view->click(QStringLiteral("closeButton")));
+        QTRY_VERIFY(!activityShown(view->find(QStringLiteral("systemLogDetailDialog"))));
+        QCOMPARE(state->entries()->rows()[failed].value("resolved").toString(), QStringLiteral("ĐÃ XỬ LÝ"));
+
+        // An encrypted audit row: only the decryption is offered.
+        const int sealed = activityRowWhere(state, "encryptedBadge", QStringLiteral("Mã hóa"));
+        QVERIFY(sealed >= 0);
+        state->openEntry(sealed);
+        QTRY_VERIFY(activityShown(view->find(QStringLiteral("auditDetailDialog"))));
+        QVERIFY(activityShown(view->find(QStringLiteral("decryptButton"))));
+        QVERIFY(!activityShown(view->find(QStringLiteral("emptyDetail"))));
+        QVERIFY(view->click(QStringLiteral("closeButton")));
+        QTRY_VERIFY(!activityShown(view->find(QStringLiteral("auditDetailDialog"))));
+
+        // A chip narrows the list to the system's errors.
+        QVERIFY(view->click(QStringLiteral("categoryChip_error")));
+        QTRY_VERIFY(state->entries()->count() > 0 && state->entries()->count() < 10);
+        QVERIFY(!activityShown(view->find(QStringLiteral("loadMoreButton"))));
+        QVERIFY(view->click(QStringLiteral("categoryChip_all")));
+        QTRY_COMPARE(state->entries()->count(), 100);
+        QTRY_VERIFY(activityShown(view->find(QStringLiteral("filterButton"))));
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    void theFirstLoadsErrorTakesTheListsPlace()
+    {
+        const Json down{{"method", "GET"}, {"status", 503}, {"body", Json{{"error", "Máy chủ đang bảo trì"}}}};
+        Json audit = down;
+        audit["path"] = "/api/audit";
+        Json system = down;
+        system["path"] = "/api/system-logs";
+        sandbox::script(audit);
+        sandbox::script(system);
+        auto view = activityOpened(QSize(800, 700));
+        auto *state = view->stateAs<AuditLogTabState>();
+        QTRY_COMPARE_WITH_TIMEOUT(state->view(), QStringLiteral("error"), 20000);
+        QTRY_VERIFY(activityShown(view->find(QStringLiteral("firstLoadError"))));
+        QVERIFY(!activityShown(view->find(QStringLiteral("emptyText"))));
+        QVERIFY(view->click(QStringLiteral("inlineMessageRetry")));
+        QTRY_COMPARE_WITH_TIMEOUT(state->entries()->count(), 100, 20000);
+        QTRY_VERIFY(!activityShown(view->find(QStringLiteral("firstLoadError"))));
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestAuditLogTabView)
+#include "tst_audit_log_tab_view.moc"
