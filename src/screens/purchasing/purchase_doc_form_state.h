@@ -9,11 +9,13 @@
 // version is refused by the server. Only the newest reference load (warehouse change) is applied.
 #include "models/kv_doc_line.h"
 #include "purchase_doc_rules.h"
+#include "purchase_import_rules.h"
 #include "services/save_guard.h"
 #include "ui/dialog_host.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -139,6 +141,8 @@ public:
     // Applies the rows: matched codes merge by item, batch and expiry (quantity-weighted cost), the
     // others become unmatched lines. Gives the closing message and whether it is an error.
     std::pair<QString, bool> applyImportRows(const KvSpreadsheetData &data);
+    // The same for rows already read (purchaseReadImportRows, on a worker thread for a file).
+    std::pair<QString, bool> applyReadRows(const std::vector<PurchaseImportRow> &rows);
     // "Thêm nhà cung cấp mới": name, phone and company asked, the new supplier chosen.
     Q_INVOKABLE void quickCreateSupplier();
     // "Khớp mã" on an unmatched line: an item of the warehouse chosen in the matching dialog, or one
@@ -162,8 +166,9 @@ signals:
 private:
     QCoro::Task<> loadRefs();
     QCoro::Task<> pickAndImport();
+    // `firstOf`: the first line of each item, batch and expiry (pfMergeKey), kept up to date here.
     void mergeImportedLine(const Json &item, const JsonNumber &qty, const std::optional<JsonNumber> &cost,
-                           const QString &lot, const QString &mfg, const QString &exp);
+                           const QString &lot, const QString &mfg, const QString &exp, QHash<QString, KvDocLine *> &firstOf);
     void appendUnmatched(const Json &row, const JsonNumber &qty);
     QCoro::Task<> resolveLine(const KvDocLine *line);
     QCoro::Task<> createSupplier();
