@@ -19,6 +19,7 @@
 
 #include <QFuture>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPromise>
 #include <QThreadPool>
 #include <cmath>
@@ -130,6 +131,8 @@ PurchaseDocFormState::PurchaseDocFormState(ApiServicePurchaseApi &purchase, ApiS
       m_search(new KvItemSearchFieldState(shell.messenger(), this)),
       m_importedIds(std::make_shared<QSet<QString>>())
 {
+    // First in line, before any view's binding reads the totals again.
+    connect(this, &PurchaseDocFormState::linesChanged, this, [this] { m_lineTotals.reset(); });
     if (!m_existing.is_object())
         m_existing = nullptr;
     const QString current = request.value(QStringLiteral("currentWarehouseId")).toString();
@@ -234,10 +237,14 @@ QVariantList PurchaseDocFormState::lines() const
 
 QStringList PurchaseDocFormState::lineTotals() const
 {
-    QStringList out;
-    for (const auto &line : m_lines)
-        out << Fmt::money(line->lineTotal().toDouble());
-    return out;
+    // Every row of the table reads it: made once per change, not once per row.
+    if (!m_lineTotals) {
+        QStringList out;
+        for (const auto &line : m_lines)
+            out << Fmt::money(line->lineTotal().toDouble());
+        m_lineTotals = out;
+    }
+    return *m_lineTotals;
 }
 
 namespace {
@@ -431,6 +438,27 @@ void PurchaseDocFormState::selectUnit(int row, const QString &unit)
     refreshTotals();
 }
 
+void PurchaseDocFormState::cycleUnit(int row)
+{
+    if (row < 0 || row >= int(m_lines.size()))
+        return;
+    // The line lists its chosen unit first; the cycle keeps the item's own order so every unit comes round.
+    const Json &item = m_lines[row]->item();
+    QStringList order{kvs(at(item, "unit"))};
+    if (const Json &units = at(item, "units"); units.is_array()) {
+        for (const Json &u : units) {
+            const QString name = kvs(at(u, "name"));
+            if (!name.isEmpty() && !order.contains(name))
+                order << name;
+        }
+    }
+    order.removeAll(QString());
+    if (order.size() < 2)
+        return;
+    const qsizetype now = order.indexOf(m_lines[row]->selectedUnit());
+    selectUnit(row, order.at((now + 1) % order.size()));
+}
+
 void PurchaseDocFormState::removeLine(int row)
 {
     if (row < 0 || row >= int(m_lines.size()))
@@ -440,7 +468,13 @@ void PurchaseDocFormState::removeLine(int row)
     refreshTotals();
 }
 
-void PurchaseDocFormState::refreshTotals() { emit totalsChanged(); }
+void PurchaseDocFormState::refreshTotals()
+{
+    m_lineTotals.reset();
+    // An import rewrites thousands of inputs: the totals are told once, when it is done.
+    if (!m_holdTotals)
+        emit totalsChanged();
+}
 
 void PurchaseDocFormState::chooseWarehouse(const QString &id)
 {
@@ -770,6 +804,8 @@ std::pair<QString, bool> PurchaseDocFormState::applyReadRows(const std::vector<P
         firstOf.insert(pfMergeKey(kvs(at((*it)->item(), "id")), (*it)->lot()->text(), (*it)->exp()->text()), it->get());
     int loaded = 0;
     QStringList failed;
+    m_holdTotals = true;
+    const auto release = qScopeGuard([this] { m_holdTotals = false; });
     for (const PurchaseImportRow &read : rows) {
         const Json &row = read.row;
         const JsonNumber &qty = read.qty;
@@ -795,6 +831,7 @@ std::pair<QString, bool> PurchaseDocFormState::applyReadRows(const std::vector<P
                           + QLatin1Char(')');
         }
     }
+    m_holdTotals = false;
     emit linesChanged();
     refreshTotals();
     int unmatched = 0;

@@ -129,6 +129,8 @@ public:
     // An item handed over by the search field (also what it calls on a pick).
     void addItem(const Json &item);
     Q_INVOKABLE void selectUnit(int row, const QString &unit);
+    // The line's unit button: the next of the item's units (base unit first, then its packs), round.
+    Q_INVOKABLE void cycleUnit(int row);
     Q_INVOKABLE void removeLine(int row);
     // Any input of a line or the VAT changed: the totals follow.
     Q_INVOKABLE void refreshTotals();
@@ -199,6 +201,8 @@ private:
     std::optional<QString> m_supplierId;
     KvEditableText m_manualSupplier, m_note, m_invoiceNo, m_vatText;
     bool m_vatOn = false;
+    bool m_holdTotals = false; // while an import applies its rows
+    mutable std::optional<QStringList> m_lineTotals; // lineTotals() until the next change
     KvItemSearchFieldState *m_search = nullptr;
     KvExcelEmptyImportState *m_emptyImport = nullptr;
     Json m_items = Json::array();

@@ -559,6 +559,21 @@ private Q_SLOTS:
         QCOMPARE(f.docLines()[2]->cost()->text(), QStringLiteral("400"));
     }
 
+    // The unit button steps through every unit of the item and comes back round; the line lists its
+    // chosen unit first, which must not trap the steps between two units.
+    void unitButtonReachesEveryUnit()
+    {
+        auto &f = form();
+        f.search()->scan(QStringLiteral("8936012300116"));
+        QCOMPARE(int(f.docLines().size()), 1);
+        QStringList seen{f.docLines()[0]->selectedUnit()};
+        for (int i = 0; i < 3; ++i) {
+            f.cycleUnit(0);
+            seen << f.docLines()[0]->selectedUnit();
+        }
+        QCOMPARE(seen, (QStringList{QStringLiteral("lon"), QStringLiteral("lốc"), QStringLiteral("thùng"), QStringLiteral("lon")}));
+    }
+
     void quickSupplier()
     {
         auto &f = form();
