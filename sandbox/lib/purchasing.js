@@ -228,20 +228,26 @@ class Purchasing {
     if (!warehouseId) fail(400, 'Chọn kho');
     if (!warehouses.some((w) => w.id === warehouseId && w.branch_id === branchId)) fail(404, `Không tìm thấy kho ${warehouseId}`);
     const stock = this.pos.skuStock;
-    const moved = doc.lines.filter((l) => l.item_type === 'sku' && l.item_id && l.qty > 0);
+    const extra = this.state.data.warehouse_items || (this.state.data.warehouse_items = {});
+    // A line in one of the item's packs (a case of 24) moves that many base units, at its cost per unit.
+    const factorOf = (l) => {
+      const pack = ((extra[l.item_id] || {}).units || []).find((u) => u.name === l.unit);
+      return pack && Number(pack.factor) > 0 ? Number(pack.factor) : 1;
+    };
+    const moved = doc.lines.filter((l) => l.item_type === 'sku' && l.item_id && l.qty > 0)
+      .map((l) => ({ ...l, qty: l.qty * factorOf(l), unit_cost: l.unit_cost / factorOf(l) }));
     if (kind === 'return') {
       const short = moved.find((l) => (stock.get(l.item_id) || 0) < l.qty);
       if (short) fail(409, `Không đủ tồn kho để trả "${short.name}"`);
     }
     // Checked; now the change, all of it. A receipt also moves the item's cost to the average of what
     // was in stock and what came in.
-    const extra = this.state.data.warehouse_items || (this.state.data.warehouse_items = {});
     for (const l of moved) {
       const before = stock.get(l.item_id) || 0;
       if (kind !== 'return') {
         const e = extra[l.item_id] || (extra[l.item_id] = { code: '', cost: 0 });
         const held = Math.max(before, 0);
-        e.cost = held > 0 ? round((held * (e.cost || 0) + l.qty * l.unit_cost) / (held + l.qty)) : l.unit_cost;
+        e.cost = held > 0 ? round((held * (e.cost || 0) + l.qty * l.unit_cost) / (held + l.qty)) : round(l.unit_cost);
       }
       stock.set(l.item_id, before + (kind === 'return' ? -l.qty : l.qty));
     }

@@ -252,3 +252,27 @@ test('purchase form: a draft created once per key, rewritten on its version, com
   assert.equal((await call('POST', '/api/purchase', body, cashier)).status, 403);
   assert.equal((await call('POST', '/api/purchase', body)).status, 401);
 });
+
+test('a receipt line in a pack moves the base units it holds into stock, at the cost of one unit', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = apiClient(base);
+  const keeper = await login('7531', 'kho.nam');
+  const coca = async () => (await call('GET', '/api/skus?warehouse_id=wh-sala', undefined, keeper)).data.find((s) => s.id === 'sku-coca');
+  const before = await coca();
+  const lines = [
+    { item_type: 'sku', item_id: 'sku-coca', name: 'Coca-Cola lon 330ml', unit: 'thùng', qty: 2, unit_cost: 150000 },
+    { item_type: 'sku', item_id: 'sku-coca', name: 'Coca-Cola lon 330ml', unit: 'lon', qty: 4, unit_cost: 7000 },
+  ];
+  const draft = await call('POST', '/api/purchase', { supplier_id: 'p-ncc-ca-phe', warehouse_id: 'wh-sala', lines, vat_amount: 0 }, keeper);
+  assert.equal(draft.status, 200, JSON.stringify(draft.data));
+  const done = await call('POST', `/api/purchase/${draft.data.id}/complete`, { warehouse_id: 'wh-sala' }, keeper);
+  assert.equal(done.status, 200, JSON.stringify(done.data));
+  const after = await coca();
+  assert.equal(after.stock, before.stock + 2 * 24 + 4);
+  // 96 cans at 7 000đ, 48 at 6 250đ, then 4 at 7 000đ.
+  const mid = Math.round((before.stock * before.cost + 48 * 6250) / (before.stock + 48));
+  assert.equal(after.cost, Math.round(((before.stock + 48) * mid + 4 * 7000) / (before.stock + 52)));
+  assert.equal(done.data.lines[0].qty, 2);
+  assert.equal(done.data.lines[0].unit, 'thùng');
+});

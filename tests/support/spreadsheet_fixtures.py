@@ -209,6 +209,43 @@ def stocktake_bad(out):
     wb.save(out)
 
 
+def delivery(out):
+    """A supplier's delivery note for Kho Sala: headers under their other names, a row by the item's
+    code, a carton by its pack barcode, a code of the supplier's own, a product the shop has never
+    stocked (with its sale price and its price in the "Giá sỉ" book) and a batch with its expiry."""
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Phiếu giao"
+    ws.append(["Mã hàng", "Barcode", "Tên hàng", "Đơn vị", "Quantity", "Đơn giá", "Giá bán",
+               "Giá theo bảng giá — Giá sỉ", "Số lô", "HSD"])
+    ws.append(["BK-KD400", None, "Kẹo dừa Bến Tre 400g", "gói", 20, 25000, None, None, "KD2612",
+               datetime.datetime(2027, 12, 31)])
+    ws.append([None, 18936012300113, "Coca-Cola lon 330ml thùng 24", "thùng", 2, 150000, None, None, None, None])
+    ws.append(["NCC-OL-07", None, "Trà ô long Bảo Lộc 200g", "gói", 10, 78000, None, None, None, None])
+    ws.append(["BQ-BO300", 8936099900018, "Bánh quy bơ Đan Mạch 300g", "hộp", 12, 60000, 95000, 85000, None, None])
+    ws.cell(row=2, column=10).number_format = "dd/mm/yyyy"
+    ws.cell(row=3, column=2).number_format = "0"
+    ws.cell(row=5, column=2).number_format = "0"
+    wb.save(out)
+
+
+def delivery_rows(out, rows):
+    """A long delivery note of `rows` lines over the barcodes of the 500 products the sandbox adds for
+    the benchmarks (each comes back in about 20 rows, with its own batches) and a row in 97 with a code
+    of the supplier's own."""
+    import openpyxl
+    wb = openpyxl.Workbook(write_only=True)
+    ws = wb.create_sheet("Phiếu giao")
+    ws.append(["Mã hàng", "Mã vạch", "Tên hàng", "ĐVT", "Số lượng", "Đơn giá nhập", "Số lô", "HSD"])
+    for i in range(rows):
+        n = i % 500 + 1
+        code, barcode = (None, 8938000000000 + n) if i % 97 else (f"NCC-{i:05d}", None)
+        ws.append([code, barcode, f"Hàng thử SP{n:04d}", "gói", 1 + i % 7, 1000 + (i % 13) * 250, f"L{i % 3}",
+                   f"31/12/{2027 + i % 2}"])
+    wb.save(out)
+
+
 if __name__ == "__main__":
     kind, path = sys.argv[1], sys.argv[2]
     if kind == "read":
@@ -216,4 +253,5 @@ if __name__ == "__main__":
     else:
         {"main": openpyxl_main, "blank-first": openpyxl_blank_first, "inline-legacy": inline_legacy, "formats": formats, "shared-formula": shared_formula,
          "bomb": bomb, "deep": deep, "entities": entities,
-         "stocktake": stocktake, "stocktake-bad": stocktake_bad, "purchase": purchase}[kind](path)
+         "stocktake": stocktake, "stocktake-bad": stocktake_bad, "purchase": purchase,
+         "delivery": delivery, "delivery-10k": lambda path: delivery_rows(path, 10000)}[kind](path)

@@ -228,11 +228,7 @@ Rectangle {
                                 height: 36
                                 anchors.verticalCenter: parent.verticalCenter
                                 enabled: lineRow.modelData.units.length > 1
-                                onClicked: {
-                                    const units = lineRow.modelData.units
-                                    const next = units[(units.indexOf(lineRow.modelData.unit) + 1) % units.length]
-                                    page.state.selectUnit(lineRow.index, next)
-                                }
+                                onClicked: page.state.cycleUnit(lineRow.index)
                                 contentItem: AppText {
                                     text: lineRow.modelData.unit + (unitButton.enabled ? " ▾" : "")
                                     verticalAlignment: Text.AlignVCenter

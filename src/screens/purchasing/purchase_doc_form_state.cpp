@@ -17,9 +17,14 @@
 #include "utils/fmt.h"
 #include "utils/kv_numbers.h"
 
+#include <QFuture>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QPromise>
+#include <QThreadPool>
 #include <cmath>
 #include <QRegularExpression>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 namespace {
@@ -63,10 +68,47 @@ Json pfCompletionKeyed(const QString &id, const Json &done)
     return keyed;
 }
 
-QCoro::Task<> pfRun(std::function<void()> work)
+struct PfReadRows {
+    std::vector<PurchaseImportRow> rows;
+    std::exception_ptr error;
+};
+
+// A long file's rows are read and looked up on a worker thread; only their lines are made here.
+QFuture<PfReadRows> pfReadOffThread(std::shared_ptr<const KvSpreadsheetData> data, Json items)
 {
-    work();
-    co_return;
+    auto promise = std::make_shared<QPromise<PfReadRows>>();
+    QFuture<PfReadRows> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, data = std::move(data), items = std::move(items)] {
+        PfReadRows result;
+        try {
+            result.rows = purchaseReadImportRows(*data, items);
+        } catch (...) {
+            result.error = std::current_exception();
+        }
+        promise->addResult(std::move(result));
+        promise->finish();
+    });
+    return future;
+}
+
+QCoro::Task<> pfImportRead(QPointer<PurchaseDocFormState> form, std::shared_ptr<const KvSpreadsheetData> data,
+                           std::shared_ptr<std::optional<std::pair<QString, bool>>> outcome)
+{
+    if (!form)
+        co_return;
+    auto reading = pfReadOffThread(data, form->items());
+    PfReadRows read = co_await reading;
+    if (read.error)
+        std::rethrow_exception(read.error);
+    if (form)
+        *outcome = form->applyReadRows(read.rows);
+}
+
+// Lines of one item, batch and expiry merge on import; this is their shared key.
+QString pfMergeKey(const QString &id, const QString &lot, const QString &exp)
+{
+    return id + QChar(0x1f) + purchaseMatchText(lot) + QChar(0x1f) + exp.trimmed();
 }
 
 bool pfUnmatched(const KvDocLine &line)
@@ -89,6 +131,8 @@ PurchaseDocFormState::PurchaseDocFormState(ApiServicePurchaseApi &purchase, ApiS
       m_search(new KvItemSearchFieldState(shell.messenger(), this)),
       m_importedIds(std::make_shared<QSet<QString>>())
 {
+    // First in line, before any view's binding reads the totals again.
+    connect(this, &PurchaseDocFormState::linesChanged, this, [this] { m_lineTotals.reset(); });
     if (!m_existing.is_object())
         m_existing = nullptr;
     const QString current = request.value(QStringLiteral("currentWarehouseId")).toString();
@@ -193,10 +237,14 @@ QVariantList PurchaseDocFormState::lines() const
 
 QStringList PurchaseDocFormState::lineTotals() const
 {
-    QStringList out;
-    for (const auto &line : m_lines)
-        out << Fmt::money(line->lineTotal().toDouble());
-    return out;
+    // Every row of the table reads it: made once per change, not once per row.
+    if (!m_lineTotals) {
+        QStringList out;
+        for (const auto &line : m_lines)
+            out << Fmt::money(line->lineTotal().toDouble());
+        m_lineTotals = out;
+    }
+    return *m_lineTotals;
 }
 
 namespace {
@@ -390,6 +438,27 @@ void PurchaseDocFormState::selectUnit(int row, const QString &unit)
     refreshTotals();
 }
 
+void PurchaseDocFormState::cycleUnit(int row)
+{
+    if (row < 0 || row >= int(m_lines.size()))
+        return;
+    // The line lists its chosen unit first; the cycle keeps the item's own order so every unit comes round.
+    const Json &item = m_lines[row]->item();
+    QStringList order{kvs(at(item, "unit"))};
+    if (const Json &units = at(item, "units"); units.is_array()) {
+        for (const Json &u : units) {
+            const QString name = kvs(at(u, "name"));
+            if (!name.isEmpty() && !order.contains(name))
+                order << name;
+        }
+    }
+    order.removeAll(QString());
+    if (order.size() < 2)
+        return;
+    const qsizetype now = order.indexOf(m_lines[row]->selectedUnit());
+    selectUnit(row, order.at((now + 1) % order.size()));
+}
+
 void PurchaseDocFormState::removeLine(int row)
 {
     if (row < 0 || row >= int(m_lines.size()))
@@ -399,7 +468,13 @@ void PurchaseDocFormState::removeLine(int row)
     refreshTotals();
 }
 
-void PurchaseDocFormState::refreshTotals() { emit totalsChanged(); }
+void PurchaseDocFormState::refreshTotals()
+{
+    m_lineTotals.reset();
+    // An import rewrites thousands of inputs: the totals are told once, when it is done.
+    if (!m_holdTotals)
+        emit totalsChanged();
+}
 
 void PurchaseDocFormState::chooseWarehouse(const QString &id)
 {
@@ -694,12 +769,7 @@ QCoro::Task<> PurchaseDocFormState::importData(KvSpreadsheetData data)
     try {
         auto archived = kvArchiveThenImport(
             m_documents, *shared, m_importedIds,
-            [self, shared, outcome]() {
-                return pfRun([self, shared, outcome] {
-                    if (self)
-                        *outcome = self->applyImportRows(*shared);
-                });
-            },
+            [self, shared, outcome]() { return pfImportRead(self, shared, outcome); },
             QStringLiteral("Kho — Nhập hàng"), &m_archiveKey);
         co_await archived;
     } catch (const ApiException &) {
@@ -722,41 +792,37 @@ QCoro::Task<> PurchaseDocFormState::importData(KvSpreadsheetData data)
 
 std::pair<QString, bool> PurchaseDocFormState::applyImportRows(const KvSpreadsheetData &data)
 {
-    // Codes, barcodes and ids of the warehouse's items, lower case; a later item takes a shared key.
-    QHash<QString, qsizetype> lookup;
-    for (qsizetype i = 0; i < qsizetype(m_items.size()); ++i) {
-        for (const char *key : {"code", "barcode", "id"}) {
-            const QString k = kvs(at(m_items[i], key)).toLower();
-            if (!k.isEmpty())
-                lookup.insert(k, i);
-        }
-    }
+    return applyReadRows(purchaseReadImportRows(data, m_items));
+}
+
+std::pair<QString, bool> PurchaseDocFormState::applyReadRows(const std::vector<PurchaseImportRow> &rows)
+{
+    // Looked up by key, not by a scan of the lines for each row: a long file has thousands of lines.
+    QHash<QString, KvDocLine *> firstOf;
+    // Inserted last to first: a later insert of a key replaces, so the first line of each key stays.
+    for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it)
+        firstOf.insert(pfMergeKey(kvs(at((*it)->item(), "id")), (*it)->lot()->text(), (*it)->exp()->text()), it->get());
     int loaded = 0;
     QStringList failed;
-    for (int r = 0; r < int(data.rows.size()); ++r) {
-        const Json row = purchaseImportRow(data, data.rows.at(r), r);
-        const auto parsed = kvParseNum(kvs(at(row, "qty")));
-        const JsonNumber qty = parsed && parsed->toDouble() > 0 ? *parsed : JsonNumber(0);
+    m_holdTotals = true;
+    const auto release = qScopeGuard([this] { m_holdTotals = false; });
+    for (const PurchaseImportRow &read : rows) {
+        const Json &row = read.row;
+        const JsonNumber &qty = read.qty;
         try {
-            std::optional<qsizetype> hit;
-            for (const char *key : {"code", "barcode"}) {
-                const QString k = kvs(at(row, key)).toLower();
-                if (!hit && !k.isEmpty() && lookup.contains(k))
-                    hit = lookup.value(k);
-            }
             const QString warning = kvs(at(row, "_warning"));
-            if (!hit) {
+            if (!read.item) {
                 appendUnmatched(row, qty);
             } else {
                 const QString cost = kvs(at(row, "cost"));
                 const std::optional<JsonNumber> c = cost.isEmpty() ? std::nullopt : kvParseNum(cost);
-                Json item = m_items[*hit];
+                Json item = *read.item;
                 if (!warning.isEmpty())
                     item["_import_warning"] = sstr(warning);
                 if (isReturn())
-                    mergeImportedLine(item, qty, c, {}, {}, {});
+                    mergeImportedLine(item, qty, c, {}, {}, {}, firstOf);
                 else
-                    mergeImportedLine(item, qty, c, kvs(at(row, "lot")), kvs(at(row, "mfg")), kvs(at(row, "expiry")));
+                    mergeImportedLine(item, qty, c, kvs(at(row, "lot")), kvs(at(row, "mfg")), kvs(at(row, "expiry")), firstOf);
             }
             ++loaded;
         } catch (const std::exception &e) {
@@ -765,6 +831,7 @@ std::pair<QString, bool> PurchaseDocFormState::applyImportRows(const KvSpreadshe
                           + QLatin1Char(')');
         }
     }
+    m_holdTotals = false;
     emit linesChanged();
     refreshTotals();
     int unmatched = 0;
@@ -813,13 +880,11 @@ void PurchaseDocFormState::appendUnmatched(const Json &row, const JsonNumber &qt
 }
 
 void PurchaseDocFormState::mergeImportedLine(const Json &item, const JsonNumber &qty, const std::optional<JsonNumber> &cost,
-                                             const QString &lot, const QString &mfg, const QString &exp)
+                                             const QString &lot, const QString &mfg, const QString &exp,
+                                             QHash<QString, KvDocLine *> &firstOf)
 {
-    const QString id = kvs(at(item, "id"));
-    for (const auto &line : m_lines) {
-        if (kvs(at(line->item(), "id")) != id || purchaseMatchText(line->lot()->text()) != purchaseMatchText(lot)
-            || line->exp()->text().trimmed() != exp.trimmed())
-            continue;
+    const QString key = pfMergeKey(kvs(at(item, "id")), lot, exp);
+    if (KvDocLine *line = firstOf.value(key)) {
         const JsonNumber q0 = pfNum(line->qty()->text());
         const JsonNumber c0 = pfNum(line->cost()->text());
         const double sum = q0.toDouble() + qty.toDouble();
@@ -837,6 +902,7 @@ void PurchaseDocFormState::mergeImportedLine(const Json &item, const JsonNumber 
     plain.erase("_picked_unit");
     appendLine(std::make_unique<KvDocLine>(plain, isRetailWh() ? QStringLiteral("sku") : QStringLiteral("inventory"), qty,
                                            options));
+    firstOf.insert(key, m_lines.back().get());
 }
 
 void PurchaseDocFormState::matchLine(int row)

@@ -9,11 +9,13 @@
 // version is refused by the server. Only the newest reference load (warehouse change) is applied.
 #include "models/kv_doc_line.h"
 #include "purchase_doc_rules.h"
+#include "purchase_import_rules.h"
 #include "services/save_guard.h"
 #include "ui/dialog_host.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -127,6 +129,8 @@ public:
     // An item handed over by the search field (also what it calls on a pick).
     void addItem(const Json &item);
     Q_INVOKABLE void selectUnit(int row, const QString &unit);
+    // The line's unit button: the next of the item's units (base unit first, then its packs), round.
+    Q_INVOKABLE void cycleUnit(int row);
     Q_INVOKABLE void removeLine(int row);
     // Any input of a line or the VAT changed: the totals follow.
     Q_INVOKABLE void refreshTotals();
@@ -139,6 +143,8 @@ public:
     // Applies the rows: matched codes merge by item, batch and expiry (quantity-weighted cost), the
     // others become unmatched lines. Gives the closing message and whether it is an error.
     std::pair<QString, bool> applyImportRows(const KvSpreadsheetData &data);
+    // The same for rows already read (purchaseReadImportRows, on a worker thread for a file).
+    std::pair<QString, bool> applyReadRows(const std::vector<PurchaseImportRow> &rows);
     // "Thêm nhà cung cấp mới": name, phone and company asked, the new supplier chosen.
     Q_INVOKABLE void quickCreateSupplier();
     // "Khớp mã" on an unmatched line: an item of the warehouse chosen in the matching dialog, or one
@@ -162,8 +168,9 @@ signals:
 private:
     QCoro::Task<> loadRefs();
     QCoro::Task<> pickAndImport();
+    // `firstOf`: the first line of each item, batch and expiry (pfMergeKey), kept up to date here.
     void mergeImportedLine(const Json &item, const JsonNumber &qty, const std::optional<JsonNumber> &cost,
-                           const QString &lot, const QString &mfg, const QString &exp);
+                           const QString &lot, const QString &mfg, const QString &exp, QHash<QString, KvDocLine *> &firstOf);
     void appendUnmatched(const Json &row, const JsonNumber &qty);
     QCoro::Task<> resolveLine(const KvDocLine *line);
     QCoro::Task<> createSupplier();
@@ -194,6 +201,8 @@ private:
     std::optional<QString> m_supplierId;
     KvEditableText m_manualSupplier, m_note, m_invoiceNo, m_vatText;
     bool m_vatOn = false;
+    bool m_holdTotals = false; // while an import applies its rows
+    mutable std::optional<QStringList> m_lineTotals; // lineTotals() until the next change
     KvItemSearchFieldState *m_search = nullptr;
     KvExcelEmptyImportState *m_emptyImport = nullptr;
     Json m_items = Json::array();

@@ -3,6 +3,7 @@
 #include "screens/warehouse/kv_excel.h"
 #include "utils/kv_numbers.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -104,6 +105,33 @@ Json purchaseImportRow(const KvSpreadsheetData &data, const QStringList &row, in
     }
     if (!warnings.isEmpty())
         out["_warning"] = piText(warnings.join(QStringLiteral("; ")));
+    return out;
+}
+
+std::vector<PurchaseImportRow> purchaseReadImportRows(const KvSpreadsheetData &data, const Json &items)
+{
+    QHash<QString, qsizetype> lookup;
+    for (qsizetype i = 0; i < qsizetype(items.size()); ++i) {
+        for (const char *key : {"code", "barcode", "id"}) {
+            const QString k = kvs(at(items[i], key)).toLower();
+            if (!k.isEmpty())
+                lookup.insert(k, i);
+        }
+    }
+    std::vector<PurchaseImportRow> out;
+    out.reserve(data.rows.size());
+    for (int r = 0; r < int(data.rows.size()); ++r) {
+        PurchaseImportRow read;
+        read.row = purchaseImportRow(data, data.rows.at(r), r);
+        const auto parsed = kvParseNum(kvs(at(read.row, "qty")));
+        read.qty = parsed && parsed->toDouble() > 0 ? *parsed : JsonNumber(0);
+        for (const char *key : {"code", "barcode"}) {
+            const QString k = kvs(at(read.row, key)).toLower();
+            if (!read.item && !k.isEmpty() && lookup.contains(k))
+                read.item = items[lookup.value(k)];
+        }
+        out.push_back(std::move(read));
+    }
     return out;
 }
 

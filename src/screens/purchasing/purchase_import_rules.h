@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 struct KvSpreadsheetData;
 
@@ -27,6 +28,18 @@ void purchaseCheckImportHeaders(const KvSpreadsheetData &data);
 // unit, qty, cost, price, price_pre_tax, vat, lot, mfg, expiry, "price_book:<book>" per price-book
 // column, and _warning (joined) when the row has warnings.
 Json purchaseImportRow(const KvSpreadsheetData &data, const QStringList &row, int rowIndex);
+
+// One data row read for the import: its texts (purchaseImportRow), its quantity (the parsed one when
+// above 0, else 0) and the item its code, else its barcode, names (a copy), none when neither does.
+struct PurchaseImportRow {
+    Json row;
+    JsonNumber qty;
+    std::optional<Json> item;
+};
+
+// Every data row of the file read and looked up in `items` (code, barcode and id, lower case; a later
+// item takes a shared key). Pure: a long file is read on a worker thread.
+std::vector<PurchaseImportRow> purchaseReadImportRows(const KvSpreadsheetData &data, const Json &items);
 
 // The unit cost after q at c joins Q at C: the weighted cost; C unchanged without a usable c or when
 // the quantities add up to nothing (no division by zero).

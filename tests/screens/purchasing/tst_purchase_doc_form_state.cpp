@@ -520,6 +520,60 @@ private Q_SLOTS:
     }
 
     // The quick supplier: an empty name sends nothing; a new one comes first and is chosen.
+    // Rows merge into the first line of their item, batch and expiry, lines typed before the file
+    // included, and the rows of one file into each other; another batch is a line of its own.
+    void importMergesIntoTheFirstMatchingLine()
+    {
+        auto &f = form();
+        chooseEaTu(f);
+        Json coca;
+        for (const Json &item : f.items()) {
+            if (kvs(at(item, "id")) == u"sku-coca")
+                coca = item;
+        }
+        QVERIFY(coca.is_object());
+        f.addItem(coca);
+        f.addItem(coca);
+        QCOMPARE(int(f.docLines().size()), 2);
+        f.docLines()[0]->qty()->setText(QStringLiteral("3"));
+        f.docLines()[0]->cost()->setText(QStringLiteral("100"));
+        f.docLines()[1]->qty()->setText(QStringLiteral("1"));
+        f.docLines()[1]->cost()->setText(QStringLiteral("1"));
+        KvSpreadsheetData data;
+        data.fileName = QStringLiteral("gop.csv");
+        data.headers = {QStringLiteral("Mã vạch"), QStringLiteral("Số lượng"), QStringLiteral("Đơn giá nhập"), QStringLiteral("Số lô")};
+        data.rows = {{QStringLiteral("8936012300116"), QStringLiteral("7"), QStringLiteral("200"), QString()},
+                     {QStringLiteral("8936012300116"), QStringLiteral("1"), QStringLiteral("300"), QStringLiteral("L9")},
+                     {QStringLiteral("8936012300116"), QStringLiteral("2"), QString(), QString()},
+                     {QStringLiteral("8936012300116"), QStringLiteral("1"), QStringLiteral("500"), QStringLiteral("l9 ")}};
+        data.bytes = QByteArrayLiteral("Mã vạch,Số lượng,Đơn giá nhập,Số lô\n");
+        runTask(f.importData(data));
+        QCOMPARE(toast(), QStringLiteral("Đã nạp 4 dòng từ file"));
+        QCOMPARE(int(f.docLines().size()), 3);
+        QCOMPARE(f.docLines()[0]->qty()->text(), QStringLiteral("12"));
+        QCOMPARE(f.docLines()[0]->cost()->text(), QStringLiteral("170"));
+        QCOMPARE(f.docLines()[1]->qty()->text(), QStringLiteral("1"));
+        QCOMPARE(f.docLines()[1]->cost()->text(), QStringLiteral("1"));
+        QCOMPARE(f.docLines()[2]->lot()->text(), QStringLiteral("L9"));
+        QCOMPARE(f.docLines()[2]->qty()->text(), QStringLiteral("2"));
+        QCOMPARE(f.docLines()[2]->cost()->text(), QStringLiteral("400"));
+    }
+
+    // The unit button steps through every unit of the item and comes back round; the line lists its
+    // chosen unit first, which must not trap the steps between two units.
+    void unitButtonReachesEveryUnit()
+    {
+        auto &f = form();
+        f.search()->scan(QStringLiteral("8936012300116"));
+        QCOMPARE(int(f.docLines().size()), 1);
+        QStringList seen{f.docLines()[0]->selectedUnit()};
+        for (int i = 0; i < 3; ++i) {
+            f.cycleUnit(0);
+            seen << f.docLines()[0]->selectedUnit();
+        }
+        QCOMPARE(seen, (QStringList{QStringLiteral("lon"), QStringLiteral("lốc"), QStringLiteral("thùng"), QStringLiteral("lon")}));
+    }
+
     void quickSupplier()
     {
         auto &f = form();

@@ -1,0 +1,343 @@
+// Figures of a large shop's stock against a local sandbox (offscreen, software rendering, as in CI),
+// each over several runs on a fresh sandbox, with the window redrawing without pause so that the
+// longest gap between frames is the longest stretch the UI thread was away:
+//  - import: a supplier's spreadsheet of 10,000 rows (written by openpyxl: 500 products of the
+//    warehouse by their barcode, each in about 20 rows with its own batches, and a row in 97 with a
+//    code of the supplier's own) read into a new purchase receipt through the form's file button, from
+//    the press to the closing message; the whole import's time and the longest frame gap meanwhile;
+//  - search: the warehouse's stock list over 50,000 products searched as typed, without diacritics
+//    ("banh quy sp4"), a key at a time: each key's work on the UI thread until its rows are laid out
+//    and the longest frame gap after it;
+//  - paging: the same list paged down a screen a frame to its end, stepped from inside the running
+//    event loop as the wheel would; the longest frame gap and the gaps over 16 ms.
+// Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only import,search,paging]
+#include "platform/machine_interfaces.h"
+#include "providers/auth_provider.h"
+#include "providers/root_scope.h"
+#include "purchase_doc_form_state.h"
+#include "services/black_box.h"
+#include "support/run_task.h"
+#include "support/sandbox.h"
+#include "support/view_harness.h"
+#include "ui/app_messenger.h"
+#include "ui/app_shell.h"
+#include "ui/map_rows_model.h"
+#include "warehouse_screen_state.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double ms(qint64 ns) { return double(ns) / 1e6; }
+
+void say(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void pause(int msecs)
+{
+    waitUntil([] { return false; }, msecs);
+}
+
+// "median (min-max)" of a list.
+QString spread(QList<double> v, int decimals = 1)
+{
+    if (v.isEmpty())
+        return QStringLiteral("-");
+    std::sort(v.begin(), v.end());
+    return QStringLiteral("%1 (%2-%3)").arg(v[v.size() / 2], 0, 'f', decimals).arg(v.first(), 0, 'f', decimals).arg(v.last(), 0, 'f', decimals);
+}
+
+// Every frame's swap; the next one is asked for as soon as one is out, so a busy UI thread shows as
+// a long gap.
+class SwapLog : public QObject
+{
+public:
+    explicit SwapLog(QQuickWindow *window) : m_window(window)
+    {
+        connect(window, &QQuickWindow::frameSwapped, this, [this] {
+            m_swaps.append(nowNs());
+            QTimer::singleShot(0, m_window, [this] { m_window->update(); });
+        });
+        window->update();
+    }
+    qsizetype count() const { return m_swaps.size(); }
+    // The longest gap between swaps from swap `first` on, and how many were over 16 ms.
+    std::pair<double, int> gapsSince(qsizetype first) const
+    {
+        double longest = 0;
+        int over = 0;
+        for (qsizetype i = std::max<qsizetype>(1, first); i < m_swaps.size(); ++i) {
+            const double gap = ms(m_swaps[i] - m_swaps[i - 1]);
+            longest = std::max(longest, gap);
+            over += gap > 16.0;
+        }
+        return {longest, over};
+    }
+
+private:
+    QQuickWindow *m_window;
+    QList<qint64> m_swaps;
+};
+
+void postControl(const QString &path, const Json &body)
+{
+    const sandbox::Reply reply = sandbox::request("POST", path, body);
+    if (reply.status != 200)
+        qFatal("%s answered %d: %s", qPrintable(path), reply.status, reply.body.constData());
+}
+
+// `count` more products in Kho Sala (the sandbox adds at most 20,000 a call).
+void addProducts(int count)
+{
+    for (int left = count; left > 0; left -= 20000)
+        postControl(QStringLiteral("/__sandbox/skus/add"), {{"count", std::min(left, 20000)}});
+}
+
+std::unique_ptr<ViewHarness> keeperView()
+{
+    auto view = std::make_unique<ViewHarness>(sandbox::baseUrl(), QSize(1366, 768));
+    AuthProvider *session = view->scope().auth();
+    runTask(session->loaded());
+    runTask(session->login(QStringLiteral("kho.nam"), QStringLiteral("7531"), QStringLiteral("sala")));
+    return view;
+}
+
+class BenchFilePicker : public FileDialogs
+{
+public:
+    explicit BenchFilePicker(QString path) : m_path(std::move(path)) {}
+    QCoro::Task<std::optional<QString>> pickOne(QString, QList<FileFilter>) override { co_return m_path; }
+
+private:
+    QString m_path;
+};
+
+// ---- import
+
+struct ImportFigures {
+    QList<double> whole, longest, over16;
+    int lines = 0;
+    QString message;
+};
+
+void benchImport(const QString &sheet, ImportFigures &out)
+{
+    sandbox::reset();
+    addProducts(500);
+    auto view = keeperView();
+    const QVariantMap args{{"mode", "purchaseIn"},
+                           {"warehouses", QVariantList{QVariantMap{{"id", "wh-sala"}, {"name", "Kho Sala"}, {"type", "retail"}}}},
+                           {"currentWarehouseId", "wh-sala"}};
+    if (!view->load(QStringLiteral("purchase/form"), args))
+        qFatal("the purchase form did not load: %s", qPrintable(view->lastError()));
+    auto *form = view->stateAs<PurchaseDocFormState>();
+    if (!waitUntil([&] { return !form->loading() && form->items().size() >= 500; }))
+        qFatal("the form's items did not load");
+    Machine::setFileDialogs(std::make_shared<BenchFilePicker>(sheet));
+    SwapLog swaps(view->window());
+    waitUntil([&] { return swaps.count() > 20; });
+    view->shell().messenger().toast(QString(), false);
+    const qsizetype first = swaps.count();
+    const qint64 from = nowNs();
+    form->importFile();
+    if (!waitUntil([&] { return view->shell().messenger().title().startsWith(QStringLiteral("Đã nạp")); }, 600000))
+        qFatal("the import did not finish: %s", qPrintable(view->shell().messenger().title()));
+    const qint64 done = nowNs();
+    // The frame that shows the lines belongs to the import.
+    const qsizetype until = swaps.count();
+    waitUntil([&] { return swaps.count() > until + 2; });
+    const auto [longest, over] = swaps.gapsSince(first);
+    out.whole << ms(done - from);
+    out.longest << longest;
+    out.over16 << over;
+    out.lines = int(form->docLines().size());
+    out.message = view->shell().messenger().title();
+    Machine::setFileDialogs(nullptr);
+}
+
+// ---- search and paging
+
+struct ListFigures {
+    QList<double> keyWork, keyLongest, pagedLongest, pagedOver16;
+    int rows = 0;
+    int found = 0;
+};
+
+std::unique_ptr<ViewHarness> bigStockList(WarehouseScreenState *&state)
+{
+    sandbox::reset();
+    addProducts(50000);
+    auto view = keeperView();
+    if (!view->load(QStringLiteral("warehouse")))
+        qFatal("the warehouse did not load: %s", qPrintable(view->lastError()));
+    state = view->stateAs<WarehouseScreenState>();
+    if (!waitUntil([&] { return state->stockRows()->rowCount() >= 50000 && view->find(QStringLiteral("stockRows")); }, 180000))
+        qFatal("the stock list did not load 50,000 products (%d)", state->stockRows()->rowCount());
+    return view;
+}
+
+void benchSearch(ListFigures &out)
+{
+    WarehouseScreenState *state = nullptr;
+    auto view = bigStockList(state);
+    out.rows = state->stockRows()->rowCount();
+    SwapLog swaps(view->window());
+    waitUntil([&] { return swaps.count() > 20; });
+    if (!view->type(QStringLiteral("kvToolbarSearch"), QString()))
+        qFatal("no search field");
+    QString typed;
+    for (const QChar c : QStringLiteral("banh quy sp4")) {
+        typed += c;
+        const qsizetype first = swaps.count();
+        const qint64 from = nowNs();
+        // The key as the keyboard gives it; the field filters on each edit.
+        QTest::sendKeyEvent(QTest::Click, view->window(), c == u' ' ? Qt::Key_Space : Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+        const qint64 handled = nowNs();
+        if (state->searchText() != typed)
+            qFatal("the key did not reach the search (%s)", qPrintable(state->searchText()));
+        waitUntil([&] { return swaps.count() > first + 2; });
+        out.keyWork << ms(handled - from);
+        out.keyLongest << swaps.gapsSince(first).first;
+        pause(80);
+    }
+    out.found = state->stockRows()->rowCount();
+}
+
+// Pages the list a screen at a time, one step per frame, from inside a running event loop.
+void pageDown(QQuickWindow *window, QQuickItem *list)
+{
+    QEventLoop loop;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, [] { qFatal("the list did not page to its end"); });
+    guard.start(600000);
+    const auto step = [&] {
+        const double y = list->property("contentY").toDouble();
+        const double top = list->property("originY").toDouble();
+        const double height = list->height();
+        const double contentHeight = list->property("contentHeight").toDouble();
+        if (y + height >= top + contentHeight - 1) {
+            loop.quit();
+            return;
+        }
+        list->setProperty("contentY", std::min(top + std::max(0.0, contentHeight - height), y + height));
+    };
+    const auto stepping = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] { QTimer::singleShot(0, &loop, step); });
+    window->update();
+    loop.exec();
+    QObject::disconnect(stepping);
+}
+
+void benchPaging(ListFigures &out)
+{
+    WarehouseScreenState *state = nullptr;
+    auto view = bigStockList(state);
+    out.rows = state->stockRows()->rowCount();
+    QQuickItem *list = view->find(QStringLiteral("stockRows"));
+    SwapLog swaps(view->window());
+    waitUntil([&] { return swaps.count() > 20; });
+    const qsizetype first = swaps.count();
+    pageDown(view->window(), list);
+    const auto [longest, over] = swaps.gapsSince(first);
+    out.pagedLongest << longest;
+    out.pagedOver16 << over;
+}
+
+QString writeSheet(const QDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("PhieuGiao10000.xlsx"));
+    QProcess p;
+    p.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
+            {QStringLiteral(TILLORA_SOURCE_DIR "/tests/support/spreadsheet_fixtures.py"), QStringLiteral("delivery-10k"), path});
+    if (!p.waitForFinished(300000) || p.exitCode() != 0)
+        qFatal("spreadsheet_fixtures.py failed: %s", p.readAllStandardError().constData());
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
+    qputenv("TILLORA_SOURCE_DIR", TILLORA_SOURCE_DIR);
+    QGuiApplication app(argc, argv);
+    BlackBox::dirOverride = home.filePath(QStringLiteral("bb"));
+    const QStringList args = app.arguments();
+    int runs = 3;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--runs")); i >= 0 && i + 1 < args.size())
+        runs = std::max(1, args[i + 1].toInt());
+    QStringList only{QStringLiteral("import"), QStringLiteral("search"), QStringLiteral("paging")};
+    if (const qsizetype i = args.indexOf(QStringLiteral("--only")); i >= 0 && i + 1 < args.size())
+        only = args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
+    say(QStringLiteral("%1 runs each, median (min-max) over every sample of every run").arg(runs));
+
+    if (only.contains(QStringLiteral("import"))) {
+        const QString sheet = writeSheet(QDir(home.path()));
+        ImportFigures f;
+        for (int r = 0; r < runs; ++r)
+            benchImport(sheet, f);
+        say(QStringLiteral("IMPORT 10,000 rows into %1 lines (goal: whole import <= 3000 ms, no frame gap over 16 ms): "
+                           "whole %2 ms, longest frame gap %3 ms, gaps over 16 ms per run %4 — \"%5\"")
+                .arg(f.lines)
+                .arg(spread(f.whole, 0), spread(f.longest), spread(f.over16, 0), f.message));
+    }
+    if (only.contains(QStringLiteral("search"))) {
+        ListFigures f;
+        for (int r = 0; r < runs; ++r)
+            benchSearch(f);
+        say(QStringLiteral("SEARCH %1 products, \"banh quy sp4\" typed key by key down to %2 rows (goal <= 16 ms a key): "
+                           "a key's work %3 ms, longest frame gap after a key %4 ms")
+                .arg(f.rows)
+                .arg(f.found)
+                .arg(spread(f.keyWork), spread(f.keyLongest)));
+    }
+    if (only.contains(QStringLiteral("paging"))) {
+        ListFigures f;
+        for (int r = 0; r < runs; ++r)
+            benchPaging(f);
+        say(QStringLiteral("PAGING %1 products paged down a screen a frame (goal: no frame over 16 ms): longest frame gap %2 ms, "
+                           "gaps over 16 ms per run %3")
+                .arg(f.rows)
+                .arg(spread(f.pagedLongest), spread(f.pagedOver16, 0)));
+    }
+    return 0;
+}
