@@ -133,6 +133,16 @@ inline bool backToLauncher(JourneyApp &app)
     return false;
 }
 
+// The management screen's own connection (client role "admin") is open at the server.
+inline bool dashboardConnected()
+{
+    for (const Json &socket : sandbox::request("GET", QStringLiteral("/__sandbox/sockets")).json) {
+        if (socket.dump().find("\"admin\"") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // The value a dashboard card shows.
 inline QString kpiValue(JourneyApp &app, int card)
 {

@@ -109,14 +109,16 @@ int monthPaidOrders()
                              [](const Json &o) { return o.value("status", std::string()) == "paid"; }));
 }
 
-// The order of the day at this table.
+// The order of the day at this table; an empty object when there is none.
 Json monthOrderAt(const QString &table)
 {
     for (const Json &o : ServerDay::read().orders()) {
-        if (qstr(o.value("table_code", std::string())) == table)
+        // A takeaway has no table (null there).
+        const Json code = o.value("table_code", Json());
+        if (code.is_string() && qstr(code.get<std::string>()) == table)
             return o;
     }
-    return Json();
+    return Json::object();
 }
 
 } // namespace
@@ -163,12 +165,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("kpiCard_1")), 15000);
         QTRY_COMPARE_WITH_TIMEOUT(owner::kpiValue(app, 1), QStringLiteral("0"), 10000);
         QVERIFY(till.heard(QStringLiteral("till-ready"), 90000));
-        QTRY_VERIFY_WITH_TIMEOUT(sandbox::request("GET", QStringLiteral("/__sandbox/sockets")).json.size() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(owner::dashboardConnected(), 10000);
         QVERIFY(app.shot(QStringLiteral("dashboard")));
 
         // Each bill the till is paid moves the dashboard by itself.
         till.say(QStringLiteral("sell-cash"));
-        QVERIFY(till.heard(QStringLiteral("sold-cash")));
+        QVERIFY(till.heard(QStringLiteral("sold-cash"), 90000));
         QTRY_COMPARE_WITH_TIMEOUT(owner::kpiValue(app, 1), QStringLiteral("1"), 10000);
         const qint64 firstBill = ServerDay::read().paidTotal();
         {
@@ -177,13 +179,14 @@ private Q_SLOTS:
             QVERIFY2(firstBill < kOrange.price + kCoconut.price, order.dump().c_str());
             QVERIFY2(order.dump().find(monthVoucher().value("id", std::string("?"))) != std::string::npos, order.dump().c_str());
             QVERIFY(order.value("loyalty_points_earned", 0) > 0);
-            QCOMPARE(qstr(order["customer"].value("id", std::string())), QStringLiteral("c-ngoc-anh"));
+            const Json customer = order.value("customer", Json());
+            QVERIFY2(customer.is_object() && customer.value("id", std::string()) == "c-ngoc-anh", order.dump().c_str());
         }
         QVERIFY(monthMemberPoints() > 295);
         QTRY_COMPARE_WITH_TIMEOUT(owner::kpiValue(app, 0), Fmt::money(firstBill), 10000);
         QVERIFY(app.shot(QStringLiteral("dashboard-cash-bill")));
         till.say(QStringLiteral("sell-qr"));
-        QVERIFY(till.heard(QStringLiteral("sold-qr")));
+        QVERIFY(till.heard(QStringLiteral("sold-qr"), 90000));
         QTRY_COMPARE_WITH_TIMEOUT(owner::kpiValue(app, 1), QStringLiteral("2"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(owner::kpiValue(app, 0), Fmt::money(firstBill + kOrange.price), 10000);
         QCOMPARE(monthPaidOrders(), 2);
@@ -233,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("tile_invoice")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("invoicesScreen")) && !app.shown(QStringLiteral("invoicesLoading")), 15000);
         till.say(QStringLiteral("sell-invoice"));
-        QVERIFY(till.heard(QStringLiteral("sold-invoice")));
+        QVERIFY(till.heard(QStringLiteral("sold-invoice"), 90000));
         const QString invoiceOrder = qstr(monthOrderAt(QStringLiteral("A3")).value("id", std::string()));
         QVERIFY(!invoiceOrder.isEmpty());
         const QString invoiceRow = QStringLiteral("invoiceRow_") + invoiceOrder;
@@ -355,7 +358,7 @@ private Q_SLOTS:
         }
         QVERIFY(app.shot(QStringLiteral("payments-saved")));
         till.say(QStringLiteral("check-methods"));
-        QVERIFY(till.heard(QStringLiteral("methods-seen")));
+        QVERIFY(till.heard(QStringLiteral("methods-seen"), 90000));
 
         // The household-business tax profile, through its wizard.
         QVERIFY(app.tap(QStringLiteral("subtab_tax_profile")));

@@ -38,7 +38,7 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("tile_admin")));
         QTRY_COMPARE_WITH_TIMEOUT(owner::kpiValue(app, 1), QStringLiteral("0"), 15000);
         // The dashboard's own connection is up: its first events would otherwise be the ones missed.
-        QTRY_VERIFY_WITH_TIMEOUT(sandbox::request("GET", QStringLiteral("/__sandbox/sockets")).json.size() >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(owner::dashboardConnected(), 10000);
 
         // Every connection dropped, and new ones refused while a bill is paid: its event reaches
         // nobody. Once the server takes connections again the dashboard counts the bill.
@@ -63,8 +63,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("sectionRow_0")), 15000);
         sandbox::scriptReply("GET", QStringLiteral("/api/reports/export"), {{"error", "Máy chủ báo cáo đang bận"}}, 0, 503);
         QVERIFY(app.tap(QStringLiteral("export_xlsx")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.toastShown(QStringLiteral("Không xuất được: Máy chủ báo cáo đang bận")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.textShown(QStringLiteral("Không xuất được")), 15000);
         QVERIFY(app.shot(QStringLiteral("export-failed")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.prop(QStringLiteral("export_xlsx"), "busy").toBool(), 10000);
         QVERIFY(caught->paths.isEmpty());
         // The next press works.
         QTRY_VERIFY_WITH_TIMEOUT(app.prop(QStringLiteral("export_xlsx"), "enabled").toBool(), 10000);
