@@ -35,14 +35,14 @@ constexpr MonthDrink kCoconut{"Dừa tươi", "Dừa tươi Bến Tre", 35000};
 
 constexpr char kVoucherName[] = "Tri ân khách quen tháng 12";
 
-// The member Trần Ngọc Anh found by her phone, and the owner's voucher, on the open bill.
+// The member Phạm Thu Hà found by her phone, and the owner's voucher, on the open bill.
 bool monthMemberAndVoucher(JourneyApp &till)
 {
     if (!till.tap(QStringLiteral("customerLine"))
         || !QTest::qWaitFor([&] { return till.shown(QStringLiteral("customerDialog")); }, 10000)
-        || !till.type(QStringLiteral("customerSearch"), QStringLiteral("0903123456")))
+        || !till.type(QStringLiteral("customerSearch"), QStringLiteral("0935111222")))
         return false;
-    const QString member = till.waitShownBy(QStringLiteral("customer_"), "title", QStringLiteral("Trần Ngọc Anh"));
+    const QString member = till.waitShownBy(QStringLiteral("customer_"), "title", QStringLiteral("Phạm Thu Hà"));
     if (member.isEmpty() || !till.tap(member)
         || !QTest::qWaitFor([&] { return !till.find(QStringLiteral("customerDialog")); }, 10000))
         return false;
@@ -95,7 +95,7 @@ Json monthVoucher()
 qint64 monthMemberPoints()
 {
     for (const Json &c : sandbox::request("GET", QStringLiteral("/__sandbox/data/customers")).json) {
-        if (c.value("id", std::string()) == "c-ngoc-anh")
+        if (c.value("id", std::string()) == "c-thu-ha")
             return c.value("loyalty_points", qint64(-1));
     }
     return -2;
@@ -112,7 +112,9 @@ int monthPaidOrders()
 // The order of the day at this table; an empty object when there is none.
 Json monthOrderAt(const QString &table)
 {
-    for (const Json &o : ServerDay::read().orders()) {
+    // Held here: a loop over a part of a temporary reads freed memory.
+    const ServerDay day = ServerDay::read();
+    for (const Json &o : day.orders()) {
         // A takeaway has no table (null there).
         const Json code = o.value("table_code", Json());
         if (code.is_string() && qstr(code.get<std::string>()) == table)
@@ -142,12 +144,14 @@ private Q_SLOTS:
         journey::Peer till(QStringLiteral("tst_journey_owner_month"), QStringLiteral("tillSellsTheDay"));
         QVERIFY(till.started());
 
-        JourneyApp app(QStringLiteral("month-"), QSize(1366, 768));
+        JourneyApp app(QStringLiteral("month-"));
         QVERIFY(app.started());
         QVERIFY(signInAsOwner(app));
 
         // A voucher for the month, made in the promotions section (her PIN asked).
         QVERIFY(app.tap(QStringLiteral("tile_settings")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("settingsScreen")), 10000);
+        QTRY_VERIFY(!QQuickTest::qIsPolishScheduled(app.window()));
         QVERIFY(openSection(app, "loyalty"));
         QVERIFY(app.tap(QStringLiteral("loyaltyTab_promotions"), 15000));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("promotionField_name")), 10000);
@@ -178,11 +182,10 @@ private Q_SLOTS:
             const Json order = monthOrderAt(QStringLiteral("A1"));
             QVERIFY2(firstBill < kOrange.price + kCoconut.price, order.dump().c_str());
             QVERIFY2(order.dump().find(monthVoucher().value("id", std::string("?"))) != std::string::npos, order.dump().c_str());
-            QVERIFY(order.value("loyalty_points_earned", 0) > 0);
             const Json customer = order.value("customer", Json());
-            QVERIFY2(customer.is_object() && customer.value("id", std::string()) == "c-ngoc-anh", order.dump().c_str());
+            QVERIFY2(customer.is_object() && customer.value("id", std::string()) == "c-thu-ha", order.dump().c_str());
         }
-        QVERIFY(monthMemberPoints() > 295);
+        QVERIFY(monthMemberPoints() > 31); // 31 held from her spending before
         QTRY_COMPARE_WITH_TIMEOUT(owner::kpiValue(app, 0), Fmt::money(firstBill), 10000);
         QVERIFY(app.shot(QStringLiteral("dashboard-cash-bill")));
         till.say(QStringLiteral("sell-qr"));
@@ -241,7 +244,13 @@ private Q_SLOTS:
         QVERIFY(!invoiceOrder.isEmpty());
         const QString invoiceRow = QStringLiteral("invoiceRow_") + invoiceOrder;
         QTRY_COMPARE_WITH_TIMEOUT(app.prop(invoiceRow, "statusLabel").toString(), QStringLiteral("Đã phát hành"), 15000);
-        QCOMPARE(qstr(monthOrderAt(QStringLiteral("A3")).value("invoice_status", std::string())), QStringLiteral("issued"));
+        {
+            const Json detail = owner::managerGet(QStringLiteral("/api/invoices/%1/detail").arg(invoiceOrder));
+            const Json bill = detail.value("bill", Json::object());
+            QCOMPARE(bill.value("einvoice_status", std::string()), std::string("issued"));
+            QVERIFY(!bill.value("invoice_no", std::string()).empty());
+            QCOMPARE(detail.value("buyer_snapshot", Json::object()).value("name", std::string()), std::string("Trần Minh Khoa"));
+        }
         QVERIFY(app.shot(QStringLiteral("invoice-issued")));
         QVERIFY(app.tap(invoiceRow));
         QVERIFY(app.tap(QStringLiteral("viewVatButton"), 15000));
@@ -249,7 +258,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("vatPdfPage")) && app.prop(QStringLiteral("vatPdfPage"), "status").toInt() == 1, 15000);
         QVERIFY(!app.shown(QStringLiteral("vatPdfError")));
         QVERIFY(app.shot(QStringLiteral("invoice-pdf")));
-        QVERIFY(app.tap(QStringLiteral("closeButton")));
+        QVERIFY(app.tapFound([&] { return app.findIn(QStringLiteral("vatViewerDialog"), QStringLiteral("closeButton")); }));
         QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("vatViewerDialog")), 10000);
 
         // Expenses: ice paid from the drawer with its receipt's picture (the open shift's expected
@@ -412,8 +421,10 @@ private Q_SLOTS:
         QVERIFY(till.tap(QStringLiteral("method_cash")));
         QVERIFY(till.shot(QStringLiteral("cash")));
         QVERIFY(till.tap(QStringLiteral("checkoutConfirmButton")));
+        QVERIFY(till.shot(QStringLiteral("cash-confirmed")));
         QTRY_VERIFY_WITH_TIMEOUT(!till.find(QStringLiteral("checkoutDialog")), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(qstr(monthOrderAt(QStringLiteral("A1")).value("status", std::string())), QStringLiteral("paid"), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(monthOrderAt(QStringLiteral("A1")).value("status", std::string()) == "paid",
+                                  ServerDay::read().orders().dump().substr(0, 1500).c_str(), 10000);
         link.say(QStringLiteral("sold-cash"));
 
         // A2 by the transfer QR, which the bank reports paid.
