@@ -351,6 +351,8 @@ private Q_SLOTS:
         // The account that receives transfers (her PIN asked) and MoMo switched off.
         QVERIFY(owner::backToLauncher(app));
         QVERIFY(app.tap(QStringLiteral("tile_accounting")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("accountingScreen")), 15000);
+        QVERIFY(app.shot(QStringLiteral("accounting")));
         QVERIFY(app.tap(QStringLiteral("subtab_payments"), 15000));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("bankAccount")), 10000);
         QVERIFY(app.type(QStringLiteral("bankAccount"), QStringLiteral("0071009998887")));
