@@ -133,6 +133,19 @@ inline bool backToLauncher(JourneyApp &app)
     return false;
 }
 
+// Opens a module from the launcher's tile until its screen shows: a tap while the launcher still
+// settles after coming back can miss the tile.
+inline bool openModule(JourneyApp &app, const QString &tile, const QString &screen)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (app.shown(QStringLiteral("launcherScreen")) && !app.tap(tile))
+            return false;
+        if (QTest::qWaitFor([&] { return app.shown(screen); }, 8000))
+            return true;
+    }
+    return false;
+}
+
 // The management screen's own connection (client role "admin") is open at the server.
 inline bool dashboardConnected()
 {

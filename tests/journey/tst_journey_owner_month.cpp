@@ -236,8 +236,8 @@ private Q_SLOTS:
         // The e-invoices: the owner watches while a bill with a VAT request is paid; its invoice,
         // issued by the provider a moment later, shows as the issue event reaches the list.
         QVERIFY(owner::backToLauncher(app));
-        QVERIFY(app.tap(QStringLiteral("tile_invoice")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("invoicesScreen")) && !app.shown(QStringLiteral("invoicesLoading")), 15000);
+        QVERIFY(owner::openModule(app, QStringLiteral("tile_invoice"), QStringLiteral("invoicesScreen")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.shown(QStringLiteral("invoicesLoading")), 15000);
         till.say(QStringLiteral("sell-invoice"));
         QVERIFY(till.heard(QStringLiteral("sold-invoice"), 90000));
         const QString invoiceOrder = qstr(monthOrderAt(QStringLiteral("A3")).value("id", std::string()));
@@ -271,8 +271,7 @@ private Q_SLOTS:
         QVERIFY(receipt.save(receiptPath));
         Machine::setFileDialogs(std::make_shared<BackOfficePicker>(receiptPath));
         QVERIFY(owner::backToLauncher(app));
-        QVERIFY(app.tap(QStringLiteral("tile_expenses")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("expensesScreen")), 15000);
+        QVERIFY(owner::openModule(app, QStringLiteral("tile_expenses"), QStringLiteral("expensesScreen")));
         QVERIFY(app.tap(QStringLiteral("addExpenseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("expenseFormDialog")), 10000);
         QVERIFY(app.tap(QStringLiteral("formSource_drawer")));
@@ -313,7 +312,7 @@ private Q_SLOTS:
         // Today's cash flow: the day's payments in, the two expenses out.
         const qint64 paidIn = ServerDay::read().paidTotal();
         QVERIFY(owner::backToLauncher(app));
-        QVERIFY(app.tap(QStringLiteral("tile_admin")));
+        QVERIFY(owner::openModule(app, QStringLiteral("tile_admin"), QStringLiteral("managementScreen")));
         QVERIFY(app.tap(QStringLiteral("managementTab_1")));
         QTRY_COMPARE_WITH_TIMEOUT(app.findIn(QStringLiteral("cashTile_in"), QStringLiteral("tileValue")) ? app.findIn(QStringLiteral("cashTile_in"), QStringLiteral("tileValue"))->property("text").toString() : QString(),
                                   Fmt::money(paidIn), 15000);
@@ -350,8 +349,7 @@ private Q_SLOTS:
 
         // The account that receives transfers (her PIN asked) and MoMo switched off.
         QVERIFY(owner::backToLauncher(app));
-        QVERIFY(app.tap(QStringLiteral("tile_accounting")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("accountingScreen")), 15000);
+        QVERIFY(owner::openModule(app, QStringLiteral("tile_accounting"), QStringLiteral("accountingScreen")));
         QVERIFY(app.shot(QStringLiteral("accounting")));
         QVERIFY(app.tap(QStringLiteral("subtab_payments"), 15000));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("bankAccount")), 10000);

@@ -76,8 +76,7 @@ private Q_SLOTS:
 
         // An expense saved with a double press while the server is slow: one is recorded.
         QVERIFY(owner::backToLauncher(app));
-        QVERIFY(app.tap(QStringLiteral("tile_expenses")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("expensesScreen")), 15000);
+        QVERIFY(owner::openModule(app, QStringLiteral("tile_expenses"), QStringLiteral("expensesScreen")));
         QVERIFY(app.tap(QStringLiteral("addExpenseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("expenseFormDialog")), 10000);
         QVERIFY(app.tap(QStringLiteral("formSource_direct")));
