@@ -103,3 +103,16 @@ test('accounting keys of the app settings', async (t) => {
     assert.equal(r.data.tax_filing_profile.taxRates[0].vat, 1.5);
   });
 });
+
+// The launcher reaches the accounting panel through the branch's module list, like every other module.
+test('the module list names accounting', async (t) => {
+  const { call, login, stop } = await start();
+  t.after(stop);
+  const manager = await login('quanly.hoa', '8642');
+  const r = await call('GET', '/api/modules', undefined, manager);
+  assert.equal(r.status, 200);
+  const accounting = r.data.modules.find((m) => m.key === 'accounting');
+  assert.ok(accounting, JSON.stringify(r.data.modules.map((m) => m.key)));
+  assert.equal(accounting.status, 'active');
+  assert.equal(accounting.visible, true);
+});

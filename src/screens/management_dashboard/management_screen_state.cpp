@@ -13,6 +13,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 const QStringList ManagementScreenState::kEvents{
     QStringLiteral("stats:dirty"),    QStringLiteral("payment:done"),      QStringLiteral("shift:updated"),
     QStringLiteral("order:new"),      QStringLiteral("order:item"),        QStringLiteral("inventory:updated"),
@@ -73,9 +75,13 @@ void ManagementScreenState::connectRealtime()
     // The address carries the token in its query: it is never written to a log.
     m_realtime->connect(
         where.branchId, QStringLiteral("admin"), kEvents,
-        [self](bool) {
-            // The screen shows nothing of the connection's state.
-            Q_UNUSED(self);
+        [self](bool connected) {
+            // The screen shows nothing of the connection's state, but a connection back after a loss
+            // may have missed events (a fresh socket asks for no replay): the figures are read again.
+            if (!self || !connected)
+                return;
+            if (std::exchange(self->m_connectedOnce, true))
+                self->onRealtimeEvent(QStringLiteral("reconnected"));
         },
         [self](const QString &event, const Json &) {
             if (self)

@@ -2,8 +2,8 @@
 // The management module ("Quản lý"): two tabs, the live sales dashboard and the cash-flow panel, and
 // the reports button. While open it holds a real-time connection of its own under the client role
 // "admin" (separate from the app's shared one), whose only job is to learn that the sales figures may
-// have changed: every event it accepts, a resync request and a completed resume raise the refresh
-// counter, and the dashboard reloads silently on each change. Once the screen closes no callback of
+// have changed: every event it accepts, a resync request, a completed resume and a connection back
+// after a loss raise the refresh counter, and the dashboard reloads silently on each change. Once the screen closes no callback of
 // that connection does anything.
 #include "ui/request_slot.h"
 #include "widgets/frame/tillora_module_top_bar_state.h"
@@ -93,5 +93,6 @@ private:
     int m_tabIndex = 0;
     int m_refreshCount = 0;
     bool m_started = false;
+    bool m_connectedOnce = false; // the private connection has been up at least once
     bool m_closed = false;
 };

@@ -187,6 +187,26 @@ private Q_SLOTS:
         QCOMPARE(tab.methodRows().first().toMap().value(QStringLiteral("fraction")).toDouble(), 1.0);
     }
 
+    // The first connection raises nothing; one back after a loss does, since what was sent meanwhile
+    // never reached it (a fresh socket asks for no replay): a bill paid while the server refused
+    // connections is counted once the connection is back.
+    void aConnectionBackAfterALossReadsTheFiguresAgain()
+    {
+        ManagementScreenState &screen = opened();
+        QTRY_VERIFY_WITH_TIMEOUT(screen.realtime().connected(), 15000);
+        QCOMPARE(screen.refreshCount(), 0);
+        QCOMPARE(mgmtKpiValue(*screen.dashboard(), 1), QStringLiteral("0"));
+        sandbox::request("POST", QStringLiteral("/__sandbox/socket-config"), Json{{"reject", "restarting"}});
+        sandbox::request("POST", QStringLiteral("/__sandbox/sockets/disconnect"), Json::object());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.realtime().connected(), 10000);
+        sandbox::request("POST", QStringLiteral("/__sandbox/day/sales"), Json{{"branch", "sala"}, {"count", 1}});
+        QCOMPARE(screen.refreshCount(), 0);
+        sandbox::request("POST", QStringLiteral("/__sandbox/socket-config"), Json::object());
+        QTRY_VERIFY_WITH_TIMEOUT(screen.realtime().connected(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(mgmtKpiValue(*screen.dashboard(), 1), QStringLiteral("1"), 10000);
+        QVERIFY(screen.refreshCount() >= 1);
+    }
+
     // 300 events in one burst raise the counter 300 times, but a tick during a load only asks for one
     // more load after it: a handful of reloads, not 300.
     void aBurstOfEventsMakesFewReloads()
