@@ -4,6 +4,7 @@
 #include "services/system_log.h"
 #include "utils/business_date_time.h"
 #include "utils/json_read.h"
+#include "utils/mojibake.h"
 
 #include <QSet>
 
@@ -14,7 +15,7 @@ namespace ActivityLogRules {
 QString textOf(const Json &value)
 {
     // The one door for server texts: the shared repair of mis-decoded UTF-8 goes here.
-    return jsonValueText(value);
+    return repairMojibake(jsonValueText(value));
 }
 
 double numberOf(const Json &value)

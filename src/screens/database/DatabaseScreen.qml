@@ -145,7 +145,8 @@ Item {
             // a change of language alone keeps the view.
             function show() {
                 const index = screen.state.tabIndex
-                const tabState = index === 0 ? screen.state.databaseTab : index === 2 ? screen.state.documents : null
+                const tabState = index === 0 ? screen.state.databaseTab : index === 2 ? screen.state.documents
+                                                                                   : screen.state.activityTab
                 if (index === shownIndex && tabState === shownState && status !== Loader.Null)
                     return
                 shownIndex = index
@@ -154,6 +155,8 @@ Item {
                     setSource(Qt.resolvedUrl("DatabaseTab.qml"), { "state": screen.state.databaseTab })
                 else if (index === 2)
                     setSource(Qt.resolvedUrl("DocumentsBody.qml"), { "state": screen.state.documents })
+                else if (screen.state.activityTab)
+                    setSource("qrc:/Tillora/Screens/ActivityLog/AuditLogTab.qml", { "state": screen.state.activityTab })
                 else
                     setSource(Qt.resolvedUrl("ActivityTabPlaceholder.qml"))
             }

@@ -5,6 +5,7 @@
 #include "database_screen_state.h"
 #include "documents_body_state.h"
 #include "app_flavor.h"
+#include "audit_log_tab_state.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "services/api/documents_api.h"
@@ -43,6 +44,11 @@ const ScreenRegistration databaseRegistration({
         auto *topBar = TilloraModuleTopBarState::forScreen(context);
         auto *state = new DatabaseScreenState(context.api(), context.shell(), &SocketService::instance(),
                                               databaseFactsOf(context), topBar);
+        ApiService &api = context.api();
+        AppShell &shell = context.shell();
+        state->setActivityFactory([&api, &shell](QObject *parent) -> QObject * {
+            return makeAuditLogTab(api.database(), shell, &SocketService::instance(), parent);
+        });
         if (args.contains(QStringLiteral("tab")))
             state->chooseTab(args.value(QStringLiteral("tab")).toInt());
         return state;
