@@ -99,13 +99,6 @@ Item {
             visible: screen.state.section === "products"
             state: screen.state.products
         }
-        OnlineSectionPlaceholder {
-            objectName: "onlineSection_" + screen.state.section
-            anchors.fill: parent
-            visible: ["overview", "orders", "products", "chat", "reconciliation", "channels"].indexOf(screen.state.section) < 0
-            title: screen.state.sectionLabel
-            iconName: screen.state.sectionIcon
-        }
     }
 
     T.Drawer {

@@ -75,7 +75,9 @@ private Q_SLOTS:
         QVERIFY(!view->find(QStringLiteral("integrityButton")));
 
         QVERIFY(view->click(QStringLiteral("databaseTab_1")));
-        QTRY_VERIFY(databaseViewShown(view->find(QStringLiteral("databaseActivityTab"))));
+        QTRY_VERIFY(state->activityTab());
+        QTRY_VERIFY(databaseViewShown(view->find(QStringLiteral("auditLogTab"))));
+        QTRY_VERIFY(databaseViewShown(view->find(QStringLiteral("activityList"))));
         QVERIFY(view->click(QStringLiteral("databaseTab_0")));
         QTRY_VERIFY(databaseViewShown(view->find(QStringLiteral("databaseTabView"))));
         QTRY_COMPARE_WITH_TIMEOUT(state->databaseTab()->bodyView(), QStringLiteral("content"), 20000);

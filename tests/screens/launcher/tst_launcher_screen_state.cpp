@@ -206,7 +206,7 @@ private Q_SLOTS:
         QTest::newRow("printing: its own screen") << "printing" << "printers" << "" << "";
         QTest::newRow("warehouse: its own screen") << "warehouse" << "warehouse" << "" << "";
         QTest::newRow("contacts: its own screen") << "contacts" << "contacts" << "" << "";
-        QTest::newRow("invisible but active") << "database" << "module-placeholder" << "Cơ sở dữ liệu" << "🛢️";
+        QTest::newRow("invisible but active: its own screen") << "database" << "database" << "" << "";
         QTest::newRow("online: its own screen") << "online" << "online" << "" << "";
         QTest::newRow("not in the catalogue") << "inventory" << "" << "" << "";
     }
