@@ -261,22 +261,28 @@ Item {
             text: L10n.t("Chưa có listing sàn nào. Bấm \"Đồng bộ sản phẩm\" để kéo hàng từ Shopee/Lazada/TikTok về, hoặc kết nối kênh trong Thiết lập.")
         }
 
+        // Above the list, not its header: a list's header cannot be a bound component here.
+        AppText {
+            id: stockHeader
+            x: 20
+            y: 20
+            width: parent.width - 40
+            visible: stockList.visible
+            bottomPadding: 8
+            text: linksSection.state.stockHeader
+            muted: true
+            wrapMode: Text.Wrap
+        }
         ListView {
             id: stockList
             objectName: "onlineStockList"
             anchors.fill: parent
             anchors.margins: 20
+            anchors.topMargin: 20 + stockHeader.height
             visible: linksSection.state.bodyView === "stock"
             clip: true
             spacing: 8
             model: linksSection.state.skus
-            header: AppText {
-                width: stockList.width
-                bottomPadding: 8
-                text: linksSection.state.stockHeader
-                muted: true
-                wrapMode: Text.Wrap
-            }
             onDragEnded: {
                 if (verticalOvershoot < -72)
                     linksSection.state.reload()

@@ -85,7 +85,6 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(qstr(sandbox::bodyOf(sent.first()).value("sku_id", std::string())), QStringLiteral("sku-ly-giu-nhiet"));
         const QStringList warnings = view->takeWarnings();
-        QEXPECT_FAIL("", "the lists' delegates log \"QQmlComponent: Component is not ready\" here; cause not found yet", Continue);
         QCOMPARE(warnings, QStringList());
     }
 
@@ -109,7 +108,6 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/online/operations/product-mappings/unlink")).size(), 0);
         const QStringList warnings = view->takeWarnings();
-        QEXPECT_FAIL("", "the lists' delegates log \"QQmlComponent: Component is not ready\" here; cause not found yet", Continue);
         QCOMPARE(warnings, QStringList());
     }
 };
