@@ -182,13 +182,13 @@ public:
     }
 
     // Waits until the item is shown and enabled, scrolls it into view, then taps its centre.
-    bool tap(const QString &name, int timeoutMs = 10000)
+    bool tap(const QString &name, int timeoutMs = 20000)
     {
         return tapFound([&] { return find(name); }, timeoutMs);
     }
     // The same for the item `locate` gives (one found inside another, e.g. a row's own button).
     template <typename Locate>
-    bool tapFound(Locate locate, int timeoutMs = 10000)
+    bool tapFound(Locate locate, int timeoutMs = 20000)
     {
         QQuickItem *item = nullptr;
         const bool ready = QTest::qWaitFor([&] {

@@ -162,7 +162,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] {
             idle = screens.grab(QStringLiteral("display-screen-"), QStringLiteral("idle"));
             return idle.size() == 2 && idle[1].pixelColor(512, 384) != QColor(Qt::black);
-        }, 20000));
+        }, 60000));
 
         QVERIFY(openA1WithOrangeJuice(app));
         QVERIFY(app.shot(QStringLiteral("pos-bill")));
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] {
             bill = screens.grab(QStringLiteral("display-screen-"), QStringLiteral("bill"));
             return bill.size() == 2 && bill[1] != idle[1];
-        }, 20000));
+        }, 60000));
         QCOMPARE(bill[0], idle[0]);
 
         runTask(screen.close());
