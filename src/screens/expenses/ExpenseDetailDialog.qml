@@ -142,7 +142,7 @@ DialogFrame {
         width: parent ? parent.width - 32 : 0
         height: parent ? parent.height - 32 : 0
         modal: true
-        background: Rectangle { color: "black" }
+        background: Rectangle { color: TilloraTheme.pageShade }
 
         // A picture (or the PDF's pages): dragged to pan, pinched or wheeled to zoom.
         Flickable {
@@ -176,7 +176,7 @@ DialogFrame {
             anchors.right: parent.right
             anchors.margins: TilloraTheme.spacingS
             iconName: "close"
-            iconColor: "white"
+            iconColor: TilloraTheme.onPrimary
             onClicked: viewer.close()
         }
     }

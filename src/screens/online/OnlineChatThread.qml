@@ -100,7 +100,7 @@ Item {
                     text: "⋮"
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    font.pixelSize: 22
+                    font.pixelSize: TilloraTheme.sheetTitleSize
                     font.weight: Font.Bold
                 }
 

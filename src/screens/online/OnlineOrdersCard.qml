@@ -120,7 +120,7 @@ Rectangle {
                     width: 46
                     height: 46
                     radius: 8
-                    color: "#F3F5F7"
+                    color: TilloraTheme.fieldFill
                     border.color: TilloraTheme.cardBorder
                     clip: true
                     AppIcon {
@@ -214,7 +214,7 @@ Rectangle {
                 OnlinePill {
                     visible: card.needsMapping
                     label: "Chưa liên kết hàng"
-                    color: "#B91C1C"
+                    color: TilloraTheme.error
                 }
             }
 

@@ -11,7 +11,7 @@ Rectangle {
     implicitWidth: row.implicitWidth + 12
     implicitHeight: row.implicitHeight + 6
     radius: 6
-    color: "#F3F5F7"
+    color: TilloraTheme.fieldFill
     Row {
         id: row
         anchors.centerIn: parent

@@ -126,7 +126,7 @@ DialogFrame {
                     AppText {
                         visible: text !== ""
                         text: line.modelData.unlinkedText
-                        color: "#B91C1C"
+                        color: TilloraTheme.error
                         textStyle: TilloraTheme.BodySmall
                     }
                 }

@@ -33,7 +33,7 @@ DialogFrame {
                     width: sizeText.implicitWidth + 24
                     height: 34
                     radius: 17
-                    color: modelData.selected ? Qt.rgba(0.03, 0.57, 0.7, 0.12) : TilloraTheme.surface
+                    color: modelData.selected ? Qt.rgba(OnlineVocabulary.accent.r, OnlineVocabulary.accent.g, OnlineVocabulary.accent.b, 0.12) : TilloraTheme.surface
                     border.color: modelData.selected ? OnlineVocabulary.accent : TilloraTheme.cardBorder
                     AppText {
                         id: sizeText

@@ -58,7 +58,7 @@ Item {
                                     width: Math.max(18, badge.implicitWidth + 10)
                                     height: 18
                                     radius: 9
-                                    color: tab.modelData.selected ? OnlineVocabulary.accent : "#E8EBEF"
+                                    color: tab.modelData.selected ? OnlineVocabulary.accent : TilloraTheme.pillMutedFill
                                     AppText {
                                         id: badge
                                         anchors.centerIn: parent
@@ -142,7 +142,7 @@ Item {
             visible: section.state.bulkBarShown
             width: parent.width
             height: visible ? bulkRow.implicitHeight + 12 : 0
-            color: "#F3F5F7"
+            color: TilloraTheme.fieldFill
             Item {
                 id: bulkRow
                 x: 12
