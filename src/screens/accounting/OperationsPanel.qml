@@ -25,7 +25,10 @@ SettingsPanelScaffold {
         Flickable {
             id: scroll
             objectName: "operationsScroll"
-            anchors.fill: parent
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: saveBar.visible ? saveBar.top : parent.bottom
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             contentWidth: width
@@ -96,5 +99,33 @@ SettingsPanelScaffold {
             }
         }
         ScrollHint { flickable: scroll; fadeColor: TilloraTheme.pageBackground }
+
+        // The payments' one save button stays in sight below the scrolling column.
+        Rectangle {
+            id: saveBar
+            objectName: "paymentsSaveBar"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            visible: panel.state.subtab !== "tax_profile" && panel.state.subtab !== "einvoice_cfg"
+            height: saveButton.implicitHeight + 2 * TilloraTheme.spacingM
+            color: TilloraTheme.surface
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: TilloraTheme.cardBorder
+            }
+            AppButton {
+                id: saveButton
+                objectName: "savePayments"
+                x: column.x + column.width - width
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.t("Lưu thay đổi")
+                iconName: "check"
+                busy: panel.state.saving
+                enabled: !panel.state.saving
+                onClicked: panel.state.savePayments()
+            }
+        }
     }
 }

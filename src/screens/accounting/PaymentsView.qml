@@ -7,7 +7,7 @@ import Tillora.Screens.Settings
 import Tillora.Screens.Accounting
 
 // "Thanh toán & Ca": the receiving bank account with the prefix as the bank uses it, the payment
-// methods' switches, the shift rules, and one save button for all of it.
+// methods' switches and the shift rules; their one save button stays in sight below (OperationsPanel).
 Column {
     id: view
     objectName: "paymentsView"
@@ -111,21 +111,6 @@ Column {
             text: view.state.drawerCurrentText
             muted: true
             textStyle: TilloraTheme.BodySmall
-        }
-    }
-
-    Item {
-        width: parent.width
-        height: saveButton.implicitHeight
-        AppButton {
-            id: saveButton
-            objectName: "savePayments"
-            anchors.right: parent.right
-            text: L10n.t("Lưu thay đổi")
-            iconName: "check"
-            busy: view.state.saving
-            enabled: !view.state.saving
-            onClicked: view.state.savePayments()
         }
     }
 }
