@@ -7,7 +7,7 @@
 // Classification: an entry takes the rules in force when it is first seen; rules added later change
 // nothing until a reclassification applies the current rules to every entry again.
 
-const { fail, fold, round, businessDay, businessInstant, text, integer, isObject } = require('./util');
+const { fail, fold, round, businessDay, businessInstant, text, integer, isObject, requireVersion } = require('./util');
 
 const DAY = 24 * 3600 * 1000;
 const HORIZONS = [7, 14, 30];
@@ -29,12 +29,12 @@ class CashFlow {
   reset() {
     this.seq = { rule: 2, obligation: 2, tx: 3 };
     this.rules = [
-      { id: 'mr-1', pattern: 'ahamove', category: 'Vận chuyển', direction: 'out', cost_center: '', branch_id: '' },
-      { id: 'mr-2', pattern: 'evn', category: 'Điện nước', direction: 'out', cost_center: 'fnb', branch_id: 'sala' },
+      { id: 'mr-1', pattern: 'ahamove', category: 'Vận chuyển', direction: 'out', cost_center: '', branch_id: '', version: 1 },
+      { id: 'mr-2', pattern: 'evn', category: 'Điện nước', direction: 'out', cost_center: 'fnb', branch_id: 'sala', version: 1 },
     ];
     this.obligations = [
-      { id: 'ob-1', branch_id: 'sala', name: 'Thuê mặt bằng', amount: 25000000, category: 'Thuê nhà', day_of_month: 5 },
-      { id: 'ob-2', branch_id: 'sala', name: 'Lương nhân viên', amount: 48000000, category: 'Lương', day_of_month: 10 },
+      { id: 'ob-1', branch_id: 'sala', name: 'Thuê mặt bằng', amount: 25000000, category: 'Thuê nhà', day_of_month: 5, version: 1 },
+      { id: 'ob-2', branch_id: 'sala', name: 'Lương nhân viên', amount: 48000000, category: 'Lương', day_of_month: 10, version: 1 },
     ];
     // Transactions the payment providers reported that no bill took on its own.
     const at = (hoursAgo) => new Date(this.clock() - hoursAgo * 3600 * 1000).toISOString();
@@ -238,10 +238,11 @@ class CashFlow {
     if (id) {
       const o = this.obligationsOf(branchId).find((x) => x.id === id);
       if (!o) fail(404, `Không tìm thấy nghĩa vụ ${id}`);
-      Object.assign(o, { name, amount, category, day_of_month: day });
+      requireVersion(body.version, o.version, { ...o }, 'Nghĩa vụ');
+      Object.assign(o, { name, amount, category, day_of_month: day, version: o.version + 1 });
       return o;
     }
-    const o = { id: `ob-${++this.seq.obligation}`, branch_id: branchId, name, amount, category, day_of_month: day };
+    const o = { id: `ob-${++this.seq.obligation}`, branch_id: branchId, name, amount, category, day_of_month: day, version: 1 };
     this.obligations.push(o);
     return o;
   }
@@ -264,10 +265,11 @@ class CashFlow {
     if (id) {
       const r = this.rulesOf(branchId).find((x) => x.id === id);
       if (!r) fail(404, `Không tìm thấy quy tắc ${id}`);
-      Object.assign(r, { pattern, category, direction, cost_center: costCenter });
+      requireVersion(body.version, r.version, { ...r }, 'Quy tắc');
+      Object.assign(r, { pattern, category, direction, cost_center: costCenter, version: r.version + 1 });
       return r;
     }
-    const r = { id: `mr-${++this.seq.rule}`, pattern, category, direction, cost_center: costCenter, branch_id: branchId };
+    const r = { id: `mr-${++this.seq.rule}`, pattern, category, direction, cost_center: costCenter, branch_id: branchId, version: 1 };
     this.rules.push(r);
     return r;
   }

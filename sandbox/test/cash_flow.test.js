@@ -210,6 +210,29 @@ test('obligations feed the forecast; a repeated create under one key is made onc
   assert.equal(r.status, 404);
 });
 
+test('an edit made from an older copy of an obligation or a rule is refused with the current one', async (t) => {
+  const { call, manager } = await setUp(t);
+  const cases = [
+    { path: '/api/money/obligations', id: 'ob-1', key: 'obligation', edit: { name: 'Thuê mặt bằng', amount: 26000000, category: 'Thuê nhà', day_of_month: 5 } },
+    { path: '/api/money/rules', id: 'mr-2', key: 'rule', edit: { pattern: 'evn', category: 'Điện', direction: 'out', cost_center: 'fnb' } },
+  ];
+  for (const c of cases) {
+    let r = await call('POST', c.path, { ...c.edit, id: c.id, version: 1 }, manager);
+    assert.equal(r.status, 200, c.path);
+    assert.equal(r.data[c.key].version, 2);
+    // A second device still holding version 1.
+    r = await call('POST', c.path, { ...c.edit, id: c.id, version: 1, category: 'Khác' }, manager);
+    assert.equal(r.status, 409, c.path);
+    assert.equal(r.data.code, 'stale_version');
+    assert.equal(r.data.current.version, 2);
+    assert.equal(r.data.current.category, c.edit.category);
+    // An older client that sends no version is let through.
+    r = await call('POST', c.path, { ...c.edit, id: c.id }, manager);
+    assert.equal(r.status, 200);
+    assert.equal(r.data[c.key].version, 3);
+  }
+});
+
 test('exceptions: ignored ones leave the list and the count; unclaimed transfers join it', async (t) => {
   const { sandbox, call, manager } = await setUp(t);
   sandbox.pos.bankTransactions.push({ id: 'btx-1', branch_id: 'sala', amount: 150000, content: 'CK ban 5', bank: 'Vietcombank', status: 'unmatched', received_at: new Date().toISOString() });

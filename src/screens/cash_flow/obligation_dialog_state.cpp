@@ -17,16 +17,43 @@ ObligationDialogState::ObligationDialogState(ApiServiceMoneyApi &api, AppShell &
                                              QObject *parent)
     : DialogState(parent), m_api(api), m_shell(shell), m_obligation(std::move(obligation))
 {
-    if (m_obligation) {
-        const Json &o = *m_obligation;
-        m_name = s(at(o, "name"));
-        m_category = s(at(o, "category"));
-        const double amount = n(at(o, "amount"));
-        // Whole đồng, plain digits; 0 or less leaves the field empty.
-        if (amount > 0)
-            m_amount = QString::number(qint64(std::round(amount)));
-        m_day = dayOfMonth(at(o, "day_of_month"));
-    }
+    if (m_obligation)
+        fill(*m_obligation);
+    m_base = form();
+}
+
+void ObligationDialogState::fill(const Json &o)
+{
+    m_name = s(at(o, "name"));
+    m_category = s(at(o, "category"));
+    const double amount = n(at(o, "amount"));
+    // Whole đồng, plain digits; 0 or less leaves the field empty.
+    m_amount = amount > 0 ? QString::number(qint64(std::round(amount))) : QString();
+    m_day = dayOfMonth(at(o, "day_of_month"));
+}
+
+Json ObligationDialogState::form() const
+{
+    return Json{{"name", sstr(m_name)}, {"amount", sstr(m_amount)}, {"category", sstr(m_category)}, {"day_of_month", m_day}};
+}
+
+// Another person saved the obligation since it was read: their copy becomes the base, with what
+// this person changed laid on it, and the next save carries their version.
+void ObligationDialogState::takeCurrent(const Json &current)
+{
+    const SaveMerge::Changes mine = SaveMerge::diff(m_base, form());
+    fill(current);
+    m_base = form();
+    const Json merged = SaveMerge::apply(m_base, mine);
+    m_name = s(at(merged, "name"));
+    m_amount = s(at(merged, "amount"));
+    m_category = s(at(merged, "category"));
+    m_day = dayOfMonth(at(merged, "day_of_month"));
+    m_obligation = current;
+    emit nameChanged();
+    emit amountChanged();
+    emit categoryChanged();
+    emit dayChanged();
 }
 
 DialogRequest<bool> ObligationDialogState::request(ApiServiceMoneyApi &api, AppShell &shell, std::optional<Json> obligation)
@@ -86,8 +113,11 @@ std::optional<Json> ObligationDialogState::body() const
     if (name.isEmpty() || !amount || *amount <= 0)
         return std::nullopt;
     Json body = Json::object();
-    if (m_obligation)
+    if (m_obligation) {
         body["id"] = sstr(s(at(*m_obligation, "id")));
+        if (present(*m_obligation, "version"))
+            body["version"] = at(*m_obligation, "version");
+    }
     body["name"] = sstr(name);
     body["amount"] = *amount;
     body["category"] = sstr(m_category.trimmed());
@@ -125,6 +155,11 @@ QCoro::Task<> ObligationDialogState::save(Json body)
         m_key.settle(e);
         m_saving = false;
         emit savingChanged();
+        if (isStaleSave(e) && e.current.is_object()) {
+            takeCurrent(e.current);
+            shell.messenger().toast(t(QStringLiteral("Nghĩa vụ vừa được người khác sửa. Đã lấy bản mới nhất và giữ phần bạn sửa; xem lại rồi bấm Lưu.")), true);
+            co_return;
+        }
         shell.messenger().toast(failureText(e.message), true);
         co_return;
     }

@@ -2,7 +2,8 @@
 // The obligation dialog: name, monthly amount, category and the day of the month. Ends with true
 // once saved; "Hủy" ends it with nothing, also while a save runs (the save still reaches the server).
 // A create carries its press's request key, kept for every retry while the outcome is unknown, so a
-// lost reply pressed again makes one obligation.
+// lost reply pressed again makes one obligation. An edit carries the version it was read at: another
+// person's save in between is not overwritten.
 #include "services/save_guard.h"
 #include "ui/dialog_host.h"
 #include "ui/request_slot.h"
@@ -61,10 +62,14 @@ signals:
 
 private:
     QCoro::Task<> save(Json body);
+    void fill(const Json &obligation);
+    Json form() const;
+    void takeCurrent(const Json &current);
 
     ApiServiceMoneyApi &m_api;
     AppShell &m_shell;
     std::optional<Json> m_obligation;
+    Json m_base; // the fields as read, to tell this person's edits from another's
     RequestSlot m_saveSlot;
     RequestKey m_key{QStringLiteral("ob_")};
     QString m_name, m_amount, m_category;

@@ -18,13 +18,38 @@ const char *const kDirections[] = {"", "out", "in"};
 RuleDialogState::RuleDialogState(ApiServiceMoneyApi &api, AppShell &shell, std::optional<Json> rule, QObject *parent)
     : DialogState(parent), m_api(api), m_shell(shell), m_rule(std::move(rule))
 {
-    if (m_rule) {
-        const Json &r = *m_rule;
-        m_pattern = s(at(r, "pattern"));
-        m_category = s(at(r, "category"));
-        m_costCenter = s(at(r, "cost_center"));
-        m_direction = s(at(r, "direction"));
-    }
+    if (m_rule)
+        fill(*m_rule);
+    m_base = form();
+}
+
+void RuleDialogState::fill(const Json &r)
+{
+    m_pattern = s(at(r, "pattern"));
+    m_category = s(at(r, "category"));
+    m_costCenter = s(at(r, "cost_center"));
+    m_direction = s(at(r, "direction"));
+}
+
+Json RuleDialogState::form() const
+{
+    return Json{{"pattern", sstr(m_pattern)}, {"category", sstr(m_category)}, {"cost_center", sstr(m_costCenter)},
+                {"direction", sstr(m_direction)}};
+}
+
+// Another person saved the rule since it was read: their copy becomes the base, with what this
+// person changed laid on it, and the next save carries their version.
+void RuleDialogState::takeCurrent(const Json &current)
+{
+    const SaveMerge::Changes mine = SaveMerge::diff(m_base, form());
+    fill(current);
+    m_base = form();
+    fill(SaveMerge::apply(m_base, mine));
+    m_rule = current;
+    emit patternChanged();
+    emit categoryChanged();
+    emit costCenterChanged();
+    emit directionChanged();
 }
 
 DialogRequest<bool> RuleDialogState::request(ApiServiceMoneyApi &api, AppShell &shell, std::optional<Json> rule)
@@ -102,8 +127,11 @@ std::optional<Json> RuleDialogState::body() const
     if (pattern.isEmpty())
         return std::nullopt;
     Json body = Json::object();
-    if (m_rule)
+    if (m_rule) {
         body["id"] = sstr(s(at(*m_rule, "id")));
+        if (present(*m_rule, "version"))
+            body["version"] = at(*m_rule, "version");
+    }
     body["pattern"] = sstr(pattern);
     body["category"] = sstr(m_category.trimmed());
     body["cost_center"] = sstr(m_costCenter.trimmed());
@@ -140,6 +168,11 @@ QCoro::Task<> RuleDialogState::save(Json body)
         m_key.settle(e);
         m_saving = false;
         emit savingChanged();
+        if (isStaleSave(e) && e.current.is_object()) {
+            takeCurrent(e.current);
+            shell.messenger().toast(t(QStringLiteral("Quy tắc vừa được người khác sửa. Đã lấy bản mới nhất và giữ phần bạn sửa; xem lại rồi bấm Lưu.")), true);
+            co_return;
+        }
         shell.messenger().toast(failureText(e.message), true);
         co_return;
     }

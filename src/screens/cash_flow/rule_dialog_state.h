@@ -1,6 +1,7 @@
 #pragma once
 // The rule dialog: keyword, category, direction and cost centre. Ends with true once saved; "Hủy"
-// ends it with nothing, also while a save runs. A create carries its press's request key.
+// ends it with nothing, also while a save runs. A create carries its press's request key;
+// an edit carries the version it was read at, so another person's save in between is not overwritten.
 // A stored direction other than "", "in" and "out" is kept and sent back unless a choice is made.
 #include "services/save_guard.h"
 #include "ui/dialog_host.h"
@@ -64,10 +65,14 @@ signals:
 
 private:
     QCoro::Task<> save(Json body);
+    void fill(const Json &rule);
+    Json form() const;
+    void takeCurrent(const Json &current);
 
     ApiServiceMoneyApi &m_api;
     AppShell &m_shell;
     std::optional<Json> m_rule;
+    Json m_base; // the fields as read, to tell this person's edits from another's
     RequestSlot m_saveSlot;
     RequestKey m_key{QStringLiteral("mr_")};
     QString m_pattern, m_category, m_costCenter, m_direction;

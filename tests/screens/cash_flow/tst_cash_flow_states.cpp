@@ -285,6 +285,61 @@ private Q_SLOTS:
         QCOMPARE(list.size(), size_t(3));
     }
 
+    // Two managers edit the same obligation and the same rule from one read: the second save meets
+    // the first's version, takes its copy with its own edit kept, and the next save keeps both.
+    void aSecondDevicesEditIsNotOverwritten()
+    {
+        const Json obligations = runTask(m_api->money().getObligations());
+        const Json rules = runTask(m_api->money().getMoneyRules());
+        const auto byId = [](const Json &rows, const char *id) {
+            for (const Json &row : rows)
+                if (row.value("id", "") == id)
+                    return row;
+            return Json();
+        };
+        const Json rent = byId(obligations, "ob-1");
+        const Json evn = byId(rules, "mr-2");
+        QVERIFY(rent.is_object() && evn.is_object());
+
+        ObligationDialogState other(m_api->money(), *m_shell, rent), mine(m_api->money(), *m_shell, rent);
+        other.setCategory(QStringLiteral("Mặt bằng"));
+        QSignalSpy otherDone(&other, &DialogState::finished);
+        other.confirm();
+        QVERIFY(otherDone.wait(15000));
+        mine.setAmount(QStringLiteral("26000000"));
+        QSignalSpy saving(&mine, &ObligationDialogState::savingChanged);
+        mine.confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(saving.size() >= 2 && !mine.saving(), 15000);
+        QVERIFY(!mine.done());
+        QVERIFY(m_toasts.last().contains(QStringLiteral("người khác sửa")));
+        QCOMPARE(mine.category(), QStringLiteral("Mặt bằng"));
+        QCOMPARE(mine.amount(), QStringLiteral("26000000"));
+        QSignalSpy mineDone(&mine, &DialogState::finished);
+        mine.confirm();
+        QVERIFY(mineDone.wait(15000));
+        const Json savedRent = byId(runTask(m_api->money().getObligations()), "ob-1");
+        QCOMPARE(savedRent.value("category", ""), std::string("Mặt bằng"));
+        QCOMPARE(savedRent.value("amount", 0), 26000000);
+
+        RuleDialogState otherRule(m_api->money(), *m_shell, evn), mineRule(m_api->money(), *m_shell, evn);
+        otherRule.setCategory(QStringLiteral("Điện"));
+        QSignalSpy otherRuleDone(&otherRule, &DialogState::finished);
+        otherRule.confirm();
+        QVERIFY(otherRuleDone.wait(15000));
+        mineRule.setCostCenter(QStringLiteral("retail"));
+        QSignalSpy ruleSaving(&mineRule, &RuleDialogState::savingChanged);
+        mineRule.confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(ruleSaving.size() >= 2 && !mineRule.saving(), 15000);
+        QVERIFY(!mineRule.done());
+        QCOMPARE(mineRule.category(), QStringLiteral("Điện"));
+        QSignalSpy mineRuleDone(&mineRule, &DialogState::finished);
+        mineRule.confirm();
+        QVERIFY(mineRuleDone.wait(15000));
+        const Json savedRule = byId(runTask(m_api->money().getMoneyRules()), "mr-2");
+        QCOMPARE(savedRule.value("category", ""), std::string("Điện"));
+        QCOMPARE(savedRule.value("cost_center", ""), std::string("retail"));
+    }
+
     void oneDeleteAndOneIgnoreAtATime()
     {
         MoneyPanelState &p = panel();
