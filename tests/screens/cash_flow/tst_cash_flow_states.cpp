@@ -289,55 +289,47 @@ private Q_SLOTS:
     // the first's version, takes its copy with its own edit kept, and the next save keeps both.
     void aSecondDevicesEditIsNotOverwritten()
     {
-        const Json obligations = runTask(m_api->money().getObligations());
-        const Json rules = runTask(m_api->money().getMoneyRules());
         const auto byId = [](const Json &rows, const char *id) {
             for (const Json &row : rows)
                 if (row.value("id", "") == id)
                     return row;
             return Json();
         };
-        const Json rent = byId(obligations, "ob-1");
-        const Json evn = byId(rules, "mr-2");
-        QVERIFY(rent.is_object() && evn.is_object());
+        // Both dialogs made from `row`; theirs saves first, mine meets the newer version, shows it with
+        // my edit kept, and its next save is let through.
+        const auto race = [this](auto *tag, const Json &row, auto theirEdit, auto myEdit) {
+            using Dialog = std::remove_pointer_t<decltype(tag)>;
+            QVERIFY(row.is_object());
+            Dialog theirs(m_api->money(), *m_shell, row), mine(m_api->money(), *m_shell, row);
+            theirEdit(theirs);
+            QSignalSpy theirsDone(&theirs, &DialogState::finished);
+            theirs.confirm();
+            QVERIFY(theirsDone.wait(15000));
+            myEdit(mine);
+            QSignalSpy saving(&mine, &Dialog::savingChanged);
+            mine.confirm();
+            QTRY_VERIFY_WITH_TIMEOUT(saving.size() >= 2 && !mine.saving(), 15000);
+            QVERIFY(!mine.done());
+            QVERIFY(m_toasts.last().contains(QStringLiteral("người khác sửa")));
+            QCOMPARE(mine.category(), theirs.category());
+            QSignalSpy mineDone(&mine, &DialogState::finished);
+            mine.confirm();
+            QVERIFY(mineDone.wait(15000));
+        };
 
-        ObligationDialogState other(m_api->money(), *m_shell, rent), mine(m_api->money(), *m_shell, rent);
-        other.setCategory(QStringLiteral("Mặt bằng"));
-        QSignalSpy otherDone(&other, &DialogState::finished);
-        other.confirm();
-        QVERIFY(otherDone.wait(15000));
-        mine.setAmount(QStringLiteral("26000000"));
-        QSignalSpy saving(&mine, &ObligationDialogState::savingChanged);
-        mine.confirm();
-        QTRY_VERIFY_WITH_TIMEOUT(saving.size() >= 2 && !mine.saving(), 15000);
-        QVERIFY(!mine.done());
-        QVERIFY(m_toasts.last().contains(QStringLiteral("người khác sửa")));
-        QCOMPARE(mine.category(), QStringLiteral("Mặt bằng"));
-        QCOMPARE(mine.amount(), QStringLiteral("26000000"));
-        QSignalSpy mineDone(&mine, &DialogState::finished);
-        mine.confirm();
-        QVERIFY(mineDone.wait(15000));
-        const Json savedRent = byId(runTask(m_api->money().getObligations()), "ob-1");
-        QCOMPARE(savedRent.value("category", ""), std::string("Mặt bằng"));
-        QCOMPARE(savedRent.value("amount", 0), 26000000);
+        race(static_cast<ObligationDialogState *>(nullptr), byId(runTask(m_api->money().getObligations()), "ob-1"),
+             [](ObligationDialogState &d) { d.setCategory(QStringLiteral("Mặt bằng")); },
+             [](ObligationDialogState &d) { d.setAmount(QStringLiteral("26000000")); });
+        const Json rent = byId(runTask(m_api->money().getObligations()), "ob-1");
+        QCOMPARE(rent.value("category", ""), std::string("Mặt bằng"));
+        QCOMPARE(rent.value("amount", 0), 26000000);
 
-        RuleDialogState otherRule(m_api->money(), *m_shell, evn), mineRule(m_api->money(), *m_shell, evn);
-        otherRule.setCategory(QStringLiteral("Điện"));
-        QSignalSpy otherRuleDone(&otherRule, &DialogState::finished);
-        otherRule.confirm();
-        QVERIFY(otherRuleDone.wait(15000));
-        mineRule.setCostCenter(QStringLiteral("retail"));
-        QSignalSpy ruleSaving(&mineRule, &RuleDialogState::savingChanged);
-        mineRule.confirm();
-        QTRY_VERIFY_WITH_TIMEOUT(ruleSaving.size() >= 2 && !mineRule.saving(), 15000);
-        QVERIFY(!mineRule.done());
-        QCOMPARE(mineRule.category(), QStringLiteral("Điện"));
-        QSignalSpy mineRuleDone(&mineRule, &DialogState::finished);
-        mineRule.confirm();
-        QVERIFY(mineRuleDone.wait(15000));
-        const Json savedRule = byId(runTask(m_api->money().getMoneyRules()), "mr-2");
-        QCOMPARE(savedRule.value("category", ""), std::string("Điện"));
-        QCOMPARE(savedRule.value("cost_center", ""), std::string("retail"));
+        race(static_cast<RuleDialogState *>(nullptr), byId(runTask(m_api->money().getMoneyRules()), "mr-2"),
+             [](RuleDialogState &d) { d.setCategory(QStringLiteral("Điện")); },
+             [](RuleDialogState &d) { d.setCostCenter(QStringLiteral("retail")); });
+        const Json evn = byId(runTask(m_api->money().getMoneyRules()), "mr-2");
+        QCOMPARE(evn.value("category", ""), std::string("Điện"));
+        QCOMPARE(evn.value("cost_center", ""), std::string("retail"));
     }
 
     void oneDeleteAndOneIgnoreAtATime()
