@@ -71,6 +71,17 @@ inline double stockOf(const QString &name, const QString &warehouse = QStringLit
     return item.is_object() ? item.value("stock", -1.0) : -1;
 }
 
+// The sale price of an item in the general price book (the price the counter sells at); -1 when the
+// book has no row for it.
+inline double generalPriceOf(const QString &skuId)
+{
+    for (const Json &row : keeperCall("GET", QStringLiteral("/api/warehouse/price-book?book_id=default"))) {
+        if (qstr(row.value("id", std::string())) == skuId)
+            return row.value("sale_price", -1.0);
+    }
+    return -1;
+}
+
 // The branch's purchase receipts, newest first.
 inline Json purchaseReceipts() { return keeperCall("GET", QStringLiteral("/api/purchase")); }
 

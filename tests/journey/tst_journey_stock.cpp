@@ -5,9 +5,11 @@
 // their other names, a carton by its pack barcode, a code of the supplier's own matched in the
 // dialog, a product never stocked before created from its row with its price in the "Giá sỉ" book),
 // completes it and pays part of it; moves cans from the grocery store to the counter's warehouse;
-// counts stock by pasting from a spreadsheet (one product counted to 0, a batch) and balances. The
-// counter, a till of its own (a peer process) signed in as the cashier, shows the server's stock
-// after each step, the new product among its own. Each step leaves
+// counts stock by pasting from a spreadsheet (one product counted to 0, a batch) and balances; raises
+// the new product's general price in the price book. The counter, a till of its own (a peer process)
+// signed in as the cashier, shows the server's stock after each step, the new product among its own;
+// it scans the new product at its new price and the product counted to 0 after its notice, which the
+// server refuses, and sells the rest. Each step leaves
 // build/journey/stock-NN-<step>.png or stock-till-NN-<step>.png and checks what the server holds.
 #include "counter_steps.h"
 #include "peer.h"
@@ -93,6 +95,54 @@ QString receiptLine(const Json &doc, const QString &name)
                 .arg(line.value("unit_cost", 0.0));
     }
     return {};
+}
+
+// The counter's sale after the new price: the new biscuits scanned at the price book's price,
+// then the cashews the count found gone, added only after the notice that the counter shows none.
+void sellNewAndCountedOut(JourneyApp &till)
+{
+    const Json biscuits = stock::itemNamed(kShelfBiscuits);
+    QVERIFY(biscuits.is_object());
+    const double price = stock::generalPriceOf(qstr(biscuits["id"].get<std::string>()));
+    QVERIFY(price > 0);
+    QVERIFY(journey::scan(till, "8936099900018"));
+    QTRY_COMPARE_WITH_TIMEOUT(journey::cartNames(till), QStringList{kShelfBiscuits}, 10000);
+    QCOMPARE(till.textOf(QStringLiteral("cartLinePriceText_0")), Fmt::money(price));
+    QVERIFY(till.shot(QStringLiteral("new-item-scanned")));
+
+    QCOMPARE(stock::stockOf(kShelfCashews), 0.0);
+    QVERIFY(journey::scan(till, "8936012300093"));
+    QTRY_VERIFY_WITH_TIMEOUT(till.toastShown(kShelfCashews + QStringLiteral(": tồn hiển thị 0 — kiểm tra lại nếu cần")), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(journey::cartNames(till), (QStringList{kShelfBiscuits, kShelfCashews}), 10000);
+    QVERIFY(till.shot(QStringLiteral("counted-out-warned")));
+
+    // The server holds none either and refuses the bill, saying which product is short: nothing
+    // is sold and the cart stays as it was.
+    QVERIFY(till.tap(QStringLiteral("retailPayButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(till.shown(QStringLiteral("checkoutDialog")), 10000);
+    QVERIFY(till.tap(QStringLiteral("method_cash")));
+    QVERIFY(till.tap(QStringLiteral("checkoutConfirmButton")));
+    QTRY_COMPARE_WITH_TIMEOUT(sandbox::logged("POST", QStringLiteral("/api/retail/checkout")).size(), qsizetype(1), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(till.textShown(kShelfCashews + QStringLiteral(" chỉ còn 0")), 10000);
+    QVERIFY(till.shot(QStringLiteral("counted-out-refused")));
+    QVERIFY(journey::ServerDay::read().orders().empty());
+    QVERIFY(till.tap(QStringLiteral("checkoutCancelButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!till.find(QStringLiteral("checkoutDialog")), 10000);
+    QCOMPARE(journey::cartNames(till), (QStringList{kShelfBiscuits, kShelfCashews}));
+
+    // The cashews off the bill, the biscuits paid in cash.
+    QVERIFY(till.tap(QStringLiteral("cartLineRemove_1")));
+    QTRY_COMPARE_WITH_TIMEOUT(journey::cartNames(till), QStringList{kShelfBiscuits}, 10000);
+    QVERIFY(till.tap(QStringLiteral("retailPayButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(till.shown(QStringLiteral("checkoutDialog")), 10000);
+    QVERIFY(till.tap(QStringLiteral("method_cash")));
+    QVERIFY(till.shot(QStringLiteral("checkout")));
+    QVERIFY(till.tap(QStringLiteral("checkoutConfirmButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!till.find(QStringLiteral("checkoutDialog")), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(till.find(QStringLiteral("retailCartEmpty"))
+                                 && JourneyApp::visibleChain(till.find(QStringLiteral("retailCartEmpty"))),
+                             10000);
+    QVERIFY(till.shot(QStringLiteral("paid")));
 }
 
 } // namespace
@@ -331,6 +381,48 @@ private Q_SLOTS:
         till.say(QStringLiteral("check-counted"));
         QVERIFY(till.heard(QStringLiteral("checked-counted"), 60000));
 
+        // The biscuits sell dearer than the delivery's row said: the general price changed in the
+        // price book, found by their name.
+        QVERIFY(app.tap(QStringLiteral("featureTab_pricebook")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("priceBookTable")), 15000);
+        QVERIFY(app.type(QStringLiteral("kvToolbarSearch"), QStringLiteral("bánh quy")));
+        const QString biscuitsRow = QStringLiteral("priceRow_") + biscuitsId;
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(biscuitsRow) && !app.shown(QStringLiteral("priceRow_sku-hat-dieu")), 10000);
+        QCOMPARE(app.textOf(QStringLiteral("priceSale_") + biscuitsId), Fmt::money(95000));
+        QVERIFY(app.shot(QStringLiteral("price-book")));
+        QVERIFY(app.tap(QStringLiteral("priceEdit_") + biscuitsId));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("priceBookPriceDialog")), 10000);
+        QVERIFY(app.type(QStringLiteral("priceField"), QStringLiteral("99000")));
+        QVERIFY(app.shot(QStringLiteral("price-edit")));
+        QVERIFY(app.tap(QStringLiteral("priceSave")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("priceBookPriceDialog")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("priceSale_") + biscuitsId), Fmt::money(99000), 10000);
+        QCOMPARE(stock::itemNamed(kShelfBiscuits).value("price", 0.0), 99000.0);
+        QCOMPARE(stock::generalPriceOf(biscuitsId), 99000.0);
+        QVERIFY(app.shot(QStringLiteral("priced")));
+        const double biscuitsLeft = stock::stockOf(kShelfBiscuits), cashewsLeft = stock::stockOf(kShelfCashews);
+        till.say(QStringLiteral("check-priced"));
+        QVERIFY(till.heard(QStringLiteral("checked-priced"), 90000));
+
+        // The counter's one sale, on the server: the biscuits at their new price; the cashews the
+        // count found gone were refused and are still at 0.
+        {
+            const Json orders = journey::ServerDay::read().orders();
+            QCOMPARE(orders.size(), size_t(1));
+            const Json &sale = orders[0];
+            QCOMPARE(qstr(sale.value("channel", std::string())), QStringLiteral("retail"));
+            QCOMPARE(qstr(sale.value("status", std::string())), QStringLiteral("paid"));
+            QStringList lines;
+            for (const Json &line : sale["items"])
+                lines << QStringLiteral("%1 x%2 @%3").arg(qstr(line.value("sku_id", std::string()))).arg(line.value("qty", 0)).arg(line.value("unit_price", 0));
+            lines.sort();
+            QCOMPARE(lines, QStringList{biscuitsId + QStringLiteral(" x1 @99000")});
+        }
+        QCOMPARE(stock::stockOf(kShelfBiscuits), biscuitsLeft - 1);
+        QCOMPARE(stock::stockOf(kShelfCashews), cashewsLeft);
+        till.say(QStringLiteral("check-sold"));
+        QVERIFY(till.heard(QStringLiteral("checked-sold"), 60000));
+
         QVERIFY2(till.passed(60000), "the counter failed: its messages are above");
         QCOMPARE(app.takeWarnings(), QStringList());
     }
@@ -352,10 +444,15 @@ private Q_SLOTS:
         QVERIFY(till.tap(QStringLiteral("openShiftButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!till.find(QStringLiteral("shiftDialog")), 10000);
 
-        for (const char *step : {"received", "transferred", "counted"}) {
+        for (const char *step : {"received", "transferred", "counted", "priced", "sold"}) {
             QVERIFY(link.heard(QStringLiteral("check-") + QLatin1String(step), 120000));
             QCOMPARE(counterMismatches(till), QStringList());
             QVERIFY(till.shot(QLatin1String(step)));
+            if (qstrcmp(step, "priced") == 0) {
+                sellNewAndCountedOut(till);
+                if (QTest::currentTestFailed())
+                    return;
+            }
             link.say(QStringLiteral("checked-") + QLatin1String(step));
         }
 
