@@ -15,6 +15,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace R = PriceBookRules;
@@ -232,7 +233,20 @@ void WarehousePriceBookPageState::rebuild()
                            {QStringLiteral("saleText"), saleText},
                            {QStringLiteral("saleTone"), tone}};
     }
-    m_rowsModel->replaceAll(std::move(out));
+    // The same SKUs in the same order (a price saved, a reload): the rows change in place, so the
+    // table stays where the manager scrolled to instead of jumping back to its top.
+    const QList<QVariantMap> &shown = m_rowsModel->rows();
+    const bool sameRows = shown.size() == out.size() && std::equal(shown.begin(), shown.end(), out.begin(), [](const QVariantMap &a, const QVariantMap &b) {
+        return a.value(QStringLiteral("skuId")) == b.value(QStringLiteral("skuId"));
+    });
+    if (sameRows) {
+        for (int i = 0; i < out.size(); ++i) {
+            if (shown.at(i) != out.at(i))
+                m_rowsModel->setRow(i, std::move(out[i]));
+        }
+    } else {
+        m_rowsModel->replaceAll(std::move(out));
+    }
     emit rowsChanged();
 }
 

@@ -2,7 +2,7 @@
 // The price book page on screen, as Sala's storekeeper: it loads without a QML warning at 1366x768 and
 // at its narrowest, a named book shows its own prices beside the general ones, the search and the
 // sidebar toggle work from the toolbar, and the warehouse screen's "Thiết lập giá" shows the same
-// page, whose line edit button opens the price dialog.
+// page, whose line edit button opens the price dialog; a price saved far down the list keeps its place.
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
@@ -14,6 +14,7 @@
 #include "warehouse_screen_state.h"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
@@ -91,6 +92,47 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->priceBookPage()->savingPrice());
         screen->selectFeature(QStringLiteral("stock"));
         QTRY_VERIFY(!view->find(QStringLiteral("priceBookPage")));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // A price saved on the list's last line: the table stays where it was scrolled to, the line
+    // showing its new price (the list used to be laid out anew from its top, the line out of sight).
+    void savedPriceKeepsThePlace()
+    {
+        auto view = pbKeeperView(QSize(1366, 768));
+        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        auto *screen = view->stateAs<WarehouseScreenState>();
+        QVERIFY(screen);
+        QTRY_VERIFY(pbShown(view->find(QStringLiteral("featureTab_pricebook"))));
+        QVERIFY(view->click(QStringLiteral("featureTab_pricebook")));
+        QTRY_VERIFY(screen->priceBookPage());
+        WarehousePriceBookPageState *state = screen->priceBookPage();
+        QTRY_VERIFY_WITH_TIMEOUT(state->loaded(), 10000);
+        QTRY_VERIFY(pbShown(view->find(QStringLiteral("priceBookRows"))));
+        QQuickItem *rows = view->find(QStringLiteral("priceBookRows"));
+        QVERIFY(rows);
+        const QVariantMap lastRow = state->rows()->rows().constLast();
+        const QString sku = lastRow.value(QStringLiteral("skuId")).toString();
+        QVERIFY(QMetaObject::invokeMethod(rows, "positionViewAtEnd"));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        const qreal scrolled = rows->property("contentY").toReal();
+        QVERIFY(scrolled > 0);
+        QTRY_VERIFY(pbShown(view->find(QStringLiteral("priceEdit_") + sku)));
+        QSignalSpy saved(state, &WarehousePriceBookPageState::priceSaved);
+        QVERIFY(view->click(QStringLiteral("priceEdit_") + sku));
+        QTRY_VERIFY(pbShown(view->find(QStringLiteral("priceField"))));
+        QVERIFY(view->type(QStringLiteral("priceField"), QStringLiteral("777000")));
+        QVERIFY(view->click(QStringLiteral("priceSave")));
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 10000);
+        QCOMPARE(saved.first().first().toBool(), true);
+        const QString sale = state->rows()->rows().constLast().value(QStringLiteral("saleText")).toString();
+        QVERIFY2(sale != lastRow.value(QStringLiteral("saleText")).toString(), qPrintable(sale));
+        const auto saleShown = [&] {
+            QQuickItem *cell = view->find(QStringLiteral("priceSale_") + sku);
+            return cell ? cell->property("text").toString() : QStringLiteral("<not laid out>");
+        };
+        QTRY_COMPARE(saleShown(), sale);
+        QCOMPARE(rows->property("contentY").toReal(), scrolled);
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 };
