@@ -415,7 +415,6 @@ private Q_SLOTS:
             QStringList lines;
             for (const Json &line : sale["items"])
                 lines << QStringLiteral("%1 x%2 @%3").arg(qstr(line.value("sku_id", std::string()))).arg(line.value("qty", 0)).arg(line.value("unit_price", 0));
-            lines.sort();
             QCOMPARE(lines, QStringList{biscuitsId + QStringLiteral(" x1 @99000")});
         }
         QCOMPARE(stock::stockOf(kShelfBiscuits), biscuitsLeft - 1);
