@@ -147,6 +147,98 @@ JsonNumber purchaseMergedCost(const JsonNumber &qtyBefore, const JsonNumber &cos
     return JsonNumber(value);
 }
 
+QString purchaseMergeKey(const QString &itemId, const QString &lot, const QString &exp)
+{
+    return itemId + QChar(0x1f) + purchaseMatchText(lot) + QChar(0x1f) + exp.trimmed();
+}
+
+void purchaseMergeRow(KvDocLine &line, const JsonNumber &qty, const std::optional<JsonNumber> &cost)
+{
+    const JsonNumber q0 = kvParseNum(line.qty()->text()).value_or(JsonNumber(0));
+    const JsonNumber c0 = kvParseNum(line.cost()->text()).value_or(JsonNumber(0));
+    const JsonNumber total = q0.isWhole() && qty.isWhole() ? JsonNumber(q0.toInt() + qty.toInt())
+                                                           : JsonNumber(q0.toDouble() + qty.toDouble());
+    line.qty()->setText(kvNumText(total));
+    line.cost()->setText(kvNumText(purchaseMergedCost(q0, c0, qty, cost)));
+}
+
+namespace {
+
+// A row of no item: a line of its own with the row's texts, kept for the matching dialog.
+std::unique_ptr<KvDocLine> piUnmatchedLine(const Json &row, const JsonNumber &qty, bool isReturn, const QString &stockType)
+{
+    Json item = Json::object();
+    item["id"] = "";
+    for (const char *key : {"name", "code", "barcode", "unit"})
+        item[key] = piText(kvs(at(row, key)));
+    const QString cost = kvs(at(row, "cost"));
+    item["cost"] = kvParseNum(cost).value_or(JsonNumber(0)).toJson();
+    item["_unmatched"] = true;
+    item["_excel"] = row;
+    if (const QString warning = kvs(at(row, "_warning")); !warning.isEmpty())
+        item["_import_warning"] = piText(warning);
+    KvDocLine::Options options;
+    options.initialCost = kvParseNum(cost);
+    options.initialUnit = kvs(at(row, "unit"));
+    if (!isReturn) {
+        options.lot = kvs(at(row, "lot"));
+        options.mfg = kvs(at(row, "mfg"));
+        options.exp = kvs(at(row, "expiry"));
+    }
+    auto line = std::make_unique<KvDocLine>(std::make_shared<const Json>(std::move(item)), stockType, qty, options);
+    if (!options.initialCost)
+        line->cost()->setText(QString());
+    return line;
+}
+
+} // namespace
+
+PurchaseImportPlan purchasePlanImport(const std::vector<PurchaseImportRow> &rows, bool isReturn, const QString &stockType)
+{
+    PurchaseImportPlan plan;
+    QHash<QString, size_t> groupOf;
+    for (const PurchaseImportRow &read : rows) {
+        const Json &row = read.row;
+        try {
+            if (!read.item) {
+                plan.groups.push_back({QString(), piUnmatchedLine(row, read.qty, isReturn, stockType), {}});
+            } else {
+                const QString cost = kvs(at(row, "cost"));
+                const std::optional<JsonNumber> c = cost.isEmpty() ? std::nullopt : kvParseNum(cost);
+                const QString lot = isReturn ? QString() : kvs(at(row, "lot"));
+                const QString mfg = isReturn ? QString() : kvs(at(row, "mfg"));
+                const QString exp = isReturn ? QString() : kvs(at(row, "expiry"));
+                const QString key = purchaseMergeKey(kvs(at(*read.item, "id")), lot, exp);
+                if (const auto found = groupOf.constFind(key); found != groupOf.cend()) {
+                    PurchaseImportGroup &group = plan.groups[*found];
+                    purchaseMergeRow(*group.line, read.qty, c);
+                    group.rows.emplace_back(read.qty, c);
+                } else {
+                    Json item = *read.item;
+                    if (const QString warning = kvs(at(row, "_warning")); !warning.isEmpty())
+                        item["_import_warning"] = piText(warning);
+                    item.erase("_picked_unit");
+                    KvDocLine::Options options;
+                    options.initialCost = c ? *c : kvn(at(item, "cost"));
+                    options.lot = lot;
+                    options.mfg = mfg;
+                    options.exp = exp;
+                    PurchaseImportGroup group{key, std::make_unique<KvDocLine>(std::make_shared<const Json>(std::move(item)), stockType, read.qty, options), {}};
+                    group.rows.emplace_back(read.qty, c);
+                    groupOf.insert(key, plan.groups.size());
+                    plan.groups.push_back(std::move(group));
+                }
+            }
+            ++plan.loaded;
+        } catch (const std::exception &e) {
+            const QString code = kvs(at(row, "code"));
+            plan.failed << (code.isEmpty() ? kvs(at(row, "name")) : code) + QStringLiteral(" (") + QString::fromUtf8(e.what())
+                               + QLatin1Char(')');
+        }
+    }
+    return plan;
+}
+
 QList<int> purchaseMatchCandidates(const Json &items, const QString &rowName)
 {
     QList<QPair<double, int>> scored;
