@@ -216,16 +216,19 @@ Rectangle {
                                 color: TilloraTheme.primary
                                 elide: Text.ElideRight
                             }
-                            AppButton {
-                                objectName: "match_" + lineRow.index
-                                visible: lineRow.unmatched
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: parent.width
-                                kind: AppButton.Outlined
-                                danger: true
-                                iconName: "attach"
-                                text: L10n.t("Khớp mã")
-                                onClicked: page.state.matchLine(lineRow.index)
+                            // Made only on the rows that need it: a row is made whenever it scrolls into sight.
+                            Repeater {
+                                model: lineRow.unmatched ? 1 : 0
+                                AppButton {
+                                    objectName: "match_" + lineRow.index
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: parent.width
+                                    kind: AppButton.Outlined
+                                    danger: true
+                                    iconName: "attach"
+                                    text: L10n.t("Khớp mã")
+                                    onClicked: page.state.matchLine(lineRow.index)
+                                }
                             }
                         }
                         Row {
@@ -233,18 +236,19 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: TilloraTheme.spacingXs
                             AppText {
-                                width: parent.width - (warn.visible ? warn.width + parent.spacing : 0)
+                                width: parent.width - (lineRow.warning !== "" ? 18 + parent.spacing : 0)
                                 text: lineRow.name
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
                             }
-                            AppIcon {
-                                id: warn
-                                visible: lineRow.warning !== ""
-                                name: "alert"
-                                size: 18
-                                color: TilloraTheme.amberText
+                            Repeater {
+                                model: lineRow.warning !== "" ? 1 : 0
+                                AppIcon {
+                                    name: "alert"
+                                    size: 18
+                                    color: TilloraTheme.amberText
+                                }
                             }
                         }
                         T.AbstractButton {

@@ -88,8 +88,9 @@ QFuture<PfPlanned> pfPlanOffThread(std::shared_ptr<const KvSpreadsheetData> data
         try {
             result.plan = std::make_shared<PurchaseImportPlan>(
                 purchasePlanImport(purchaseReadImportRows(*data, items), isReturn, stockType));
-            for (const PurchaseImportGroup &group : result.plan->groups) {
+            for (PurchaseImportGroup &group : result.plan->groups) {
                 const KvDocLine &line = *group.line;
+                group.total = line.lineTotal().toDouble();
                 for (KvEditableText *input : {line.qty(), line.cost(), line.lot(), line.mfg(), line.exp()})
                     input->moveToThread(ui);
             }
@@ -228,27 +229,29 @@ QVariantList PurchaseDocFormState::lines() const
     return out;
 }
 
-namespace {
-double pfSubtotal(const std::vector<std::unique_ptr<KvDocLine>> &lines)
+double PurchaseDocFormState::subtotal() const
 {
-    double sum = 0;
-    for (const auto &line : lines)
-        sum += line->lineTotal().toDouble();
-    return sum;
+    // Both totals and the count read it after every change: summed once per change.
+    if (!m_subtotal) {
+        double sum = 0;
+        for (const auto &line : m_lines)
+            sum += line->lineTotal().toDouble();
+        m_subtotal = sum;
+    }
+    return *m_subtotal;
 }
-} // namespace
 
 QString PurchaseDocFormState::countLabel() const
 {
     return t(QStringLiteral("Tổng tiền hàng (%1)")).arg(m_lines.size());
 }
 
-QString PurchaseDocFormState::subtotalText() const { return Fmt::money(pfSubtotal(m_lines)); }
+QString PurchaseDocFormState::subtotalText() const { return Fmt::money(subtotal()); }
 
 QString PurchaseDocFormState::totalText() const
 {
     const double vat = m_vatOn ? pfNum(m_vatText.text()).toDouble() : 0;
-    return Fmt::money(pfSubtotal(m_lines) + vat);
+    return Fmt::money(subtotal() + vat);
 }
 
 bool PurchaseDocFormState::isRetailWh() const
@@ -484,6 +487,7 @@ void PurchaseDocFormState::removeLine(int row)
 
 void PurchaseDocFormState::refreshTotals()
 {
+    m_subtotal.reset();
     // An import rewrites thousands of inputs: the totals are told once, when it is done.
     if (!m_holdTotals)
         emit totalsChanged();
@@ -840,6 +844,7 @@ std::pair<QString, bool> PurchaseDocFormState::applyImportPlan(PurchaseImportPla
     int firstMerged = int(m_lines.size());
     int lastMerged = -1;
     QList<const KvDocLine *> added;
+    std::vector<double> addedTotals;
     m_holdTotals = true;
     const auto release = qScopeGuard([this] { m_holdTotals = false; });
     for (PurchaseImportGroup &group : plan.groups) {
@@ -853,13 +858,21 @@ std::pair<QString, bool> PurchaseDocFormState::applyImportPlan(PurchaseImportPla
             }
         }
         added << group.line.get();
+        addedTotals.push_back(group.total);
         appendLine(std::move(group.line));
     }
     m_holdTotals = false;
     m_lineRows.updateRows(firstMerged, lastMerged);
+    // The new lines' totals were summed where they were made: only the lines the form had are read.
+    double sum = 0;
+    for (size_t i = 0; i < m_lines.size() - added.size(); ++i)
+        sum += m_lines[i]->lineTotal().toDouble();
+    for (const double total : addedTotals)
+        sum += total;
+    m_subtotal = sum;
     m_lineRows.append(added);
     emit linesChanged();
-    refreshTotals();
+    emit totalsChanged();
     int unmatched = 0;
     for (const auto &line : m_lines)
         unmatched += pfUnmatched(*line);

@@ -187,6 +187,7 @@ private:
     // The line's quantity and cost feed the totals.
     void watchLine(const KvDocLine *line);
     bool isRetailWh() const;
+    double subtotal() const;
     QString stateSig() const;
     std::optional<QString> checkFor(bool completing) const;
     void setLoading(bool on);
@@ -210,6 +211,7 @@ private:
     KvEditableText m_manualSupplier, m_note, m_invoiceNo, m_vatText;
     bool m_vatOn = false;
     bool m_holdTotals = false; // while an import applies its rows
+    mutable std::optional<double> m_subtotal; // subtotal() until the next change
     KvItemSearchFieldState *m_search = nullptr;
     KvExcelEmptyImportState *m_emptyImport = nullptr;
     Json m_items = Json::array();

@@ -76,23 +76,24 @@ void purchaseCheckImportHeaders(const KvSpreadsheetData &data)
     data.requireColumn(piQty, QStringLiteral("Số lượng"));
 }
 
-Json purchaseImportRow(const KvSpreadsheetData &data, const QStringList &row, int rowIndex)
+namespace {
+
+// Where a file's columns are, found once per file: finding them by their headers for every cell
+// of a long file costs more than all the rest of its reading.
+struct PiLayout {
+    QList<std::pair<const char *, int>> plain; // key, column (-1 when the file has none)
+    int qty = -1;
+    int cost = -1;
+    QList<std::pair<std::string, int>> books; // "price_book:<book>", column
+};
+
+PiLayout piLayout(const KvSpreadsheetData &data)
 {
-    Json out = Json::object();
+    PiLayout layout;
     for (const PiColumn &c : piPlainColumns())
-        out[c.key] = piText(data.cell(row, c.aliases));
-    QStringList warnings;
-    const int k = rowIndex + 2;
-    const QString qtyCell = data.cell(row, piQty);
-    const auto qty = kvParseNum(qtyCell);
-    out["qty"] = piText(qty ? kvNumText(*qty) : qtyCell);
-    if (!qty || !(qty->toDouble() > 0))
-        warnings << QStringLiteral("Dòng %1: Số lượng \"%2\" phải là số lớn hơn 0").arg(k).arg(qtyCell);
-    const QString costCell = data.cell(row, piCost);
-    const auto cost = kvParseNum(costCell);
-    out["cost"] = piText(cost && cost->toDouble() != 0 ? kvNumText(*cost) : QString());
-    if (!costCell.isEmpty() && !cost)
-        warnings << QStringLiteral("Dòng %1: Đơn giá nhập \"%2\" không hợp lệ").arg(k).arg(costCell);
+        layout.plain.append({c.key, data.column(c.aliases)});
+    layout.qty = data.column(piQty);
+    layout.cost = data.column(piCost);
     static const QStringList bookPrefixes{QStringLiteral("giá theo bảng giá —"), QStringLiteral("gia theo bang gia —"),
                                           QStringLiteral("giá bán —"), QStringLiteral("gia ban —")};
     for (qsizetype i = 0; i < data.headers.size(); ++i) {
@@ -101,11 +102,45 @@ Json purchaseImportRow(const KvSpreadsheetData &data, const QStringList &row, in
         if (!std::any_of(bookPrefixes.begin(), bookPrefixes.end(), [&](const QString &p) { return lower.startsWith(p); }))
             continue;
         const QString book = purchaseMatchText(header.mid(header.indexOf(QChar(0x2014)) + 1).trimmed());
-        out[(QStringLiteral("price_book:") + book).toStdString()] = piText(i < row.size() ? kvTrim(row.at(i)) : QString());
+        layout.books.append({(QStringLiteral("price_book:") + book).toStdString(), int(i)});
     }
+    return layout;
+}
+
+QString piCell(const QStringList &row, int column)
+{
+    return column < 0 || column >= row.size() ? QString() : kvTrim(row.at(column));
+}
+
+Json piImportRow(const PiLayout &layout, const QStringList &row, int rowIndex)
+{
+    Json out = Json::object();
+    for (const auto &[key, column] : layout.plain)
+        out[key] = piText(piCell(row, column));
+    QStringList warnings;
+    const int k = rowIndex + 2;
+    const QString qtyCell = piCell(row, layout.qty);
+    const auto qty = kvParseNum(qtyCell);
+    out["qty"] = piText(qty ? kvNumText(*qty) : qtyCell);
+    if (!qty || !(qty->toDouble() > 0))
+        warnings << QStringLiteral("Dòng %1: Số lượng \"%2\" phải là số lớn hơn 0").arg(k).arg(qtyCell);
+    const QString costCell = piCell(row, layout.cost);
+    const auto cost = kvParseNum(costCell);
+    out["cost"] = piText(cost && cost->toDouble() != 0 ? kvNumText(*cost) : QString());
+    if (!costCell.isEmpty() && !cost)
+        warnings << QStringLiteral("Dòng %1: Đơn giá nhập \"%2\" không hợp lệ").arg(k).arg(costCell);
+    for (const auto &[key, column] : layout.books)
+        out[key] = piText(column < row.size() ? kvTrim(row.at(column)) : QString());
     if (!warnings.isEmpty())
         out["_warning"] = piText(warnings.join(QStringLiteral("; ")));
     return out;
+}
+
+} // namespace
+
+Json purchaseImportRow(const KvSpreadsheetData &data, const QStringList &row, int rowIndex)
+{
+    return piImportRow(piLayout(data), row, rowIndex);
 }
 
 std::vector<PurchaseImportRow> purchaseReadImportRows(const KvSpreadsheetData &data, const Json &items)
@@ -118,11 +153,12 @@ std::vector<PurchaseImportRow> purchaseReadImportRows(const KvSpreadsheetData &d
                 lookup.insert(k, i);
         }
     }
+    const PiLayout layout = piLayout(data);
     std::vector<PurchaseImportRow> out;
     out.reserve(data.rows.size());
     for (int r = 0; r < int(data.rows.size()); ++r) {
         PurchaseImportRow read;
-        read.row = purchaseImportRow(data, data.rows.at(r), r);
+        read.row = piImportRow(layout, data.rows.at(r), r);
         const auto parsed = kvParseNum(kvs(at(read.row, "qty")));
         read.qty = parsed && parsed->toDouble() > 0 ? *parsed : JsonNumber(0);
         for (const char *key : {"code", "barcode"}) {

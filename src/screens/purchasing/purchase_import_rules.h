@@ -62,6 +62,7 @@ struct PurchaseImportGroup {
     QString key; // purchaseMergeKey; empty for a row of no item, which merges with nothing
     std::unique_ptr<KvDocLine> line;
     std::vector<std::pair<JsonNumber, std::optional<JsonNumber>>> rows;
+    double total = 0; // the line's total once made (filled where it is made)
 };
 struct PurchaseImportPlan {
     std::vector<PurchaseImportGroup> groups;
