@@ -205,6 +205,7 @@ Rectangle {
                             muted: true
                         }
                         Item {
+                            id: codeCell
                             width: 110
                             height: parent.height
                             AppText {
@@ -221,8 +222,9 @@ Rectangle {
                                 model: lineRow.unmatched ? 1 : 0
                                 AppButton {
                                     objectName: "match_" + lineRow.index
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: parent.width
+                                    // Not anchored: a matched row lets go of the button before it goes.
+                                    y: (codeCell.height - height) / 2
+                                    width: codeCell.width
                                     kind: AppButton.Outlined
                                     danger: true
                                     iconName: "attach"
