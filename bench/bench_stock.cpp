@@ -3,8 +3,10 @@
 // longest gap between frames is the longest stretch the UI thread was away:
 //  - import: a supplier's spreadsheet of 10,000 rows (written by openpyxl: 500 products of the
 //    warehouse by their barcode, each in about 20 rows with its own batches, and a row in 97 with a
-//    code of the supplier's own) read into a new purchase receipt through the form's file button, from
-//    the press to the closing message; the whole import's time and the longest frame gap meanwhile;
+//    code of the supplier's own) read into a new purchase receipt through the form's file button, as
+//    the person meets it: from the file chosen to the frame that shows the table's first rows and the
+//    closing message; the whole import's time and the longest frame gap meanwhile, the first run of
+//    the program (its views made for the first time) apart from the later ones;
 //  - search: the warehouse's stock list over 50,000 products searched as typed, without diacritics
 //    ("banh quy sp4"), a key at a time: each key's work on the UI thread until its rows are laid out
 //    and the longest frame gap after it;
@@ -95,6 +97,7 @@ public:
         window->update();
     }
     qsizetype count() const { return m_swaps.size(); }
+    qint64 last() const { return m_swaps.isEmpty() ? 0 : m_swaps.last(); }
     // The longest gap between swaps from swap `first` on, and how many were over 16 ms.
     std::pair<double, int> gapsSince(qsizetype first) const
     {
@@ -149,10 +152,12 @@ private:
 // ---- import
 
 struct ImportFigures {
-    QList<double> whole, longest, over16;
+    QList<double> whole, longest, over16, idle;
     int lines = 0;
     QString message;
 };
+
+bool shownItem(QQuickItem *item) { return item && item->isVisible() && item->width() > 0 && item->height() > 0; }
 
 void benchImport(const QString &sheet, ImportFigures &out)
 {
@@ -171,20 +176,35 @@ void benchImport(const QString &sheet, ImportFigures &out)
     SwapLog swaps(view->window());
     waitUntil([&] { return swaps.count() > 20; });
     view->shell().messenger().toast(QString(), false);
+    // The form at rest: the floor under any frame gap of the import.
+    const qsizetype rest = swaps.count();
+    waitUntil([&] { return swaps.count() > rest + 30; });
+    out.idle << swaps.gapsSince(rest).first;
     const qsizetype first = swaps.count();
     const qint64 from = nowNs();
     form->importFile();
-    if (!waitUntil([&] { return view->shell().messenger().title().startsWith(QStringLiteral("Đã nạp")); }, 600000))
+    // Shown: the closing message is out and the table's first row is on screen (looked for only then:
+    // the search walks the window's items on the UI thread).
+    const auto shown = [&] {
+        return view->shell().messenger().title().startsWith(QStringLiteral("Đã nạp")) && shownItem(view->find(QStringLiteral("line_0")));
+    };
+    if (!waitUntil(shown, 600000))
         qFatal("the import did not finish: %s", qPrintable(view->shell().messenger().title()));
-    const qint64 done = nowNs();
-    // The frame that shows the lines belongs to the import.
-    const qsizetype until = swaps.count();
-    waitUntil([&] { return swaps.count() > until + 2; });
+    // The frame that draws them ends the import.
+    const qsizetype drawn = swaps.count();
+    waitUntil([&] { return swaps.count() > drawn; });
+    const qint64 done = swaps.last();
     const auto [longest, over] = swaps.gapsSince(first);
     out.whole << ms(done - from);
     out.longest << longest;
     out.over16 << over;
     out.lines = int(form->docLines().size());
+    say(QStringLiteral("  import run %1: whole %2 ms, longest frame gap %3 ms, gaps over 16 ms %4 (at rest %5 ms)")
+            .arg(out.whole.size())
+            .arg(ms(done - from), 0, 'f', 0)
+            .arg(longest, 0, 'f', 1)
+            .arg(over)
+            .arg(out.idle.last(), 0, 'f', 1));
     out.message = view->shell().messenger().title();
     Machine::setFileDialogs(nullptr);
 }
@@ -315,10 +335,15 @@ int main(int argc, char *argv[])
         ImportFigures f;
         for (int r = 0; r < runs; ++r)
             benchImport(sheet, f);
-        say(QStringLiteral("IMPORT 10,000 rows into %1 lines (goal: whole import <= 3000 ms, no frame gap over 16 ms): "
-                           "whole %2 ms, longest frame gap %3 ms, gaps over 16 ms per run %4 — \"%5\"")
+        // The first run makes the form's views for the first time; the later ones are the usual case.
+        const auto later = [](const QList<double> &v) { return v.mid(1); };
+        say(QStringLiteral("IMPORT 10,000 rows into %1 lines (goal: whole import <= 3000 ms, no frame gap over 16 ms), "
+                           "file chosen to lines shown: first run whole %2 ms, longest frame gap %3 ms; later runs whole %4 ms, "
+                           "longest frame gap %5 ms, gaps over 16 ms per run %6; longest gap at rest %7 ms — \"%8\"")
                 .arg(f.lines)
-                .arg(spread(f.whole, 0), spread(f.longest), spread(f.over16, 0), f.message));
+                .arg(f.whole.first(), 0, 'f', 0)
+                .arg(f.longest.first(), 0, 'f', 1)
+                .arg(spread(later(f.whole), 0), spread(later(f.longest)), spread(later(f.over16), 0), spread(f.idle), f.message));
     }
     if (only.contains(QStringLiteral("search"))) {
         ListFigures f;

@@ -58,7 +58,7 @@ Rectangle {
                 objectName: "warehouseBox"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(220, page.width / 5)
-                enabled: !page.state.warehouseLocked
+                enabled: !page.state.warehouseLocked && !page.state.importing
                 rows: page.state.warehouseOptions
                 current: page.state.warehouseId
                 onChosen: value => page.state.chooseWarehouse(value)
@@ -101,6 +101,7 @@ Rectangle {
                 kind: AppButton.Outlined
                 iconName: "document"
                 text: L10n.t("Chọn file dữ liệu")
+                busy: page.state.importing
                 onClicked: page.state.importFile()
             }
         }
@@ -111,7 +112,7 @@ Rectangle {
         }
 
         KvExcelEmptyImport {
-            visible: !page.state.loading && page.state.lines.length === 0
+            visible: !page.state.loading && page.state.lineRows.count === 0
             anchors.top: searchBar.bottom
             anchors.bottom: parent.bottom
             width: parent.width
@@ -120,81 +121,110 @@ Rectangle {
             onPick: page.state.importFile()
         }
 
+        // Scrolled sideways as a whole on a narrow window; the rows scroll under the header and only
+        // the rows in sight are made, however long the file was.
         Flickable {
             id: table
             objectName: "lineTable"
-            visible: !page.state.loading && page.state.lines.length > 0
+            visible: !page.state.loading && page.state.lineRows.count > 0
             anchors.top: searchBar.bottom
             anchors.bottom: parent.bottom
             width: parent.width
             contentWidth: Math.max(width, page.tableWidth)
-            contentHeight: tableColumn.implicitHeight
+            contentHeight: height
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            flickableDirection: Flickable.HorizontalAndVerticalFlick
+            flickableDirection: Flickable.HorizontalFlick
 
-            Column {
-                id: tableColumn
+            KvTableHeader {
+                id: tableHeader
                 width: table.contentWidth
+                KvHeaderCell { label: "#"; fixedWidth: 32 }
+                KvHeaderCell { label: L10n.t("Mã hàng"); fixedWidth: 110 }
+                KvHeaderCell { label: L10n.t("Tên hàng"); flex: 1 }
+                KvHeaderCell { label: L10n.t("ĐVT"); fixedWidth: 70 }
+                KvHeaderCell { label: L10n.t("Số lượng"); fixedWidth: 80; align: Text.AlignRight }
+                KvHeaderCell { label: L10n.t("Đơn giá"); fixedWidth: 96; align: Text.AlignRight }
+                KvHeaderCell { visible: !page.state.isReturn; label: L10n.t("Lô"); fixedWidth: page.state.isReturn ? 0 : 80 }
+                KvHeaderCell { visible: !page.state.isReturn; label: L10n.t("NSX"); fixedWidth: page.state.isReturn ? 0 : 100 }
+                KvHeaderCell { visible: !page.state.isReturn; label: "HSD"; fixedWidth: page.state.isReturn ? 0 : 100 }
+                KvHeaderCell { label: L10n.t("Thành tiền"); fixedWidth: 110; align: Text.AlignRight }
+                KvHeaderCell { label: ""; fixedWidth: 36 }
+            }
 
-                KvTableHeader {
-                    width: parent.width
-                    KvHeaderCell { label: "#"; fixedWidth: 32 }
-                    KvHeaderCell { label: L10n.t("Mã hàng"); fixedWidth: 110 }
-                    KvHeaderCell { label: L10n.t("Tên hàng"); flex: 1 }
-                    KvHeaderCell { label: L10n.t("ĐVT"); fixedWidth: 70 }
-                    KvHeaderCell { label: L10n.t("Số lượng"); fixedWidth: 80; align: Text.AlignRight }
-                    KvHeaderCell { label: L10n.t("Đơn giá"); fixedWidth: 96; align: Text.AlignRight }
-                    KvHeaderCell { visible: !page.state.isReturn; label: L10n.t("Lô"); fixedWidth: page.state.isReturn ? 0 : 80 }
-                    KvHeaderCell { visible: !page.state.isReturn; label: L10n.t("NSX"); fixedWidth: page.state.isReturn ? 0 : 100 }
-                    KvHeaderCell { visible: !page.state.isReturn; label: "HSD"; fixedWidth: page.state.isReturn ? 0 : 100 }
-                    KvHeaderCell { label: L10n.t("Thành tiền"); fixedWidth: 110; align: Text.AlignRight }
-                    KvHeaderCell { label: ""; fixedWidth: 36 }
+            ListView {
+                id: lineList
+                objectName: "lineRows"
+                anchors.top: tableHeader.bottom
+                width: table.contentWidth
+                height: table.height - tableHeader.height
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: page.state.lineRows
+                T.ScrollBar.vertical: T.ScrollBar {
+                    policy: lineList.contentHeight > lineList.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
+                    width: 8
+                    contentItem: Rectangle {
+                        radius: 4
+                        color: TilloraTheme.textMuted
+                    }
                 }
-
-                Repeater {
-                    model: page.state.lines
-                    delegate: Rectangle {
-                        id: lineRow
-                        objectName: "line_" + index
-                        required property int index
-                        required property var modelData
-                        width: tableColumn.width
-                        height: 56
-                        color: lineRow.modelData.unmatched ? Qt.rgba(TilloraTheme.error.r, TilloraTheme.error.g, TilloraTheme.error.b, 0.06)
-                                                           : TilloraTheme.surface
-                        Row {
-                            id: cells
-                            anchors.fill: parent
-                            anchors.leftMargin: TilloraTheme.spacingM
-                            anchors.rightMargin: TilloraTheme.spacingM
-                            spacing: TilloraTheme.spacingS
-                            readonly property real fixed: 32 + 110 + 70 + 80 + 96 + 110 + 36
-                                                          + (page.state.isReturn ? 0 : 80 + 100 + 100)
-                            readonly property int gaps: page.state.isReturn ? 7 : 10
+                delegate: Rectangle {
+                    id: lineRow
+                    objectName: "line_" + index
+                    required property int index
+                    required property string code
+                    required property string name
+                    required property bool unmatched
+                    required property string warning
+                    required property string unit
+                    required property var units
+                    required property KvEditableText qty
+                    required property KvEditableText cost
+                    required property KvEditableText lot
+                    required property KvEditableText mfg
+                    required property KvEditableText exp
+                    required property string total
+                    width: lineList.width
+                    height: 56
+                    color: lineRow.unmatched ? Qt.rgba(TilloraTheme.error.r, TilloraTheme.error.g, TilloraTheme.error.b, 0.06)
+                                             : TilloraTheme.surface
+                    Row {
+                        id: cells
+                        anchors.fill: parent
+                        anchors.leftMargin: TilloraTheme.spacingM
+                        anchors.rightMargin: TilloraTheme.spacingM
+                        spacing: TilloraTheme.spacingS
+                        readonly property real fixed: 32 + 110 + 70 + 80 + 96 + 110 + 36
+                                                      + (page.state.isReturn ? 0 : 80 + 100 + 100)
+                        readonly property int gaps: page.state.isReturn ? 7 : 10
+                        AppText {
+                            width: 32
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: lineRow.index + 1
+                            muted: true
+                        }
+                        Item {
+                            id: codeCell
+                            width: 110
+                            height: parent.height
                             AppText {
-                                width: 32
+                                visible: !lineRow.unmatched
+                                width: parent.width
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: lineRow.modelData.index
-                                muted: true
+                                text: lineRow.code
+                                font.family: TilloraTheme.monoFontFamily
+                                color: TilloraTheme.primary
+                                elide: Text.ElideRight
                             }
-                            Item {
-                                width: 110
-                                height: parent.height
-                                AppText {
-                                    visible: !lineRow.modelData.unmatched
-                                    width: parent.width
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: lineRow.modelData.code
-                                    font.family: TilloraTheme.monoFontFamily
-                                    color: TilloraTheme.primary
-                                    elide: Text.ElideRight
-                                }
+                            // Made only on the rows that need it: a row is made whenever it scrolls into sight.
+                            Repeater {
+                                model: lineRow.unmatched ? 1 : 0
                                 AppButton {
                                     objectName: "match_" + lineRow.index
-                                    visible: lineRow.modelData.unmatched
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: parent.width
+                                    // Not anchored: a matched row lets go of the button before it goes.
+                                    y: (codeCell.height - height) / 2
+                                    width: codeCell.width
                                     kind: AppButton.Outlined
                                     danger: true
                                     iconName: "attach"
@@ -202,99 +232,101 @@ Rectangle {
                                     onClicked: page.state.matchLine(lineRow.index)
                                 }
                             }
-                            Row {
-                                width: cells.width - cells.fixed - cells.gaps * cells.spacing
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: TilloraTheme.spacingXs
-                                AppText {
-                                    width: parent.width - (warn.visible ? warn.width + parent.spacing : 0)
-                                    text: lineRow.modelData.name
-                                    wrapMode: Text.Wrap
-                                    maximumLineCount: 2
-                                    elide: Text.ElideRight
-                                }
+                        }
+                        Row {
+                            width: cells.width - cells.fixed - cells.gaps * cells.spacing
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: TilloraTheme.spacingXs
+                            AppText {
+                                width: parent.width - (lineRow.warning !== "" ? 18 + parent.spacing : 0)
+                                text: lineRow.name
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                            }
+                            Repeater {
+                                model: lineRow.warning !== "" ? 1 : 0
                                 AppIcon {
-                                    id: warn
-                                    visible: lineRow.modelData.warning !== ""
                                     name: "alert"
                                     size: 18
                                     color: TilloraTheme.amberText
                                 }
                             }
-                            T.AbstractButton {
-                                id: unitButton
-                                objectName: "unit_" + lineRow.index
-                                width: 70
-                                height: 36
-                                anchors.verticalCenter: parent.verticalCenter
-                                enabled: lineRow.modelData.units.length > 1
-                                onClicked: page.state.cycleUnit(lineRow.index)
-                                contentItem: AppText {
-                                    text: lineRow.modelData.unit + (unitButton.enabled ? " ▾" : "")
-                                    verticalAlignment: Text.AlignVCenter
-                                    elide: Text.ElideRight
-                                }
-                            }
-                            KvCellInput {
-                                objectName: "qty_" + lineRow.index
-                                width: 80
-                                anchors.verticalCenter: parent.verticalCenter
-                                controller: lineRow.modelData.qty
-                                align: Text.AlignRight
-                                numeric: true
-                            }
-                            KvCellInput {
-                                objectName: "cost_" + lineRow.index
-                                width: 96
-                                anchors.verticalCenter: parent.verticalCenter
-                                controller: lineRow.modelData.cost
-                                align: Text.AlignRight
-                                numeric: true
-                                hint: "0"
-                            }
-                            KvCellInput {
-                                visible: !page.state.isReturn
-                                width: 80
-                                anchors.verticalCenter: parent.verticalCenter
-                                controller: lineRow.modelData.lot
-                                hint: L10n.t("Lô")
-                            }
-                            KvCellInput {
-                                visible: !page.state.isReturn
-                                width: 100
-                                anchors.verticalCenter: parent.verticalCenter
-                                controller: lineRow.modelData.mfg
-                                hint: "dd/mm/yyyy"
-                            }
-                            KvCellInput {
-                                visible: !page.state.isReturn
-                                width: 100
-                                anchors.verticalCenter: parent.verticalCenter
-                                controller: lineRow.modelData.exp
-                                hint: "dd/mm/yyyy"
-                            }
-                            AppText {
-                                width: 110
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: page.state.lineTotals[lineRow.index] ?? ""
-                                horizontalAlignment: Text.AlignRight
-                                font.weight: Font.Bold
-                            }
-                            AppIconButton {
-                                objectName: "remove_" + lineRow.index
-                                width: 36
-                                anchors.verticalCenter: parent.verticalCenter
-                                iconName: "close"
-                                toolTip: L10n.t("Xóa dòng")
-                                onClicked: page.state.removeLine(lineRow.index)
+                        }
+                        T.AbstractButton {
+                            id: unitButton
+                            objectName: "unit_" + lineRow.index
+                            width: 70
+                            height: 36
+                            anchors.verticalCenter: parent.verticalCenter
+                            enabled: lineRow.units.length > 1
+                            onClicked: page.state.cycleUnit(lineRow.index)
+                            contentItem: AppText {
+                                text: lineRow.unit + (unitButton.enabled ? " ▾" : "")
+                                verticalAlignment: Text.AlignVCenter
+                                elide: Text.ElideRight
                             }
                         }
-                        Rectangle {
-                            anchors.bottom: parent.bottom
-                            width: parent.width
-                            height: 1
-                            color: TilloraTheme.cardBorder
+                        KvCellInput {
+                            objectName: "qty_" + lineRow.index
+                            width: 80
+                            anchors.verticalCenter: parent.verticalCenter
+                            controller: lineRow.qty
+                            align: Text.AlignRight
+                            numeric: true
                         }
+                        KvCellInput {
+                            objectName: "cost_" + lineRow.index
+                            width: 96
+                            anchors.verticalCenter: parent.verticalCenter
+                            controller: lineRow.cost
+                            align: Text.AlignRight
+                            numeric: true
+                            hint: "0"
+                        }
+                        KvCellInput {
+                            visible: !page.state.isReturn
+                            width: 80
+                            anchors.verticalCenter: parent.verticalCenter
+                            controller: lineRow.lot
+                            hint: L10n.t("Lô")
+                        }
+                        KvCellInput {
+                            visible: !page.state.isReturn
+                            width: 100
+                            anchors.verticalCenter: parent.verticalCenter
+                            controller: lineRow.mfg
+                            hint: "dd/mm/yyyy"
+                        }
+                        KvCellInput {
+                            visible: !page.state.isReturn
+                            width: 100
+                            anchors.verticalCenter: parent.verticalCenter
+                            controller: lineRow.exp
+                            hint: "dd/mm/yyyy"
+                        }
+                        AppText {
+                            objectName: "lineTotal"
+                            width: 110
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: lineRow.total
+                            horizontalAlignment: Text.AlignRight
+                            font.weight: Font.Bold
+                        }
+                        AppIconButton {
+                            objectName: "remove_" + lineRow.index
+                            width: 36
+                            anchors.verticalCenter: parent.verticalCenter
+                            iconName: "close"
+                            toolTip: L10n.t("Xóa dòng")
+                            onClicked: page.state.removeLine(lineRow.index)
+                        }
+                    }
+                    Rectangle {
+                        anchors.bottom: parent.bottom
+                        width: parent.width
+                        height: 1
+                        color: TilloraTheme.cardBorder
                     }
                 }
             }

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QPromise>
+#include <QThread>
 #include <QThreadPool>
 #include <cmath>
 #include <QRegularExpression>
@@ -68,21 +69,31 @@ Json pfCompletionKeyed(const QString &id, const Json &done)
     return keyed;
 }
 
-struct PfReadRows {
-    std::vector<PurchaseImportRow> rows;
+struct PfPlanned {
+    std::shared_ptr<PurchaseImportPlan> plan; // shared: a future's result is copied
     std::exception_ptr error;
 };
 
-// A long file's rows are read and looked up on a worker thread; only their lines are made here.
-QFuture<PfReadRows> pfReadOffThread(std::shared_ptr<const KvSpreadsheetData> data, Json items)
+// A long file's rows are read, looked up and made into lines on a worker thread; their inputs are
+// handed to `ui` there, so the form only takes the lines over.
+QFuture<PfPlanned> pfPlanOffThread(std::shared_ptr<const KvSpreadsheetData> data, Json items, bool isReturn, QString stockType,
+                                   QThread *ui)
 {
-    auto promise = std::make_shared<QPromise<PfReadRows>>();
-    QFuture<PfReadRows> future = promise->future();
+    auto promise = std::make_shared<QPromise<PfPlanned>>();
+    QFuture<PfPlanned> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, data = std::move(data), items = std::move(items)] {
-        PfReadRows result;
+    QThreadPool::globalInstance()->start([promise, data = std::move(data), items = std::move(items), isReturn,
+                                          stockType = std::move(stockType), ui] {
+        PfPlanned result;
         try {
-            result.rows = purchaseReadImportRows(*data, items);
+            result.plan = std::make_shared<PurchaseImportPlan>(
+                purchasePlanImport(purchaseReadImportRows(*data, items), isReturn, stockType));
+            for (PurchaseImportGroup &group : result.plan->groups) {
+                const KvDocLine &line = *group.line;
+                group.total = line.lineTotal().toDouble();
+                for (KvEditableText *input : {line.qty(), line.cost(), line.lot(), line.mfg(), line.exp()})
+                    input->moveToThread(ui);
+            }
         } catch (...) {
             result.error = std::current_exception();
         }
@@ -97,18 +108,14 @@ QCoro::Task<> pfImportRead(QPointer<PurchaseDocFormState> form, std::shared_ptr<
 {
     if (!form)
         co_return;
-    auto reading = pfReadOffThread(data, form->items());
-    PfReadRows read = co_await reading;
-    if (read.error)
-        std::rethrow_exception(read.error);
+    auto planning = pfPlanOffThread(data, form->items(), form->isReturn(), form->stockType(), QThread::currentThread());
+    PfPlanned planned = co_await planning;
+    if (planned.error)
+        std::rethrow_exception(planned.error);
     if (form)
-        *outcome = form->applyReadRows(read.rows);
-}
-
-// Lines of one item, batch and expiry merge on import; this is their shared key.
-QString pfMergeKey(const QString &id, const QString &lot, const QString &exp)
-{
-    return id + QChar(0x1f) + purchaseMatchText(lot) + QChar(0x1f) + exp.trimmed();
+        *outcome = form->applyImportPlan(*planned.plan);
+    // The lines not taken die here, on the thread their inputs belong to.
+    planned.plan->groups.clear();
 }
 
 bool pfUnmatched(const KvDocLine &line)
@@ -128,11 +135,10 @@ PurchaseDocFormState::PurchaseDocFormState(ApiServicePurchaseApi &purchase, ApiS
                                                                                   : PurchaseDocMode::purchaseIn),
       m_warehouses(kvMapList(fromVariant(request.value(QStringLiteral("warehouses"))))),
       m_existing(fromVariant(request.value(QStringLiteral("existing")))),
-      m_search(new KvItemSearchFieldState(shell.messenger(), this)),
+      m_search(new KvItemSearchFieldState(shell.messenger(), this)), m_lineRows(this),
       m_importedIds(std::make_shared<QSet<QString>>())
 {
     // First in line, before any view's binding reads the totals again.
-    connect(this, &PurchaseDocFormState::linesChanged, this, [this] { m_lineTotals.reset(); });
     if (!m_existing.is_object())
         m_existing = nullptr;
     const QString current = request.value(QStringLiteral("currentWarehouseId")).toString();
@@ -213,61 +219,39 @@ QVariantList PurchaseDocFormState::supplierOptions() const
 QVariantList PurchaseDocFormState::lines() const
 {
     QVariantList out;
-    int index = 0;
-    for (const auto &line : m_lines) {
-        const Json &item = line->item();
-        const bool unmatched = pfKey(item, "_unmatched").is_boolean() && pfKey(item, "_unmatched").get<bool>();
-        out.append(QVariantMap{
-            {QStringLiteral("index"), ++index},
-            {QStringLiteral("code"), line->code()},
-            {QStringLiteral("name"), line->name()},
-            {QStringLiteral("unmatched"), unmatched},
-            {QStringLiteral("warning"), pfText(item, "_import_warning")},
-            {QStringLiteral("unit"), line->selectedUnit()},
-            {QStringLiteral("units"), line->availableUnits()},
-            {QStringLiteral("qty"), QVariant::fromValue(line->qty())},
-            {QStringLiteral("cost"), QVariant::fromValue(line->cost())},
-            {QStringLiteral("lot"), QVariant::fromValue(line->lot())},
-            {QStringLiteral("mfg"), QVariant::fromValue(line->mfg())},
-            {QStringLiteral("exp"), QVariant::fromValue(line->exp())},
-        });
+    const QHash<int, QByteArray> roles = m_lineRows.roleNames();
+    for (int row = 0; row < m_lineRows.rowCount(); ++row) {
+        QVariantMap map;
+        for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+            map.insert(QString::fromLatin1(it.value()), m_lineRows.data(m_lineRows.index(row), it.key()));
+        out.append(map);
     }
     return out;
 }
 
-QStringList PurchaseDocFormState::lineTotals() const
+double PurchaseDocFormState::subtotal() const
 {
-    // Every row of the table reads it: made once per change, not once per row.
-    if (!m_lineTotals) {
-        QStringList out;
+    // Both totals and the count read it after every change: summed once per change.
+    if (!m_subtotal) {
+        double sum = 0;
         for (const auto &line : m_lines)
-            out << Fmt::money(line->lineTotal().toDouble());
-        m_lineTotals = out;
+            sum += line->lineTotal().toDouble();
+        m_subtotal = sum;
     }
-    return *m_lineTotals;
+    return *m_subtotal;
 }
-
-namespace {
-double pfSubtotal(const std::vector<std::unique_ptr<KvDocLine>> &lines)
-{
-    double sum = 0;
-    for (const auto &line : lines)
-        sum += line->lineTotal().toDouble();
-    return sum;
-}
-} // namespace
 
 QString PurchaseDocFormState::countLabel() const
 {
     return t(QStringLiteral("Tổng tiền hàng (%1)")).arg(m_lines.size());
 }
 
-QString PurchaseDocFormState::subtotalText() const { return Fmt::money(pfSubtotal(m_lines)); }
+QString PurchaseDocFormState::subtotalText() const { return Fmt::money(subtotal()); }
 
 QString PurchaseDocFormState::totalText() const
 {
     const double vat = m_vatOn ? pfNum(m_vatText.text()).toDouble() : 0;
-    return Fmt::money(pfSubtotal(m_lines) + vat);
+    return Fmt::money(subtotal() + vat);
 }
 
 bool PurchaseDocFormState::isRetailWh() const
@@ -316,6 +300,16 @@ void PurchaseDocFormState::setSaving(bool on)
     m_saving = on;
     emit savingChanged();
 }
+
+void PurchaseDocFormState::setImporting(bool on)
+{
+    if (m_importing == on)
+        return;
+    m_importing = on;
+    emit importingChanged();
+}
+
+QString PurchaseDocFormState::stockType() const { return isRetailWh() ? QStringLiteral("sku") : QStringLiteral("inventory"); }
 
 void PurchaseDocFormState::toast(const QString &message, bool error) { m_shell.messenger().toast(message, error); }
 
@@ -397,15 +391,34 @@ void PurchaseDocFormState::prefill()
         options.exp = pfText(l, "expiry_date");
         appendLine(std::make_unique<KvDocLine>(item, pfText(l, "item_type"), pfLineNumber(pfKey(l, "qty")), options));
     }
+    QList<const KvDocLine *> rows;
+    for (const auto &line : m_lines)
+        rows << line.get();
+    m_lineRows.replaceAll(rows);
     emit linesChanged();
     refreshTotals();
 }
 
-void PurchaseDocFormState::appendLine(std::unique_ptr<KvDocLine> line)
+void PurchaseDocFormState::watchLine(const KvDocLine *line)
 {
     for (KvEditableText *input : {line->qty(), line->cost()})
-        connect(input, &KvEditableText::textChanged, this, &PurchaseDocFormState::refreshTotals);
+        connect(input, &KvEditableText::textChanged, this, [this, line] { lineEdited(line); });
+}
+
+void PurchaseDocFormState::appendLine(std::unique_ptr<KvDocLine> line)
+{
+    watchLine(line.get());
     m_lines.push_back(std::move(line));
+}
+
+void PurchaseDocFormState::lineEdited(const KvDocLine *line)
+{
+    refreshTotals();
+    // An import tells the rows it changed once, when it is done.
+    if (m_holdTotals)
+        return;
+    const int row = m_lineRows.indexOf(line);
+    m_lineRows.updateRows(row, row, {PurchaseLineListModel::TotalRole});
 }
 
 void PurchaseDocFormState::addItem(const Json &item)
@@ -425,6 +438,7 @@ void PurchaseDocFormState::addItem(const Json &item)
             line->cost()->setText(kvNumText(kvn(pfKey(item, "cost")).toDouble() * factor->toDouble()));
     }
     appendLine(std::move(line));
+    m_lineRows.append({m_lines.back().get()});
     emit linesChanged();
     refreshTotals();
 }
@@ -434,6 +448,7 @@ void PurchaseDocFormState::selectUnit(int row, const QString &unit)
     if (row < 0 || row >= int(m_lines.size()))
         return;
     m_lines[row]->selectUnit(unit);
+    m_lineRows.updateRows(row, row);
     emit linesChanged();
     refreshTotals();
 }
@@ -463,6 +478,8 @@ void PurchaseDocFormState::removeLine(int row)
 {
     if (row < 0 || row >= int(m_lines.size()))
         return;
+    // Out of the table first: its row lets go of the line's inputs before they die.
+    m_lineRows.remove(row);
     m_lines.erase(m_lines.begin() + row);
     emit linesChanged();
     refreshTotals();
@@ -470,7 +487,7 @@ void PurchaseDocFormState::removeLine(int row)
 
 void PurchaseDocFormState::refreshTotals()
 {
-    m_lineTotals.reset();
+    m_subtotal.reset();
     // An import rewrites thousands of inputs: the totals are told once, when it is done.
     if (!m_holdTotals)
         emit totalsChanged();
@@ -478,7 +495,7 @@ void PurchaseDocFormState::refreshTotals()
 
 void PurchaseDocFormState::chooseWarehouse(const QString &id)
 {
-    if (!m_lines.empty() || id == warehouseId())
+    if (!m_lines.empty() || m_importing || id == warehouseId())
         return;
     m_warehouseId = id;
     emit warehouseChanged();
@@ -735,11 +752,21 @@ DialogRequest<QString> PurchaseLeaveDialogState::request()
 
 void PurchaseLeaveDialogState::choose(const QString &choice) { finish(choice == u"stay" ? QVariant() : QVariant(choice)); }
 
-void PurchaseDocFormState::importFile() { launch(pickAndImport()); }
+void PurchaseDocFormState::importFile()
+{
+    if (m_importing)
+        return;
+    launch(pickAndImport());
+}
 
 QCoro::Task<> PurchaseDocFormState::pickAndImport()
 {
     QPointer<PurchaseDocFormState> self(this);
+    setImporting(true);
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->setImporting(false);
+    });
     std::optional<KvSpreadsheetData> picked;
     try {
         auto picking = kvPickSpreadsheetData();
@@ -751,11 +778,25 @@ QCoro::Task<> PurchaseDocFormState::pickAndImport()
     }
     if (!self || !picked)
         co_return;
-    auto importing = importData(std::move(*picked));
+    auto importing = runImport(std::move(*picked));
     co_await importing;
 }
 
 QCoro::Task<> PurchaseDocFormState::importData(KvSpreadsheetData data)
+{
+    if (m_importing)
+        co_return;
+    QPointer<PurchaseDocFormState> self(this);
+    setImporting(true);
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->setImporting(false);
+    });
+    auto importing = runImport(std::move(data));
+    co_await importing;
+}
+
+QCoro::Task<> PurchaseDocFormState::runImport(KvSpreadsheetData data)
 {
     QPointer<PurchaseDocFormState> self(this);
     try {
@@ -790,56 +831,55 @@ QCoro::Task<> PurchaseDocFormState::importData(KvSpreadsheetData data)
     toast((*outcome)->first, (*outcome)->second);
 }
 
-std::pair<QString, bool> PurchaseDocFormState::applyImportRows(const KvSpreadsheetData &data)
+std::pair<QString, bool> PurchaseDocFormState::applyImportPlan(PurchaseImportPlan &plan)
 {
-    return applyReadRows(purchaseReadImportRows(data, m_items));
-}
-
-std::pair<QString, bool> PurchaseDocFormState::applyReadRows(const std::vector<PurchaseImportRow> &rows)
-{
-    // Looked up by key, not by a scan of the lines for each row: a long file has thousands of lines.
-    QHash<QString, KvDocLine *> firstOf;
-    // Inserted last to first: a later insert of a key replaces, so the first line of each key stays.
-    for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it)
-        firstOf.insert(pfMergeKey(kvs(at((*it)->item(), "id")), (*it)->lot()->text(), (*it)->exp()->text()), it->get());
-    int loaded = 0;
-    QStringList failed;
+    // Rows of a line the form has already merge into it (the first of its key), lines typed before
+    // the file included; the others come as the worker made them. Looked up by key, not by a scan of
+    // the lines for each row: a long file has thousands of lines.
+    QHash<QString, std::pair<KvDocLine *, int>> firstOf;
+    for (int i = int(m_lines.size()) - 1; i >= 0; --i) {
+        const KvDocLine &line = *m_lines[i];
+        firstOf.insert(purchaseMergeKey(kvs(at(line.item(), "id")), line.lot()->text(), line.exp()->text()), {m_lines[i].get(), i});
+    }
+    int firstMerged = int(m_lines.size());
+    int lastMerged = -1;
+    QList<const KvDocLine *> added;
+    std::vector<double> addedTotals;
     m_holdTotals = true;
     const auto release = qScopeGuard([this] { m_holdTotals = false; });
-    for (const PurchaseImportRow &read : rows) {
-        const Json &row = read.row;
-        const JsonNumber &qty = read.qty;
-        try {
-            const QString warning = kvs(at(row, "_warning"));
-            if (!read.item) {
-                appendUnmatched(row, qty);
-            } else {
-                const QString cost = kvs(at(row, "cost"));
-                const std::optional<JsonNumber> c = cost.isEmpty() ? std::nullopt : kvParseNum(cost);
-                Json item = *read.item;
-                if (!warning.isEmpty())
-                    item["_import_warning"] = sstr(warning);
-                if (isReturn())
-                    mergeImportedLine(item, qty, c, {}, {}, {}, firstOf);
-                else
-                    mergeImportedLine(item, qty, c, kvs(at(row, "lot")), kvs(at(row, "mfg")), kvs(at(row, "expiry")), firstOf);
+    for (PurchaseImportGroup &group : plan.groups) {
+        if (!group.key.isEmpty()) {
+            if (const auto found = firstOf.constFind(group.key); found != firstOf.cend()) {
+                for (const auto &[qty, cost] : group.rows)
+                    purchaseMergeRow(*found->first, qty, cost);
+                firstMerged = std::min(firstMerged, found->second);
+                lastMerged = std::max(lastMerged, found->second);
+                continue;
             }
-            ++loaded;
-        } catch (const std::exception &e) {
-            const QString code = kvs(at(row, "code"));
-            failed << (code.isEmpty() ? kvs(at(row, "name")) : code) + QStringLiteral(" (") + QString::fromUtf8(e.what())
-                          + QLatin1Char(')');
         }
+        added << group.line.get();
+        addedTotals.push_back(group.total);
+        appendLine(std::move(group.line));
     }
     m_holdTotals = false;
+    m_lineRows.updateRows(firstMerged, lastMerged);
+    // The new lines' totals were summed where they were made: only the lines the form had are read.
+    double sum = 0;
+    for (size_t i = 0; i < m_lines.size() - added.size(); ++i)
+        sum += m_lines[i]->lineTotal().toDouble();
+    for (const double total : addedTotals)
+        sum += total;
+    m_subtotal = sum;
+    m_lineRows.append(added);
     emit linesChanged();
-    refreshTotals();
+    emit totalsChanged();
     int unmatched = 0;
     for (const auto &line : m_lines)
         unmatched += pfUnmatched(*line);
-    if (!failed.isEmpty()) {
-        QString list = failed.mid(0, 5).join(QStringLiteral(", "));
-        if (failed.size() > 5)
+    const int loaded = plan.loaded;
+    if (!plan.failed.isEmpty()) {
+        QString list = plan.failed.mid(0, 5).join(QStringLiteral(", "));
+        if (plan.failed.size() > 5)
             list += QStringLiteral("…");
         return {t(QStringLiteral("Đã nạp %1 dòng; không thấy mã: %2")).arg(loaded).arg(list), loaded == 0};
     }
@@ -847,62 +887,6 @@ std::pair<QString, bool> PurchaseDocFormState::applyReadRows(const std::vector<P
         return {t(QStringLiteral("Đã nạp %1 dòng từ file")).arg(loaded), false};
     return {t(QStringLiteral("Đã nạp %1 dòng — %2 dòng CHƯA KHỚP MÃ, bấm \"Khớp mã\" trên từng dòng")).arg(loaded).arg(unmatched),
             false};
-}
-
-void PurchaseDocFormState::appendUnmatched(const Json &row, const JsonNumber &qty)
-{
-    Json item = Json::object();
-    item["id"] = "";
-    for (const char *key : {"name", "code", "barcode", "unit"})
-        item[key] = sstr(kvs(at(row, key)));
-    const QString cost = kvs(at(row, "cost"));
-    item["cost"] = kvParseNum(cost).value_or(JsonNumber(0)).toJson();
-    item["_unmatched"] = true;
-    item["_excel"] = row;
-    if (const QString warning = kvs(at(row, "_warning")); !warning.isEmpty())
-        item["_import_warning"] = sstr(warning);
-    KvDocLine::Options options;
-    if (const auto c = kvParseNum(cost))
-        options.initialCost = *c;
-    else
-        options.initialCost.reset();
-    options.initialUnit = kvs(at(row, "unit"));
-    if (!isReturn()) {
-        options.lot = kvs(at(row, "lot"));
-        options.mfg = kvs(at(row, "mfg"));
-        options.exp = kvs(at(row, "expiry"));
-    }
-    auto line = std::make_unique<KvDocLine>(item, isRetailWh() ? QStringLiteral("sku") : QStringLiteral("inventory"),
-                                            qty, options);
-    if (!options.initialCost)
-        line->cost()->setText(QString());
-    appendLine(std::move(line));
-}
-
-void PurchaseDocFormState::mergeImportedLine(const Json &item, const JsonNumber &qty, const std::optional<JsonNumber> &cost,
-                                             const QString &lot, const QString &mfg, const QString &exp,
-                                             QHash<QString, KvDocLine *> &firstOf)
-{
-    const QString key = pfMergeKey(kvs(at(item, "id")), lot, exp);
-    if (KvDocLine *line = firstOf.value(key)) {
-        const JsonNumber q0 = pfNum(line->qty()->text());
-        const JsonNumber c0 = pfNum(line->cost()->text());
-        const double sum = q0.toDouble() + qty.toDouble();
-        const JsonNumber total = q0.isWhole() && qty.isWhole() ? JsonNumber(q0.toInt() + qty.toInt()) : JsonNumber(sum);
-        line->qty()->setText(kvNumText(total));
-        line->cost()->setText(kvNumText(purchaseMergedCost(q0, c0, qty, cost)));
-        return;
-    }
-    KvDocLine::Options options;
-    options.initialCost = cost ? *cost : kvn(at(item, "cost"));
-    options.lot = lot;
-    options.mfg = mfg;
-    options.exp = exp;
-    Json plain = item;
-    plain.erase("_picked_unit");
-    appendLine(std::make_unique<KvDocLine>(plain, isRetailWh() ? QStringLiteral("sku") : QStringLiteral("inventory"), qty,
-                                           options));
-    firstOf.insert(key, m_lines.back().get());
 }
 
 void PurchaseDocFormState::matchLine(int row)
@@ -1008,7 +992,8 @@ QCoro::Task<std::optional<Json>> PurchaseDocFormState::createFromRow(Json row)
 
 void PurchaseDocFormState::replaceLine(const KvDocLine *old, const Json &item)
 {
-    for (auto &line : m_lines) {
+    for (size_t row = 0; row < m_lines.size(); ++row) {
+        auto &line = m_lines[row];
         if (line.get() != old)
             continue;
         KvDocLine::Options options;
@@ -1020,9 +1005,10 @@ void PurchaseDocFormState::replaceLine(const KvDocLine *old, const Json &item)
         plain.erase("_picked_unit");
         auto fresh = std::make_unique<KvDocLine>(plain, isRetailWh() ? QStringLiteral("sku") : QStringLiteral("inventory"),
                                                  pfNum(old->qty()->text()), options);
-        for (KvEditableText *input : {fresh->qty(), fresh->cost()})
-            connect(input, &KvEditableText::textChanged, this, &PurchaseDocFormState::refreshTotals);
-        line = std::move(fresh);
+        watchLine(fresh.get());
+        // The old line lives until its row has let go of its inputs.
+        const std::unique_ptr<KvDocLine> before = std::exchange(line, std::move(fresh));
+        m_lineRows.replace(int(row), line.get());
         emit linesChanged();
         refreshTotals();
         return;

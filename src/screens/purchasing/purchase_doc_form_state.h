@@ -10,6 +10,7 @@
 #include "models/kv_doc_line.h"
 #include "purchase_doc_rules.h"
 #include "purchase_import_rules.h"
+#include "purchase_line_list_model.h"
 #include "services/save_guard.h"
 #include "ui/dialog_host.h"
 #include "ui/request_slot.h"
@@ -68,16 +69,15 @@ class PurchaseDocFormState : public QObject
     Q_PROPERTY(KvItemSearchFieldState *search READ search CONSTANT)
     // The line area without lines: the template link and the file button.
     Q_PROPERTY(KvExcelEmptyImportState *emptyImport READ emptyImport CONSTANT)
-    // One map per line: index, code, name, unmatched, warning, unit, units, qty, cost, lot, mfg, exp
-    // (the last five the line's inputs).
-    Q_PROPERTY(QVariantList lines READ lines NOTIFY linesChanged)
-    // Per line, in order: its total as money.
-    Q_PROPERTY(QStringList lineTotals READ lineTotals NOTIFY totalsChanged)
+    // The line table's rows.
+    Q_PROPERTY(PurchaseLineListModel *lineRows READ lineRows CONSTANT)
     Q_PROPERTY(QString countLabel READ countLabel NOTIFY totalsChanged)
     Q_PROPERTY(QString subtotalText READ subtotalText NOTIFY totalsChanged)
     Q_PROPERTY(QString totalText READ totalText NOTIFY totalsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    // A file is being read into the lines: the file button waits and the warehouse stays.
+    Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
 public:
     static constexpr QLatin1String kKey{"purchase/form"};
 
@@ -103,13 +103,17 @@ public:
     bool vatOn() const { return m_vatOn; }
     KvItemSearchFieldState *search() { return m_search; }
     KvExcelEmptyImportState *emptyImport() { return m_emptyImport; }
+    PurchaseLineListModel *lineRows() { return &m_lineRows; }
+    // For tests: each row of the table as a map of its roles.
     QVariantList lines() const;
-    QStringList lineTotals() const;
     QString countLabel() const;
     QString subtotalText() const;
     QString totalText() const;
     bool loading() const { return m_loading; }
     bool saving() const { return m_saving; }
+    bool importing() const { return m_importing; }
+    // The lines' stock type: "sku" in a retail warehouse, else "inventory".
+    QString stockType() const;
 
     // For tests: the lines, the items and suppliers loaded, the draft's id once saved.
     const std::vector<std::unique_ptr<KvDocLine>> &docLines() const { return m_lines; }
@@ -137,14 +141,15 @@ public:
     Q_INVOKABLE void saveDraft();
     Q_INVOKABLE void complete();
     // "Chọn file dữ liệu": a spreadsheet of the supplier's lines (archived first, once per form).
+    // Nothing while an import runs.
     Q_INVOKABLE void importFile();
-    // The import of a file already read: archived, then its rows applied (see applyImportRows).
+    // The import of a file already read: archived, then its rows read, matched and made into lines on
+    // a worker thread and handed over at once: matched codes merge by item, batch and expiry
+    // (quantity-weighted cost), into the lines the form has too; the others become unmatched lines.
     QCoro::Task<> importData(KvSpreadsheetData data);
-    // Applies the rows: matched codes merge by item, batch and expiry (quantity-weighted cost), the
-    // others become unmatched lines. Gives the closing message and whether it is an error.
-    std::pair<QString, bool> applyImportRows(const KvSpreadsheetData &data);
-    // The same for rows already read (purchaseReadImportRows, on a worker thread for a file).
-    std::pair<QString, bool> applyReadRows(const std::vector<PurchaseImportRow> &rows);
+    // The rows made into lines on the worker, handed over: gives the closing message and whether it
+    // is an error.
+    std::pair<QString, bool> applyImportPlan(PurchaseImportPlan &plan);
     // "Thêm nhà cung cấp mới": name, phone and company asked, the new supplier chosen.
     Q_INVOKABLE void quickCreateSupplier();
     // "Khớp mã" on an unmatched line: an item of the warehouse chosen in the matching dialog, or one
@@ -160,6 +165,7 @@ signals:
     void totalsChanged();
     void loadingChanged();
     void savingChanged();
+    void importingChanged();
     void loadFinished();
     void saveFinished();
     // The form closes: true after a successful save (the caller reloads). Once.
@@ -168,10 +174,7 @@ signals:
 private:
     QCoro::Task<> loadRefs();
     QCoro::Task<> pickAndImport();
-    // `firstOf`: the first line of each item, batch and expiry (pfMergeKey), kept up to date here.
-    void mergeImportedLine(const Json &item, const JsonNumber &qty, const std::optional<JsonNumber> &cost,
-                           const QString &lot, const QString &mfg, const QString &exp, QHash<QString, KvDocLine *> &firstOf);
-    void appendUnmatched(const Json &row, const JsonNumber &qty);
+    QCoro::Task<> runImport(KvSpreadsheetData data);
     QCoro::Task<> resolveLine(const KvDocLine *line);
     QCoro::Task<> createSupplier();
     QCoro::Task<std::optional<Json>> createFromRow(Json row);
@@ -181,11 +184,17 @@ private:
     QCoro::Task<> askLeave();
     void prefill();
     void appendLine(std::unique_ptr<KvDocLine> line);
+    // The line's quantity and cost feed the totals.
+    void watchLine(const KvDocLine *line);
     bool isRetailWh() const;
+    double subtotal() const;
     QString stateSig() const;
     std::optional<QString> checkFor(bool completing) const;
     void setLoading(bool on);
     void setSaving(bool on);
+    void setImporting(bool on);
+    // A line's quantity or cost was typed: its total and the form's totals follow.
+    void lineEdited(const KvDocLine *line);
     void close(bool saved);
     void toast(const QString &message, bool error = true);
 
@@ -202,14 +211,16 @@ private:
     KvEditableText m_manualSupplier, m_note, m_invoiceNo, m_vatText;
     bool m_vatOn = false;
     bool m_holdTotals = false; // while an import applies its rows
-    mutable std::optional<QStringList> m_lineTotals; // lineTotals() until the next change
+    mutable std::optional<double> m_subtotal; // subtotal() until the next change
     KvItemSearchFieldState *m_search = nullptr;
     KvExcelEmptyImportState *m_emptyImport = nullptr;
     Json m_items = Json::array();
     Json m_suppliers = Json::array();
     std::vector<std::unique_ptr<KvDocLine>> m_lines;
+    PurchaseLineListModel m_lineRows; // m_lines as the table shows them
     bool m_loading = false;
     bool m_saving = false;
+    bool m_importing = false;
     bool m_started = false;
     bool m_prefilled = false;
     bool m_closed = false;

@@ -76,23 +76,24 @@ void purchaseCheckImportHeaders(const KvSpreadsheetData &data)
     data.requireColumn(piQty, QStringLiteral("Số lượng"));
 }
 
-Json purchaseImportRow(const KvSpreadsheetData &data, const QStringList &row, int rowIndex)
+namespace {
+
+// Where a file's columns are, found once per file: finding them by their headers for every cell
+// of a long file costs more than all the rest of its reading.
+struct PiLayout {
+    QList<std::pair<const char *, int>> plain; // key, column (-1 when the file has none)
+    int qty = -1;
+    int cost = -1;
+    QList<std::pair<std::string, int>> books; // "price_book:<book>", column
+};
+
+PiLayout piLayout(const KvSpreadsheetData &data)
 {
-    Json out = Json::object();
+    PiLayout layout;
     for (const PiColumn &c : piPlainColumns())
-        out[c.key] = piText(data.cell(row, c.aliases));
-    QStringList warnings;
-    const int k = rowIndex + 2;
-    const QString qtyCell = data.cell(row, piQty);
-    const auto qty = kvParseNum(qtyCell);
-    out["qty"] = piText(qty ? kvNumText(*qty) : qtyCell);
-    if (!qty || !(qty->toDouble() > 0))
-        warnings << QStringLiteral("Dòng %1: Số lượng \"%2\" phải là số lớn hơn 0").arg(k).arg(qtyCell);
-    const QString costCell = data.cell(row, piCost);
-    const auto cost = kvParseNum(costCell);
-    out["cost"] = piText(cost && cost->toDouble() != 0 ? kvNumText(*cost) : QString());
-    if (!costCell.isEmpty() && !cost)
-        warnings << QStringLiteral("Dòng %1: Đơn giá nhập \"%2\" không hợp lệ").arg(k).arg(costCell);
+        layout.plain.append({c.key, data.column(c.aliases)});
+    layout.qty = data.column(piQty);
+    layout.cost = data.column(piCost);
     static const QStringList bookPrefixes{QStringLiteral("giá theo bảng giá —"), QStringLiteral("gia theo bang gia —"),
                                           QStringLiteral("giá bán —"), QStringLiteral("gia ban —")};
     for (qsizetype i = 0; i < data.headers.size(); ++i) {
@@ -101,11 +102,45 @@ Json purchaseImportRow(const KvSpreadsheetData &data, const QStringList &row, in
         if (!std::any_of(bookPrefixes.begin(), bookPrefixes.end(), [&](const QString &p) { return lower.startsWith(p); }))
             continue;
         const QString book = purchaseMatchText(header.mid(header.indexOf(QChar(0x2014)) + 1).trimmed());
-        out[(QStringLiteral("price_book:") + book).toStdString()] = piText(i < row.size() ? kvTrim(row.at(i)) : QString());
+        layout.books.append({(QStringLiteral("price_book:") + book).toStdString(), int(i)});
     }
+    return layout;
+}
+
+QString piCell(const QStringList &row, int column)
+{
+    return column < 0 || column >= row.size() ? QString() : kvTrim(row.at(column));
+}
+
+Json piImportRow(const PiLayout &layout, const QStringList &row, int rowIndex)
+{
+    Json out = Json::object();
+    for (const auto &[key, column] : layout.plain)
+        out[key] = piText(piCell(row, column));
+    QStringList warnings;
+    const int k = rowIndex + 2;
+    const QString qtyCell = piCell(row, layout.qty);
+    const auto qty = kvParseNum(qtyCell);
+    out["qty"] = piText(qty ? kvNumText(*qty) : qtyCell);
+    if (!qty || !(qty->toDouble() > 0))
+        warnings << QStringLiteral("Dòng %1: Số lượng \"%2\" phải là số lớn hơn 0").arg(k).arg(qtyCell);
+    const QString costCell = piCell(row, layout.cost);
+    const auto cost = kvParseNum(costCell);
+    out["cost"] = piText(cost && cost->toDouble() != 0 ? kvNumText(*cost) : QString());
+    if (!costCell.isEmpty() && !cost)
+        warnings << QStringLiteral("Dòng %1: Đơn giá nhập \"%2\" không hợp lệ").arg(k).arg(costCell);
+    for (const auto &[key, column] : layout.books)
+        out[key] = piText(column < row.size() ? kvTrim(row.at(column)) : QString());
     if (!warnings.isEmpty())
         out["_warning"] = piText(warnings.join(QStringLiteral("; ")));
     return out;
+}
+
+} // namespace
+
+Json purchaseImportRow(const KvSpreadsheetData &data, const QStringList &row, int rowIndex)
+{
+    return piImportRow(piLayout(data), row, rowIndex);
 }
 
 std::vector<PurchaseImportRow> purchaseReadImportRows(const KvSpreadsheetData &data, const Json &items)
@@ -118,11 +153,12 @@ std::vector<PurchaseImportRow> purchaseReadImportRows(const KvSpreadsheetData &d
                 lookup.insert(k, i);
         }
     }
+    const PiLayout layout = piLayout(data);
     std::vector<PurchaseImportRow> out;
     out.reserve(data.rows.size());
     for (int r = 0; r < int(data.rows.size()); ++r) {
         PurchaseImportRow read;
-        read.row = purchaseImportRow(data, data.rows.at(r), r);
+        read.row = piImportRow(layout, data.rows.at(r), r);
         const auto parsed = kvParseNum(kvs(at(read.row, "qty")));
         read.qty = parsed && parsed->toDouble() > 0 ? *parsed : JsonNumber(0);
         for (const char *key : {"code", "barcode"}) {
@@ -145,6 +181,98 @@ JsonNumber purchaseMergedCost(const JsonNumber &qtyBefore, const JsonNumber &cos
     if (value == std::floor(value) && std::abs(value) < 9e15)
         return JsonNumber(qint64(value));
     return JsonNumber(value);
+}
+
+QString purchaseMergeKey(const QString &itemId, const QString &lot, const QString &exp)
+{
+    return itemId + QChar(0x1f) + purchaseMatchText(lot) + QChar(0x1f) + exp.trimmed();
+}
+
+void purchaseMergeRow(KvDocLine &line, const JsonNumber &qty, const std::optional<JsonNumber> &cost)
+{
+    const JsonNumber q0 = kvParseNum(line.qty()->text()).value_or(JsonNumber(0));
+    const JsonNumber c0 = kvParseNum(line.cost()->text()).value_or(JsonNumber(0));
+    const JsonNumber total = q0.isWhole() && qty.isWhole() ? JsonNumber(q0.toInt() + qty.toInt())
+                                                           : JsonNumber(q0.toDouble() + qty.toDouble());
+    line.qty()->setText(kvNumText(total));
+    line.cost()->setText(kvNumText(purchaseMergedCost(q0, c0, qty, cost)));
+}
+
+namespace {
+
+// A row of no item: a line of its own with the row's texts, kept for the matching dialog.
+std::unique_ptr<KvDocLine> piUnmatchedLine(const Json &row, const JsonNumber &qty, bool isReturn, const QString &stockType)
+{
+    Json item = Json::object();
+    item["id"] = "";
+    for (const char *key : {"name", "code", "barcode", "unit"})
+        item[key] = piText(kvs(at(row, key)));
+    const QString cost = kvs(at(row, "cost"));
+    item["cost"] = kvParseNum(cost).value_or(JsonNumber(0)).toJson();
+    item["_unmatched"] = true;
+    item["_excel"] = row;
+    if (const QString warning = kvs(at(row, "_warning")); !warning.isEmpty())
+        item["_import_warning"] = piText(warning);
+    KvDocLine::Options options;
+    options.initialCost = kvParseNum(cost);
+    options.initialUnit = kvs(at(row, "unit"));
+    if (!isReturn) {
+        options.lot = kvs(at(row, "lot"));
+        options.mfg = kvs(at(row, "mfg"));
+        options.exp = kvs(at(row, "expiry"));
+    }
+    auto line = std::make_unique<KvDocLine>(std::make_shared<const Json>(std::move(item)), stockType, qty, options);
+    if (!options.initialCost)
+        line->cost()->setText(QString());
+    return line;
+}
+
+} // namespace
+
+PurchaseImportPlan purchasePlanImport(const std::vector<PurchaseImportRow> &rows, bool isReturn, const QString &stockType)
+{
+    PurchaseImportPlan plan;
+    QHash<QString, size_t> groupOf;
+    for (const PurchaseImportRow &read : rows) {
+        const Json &row = read.row;
+        try {
+            if (!read.item) {
+                plan.groups.push_back({QString(), piUnmatchedLine(row, read.qty, isReturn, stockType), {}});
+            } else {
+                const QString cost = kvs(at(row, "cost"));
+                const std::optional<JsonNumber> c = cost.isEmpty() ? std::nullopt : kvParseNum(cost);
+                const QString lot = isReturn ? QString() : kvs(at(row, "lot"));
+                const QString mfg = isReturn ? QString() : kvs(at(row, "mfg"));
+                const QString exp = isReturn ? QString() : kvs(at(row, "expiry"));
+                const QString key = purchaseMergeKey(kvs(at(*read.item, "id")), lot, exp);
+                if (const auto found = groupOf.constFind(key); found != groupOf.cend()) {
+                    PurchaseImportGroup &group = plan.groups[*found];
+                    purchaseMergeRow(*group.line, read.qty, c);
+                    group.rows.emplace_back(read.qty, c);
+                } else {
+                    Json item = *read.item;
+                    if (const QString warning = kvs(at(row, "_warning")); !warning.isEmpty())
+                        item["_import_warning"] = piText(warning);
+                    item.erase("_picked_unit");
+                    KvDocLine::Options options;
+                    options.initialCost = c ? *c : kvn(at(item, "cost"));
+                    options.lot = lot;
+                    options.mfg = mfg;
+                    options.exp = exp;
+                    PurchaseImportGroup group{key, std::make_unique<KvDocLine>(std::make_shared<const Json>(std::move(item)), stockType, read.qty, options), {}};
+                    group.rows.emplace_back(read.qty, c);
+                    groupOf.insert(key, plan.groups.size());
+                    plan.groups.push_back(std::move(group));
+                }
+            }
+            ++plan.loaded;
+        } catch (const std::exception &e) {
+            const QString code = kvs(at(row, "code"));
+            plan.failed << (code.isEmpty() ? kvs(at(row, "name")) : code) + QStringLiteral(" (") + QString::fromUtf8(e.what())
+                               + QLatin1Char(')');
+        }
+    }
+    return plan;
 }
 
 QList<int> purchaseMatchCandidates(const Json &items, const QString &rowName)

@@ -3,6 +3,7 @@
 // (with one price column per price book), each row as texts with its warnings, the comparison form
 // of names and batch numbers, the name similarity that proposes items for a code that matched
 // none, the cost of two rows merged, and the body that creates an item from a row.
+#include "models/kv_doc_line.h"
 #include "utils/json.h"
 #include "utils/json_read.h"
 
@@ -10,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct KvSpreadsheetData;
@@ -45,6 +48,31 @@ std::vector<PurchaseImportRow> purchaseReadImportRows(const KvSpreadsheetData &d
 // the quantities add up to nothing (no division by zero).
 JsonNumber purchaseMergedCost(const JsonNumber &qtyBefore, const JsonNumber &costBefore, const JsonNumber &qtyAdded,
                               const std::optional<JsonNumber> &costAdded);
+
+// Lines of one item, batch and expiry merge on import; this is their shared key.
+QString purchaseMergeKey(const QString &itemId, const QString &lot, const QString &exp);
+
+// One more row of the line's item, batch and expiry: the quantities add up, the cost is weighted.
+void purchaseMergeRow(KvDocLine &line, const JsonNumber &qty, const std::optional<JsonNumber> &cost);
+
+// The lines a file's rows make, as if the form had none: one per item, batch and expiry with its
+// rows merged in, one per row of no item (red until matched), in the order of their first rows.
+// `rows` keeps each row's quantity and cost, to merge into a line the form already has instead.
+struct PurchaseImportGroup {
+    QString key; // purchaseMergeKey; empty for a row of no item, which merges with nothing
+    std::unique_ptr<KvDocLine> line;
+    std::vector<std::pair<JsonNumber, std::optional<JsonNumber>>> rows;
+    double total = 0; // the line's total once made (filled where it is made)
+};
+struct PurchaseImportPlan {
+    std::vector<PurchaseImportGroup> groups;
+    int loaded = 0;
+    QStringList failed; // "code (why)" per row that could not be taken
+};
+
+// Pure: a long file is planned on a worker thread (its lines' inputs then live there until moved).
+// A return takes no batch or dates; `stockType` is the lines' ("sku" or "inventory").
+PurchaseImportPlan purchasePlanImport(const std::vector<PurchaseImportRow> &rows, bool isReturn, const QString &stockType);
 
 // The item indexes of `items` to offer for a row's name: similarity 0.35 or more, best first, six.
 QList<int> purchaseMatchCandidates(const Json &items, const QString &rowName);

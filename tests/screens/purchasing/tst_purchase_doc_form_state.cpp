@@ -519,7 +519,27 @@ private Q_SLOTS:
         QCOMPARE(at(at(sent, "lines")[0], "expiry_date"), Json("2027-12-31"));
     }
 
-    // The quick supplier: an empty name sends nothing; a new one comes first and is chosen.
+    // A second import pressed while the first still runs does nothing: the file is archived once and
+    // its lines are not doubled; the warehouse stays meanwhile.
+    void importPressedAgainWhileRunning()
+    {
+        auto &f = form();
+        chooseEaTu(f);
+        const KvSpreadsheetData data = kvSpreadsheetDataFromBytes(pfSupplierSheet(), QStringLiteral("nhap.xlsx"));
+        auto first = f.importData(data);
+        QVERIFY(f.importing());
+        f.chooseWarehouse(QStringLiteral("wh-sala-tap-hoa"));
+        QCOMPARE(f.warehouseId(), QStringLiteral("wh-sala"));
+        runTask(f.importData(data));
+        f.importFile();
+        runTask(std::move(first));
+        QVERIFY(!f.importing());
+        QCOMPARE(toast(), QStringLiteral("Đã nạp 5 dòng — 2 dòng CHƯA KHỚP MÃ, bấm \"Khớp mã\" trên từng dòng"));
+        QCOMPARE(int(f.docLines().size()), 4);
+        QCOMPARE(f.lineRows()->rowCount(), 4);
+        QCOMPARE(pfCount("POST", "/api/documents/import-upload"), 1);
+    }
+
     // Rows merge into the first line of their item, batch and expiry, lines typed before the file
     // included, and the rows of one file into each other; another batch is a line of its own.
     void importMergesIntoTheFirstMatchingLine()
@@ -574,6 +594,7 @@ private Q_SLOTS:
         QCOMPARE(seen, (QStringList{QStringLiteral("lon"), QStringLiteral("lốc"), QStringLiteral("thùng"), QStringLiteral("lon")}));
     }
 
+    // The quick supplier: an empty name sends nothing; a new one comes first and is chosen.
     void quickSupplier()
     {
         auto &f = form();

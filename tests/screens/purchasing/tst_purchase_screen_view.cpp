@@ -3,12 +3,15 @@
 // unfolded into its detail with the buttons of its status, a payment through the dialog with the
 // buttons waiting meanwhile, and the returns tab without a banner; at the widest and a narrow size.
 #include "l10n.h"
+#include "utils/fmt.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
+#include "purchase_doc_form_state.h"
 #include "purchase_screen_state.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/view_harness.h"
+#include "kv_excel.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 
@@ -134,6 +137,38 @@ private Q_SLOTS:
         QTRY_VERIFY(view->click(QStringLiteral("kvMetaComplete"))
                     && view->shell().messenger().title().startsWith(QStringLiteral("Còn 1 dòng CHƯA KHỚP MÃ")));
         QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/purchase")).size(), 0);
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // A file of many lines: the table makes the rows in sight only, scrolls to the last one, and an
+    // edit there reaches its total and the form's.
+    void aLongFileMakesOnlyTheRowsInSight()
+    {
+        auto view = keeperView(QSize(1366, 768));
+        const QVariantMap args{{"mode", "purchaseIn"},
+                               {"warehouses", QVariantList{QVariantMap{{"id", "wh-sala"}, {"name", "Kho Sala"}, {"type", "retail"}}}},
+                               {"currentWarehouseId", "wh-sala"}};
+        QVERIFY2(view->load(QStringLiteral("purchase/form"), args), qPrintable(view->lastError()));
+        auto *form = view->stateAs<PurchaseDocFormState>();
+        QTRY_VERIFY(!form->loading() && !form->items().empty());
+        // Codes of no item: a line each.
+        KvSpreadsheetData data;
+        data.fileName = QStringLiteral("dai.csv");
+        data.headers = {QStringLiteral("Mã hàng"), QStringLiteral("Tên hàng"), QStringLiteral("Số lượng"), QStringLiteral("Đơn giá")};
+        for (int i = 0; i < 400; ++i)
+            data.rows.append({QStringLiteral("NCC-%1").arg(i), QStringLiteral("Hàng %1").arg(i), QStringLiteral("1"), QStringLiteral("1000")});
+        data.bytes = QByteArrayLiteral("Mã hàng,Tên hàng,Số lượng,Đơn giá\n");
+        runTask(form->importData(data));
+        QTRY_VERIFY(pvShown(view->find(QStringLiteral("line_0"))));
+        QVERIFY(!view->find(QStringLiteral("line_399")));
+        auto *rows = view->find(QStringLiteral("lineRows"));
+        QCOMPARE(rows->property("count").toInt(), 400);
+        QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+        QTRY_VERIFY(pvShown(view->find(QStringLiteral("line_399"))));
+        QVERIFY(view->type(QStringLiteral("qty_399"), QStringLiteral("3")));
+        QTRY_COMPARE(ViewHarness::findIn(view->find(QStringLiteral("line_399")), QStringLiteral("lineTotal"))->property("text").toString(),
+                     Fmt::money(3000));
+        QCOMPARE(form->subtotalText(), Fmt::money(402000));
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 
