@@ -215,6 +215,20 @@ test('online orders', async (t) => {
       [[shipping.id, 'delivered'], [pending.id, 'cancelled'], [shipping.id, 'return_refund']]);
   });
 
+  await t.test('scripted replies stand until used or cleared, as a test ends an outage', async () => {
+    const path = '/api/online/operations/summary';
+    for (let i = 0; i < 2; i++) {
+      const r = await call('POST', '/__sandbox/script', { method: 'GET', path, status: 503, body: { error: 'Bảo trì' }, times: 5 });
+      assert.equal(r.status, 200);
+    }
+    const down = await call('GET', path, undefined, admin);
+    assert.equal(down.status, 503);
+    const cleared = await call('DELETE', '/__sandbox/script');
+    assert.deepEqual(cleared.data, { ok: true, cleared: 2 });
+    assert.equal((await call('GET', path, undefined, admin)).status, 200);
+    assert.deepEqual((await call('DELETE', '/__sandbox/script')).data, { ok: true, cleared: 0 });
+  });
+
   await t.test('Haravan counts as set up once its channel is switched on with its shop and token', async () => {
     const channels = (await call('GET', '/api/settings/integrations', undefined, admin)).data.channels;
     const r = await call('POST', '/api/settings/integrations', {
