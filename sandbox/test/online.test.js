@@ -229,6 +229,18 @@ test('online orders', async (t) => {
     assert.deepEqual((await call('DELETE', '/__sandbox/script')).data, { ok: true, cleared: 0 });
   });
 
+  await t.test('the module catalogue shows a module on the launchers until the next reset', async () => {
+    const keys = async () => (await call('GET', '/api/modules', undefined, admin)).data.modules
+      .filter((m) => m.visible).map((m) => m.key);
+    assert.ok(!(await keys()).includes('database'));
+    const shown = await call('POST', '/__sandbox/modules/database', { visible: true });
+    assert.equal(shown.status, 200, JSON.stringify(shown.data));
+    assert.ok((await keys()).includes('database'));
+    for (const [path, body, status] of [['/__sandbox/modules/database', {}, 400], ['/__sandbox/modules/nothing', { visible: true }, 404]]) {
+      assert.equal((await call('POST', path, body)).status, status);
+    }
+  });
+
   await t.test('Haravan counts as set up once its channel is switched on with its shop and token', async () => {
     const channels = (await call('GET', '/api/settings/integrations', undefined, admin)).data.channels;
     const r = await call('POST', '/api/settings/integrations', {

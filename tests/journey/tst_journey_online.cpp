@@ -41,6 +41,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_files.isValid());
         sandbox::reset();
+        // The server lists the database module on the owner's launcher.
+        journey::control(QStringLiteral("modules/database"), {{"visible", true}});
     }
 
     void onlineSalesAndTheAdminsTools()

@@ -18,7 +18,12 @@ class TestJourneyOnlineFaults : public QObject, protected Steps
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { sandbox::reset(); }
+    void initTestCase()
+    {
+        sandbox::reset();
+        // The server lists the database module on the owner's launcher.
+        journey::control(QStringLiteral("modules/database"), {{"visible", true}});
+    }
 
     void lostRepliesMoveOnceAndTheLogStays()
     {
