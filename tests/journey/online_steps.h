@@ -176,6 +176,21 @@ inline QString logRowWith(JourneyApp &app, const QString &text)
     return shownIndexed(app, QStringLiteral("logRow_"), [&](QQuickItem *row) { return containsText(row, text); });
 }
 
+// Types a search into the activity log and waits until its list holds the one row it finds, showing
+// `shows` when given (a list that is being rebuilt would lose the row under a tap). False when it
+// does not come to that.
+inline bool searchLog(JourneyApp &app, const QString &search, const QString &shows)
+{
+    if (!app.type(QStringLiteral("searchField"), search))
+        return false;
+    return QTest::qWaitFor([&] {
+        QQuickItem *first = app.find(QStringLiteral("logRow_0"));
+        return first && JourneyApp::visibleChain(first) && (shows.isEmpty() || containsText(first, shows))
+            && !app.shown(QStringLiteral("logRow_1")) && !app.shown(QStringLiteral("firstLoadSpinner"))
+            && !QQuickTest::qIsPolishScheduled(app.window());
+    }, 15000);
+}
+
 // The page of a PDF drawn by pdftoppm into the journey's folder as `png`; false when it cannot be.
 inline bool pdfPicture(const QString &pdf, const QString &png)
 {

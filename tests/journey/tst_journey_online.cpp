@@ -241,25 +241,18 @@ private Q_SLOTS:
         QVERIFY(app.shot(QStringLiteral("connected")));
 
         // Meanwhile at the tills: a waiter cancels a line the kitchen has, with the manager's PIN, and
-        // a till's card payment fails into its system log; the storekeeper imports a delivery sheet.
-        journey::control(QStringLiteral("tables/other-device"), {{"table_code", "A3"}, {"send", true}});
-        QString cancelledLine;
-        for (const Json &order : journey::ServerDay::read().orders()) {
-            for (const Json &line : order["items"]) {
-                if (line.value("status", std::string()) != "cancelled")
-                    cancelledLine = qstr(line.value("id", std::string()));
-            }
-        }
-        QVERIFY(!cancelledLine.isEmpty());
+        // a till's kitchen printer fails into its system log; the storekeeper imports a delivery sheet.
+        const Json added = journey::control(QStringLiteral("tables/other-device"), {{"table_code", "A3"}, {"send", true}});
+        QVERIFY2(added.value("added_item_ids", Json::array()).size() == 1, added.dump().c_str());
+        const QString cancelledLine = qstr(added["added_item_ids"][0].get<std::string>());
         const Json cancelled = online::callAs(QStringLiteral("phucvu.minh"), QStringLiteral("2468"), "POST",
                                               QStringLiteral("/api/orders/items/%1/cancel").arg(cancelledLine),
                                               {{"reason", "Khách đổi ý"}, {"pin", "8642"}});
         QVERIFY2(cancelled.value("ok", false), cancelled.dump().c_str());
         const Json fault = {{"entries",
-                             {{{"level", "error"}, {"source", "payment"}, {"eventType", "payment_failed"},
-                               {"title", "Thanh toán thẻ thất bại"}, {"message", "Máy POS thẻ không phản hồi sau 30s"},
-                               {"branchId", "sala"}, {"deviceName", "POS Quầy 2"}, {"username", "thungan.lan"},
-                               {"endpoint", "/api/payments/card"}, {"method", "POST"}, {"statusCode", 504}}}}};
+                             {{{"level", "error"}, {"source", "printer"}, {"eventType", "print_failed"},
+                               {"title", "Máy in bếp mất kết nối"}, {"message", "Lệnh in món bàn A3 hết thời gian chờ sau 15s"},
+                               {"branchId", "sala"}, {"deviceName", "POS Quầy 2"}, {"username", "thungan.lan"}}}}};
         QCOMPARE(sandbox::request("POST", QStringLiteral("/api/system-logs"), fault).status, 200);
         const Json imported = online::callAs(QStringLiteral("kho.nam"), QStringLiteral("7531"), "POST",
                                              QStringLiteral("/api/documents/import-upload"),
@@ -274,18 +267,21 @@ private Q_SLOTS:
         QVERIFY(owner::openModule(app, QStringLiteral("tile_database"), QStringLiteral("databaseScreen")));
         QVERIFY(app.tap(QStringLiteral("databaseTab_1")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("activityList")), 15000);
-        QString cancelRow;
-        QTRY_VERIFY_WITH_TIMEOUT(!(cancelRow = online::logRowWith(app, QStringLiteral("Khách đổi ý"))).isEmpty(), 20000);
-        QString faultRow;
-        QTRY_VERIFY_WITH_TIMEOUT(!(faultRow = online::logRowWith(app, QStringLiteral("Thanh toán thẻ thất bại"))).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!online::logRowWith(app, QStringLiteral("Khách đổi ý")).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!online::logRowWith(app, QStringLiteral("Máy in bếp mất kết nối")).isEmpty(), 20000);
         QVERIFY(app.shot(QStringLiteral("activity-log")));
-        QVERIFY(app.tap(cancelRow));
+
+        // Each found by the search (which holds the list still while she reads): the cancelled line
+        // names the manager whose PIN allowed it, the till's fault its device.
+        QVERIFY(online::searchLog(app, QStringLiteral("Khách đổi ý"), QStringLiteral("Khách đổi ý")));
+        QVERIFY(app.tap(QStringLiteral("logRow_0")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("auditDetailDialog")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(online::containsText(app.find(QStringLiteral("auditDetailDialog")), QStringLiteral("Trần Thị Hoa")), 10000);
         QVERIFY(app.shot(QStringLiteral("cancelled-line")));
         QVERIFY(app.tapFound([&] { return app.findIn(QStringLiteral("auditDetailDialog"), QStringLiteral("closeButton")); }));
         QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("auditDetailDialog")), 10000);
-        QVERIFY(app.tap(faultRow));
+        QVERIFY(online::searchLog(app, QStringLiteral("Máy in bếp mất kết nối"), QStringLiteral("Máy in bếp mất kết nối")));
+        QVERIFY(app.tap(QStringLiteral("logRow_0")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("systemLogDetailDialog")), 10000);
         QVERIFY(online::containsText(app.find(QStringLiteral("systemLogDetailDialog")), QStringLiteral("POS Quầy 2")));
         QVERIFY(app.shot(QStringLiteral("till-fault")));
@@ -293,14 +289,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("systemLogDetailDialog")), 10000);
 
         // An encrypted detail (a refund of the afternoon) read with her PIN.
-        QVERIFY(app.type(QStringLiteral("searchField"), QStringLiteral("retail.refund")));
-        QVERIFY(app.tap(QStringLiteral("filterButton")));
-        QString secretRow;
-        QTRY_VERIFY_WITH_TIMEOUT(!(secretRow = online::shownIndexed(app, QStringLiteral("logRow_"), [&](QQuickItem *row) {
-                                       QQuickItem *badge = journey::JourneyApp::visibleChain(row) ? ViewHarness::findIn(row, QStringLiteral("encryptedBadge")) : nullptr;
-                                       return badge && !badge->property("text").toString().isEmpty();
-                                   })).isEmpty(), 15000);
-        QVERIFY(app.tap(secretRow));
+        QVERIFY(online::searchLog(app, QStringLiteral("retail.refund"), QStringLiteral("Mã hóa")));
+        {
+            QQuickItem *badge = app.findIn(QStringLiteral("logRow_0"), QStringLiteral("encryptedBadge"));
+            QVERIFY(badge && !badge->property("text").toString().isEmpty());
+        }
+        QVERIFY(app.tap(QStringLiteral("logRow_0")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("decryptButton")), 10000);
         QVERIFY(!online::containsText(app.find(QStringLiteral("auditDetailDialog")), QStringLiteral("Khách đổi size")));
         QVERIFY(app.tap(QStringLiteral("decryptButton")));
