@@ -81,15 +81,16 @@ private Q_SLOTS:
             sandbox::script({{"method", "GET"}, {"path", path}, {"status", 503}, {"body", {{"error", "Máy chủ đang bảo trì"}}}, {"times", 50}});
         QVERIFY(app.tap(QStringLiteral("filterButton")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("moreError")), 15000);
-        QVERIFY2(app.textShown(QStringLiteral("Máy chủ đang bảo trì")), qPrintable(app.textOf(QStringLiteral("moreError"))));
+        QVERIFY2(app.textShown(QStringLiteral("Không tải được nhật ký hoạt động (Máy chủ đang bảo trì)")),
+                 qPrintable(app.textOf(QStringLiteral("moreError"))));
         QVERIFY(app.shown(QStringLiteral("logRow_0")));
         QCOMPARE(app.prop(QStringLiteral("logRow_0"), "title").toString(), firstTitle);
         QVERIFY(!app.shown(QStringLiteral("firstLoadError")));
         QVERIFY(app.shot(QStringLiteral("log-outage")));
 
-        // The server back: the next filter reads it again and the error goes.
+        // The server back: the error's retry reads the log again and the error goes.
         QCOMPARE(sandbox::request("DELETE", QStringLiteral("/__sandbox/script")).status, 200);
-        QVERIFY(app.tap(QStringLiteral("filterButton")));
+        QVERIFY(app.tapFound([&] { return app.findIn(QStringLiteral("moreError"), QStringLiteral("inlineMessageRetry")); }));
         QTRY_VERIFY_WITH_TIMEOUT(!app.shown(QStringLiteral("moreError")), 15000);
         QVERIFY(app.shown(QStringLiteral("logRow_0")));
         QVERIFY(app.shot(QStringLiteral("log-back")));
