@@ -209,6 +209,7 @@ private Q_SLOTS:
         QVERIFY(online::serverConnections(QStringLiteral("lazada")).empty());
         QVERIFY(online::openSection(app, "channels", QStringLiteral("onlineConnectSection")));
         QVERIFY(app.tap(QStringLiteral("integrationRow_lazada")));
+        QCOMPARE(app.textOf(QStringLiteral("integrationStatus_lazada")), QStringLiteral("Chưa kết nối"));
         QVERIFY(app.tap(QStringLiteral("onlineConnectButton")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("onlineConnectWaitDialog")), 15000);
         QCOMPARE(opened->urls.size(), qsizetype(2));
@@ -238,6 +239,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(qstr(online::serverConnections(QStringLiteral("lazada"))[0].value("status", std::string())),
                                   QStringLiteral("active"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!app.shown(QStringLiteral("onlineConnectAction_initial_sync")), 10000);
+        // The channel list reads the connection back: Lazada is connected.
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("integrationStatus_lazada")), QStringLiteral("Đã kết nối"), 10000);
         QVERIFY(app.shot(QStringLiteral("connected")));
 
         // Meanwhile at the tills: a waiter cancels a line the kitchen has, with the manager's PIN, and
