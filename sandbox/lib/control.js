@@ -141,6 +141,13 @@ class Control {
       res.json({ ok: true, queued: this.scripts.length });
     });
 
+    // The outage a test scripted is over: every queued reply not used yet is dropped.
+    r.delete('/script', (req, res) => {
+      const cleared = this.scripts.length;
+      this.scripts = [];
+      res.json({ ok: true, cleared });
+    });
+
     r.get('/requests', (req, res) => res.json(this.requests));
     r.delete('/requests', (req, res) => {
       this.requests = [];

@@ -1,8 +1,10 @@
 'use strict';
-// Control routes of online sales: a channel delivering an order, as its webhook would.
+// Control routes of online sales: a channel delivering an order, and reporting what became of one,
+// as its webhooks would; and the module catalogue showing a module (the admin's database module).
 
 const { handle, controlLookups } = require('./control_util');
 const { onlineOf } = require('./online');
+const { isObject, fail } = require('./util');
 const { addOnlineChatControls } = require('./online_chat');
 
 function addOnlineControls(r, state, pos) {
@@ -17,6 +19,23 @@ function addOnlineControls(r, state, pos) {
     const branchId = branchOf(b);
     const { order, created } = onlineOf(state, pos).receive(branchId, b);
     return { ok: true, created, order };
+  }));
+  // {"branch"?, "workflow_status": "delivered" | "cancelled" | "return_refund"}: the channel reports the
+  // order so (delivered from shipping, cancelled by the buyer while pending, returned once delivered);
+  // the branch hears "online:updated". Any other move: 409, nothing changes.
+  r.post('/online/orders/:id/status', handle((b, req) => {
+    const order = onlineOf(state, pos).channelMoves(branchOf(b), req.params.id, isObject(b) ? b.workflow_status : undefined);
+    return { ok: true, order };
+  }));
+  // {"visible": bool}: the server's module catalogue lists the module on the launchers or not, until the
+  // next reset (the seed keeps "database" off them). 404 for a module the catalogue has not.
+  r.post('/modules/:key', handle((b, req) => {
+    if (!isObject(b) || typeof b.visible !== 'boolean') fail(400, '"visible" must be true or false');
+    const modules = ((state.data.modules || {}).modules) || [];
+    const module = modules.find((m) => m.key === req.params.key);
+    if (!module) fail(404, `unknown module ${req.params.key}`);
+    module.visible = b.visible;
+    return { ok: true, module };
   }));
   addOnlineChatControls(r, state, pos, { handle, branchOf });
 }

@@ -32,6 +32,13 @@ const CHANNEL_STATUS = {
   shipping: 'SHIPPED', delivered: 'COMPLETED', cancelled: 'CANCELLED', return_refund: 'TO_RETURN',
 };
 
+// What a channel may report on its own, by the statuses it reports it from.
+const CHANNEL_MOVES = {
+  delivered: ['shipping'],
+  cancelled: ['pending'],
+  return_refund: ['delivered'],
+};
+
 const CUSTOMERS = [
   { name: 'Nguyễn Thảo Vy', phone: '0903 412 887', address: '12 Nguyễn Văn Bảo, Phường Hạnh Thông, TP. Hồ Chí Minh' },
   { name: 'Trần Quốc Bảo', phone: '0938 201 554', address: '45/7 Lê Văn Việt, Phường Tăng Nhơn Phú, TP. Hồ Chí Minh' },
@@ -292,6 +299,27 @@ class Online {
       workflow_status: order.workflow_status, total: order.total,
     });
     return { order, created: true };
+  }
+
+  // The channel reports what became of an order outside the store's hands: the carrier delivered it,
+  // the buyer cancelled before the store confirmed, a delivered parcel came back. Any other move is
+  // refused (409) and changes nothing; the branch hears "online:updated" as for the store's own steps.
+  channelMoves(branchId, id, status) {
+    const from = CHANNEL_MOVES[status];
+    if (!from) fail(400, `"workflow_status" phải là một trong ${Object.keys(CHANNEL_MOVES).join(', ')}`);
+    const order = this.find(branchId, id);
+    if (!from.includes(order.workflow_status)) {
+      fail(409, `Đơn ${order.external_order_code || order.id} đang ở trạng thái "${order.workflow_status}", sàn không chuyển sang "${status}"`);
+    }
+    order.workflow_status = status;
+    order.channel_status = CHANNEL_STATUS[status];
+    order.updated_at = nowIso();
+    order.version = (order.version || 1) + 1;
+    this.pos.emit(branchId, 'online:updated', {
+      id: order.id, provider: order.provider, external_order_code: order.external_order_code,
+      workflow_status: order.workflow_status, version: order.version, action: 'channel',
+    });
+    return order;
   }
 }
 

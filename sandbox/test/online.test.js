@@ -1,7 +1,7 @@
 'use strict';
 // Online orders: the summary's counts and channel connections per branch, the list by bucket, channel
-// and search, the refusals, and a channel delivering an order (heard once by its branch; a repeated
-// delivery kept once). Run: node --test test/online.test.js (in sandbox/).
+// and search, the refusals, a channel delivering an order (heard once by its branch; a repeated
+// delivery kept once) and reporting one delivered, cancelled or returned. Run: node --test test/online.test.js (in sandbox/).
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -158,6 +158,87 @@ test('online orders', async (t) => {
     assert.equal(moved.status, 409);
     assert.deepEqual(await summary(), before);
     assert.equal((await summary({ token: admin.token, branch: 'q1' })).total, 3);
+  });
+
+  await t.test('the channel reports an order delivered, cancelled or returned only from where it can', async () => {
+    const sala = await onlineSocket(base, admin.token, 'sala');
+    t.after(() => sala.socket.close());
+    const move = (id, body) => call('POST', `/__sandbox/online/orders/${id}/status`, body);
+    const settled = async (id) => {
+      const r = await call('GET', '/api/online/operations/reconciliation/orders?limit=200', undefined, admin);
+      const row = r.data.rows.find((x) => x.id === id);
+      return row ? row.settled : undefined;
+    };
+    const shipping = (await list('status=shipping')).rows[0];
+    const pending = (await list('status=pending')).rows[0];
+    assert.equal(await settled(shipping.id), false);
+
+    // Refused moves change nothing and say nothing: a pending order cannot be delivered, nor a shipped
+    // one cancelled; unknown statuses, orders and other branches' orders are refused.
+    const before = await summary();
+    const refusals = [
+      [pending.id, { workflow_status: 'delivered' }, 409],
+      [shipping.id, { workflow_status: 'cancelled' }, 409],
+      [shipping.id, { workflow_status: 'return_refund' }, 409],
+      [shipping.id, { workflow_status: 'processed' }, 400],
+      [shipping.id, {}, 400],
+      ['onl-9999', { workflow_status: 'delivered' }, 404],
+      [shipping.id, { workflow_status: 'delivered', branch: 'q1' }, 404],
+    ];
+    for (const [id, body, status] of refusals) {
+      const r = await move(id, body);
+      assert.equal(r.status, status, `${id} ${JSON.stringify(body)}: ${JSON.stringify(r.data)}`);
+    }
+    assert.deepEqual(await summary(), before);
+
+    // Delivered: settled by the channel, its version moved on, and the branch hears it.
+    const delivered = await move(shipping.id, { workflow_status: 'delivered' });
+    assert.equal(delivered.status, 200, JSON.stringify(delivered.data));
+    assert.equal(delivered.data.order.workflow_status, 'delivered');
+    assert.equal(delivered.data.order.channel_status, 'COMPLETED');
+    assert.equal(delivered.data.order.version, shipping.version + 1);
+    assert.equal(await settled(shipping.id), true);
+    // The buyer cancels a pending order; a delivered parcel comes back.
+    assert.equal((await move(pending.id, { workflow_status: 'cancelled' })).status, 200);
+    const returned = await move(shipping.id, { workflow_status: 'return_refund' });
+    assert.equal(returned.data.order.workflow_status, 'return_refund');
+    assert.equal(await settled(shipping.id), undefined);
+    const after = await summary();
+    assert.equal(after.buckets.pending, before.buckets.pending - 1);
+    assert.equal(after.buckets.shipping, before.buckets.shipping - 1);
+    assert.equal(after.buckets.cancelled, before.buckets.cancelled + 1);
+    assert.equal(after.buckets.return_refund, before.buckets.return_refund + 1);
+
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const events = sala.heard.filter((h) => h.event === 'online:updated');
+    assert.deepEqual(events.map((h) => [h.payload.id, h.payload.workflow_status]),
+      [[shipping.id, 'delivered'], [pending.id, 'cancelled'], [shipping.id, 'return_refund']]);
+  });
+
+  await t.test('scripted replies stand until used or cleared, as a test ends an outage', async () => {
+    const path = '/api/online/operations/summary';
+    for (let i = 0; i < 2; i++) {
+      const r = await call('POST', '/__sandbox/script', { method: 'GET', path, status: 503, body: { error: 'Bảo trì' }, times: 5 });
+      assert.equal(r.status, 200);
+    }
+    const down = await call('GET', path, undefined, admin);
+    assert.equal(down.status, 503);
+    const cleared = await call('DELETE', '/__sandbox/script');
+    assert.deepEqual(cleared.data, { ok: true, cleared: 2 });
+    assert.equal((await call('GET', path, undefined, admin)).status, 200);
+    assert.deepEqual((await call('DELETE', '/__sandbox/script')).data, { ok: true, cleared: 0 });
+  });
+
+  await t.test('the module catalogue shows a module on the launchers until the next reset', async () => {
+    const keys = async () => (await call('GET', '/api/modules', undefined, admin)).data.modules
+      .filter((m) => m.visible).map((m) => m.key);
+    assert.ok(!(await keys()).includes('database'));
+    const shown = await call('POST', '/__sandbox/modules/database', { visible: true });
+    assert.equal(shown.status, 200, JSON.stringify(shown.data));
+    assert.ok((await keys()).includes('database'));
+    for (const [path, body, status] of [['/__sandbox/modules/database', {}, 400], ['/__sandbox/modules/nothing', { visible: true }, 404]]) {
+      assert.equal((await call('POST', path, body)).status, status);
+    }
   });
 
   await t.test('Haravan counts as set up once its channel is switched on with its shop and token', async () => {

@@ -190,7 +190,7 @@ Item {
                 text: visible ? tab.state.errorMessage : ""
                 error: true
                 retryable: true
-                onRetry: tab.state.loadMore()
+                onRetry: tab.state.retry()
             }
             AppText {
                 objectName: "emptyText"

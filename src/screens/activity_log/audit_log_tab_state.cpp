@@ -208,6 +208,14 @@ void AuditLogTabState::loadMore()
     launch(load(true, false));
 }
 
+void AuditLogTabState::retry()
+{
+    if (m_errorOnMore)
+        loadMore();
+    else
+        plainLoad();
+}
+
 void AuditLogTabState::plainLoad()
 {
     if (m_open)
@@ -240,7 +248,8 @@ QString AuditLogTabState::errorMessage() const
 {
     if (!m_error)
         return {};
-    if (!m_loadedOnce)
+    // A reload that failed over the rows already shown says so as the first load would.
+    if (!m_loadedOnce || !m_errorOnMore)
         return t(QStringLiteral("Không tải được nhật ký hoạt động (%1)")).arg(*m_error);
     return t(QStringLiteral("Không tải thêm được nhật ký (%1)")).arg(*m_error);
 }
@@ -346,6 +355,7 @@ QCoro::Task<> AuditLogTabState::load(bool append, bool silent)
         // Nothing came back: a failure, never an empty list.
         if (!silent) {
             m_error = audit.failed ? audit.failure : system.failure;
+            m_errorOnMore = append;
             setLoading(append ? m_loading : false, false);
         }
         emit loadFinished();

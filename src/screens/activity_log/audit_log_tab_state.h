@@ -96,8 +96,10 @@ public:
     // "Lọc", pull-to-refresh and the first-load retry.
     Q_INVOKABLE void reload();
     Q_INVOKABLE void resetFilters();
-    // "Xem thêm" and the retry above the entries.
+    // "Xem thêm".
     Q_INVOKABLE void loadMore();
+    // The error's "Thử lại": the load that failed again (a reload, or the next page).
+    Q_INVOKABLE void retry();
     Q_INVOKABLE void openEntry(int index);
 
     // Tests and the shell.
@@ -163,6 +165,7 @@ private:
     std::optional<QString> m_auditCursor;
     std::optional<QString> m_systemCursor;
     std::optional<QString> m_error;
+    bool m_errorOnMore = false; // the failed load was a next page, not a reload
     // Bumped by every fresh foreground load: older live refreshes and load-mores no longer apply.
     quint64 m_listGeneration = 0;
 

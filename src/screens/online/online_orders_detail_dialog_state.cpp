@@ -14,6 +14,7 @@
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -46,6 +47,82 @@ QString onlineQuantityText(double qty)
         text.chop(1);
     text.replace(QLatin1Char('.'), QLatin1Char(','));
     return text;
+}
+
+QString onlineStepTarget(const QString &action)
+{
+    static const std::pair<const char *, const char *> kTargets[] = {
+        {"confirm", "processed"},         {"preparing", "preparing"}, {"ready_to_ship", "ready_to_ship"},
+        {"mark_shipping", "shipping"},    {"close", "delivered"},
+    };
+    for (const auto &[step, status] : kTargets) {
+        if (action == QLatin1String(step))
+            return QLatin1String(status);
+    }
+    return {};
+}
+
+namespace {
+
+// The order's workflow status as the server holds it now; nothing when it cannot be read.
+QCoro::Task<std::optional<QString>> onlineStatusNow(ApiServiceOnlineApi &api, QString orderId)
+{
+    std::optional<QString> status;
+    try {
+        auto reading = api.getOnlineOperation(orderId);
+        const Json order = co_await reading;
+        status = oStr(at(order, "workflow_status"));
+    } catch (const ApiException &) {
+    }
+    co_return status;
+}
+
+QString onlineStepUnknownText()
+{
+    return t(QStringLiteral("Chưa rõ đơn đã chuyển bước chưa: bấm lại, đơn chỉ chuyển một lần."));
+}
+
+} // namespace
+
+QCoro::Task<OnlineStepResult> runOnlineStep(ApiServiceOnlineApi &api, QString orderId, QString action,
+                                            std::shared_ptr<QSet<QString>> inDoubt)
+{
+    const QString target = onlineStepTarget(action);
+    OnlineStepResult result;
+    if (inDoubt->contains(orderId)) {
+        // The last step's reply was lost and the order could not be read then: ask before sending.
+        auto reading = onlineStatusNow(api, orderId);
+        const std::optional<QString> status = co_await reading;
+        if (!status) {
+            result.failure = onlineStepUnknownText();
+            co_return result;
+        }
+        inDoubt->remove(orderId);
+        if (*status == target) {
+            result.made = true;
+            co_return result;
+        }
+    }
+    bool lost = false;
+    try {
+        auto moving = api.transitionOnlineOperation(orderId, action);
+        co_await moving;
+        result.made = true;
+    } catch (const ApiException &e) {
+        result.failure = onlineFailureText(e.message);
+        lost = outcomeUnknown(e);
+    }
+    if (lost) {
+        auto reading = onlineStatusNow(api, orderId);
+        const std::optional<QString> status = co_await reading;
+        if (!status) {
+            inDoubt->insert(orderId);
+            result.failure = onlineStepUnknownText();
+        } else {
+            result.made = *status == target;
+        }
+    }
+    co_return result;
 }
 
 OnlineOrdersDetailDialogState::OnlineOrdersDetailDialogState(ApiServiceOnlineApi &api, ApiServiceAuthApi *users,
@@ -335,26 +412,19 @@ QCoro::Task<> OnlineOrdersDetailDialogState::transition(QString action, QString 
 {
     const auto ticket = m_actionSlot.begin(this);
     setBusy(true);
-    QString failure;
-    bool ok = false;
-    try {
-        auto moving = m_api.transitionOnlineOperation(oStr(at(m_order, "id")), action);
-        co_await moving;
-        ok = true;
-    } catch (const ApiException &e) {
-        failure = onlineFailureText(e.message);
-    }
+    auto moving = runOnlineStep(m_api, oStr(at(m_order, "id")), action, m_stepsInDoubt);
+    const OnlineStepResult result = co_await moving;
     if (!ticket)
         co_return;
-    toast(ok ? success : failure, !ok);
-    if (ok) {
+    toast(result.made ? success : result.failure, !result.made);
+    if (result.made) {
         auto reading = load();
         co_await reading;
         if (!ticket)
             co_return;
     }
     setBusy(false);
-    emit actionDone(ok);
+    emit actionDone(result.made);
 }
 
 QCoro::Task<> OnlineOrdersDetailDialogState::assignTo(QString userId)

@@ -1,8 +1,8 @@
 #pragma once
 // One online order in a dialog: its information and shipping tabs, and the actions its status
 // allows (confirm, prepare, ready to ship, hand to the carrier, close, refund), assigning it, printing
-// its label and cancelling it. Every action runs alone and the order is read again after a success;
-// cancel and refund ask for a reason, and for a manager's PIN when the user lacks the right, and carry
+// its label and cancelling it. Every action runs alone and the order is read again after a success
+// (and after a step whose reply was lost, to learn whether it was made); cancel and refund ask for a reason, and for a manager's PIN when the user lacks the right, and carry
 // a request key reused while their outcome is unknown (after a lost reply the order is read back).
 #include "services/save_guard.h"
 #include "ui/dialog_host.h"
@@ -17,7 +17,10 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <QSet>
+
 #include <functional>
+#include <memory>
 
 class ApiServiceOnlineApi;
 class ApiServiceAuthApi;
@@ -26,6 +29,23 @@ class AuthProvider;
 
 // A quantity as it is: whole numbers without decimals, others with up to three ("2,5").
 QString onlineQuantityText(double qty);
+
+// The workflow status a step ("confirm" ...) leads to; "" for any other key.
+QString onlineStepTarget(const QString &action);
+
+// What became of one step of an order.
+struct OnlineStepResult
+{
+    bool made = false;
+    QString failure; // the text to show when not made
+};
+
+// Sends one step of an order along its workflow. A step whose reply was lost may have been made: the
+// order is read back, and the step counts as made when the order stands where it leads. When even that
+// read fails, the order goes into `inDoubt`; its next step reads the order first and sends nothing when
+// the earlier one was made, so a retry never moves an order twice.
+QCoro::Task<OnlineStepResult> runOnlineStep(ApiServiceOnlineApi &api, QString orderId, QString action,
+                                            std::shared_ptr<QSet<QString>> inDoubt);
 
 class OnlineOrdersDetailDialogState : public DialogState
 {
@@ -136,6 +156,7 @@ private:
     int m_tab = 0;
     RequestKey m_cancelKey{QStringLiteral("onl_cancel_")};
     RequestKey m_refundKey{QStringLiteral("onl_refund_")};
+    std::shared_ptr<QSet<QString>> m_stepsInDoubt = std::make_shared<QSet<QString>>();
     RequestSlot m_loadSlot, m_actionSlot;
 };
 

@@ -514,23 +514,16 @@ QCoro::Task<> OnlineOrdersSectionState::act(QString orderId, QString action, QSt
     const Visit alive = visit();
     m_acting.insert(orderId);
     rebuildRows();
-    bool ok = false;
-    QString failure;
-    try {
-        auto moving = m_api.transitionOnlineOperation(orderId, action);
-        co_await moving;
-        ok = true;
-    } catch (const ApiException &e) {
-        failure = onlineFailureText(e.message);
-    }
+    auto moving = runOnlineStep(m_api, orderId, action, m_stepsInDoubt);
+    const OnlineStepResult result = co_await moving;
     if (!alive.self)
         co_return;
     m_acting.remove(orderId);
     rebuildRows();
     if (!alive)
         co_return;
-    if (!ok) {
-        toast(failure, true);
+    if (!result.made) {
+        toast(result.failure, true);
         co_return;
     }
     toast(success, false);

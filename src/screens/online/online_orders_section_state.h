@@ -170,6 +170,8 @@ private:
     Json m_rows = Json::array();
     QStringList m_selected; // insertion order
     QSet<QString> m_acting; // orders whose step is on its way
+    // Orders whose last step's reply was lost and could not be read back (see runOnlineStep).
+    std::shared_ptr<QSet<QString>> m_stepsInDoubt = std::make_shared<QSet<QString>>();
     bool m_loading = true;
     bool m_loaded = false;
     bool m_busy = false;

@@ -202,6 +202,28 @@ private slots:
         settle([&] { tab.loadMore(); });
         QCOMPARE(tab.entries()->count(), 128);
         QVERIFY(tab.errorText().isEmpty());
+
+        // "Lọc" during an outage: the rows stay, the error says the log could not be read, and its
+        // retry runs the reload again, not the next page.
+        down("/api/audit");
+        down("/api/system-logs");
+        settle([&] { tab.reload(); });
+        QCOMPARE(tab.view(), QStringLiteral("list"));
+        QCOMPARE(tab.entries()->count(), 128);
+        QCOMPARE(tab.errorMessage(), QStringLiteral("Không tải được nhật ký hoạt động (Máy chủ đang bảo trì)"));
+        sandbox::clearRequests();
+        settle([&] { tab.retry(); });
+        QCOMPARE(queries("/api/audit"), QStringList{"limit=50"});
+        QCOMPARE(tab.entries()->count(), 100);
+        QVERIFY(tab.errorText().isEmpty());
+        // A failed next page is retried as the next page.
+        down("/api/audit");
+        down("/api/system-logs");
+        settle([&] { tab.loadMore(); });
+        QCOMPARE(tab.errorMessage(), QStringLiteral("Không tải thêm được nhật ký (Máy chủ đang bảo trì)"));
+        settle([&] { tab.retry(); });
+        QCOMPARE(tab.entries()->count(), 128);
+        QVERIFY(tab.errorText().isEmpty());
     }
 
     void aTillsCancelledLineArrivesByEventAndLoadedPagesStay()

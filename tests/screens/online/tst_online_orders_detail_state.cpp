@@ -1,6 +1,7 @@
 // ctest-label: integration
 // The online order detail against the sandbox: the actions each status offers, the lines and totals
-// read from odd orders, a step that reloads the order, a refund whose reply was lost (read back, and
+// read from odd orders, a step that reloads the order, a step whose reply was lost (read back, moved
+// once), a refund whose reply was lost (read back, and
 // a repeat with the same key refunds once), a cancel without the right (a manager's PIN, or nothing
 // sent when the prompt is closed), and a dialog closed while its action runs.
 #include "l10n.h"
@@ -150,6 +151,57 @@ private slots:
         detail.assign(QStringLiteral("u-thungan"));
         waitAction(detail, true);
         QVERIFY(detailLabelsOf(detail.shippingRows(), "value").contains(QStringLiteral("Nguyễn Thị Lan")));
+    }
+
+    // A step whose reply was lost, or whose connection closed before the server saw it. The order is
+    // read back: a step the server made counts as made. When that read fails too the dialog says it
+    // does not know, and the press again reads first and sends nothing when the step was made: the
+    // order moves once whatever happened to the reply.
+    void stepWithLostReplyMovesOnce_data()
+    {
+        QTest::addColumn<bool>("reachedServer");
+        QTest::addColumn<bool>("readBackFails");
+        QTest::addColumn<bool>("firstMade");
+        QTest::addColumn<QString>("firstToast");
+        QTest::addColumn<int>("posts");
+        const QString unknown = QStringLiteral("Chưa rõ đơn đã chuyển bước chưa: bấm lại, đơn chỉ chuyển một lần.");
+        QTest::newRow("made, read back") << true << false << true << QStringLiteral("Đã xác nhận đơn") << 1;
+        QTest::newRow("made, read back fails, press again") << true << true << false << unknown << 1;
+        QTest::newRow("never reached, press again") << false << false << false << QString() << 2;
+        QTest::newRow("never reached, read back fails, press again") << false << true << false << unknown << 2;
+    }
+    void stepWithLostReplyMovesOnce()
+    {
+        QFETCH(bool, reachedServer);
+        QFETCH(bool, readBackFails);
+        QFETCH(bool, firstMade);
+        QFETCH(QString, firstToast);
+        QFETCH(int, posts);
+        const QString id = firstOf(QStringLiteral("pending"));
+        const Json before = orderOf(id);
+        OnlineOrdersDetailDialogState &detail = openDetail(id);
+        const QString path = kDetailOrdersPath + id + QStringLiteral("/transition");
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(path)}, {reachedServer ? "drop_reply" : "drop", true}});
+        if (readBackFails)
+            sandbox::scriptReply("GET", kDetailOrdersPath + id, Json{{"error", "Mất mạng"}}, 0, 503);
+        detail.run(QStringLiteral("confirm"));
+        waitAction(detail, firstMade);
+        if (!firstToast.isEmpty())
+            QCOMPARE(toastText(), firstToast);
+        QCOMPARE(m_shell->messenger().isError(), !firstMade);
+        QCOMPARE(orderOf(id)["workflow_status"], Json(reachedServer ? "processed" : "pending"));
+        if (!firstMade) {
+            // The dialog still offers the step: pressing again settles it.
+            QCOMPARE(detail.statusLabel(), QStringLiteral("Chờ xử lý"));
+            detail.run(QStringLiteral("confirm"));
+            waitAction(detail, true);
+            QCOMPARE(toastText(), QStringLiteral("Đã xác nhận đơn"));
+        }
+        QCOMPARE(detail.statusLabel(), QStringLiteral("Đã xác nhận"));
+        QCOMPARE(sandbox::logged("POST", path).size(), posts);
+        const Json after = orderOf(id);
+        QCOMPARE(after["workflow_status"], Json("processed"));
+        QCOMPARE(after["version"].get<int>(), before["version"].get<int>() + 1);
     }
 
     // The refund's reply is lost: an error toast, and the order is read back. When the read-back still

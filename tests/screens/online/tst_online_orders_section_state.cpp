@@ -264,6 +264,28 @@ private slots:
         QTRY_VERIFY(!ordersIdsOf(section).contains(id));
     }
 
+    // The card's step loses its reply and the order cannot be read back either: the card says it does
+    // not know and stays; the press again reads the order, finds it confirmed and sends nothing more.
+    void quickStepWithLostReplyMovesOnce()
+    {
+        OnlineOrdersSectionState &section = openOrders();
+        waitLoaded(section);
+        const QString id = ordersIdsOf(section).first();
+        const QString path = kOrdersListPath + QLatin1Char('/') + id + QStringLiteral("/transition");
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(path)}, {"drop_reply", true}});
+        sandbox::scriptReply("GET", kOrdersListPath + QLatin1Char('/') + id, Json{{"error", "Mất mạng"}}, 0, 503);
+        section.runQuick(id);
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(), QStringLiteral("Chưa rõ đơn đã chuyển bước chưa: bấm lại, đơn chỉ chuyển một lần."), 10000);
+        QVERIFY(toastIsError());
+        QVERIFY(ordersIdsOf(section).contains(id));
+        QVERIFY(!ordersCardOf(section, id).value(QStringLiteral("acting")).toBool());
+        section.runQuick(id);
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(), QStringLiteral("Đã xác nhận đơn"), 10000);
+        QTRY_VERIFY(!ordersIdsOf(section).contains(id));
+        QCOMPARE(sandbox::logged("POST", path).size(), 1);
+        QCOMPARE(sandbox::logged("GET", kOrdersListPath + QLatin1Char('/') + id).size(), 2);
+    }
+
     // Three pending orders confirmed at once while another device has just cancelled one of them: the
     // other two move, the toast names the one that failed, the selection is cleared.
     void bulkConfirmWithOneFailure()
