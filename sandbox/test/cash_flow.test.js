@@ -121,7 +121,9 @@ test('expenses recorded by the expense module count once, drawer ones not twice'
 
 test('a rule reclassifies a matching entry only when asked', async (t) => {
   const { sandbox, call, manager } = await setUp(t);
-  const now = Date.now();
+  // Midday in the store: an hour earlier is still today, whenever the test runs.
+  const now = Date.parse('2026-12-13T05:00:00Z');
+  sandbox.pos.cashFlow.clock = () => now;
   sandbox.pos.drawer.push(
     { id: 'cd-91', branch_id: 'sala', shift_id: null, kind: 'expense', amount: 300000, reason: 'Grab giao hàng', created_at: new Date(now - HOUR).toISOString() },
     { id: 'cd-92', branch_id: 'sala', shift_id: null, kind: 'expense', amount: 50000, reason: 'Mua chanh', created_at: new Date(now - HOUR).toISOString() },
