@@ -1,5 +1,7 @@
 // The yardstick of the start-up benchmark: a bare Qt Quick window (one rectangle and one text) that
-// prints "FRAME" on stdout when its first frame is on screen, then quits. Links Qt only.
+// prints "FRAME rss_mib=<its resident memory>" on stdout when its first frame is on screen, then quits.
+// Links Qt only.
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -9,6 +11,24 @@
 
 #include <cstdio>
 
+namespace {
+
+// Read by the process itself at its first frame, as the application reads its own: read from outside,
+// the figure would be taken while the window tears down.
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
@@ -16,7 +36,7 @@ int main(int argc, char *argv[])
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 800);
     QObject::connect(&view, &QQuickWindow::frameSwapped, &app, [&app] {
-        std::fputs("FRAME\n", stdout);
+        std::printf("FRAME rss_mib=%.1f\n", residentMiB());
         std::fflush(stdout);
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
     }, Qt::SingleShotConnection);

@@ -1,17 +1,20 @@
 // Figures of the real application against a local sandbox (offscreen, software rendering, as in CI):
 //  - start-up: from starting the process to the first frame of the branch screen (the page, then its
 //    branch tiles), as a ratio to a bare Qt Quick window (tillora_bench_bare_window) started the same
-//    way in the same run, median of alternating runs;
+//    way in the same run, median and range of alternating runs (10 unless --runs N), with the machine's
+//    load before and after;
 //  - floor reload: the POS floor with 200 more tables, another till opening a bill on one of them; the
 //    longest gap between frames while the floor reloads, the window redrawing without pause;
 //  - tap: a dish tapped in the menu picker until its line shows in the bill (when the picker exists);
-//  - memory: resident memory at the branch screen (against the bare window's at its first frame), and
-//    with the POS open after each of three (--bursts N) bursts of 510 real-time events.
+//  - memory: resident memory at the branch screen's first frame with its tiles (against the bare window's
+//    at its first frame, each read by the process itself at that frame), and with the POS open after
+//    each of three (--bursts N) bursts of 510 real-time events, which ring the notification sounds.
 // TILLORA_BENCH_OFF=preload,emoji,splash,allocator,fontsinplace,firstpage turns start-up measures off to weigh them (comma list).
 // --memory-map: one start-up, then where its resident memory at the branch screen lies, by mapping.
 // Built, not run by ctest:  build/bench/tillora_bench_ui [--runs N] [--bursts N] [--startup-only] [--memory-map]
 #include "bootstrap.h"
 #include "platform/app_host.h"
+#include "platform/pcm_player.h"
 #include "root/tillora_pos_app_state.h"
 #include "services/local_store.h"
 #include "theme/tillora_theme.h"
@@ -31,6 +34,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <QFile>
@@ -255,6 +259,16 @@ void applyBenchSwitches()
 #endif
 }
 
+// How many sounds the short-sound player decoded and started.
+QString soundsPlayed()
+{
+#ifndef TILLORA_BENCH_BASELINE
+    return QStringLiteral("sound_decodes=%1 sound_starts=%2").arg(PcmPlayer::decodes()).arg(PcmPlayer::starts());
+#else
+    return QStringLiteral("sounds=?");
+#endif
+}
+
 int preferenceWrites()
 {
 #ifndef TILLORA_BENCH_BASELINE
@@ -454,7 +468,7 @@ int posChild(int argc, char *argv[])
         }
         // What the events started (reloads, sounds) runs out.
         waitUntil([] { return false; }, 3000);
-        say(QStringLiteral("BURST %1 events=510 rss_mib=%2 %3").arg(burst).arg(residentMiB(), 0, 'f', 1).arg(heapAndThreads()));
+        say(QStringLiteral("BURST %1 events=510 rss_mib=%2 %3 %4").arg(burst).arg(residentMiB(), 0, 'f', 1).arg(heapAndThreads(), soundsPlayed()));
     }
     say(QStringLiteral("BURSTS"));
     AppHost::setCurrent(nullptr);
@@ -504,7 +518,7 @@ QProcessEnvironment childEnvironment(const QString &home)
 
 struct Timed {
     QList<double> at;    // ms from the start to each mark
-    double rssMiB = -1;  // the child's resident memory when the last mark appeared
+    double rssMiB = -1;  // the child's resident memory as it read it at its last mark ("rss_mib=")
 };
 
 // Milliseconds from starting the program until each of `marks` appears on its stdout; empty on failure.
@@ -529,9 +543,11 @@ Timed timeRun(const QString &program, const QStringList &args, const QStringList
                 *output += line + QLatin1Char('\n');
             if (timed.at.size() < marks.size() && line.startsWith(marks[timed.at.size()])) {
                 timed.at.append(double(clock.nsecsElapsed()) / 1e6);
-                // Read at once: the child ends right after its last mark.
-                if (timed.at.size() == marks.size())
-                    timed.rssMiB = residentMiBOf(QString::number(child.processId()));
+                if (timed.at.size() == marks.size()) {
+                    const qsizetype from = line.indexOf(QLatin1String("rss_mib="));
+                    if (from >= 0)
+                        timed.rssMiB = line.mid(from + 8).section(QLatin1Char(' '), 0, 0).toDouble();
+                }
             }
         }
     }
@@ -542,6 +558,15 @@ Timed timeRun(const QString &program, const QStringList &args, const QStringList
     if (timed.at.size() != marks.size())
         timed.at.clear();
     return timed;
+}
+
+// The load averages over 1, 5 and 15 minutes: the figures of a busy machine are read with it.
+QString machineLoad()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 // "median (min–max)" of a list.
@@ -567,7 +592,7 @@ int parent(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int runs = argValue(args, "--runs", 7);
+    const int runs = argValue(args, "--runs", 10);
     Sandbox sandbox;
     if (!sandbox.start()) {
         std::fputs("the sandbox did not start\n", stderr);
@@ -601,6 +626,7 @@ int parent(int argc, char *argv[])
         return 0;
     }
 
+    const QString loadBefore = machineLoad();
     QList<double> bareMs, bareRss;
     for (int i = 0; i < runs; ++i) {
         const Timed b = timeRun(bare, {}, {QStringLiteral("FRAME")});
@@ -625,12 +651,16 @@ int parent(int argc, char *argv[])
             c.rssRatio << a.rssMiB / b.rssMiB;
         }
     }
-    std::printf("start-up, %d interleaved rounds, median (min-max); goal <= 2x\n", runs);
+    std::printf("start-up, %d interleaved rounds, median (min-max); goal <= 1.6x at the median, <= 2x in 95%% of rounds\n", runs);
+    std::printf("  machine: %d cores, load before %s, after %s\n", QThread::idealThreadCount(), qPrintable(loadBefore),
+                qPrintable(machineLoad()));
     std::printf("  bare window: %s ms, %s MiB resident\n", qPrintable(spread(bareMs)), qPrintable(spread(bareRss, 1)));
     for (const Contender &c : contenders) {
-        std::printf("  %s: branch screen %s ms (%sx), its tiles %s ms (%sx); resident %s MiB (%sx)\n", qPrintable(c.name),
-                    qPrintable(spread(c.pageMs)), qPrintable(spread(c.pageRatio, 2)), qPrintable(spread(c.tilesMs)),
-                    qPrintable(spread(c.tilesRatio, 2)), qPrintable(spread(c.rss, 1)), qPrintable(spread(c.rssRatio, 2)));
+        const auto over2 = std::count_if(c.pageRatio.cbegin(), c.pageRatio.cend(), [](double r) { return r > 2; });
+        std::printf("  %s: branch screen %s ms (%sx, %d of %d rounds over 2x), its tiles %s ms (%sx); resident %s MiB (%sx)\n",
+                    qPrintable(c.name), qPrintable(spread(c.pageMs)), qPrintable(spread(c.pageRatio, 2)), int(over2),
+                    int(c.pageRatio.size()), qPrintable(spread(c.tilesMs)), qPrintable(spread(c.tilesRatio, 2)),
+                    qPrintable(spread(c.rss, 1)), qPrintable(spread(c.rssRatio, 2)));
     }
     std::fflush(stdout);
     if (args.contains(QStringLiteral("--startup-only")))

@@ -284,7 +284,7 @@ QCoro::Task<> playNotificationSound(QString baseUrl, QString name, double volume
             entry.eventType = QStringLiteral("plugin_error");
             entry.level = QStringLiteral("warn");
             entry.title = QStringLiteral("Không phát được âm thanh thông báo");
-            entry.message = QStringLiteral("libmpv not found; notification sounds are off");
+            entry.message = QStringLiteral("no sound decoder in this build; notification sounds are off");
             entry.action = QStringLiteral("notification_sound");
             entry.exceptionType = QStringLiteral("MissingPlayer");
             LogHook::write(entry);

@@ -1,6 +1,6 @@
 #include "platform/machine_interfaces.h"
 
-#include "platform/mpv_player.h"
+#include "platform/pcm_player.h"
 
 #include <QDesktopServices>
 #include <QQmlComponent>
@@ -140,7 +140,7 @@ void setDefaultHandler(std::shared_ptr<DefaultHandler> handler)
 AudioPlayer &audioPlayer()
 {
     if (!installed().player)
-        installed().player = std::make_shared<MpvPlayer>();
+        installed().player = std::make_shared<PcmPlayer>();
     return *installed().player;
 }
 

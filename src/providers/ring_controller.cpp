@@ -2,7 +2,7 @@
 
 #include "l10n.h"
 #include "platform/machine_interfaces.h"
-#include "platform/mpv_player.h"
+#include "platform/pcm_player.h"
 #include "platform/sound_cache.h"
 #include "ui/launch.h"
 
@@ -12,7 +12,7 @@
 
 RingController &RingController::instance()
 {
-    static auto *ring = new RingController(loopingMpvPlayers());
+    static auto *ring = new RingController(loopingPlayers());
     return *ring;
 }
 
@@ -22,12 +22,9 @@ RingController *RingController::create(QQmlEngine *, QJSEngine *)
     return &instance();
 }
 
-RingController::PlayerFactory RingController::loopingMpvPlayers()
+RingController::PlayerFactory RingController::loopingPlayers()
 {
-    return [] {
-        QList<QPair<QByteArray, QByteArray>> options{{QByteArrayLiteral("loop-playlist"), QByteArrayLiteral("inf")}};
-        return std::unique_ptr<AudioPlayer>(new MpvPlayer(std::move(options)));
-    };
+    return [] { return std::unique_ptr<AudioPlayer>(new PcmPlayer(true)); };
 }
 
 RingController::RingController(PlayerFactory players, QObject *parent) : QObject(parent), m_players(std::move(players))

@@ -34,8 +34,8 @@ public:
 
     static RingController &instance();
     static RingController *create(QQmlEngine *, QJSEngine *);
-    // Players on libmpv, looping.
-    static PlayerFactory loopingMpvPlayers();
+    // Short-sound players, looping.
+    static PlayerFactory loopingPlayers();
 
     explicit RingController(PlayerFactory players, QObject *parent = nullptr);
     ~RingController() override;

@@ -4,6 +4,7 @@
 #include "support/test_main.h"
 
 #include "platform/mpv_player.h"
+#include "platform/pcm_player.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,6 +122,7 @@ int main(int argc, char *argv[])
     // Sounds play through the real player, into no device: probing the machine's sound systems
     // (PipeWire, JACK, ALSA) from a test is slow and their client libraries are not ours to crash in.
     MpvPlayer::setDefaultOptions({{QByteArrayLiteral("ao"), QByteArrayLiteral("null")}});
+    PcmPlayer::setNullOutput(true);
     test.initMain();
     std::unique_ptr<QCoreApplication> app;
     int appArgc = count; // the application object keeps a reference to it and takes its own options out
