@@ -2,7 +2,7 @@
 // Control routes for whole-day tests: what the day left on the server (orders, lines, payments,
 // shifts, print jobs), the kitchen serving a table, and another till changing the same table.
 
-const { HttpError } = require('./util');
+const { HttpError, businessDay, businessInstant } = require('./util');
 const { handle, controlLookups } = require('./control_util');
 
 // The staff member who plays the other till when a test does not name one.
@@ -63,7 +63,7 @@ function addDayControls(r, state, pos) {
     return { ok: true, table_ids: added };
   }));
 
-  // {"branch", "count"}: a busy day for the benchmarks: `count` bills paid over the last six hours
+  // {"branch", "count"}: a busy day for the benchmarks: `count` bills paid over the last six hours of the store's day
   // (one to three dishes each, the tables, methods and a takeaway in five taking turns); one
   // "stats:dirty" at the end. Gone at the next reset.
   r.post('/day/sales', handle((b) => {
@@ -73,8 +73,11 @@ function addDayControls(r, state, pos) {
     const menu = (state.data.menu || []).filter((m) => m.available !== false);
     const tables = pos.tablesOf(branchId);
     const methods = ['cash', 'bank', 'visa', 'momo'];
-    const span = 6 * 3600 * 1000;
-    const from = Date.now() - span;
+    // Never before the store's midnight: the bills are today's whatever the hour of the test.
+    const now = Date.now();
+    const dayStart = businessInstant(businessDay(new Date(now).toISOString()), 0, 0).getTime();
+    const from = Math.max(now - 6 * 3600 * 1000, dayStart);
+    const span = now - from;
     for (let i = 0; i < count; i++) {
       const at = new Date(from + Math.floor((i * span) / count)).toISOString();
       const takeaway = i % 5 === 4;
