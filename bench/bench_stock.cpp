@@ -6,8 +6,9 @@
 //    code of the supplier's own) read into a new purchase receipt through the form's file button, from
 //    the press to the closing message; the whole import's time and the longest frame gap meanwhile;
 //  - search: the warehouse's stock list over 50,000 products searched as typed, without diacritics
-//    ("banh quy sp4"), a key at a time: each key's work on the UI thread until its rows are laid out
-//    and the longest frame gap after it;
+//    ("banh quy sp4"), a key at a time: each key's work on the UI thread (the field's edit, the
+//    filter, the model), the time from the key to the first frame that shows its rows, and the
+//    longest frame gap after it;
 //  - paging: the same list paged down a screen a frame to its end, stepped from inside the running
 //    event loop as the wheel would; the longest frame gap and the gaps over 16 ms.
 // Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only import,search,paging]
@@ -95,6 +96,12 @@ public:
         window->update();
     }
     qsizetype count() const { return m_swaps.size(); }
+    // When the first frame from `ns` on was out (0 when none yet).
+    qint64 firstFrom(qint64 ns) const
+    {
+        const auto it = std::lower_bound(m_swaps.cbegin(), m_swaps.cend(), ns);
+        return it == m_swaps.cend() ? 0 : *it;
+    }
     // The longest gap between swaps from swap `first` on, and how many were over 16 ms.
     std::pair<double, int> gapsSince(qsizetype first) const
     {
@@ -192,7 +199,7 @@ void benchImport(const QString &sheet, ImportFigures &out)
 // ---- search and paging
 
 struct ListFigures {
-    QList<double> keyWork, keyLongest, pagedLongest, pagedOver16;
+    QList<double> keyWork, keyToFrame, keyLongest, pagedLongest, pagedOver16;
     int rows = 0;
     int found = 0;
 };
@@ -231,6 +238,8 @@ void benchSearch(ListFigures &out)
             qFatal("the key did not reach the search (%s)", qPrintable(state->searchText()));
         waitUntil([&] { return swaps.count() > first + 2; });
         out.keyWork << ms(handled - from);
+        // The first frame begun after the key was handled lays out and draws its rows.
+        out.keyToFrame << ms(swaps.firstFrom(handled) - from);
         out.keyLongest << swaps.gapsSince(first).first;
         pause(80);
     }
@@ -325,10 +334,10 @@ int main(int argc, char *argv[])
         for (int r = 0; r < runs; ++r)
             benchSearch(f);
         say(QStringLiteral("SEARCH %1 products, \"banh quy sp4\" typed key by key down to %2 rows (goal <= 16 ms a key): "
-                           "a key's work %3 ms, longest frame gap after a key %4 ms")
+                           "a key's work %3 ms, key to its frame %4 ms, longest frame gap after a key %5 ms")
                 .arg(f.rows)
                 .arg(f.found)
-                .arg(spread(f.keyWork), spread(f.keyLongest)));
+                .arg(spread(f.keyWork), spread(f.keyToFrame), spread(f.keyLongest)));
     }
     if (only.contains(QStringLiteral("paging"))) {
         ListFigures f;
