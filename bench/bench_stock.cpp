@@ -96,6 +96,17 @@ public:
         window->update();
     }
     qsizetype count() const { return m_swaps.size(); }
+    // The median gap between swaps from swap `first` on.
+    double medianGapSince(qsizetype first) const
+    {
+        QList<double> gaps;
+        for (qsizetype i = std::max<qsizetype>(1, first); i < m_swaps.size(); ++i)
+            gaps << ms(m_swaps[i] - m_swaps[i - 1]);
+        if (gaps.isEmpty())
+            return 0;
+        std::sort(gaps.begin(), gaps.end());
+        return gaps[gaps.size() / 2];
+    }
     // When the first frame from `ns` on was out (0 when none yet).
     qint64 firstFrom(qint64 ns) const
     {
@@ -199,7 +210,8 @@ void benchImport(const QString &sheet, ImportFigures &out)
 // ---- search and paging
 
 struct ListFigures {
-    QList<double> keyWork, keyToFrame, keyLongest, pagedLongest, pagedOver16;
+    QList<double> keyWork, keyToFrame, keyLongest, pagedLongest, pagedOver16, pagedMedian, idleMedian;
+    int pagedFrames = 0;
     int rows = 0;
     int found = 0;
 };
@@ -278,12 +290,16 @@ void benchPaging(ListFigures &out)
     out.rows = state->stockRows()->rowCount();
     QQuickItem *list = view->find(QStringLiteral("stockRows"));
     SwapLog swaps(view->window());
-    waitUntil([&] { return swaps.count() > 20; });
+    // The frames of a list standing still: what drawing the window costs by itself.
+    waitUntil([&] { return swaps.count() > 60; });
+    out.idleMedian << swaps.medianGapSince(20);
     const qsizetype first = swaps.count();
     pageDown(view->window(), list);
     const auto [longest, over] = swaps.gapsSince(first);
     out.pagedLongest << longest;
     out.pagedOver16 << over;
+    out.pagedMedian << swaps.medianGapSince(first);
+    out.pagedFrames = int(swaps.count() - first);
 }
 
 QString writeSheet(const QDir &dir)
@@ -343,10 +359,12 @@ int main(int argc, char *argv[])
         ListFigures f;
         for (int r = 0; r < runs; ++r)
             benchPaging(f);
-        say(QStringLiteral("PAGING %1 products paged down a screen a frame (goal: no frame over 16 ms): longest frame gap %2 ms, "
-                           "gaps over 16 ms per run %3")
+        say(QStringLiteral("PAGING %1 products paged down a screen a frame, %2 frames a run (goal: no frame over 16 ms): "
+                           "longest frame gap %3 ms, gaps over 16 ms per run %4, median frame gap %5 ms "
+                           "(standing still %6 ms)")
                 .arg(f.rows)
-                .arg(spread(f.pagedLongest), spread(f.pagedOver16, 0)));
+                .arg(f.pagedFrames)
+                .arg(spread(f.pagedLongest), spread(f.pagedOver16, 0), spread(f.pagedMedian), spread(f.idleMedian)));
     }
     return 0;
 }
