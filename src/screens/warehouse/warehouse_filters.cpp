@@ -104,23 +104,6 @@ QList<Json> whFilterStock(const QList<Json> &items, const WhStockFilters &filter
     return out;
 }
 
-int whLowCount(const QList<Json> &items)
-{
-    return int(std::count_if(items.cbegin(), items.cend(),
-                             [](const Json &item) { return asFlag(at(item, "low")); }));
-}
-
-QMap<QString, int> whCountBy(const QList<Json> &items, const std::function<QString(const Json &)> &keyOf)
-{
-    QMap<QString, int> counts;
-    for (const Json &item : items) {
-        const QString key = keyOf(item);
-        if (!key.isEmpty())
-            ++counts[key];
-    }
-    return counts;
-}
-
 QStringList whSortedValues(const QMap<QString, int> &counts)
 {
     // QMap keeps its keys in QString order: plain code-unit order.

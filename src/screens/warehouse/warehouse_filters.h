@@ -10,8 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 struct WhStockFilters {
     QString search;
     QString category;
@@ -41,6 +39,7 @@ public:
     const QMap<QString, int> &categoryCounts() const { return m_categories; }
     const QMap<QString, int> &brandCounts() const { return m_brands; }
     const QMap<QString, int> &vatCounts() const { return m_vats; }
+    // Items whose "low" flag the server set.
     int lowCount() const { return m_low; }
 
 private:
@@ -65,11 +64,7 @@ private:
 
 // The items that pass, in the server's order.
 QList<Json> whFilterStock(const QList<Json> &items, const WhStockFilters &filters);
-// Items whose "low" flag the server set.
-int whLowCount(const QList<Json> &items);
 
-// Text -> count over the items; items whose text is empty are not counted.
-QMap<QString, int> whCountBy(const QList<Json> &items, const std::function<QString(const Json &)> &keyOf);
 // Category and brand values in plain text order; VAT labels by rate, "KCT" first.
 QStringList whSortedValues(const QMap<QString, int> &counts);
 QStringList whSortedVatLabels(const QMap<QString, int> &counts);
