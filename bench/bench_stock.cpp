@@ -8,8 +8,9 @@
 //    closing message; the whole import's time and the longest frame gap meanwhile, the first run of
 //    the program (its views made for the first time) apart from the later ones;
 //  - search: the warehouse's stock list over 50,000 products searched as typed, without diacritics
-//    ("banh quy sp4"), a key at a time: each key's work on the UI thread until its rows are laid out
-//    and the longest frame gap after it;
+//    ("banh quy sp4"), a key at a time: each key's work on the UI thread (the field's edit, the
+//    filter, the model), the time from the key to the first frame that shows its rows, and the
+//    longest frame gap after it;
 //  - paging: the same list paged down a screen a frame to its end, stepped from inside the running
 //    event loop as the wheel would; the longest frame gap and the gaps over 16 ms.
 // Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only import,search,paging]
@@ -98,6 +99,23 @@ public:
     }
     qsizetype count() const { return m_swaps.size(); }
     qint64 last() const { return m_swaps.isEmpty() ? 0 : m_swaps.last(); }
+    // The median gap between swaps from swap `first` on.
+    double medianGapSince(qsizetype first) const
+    {
+        QList<double> gaps;
+        for (qsizetype i = std::max<qsizetype>(1, first); i < m_swaps.size(); ++i)
+            gaps << ms(m_swaps[i] - m_swaps[i - 1]);
+        if (gaps.isEmpty())
+            return 0;
+        std::sort(gaps.begin(), gaps.end());
+        return gaps[gaps.size() / 2];
+    }
+    // When the first frame from `ns` on was out (0 when none yet).
+    qint64 firstFrom(qint64 ns) const
+    {
+        const auto it = std::lower_bound(m_swaps.cbegin(), m_swaps.cend(), ns);
+        return it == m_swaps.cend() ? 0 : *it;
+    }
     // The longest gap between swaps from swap `first` on, and how many were over 16 ms.
     std::pair<double, int> gapsSince(qsizetype first) const
     {
@@ -212,7 +230,8 @@ void benchImport(const QString &sheet, ImportFigures &out)
 // ---- search and paging
 
 struct ListFigures {
-    QList<double> keyWork, keyLongest, pagedLongest, pagedOver16;
+    QList<double> keyWork, keyToFrame, keyLongest, pagedLongest, pagedOver16, pagedMedian, idleMedian;
+    int pagedFrames = 0;
     int rows = 0;
     int found = 0;
 };
@@ -251,6 +270,8 @@ void benchSearch(ListFigures &out)
             qFatal("the key did not reach the search (%s)", qPrintable(state->searchText()));
         waitUntil([&] { return swaps.count() > first + 2; });
         out.keyWork << ms(handled - from);
+        // The first frame begun after the key was handled lays out and draws its rows.
+        out.keyToFrame << ms(swaps.firstFrom(handled) - from);
         out.keyLongest << swaps.gapsSince(first).first;
         pause(80);
     }
@@ -289,12 +310,16 @@ void benchPaging(ListFigures &out)
     out.rows = state->stockRows()->rowCount();
     QQuickItem *list = view->find(QStringLiteral("stockRows"));
     SwapLog swaps(view->window());
-    waitUntil([&] { return swaps.count() > 20; });
+    // The frames of a list standing still: what drawing the window costs by itself.
+    waitUntil([&] { return swaps.count() > 60; });
+    out.idleMedian << swaps.medianGapSince(20);
     const qsizetype first = swaps.count();
     pageDown(view->window(), list);
     const auto [longest, over] = swaps.gapsSince(first);
     out.pagedLongest << longest;
     out.pagedOver16 << over;
+    out.pagedMedian << swaps.medianGapSince(first);
+    out.pagedFrames = int(swaps.count() - first);
 }
 
 QString writeSheet(const QDir &dir)
@@ -350,19 +375,21 @@ int main(int argc, char *argv[])
         for (int r = 0; r < runs; ++r)
             benchSearch(f);
         say(QStringLiteral("SEARCH %1 products, \"banh quy sp4\" typed key by key down to %2 rows (goal <= 16 ms a key): "
-                           "a key's work %3 ms, longest frame gap after a key %4 ms")
+                           "a key's work %3 ms, key to its frame %4 ms, longest frame gap after a key %5 ms")
                 .arg(f.rows)
                 .arg(f.found)
-                .arg(spread(f.keyWork), spread(f.keyLongest)));
+                .arg(spread(f.keyWork), spread(f.keyToFrame), spread(f.keyLongest)));
     }
     if (only.contains(QStringLiteral("paging"))) {
         ListFigures f;
         for (int r = 0; r < runs; ++r)
             benchPaging(f);
-        say(QStringLiteral("PAGING %1 products paged down a screen a frame (goal: no frame over 16 ms): longest frame gap %2 ms, "
-                           "gaps over 16 ms per run %3")
+        say(QStringLiteral("PAGING %1 products paged down a screen a frame, %2 frames a run (goal: no frame over 16 ms): "
+                           "longest frame gap %3 ms, gaps over 16 ms per run %4, median frame gap %5 ms "
+                           "(standing still %6 ms)")
                 .arg(f.rows)
-                .arg(spread(f.pagedLongest), spread(f.pagedOver16, 0)));
+                .arg(f.pagedFrames)
+                .arg(spread(f.pagedLongest), spread(f.pagedOver16, 0), spread(f.pagedMedian), spread(f.idleMedian)));
     }
     return 0;
 }

@@ -101,7 +101,8 @@ Item {
                 elide: Text.ElideRight
             }
         }
-        Cell { visible: row.state.showBrand; width: 128; text: row.brand }
+        // A hidden column's text is not laid out for every row that scrolls in.
+        Cell { visible: row.state.showBrand; width: 128; text: visible ? row.brand : "" }
         Cell { visible: row.state.showPreTax; width: 100; horizontalAlignment: Text.AlignRight; text: row.preTaxText }
         Cell { visible: row.state.showVat; width: 54; horizontalAlignment: Text.AlignHCenter; text: row.vatText }
         Cell {
@@ -119,7 +120,7 @@ Item {
             font.weight: Font.Bold
             color: row.low ? WarehouseLook.stockLow : row.out ? WarehouseLook.stockOut : TilloraTheme.text
         }
-        Cell { visible: row.state.showCreated; width: 116; text: row.createdText; muted: true }
+        Cell { visible: row.state.showCreated; width: 116; text: visible ? row.createdText : ""; muted: true }
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter
             width: 28

@@ -161,6 +161,8 @@ Item {
                 height: table.height - header.height
                 clip: true
                 model: view.state.stockRows
+                // Rows that scroll out are filled with the rows that scroll in, not made anew.
+                reuseItems: true
                 boundsBehavior: Flickable.DragOverBounds
                 // Pulled down past its top and let go: load again.
                 onDragEnded: {
@@ -174,6 +176,11 @@ Item {
                     panelWidth: table.width
                     panelX: table.contentX
                 }
+            }
+            // Another search or filter shows its rows from the first.
+            Connections {
+                target: view.state.stockRows
+                function onShownAnew() { rows.positionViewAtBeginning() }
             }
             ScrollHint { flickable: rows }
         }

@@ -7,57 +7,101 @@
 
 #include <algorithm>
 
-bool whStockPasses(const Json &item, const WhStockFilters &filters, const QString &foldedSearch)
+WhStockIndex::WhStockIndex(const QList<Json> &items)
 {
-    if (!foldedSearch.isEmpty()) {
-        // Code, name and barcode are one text: the end of a code and the start of a name match together.
-        const QString joined = whS(at(item, "code")) + QLatin1Char(' ') + whS(at(item, "name"))
-            + QLatin1Char(' ') + whS(at(item, "barcode"));
-        if (!foldSearchWhole(joined).contains(foldedSearch))
-            return false;
+    m_entries.reserve(items.size());
+    m_byId.reserve(items.size());
+    QString joined;
+    for (const Json &item : items) {
+        Entry entry;
+        joined = whS(at(item, "code"));
+        joined += QLatin1Char(' ');
+        joined += whS(at(item, "name"));
+        joined += QLatin1Char(' ');
+        joined += whS(at(item, "barcode"));
+        entry.folded = foldSearchWhole(joined);
+        entry.category = whS(at(item, "category"));
+        entry.brand = whS(at(item, "brand"));
+        entry.vat = whVatLabel(at(item, "vat"));
+        entry.stock = whN(at(item, "stock"));
+        entry.low = asFlag(at(item, "low"));
+        if (!entry.category.isEmpty())
+            ++m_categories[entry.category];
+        if (!entry.brand.isEmpty())
+            ++m_brands[entry.brand];
+        if (!entry.vat.isEmpty())
+            ++m_vats[entry.vat];
+        m_low += entry.low;
+        // Of two items with one id the first is found, as a scan from the top would.
+        const QString id = whS(at(item, "id"));
+        if (!m_byId.contains(id))
+            m_byId.insert(id, int(m_entries.size()));
+        m_entries.append(std::move(entry));
     }
-    if (!filters.category.isEmpty() && whS(at(item, "category")) != filters.category)
+    m_byId.squeeze();
+}
+
+bool WhStockIndex::passes(const Entry &entry, const WhStockFilters &filters) const
+{
+    if (!filters.category.isEmpty() && entry.category != filters.category)
         return false;
-    if (!filters.brand.isEmpty() && whS(at(item, "brand")) != filters.brand)
+    if (!filters.brand.isEmpty() && entry.brand != filters.brand)
         return false;
-    if (!filters.vat.isEmpty() && whVatLabel(at(item, "vat")) != filters.vat)
+    if (!filters.vat.isEmpty() && entry.vat != filters.vat)
         return false;
-    const double stock = whN(at(item, "stock"));
     if (filters.stock == u"instock")
-        return stock > 0;
+        return entry.stock > 0;
     if (filters.stock == u"out")
-        return stock <= 0;
+        return entry.stock <= 0;
     if (filters.stock == u"low")
-        return asFlag(at(item, "low"));
+        return entry.low;
     return true;
 }
 
-QList<Json> whFilterStock(const QList<Json> &items, const WhStockFilters &filters)
+QList<int> WhStockIndex::filter(const WhStockFilters &filters)
 {
     const QString folded = foldSearch(filters.search);
-    QList<Json> out;
-    for (const Json &item : items) {
-        if (whStockPasses(item, filters, folded))
-            out.append(item);
+    QList<int> matches;
+    if (folded.isEmpty()) {
+        m_lastSearch.clear();
+        m_lastMatches.clear();
+        matches.reserve(m_entries.size());
+        for (int i = 0; i < m_entries.size(); ++i)
+            matches.append(i);
+    } else {
+        const bool narrows = !m_lastSearch.isEmpty() && folded.contains(m_lastSearch);
+        const auto matching = [&](int i) { return m_entries.at(i).folded.contains(folded); };
+        if (narrows) {
+            for (const int i : std::as_const(m_lastMatches)) {
+                if (matching(i))
+                    matches.append(i);
+            }
+        } else {
+            for (int i = 0; i < m_entries.size(); ++i) {
+                if (matching(i))
+                    matches.append(i);
+            }
+        }
+        m_lastSearch = folded;
+        m_lastMatches = matches;
+    }
+    if (!filters.anyActive())
+        return matches;
+    QList<int> out;
+    for (const int i : std::as_const(matches)) {
+        if (passes(m_entries.at(i), filters))
+            out.append(i);
     }
     return out;
 }
 
-int whLowCount(const QList<Json> &items)
+QList<Json> whFilterStock(const QList<Json> &items, const WhStockFilters &filters)
 {
-    return int(std::count_if(items.cbegin(), items.cend(),
-                             [](const Json &item) { return asFlag(at(item, "low")); }));
-}
-
-QMap<QString, int> whCountBy(const QList<Json> &items, const std::function<QString(const Json &)> &keyOf)
-{
-    QMap<QString, int> counts;
-    for (const Json &item : items) {
-        const QString key = keyOf(item);
-        if (!key.isEmpty())
-            ++counts[key];
-    }
-    return counts;
+    WhStockIndex index(items);
+    QList<Json> out;
+    for (const int i : index.filter(filters))
+        out.append(items.at(i));
+    return out;
 }
 
 QStringList whSortedValues(const QMap<QString, int> &counts)

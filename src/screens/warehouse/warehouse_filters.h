@@ -4,12 +4,11 @@
 // warehouse, also where their group is not shown.
 #include "utils/json.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 struct WhStockFilters {
     QString search;
@@ -22,15 +21,50 @@ struct WhStockFilters {
     bool anyActive() const { return !category.isEmpty() || !brand.isEmpty() || !vat.isEmpty() || stock != u"all"; }
 };
 
-// Whether an item passes the search and every filter.
-bool whStockPasses(const Json &item, const WhStockFilters &filters, const QString &foldedSearch);
+// A warehouse's stock items read once for the search and the filters: each item's searched text
+// folded, its filtered values and the sidebar's counts, taken when the items arrive. Folding and
+// reading every item again on each key costs far more than a frame in a large shop.
+class WhStockIndex
+{
+public:
+    WhStockIndex() = default;
+    explicit WhStockIndex(const QList<Json> &items);
+
+    // Positions of the items that pass the search and every filter, in the server's order.
+    QList<int> filter(const WhStockFilters &filters);
+    qsizetype size() const { return m_entries.size(); }
+    // The position of the item with this id, -1 when none.
+    int find(const QString &id) const { return m_byId.value(id, -1); }
+    // Counts over every item; empty texts are not counted.
+    const QMap<QString, int> &categoryCounts() const { return m_categories; }
+    const QMap<QString, int> &brandCounts() const { return m_brands; }
+    const QMap<QString, int> &vatCounts() const { return m_vats; }
+    // Items whose "low" flag the server set.
+    int lowCount() const { return m_low; }
+
+private:
+    struct Entry {
+        // Code, name and barcode folded as one text: the end of a code and the start of a name match together.
+        QString folded;
+        QString category, brand, vat;
+        double stock = 0;
+        bool low = false;
+    };
+    bool passes(const Entry &entry, const WhStockFilters &filters) const;
+
+    QList<Entry> m_entries;
+    QHash<QString, int> m_byId;
+    QMap<QString, int> m_categories, m_brands, m_vats;
+    int m_low = 0;
+    // The last folded search and the items it matched: typing on only narrows, so a search that
+    // contains the last one looks among those alone.
+    QString m_lastSearch;
+    QList<int> m_lastMatches;
+};
+
 // The items that pass, in the server's order.
 QList<Json> whFilterStock(const QList<Json> &items, const WhStockFilters &filters);
-// Items whose "low" flag the server set.
-int whLowCount(const QList<Json> &items);
 
-// Text -> count over the items; items whose text is empty are not counted.
-QMap<QString, int> whCountBy(const QList<Json> &items, const std::function<QString(const Json &)> &keyOf);
 // Category and brand values in plain text order; VAT labels by rate, "KCT" first.
 QStringList whSortedValues(const QMap<QString, int> &counts);
 QStringList whSortedVatLabels(const QMap<QString, int> &counts);

@@ -3,7 +3,6 @@
 
 #include "api_client.h"
 #include "l10n.h"
-#include "models/book_menu_document.h"
 #include "services/api/warehouse_api.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
@@ -37,20 +36,19 @@ QCoro::Task<> readInto(QCoro::Task<Json> request, Json *into, std::shared_ptr<Wh
     }
 }
 
-QList<Json> mapsOf(const Json &list)
+QList<Json> mapsOf(Json list)
 {
     QList<Json> out;
     if (!list.is_array())
         return out;
-    for (const Json &item : list) {
+    out.reserve(qsizetype(list.size()));
+    for (Json &item : list) {
         if (item.is_object())
-            out.append(item);
+            out.append(std::move(item));
     }
     return out;
 }
 
-const QList<QByteArray> kStockRoles{"id",     "code",        "name",      "barcode", "brand", "preTaxText", "vatText",
-                                    "priceText", "stockText", "createdText", "low",   "emoji",      "image", "out"};
 const QList<QByteArray> kLotRoles{"name", "lotLine", "qtyText", "badge", "badgeKind", "warning"};
 const QList<QByteArray> kMovementRoles{"name", "subtitle", "qtyText", "negative"};
 const QList<QByteArray> kDocumentRoles{"codeText", "subtitle", "totalText"};
@@ -60,7 +58,7 @@ const QList<QByteArray> kDocumentRoles{"codeText", "subtitle", "totalText"};
 WarehouseScreenState::WarehouseScreenState(ApiServiceWarehouseApi &warehouse, AppShell &shell, QString serverUrl,
                                            TilloraModuleTopBarState *topBar, QObject *parent)
     : QObject(parent), m_warehouse(warehouse), m_shell(shell), m_serverUrl(std::move(serverUrl)), m_topBar(topBar),
-      m_clock([] { return QDateTime::currentDateTime(); }), m_stockRows(kStockRoles), m_lotRows(kLotRoles),
+      m_clock([] { return QDateTime::currentDateTime(); }), m_lotRows(kLotRoles),
       m_movementRows(kMovementRoles), m_documentRows(kDocumentRoles)
 {
     if (m_topBar)
@@ -71,6 +69,7 @@ WarehouseScreenState::WarehouseScreenState(ApiServiceWarehouseApi &warehouse, Ap
         emit errorChanged();
         emit featureChanged();
         emit filtersChanged();
+        emit sidebarChanged();
         emit columnsChanged();
         rebuildLists();
     });
@@ -156,7 +155,13 @@ QString WarehouseScreenState::pageTitle() const
     return {};
 }
 
-int WarehouseScreenState::lowCount() const { return whLowCount(m_stock); }
+int WarehouseScreenState::lowCount() const { return m_stockIndex.lowCount(); }
+
+const Json *WarehouseScreenState::stockRecord(const QString &id) const
+{
+    const int i = m_stockIndex.find(id);
+    return i < 0 ? nullptr : &m_stock.at(i);
+}
 
 QVariantList WarehouseScreenState::stockOptions() const
 {
@@ -197,19 +202,19 @@ QVariantList WarehouseScreenState::valueOptions(const QStringList &values, const
 
 QVariantList WarehouseScreenState::categoryOptions() const
 {
-    const auto counts = whCountBy(m_stock, [](const Json &item) { return whS(at(item, "category")); });
+    const auto &counts = m_stockIndex.categoryCounts();
     return valueOptions(whSortedValues(counts), counts, m_filters.category);
 }
 
 QVariantList WarehouseScreenState::brandOptions() const
 {
-    const auto counts = whCountBy(m_stock, [](const Json &item) { return whS(at(item, "brand")); });
+    const auto &counts = m_stockIndex.brandCounts();
     return valueOptions(whSortedValues(counts), counts, m_filters.brand);
 }
 
 QVariantList WarehouseScreenState::vatOptions() const
 {
-    const auto counts = whCountBy(m_stock, [](const Json &item) { return whVatLabel(at(item, "vat")); });
+    const auto &counts = m_stockIndex.vatCounts();
     return valueOptions(whSortedVatLabels(counts), counts, m_filters.vat);
 }
 
@@ -336,6 +341,7 @@ void WarehouseScreenState::chooseFilter(const QString &group, const QString &val
     else
         return;
     rebuildStock();
+    emit sidebarChanged();
 }
 
 void WarehouseScreenState::resetFilters()
@@ -345,6 +351,7 @@ void WarehouseScreenState::resetFilters()
     m_filters.vat.clear();
     m_filters.stock = QStringLiteral("all");
     rebuildStock();
+    emit sidebarChanged();
 }
 
 void WarehouseScreenState::setColumn(const QString &key, bool on)
@@ -444,10 +451,11 @@ QCoro::Task<> WarehouseScreenState::loadWarehouseData()
         m_status = LoadStatus::Failed;
         setError(whCleanError(*load->failure));
     } else {
-        m_stock = mapsOf(load->stock);
-        m_lots = mapsOf(load->lots);
-        m_movements = mapsOf(load->movements);
-        m_documents = mapsOf(load->documents);
+        m_stock = mapsOf(std::move(load->stock));
+        m_stockIndex = WhStockIndex(m_stock);
+        m_lots = mapsOf(std::move(load->lots));
+        m_movements = mapsOf(std::move(load->movements));
+        m_documents = mapsOf(std::move(load->documents));
         m_status = LoadStatus::Ready;
         rebuildLists();
         setError(std::nullopt);
@@ -458,22 +466,16 @@ QCoro::Task<> WarehouseScreenState::loadWarehouseData()
 
 void WarehouseScreenState::rebuildStock()
 {
-    QList<QVariantMap> rows;
-    const QList<Json> filtered = whFilterStock(m_stock, m_filters);
-    rows.reserve(filtered.size());
-    for (const Json &item : filtered) {
-        QVariantMap row = whStockRow(item);
-        const QString image = row.value(QStringLiteral("image")).toString();
-        row.insert(QStringLiteral("image"), image.isEmpty() || m_serverUrl.isEmpty() ? QString() : BookMenu::assetUrl(image, m_serverUrl));
-        rows.append(std::move(row));
-    }
-    m_stockRows.replaceAll(std::move(rows));
+    m_stockRows.show(m_stockIndex.filter(m_filters));
     emit filtersChanged();
 }
 
 void WarehouseScreenState::rebuildLists()
 {
-    rebuildStock();
+    // The rows' cells are made again as they are shown: in the language of now.
+    m_stockRows.setItems(m_stock, m_serverUrl, m_stockIndex.filter(m_filters));
+    emit filtersChanged();
+    emit sidebarChanged();
     const QDateTime now = m_clock();
     QList<QVariantMap> lots, movements, documents;
     for (const Json &lot : m_lots)

@@ -16,6 +16,7 @@
 #include "warehouse_stock_table.h"
 #include "widgets/frame/tillora_module_top_bar_state.h"
 #include "ui/map_rows_model.h"
+#include "warehouse_stock_list_model.h"
 #include "warehouse_doc_rules.h"
 
 #include <QDateTime>
@@ -66,7 +67,7 @@ class WarehouseScreenState : public QObject
     // The price book page while its feature is chosen; made anew each time it is.
     Q_PROPERTY(WarehousePriceBookPageState *priceBookPage READ priceBookPage NOTIFY featureChanged)
 
-    Q_PROPERTY(MapRowsModel *stockRows READ stockRows CONSTANT)
+    Q_PROPERTY(WarehouseStockListModel *stockRows READ stockRows CONSTANT)
     Q_PROPERTY(MapRowsModel *lots READ lots CONSTANT)
     Q_PROPERTY(MapRowsModel *movements READ movements CONSTANT)
     Q_PROPERTY(MapRowsModel *documents READ documents CONSTANT)
@@ -76,12 +77,14 @@ class WarehouseScreenState : public QObject
     Q_PROPERTY(bool sidebarShown READ sidebarShown NOTIFY sidebarShownChanged)
     Q_PROPERTY(bool anyFilter READ anyFilter NOTIFY filtersChanged)
     Q_PROPERTY(int filteredCount READ filteredCount NOTIFY filtersChanged)
-    Q_PROPERTY(int lowCount READ lowCount NOTIFY filtersChanged)
+    // The sidebar's counts are over every item: they change with a load or a chosen filter, never
+    // with a key of the search.
+    Q_PROPERTY(int lowCount READ lowCount NOTIFY sidebarChanged)
     // Options {value, label, count (-1 for none), selected}; "Tất cả" first in each value list.
-    Q_PROPERTY(QVariantList stockOptions READ stockOptions NOTIFY filtersChanged)
-    Q_PROPERTY(QVariantList categoryOptions READ categoryOptions NOTIFY filtersChanged)
-    Q_PROPERTY(QVariantList brandOptions READ brandOptions NOTIFY filtersChanged)
-    Q_PROPERTY(QVariantList vatOptions READ vatOptions NOTIFY filtersChanged)
+    Q_PROPERTY(QVariantList stockOptions READ stockOptions NOTIFY sidebarChanged)
+    Q_PROPERTY(QVariantList categoryOptions READ categoryOptions NOTIFY sidebarChanged)
+    Q_PROPERTY(QVariantList brandOptions READ brandOptions NOTIFY sidebarChanged)
+    Q_PROPERTY(QVariantList vatOptions READ vatOptions NOTIFY sidebarChanged)
 
     // The column switches and the columns shown (price, VAT and brand only in a retail warehouse).
     Q_PROPERTY(QVariantList columnSwitches READ columnSwitches NOTIFY columnsChanged)
@@ -116,7 +119,7 @@ public:
     QString feature() const { return m_feature; }
     QString pageKey() const;
     QString pageTitle() const;
-    MapRowsModel *stockRows() { return &m_stockRows; }
+    WarehouseStockListModel *stockRows() { return &m_stockRows; }
     MapRowsModel *lots() { return &m_lotRows; }
     MapRowsModel *movements() { return &m_movementRows; }
     MapRowsModel *documents() { return &m_documentRows; }
@@ -150,6 +153,8 @@ public:
 
     // Read by tests: the records of the last successful load.
     const QList<Json> &stockRecords() const { return m_stock; }
+    // The loaded stock item with this id, null when none.
+    const Json *stockRecord(const QString &id) const;
     const QList<Json> &lotRecords() const { return m_lots; }
     const QList<Json> &movementRecords() const { return m_movements; }
     const QList<Json> &documentRecords() const { return m_documents; }
@@ -185,6 +190,7 @@ signals:
     void textsChanged();
     void featureChanged();
     void filtersChanged();
+    void sidebarChanged();
     void sidebarShownChanged();
     void columnsChanged();
     // A load ended (applied, failed or dropped for a newer one): for tests.
@@ -223,7 +229,8 @@ private:
     WhColumns m_columns;
     bool m_started = false;
 
-    MapRowsModel m_stockRows;
+    WhStockIndex m_stockIndex;
+    WarehouseStockListModel m_stockRows;
     MapRowsModel m_lotRows;
     MapRowsModel m_movementRows;
     MapRowsModel m_documentRows;

@@ -76,10 +76,8 @@ std::optional<Json> WarehouseSkuPanel::expandedRow() const
 {
     if (m_expandedId.isEmpty())
         return std::nullopt;
-    for (const Json &row : m_screen.stockRecords()) {
-        if (whS(at(row, "id")) == m_expandedId)
-            return row;
-    }
+    if (const Json *row = m_screen.stockRecord(m_expandedId))
+        return *row;
     return std::nullopt;
 }
 

@@ -89,16 +89,53 @@ private Q_SLOTS:
 
     void sidebarValuesAndCounts()
     {
-        // Counts over every item; empty texts are not counted.
-        const auto brands = whCountBy(m_shelf, [](const Json &i) { return whS(at(i, "brand")); });
+        // Counts over every item, taken once with the items; empty texts are not counted.
+        const WhStockIndex index(m_shelf);
+        const auto &brands = index.brandCounts();
         QCOMPARE(brands.value(QStringLiteral("Ea Tu")), 1);
         QVERIFY(!brands.contains(QString()));
         QCOMPARE(whSortedValues(brands), (QStringList{"Coca-Cola", "Ea Tu", "Tây Hồ"}));
+        QCOMPARE(index.categoryCounts().size(), 4);
         // VAT labels by rate, the one without a rate first.
-        const auto vats = whCountBy(m_shelf, [](const Json &i) { return whVatLabel(at(i, "vat")); });
+        const auto &vats = index.vatCounts();
         QCOMPARE(vats.value(QStringLiteral("KCT")), 2);
         QCOMPARE(whSortedVatLabels(vats), (QStringList{"KCT", "0%", "8%", "8.5%"}));
-        QCOMPARE(whLowCount(m_shelf), 3);
+        QCOMPARE(index.lowCount(), 3);
+        QCOMPARE(index.find(QStringLiteral("c")), 2);
+        QCOMPARE(index.find(QStringLiteral("zz")), -1);
+    }
+
+    // One index searched key after key, as the stock list is: each step finds what a fresh search
+    // of the same text finds, whether the text grew, shrank or changed.
+    void searchTypedKeyByKey_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("stock");
+        QTest::addColumn<QStringList>("last");
+        QTest::newRow("typing on narrows") << QStringList{"c", "ca", "cà p", "ca phe"} << "all" << QStringList{"a"};
+        QTest::newRow("erasing widens again") << QStringList{"ca phe", "ca ph", "c", ""} << "all"
+                                              << QStringList{"a", "b", "c", "d", "e"};
+        QTest::newRow("blanks and case change nothing") << QStringList{"tra", "TRA ", "  tra  sen"} << "all" << QStringList{"b"};
+        QTest::newRow("a text that does not contain the last") << QStringList{"tra", "ban"} << "all" << QStringList{"c"};
+        QTest::newRow("a filter along") << QStringList{"c", "co", "coca"} << "out" << QStringList{"d"};
+    }
+    void searchTypedKeyByKey()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, stock);
+        QFETCH(QStringList, last);
+        WhStockIndex index(m_shelf);
+        WhStockFilters filters;
+        filters.stock = stock;
+        QStringList ids;
+        for (const QString &text : typed) {
+            filters.search = text;
+            ids.clear();
+            for (const int i : index.filter(filters))
+                ids << whS(at(m_shelf.at(i), "id"));
+            QCOMPARE(ids, ruleIdsOf(whFilterStock(m_shelf, filters)));
+        }
+        QCOMPARE(ids, last);
     }
 
     void stockFilters_data()

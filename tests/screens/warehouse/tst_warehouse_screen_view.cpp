@@ -2,7 +2,8 @@
 // The warehouse screen on screen, as Sala's storekeeper: pills switch the warehouse (kitchen stock
 // without the retail columns or groups), the sidebar's filters narrow the table and "Xóa lọc" clears
 // them, the tabs show lots and history, a feature page is made anew when its key changes, and
-// "Nhà cung cấp" opens over the screen leaving the chosen tab as it was.
+// "Nhà cung cấp" opens over the screen leaving the chosen tab as it was; a search shows its rows from
+// the top.
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
@@ -87,6 +88,43 @@ private Q_SLOTS:
         QVERIFY(view->click(QStringLiteral("featureTab_docs")));
         QTRY_VERIFY(whShown(view->find(QStringLiteral("warehouseDocs"))));
         QVERIFY(!whShown(view->find(QStringLiteral("docsEmpty"))));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // A search typed with the list scrolled down shows its matches from the first row, in rows that
+    // hold the matched items' own texts; clearing it shows every item again from the top.
+    void aSearchShowsItsRowsFromTheTop()
+    {
+        auto view = keeperView();
+        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        auto *state = view->stateAs<WarehouseScreenState>();
+        QTRY_COMPARE(state->filteredCount(), 16);
+        QVERIFY(view->click(QStringLiteral("warehousePill_wh-sala-tap-hoa")));
+        QTRY_COMPARE(state->filteredCount(), 240);
+        QQuickItem *rows = view->find(QStringLiteral("stockRows"));
+        QVERIFY(rows);
+        QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+        QTRY_VERIFY(rows->property("contentY").toDouble() > 1000);
+        const auto firstRowCode = [&] {
+            QQuickItem *first = nullptr;
+            QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0));
+            return first ? first->property("code").toString() : QString();
+        };
+
+        QVERIFY(view->type(QStringLiteral("kvToolbarSearch"), QStringLiteral("vinamilk")));
+        QTRY_COMPARE(state->searchText(), QStringLiteral("vinamilk"));
+        const int found = state->filteredCount();
+        QVERIFY(found > 0 && found < 240);
+        QTRY_COMPARE(rows->property("count").toInt(), found);
+        QTRY_COMPARE(rows->property("contentY").toDouble(), rows->property("originY").toDouble());
+        // The grocery's first milk of that brand.
+        QTRY_COMPARE(firstRowCode(), QStringLiteral("TH004"));
+
+        QVERIFY(view->type(QStringLiteral("kvToolbarSearch"), QString()));
+        QTest::keyClick(view->window(), Qt::Key_Backspace);
+        QTRY_COMPARE(state->filteredCount(), 240);
+        QTRY_COMPARE(rows->property("count").toInt(), 240);
+        QTRY_COMPARE(firstRowCode(), QStringLiteral("TH001"));
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 
