@@ -138,11 +138,13 @@ void SkuTileListModel::replaceAll(QList<Sku> rows)
 
 std::optional<SkuTileListModel::Moves> SkuTileListModel::movesTo(const QList<Sku> &rows) const
 {
-    // The common case while paging: the rows shown, then the next page. No look-ups needed.
-    if (rows.size() > m_items.size()
+    // The common cases while paging: the rows shown, then the next page; or the same rows again.
+    // No look-ups needed.
+    if (rows.size() >= m_items.size()
         && std::equal(m_items.cbegin(), m_items.cend(), rows.cbegin(), [](const Sku &a, const Sku &b) { return a.id == b.id; })) {
         Moves appended;
-        appended.inserted.append({m_items.size(), rows.size() - m_items.size()});
+        if (rows.size() > m_items.size())
+            appended.inserted.append({m_items.size(), rows.size() - m_items.size()});
         return appended;
     }
     QSet<QString> coming;
