@@ -134,7 +134,7 @@ public:
         }, Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, this, [this, continuous] {
             const qint64 now = nowNs();
-            m_frames.append({m_begun, now});
+            m_frames.append({m_begun, now, m_tag ? m_tag() : 0});
             if (m_watchHit && !m_shownAt)
                 m_shownAt = now;
             if (continuous)
@@ -153,7 +153,22 @@ public:
     struct Frame {
         qint64 begun = 0;
         qint64 swapped = 0;
+        int tag = 0; // what `tagWith` read at the swap (the details' log)
     };
+    void tagWith(std::function<int()> tag) { m_tag = std::move(tag); }
+    // The gaps over 16 ms since `first`, a line each (TILLORA_BENCH_DETAIL).
+    void sayLongGaps(qsizetype first, const QString &what) const
+    {
+        for (qsizetype i = std::max<qsizetype>(1, first); i < m_frames.size(); ++i) {
+            const Frame &f = m_frames[i];
+            const Frame &before = m_frames[i - 1];
+            const double gap = ms(f.swapped - before.swapped);
+            if (gap > 16.0)
+                say(QStringLiteral("  %1 frame %2: gap %3 ms (between %4, in the frame %5), tag %6 -> %7")
+                        .arg(what).arg(i - first).arg(gap, 0, 'f', 1).arg(ms(f.begun - before.swapped), 0, 'f', 1)
+                        .arg(ms(f.swapped - f.begun), 0, 'f', 1).arg(before.tag).arg(f.tag));
+        }
+    }
     const QList<Frame> &frames() const { return m_frames; }
     qsizetype count() const { return m_frames.size(); }
     // The first frame swapped after `ns`, waiting for one when needed; 0 when none came.
@@ -196,6 +211,7 @@ private:
     qint64 m_begun = 0;
     QList<Frame> m_frames;
     std::function<bool()> m_watch;
+    std::function<int()> m_tag;
     bool m_watchHit = false;
     qint64 m_shownAt = 0;
 };
@@ -369,12 +385,17 @@ void benchGrid(GridFigures &out)
     QQuickItem *grid = view->find(QStringLiteral("retailGrid"));
     QQmlEngine *engine = qmlEngine(view->item());
     FrameLog frames(view->window(), true);
+    // The products loaded at each frame: a long gap where it grew came with a page.
+    frames.tagWith([state] { return int(state->skus().size()); });
+    const bool detail = qEnvironmentVariableIsSet("TILLORA_BENCH_DETAIL");
     waitUntil([&] { return frames.count() > 20; });
 
     // Paged down a screen a frame until the last product shows, the pages loading on the way.
     qsizetype first = frames.count();
     pageThrough(view->window(), grid, state, true);
     FrameLog::Gaps g = frames.gapsSince(first);
+    if (detail)
+        frames.sayLongGaps(first, QStringLiteral("paged"));
     out.rows = state->tiles()->rowCount();
     out.pagedLongest << g.longest;
     out.pagedBetween << g.between;
@@ -389,6 +410,8 @@ void benchGrid(GridFigures &out)
     first = frames.count();
     pageThrough(view->window(), grid, state, true);
     g = frames.gapsSince(first);
+    if (detail)
+        frames.sayLongGaps(first, QStringLiteral("again"));
     out.againLongest << g.longest;
     out.againOver16 << g.over16;
     pageThrough(view->window(), grid, state, false);
@@ -414,6 +437,8 @@ void benchGrid(GridFigures &out)
         qFatal("the search did not settle");
     pause(600);
     g = frames.gapsSince(first);
+    if (detail)
+        frames.sayLongGaps(first, QStringLiteral("search"));
     out.searchLongest << g.longest;
     out.searchBetween << g.between;
     out.searchFrame << g.frame;
