@@ -191,17 +191,24 @@ public:
         double frame = 0;    // a frame's beginning to its swap: polish (delegates), sync, render
         int over16 = 0;
         int frames = 0;
+        double median = 0; // swap to swap: a loaded machine moves it less than the longest
     };
     Gaps gapsSince(qsizetype first) const
     {
         Gaps g;
+        QList<double> all;
         for (qsizetype i = std::max<qsizetype>(1, first); i < m_frames.size(); ++i) {
             const double gap = ms(m_frames[i].swapped - m_frames[i - 1].swapped);
+            all.append(gap);
             g.longest = std::max(g.longest, gap);
             g.between = std::max(g.between, ms(m_frames[i].begun - m_frames[i - 1].swapped));
             g.frame = std::max(g.frame, ms(m_frames[i].swapped - m_frames[i].begun));
             g.over16 += gap > 16.0;
             ++g.frames;
+        }
+        if (!all.isEmpty()) {
+            std::nth_element(all.begin(), all.begin() + all.size() / 2, all.end());
+            g.median = all[all.size() / 2];
         }
         return g;
     }
@@ -314,6 +321,7 @@ void benchScan(ScanFigures &out)
 // ---- grid
 
 struct GridFigures {
+    QList<double> pagedMedian, againMedian;
     QList<double> pagedLongest, pagedBetween, pagedFrame, pagedOver16, againLongest, againOver16, searchLongest,
         searchBetween, searchFrame, searchOver16;
     QList<double> rssGrowth, jsGrowth;  // MiB over the second pass
@@ -397,6 +405,7 @@ void benchGrid(GridFigures &out)
     if (detail)
         frames.sayLongGaps(first, QStringLiteral("paged"));
     out.rows = state->tiles()->rowCount();
+    out.pagedMedian << g.median;
     out.pagedLongest << g.longest;
     out.pagedBetween << g.between;
     out.pagedFrame << g.frame;
@@ -412,6 +421,7 @@ void benchGrid(GridFigures &out)
     g = frames.gapsSince(first);
     if (detail)
         frames.sayLongGaps(first, QStringLiteral("again"));
+    out.againMedian << g.median;
     out.againLongest << g.longest;
     out.againOver16 << g.over16;
     pageThrough(view->window(), grid, state, false);
@@ -697,12 +707,14 @@ int main(int argc, char *argv[])
         for (int r = 0; r < runs; ++r)
             benchGrid(f);
         say(QStringLiteral("GRID %1 products paged to the end (goal: no frame over 16 ms): longest frame gap %2 ms "
-                           "(between frames %3, in a frame %4), gaps over 16 ms per run %5")
+                           "(between frames %3, in a frame %4), gaps over 16 ms per run %5, a run's median gap %6 ms")
                 .arg(f.rows)
-                .arg(spread(f.pagedLongest), spread(f.pagedBetween), spread(f.pagedFrame), spread(f.pagedOver16, 0)));
-        say(QStringLiteral("GRID the same list paged again: longest frame gap %1 ms, gaps over 16 ms per run %2; "
-                           "growth over that pass: resident %3 MiB, JS heap %4 MiB")
-                .arg(spread(f.againLongest), spread(f.againOver16, 0), spread(f.rssGrowth), spread(f.jsGrowth, 2)));
+                .arg(spread(f.pagedLongest), spread(f.pagedBetween), spread(f.pagedFrame), spread(f.pagedOver16, 0),
+                     spread(f.pagedMedian)));
+        say(QStringLiteral("GRID the same list paged again: longest frame gap %1 ms, gaps over 16 ms per run %2, a run's median gap %3 ms; "
+                           "growth over that pass: resident %4 MiB, JS heap %5 MiB")
+                .arg(spread(f.againLongest), spread(f.againOver16, 0), spread(f.againMedian), spread(f.rssGrowth),
+                     spread(f.jsGrowth, 2)));
         say(QStringLiteral("GRID searched key by key: longest frame gap %1 ms (between frames %2, in a frame %3), gaps over 16 ms per run %4")
                 .arg(spread(f.searchLongest), spread(f.searchBetween), spread(f.searchFrame), spread(f.searchOver16, 0)));
         for (const QString &failure : std::as_const(f.failures))
