@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 
@@ -63,6 +64,15 @@ qint64 nowNs()
 }
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
+
+// The CPU time of the calling thread: the UI thread's own work, which other programs on a loaded
+// machine do not stretch as they stretch the time between frames.
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 void say(const QString &line)
 {
@@ -134,7 +144,7 @@ public:
         }, Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, this, [this, continuous] {
             const qint64 now = nowNs();
-            m_frames.append({m_begun, now, m_tag ? m_tag() : 0});
+            m_frames.append({m_begun, now, m_tag ? m_tag() : 0, threadCpuNs()});
             if (m_watchHit && !m_shownAt)
                 m_shownAt = now;
             if (continuous)
@@ -154,6 +164,7 @@ public:
         qint64 begun = 0;
         qint64 swapped = 0;
         int tag = 0; // what `tagWith` read at the swap (the details' log)
+        qint64 cpu = 0; // the UI thread's CPU time at the swap
     };
     void tagWith(std::function<int()> tag) { m_tag = std::move(tag); }
     // The gaps over 16 ms since `first`, a line each (TILLORA_BENCH_DETAIL).
@@ -192,14 +203,20 @@ public:
         int over16 = 0;
         int frames = 0;
         double median = 0; // swap to swap: a loaded machine moves it less than the longest
+        double cpuLongest = 0; // the UI thread's CPU time from swap to swap
+        double cpuMedian = 0;
+        int cpuOver16 = 0;
     };
     Gaps gapsSince(qsizetype first) const
     {
         Gaps g;
-        QList<double> all;
+        QList<double> all, cpu;
         for (qsizetype i = std::max<qsizetype>(1, first); i < m_frames.size(); ++i) {
             const double gap = ms(m_frames[i].swapped - m_frames[i - 1].swapped);
             all.append(gap);
+            cpu.append(ms(m_frames[i].cpu - m_frames[i - 1].cpu));
+            g.cpuLongest = std::max(g.cpuLongest, cpu.last());
+            g.cpuOver16 += cpu.last() > 16.0;
             g.longest = std::max(g.longest, gap);
             g.between = std::max(g.between, ms(m_frames[i].begun - m_frames[i - 1].swapped));
             g.frame = std::max(g.frame, ms(m_frames[i].swapped - m_frames[i].begun));
@@ -209,6 +226,8 @@ public:
         if (!all.isEmpty()) {
             std::nth_element(all.begin(), all.begin() + all.size() / 2, all.end());
             g.median = all[all.size() / 2];
+            std::nth_element(cpu.begin(), cpu.begin() + cpu.size() / 2, cpu.end());
+            g.cpuMedian = cpu[cpu.size() / 2];
         }
         return g;
     }
@@ -322,6 +341,8 @@ void benchScan(ScanFigures &out)
 
 struct GridFigures {
     QList<double> pagedMedian, againMedian;
+    // The UI thread's CPU time per frame: longest, median, frames over 16 ms.
+    QList<double> pagedCpu, pagedCpuMedian, pagedCpuOver16, againCpu, againCpuMedian, againCpuOver16, searchCpu, searchCpuOver16;
     QList<double> pagedLongest, pagedBetween, pagedFrame, pagedOver16, againLongest, againOver16, searchLongest,
         searchBetween, searchFrame, searchOver16;
     QList<double> rssGrowth, jsGrowth;  // MiB over the second pass
@@ -406,6 +427,9 @@ void benchGrid(GridFigures &out)
         frames.sayLongGaps(first, QStringLiteral("paged"));
     out.rows = state->tiles()->rowCount();
     out.pagedMedian << g.median;
+    out.pagedCpu << g.cpuLongest;
+    out.pagedCpuMedian << g.cpuMedian;
+    out.pagedCpuOver16 << g.cpuOver16;
     out.pagedLongest << g.longest;
     out.pagedBetween << g.between;
     out.pagedFrame << g.frame;
@@ -422,6 +446,9 @@ void benchGrid(GridFigures &out)
     if (detail)
         frames.sayLongGaps(first, QStringLiteral("again"));
     out.againMedian << g.median;
+    out.againCpu << g.cpuLongest;
+    out.againCpuMedian << g.cpuMedian;
+    out.againCpuOver16 << g.cpuOver16;
     out.againLongest << g.longest;
     out.againOver16 << g.over16;
     pageThrough(view->window(), grid, state, false);
@@ -450,6 +477,8 @@ void benchGrid(GridFigures &out)
     if (detail)
         frames.sayLongGaps(first, QStringLiteral("search"));
     out.searchLongest << g.longest;
+    out.searchCpu << g.cpuLongest;
+    out.searchCpuOver16 << g.cpuOver16;
     out.searchBetween << g.between;
     out.searchFrame << g.frame;
     out.searchOver16 << g.over16;
@@ -717,6 +746,10 @@ int main(int argc, char *argv[])
                      spread(f.jsGrowth, 2)));
         say(QStringLiteral("GRID searched key by key: longest frame gap %1 ms (between frames %2, in a frame %3), gaps over 16 ms per run %4")
                 .arg(spread(f.searchLongest), spread(f.searchBetween), spread(f.searchFrame), spread(f.searchOver16, 0)));
+        say(QStringLiteral("GRID the UI thread's CPU time per frame: paged longest %1 ms, median %2 ms, over 16 ms %3 a run; "
+                           "paged again longest %4 ms, median %5 ms, over 16 ms %6; searched longest %7 ms, over 16 ms %8")
+                .arg(spread(f.pagedCpu), spread(f.pagedCpuMedian), spread(f.pagedCpuOver16, 0), spread(f.againCpu),
+                     spread(f.againCpuMedian), spread(f.againCpuOver16, 0), spread(f.searchCpu), spread(f.searchCpuOver16, 0)));
         for (const QString &failure : std::as_const(f.failures))
             say(QStringLiteral("FAIL grid: ") + failure);
         failed = failed || !f.failures.isEmpty();
