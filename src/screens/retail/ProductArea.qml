@@ -24,6 +24,8 @@ Item {
     Connections {
         target: area.state
         function onFocusSearchRequested() { search.forceInputFocus() }
+        // A page that settled (or failed) leaves the grid where it was: its end is checked again.
+        function onLoadingMoreChanged() { if (!area.state.loadingMore) nearEnd.restart() }
     }
 
     Column {

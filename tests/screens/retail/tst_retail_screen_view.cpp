@@ -167,6 +167,26 @@ private Q_SLOTS:
         QVERIFY(view->takeWarnings().isEmpty());
     }
 
+    // A next page that failed is asked again while the grid stands at its end: nothing else would
+    // move it, as a grid scrolled to its end scrolls no further.
+    void aFailedNextPageIsAskedAgainAtTheEnd()
+    {
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/skus/add"), Json{{"count", 120}}).status, 200);
+        auto view = open(QSize(1366, 768));
+        auto *state = view->stateAs<RetailScreenState>();
+        QVERIFY(ViewHarness::waitFor(state, "loading", false));
+        QTRY_VERIFY(view->find(QStringLiteral("skuTile_0")));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        QQuickItem *grid = view->find(QStringLiteral("retailGrid"));
+        const int rows = state->tiles()->rowCount();
+        sandbox::clearRequests();
+        sandbox::scriptReply("GET", QStringLiteral("/api/skus"), Json{{"error", "down"}}, 0, 500);
+        grid->setProperty("contentY", grid->property("originY").toDouble() + grid->property("contentHeight").toDouble()
+                                          - grid->height());
+        QTRY_VERIFY_WITH_TIMEOUT(state->tiles()->rowCount() > rows, 10000);
+        QVERIFY(sandbox::logged("GET", QStringLiteral("/api/skus")).size() >= 2);
+    }
+
     // Scans past what the cart shows: each new line comes into view as it lands, so the cashier sees
     // what was scanned without scrolling.
     void aNewLineBelowTheFoldComesIntoView()
