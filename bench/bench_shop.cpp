@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 
@@ -63,6 +64,15 @@ qint64 nowNs()
 }
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
+
+// The CPU time of the calling thread: the UI thread's own work, which other programs on a loaded
+// machine do not stretch as they stretch the time between frames.
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 void say(const QString &line)
 {
@@ -134,7 +144,7 @@ public:
         }, Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, this, [this, continuous] {
             const qint64 now = nowNs();
-            m_frames.append({m_begun, now});
+            m_frames.append({m_begun, now, m_tag ? m_tag() : 0, threadCpuNs()});
             if (m_watchHit && !m_shownAt)
                 m_shownAt = now;
             if (continuous)
@@ -153,7 +163,23 @@ public:
     struct Frame {
         qint64 begun = 0;
         qint64 swapped = 0;
+        int tag = 0; // what `tagWith` read at the swap (the details' log)
+        qint64 cpu = 0; // the UI thread's CPU time at the swap
     };
+    void tagWith(std::function<int()> tag) { m_tag = std::move(tag); }
+    // The gaps over 16 ms since `first`, a line each (TILLORA_BENCH_DETAIL).
+    void sayLongGaps(qsizetype first, const QString &what) const
+    {
+        for (qsizetype i = std::max<qsizetype>(1, first); i < m_frames.size(); ++i) {
+            const Frame &f = m_frames[i];
+            const Frame &before = m_frames[i - 1];
+            const double gap = ms(f.swapped - before.swapped);
+            if (gap > 16.0)
+                say(QStringLiteral("  %1 frame %2: gap %3 ms (between %4, in the frame %5), tag %6 -> %7")
+                        .arg(what).arg(i - first).arg(gap, 0, 'f', 1).arg(ms(f.begun - before.swapped), 0, 'f', 1)
+                        .arg(ms(f.swapped - f.begun), 0, 'f', 1).arg(before.tag).arg(f.tag));
+        }
+    }
     const QList<Frame> &frames() const { return m_frames; }
     qsizetype count() const { return m_frames.size(); }
     // The first frame swapped after `ns`, waiting for one when needed; 0 when none came.
@@ -176,17 +202,32 @@ public:
         double frame = 0;    // a frame's beginning to its swap: polish (delegates), sync, render
         int over16 = 0;
         int frames = 0;
+        double median = 0; // swap to swap: a loaded machine moves it less than the longest
+        double cpuLongest = 0; // the UI thread's CPU time from swap to swap
+        double cpuMedian = 0;
+        int cpuOver16 = 0;
     };
     Gaps gapsSince(qsizetype first) const
     {
         Gaps g;
+        QList<double> all, cpu;
         for (qsizetype i = std::max<qsizetype>(1, first); i < m_frames.size(); ++i) {
             const double gap = ms(m_frames[i].swapped - m_frames[i - 1].swapped);
+            all.append(gap);
+            cpu.append(ms(m_frames[i].cpu - m_frames[i - 1].cpu));
+            g.cpuLongest = std::max(g.cpuLongest, cpu.last());
+            g.cpuOver16 += cpu.last() > 16.0;
             g.longest = std::max(g.longest, gap);
             g.between = std::max(g.between, ms(m_frames[i].begun - m_frames[i - 1].swapped));
             g.frame = std::max(g.frame, ms(m_frames[i].swapped - m_frames[i].begun));
             g.over16 += gap > 16.0;
             ++g.frames;
+        }
+        if (!all.isEmpty()) {
+            std::nth_element(all.begin(), all.begin() + all.size() / 2, all.end());
+            g.median = all[all.size() / 2];
+            std::nth_element(cpu.begin(), cpu.begin() + cpu.size() / 2, cpu.end());
+            g.cpuMedian = cpu[cpu.size() / 2];
         }
         return g;
     }
@@ -196,6 +237,7 @@ private:
     qint64 m_begun = 0;
     QList<Frame> m_frames;
     std::function<bool()> m_watch;
+    std::function<int()> m_tag;
     bool m_watchHit = false;
     qint64 m_shownAt = 0;
 };
@@ -298,6 +340,9 @@ void benchScan(ScanFigures &out)
 // ---- grid
 
 struct GridFigures {
+    QList<double> pagedMedian, againMedian;
+    // The UI thread's CPU time per frame: longest, median, frames over 16 ms.
+    QList<double> pagedCpu, pagedCpuMedian, pagedCpuOver16, againCpu, againCpuMedian, againCpuOver16, searchCpu, searchCpuOver16;
     QList<double> pagedLongest, pagedBetween, pagedFrame, pagedOver16, againLongest, againOver16, searchLongest,
         searchBetween, searchFrame, searchOver16;
     QList<double> rssGrowth, jsGrowth;  // MiB over the second pass
@@ -369,13 +414,22 @@ void benchGrid(GridFigures &out)
     QQuickItem *grid = view->find(QStringLiteral("retailGrid"));
     QQmlEngine *engine = qmlEngine(view->item());
     FrameLog frames(view->window(), true);
+    // The products loaded at each frame: a long gap where it grew came with a page.
+    frames.tagWith([state] { return int(state->skus().size()); });
+    const bool detail = qEnvironmentVariableIsSet("TILLORA_BENCH_DETAIL");
     waitUntil([&] { return frames.count() > 20; });
 
     // Paged down a screen a frame until the last product shows, the pages loading on the way.
     qsizetype first = frames.count();
     pageThrough(view->window(), grid, state, true);
     FrameLog::Gaps g = frames.gapsSince(first);
+    if (detail)
+        frames.sayLongGaps(first, QStringLiteral("paged"));
     out.rows = state->tiles()->rowCount();
+    out.pagedMedian << g.median;
+    out.pagedCpu << g.cpuLongest;
+    out.pagedCpuMedian << g.cpuMedian;
+    out.pagedCpuOver16 << g.cpuOver16;
     out.pagedLongest << g.longest;
     out.pagedBetween << g.between;
     out.pagedFrame << g.frame;
@@ -389,6 +443,12 @@ void benchGrid(GridFigures &out)
     first = frames.count();
     pageThrough(view->window(), grid, state, true);
     g = frames.gapsSince(first);
+    if (detail)
+        frames.sayLongGaps(first, QStringLiteral("again"));
+    out.againMedian << g.median;
+    out.againCpu << g.cpuLongest;
+    out.againCpuMedian << g.cpuMedian;
+    out.againCpuOver16 << g.cpuOver16;
     out.againLongest << g.longest;
     out.againOver16 << g.over16;
     pageThrough(view->window(), grid, state, false);
@@ -414,7 +474,11 @@ void benchGrid(GridFigures &out)
         qFatal("the search did not settle");
     pause(600);
     g = frames.gapsSince(first);
+    if (detail)
+        frames.sayLongGaps(first, QStringLiteral("search"));
     out.searchLongest << g.longest;
+    out.searchCpu << g.cpuLongest;
+    out.searchCpuOver16 << g.cpuOver16;
     out.searchBetween << g.between;
     out.searchFrame << g.frame;
     out.searchOver16 << g.over16;
@@ -672,14 +736,20 @@ int main(int argc, char *argv[])
         for (int r = 0; r < runs; ++r)
             benchGrid(f);
         say(QStringLiteral("GRID %1 products paged to the end (goal: no frame over 16 ms): longest frame gap %2 ms "
-                           "(between frames %3, in a frame %4), gaps over 16 ms per run %5")
+                           "(between frames %3, in a frame %4), gaps over 16 ms per run %5, a run's median gap %6 ms")
                 .arg(f.rows)
-                .arg(spread(f.pagedLongest), spread(f.pagedBetween), spread(f.pagedFrame), spread(f.pagedOver16, 0)));
-        say(QStringLiteral("GRID the same list paged again: longest frame gap %1 ms, gaps over 16 ms per run %2; "
-                           "growth over that pass: resident %3 MiB, JS heap %4 MiB")
-                .arg(spread(f.againLongest), spread(f.againOver16, 0), spread(f.rssGrowth), spread(f.jsGrowth, 2)));
+                .arg(spread(f.pagedLongest), spread(f.pagedBetween), spread(f.pagedFrame), spread(f.pagedOver16, 0),
+                     spread(f.pagedMedian)));
+        say(QStringLiteral("GRID the same list paged again: longest frame gap %1 ms, gaps over 16 ms per run %2, a run's median gap %3 ms; "
+                           "growth over that pass: resident %4 MiB, JS heap %5 MiB")
+                .arg(spread(f.againLongest), spread(f.againOver16, 0), spread(f.againMedian), spread(f.rssGrowth),
+                     spread(f.jsGrowth, 2)));
         say(QStringLiteral("GRID searched key by key: longest frame gap %1 ms (between frames %2, in a frame %3), gaps over 16 ms per run %4")
                 .arg(spread(f.searchLongest), spread(f.searchBetween), spread(f.searchFrame), spread(f.searchOver16, 0)));
+        say(QStringLiteral("GRID the UI thread's CPU time per frame: paged longest %1 ms, median %2 ms, over 16 ms %3 a run; "
+                           "paged again longest %4 ms, median %5 ms, over 16 ms %6; searched longest %7 ms, over 16 ms %8")
+                .arg(spread(f.pagedCpu), spread(f.pagedCpuMedian), spread(f.pagedCpuOver16, 0), spread(f.againCpu),
+                     spread(f.againCpuMedian), spread(f.againCpuOver16, 0), spread(f.searchCpu), spread(f.searchCpuOver16, 0)));
         for (const QString &failure : std::as_const(f.failures))
             say(QStringLiteral("FAIL grid: ") + failure);
         failed = failed || !f.failures.isEmpty();

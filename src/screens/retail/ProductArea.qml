@@ -24,6 +24,8 @@ Item {
     Connections {
         target: area.state
         function onFocusSearchRequested() { search.forceInputFocus() }
+        // A page that settled (or failed) leaves the grid where it was: its end is checked again.
+        function onLoadingMoreChanged() { if (!area.state.loadingMore) nearEnd.restart() }
     }
 
     Column {
@@ -241,7 +243,7 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            anchors.bottom: loadingMore.top
+            anchors.bottom: parent.bottom
             anchors.leftMargin: TilloraTheme.spacingM
             anchors.rightMargin: TilloraTheme.spacingM - area.gap
             visible: area.state.productView === "grid"
@@ -249,6 +251,9 @@ Item {
             cellWidth: width / area.columns
             cellHeight: area.tileHeight + area.gap
             boundsBehavior: Flickable.StopAtBounds
+            // Room below the last row for the strip while the next page loads: the grid's own size
+            // stays, so no row of tiles is laid out again for it.
+            bottomMargin: loadingMore.visible ? loadingMore.height : 0
             model: area.state.tiles
             delegate: SkuTile {
                 width: grid.cellWidth
@@ -273,18 +278,19 @@ Item {
             onTriggered: area.state.scrolled(grid.contentY - grid.originY + grid.height, grid.contentHeight)
         }
 
-        // Under the grid rather than as its footer: a view's footer is never made in a file with bound
-        // components (Qt 6.4).
-        Item {
+        // Over the grid's foot rather than as its footer (a view's footer is never made in a file with
+        // bound components, Qt 6.4) or below it (the grid would shrink and grow with every page).
+        Rectangle {
             id: loadingMore
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            height: area.state.loadingMore && area.state.productView === "grid" ? 48 : 0
+            height: 48
+            visible: area.state.loadingMore && area.state.productView === "grid"
+            color: TilloraTheme.pageBackground
             AppSpinner {
                 objectName: "retailMoreSpinner"
                 anchors.centerIn: parent
-                visible: parent.height > 0
                 size: 20
             }
         }

@@ -43,7 +43,7 @@ Item {
             height: 122 - TilloraTheme.spacingXs
             radius: TilloraTheme.cardRadius - 2
             color: TilloraTheme.fieldFill
-            clip: true
+            // Not clipped: the picture keeps its aspect inside the box, and a clip costs every frame.
             Image {
                 id: picture
                 anchors.fill: parent

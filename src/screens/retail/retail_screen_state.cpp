@@ -520,7 +520,8 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
     }
     m_loadingMore = true;
     emit loadingMoreChanged();
-    showSkus();
+    // The rows stay as they are until the page comes: only what the area shows follows.
+    showProductState();
 
     RetailRules::SkuPage skuPage;
     try {

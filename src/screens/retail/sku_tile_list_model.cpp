@@ -60,6 +60,8 @@ QVariant SkuTileListModel::data(const QModelIndex &index, int role) const
 
 SkuTileListModel::Shown SkuTileListModel::shownOf(const Sku &sku)
 {
+    if (const auto made = m_made.constFind(sku.id); made != m_made.cend() && sameTile(made->sku, sku))
+        return made->shown;
     ++m_textsMade;
     Shown out;
     out.priceText = Fmt::money(sku.price.toDouble());
@@ -67,18 +69,24 @@ SkuTileListModel::Shown SkuTileListModel::shownOf(const Sku &sku)
     out.outOfStock = RetailRules::outOfStock(sku);
     out.image = RetailRules::imageUrl(m_serverUrl, sku.image);
     out.promoLabel = m_promoLabel ? m_promoLabel(sku) : QString();
+    m_made.insert(sku.id, Made{sku, out});
     return out;
 }
 
 void SkuTileListModel::setPromoLabel(PromoLabel label)
 {
     m_promoLabel = std::move(label);
+    // The labels of rows not shown now are made again when they come.
+    m_made.clear();
     QList<ListRun> changed;
     for (qsizetype i = 0; i < m_items.size(); ++i) {
-        QString now = m_promoLabel ? m_promoLabel(m_items[i]) : QString();
-        if (now == m_shown[i].promoLabel)
-            continue;
+        const Sku &sku = std::as_const(m_items)[i];
+        QString now = m_promoLabel ? m_promoLabel(sku) : QString();
+        const bool same = now == m_shown[i].promoLabel;
         m_shown[i].promoLabel = std::move(now);
+        m_made.insert(sku.id, Made{sku, m_shown[i]});
+        if (same)
+            continue;
         if (!changed.isEmpty() && changed.last().at + changed.last().count == i)
             ++changed.last().count;
         else
@@ -138,11 +146,13 @@ void SkuTileListModel::replaceAll(QList<Sku> rows)
 
 std::optional<SkuTileListModel::Moves> SkuTileListModel::movesTo(const QList<Sku> &rows) const
 {
-    // The common case while paging: the rows shown, then the next page. No look-ups needed.
-    if (rows.size() > m_items.size()
+    // The common cases while paging: the rows shown, then the next page; or the same rows again.
+    // No look-ups needed.
+    if (rows.size() >= m_items.size()
         && std::equal(m_items.cbegin(), m_items.cend(), rows.cbegin(), [](const Sku &a, const Sku &b) { return a.id == b.id; })) {
         Moves appended;
-        appended.inserted.append({m_items.size(), rows.size() - m_items.size()});
+        if (rows.size() > m_items.size())
+            appended.inserted.append({m_items.size(), rows.size() - m_items.size()});
         return appended;
     }
     QSet<QString> coming;
@@ -197,6 +207,7 @@ void SkuTileListModel::updateRows(const QList<Sku> &rows)
 
 void SkuTileListModel::refreshTexts()
 {
+    m_made.clear();
     if (m_items.isEmpty())
         return;
     for (qsizetype i = 0; i < m_items.size(); ++i)

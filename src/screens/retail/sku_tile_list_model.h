@@ -4,6 +4,7 @@
 #include "utils/list_runs.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -38,7 +39,11 @@ public:
 
     const QList<Sku> &items() const { return m_items; }
     const Sku *at(int row) const;
-    void setServerUrl(const QString &url) { m_serverUrl = url; }
+    void setServerUrl(const QString &url)
+    {
+        m_serverUrl = url;
+        m_made.clear();
+    }
     // Every tile's promotion label from `label`, asked once per row now and once for each row that
     // comes or whose figures change; the tiles whose label changed are redrawn.
     void setPromoLabel(PromoLabel label);
@@ -69,6 +74,13 @@ private:
         bool outOfStock = false;
     };
     Shown shownOf(const Sku &sku);
+    // Every tile's texts made since the labels or the language last changed, by SKU id with the SKU
+    // they were made from: rows a search took out come back without being made again.
+    struct Made
+    {
+        Sku sku;
+        Shown shown;
+    };
     std::optional<Moves> movesTo(const QList<Sku> &rows) const;
     void updateRows(const QList<Sku> &rows);
 
@@ -76,5 +88,6 @@ private:
     QList<Shown> m_shown; // one per row of m_items
     QString m_serverUrl;
     PromoLabel m_promoLabel;
+    QHash<QString, Made> m_made;
     int m_textsMade = 0;
 };

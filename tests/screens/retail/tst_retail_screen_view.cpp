@@ -100,7 +100,7 @@ private Q_SLOTS:
         SkuTileListModel *tiles = state->tiles();
         const QString firstName = tiles->data(tiles->index(0), SkuTileListModel::NameRole).toString();
         const QPointer<QQuickItem> firstTile = view->find(QStringLiteral("skuTile_0"));
-        QSignalSpy resets(tiles, &QAbstractItemModel::modelReset);
+        QSignalSpy resets(tiles, &QAbstractItemModel::modelAboutToBeReset);
         QSignalSpy removes(tiles, &QAbstractItemModel::rowsRemoved);
         QSignalSpy inserts(tiles, &QAbstractItemModel::rowsInserted);
         sandbox::clearRequests();
@@ -118,6 +118,73 @@ private Q_SLOTS:
         QCOMPARE(tiles->data(tiles->index(0), SkuTileListModel::NameRole).toString(), firstName);
         QVERIFY(sandbox::logged("GET", QStringLiteral("/api/skus")).isEmpty());
         QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    // The next page loads under a strip over the grid's foot: the grid keeps its size (no row of
+    // tiles laid out again for the strip), the last row can still be scrolled clear of it, and the
+    // page's rows join the tiles shown without starting the grid over.
+    void theNextPageLoadsWithoutResizingTheGrid()
+    {
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/skus/add"), Json{{"count", 120}}).status, 200);
+        auto view = open(QSize(1366, 768));
+        auto *state = view->stateAs<RetailScreenState>();
+        QVERIFY(ViewHarness::waitFor(state, "loading", false));
+        QTRY_VERIFY(view->find(QStringLiteral("skuTile_0")));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        QQuickItem *grid = view->find(QStringLiteral("retailGrid"));
+        QQuickItem *spinner = view->find(QStringLiteral("retailMoreSpinner"));
+        QVERIFY(grid && spinner);
+        SkuTileListModel *tiles = state->tiles();
+        const int rows = tiles->rowCount();
+        const double height = grid->height();
+        QVERIFY(!spinner->isVisible());
+        QSignalSpy resets(tiles, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy heights(grid, SIGNAL(heightChanged()));
+        sandbox::delayRoute("GET", QStringLiteral("/api/skus"), 1500);
+
+        const auto toTheEnd = [grid] {
+            const double end = grid->property("originY").toDouble() + grid->property("contentHeight").toDouble()
+                               + grid->property("bottomMargin").toDouble() - grid->height();
+            grid->setProperty("contentY", end);
+        };
+        toTheEnd();
+        QTRY_VERIFY(state->loadingMore());
+        QTRY_VERIFY(spinner->isVisible());
+        QCOMPARE(grid->height(), height);
+        // The room below the last row: scrolled to the end, the last tile stands above the strip.
+        toTheEnd();
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        QQuickItem *last = view->find(QStringLiteral("skuTile_%1").arg(rows - 1));
+        QVERIFY(last);
+        const QRectF lastAt = last->mapRectToItem(grid, QRectF(0, 0, last->width(), last->height()));
+        QVERIFY2(lastAt.bottom() <= grid->height() - spinner->parentItem()->height() + 0.5,
+                 qPrintable(QStringLiteral("%1 of %2").arg(lastAt.bottom()).arg(grid->height())));
+
+        QTRY_VERIFY_WITH_TIMEOUT(tiles->rowCount() > rows, 10000);
+        QTRY_VERIFY(!spinner->isVisible());
+        QCOMPARE(heights.count(), 0);
+        QCOMPARE(resets.count(), 0);
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    // A next page that failed is asked again while the grid stands at its end: nothing else would
+    // move it, as a grid scrolled to its end scrolls no further.
+    void aFailedNextPageIsAskedAgainAtTheEnd()
+    {
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/skus/add"), Json{{"count", 120}}).status, 200);
+        auto view = open(QSize(1366, 768));
+        auto *state = view->stateAs<RetailScreenState>();
+        QVERIFY(ViewHarness::waitFor(state, "loading", false));
+        QTRY_VERIFY(view->find(QStringLiteral("skuTile_0")));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        QQuickItem *grid = view->find(QStringLiteral("retailGrid"));
+        const int rows = state->tiles()->rowCount();
+        sandbox::clearRequests();
+        sandbox::scriptReply("GET", QStringLiteral("/api/skus"), Json{{"error", "down"}}, 0, 500);
+        grid->setProperty("contentY", grid->property("originY").toDouble() + grid->property("contentHeight").toDouble()
+                                          - grid->height());
+        QTRY_VERIFY_WITH_TIMEOUT(state->tiles()->rowCount() > rows, 10000);
+        QVERIFY(sandbox::logged("GET", QStringLiteral("/api/skus")).size() >= 2);
     }
 
     // Scans past what the cart shows: each new line comes into view as it lands, so the cashier sees

@@ -166,6 +166,22 @@ private Q_SLOTS:
         QCOMPARE(asked, 9);
         QCOMPARE(tileRanges(changes, -1), QStringLiteral("3-3"));
         QCOMPARE(model.data(model.index(3), SkuTileListModel::PromoLabelRole).toString(), QStringLiteral("10%"));
+
+        // Rows a search took out come back as they were made, unless their figures or the labels
+        // changed meanwhile.
+        const int shown = model.textsMade();
+        model.replaceAll(tileSkus(QStringLiteral("b=2")));
+        model.replaceAll(tileSkus(QStringLiteral("a b=2 c d")));
+        QCOMPARE(model.textsMade(), shown);
+        QCOMPARE(asked, 9);
+        QCOMPARE(model.data(model.index(3), SkuTileListModel::PromoLabelRole).toString(), QStringLiteral("10%"));
+        model.replaceAll(tileSkus(QStringLiteral("b=2")));
+        model.setPromoLabel([&](const Sku &s) { return s.id == QLatin1String("a") ? QStringLiteral("5%") : QString(); });
+        model.replaceAll(tileSkus(QStringLiteral("a b=2 c=3 d")));
+        QCOMPARE(model.data(model.index(0), SkuTileListModel::PromoLabelRole).toString(), QStringLiteral("5%"));
+        QCOMPARE(model.data(model.index(1), SkuTileListModel::PromoLabelRole).toString(), QString());
+        QCOMPARE(model.data(model.index(3), SkuTileListModel::PromoLabelRole).toString(), QString());
+        QCOMPARE(model.data(model.index(2), SkuTileListModel::PriceTextRole).toString(), QStringLiteral("3.000đ"));
     }
 
     void manyScatteredRowsStartOver()
