@@ -8,6 +8,7 @@
 #include "services/api/pos_api.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
+#include "utils/free_off_thread.h"
 #include "utils/json_read.h"
 
 #include <algorithm>
@@ -139,15 +140,14 @@ QCoro::Task<> PosProvider::loadMenu()
         m_categories = parsedCategories;
         mark(MenuChange);
 
-        const Json items = co_await m_api->pos().getMenu();
-        if (!self)
+        auto reading = m_api->pos().getMenuItems();
+        QList<MenuItem> parsedItems = co_await reading;
+        if (!self) {
+            freeOffThread(std::move(parsedItems));
             co_return;
-        QList<MenuItem> parsedItems;
-        for (const Json &row : items) {
-            if (row.is_object())
-                parsedItems.append(MenuItem::fromJson(row));
         }
-        m_menuItems = parsedItems;
+        // The menu read before may hold tens of thousands of dishes: it is freed off this thread.
+        freeOffThread(std::exchange(m_menuItems, std::move(parsedItems)));
         mark(MenuChange);
     } catch (...) {
         if (!self)
