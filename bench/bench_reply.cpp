@@ -8,7 +8,7 @@
 //   1: the reply shaped into rows where it was decoded and freed there; the caller drops the rows on the
 //      UI thread.
 // BM_menuLoadUiThreadBlock, the till's menu load of 48,000 dishes with the picker's tiles shown:
-//   0: the dishes read into rows on the UI thread, as the till did before (for comparison);
+//   0: the dishes read into rows and indexed on the UI thread, as the till did before (for comparison);
 //   1: the till's own load (PosProvider::loadMenu), each round replacing the previous menu.
 //
 // On a busy machine the wall gap also holds time given to other processes; "max_ui_busy_ms" is the UI
@@ -299,7 +299,8 @@ void BM_menuLoadUiThreadBlock(benchmark::State &state)
     PosProvider pos(&api);
     MenuTileListModel tiles;
     tiles.append(shownTiles());
-    QObject::connect(&pos, &PosProvider::menuChanged, &tiles, [&] { tiles.refreshFrom(pos.menuItems()); });
+    QObject::connect(&pos, &PosProvider::menuChanged, &tiles,
+                     [&] { tiles.refreshFrom([&pos](const QString &id) { return pos.menuItem(id); }); });
     // The rows of the earlier way, kept as the till kept them and replaced on the next round.
     QList<MenuItem> kept;
     RoundStats stats;
@@ -317,7 +318,10 @@ void BM_menuLoadUiThreadBlock(benchmark::State &state)
                         parsed.append(MenuItem::fromJson(row));
                 }
                 kept = parsed;
-                tiles.refreshFrom(kept);
+                QHash<QString, const MenuItem *> byId;
+                for (const MenuItem &item : kept)
+                    byId.insert(item.id, &item);
+                tiles.refreshFrom([&byId](const QString &id) { return byId.value(id); });
             }
         });
     }

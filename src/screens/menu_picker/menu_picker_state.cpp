@@ -112,7 +112,7 @@ MenuPickerState::MenuPickerState(PosProvider &pos, AuthProvider &session, ApiSer
         // switched off elsewhere cannot be picked; the search, category and scroll stay.
         connect(&pos, &PosProvider::menuChanged, this, [this] {
             if (!m_closed && !m_pos.menuItems().isEmpty())
-                m_tiles.refreshFrom(m_pos.menuItems());
+                m_tiles.refreshFrom([this](const QString &id) { return m_pos.menuItem(id); });
         });
     }
     onLanguageChanged(this, [this] {

@@ -184,24 +184,11 @@ void MenuTileListModel::append(const QList<MenuItem> &items)
     emit countChanged();
 }
 
-bool MenuTileListModel::refreshFrom(const QList<MenuItem> &menu)
+bool MenuTileListModel::refreshFrom(const std::function<const MenuItem *(const QString &id)> &dishOf)
 {
-    if (m_items.isEmpty())
-        return false;
-    // The tiles shown are a few pages and the menu may hold tens of thousands of dishes: the tiles are
-    // indexed, the menu only walked. The last dish of an id wins.
-    QHash<QString, const MenuItem *> byId;
-    byId.reserve(m_items.size());
-    for (const MenuItem &tile : m_items)
-        byId.insert(tile.id, nullptr);
-    for (const MenuItem &item : menu) {
-        const auto it = byId.find(item.id);
-        if (it != byId.end())
-            *it = &item;
-    }
     bool changed = false;
     for (int i = int(m_items.size()) - 1; i >= 0; --i) {
-        const MenuItem *fresh = byId.value(m_items[i].id);
+        const MenuItem *fresh = dishOf(m_items[i].id);
         if (!fresh) {
             beginRemoveRows({}, i, i);
             m_items.removeAt(i);
