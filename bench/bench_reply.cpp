@@ -6,7 +6,8 @@
 //   0: the decoded value handed to the caller, who drops it on the UI thread (any caller that takes a
 //      large reply as Json pays this);
 //   1: the reply shaped into rows where it was decoded and freed there; the caller drops the rows on the
-//      UI thread.
+//      UI thread;
+//   2: the same, the caller handing the rows to a pool thread to free (as the till does with its menu).
 // BM_menuLoadUiThreadBlock, the till's menu load of 48,000 dishes with the picker's tiles shown:
 //   0: the dishes read into rows and indexed on the UI thread, as the till did before (for comparison);
 //   1: the till's own load (PosProvider::loadMenu), each round replacing the previous menu.
@@ -250,7 +251,8 @@ QList<CatalogueRow> catalogueRows(Json &&reply)
 void BM_largeReplyUiThreadBlock(benchmark::State &state)
 {
     keepAllocatorLean();
-    const bool shaped = state.range(0) == 1;
+    const bool shaped = state.range(0) != 0;
+    const bool freedOffThread = state.range(0) == 2;
     BodyServer server({{"/api/catalogue", catalogueReply()}});
     TilloraApiClient client(server.origin(), std::nullopt, std::nullopt);
     const QString path = QStringLiteral("/api/catalogue");
@@ -263,7 +265,11 @@ void BM_largeReplyUiThreadBlock(benchmark::State &state)
                 auto reading = client.getShaped(path, QStringLiteral("x"), std::move(shape), std::chrono::seconds(60));
                 QList<CatalogueRow> result = co_await reading;
                 rows = result.size();
-                result = {}; // the caller is done with the rows
+                // The caller is done with the rows.
+                if (freedOffThread)
+                    freeOffThread(std::move(result));
+                else
+                    result = {};
             } else {
                 auto reading = client.getJson(path, QStringLiteral("x"), std::chrono::seconds(60));
                 Json reply = co_await reading;
@@ -275,7 +281,7 @@ void BM_largeReplyUiThreadBlock(benchmark::State &state)
     }
     stats.report(state, server.bytes("/api/catalogue"), rows);
 }
-BENCHMARK(BM_largeReplyUiThreadBlock)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_largeReplyUiThreadBlock)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The picker's first page of tiles, shown while the menu is read again.
 QList<MenuItem> shownTiles()
