@@ -1,16 +1,31 @@
-// A 12 MB JSON reply fetched through the HTTP client while a 1 ms timer ticks on the UI thread, and
-// the decoded value dropped by its caller: the longest gap between ticks is the longest the UI thread
-// was blocked during the call and the free. A frame is 16 ms; "frame_budget_ratio" is that gap over
-// 16 ms and must stay below 1. Argument 1: the reply read in pieces and the value freed on a worker
-// (as the client does); 2: the same with the allocator's thresholds fixed as the start-up fixes them (set
-// for the rest of the process, so it runs last); 0: one read of the whole buffer and the value freed on
-// the UI thread. On a busy machine the wall gap also holds time given to other processes;
-// "max_ui_busy_ms" is the UI thread's own work in its busiest gap.
+// Large replies as their callers take them, while a 1 ms timer ticks on the UI thread: the longest gap
+// between ticks is the longest the UI thread was held up, from the request to the caller done with the
+// result. A frame is 16 ms; "frame_budget_ratio" is that gap over 16 ms and must stay below 1.
+//
+// BM_largeReplyUiThreadBlock, a catalogue of 48,000 rows (about 14 MB):
+//   0: the decoded value handed to the caller, who drops it on the UI thread (any caller that takes a
+//      large reply as Json pays this);
+//   1: the reply shaped into rows where it was decoded and freed there; the caller drops the rows on the
+//      UI thread;
+//   2: the same, the caller handing the rows to a pool thread to free (as the till does with its menu).
+// BM_menuLoadUiThreadBlock, the till's menu load of 48,000 dishes with the picker's tiles shown:
+//   0: the dishes read into rows and indexed on the UI thread, as the till did before (for comparison);
+//   1: the till's own load (PosProvider::loadMenu), each round replacing the previous menu.
+//
+// On a busy machine the wall gap also holds time given to other processes; "max_ui_busy_ms" is the UI
+// thread's own CPU time in its busiest gap. The allocator is set as the start-up sets it (for the rest
+// of the process).
 #include "api_client.h"
 #include "bootstrap.h"
+#include "menu_tile_list_model.h"
+#include "providers/pos_provider.h"
+#include "services/api/pos_api.h"
+#include "services/api_service.h"
+#include "utils/free_off_thread.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -24,6 +39,8 @@
 
 namespace {
 
+constexpr int kRows = 48000;
+
 // CPU time of the calling thread: what it worked, without the time the machine gave to others.
 qint64 threadCpuNs()
 {
@@ -32,12 +49,12 @@ qint64 threadCpuNs()
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// About 12 MB: a catalogue of 48,000 rows, the size of a large menu or stock report.
-QByteArray largeReply()
+// A catalogue of 48,000 rows, the size of a large stock report.
+QByteArray catalogueReply()
 {
     QByteArray body = "[";
-    body.reserve(13 * 1024 * 1024);
-    for (int i = 0; i < 48000; ++i) {
+    body.reserve(15 * 1024 * 1024);
+    for (int i = 0; i < kRows; ++i) {
         if (i)
             body += ',';
         body += "{\"id\":\"sku-" + QByteArray::number(i) + "\",\"name\":\"C\xc3\xa0 ph\xc3\xaa s\xe1\xbb\xaf"
@@ -50,11 +67,38 @@ QByteArray largeReply()
     return body;
 }
 
-// Serves one body to every request from its own thread, so serving costs the UI thread nothing.
+// The menu of a large chain as the server sends it: categories and 48,000 dishes with options,
+// pictures and translations.
+QByteArray menuReply()
+{
+    QByteArray body = "{\"categories\":[";
+    for (int c = 0; c < 12; ++c)
+        body += (c ? "," : "") + QByteArray("{\"id\":\"cat-") + QByteArray::number(c) + "\",\"name\":\"Nh\xc3\xb3m "
+            + QByteArray::number(c) + "\"}";
+    body += "],\"items\":[";
+    body.reserve(16 * 1024 * 1024);
+    for (int i = 0; i < kRows; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (i)
+            body += ',';
+        body += "{\"id\":\"m-" + n + "\",\"code\":\"M" + n + "\",\"name\":\"C\xc3\xa0 ph\xc3\xaa s\xe1\xbb\xaf"
+                "a \xc4\x91\xc3\xa1 " + n + "\",\"description\":\"M\xc3\xb3n s\xe1\xbb\x91 " + n
+            + "\",\"sale_price\":" + QByteArray::number(25000 + (i % 40) * 1000) + ",\"category_id\":\"cat-"
+            + QByteArray::number(i % 12) + "\",\"image_url\":\"/assets/menu/m-" + n + ".png\",\"modifiers\":["
+            "{\"name\":\"Size L\",\"price\":5000,\"group\":\"Size\"},{\"name\":\"Th\xc3\xaam topping\",\"price\":7000,"
+            "\"group\":\"Th\xc3\xaam\"}],\"available\":" + (i % 17 ? "true" : "false")
+            + ",\"availability_reason\":" + (i % 17 ? "null" : "\"manual\"")
+            + ",\"translations\":{\"en\":{\"name\":\"Dish " + n + "\",\"description\":\"\"}}}";
+    }
+    body += "]}";
+    return body;
+}
+
+// Serves a body per path to every request from its own thread, so serving costs the UI thread nothing.
 class BodyServer
 {
 public:
-    explicit BodyServer(QByteArray body) : m_body(std::move(body))
+    explicit BodyServer(QHash<QByteArray, QByteArray> bodies) : m_bodies(std::move(bodies))
     {
         std::promise<quint16> port;
         auto ready = port.get_future();
@@ -67,6 +111,7 @@ public:
         m_thread.join();
     }
     QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    qint64 bytes(const QByteArray &path) const { return m_bodies.value(path).size(); }
 
 private:
     void run(std::promise<quint16> &port)
@@ -74,9 +119,6 @@ private:
         QTcpServer server;
         server.listen(QHostAddress::LocalHost, 0);
         port.set_value(server.serverPort());
-        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"
-                                "Content-Length: " + QByteArray::number(m_body.size())
-            + "\r\nConnection: close\r\n\r\n";
         while (!m_stop) {
             if (!server.waitForNewConnection(50))
                 continue;
@@ -84,8 +126,12 @@ private:
             QByteArray request;
             while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(5000))
                 request += socket->readAll();
-            socket->write(head);
-            socket->write(m_body);
+            // "GET /api/menu HTTP/1.1": the path without its query.
+            const QByteArray path = request.split(' ').value(1).split('?').value(0);
+            const QByteArray body = m_bodies.value(path, "[]");
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
+                          + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
+            socket->write(body);
             while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(5000)) {
             }
             socket->disconnectFromHost();
@@ -94,85 +140,203 @@ private:
         }
     }
 
-    QByteArray m_body;
+    QHash<QByteArray, QByteArray> m_bodies;
     std::thread m_thread;
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};
 };
 
-// What an endpoint method does with such a reply: shape it and hand it on.
-QCoro::Task<Json> fetchCatalogue(TilloraApiClient &client)
+// Ticks every millisecond on the UI thread and keeps the longest gap between ticks, in wall time and in
+// the thread's own CPU time.
+class GapMeter
 {
-    co_return TilloraApiClient::listFrom(
-        co_await client.getJson(QStringLiteral("/api/catalogue"), QStringLiteral("x"), std::chrono::seconds(60)));
+public:
+    GapMeter()
+    {
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        m_ticker.setInterval(1);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { tick(); });
+        m_clock.start();
+        m_lastCpu = threadCpuNs();
+        m_ticker.start();
+    }
+    // Ends the round: the gap still open when the work ended counts too. Gives the round's wall time.
+    qint64 stop()
+    {
+        tick();
+        m_ticker.stop();
+        return m_clock.nsecsElapsed();
+    }
+    qint64 worstNs() const { return m_worst; }
+    qint64 busiestNs() const { return m_busiest; }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
+        m_worst = std::max(m_worst, now - m_lastTick);
+        m_busiest = std::max(m_busiest, cpu - m_lastCpu);
+        m_lastTick = now;
+        m_lastCpu = cpu;
+    }
+
+    QTimer m_ticker;
+    QElapsedTimer m_clock;
+    qint64 m_lastTick = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_worst = 0;
+    qint64 m_busiest = 0;
+};
+
+// Runs one round of `work` under the meter and folds its gaps into the run's worst.
+struct RoundStats {
+    qint64 worstNs = 0;
+    qint64 busiestNs = 0;
+
+    void run(benchmark::State &state, const std::function<QCoro::Task<>()> &work)
+    {
+        QEventLoop loop;
+        bool done = false;
+        auto round = [&]() -> QCoro::Task<> {
+            auto working = work();
+            co_await working;
+            done = true;
+            loop.quit();
+        };
+        GapMeter meter;
+        auto running = round();
+        if (!done)
+            loop.exec();
+        state.SetIterationTime(double(meter.stop()) / 1e9);
+        worstNs = std::max(worstNs, meter.worstNs());
+        busiestNs = std::max(busiestNs, meter.busiestNs());
+    }
+    void report(benchmark::State &state, qint64 replyBytes, qint64 rows) const
+    {
+        state.counters["reply_mb"] = double(replyBytes) / (1024.0 * 1024.0);
+        state.counters["rows"] = double(rows);
+        state.counters["max_ui_block_ms"] = double(worstNs) / 1e6;
+        state.counters["max_ui_busy_ms"] = double(busiestNs) / 1e6;
+        state.counters["frame_budget_ratio"] = double(worstNs) / 1e6 / 16.0;
+    }
+};
+
+// A catalogue row as a list screen holds it.
+struct CatalogueRow {
+    QString id;
+    QString name;
+    double price = 0;
+    int qty = 0;
+    bool active = false;
+};
+
+QList<CatalogueRow> catalogueRows(Json &&reply)
+{
+    const Json list = TilloraApiClient::listFrom(std::move(reply));
+    QList<CatalogueRow> rows;
+    rows.reserve(qsizetype(list.size()));
+    for (const Json &r : list) {
+        CatalogueRow row;
+        row.id = qstr(r.value("id", std::string()));
+        row.name = qstr(r.value("name", std::string()));
+        row.price = r.value("price", 0.0);
+        row.qty = r.value("qty", 0);
+        row.active = r.value("active", false);
+        rows.append(std::move(row));
+    }
+    return rows;
 }
 
 void BM_largeReplyUiThreadBlock(benchmark::State &state)
 {
-    const bool bounded = state.range(0) != 0;
-    if (state.range(0) == 2)
-        keepAllocatorLean();
-    const qint64 savedPiece = TilloraApiClient::readPieceBytes;
-    TilloraApiClient::readPieceBytes = bounded ? savedPiece : 0;
-    const QByteArray body = largeReply();
-    BodyServer server(body);
+    keepAllocatorLean();
+    const bool shaped = state.range(0) != 0;
+    const bool freedOffThread = state.range(0) == 2;
+    BodyServer server({{"/api/catalogue", catalogueReply()}});
     TilloraApiClient client(server.origin(), std::nullopt, std::nullopt);
-    qint64 worstGapNs = 0;
-    qint64 worstBusyNs = 0;
-    size_t rows = 0;
+    const QString path = QStringLiteral("/api/catalogue");
+    qint64 rows = 0;
+    RoundStats stats;
     for (auto _ : state) {
-        QEventLoop loop;
-        QElapsedTimer clock;
-        qint64 lastTick = 0;
-        qint64 lastCpu = threadCpuNs();
-        qint64 worst = 0;
-        qint64 busiest = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            const qint64 cpu = threadCpuNs();
-            worst = std::max(worst, now - lastTick);
-            busiest = std::max(busiest, cpu - lastCpu);
-            lastTick = now;
-            lastCpu = cpu;
+        stats.run(state, [&]() -> QCoro::Task<> {
+            if (shaped) {
+                std::function<QList<CatalogueRow>(Json &&)> shape = catalogueRows;
+                auto reading = client.getShaped(path, QStringLiteral("x"), std::move(shape), std::chrono::seconds(60));
+                QList<CatalogueRow> result = co_await reading;
+                rows = result.size();
+                // The caller is done with the rows.
+                if (freedOffThread)
+                    freeOffThread(std::move(result));
+                else
+                    result = {};
+            } else {
+                auto reading = client.getJson(path, QStringLiteral("x"), std::chrono::seconds(60));
+                Json reply = co_await reading;
+                Json result = TilloraApiClient::listFrom(std::move(reply));
+                rows = qint64(result.size());
+                result = Json(); // the caller is done with the value
+            }
         });
-        Json result;
-        bool done = false;
-        auto call = [&]() -> QCoro::Task<> {
-            result = co_await fetchCatalogue(client);
-            rows = result.size();
-            // The caller is done with the value.
-            if (bounded)
-                TilloraApiClient::release(std::move(result));
-            else
-                result = Json();
-            done = true;
-            loop.quit();
-        };
-        clock.start();
-        ticker.start();
-        auto running = call();
-        if (!done)
-            loop.exec();
-        // The gap still open when the value arrived counts too.
-        worst = std::max(worst, clock.nsecsElapsed() - lastTick);
-        busiest = std::max(busiest, threadCpuNs() - lastCpu);
-        ticker.stop();
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        worstGapNs = std::max(worstGapNs, worst);
-        worstBusyNs = std::max(worstBusyNs, busiest);
     }
-    TilloraApiClient::readPieceBytes = savedPiece;
-    state.counters["reply_mb"] = double(body.size()) / (1024.0 * 1024.0);
-    state.counters["rows"] = double(rows);
-    // Wall time between ticks (includes the machine running other work) and the UI thread's own
-    // CPU time within its busiest gap (what this code made it do without returning to its loop).
-    state.counters["max_ui_block_ms"] = double(worstGapNs) / 1e6;
-    state.counters["max_ui_busy_ms"] = double(worstBusyNs) / 1e6;
-    state.counters["frame_budget_ratio"] = double(worstGapNs) / 1e6 / 16.0;
+    stats.report(state, server.bytes("/api/catalogue"), rows);
 }
 BENCHMARK(BM_largeReplyUiThreadBlock)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The picker's first page of tiles, shown while the menu is read again.
+QList<MenuItem> shownTiles()
+{
+    QList<MenuItem> tiles;
+    for (int i = 0; i < 40; ++i) {
+        MenuItem item;
+        item.id = QStringLiteral("m-%1").arg(i);
+        item.name = item.id;
+        tiles.append(item);
+    }
+    return tiles;
+}
+
+void BM_menuLoadUiThreadBlock(benchmark::State &state)
+{
+    keepAllocatorLean();
+    const bool provider = state.range(0) == 1;
+    BodyServer server({{"/api/menu", menuReply()}, {"/api/categories", "[{\"id\":\"cat-0\",\"name\":\"Nh\xc3\xb3m 0\"}]"}});
+    ApiService api(server.origin(), QStringLiteral("b1"), QStringLiteral("token"));
+    PosProvider pos(&api);
+    MenuTileListModel tiles;
+    tiles.append(shownTiles());
+    QObject::connect(&pos, &PosProvider::menuChanged, &tiles,
+                     [&] { tiles.refreshFrom([&pos](const QString &id) { return pos.menuItem(id); }); });
+    // The rows of the earlier way, kept as the till kept them and replaced on the next round.
+    QList<MenuItem> kept;
+    RoundStats stats;
+    for (auto _ : state) {
+        stats.run(state, [&]() -> QCoro::Task<> {
+            if (provider) {
+                auto loading = pos.loadMenu();
+                co_await loading;
+            } else {
+                auto reading = api.pos().getMenu();
+                const Json items = co_await reading;
+                QList<MenuItem> parsed;
+                for (const Json &row : items) {
+                    if (row.is_object())
+                        parsed.append(MenuItem::fromJson(row));
+                }
+                kept = parsed;
+                QHash<QString, const MenuItem *> byId;
+                for (const MenuItem &item : kept)
+                    byId.insert(item.id, &item);
+                tiles.refreshFrom([&byId](const QString &id) { return byId.value(id); });
+            }
+        });
+    }
+    const qint64 rows = provider ? pos.menuItems().size() : kept.size();
+    if (rows != kRows || tiles.rowCount() != 40)
+        state.SkipWithError("the menu did not load whole");
+    freeOffThread(std::move(kept));
+    stats.report(state, server.bytes("/api/menu"), rows);
+}
+BENCHMARK(BM_menuLoadUiThreadBlock)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
 #include <qcoro/qcoronetworkreply.h>
@@ -776,8 +775,22 @@ static QString numberOutOfRangeMessage(const std::optional<QString> &errorMessag
 
 QCoro::Task<Json> TilloraApiClient::decodeResponseAsync(Response response, std::optional<QString> errorMessage)
 {
+    auto out = std::make_shared<Json>();
+    std::function<void(Json &&)> take = [out](Json &&value) { *out = std::move(value); };
+    auto decoding = decodeResponseInto(std::move(response), std::move(errorMessage), std::move(take));
+    co_await decoding;
+    Json value = std::move(*out);
+    co_return value;
+}
+
+QCoro::Task<void> TilloraApiClient::decodeResponseInto(Response response, std::optional<QString> errorMessage,
+                                                       std::function<void(Json &&)> take)
+{
     const int status = response.status;
     JudgedBody judged;
+    // Whether `take` already had the value (on the worker), and what it threw there.
+    bool taken = false;
+    std::exception_ptr takeFailure;
     // Bytes decide: a body of 65,536 characters has at least as many bytes, and counting characters
     // would itself walk the whole body on this thread.
     if (response.body.size() < kWorkerDecodeThreshold) {
@@ -786,13 +799,17 @@ QCoro::Task<Json> TilloraApiClient::decodeResponseAsync(Response response, std::
         struct Job {
             QByteArray body;
             int status = 0;
+            std::function<void(Json &&)> take;
             JudgedBody result;
             bool ok = false;
+            bool taken = false;
+            std::exception_ptr takeFailure;
         };
         auto job = std::make_shared<Job>();
         // Handed over, not shared: the worker frees the body, so this thread never does.
         job->body = std::move(response.body);
         job->status = status;
+        job->take = std::move(take);
         std::unique_ptr<QThread> worker(QThread::create([job] {
             try {
                 job->result = judgeBody(job->body, job->status);
@@ -800,7 +817,19 @@ QCoro::Task<Json> TilloraApiClient::decodeResponseAsync(Response response, std::
                 job->body = QByteArray();
             } catch (...) {
                 // Decoded again on this thread, where the failure is thrown as the call's own.
+                return;
             }
+            JudgedBody &r = job->result;
+            if (!isSuccess(job->status) || r.tooDeep || r.numberOutOfRange)
+                return;
+            // The value is shaped where it was decoded, and what is left of it dies here too.
+            try {
+                job->take(std::move(r.value));
+            } catch (...) {
+                job->takeFailure = std::current_exception();
+            }
+            r.value = Json();
+            job->taken = true;
         }));
         // Armed before the start: waiting on the thread itself checks whether it finished and only
         // then listens, and a worker that ends in between is never heard of (the read hangs).
@@ -810,10 +839,14 @@ QCoro::Task<Json> TilloraApiClient::decodeResponseAsync(Response response, std::
         worker->start();
         co_await qCoro(&finished, &QTimer::timeout);
         worker->wait();
-        if (job->ok)
+        take = std::move(job->take);
+        if (job->ok) {
             judged = std::move(job->result);
-        else
+            taken = job->taken;
+            takeFailure = job->takeFailure;
+        } else {
             judged = judgeBody(job->body, status);
+        }
     }
 
     if (ApiHooks::traceSink) {
@@ -829,8 +862,11 @@ QCoro::Task<Json> TilloraApiClient::decodeResponseAsync(Response response, std::
             throw ApiException(tooDeepMessage(errorMessage), status);
         if (judged.numberOutOfRange)
             throw ApiException(numberOutOfRangeMessage(errorMessage), status);
-        Json value = std::move(judged.value);
-        co_return value;
+        if (takeFailure)
+            std::rethrow_exception(takeFailure);
+        if (!taken)
+            take(std::move(judged.value));
+        co_return;
     }
 
     std::optional<QString> message = judged.error.message;
@@ -854,13 +890,26 @@ std::optional<QString> TilloraApiClient::currentCorrelationId()
 
 QCoro::Task<Json> TilloraApiClient::getJson(QString path, QString errorMessage, Ms timeout)
 {
+    auto out = std::make_shared<Json>();
+    std::function<void(Json &&)> take = [out](Json &&value) { *out = std::move(value); };
+    auto reading = getInto(std::move(path), std::move(errorMessage), std::move(take), timeout);
+    co_await reading;
+    Json value = std::move(*out);
+    co_return value;
+}
+
+QCoro::Task<void> TilloraApiClient::getInto(QString path, QString errorMessage, std::function<void(Json &&)> take,
+                                            Ms timeout)
+{
     const QPointer<TilloraApiClient> self(this);
     const std::optional<QString> correlation = currentCorrelationId();
     for (int attempt = 1;; ++attempt) {
         try {
             Response response = co_await send(QStringLiteral("GET"), path, errorMessage, timeout, nullptr,
                                               std::optional<std::optional<QString>>(correlation));
-            co_return co_await decodeResponseAsync(std::move(response), errorMessage);
+            auto decoding = decodeResponseInto(std::move(response), errorMessage, take);
+            co_await decoding;
+            co_return;
         } catch (const ApiException &e) {
             // Only reads that never got an answer are tried again.
             if (!(e.offline || e.timeout) || attempt >= 3)
@@ -1037,16 +1086,6 @@ Json TilloraApiClient::mapFrom(const Json &value)
 Json TilloraApiClient::mapFrom(Json &&value)
 {
     return value.is_object() ? std::move(value) : Json::object();
-}
-
-void TilloraApiClient::release(Json &&value)
-{
-    // Arrays and objects of a few dozen entries cost less to free here than to hand over.
-    if (!value.is_structured() || value.size() < 64) {
-        value = Json();
-        return;
-    }
-    QThreadPool::globalInstance()->start([dropped = std::make_shared<Json>(std::move(value))]() mutable { dropped.reset(); });
 }
 
 Json TilloraApiClient::listFrom(const Json &value)

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -90,6 +91,27 @@ public:
 
     // Coroutine arguments are taken by value: they must outlive the caller's temporaries.
     QCoro::Task<Json> getJson(QString path, QString errorMessage, Ms timeout = Ms(10000));
+    // A read whose value the caller turns into its own rows: `shape` is given the decoded value and the
+    // call gives what it returns. For a large body the decoding, the shaping and the freeing of the
+    // decoded value all happen on the worker, so this thread never holds (nor frees) the big value;
+    // what `shape` throws is the call's failure.
+    template <class T>
+    QCoro::Task<T> getShaped(QString path, QString errorMessage, std::function<T(Json &&)> shape,
+                             Ms timeout = Ms(10000))
+    {
+        auto out = std::make_shared<std::optional<T>>();
+        std::function<void(Json &&)> take = [out, shape = std::move(shape)](Json &&value) {
+            out->emplace(shape(std::move(value)));
+        };
+        auto reading = getInto(std::move(path), std::move(errorMessage), std::move(take), timeout);
+        co_await reading;
+        T value = std::move(**out);
+        co_return value;
+    }
+    // getJson with the decoded value handed to `take` (on the worker that decoded it, for a large body)
+    // instead of returned.
+    QCoro::Task<void> getInto(QString path, QString errorMessage, std::function<void(Json &&)> take,
+                              Ms timeout = Ms(10000));
     QCoro::Task<Json> postJson(QString path, Json body = nullptr, std::optional<QString> errorMessage = {},
                                Ms timeout = Ms(10000));
     QCoro::Task<Json> deleteJson(QString path, QString errorMessage, Json body = nullptr);
@@ -132,6 +154,9 @@ public:
     // Decodes the body (large ones on a worker thread) and turns a non-2xx status into ApiException;
     // a body nested deeper than kMaxJsonDepth is a decoding failure.
     static QCoro::Task<Json> decodeResponseAsync(Response response, std::optional<QString> errorMessage);
+    // The same, with a success's value handed to `take` where it was decoded (see getShaped).
+    static QCoro::Task<void> decodeResponseInto(Response response, std::optional<QString> errorMessage,
+                                                std::function<void(Json &&)> take);
     // Request headers in the order they are built; a later entry replaces an earlier one of its name.
     QList<std::pair<QString, QString>> headers(const QHash<QString, QString> &extra = {}) const;
 
@@ -139,11 +164,8 @@ public:
     static constexpr int kWorkerDecodeThreshold = 65536;
     // A reply is taken from the network in reads of at most this many bytes, and no more than this
     // waits in its buffer, so no single read copies megabytes on this thread. 0: the whole buffer at
-    // once (benchmarks compare the two).
+    // once.
     static inline qint64 readPieceBytes = 256 * 1024;
-    // Frees a decoded value the caller is done with: a large one on a worker, since freeing hundreds
-    // of thousands of nodes holds up the screen as long as decoding them does.
-    static void release(Json &&value);
     // The thread that decoded the most recent reply body (for tests of the worker hand-off).
     static Qt::HANDLE lastDecodeThread();
     // Path and query with the query parameters sorted, so reordered queries share one read.

@@ -8,9 +8,41 @@
 #include "services/api/pos_api.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
+#include "utils/free_off_thread.h"
 #include "utils/json_read.h"
 
+#include <QThread>
+#include <QTimer>
+#include <qcoro/qcorosignal.h>
+
 #include <algorithm>
+#include <memory>
+
+namespace {
+
+// Where each dish of a menu is, found on a worker: a menu of tens of thousands of dishes takes longer
+// to index than a frame. The list is shared, not copied.
+QCoro::Task<QHash<QString, qsizetype>> menuRowsById(QList<MenuItem> items)
+{
+    auto index = std::make_shared<QHash<QString, qsizetype>>();
+    std::unique_ptr<QThread> worker(QThread::create([index, items = std::move(items)]() mutable {
+        index->reserve(items.size());
+        for (qsizetype i = 0; i < items.size(); ++i)
+            index->insert(items[i].id, i);
+        items = {};
+    }));
+    // Armed before the start, so a worker that ends at once is still heard of.
+    QTimer finished;
+    finished.setSingleShot(true);
+    QObject::connect(worker.get(), &QThread::finished, &finished, [&finished] { finished.start(0); });
+    worker->start();
+    co_await qCoro(&finished, &QTimer::timeout);
+    worker->wait();
+    QHash<QString, qsizetype> out = std::move(*index);
+    co_return out;
+}
+
+} // namespace
 
 QString posBusyText()
 {
@@ -139,21 +171,34 @@ QCoro::Task<> PosProvider::loadMenu()
         m_categories = parsedCategories;
         mark(MenuChange);
 
-        const Json items = co_await m_api->pos().getMenu();
-        if (!self)
+        auto reading = m_api->pos().getMenuItems();
+        QList<MenuItem> parsedItems = co_await reading;
+        if (!self) {
+            freeOffThread(std::move(parsedItems));
             co_return;
-        QList<MenuItem> parsedItems;
-        for (const Json &row : items) {
-            if (row.is_object())
-                parsedItems.append(MenuItem::fromJson(row));
         }
-        m_menuItems = parsedItems;
+        auto indexing = menuRowsById(parsedItems);
+        QHash<QString, qsizetype> rowOfId = co_await indexing;
+        if (!self) {
+            freeOffThread(std::move(parsedItems));
+            freeOffThread(std::move(rowOfId));
+            co_return;
+        }
+        // The menu read before may hold tens of thousands of dishes: it is freed off this thread.
+        freeOffThread(std::exchange(m_menuItems, std::move(parsedItems)));
+        freeOffThread(std::exchange(m_menuRowOfId, std::move(rowOfId)));
         mark(MenuChange);
     } catch (...) {
         if (!self)
             co_return;
     }
     notify();
+}
+
+const MenuItem *PosProvider::menuItem(const QString &id) const
+{
+    const auto it = m_menuRowOfId.constFind(id);
+    return it == m_menuRowOfId.cend() ? nullptr : &m_menuItems.at(*it);
 }
 
 QCoro::Task<> PosProvider::loadOperationsConfig()

@@ -66,6 +66,8 @@ public:
     const QList<TableModel> &tables() const { return m_tables; }
     const QList<Category> &categories() const { return m_categories; }
     const QList<MenuItem> &menuItems() const { return m_menuItems; }
+    // The dish of an id (the last one of that id in the menu), or none.
+    const MenuItem *menuItem(const QString &id) const;
     const QList<RetailVoucher> &activeVouchers() const { return m_activeVouchers; }
     const std::optional<Json> &operationsConfig() const { return m_operationsConfig; }
     QString selectedZone() const { return m_selectedZone; } // "all" for every zone
@@ -306,6 +308,7 @@ private:
     QList<TableModel> m_tables;
     QList<Category> m_categories;
     QList<MenuItem> m_menuItems;
+    QHash<QString, qsizetype> m_menuRowOfId; // built off this thread with the rows
     std::optional<Json> m_operationsConfig;
     QList<RetailVoucher> m_activeVouchers;
     QString m_selectedZone = QStringLiteral("all");

@@ -1018,6 +1018,12 @@ private Q_SLOTS:
         QCOMPARE(pos().menuItems()[0].price, 35000.0);
         QVERIFY(!pos().menuItems()[0].available);
         QVERIFY(pos().menuItems()[1].isRetail);
+        sandbox::scriptReply("GET", "/api/menu", js(R"({"error":"Lỗi"})"), 0, 500);
+        runTask(pos().loadMenu());
+        QCOMPARE(pos().menuItems().size(), 2);
+        QVERIFY(pos().menuItem(QStringLiteral("2")) && pos().menuItem(QStringLiteral("2"))->isRetail);
+        QCOMPARE(pos().menuItem(QStringLiteral("m1")), &pos().menuItems()[0]);
+        QVERIFY(!pos().menuItem(QStringLiteral("m2")));
 
         sandbox::scriptReply("GET", "/api/vouchers/active", js(R"([{"id":"V1","name":"Giảm 10%","scope":"order"},
             {"id":"V2","name":"Combo","scope":"combo","scope_config":{"qty":2}},

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <stdexcept>
 #include <QThread>
 #include <QtTest/QTest>
 #include "support/run_task.h"
@@ -433,6 +434,68 @@ private Q_SLOTS:
         const Json v = runTask(client->getJson(path, QStringLiteral("x")));
         QCOMPARE(int(qstr(v.get<std::string>()).size()), chars - 2);
         QCOMPARE(TilloraApiClient::lastDecodeThread() != QThread::currentThreadId(), onWorker);
+    }
+
+    // A shaped read gives what the shaping made of the value. The shaping runs where the body was
+    // decoded (on the worker for a large one, so the value never reaches this thread), only for a
+    // success, and what it throws is the call's failure.
+    void shapedRead_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("shapeThrows");
+        QTest::addColumn<QString>("failure"); // "" when the call gives the rows
+        QTest::addColumn<bool>("onWorker");
+        QTest::newRow("small reply, shaped here") << 200 << 3 << false << QString() << false;
+        QTest::newRow("large reply, shaped on the worker") << 200 << 3000 << false << QString() << true;
+        QTest::newRow("small reply, shaping fails") << 200 << 3 << true << QStringLiteral("bad row") << false;
+        QTest::newRow("large reply, shaping fails") << 200 << 3000 << true << QStringLiteral("bad row") << true;
+        QTest::newRow("large error reply, never shaped") << 500 << 3000 << false << QStringLiteral("Lỗi máy chủ") << true;
+    }
+    void shapedRead()
+    {
+        QFETCH(int, status);
+        QFETCH(int, rows);
+        QFETCH(bool, shapeThrows);
+        QFETCH(QString, failure);
+        QFETCH(bool, onWorker);
+        Json body = {{"error", "Lỗi máy chủ"}, {"rows", Json::array()}};
+        for (int i = 0; i < rows; ++i)
+            body["rows"].push_back({{"id", "r-" + std::to_string(i)}, {"pad", std::string(20, 'x')}});
+        QCOMPARE(body.dump().size() >= size_t(TilloraApiClient::kWorkerDecodeThreshold), onWorker);
+        const QString path = QStringLiteral("/api/rows");
+        scriptReply("GET", path, {{"status", status}, {"body", body}});
+
+        int calls = 0;
+        Qt::HANDLE shapedOn = nullptr;
+        std::function<QStringList(Json &&)> shape = [&](Json &&value) {
+            ++calls;
+            shapedOn = QThread::currentThreadId();
+            if (shapeThrows)
+                throw std::runtime_error("bad row");
+            QStringList ids;
+            for (const Json &row : value["rows"])
+                ids << qstr(row["id"].get<std::string>());
+            return ids;
+        };
+        QString failed;
+        QStringList ids;
+        try {
+            ids = runTask(client->getShaped(path, QStringLiteral("Không tải được"), std::move(shape)));
+        } catch (const ApiException &e) {
+            failed = e.message;
+        } catch (const std::runtime_error &e) {
+            failed = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(failed, failure);
+        QCOMPARE(calls, status == 200 ? 1 : 0);
+        if (calls)
+            QCOMPARE(shapedOn != QThread::currentThreadId(), onWorker);
+        if (failure.isEmpty()) {
+            QCOMPARE(ids.size(), rows);
+            QCOMPARE(ids.last(), QStringLiteral("r-%1").arg(rows - 1));
+        }
+        QCOMPARE(int(requestsTo(path).size()), 1);
     }
 
     // A reply that breaks off inside its body is no answer: a read retries, a write cannot know

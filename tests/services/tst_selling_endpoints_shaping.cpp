@@ -13,6 +13,7 @@
 #include "support/json_test_util.h"
 #include "support/sandbox.h"
 
+#include <QThread>
 #include <QtTest/QTest>
 #include <qcoro/qcorotask.h>
 
@@ -117,26 +118,60 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("full");
+        QTest::addColumn<QString>("dishes"); // ids of the rows getMenuItems gives
         QTest::newRow("array of three") << R"([{"id":1},{"id":2},{"id":3}])" << R"([{"id":1},{"id":2},{"id":3}])"
-                                        << R"({"categories":[],"items":[{"id":1},{"id":2},{"id":3}]})";
+                                        << R"({"categories":[],"items":[{"id":1},{"id":2},{"id":3}]})" << "1,2,3";
         QTest::newRow("object with items") << R"({"categories":[{"id":"c"}],"items":[{"id":1}]})"
-                                           << R"([{"id":1}])" << R"({"categories":[{"id":"c"}],"items":[{"id":1}]})";
-        QTest::newRow("object without items") << R"({"version":2})" << "[]" << R"({"version":2})";
-        QTest::newRow("items not a list") << R"({"items":{"id":1}})" << "[]" << R"({"items":{"id":1}})";
-        QTest::newRow("text reply") << R"("down")" << "[]" << R"({"categories":[],"items":[]})";
+                                           << R"([{"id":1}])" << R"({"categories":[{"id":"c"}],"items":[{"id":1}]})"
+                                           << "1";
+        QTest::newRow("rows that are not objects") << R"({"items":[{"id":"a"},7,null,{"id":"b"}]})"
+                                                   << R"([{"id":"a"},7,null,{"id":"b"}])"
+                                                   << R"({"items":[{"id":"a"},7,null,{"id":"b"}]})" << "a,b";
+        QTest::newRow("object without items") << R"({"version":2})" << "[]" << R"({"version":2})" << "";
+        QTest::newRow("items not a list") << R"({"items":{"id":1}})" << "[]" << R"({"items":{"id":1}})" << "";
+        QTest::newRow("text reply") << R"("down")" << "[]" << R"({"categories":[],"items":[]})" << "";
     }
     void menuReads()
     {
         QFETCH(QString, reply);
         QFETCH(QString, menu);
         QFETCH(QString, full);
+        QFETCH(QString, dishes);
         const Json body = parseJson(reply.toUtf8());
-        scriptReply("GET", "/api/menu", body);
-        scriptReply("GET", "/api/menu", body);
+        for (int i = 0; i < 3; ++i)
+            scriptReply("GET", "/api/menu", body);
         auto a = m_api->pos().getMenu();
         QCOMPARE(shapedDump(runTask(std::move(a))), menu);
         auto b = m_api->pos().getMenuFull();
         QCOMPARE(shapedDump(runTask(std::move(b))), full);
+        auto c = m_api->pos().getMenuItems();
+        QStringList ids;
+        for (const MenuItem &item : runTask(std::move(c)))
+            ids << item.id;
+        QCOMPARE(ids.join(u','), dishes);
+    }
+
+    // A menu of thousands of dishes is read into rows on the worker that decoded it, with every dish
+    // as a small menu gives it.
+    void menuItems_largeMenuReadWhole()
+    {
+        Json items = Json::array();
+        for (int i = 0; i < 2000; ++i) {
+            items.push_back({{"id", "m-" + std::to_string(i)}, {"name", "Phở bò " + std::to_string(i)},
+                             {"sale_price", 45000 + i}, {"modifiers", Json::array({{{"name", "Thêm trứng"}, {"price", 5000}}})}});
+        }
+        items.push_back(nullptr);
+        const Json body = {{"categories", Json::array()}, {"items", items}};
+        QVERIFY(body.dump().size() >= size_t(TilloraApiClient::kWorkerDecodeThreshold));
+        scriptReply("GET", "/api/menu", body);
+        auto reading = m_api->pos().getMenuItems();
+        const QList<MenuItem> rows = runTask(std::move(reading));
+        QCOMPARE(rows.size(), 2000);
+        QVERIFY(TilloraApiClient::lastDecodeThread() != QThread::currentThreadId());
+        QCOMPARE(rows.last().id, QStringLiteral("m-1999"));
+        QCOMPARE(rows.last().name, QStringLiteral("Phở bò 1999"));
+        QCOMPARE(rows.last().price, 46999.0);
+        QCOMPARE(rows.last().modifiers.size(), 1);
     }
 
     // Object-only pages fail with a type error, not an ApiException, when the reply is not an object.

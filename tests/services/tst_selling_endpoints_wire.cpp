@@ -88,6 +88,7 @@ const std::vector<WireCase> &sellingCases()
         // ---- menu
         {"getMenu", CALL(pos().getMenu()), "GET", "/api/menu", "", kNoBody},
         {"getMenuFull", CALL(pos().getMenuFull()), "GET", "/api/menu", "", kNoBody},
+        {"getMenuItems", CALL(pos().getMenuItems()), "GET", "/api/menu", "", kNoBody},
         {"getMenuPaginated", CALL(pos().getMenuPaginated(S("c 1"), 3, S("cà phê"))), "GET", "/api/menu",
          "page=3&limit=40&q=c%C3%A0%20ph%C3%AA&category_id=c%201", kNoBody},
         {"getMenuPaginated no search", CALL(pos().getMenuPaginated(S(""), 1, S(""))), "GET", "/api/menu",

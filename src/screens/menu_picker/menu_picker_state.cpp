@@ -38,11 +38,15 @@ QCoro::Task<MenuPickerLocalResult> menuPickerLocalSearch(ApiService &api, QStrin
     auto loading = api.pos().getMenuFull();
     auto full = std::make_shared<Json>(co_await loading);
     auto result = std::make_shared<MenuPickerLocalResult>();
-    std::unique_ptr<QThread> worker(QThread::create([full, query, categoryId, result] {
-        const QList<Json> kept = MenuPickerRules::localSearch(*full, query, categoryId);
-        result->total = kept.size();
-        for (qsizetype i = 0; i < kept.size() && i < MenuPickerRules::kPageSize; ++i)
-            result->tiles.append(MenuItem::fromJson(kept[i]));
+    // The menu is handed over and dies on the worker: freeing it here would hold up the screen.
+    std::unique_ptr<QThread> worker(QThread::create([full = std::move(full), query, categoryId, result]() mutable {
+        {
+            const QList<Json> kept = MenuPickerRules::localSearch(*full, query, categoryId);
+            result->total = kept.size();
+            for (qsizetype i = 0; i < kept.size() && i < MenuPickerRules::kPageSize; ++i)
+                result->tiles.append(MenuItem::fromJson(kept[i]));
+        }
+        full.reset();
     }));
     worker->start();
     co_await qCoro(worker.get()).waitForFinished();
@@ -108,7 +112,7 @@ MenuPickerState::MenuPickerState(PosProvider &pos, AuthProvider &session, ApiSer
         // switched off elsewhere cannot be picked; the search, category and scroll stay.
         connect(&pos, &PosProvider::menuChanged, this, [this] {
             if (!m_closed && !m_pos.menuItems().isEmpty())
-                m_tiles.refreshFrom(m_pos.menuItems());
+                m_tiles.refreshFrom([this](const QString &id) { return m_pos.menuItem(id); });
         });
     }
     onLanguageChanged(this, [this] {

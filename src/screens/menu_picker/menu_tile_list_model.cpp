@@ -184,14 +184,11 @@ void MenuTileListModel::append(const QList<MenuItem> &items)
     emit countChanged();
 }
 
-bool MenuTileListModel::refreshFrom(const QList<MenuItem> &menu)
+bool MenuTileListModel::refreshFrom(const std::function<const MenuItem *(const QString &id)> &dishOf)
 {
-    QHash<QString, const MenuItem *> byId;
-    for (const MenuItem &item : menu)
-        byId.insert(item.id, &item);
     bool changed = false;
     for (int i = int(m_items.size()) - 1; i >= 0; --i) {
-        const MenuItem *fresh = byId.value(m_items[i].id);
+        const MenuItem *fresh = dishOf(m_items[i].id);
         if (!fresh) {
             beginRemoveRows({}, i, i);
             m_items.removeAt(i);

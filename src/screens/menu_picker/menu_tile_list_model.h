@@ -10,6 +10,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -73,7 +74,8 @@ public:
     void replace(const QList<MenuItem> &items);
     // The tiles shown take the menu as it now stands, in place (the grid keeps its place): a dish
     // still on the menu its fresh state, one gone from it leaves. Gives whether anything changed.
-    bool refreshFrom(const QList<MenuItem> &menu);
+    // `dishOf` finds a dish of the menu by id (none when it is gone): only the tiles are walked.
+    bool refreshFrom(const std::function<const MenuItem *(const QString &id)> &dishOf);
 
 signals:
     void countChanged();

@@ -177,30 +177,63 @@ QCoro::Task<void> ApiServicePosApi::kdsDismiss(QString itemId)
 
 // ---- Menu
 
-QCoro::Task<Json> ApiServicePosApi::getMenu()
+namespace {
+
+// The dishes of a menu reply: the reply itself when it is a list, else its "items".
+Json menuItemsOf(Json &&reply)
 {
-    Json reply = co_await m_api.getJson(QStringLiteral("/api/menu"), QStringLiteral("Failed to load menu"));
     if (reply.is_array())
-        co_return reply;
-    Json items = Json::array();
+        return std::move(reply);
     if (reply.is_object()) {
         const auto it = reply.find("items");
         if (it != reply.end() && it->is_array())
-            items = std::move(*it);
+            return std::move(*it);
     }
-    TilloraApiClient::release(std::move(reply));
+    return Json::array();
+}
+
+} // namespace
+
+QCoro::Task<Json> ApiServicePosApi::getMenu()
+{
+    std::function<Json(Json &&)> shape = [](Json &&reply) { return menuItemsOf(std::move(reply)); };
+    auto reading = m_api.getShaped(QStringLiteral("/api/menu"), QStringLiteral("Failed to load menu"), std::move(shape));
+    Json items = co_await reading;
     co_return items;
+}
+
+QCoro::Task<QList<MenuItem>> ApiServicePosApi::getMenuItems()
+{
+    // Tens of thousands of dishes: read into rows where the reply was decoded.
+    std::function<QList<MenuItem>(Json &&)> shape = [](Json &&reply) {
+        const Json items = menuItemsOf(std::move(reply));
+        QList<MenuItem> rows;
+        rows.reserve(qsizetype(items.size()));
+        for (const Json &row : items) {
+            if (row.is_object())
+                rows.append(MenuItem::fromJson(row));
+        }
+        return rows;
+    };
+    auto reading = m_api.getShaped(QStringLiteral("/api/menu"), QStringLiteral("Failed to load menu"), std::move(shape));
+    QList<MenuItem> rows = co_await reading;
+    co_return rows;
 }
 
 QCoro::Task<Json> ApiServicePosApi::getMenuFull()
 {
-    const Json reply = co_await m_api.getJson(QStringLiteral("/api/menu"), QStringLiteral("Không tải được thực đơn"));
-    if (reply.is_object())
-        co_return reply;
-    Json out = Json::object();
-    out["categories"] = Json::array();
-    out["items"] = reply.is_array() ? reply : Json::array();
-    co_return out;
+    std::function<Json(Json &&)> shape = [](Json &&reply) {
+        if (reply.is_object())
+            return std::move(reply);
+        Json out = Json::object();
+        out["categories"] = Json::array();
+        out["items"] = reply.is_array() ? std::move(reply) : Json::array();
+        return out;
+    };
+    auto reading =
+        m_api.getShaped(QStringLiteral("/api/menu"), QStringLiteral("Không tải được thực đơn"), std::move(shape));
+    Json menu = co_await reading;
+    co_return menu;
 }
 
 QCoro::Task<Json> ApiServicePosApi::getMenuPaginated(QString categoryId, int page, QString search)

@@ -2,8 +2,10 @@
 // Table service: floor and tables, orders and items, kitchen tickets, menu reads, shifts and the
 // cash drawer, sales history and receipts, staff calls and the kiosk unlock.
 // Maps and lists are Json objects and arrays; every argument is taken by value (coroutines).
+#include "models/pos_models.h"
 #include "utils/json.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
@@ -54,6 +56,8 @@ public:
 
     // Menu as the selling screens read it
     QCoro::Task<Json> getMenu(); // the items list
+    // The same dishes as rows, read off the screen's thread.
+    QCoro::Task<QList<MenuItem>> getMenuItems();
     QCoro::Task<Json> getMenuFull(); // {"categories", "items", ...}
     // Fails with std::runtime_error when the reply is not an object.
     QCoro::Task<Json> getMenuPaginated(QString categoryId, int page, QString search);
