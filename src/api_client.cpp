@@ -4,6 +4,7 @@
 #include "services/client_log.h"
 #include "utils/json_read.h"
 #include "utils/log_categories.h"
+#include "utils/off_thread.h"
 
 #include <QElapsedTimer>
 #include <QHostInfo>
@@ -17,7 +18,6 @@
 #include <QUrlQuery>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
-#include <qcoro/qcorothread.h>
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
@@ -263,9 +263,8 @@ BodyCheck checkAnnounced(QNetworkReply *reply, int status, const QByteArray &bod
 QCoro::Task<bool> looksWholeOffThread(QByteArray body)
 {
     auto whole = std::make_shared<bool>(true);
-    std::unique_ptr<QThread> worker(QThread::create([body, whole] { *whole = jsonTextLooksWhole(body); }));
-    worker->start();
-    co_await qCoro(worker.get()).waitForFinished();
+    auto judging = runOffThread([body, whole] { *whole = jsonTextLooksWhole(body); });
+    co_await judging;
     const bool result = *whole;
     co_return result;
 }
@@ -311,9 +310,8 @@ void takeAvailable(QNetworkReply *reply, Pieces &into)
 QCoro::Task<QByteArray> joinOffThread(std::shared_ptr<Pieces> pieces)
 {
     auto whole = std::make_shared<QByteArray>();
-    std::unique_ptr<QThread> worker(QThread::create([pieces, whole] { *whole = pieces->join(); }));
-    worker->start();
-    co_await qCoro(worker.get()).waitForFinished();
+    auto joining = runOffThread([pieces, whole] { *whole = pieces->join(); });
+    co_await joining;
     QByteArray result = std::move(*whole);
     co_return result;
 }
@@ -810,7 +808,7 @@ QCoro::Task<void> TilloraApiClient::decodeResponseInto(Response response, std::o
         job->body = std::move(response.body);
         job->status = status;
         job->take = std::move(take);
-        std::unique_ptr<QThread> worker(QThread::create([job] {
+        auto decoding = runOffThread([job] {
             try {
                 job->result = judgeBody(job->body, job->status);
                 job->ok = true;
@@ -830,15 +828,8 @@ QCoro::Task<void> TilloraApiClient::decodeResponseInto(Response response, std::o
             }
             r.value = Json();
             job->taken = true;
-        }));
-        // Armed before the start: waiting on the thread itself checks whether it finished and only
-        // then listens, and a worker that ends in between is never heard of (the read hangs).
-        QTimer finished;
-        finished.setSingleShot(true);
-        QObject::connect(worker.get(), &QThread::finished, &finished, [&finished] { finished.start(0); });
-        worker->start();
-        co_await qCoro(&finished, &QTimer::timeout);
-        worker->wait();
+        });
+        co_await decoding;
         take = std::move(job->take);
         if (job->ok) {
             judged = std::move(job->result);

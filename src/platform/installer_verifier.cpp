@@ -1,11 +1,11 @@
 #include "platform/installer_verifier.h"
 
 #include "l10n.h"
+#include "utils/off_thread.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QThread>
-#include <qcoro/qcorothread.h>
 
 #include <memory>
 
@@ -107,16 +107,15 @@ QCoro::Task<std::optional<QString>> DetachedSignatureVerifier::refusal(QString f
     job->build = build;
     job->key = m_publicKey;
     job->signature = signature;
-    std::unique_ptr<QThread> worker(QThread::create([job] {
+    auto verifying = runOffThread([job] {
         QFile in(job->file);
         if (!in.open(QIODevice::ReadOnly))
             return;
         const QByteArray data = in.readAll();
         job->readable = true;
         job->valid = verify(job->key, signedStatement(job->build, data), job->signature);
-    }));
-    worker->start();
-    co_await qCoro(worker.get()).waitForFinished();
+    });
+    co_await verifying;
     if (!job->readable)
         co_return t(QStringLiteral("Không đọc được bản cập nhật đã tải"));
     if (!job->valid)

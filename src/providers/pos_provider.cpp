@@ -10,6 +10,7 @@
 #include "services/api_service.h"
 #include "utils/free_off_thread.h"
 #include "utils/json_read.h"
+#include "utils/off_thread.h"
 
 #include <QThread>
 #include <QTimer>
@@ -25,19 +26,13 @@ namespace {
 QCoro::Task<QHash<QString, qsizetype>> menuRowsById(QList<MenuItem> items)
 {
     auto index = std::make_shared<QHash<QString, qsizetype>>();
-    std::unique_ptr<QThread> worker(QThread::create([index, items = std::move(items)]() mutable {
+    auto indexing = runOffThread([index, items = std::move(items)]() mutable {
         index->reserve(items.size());
         for (qsizetype i = 0; i < items.size(); ++i)
             index->insert(items[i].id, i);
         items = {};
-    }));
-    // Armed before the start, so a worker that ends at once is still heard of.
-    QTimer finished;
-    finished.setSingleShot(true);
-    QObject::connect(worker.get(), &QThread::finished, &finished, [&finished] { finished.start(0); });
-    worker->start();
-    co_await qCoro(&finished, &QTimer::timeout);
-    worker->wait();
+    });
+    co_await indexing;
     QHash<QString, qsizetype> out = std::move(*index);
     co_return out;
 }

@@ -1,4 +1,5 @@
 #include "services/ad_media_cache.h"
+#include "utils/off_thread.h"
 #include "utils/private_folder.h"
 
 #include <QCryptographicHash>
@@ -11,7 +12,6 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
-#include <qcoro/qcorothread.h>
 
 #include <algorithm>
 #include <memory>
@@ -192,10 +192,8 @@ QCoro::Task<QStringList> materializeAdSources(QStringList sources)
     job->sources = std::move(sources);
     job->folder = AdMediaCache::folder();
     job->maxBytes = AdMediaCache::maxBytes;
-    std::unique_ptr<QThread> worker(QThread::create(
-        [job] { job->result = AdMediaCache::materializeNow(job->sources, job->folder, job->maxBytes); }));
-    worker->start();
-    co_await qCoro(worker.get()).waitForFinished();
+    auto storing = runOffThread([job] { job->result = AdMediaCache::materializeNow(job->sources, job->folder, job->maxBytes); });
+    co_await storing;
     QStringList result = job->result;
     co_return result;
 }

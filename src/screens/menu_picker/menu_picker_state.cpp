@@ -14,12 +14,12 @@
 #include "ui/language.h"
 #include "ui/launch.h"
 #include "utils/json_read.h"
+#include "utils/off_thread.h"
 #include "utils/search.h"
 
 #include <QPointer>
 #include <QThread>
 #include <QVariantMap>
-#include <qcoro/qcorothread.h>
 
 #include <memory>
 
@@ -39,7 +39,7 @@ QCoro::Task<MenuPickerLocalResult> menuPickerLocalSearch(ApiService &api, QStrin
     auto full = std::make_shared<Json>(co_await loading);
     auto result = std::make_shared<MenuPickerLocalResult>();
     // The menu is handed over and dies on the worker: freeing it here would hold up the screen.
-    std::unique_ptr<QThread> worker(QThread::create([full = std::move(full), query, categoryId, result]() mutable {
+    auto searching = runOffThread([full = std::move(full), query, categoryId, result]() mutable {
         {
             const QList<Json> kept = MenuPickerRules::localSearch(*full, query, categoryId);
             result->total = kept.size();
@@ -47,9 +47,8 @@ QCoro::Task<MenuPickerLocalResult> menuPickerLocalSearch(ApiService &api, QStrin
                 result->tiles.append(MenuItem::fromJson(kept[i]));
         }
         full.reset();
-    }));
-    worker->start();
-    co_await qCoro(worker.get()).waitForFinished();
+    });
+    co_await searching;
     MenuPickerLocalResult out = *result;
     co_return out;
 }
