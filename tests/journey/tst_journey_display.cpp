@@ -121,8 +121,13 @@ class TestJourneyDisplay : public QObject
 
 
 private Q_SLOTS:
-    // Each journey starts on the day as the sandbox seeds it.
-    void init() { sandbox::reset(); }
+    // Each journey starts on the day as the sandbox seeds it. The grabber (this program run again on
+    // the X server) only takes pictures: a sandbox of its own would cost each picture a server start.
+    void init()
+    {
+        if (qEnvironmentVariableIsEmpty("TILLORA_GRAB_PREFIX"))
+            sandbox::reset();
+    }
 
     // Not a test of its own: the journey runs it on the X server to take the pictures.
     void grabScreens()
