@@ -63,11 +63,13 @@ DialogFrame {
                     id: label
                     width: 130
                     text: line.modelData.label
+                    wrapMode: Text.WordWrap
                     muted: true
                 }
                 AppText {
                     id: value
                     anchors.left: label.right
+                    anchors.leftMargin: TilloraTheme.spacingS
                     anchors.right: parent.right
                     text: line.modelData.value
                     wrapMode: Text.WordWrap
