@@ -41,7 +41,6 @@ struct OpenedByTheSystem : DefaultHandler {
 inline Json callAs(const QString &username, const QString &pin, const QByteArray &method, const QString &path,
                    const Json &body = Json())
 {
-    static QNetworkAccessManager nam;
     static QHash<QString, QByteArray> tokens;
     const auto send = [](const QByteArray &verb, const QString &to, const QByteArray &payload, const QByteArray &token) {
         QNetworkRequest req(QUrl(sandbox::baseUrl() + to));
@@ -49,7 +48,7 @@ inline Json callAs(const QString &username, const QString &pin, const QByteArray
         req.setRawHeader("x-branch-id", "sala");
         if (!token.isEmpty())
             req.setRawHeader("Authorization", "Bearer " + token);
-        QNetworkReply *reply = nam.sendCustomRequest(req, verb, payload);
+        QNetworkReply *reply = sandbox::network().sendCustomRequest(req, verb, payload);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(15000, &loop, &QEventLoop::quit);

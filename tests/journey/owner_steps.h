@@ -30,14 +30,13 @@ struct CaughtFiles : DefaultHandler {
 inline Json managerGet(const QString &path)
 {
     static QString token;
-    static QNetworkAccessManager nam;
     const auto send = [](const QByteArray &method, const QString &to, const Json &body) {
         QNetworkRequest req(QUrl(sandbox::baseUrl() + to));
         req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         if (!token.isEmpty())
             req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         req.setRawHeader("x-branch-id", "sala");
-        QNetworkReply *reply = nam.sendCustomRequest(req, method, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
+        QNetworkReply *reply = sandbox::network().sendCustomRequest(req, method, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(15000, &loop, &QEventLoop::quit);

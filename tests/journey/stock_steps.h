@@ -22,7 +22,6 @@ inline const QString kKeeperPin = QStringLiteral("7531");
 // A route of the server as Sala's storekeeper calls it; null when the reply is not JSON.
 inline Json keeperCall(const QByteArray &method, const QString &path, const Json &body = Json())
 {
-    static QNetworkAccessManager nam;
     static QByteArray token;
     const auto send = [](const QByteArray &verb, const QString &to, const QByteArray &payload, const QByteArray &auth) {
         QNetworkRequest req(QUrl(sandbox::baseUrl() + to));
@@ -30,7 +29,7 @@ inline Json keeperCall(const QByteArray &method, const QString &path, const Json
         req.setRawHeader("x-branch-id", "sala");
         if (!auth.isEmpty())
             req.setRawHeader("x-auth-token", auth);
-        QNetworkReply *reply = nam.sendCustomRequest(req, verb, payload);
+        QNetworkReply *reply = sandbox::network().sendCustomRequest(req, verb, payload);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(15000, &loop, &QEventLoop::quit);

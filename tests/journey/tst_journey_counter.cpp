@@ -59,10 +59,9 @@ Json counterRead(const QString &path)
                                                       {{"username", "quanly.hoa"}, {"pin", "8642"}, {"branch_id", "sala"}});
         token = qstr(login.json.value("token", std::string()));
     }
-    static QNetworkAccessManager nam;
     QNetworkRequest req(QUrl(sandbox::baseUrl() + path));
     req.setRawHeader("x-auth-token", token.toUtf8());
-    QNetworkReply *reply = nam.get(req);
+    QNetworkReply *reply = sandbox::network().get(req);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(15000, &loop, &QEventLoop::quit);

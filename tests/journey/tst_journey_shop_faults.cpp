@@ -54,7 +54,6 @@ constexpr char kOolong[] = "8936012300055";    // Trà ô long Bảo Lộc 200g
 // the shared tabs; the server's copy is what any till reads).
 Json asTill(const QByteArray &method, const QString &path, const QByteArray &body = {})
 {
-    static QNetworkAccessManager nam;
     static QByteArray token;
     const auto send = [](const QByteArray &verb, const QString &to, const QByteArray &body, const QByteArray &auth) {
         QNetworkRequest req(QUrl(sandbox::baseUrl() + to));
@@ -62,7 +61,7 @@ Json asTill(const QByteArray &method, const QString &path, const QByteArray &bod
         req.setRawHeader("x-branch-id", "sala");
         if (!auth.isEmpty())
             req.setRawHeader("x-auth-token", auth);
-        QNetworkReply *reply = nam.sendCustomRequest(req, verb, body);
+        QNetworkReply *reply = sandbox::network().sendCustomRequest(req, verb, body);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(15000, &loop, &QEventLoop::quit);

@@ -102,13 +102,23 @@ QString baseUrl()
     return url;
 }
 
+QNetworkAccessManager &network()
+{
+    // Freed while the application still exists: a static freed at exit stops the manager's HTTP thread
+    // after the application is gone, and that thread's last events then crash the test on its way out.
+    static QNetworkAccessManager *const nam = [] {
+        qAddPostRoutine([] { delete nam; });
+        return new QNetworkAccessManager;
+    }();
+    return *nam;
+}
+
 Reply request(const QByteArray &method, const QString &path, const Json &body)
 {
-    static QNetworkAccessManager nam;
     QNetworkRequest req(QUrl(baseUrl() + path));
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const QByteArray data = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
-    QNetworkReply *reply = nam.sendCustomRequest(req, method, data);
+    QNetworkReply *reply = network().sendCustomRequest(req, method, data);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(15000, &loop, &QEventLoop::quit);

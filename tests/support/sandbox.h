@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class QNetworkAccessManager;
+
 namespace sandbox {
 
 // http://127.0.0.1:<port> of this process's sandbox; fails the test when it cannot start.
@@ -22,6 +24,8 @@ struct Reply {
 
 // Blocking request for test set-up; never use from application code.
 Reply request(const QByteArray &method, const QString &path, const Json &body = nullptr);
+// The tests' one network manager for calls of their own; it lives until the application goes.
+QNetworkAccessManager &network();
 
 void reset();
 // Scripts the next reply of a route: {"method","path","status","body","delay_ms","drop","times"}.
