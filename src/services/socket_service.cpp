@@ -33,6 +33,8 @@ const QStringList SocketService::kEvents = {
     QStringLiteral("menu:updated"),      QStringLiteral("inventory:updated"),
     QStringLiteral("vouchers:updated"),  QStringLiteral("settings:updated"),
     QStringLiteral("retail:cart"),       QStringLiteral("inventory:short"),
+    // Another till opening a counter tab shows at once, not at this till's next presence touch.
+    QStringLiteral("retail:presence"),
     QStringLiteral("inventory:alert"),   QStringLiteral("invoice:issued"),
     QStringLiteral("online:new"),        QStringLiteral("online:order"),
     QStringLiteral("online:updated"),    QStringLiteral("omni:conversation.updated"),

@@ -195,6 +195,9 @@ void TestSocketService::businessEvents_data()
     QTest::newRow("invoice issued")
         << on << "" << "invoice:issued" << Json{{"invoice_no", 88}} << QStringList{} << QStringList{}
         << QStringList{"Đã xuất hóa đơn điện tử|88|inApp|-"} << 0;
+    QTest::newRow("another till on a counter tab: heard at once, silent")
+        << on << "" << "retail:presence" << Json{{"slot", 1}, {"active_devices", {"dev-b"}}} << QStringList{}
+        << QStringList{} << QStringList{} << 0;
 }
 
 void TestSocketService::businessEvents()
