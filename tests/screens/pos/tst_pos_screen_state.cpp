@@ -3,6 +3,7 @@
 // the real socket, the bill pane, the edit sheet, cancelling lines and combos with their permission
 // and PIN rules, and multi-cancel. Dialogs are answered by a scripted host; what reached the server
 // is read back from the sandbox's request log.
+#include "api_client.h"
 #include "bill_pane_state.h"
 #include "l10n.h"
 #include "line_edit_sheet_state.h"
@@ -25,6 +26,7 @@
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 #include "ui/app_shell.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -414,7 +416,13 @@ private Q_SLOTS:
             return out;
         };
 
-        sandbox::delayRoute("POST", QStringLiteral("/api/orders"), 12500);
+        // The save's 10 s time-out runs 3 s here (its message still says 10 s); the server holds the save
+        // 2.5 s past it.
+        ApiHooks::deadline = [](std::chrono::milliseconds timeout) {
+            return timeout == std::chrono::seconds(10) ? std::chrono::milliseconds(3000) : timeout;
+        };
+        const auto restoreDeadline = qScopeGuard([] { ApiHooks::deadline = nullptr; });
+        sandbox::delayRoute("POST", QStringLiteral("/api/orders"), 5500);
         pos().addToCart(dish("m-nuoc-cam"));
         QString failure;
         try {
@@ -422,6 +430,7 @@ private Q_SLOTS:
         } catch (const ApiException &e) {
             failure = e.message;
         }
+        ApiHooks::deadline = nullptr;
         QVERIFY2(failure.contains(QStringLiteral("CHƯA rõ")), qPrintable(failure));
         QVERIFY(pos().hasUnsureSave());
         QCOMPARE(role(bill().lines(), pos().cartCount() - 1, "saving"), QStringLiteral("true"));
