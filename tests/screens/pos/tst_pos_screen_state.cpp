@@ -417,12 +417,16 @@ private Q_SLOTS:
         };
 
         // The save's 10 s time-out runs 3 s here (its message still says 10 s); the server holds the save
-        // 2.5 s past it.
+        // until the test lets it land (it lands before the release is answered).
         ApiHooks::deadline = [](std::chrono::milliseconds timeout) {
             return timeout == std::chrono::seconds(10) ? std::chrono::milliseconds(3000) : timeout;
         };
         const auto restoreDeadline = qScopeGuard([] { ApiHooks::deadline = nullptr; });
-        sandbox::delayRoute("POST", QStringLiteral("/api/orders"), 5500);
+        sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"hold", true}});
+        const auto heldSaveLands = [] {
+            return sandbox::request("POST", QStringLiteral("/__sandbox/release"), {{"method", "POST"}, {"path", "/api/orders"}})
+                .json.value("released", 0);
+        };
         pos().addToCart(dish("m-nuoc-cam"));
         QString failure;
         try {
@@ -438,6 +442,7 @@ private Q_SLOTS:
         if (landsFirst) {
             // The held save lands; the event about the order reads the bill, which takes the dish as
             // the one it sent.
+            QCOMPARE(heldSaveLands(), 1);
             QTRY_VERIFY_WITH_TIMEOUT(!pos().hasUnsureSave(), 8000);
             QCOMPARE(billShows(), (QStringList{"1× Bánh mì thịt nướng", "1× Cà phê sữa đá", "1× Nước cam vắt"}));
         }
@@ -445,11 +450,8 @@ private Q_SLOTS:
         runTask(pos().submitOrder());
         QVERIFY(!pos().hasUnsureSave());
 
-        if (!landsFirst) {
-            // Past the held save's landing: a read nobody else makes here, held longer than the save is.
-            sandbox::delayRoute("GET", QStringLiteral("/api/kds/all"), 4000);
-            runTask(m_api->pos().getKdsTickets());
-        }
+        if (!landsFirst)
+            QCOMPARE(heldSaveLands(), 1);
         const Json order = runTask(m_api->pos().getOrder(orderId));
         QStringList server;
         for (const Json &line : order["items"])

@@ -549,12 +549,16 @@ private Q_SLOTS:
         };
 
         // The save's 10 s time-out runs 3 s here (its message still says 10 s); the server holds the save
-        // 2.5 s past it.
+        // until the test lets it land (it lands before the release is answered).
         ApiHooks::deadline = [](std::chrono::milliseconds timeout) {
             return timeout == std::chrono::seconds(10) ? std::chrono::milliseconds(3000) : timeout;
         };
         const auto restoreDeadline = qScopeGuard([] { ApiHooks::deadline = nullptr; });
-        sandbox::delayRoute("POST", QStringLiteral("/api/orders"), 5500);
+        sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"hold", true}});
+        const auto heldSaveLands = [] {
+            return sandbox::request("POST", QStringLiteral("/__sandbox/release"), {{"method", "POST"}, {"path", "/api/orders"}})
+                .json.value("released", 0);
+        };
         pos.addToCart(dish("m-nuoc-cam"));
         QString failure;
         try {
@@ -571,9 +575,7 @@ private Q_SLOTS:
 
         pos.addToCart(dish("m-banh-mi"));
         runTask(pos.submitOrder());
-        // Past the held save's landing: a read nobody else makes here, held longer than the save is.
-        sandbox::delayRoute("GET", QStringLiteral("/api/kds/all"), 4000);
-        runTask(view->api().pos().getKdsTickets());
+        QCOMPARE(heldSaveLands(), 1);
         const Json saved = runTask(view->api().pos().getOrder(orderId));
         QStringList server;
         for (const Json &line : saved["items"])
