@@ -50,6 +50,9 @@ class Control {
   clear() {
     this.requests = [];
     this.scripts = [];
+    // Requests a script holds until /release lets them go: {method, path, act, drop}.
+    for (const h of this.held || []) h.drop();
+    this.held = [];
   }
 
   // Middleware: records every request except control and socket ones.
@@ -97,7 +100,8 @@ class Control {
         if (script.passThrough) return next();
         sendScripted(res, script);
       };
-      if (script.delay_ms > 0) setTimeout(act, script.delay_ms);
+      if (script.hold) this.held.push({ method: req.method, path: req.path, act, drop: () => req.socket.destroy() });
+      else if (script.delay_ms > 0) setTimeout(act, script.delay_ms);
       else act();
     };
   }
@@ -134,7 +138,8 @@ class Control {
         delay_ms: Math.max(0, Number(b.delay_ms) || 0),
         drop: b.drop === true,
         dropReply: b.drop_reply === true,
-        // Only a delay: wait, then let the real route answer.
+        hold: b.hold === true,
+        // Only a delay or a hold: wait, then let the real route answer.
         passThrough: !hasStatus && !Object.prototype.hasOwnProperty.call(b, 'body') && b.drop !== true,
         times,
       });
@@ -146,6 +151,17 @@ class Control {
       const cleared = this.scripts.length;
       this.scripts = [];
       res.json({ ok: true, cleared });
+    });
+
+    // The held requests of this method and path (all of them without either) go on, oldest first.
+    r.post('/release', (req, res) => {
+      const b = req.body || {};
+      const method = String(b.method || '').trim().toUpperCase();
+      const p = String(b.path || '').trim();
+      const go = this.held.filter((h) => (!method || h.method === method) && (!p || h.path === p));
+      this.held = this.held.filter((h) => !go.includes(h));
+      for (const h of go) h.act();
+      res.json({ ok: true, released: go.length });
     });
 
     r.get('/requests', (req, res) => res.json(this.requests));

@@ -173,3 +173,43 @@ test('a large shop: products added for the benchmarks are paged, searched and sc
   assert.equal((await call(base, 'GET', '/api/skus', undefined, token)).data.length, before);
   assert.equal((await call(base, 'GET', '/api/skus/barcode/8938000000023', undefined, token)).status, 404);
 });
+
+test('a held request waits for its release while others are answered; a reset drops what is still held', async (t) => {
+  const { base, stop } = await start();
+  t.after(stop);
+  const { call: api, login } = require('../lib/test_client').apiClient(base);
+  const manager = await login('8642', 'quanly.hoa');
+  const branch = (name, code) => ({ name, code, address: '', active: true, sales_modules: { fnb: true } });
+  const names = async () => (await api('GET', '/api/settings/branches', undefined, manager)).data.map((b) => b.name);
+  const creates = async () => (await call(base, 'GET', '/__sandbox/requests')).data
+    .filter((r) => r.method === 'POST' && r.path === '/api/settings/branches').length;
+  const until = async (check) => {
+    for (let i = 0; i < 400 && !(await check()); i++) await new Promise((r) => setTimeout(r, 5));
+    assert.ok(await check());
+  };
+
+  await call(base, 'POST', '/__sandbox/script', { method: 'POST', path: '/api/settings/branches', hold: true });
+  let answered = false;
+  const held = api('POST', '/api/settings/branches', branch('Thảo Điền', 'TD'), manager).then((r) => {
+    answered = true;
+    return r;
+  });
+  await until(async () => (await creates()) === 1);
+  // Another create is answered while the first is held, which has changed nothing yet.
+  assert.equal((await api('POST', '/api/settings/branches', branch('Bình Thạnh', 'BT'), manager)).status, 200);
+  assert.equal(answered, false);
+  assert.ok(!(await names()).includes('Thảo Điền'));
+  assert.equal((await call(base, 'POST', '/__sandbox/release', { method: 'POST', path: '/api/orders' })).data.released, 0);
+  assert.equal(answered, false);
+  assert.equal((await call(base, 'POST', '/__sandbox/release', { method: 'POST', path: '/api/settings/branches' })).data.released, 1);
+  assert.equal((await held).status, 200);
+  assert.ok((await names()).includes('Thảo Điền'));
+
+  // Still held at a reset: its connection closes unanswered, and nothing is left to release.
+  await call(base, 'POST', '/__sandbox/script', { method: 'POST', path: '/api/settings/branches', hold: true });
+  const dropped = api('POST', '/api/settings/branches', branch('Gò Vấp', 'GV'), manager);
+  await until(async () => (await creates()) === 3);
+  await call(base, 'POST', '/__sandbox/reset', {});
+  await assert.rejects(dropped);
+  assert.equal((await call(base, 'POST', '/__sandbox/release', {})).data.released, 0);
+});

@@ -77,13 +77,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("floorPlaced_A8")), 10000);
         const qreal cell = app.find(QStringLiteral("floorPlaced_A8"))->height();
         const QString positions = QStringLiteral("/api/settings/tables/positions");
-        sandbox::delayRoute("POST", positions, 3000);
+        sandbox::script({{"method", "POST"}, {"path", sstr(positions)}, {"hold", true}});
         QVERIFY(app.drag(QStringLiteral("floorPlaced_A8"), QPointF(0, 2 * cell)));
         QVERIFY(app.tap(QStringLiteral("tablesSavePlan")));
         QVERIFY(confirmPin(app, kOwnerPin));
         QTRY_VERIFY_WITH_TIMEOUT(sandbox::logged("POST", positions).size() == 1, 10000);
         QVERIFY(app.drag(QStringLiteral("floorPlaced_A7"), QPointF(0, 2 * cell)));
         QVERIFY(app.shot(QStringLiteral("floor-moved-while-saving")));
+        QCOMPARE(journey::control(QStringLiteral("release"), {{"method", "POST"}, {"path", sstr(positions)}}).value("released", 0), 1);
         QTRY_VERIFY_WITH_TIMEOUT(tablePlace(QStringLiteral("A8")) == QPoint(6, 4), 10000);
         QVERIFY(app.tap(QStringLiteral("tablesSavePlan")));
         QVERIFY(confirmPin(app, kOwnerPin));

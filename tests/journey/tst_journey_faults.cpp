@@ -88,7 +88,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuPickerPanel")), 10000);
         QVERIFY(journey::searchAndPickDish(app, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt")));
         QTRY_COMPARE_WITH_TIMEOUT(linesAt(QStringLiteral("A2")), QStringList{"m-nuoc-cam x1 pending_confirm"}, 10000);
-        sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"delay_ms", 4000}});
+        sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"hold", true}});
         QVERIFY(journey::searchAndPickDish(app, QStringLiteral("Dừa tươi"), QStringLiteral("Dừa tươi Bến Tre")));
         // The coconut's row is there but dimmed while its save is out.
         QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("billLine_1")) && app.find(QStringLiteral("billLine_1"))->isVisible(), 10000);
@@ -103,6 +103,9 @@ private Q_SLOTS:
         }
         QCOMPARE(billTitles(app).filter(QStringLiteral("Dừa tươi Bến Tre")).size(), 1);
         QVERIFY(app.shot(QStringLiteral("other-device")));
+        // The coconut's save goes on once the server has it (a release after that lets nothing more go).
+        int released = 0;
+        QTRY_COMPARE_WITH_TIMEOUT(released += journey::control(QStringLiteral("release"), {{"method", "POST"}, {"path", "/api/orders"}}).value("released", 0), 1, 10000);
         // The save's reply brings the other till's coffee into the bill beside both of the cashier's lines.
         QTRY_COMPARE_WITH_TIMEOUT(billTitles(app).size(), qsizetype(3), 15000);
         QCOMPARE(billTitles(app).filter(QStringLiteral("Cà phê đen đá")).size(), 1);

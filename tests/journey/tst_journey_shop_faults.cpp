@@ -281,7 +281,7 @@ private Q_SLOTS:
         // the server's copy, with the other till's tea in it, and saves that; no scan is lost.
         journey::control(QStringLiteral("socket-config"), {{"silent", true}});
         journey::control(QStringLiteral("sockets/disconnect"));
-        sandbox::script({{"method", "POST"}, {"path", "/api/retail/cart/1"}, {"delay_ms", 8000}});
+        sandbox::script({{"method", "POST"}, {"path", "/api/retail/cart/1"}, {"hold", true}});
         const qsizetype savesAtConflict = sandbox::logged("POST", QStringLiteral("/api/retail/cart/1")).size();
         QVERIFY(scan(app, kCoconutCandy));
         QTRY_COMPARE_WITH_TIMEOUT(sandbox::logged("POST", QStringLiteral("/api/retail/cart/1")).size(), savesAtConflict + 1, 10000);
@@ -291,6 +291,7 @@ private Q_SLOTS:
         const QStringList otherTills{"sku-cf-hat-250 x2", "sku-cf-hat-500 x1", "sku-tra-sen-hop x1", "sku-tra-olong x1"};
         QCOMPARE(serverTab(1), otherTills);
         QVERIFY(app.shot(QStringLiteral("both-tills-edit")));
+        QCOMPARE(journey::control(QStringLiteral("release"), {{"method", "POST"}, {"path", "/api/retail/cart/1"}}).value("released", 0), 1);
         QTRY_COMPARE_WITH_TIMEOUT(cartNames(app).value(3), QStringLiteral("Trà ô long Bảo Lộc 200g"), 20000);
         QCOMPARE(cartNames(app).size(), qsizetype(5));
         QCOMPARE(cartNames(app).value(4), QStringLiteral("Kẹo dừa Bến Tre 400g"));

@@ -179,6 +179,10 @@ ScreenArea screenAreaOf(const QString &key)
         {QStringLiteral("self_order_menu"), ScreenArea::Guests},
         {QStringLiteral("self_order_pay"), ScreenArea::Guests},
         {QStringLiteral("retail_catalogue"), ScreenArea::Guests},
+        {QStringLiteral("settings"), ScreenArea::Settings},
+        {QStringLiteral("warehouse"), ScreenArea::Stock},
+        {QStringLiteral("purchase"), ScreenArea::Stock},
+        {QStringLiteral("purchasing"), ScreenArea::Stock},
     };
     return areas.value(key.section(u'/', 0, 0), ScreenArea::BackOffice);
 }

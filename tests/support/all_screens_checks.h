@@ -15,7 +15,9 @@ enum class ScreenArea {
     Kit,        // the shell's frame, sign-in, launcher and the shared dialogs and widgets
     Counter,    // table service, the retail counter, checkout, shifts and the kitchen
     Guests,     // the guests' kiosks and the customer display
-    BackOffice, // settings and the back-office modules, and any key no other area names
+    Settings,   // the settings pages and their dialogs
+    Stock,      // the warehouse and purchasing
+    BackOffice, // the other back-office modules, and any key no other area names
 };
 
 // The area a registry key belongs to, by the part before its first "/".

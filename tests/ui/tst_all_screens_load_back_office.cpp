@@ -1,5 +1,6 @@
 // ctest-label: view
-// Settings and the back-office modules: every view loads cleanly and keeps its main action in sight.
+// The back-office modules other than settings, the warehouse and purchasing: every view loads cleanly and
+// keeps its main action in sight.
 #include "support/all_screens_checks.h"
 
 class TestAllScreensLoadBackOffice : public AllScreensChecks

@@ -3,6 +3,7 @@
 // the real socket, the bill pane, the edit sheet, cancelling lines and combos with their permission
 // and PIN rules, and multi-cancel. Dialogs are answered by a scripted host; what reached the server
 // is read back from the sandbox's request log.
+#include "api_client.h"
 #include "bill_pane_state.h"
 #include "l10n.h"
 #include "line_edit_sheet_state.h"
@@ -25,6 +26,7 @@
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 #include "ui/app_shell.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -414,7 +416,17 @@ private Q_SLOTS:
             return out;
         };
 
-        sandbox::delayRoute("POST", QStringLiteral("/api/orders"), 12500);
+        // The save's 10 s time-out runs 3 s here (its message still says 10 s); the server holds the save
+        // until the test lets it land (it lands before the release is answered).
+        ApiHooks::deadline = [](std::chrono::milliseconds timeout) {
+            return timeout == std::chrono::seconds(10) ? std::chrono::milliseconds(3000) : timeout;
+        };
+        const auto restoreDeadline = qScopeGuard([] { ApiHooks::deadline = nullptr; });
+        sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"hold", true}});
+        const auto heldSaveLands = [] {
+            return sandbox::request("POST", QStringLiteral("/__sandbox/release"), {{"method", "POST"}, {"path", "/api/orders"}})
+                .json.value("released", 0);
+        };
         pos().addToCart(dish("m-nuoc-cam"));
         QString failure;
         try {
@@ -422,6 +434,7 @@ private Q_SLOTS:
         } catch (const ApiException &e) {
             failure = e.message;
         }
+        ApiHooks::deadline = nullptr;
         QVERIFY2(failure.contains(QStringLiteral("CHƯA rõ")), qPrintable(failure));
         QVERIFY(pos().hasUnsureSave());
         QCOMPARE(role(bill().lines(), pos().cartCount() - 1, "saving"), QStringLiteral("true"));
@@ -429,6 +442,7 @@ private Q_SLOTS:
         if (landsFirst) {
             // The held save lands; the event about the order reads the bill, which takes the dish as
             // the one it sent.
+            QCOMPARE(heldSaveLands(), 1);
             QTRY_VERIFY_WITH_TIMEOUT(!pos().hasUnsureSave(), 8000);
             QCOMPARE(billShows(), (QStringList{"1× Bánh mì thịt nướng", "1× Cà phê sữa đá", "1× Nước cam vắt"}));
         }
@@ -436,11 +450,8 @@ private Q_SLOTS:
         runTask(pos().submitOrder());
         QVERIFY(!pos().hasUnsureSave());
 
-        if (!landsFirst) {
-            // Past the held save's landing: a read nobody else makes here, held longer than the save is.
-            sandbox::delayRoute("GET", QStringLiteral("/api/kds/all"), 4000);
-            runTask(m_api->pos().getKdsTickets());
-        }
+        if (!landsFirst)
+            QCOMPARE(heldSaveLands(), 1);
         const Json order = runTask(m_api->pos().getOrder(orderId));
         QStringList server;
         for (const Json &line : order["items"])

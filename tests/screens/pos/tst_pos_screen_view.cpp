@@ -1,6 +1,7 @@
 // ctest-label: integration
 // The POS screen on screen against the sandbox: the floor's cards, a tap that opens a bill beside the
 // floor (below it under 980), Escape, the edit sheet, multi-cancel mode and the top bar's actions.
+#include "api_client.h"
 #include "l10n.h"
 #include "pos_screen_state.h"
 #include "providers/auth_provider.h"
@@ -18,6 +19,7 @@
 
 #include <QQuickItem>
 #include <QtQuickTest/quicktest.h>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
@@ -546,7 +548,17 @@ private Q_SLOTS:
             return out;
         };
 
-        sandbox::delayRoute("POST", QStringLiteral("/api/orders"), 12500);
+        // The save's 10 s time-out runs 3 s here (its message still says 10 s); the server holds the save
+        // until the test lets it land (it lands before the release is answered).
+        ApiHooks::deadline = [](std::chrono::milliseconds timeout) {
+            return timeout == std::chrono::seconds(10) ? std::chrono::milliseconds(3000) : timeout;
+        };
+        const auto restoreDeadline = qScopeGuard([] { ApiHooks::deadline = nullptr; });
+        sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"hold", true}});
+        const auto heldSaveLands = [] {
+            return sandbox::request("POST", QStringLiteral("/__sandbox/release"), {{"method", "POST"}, {"path", "/api/orders"}})
+                .json.value("released", 0);
+        };
         pos.addToCart(dish("m-nuoc-cam"));
         QString failure;
         try {
@@ -554,6 +566,7 @@ private Q_SLOTS:
         } catch (const ApiException &e) {
             failure = e.message;
         }
+        ApiHooks::deadline = nullptr;
         QVERIFY2(failure.contains(QStringLiteral("CHƯA rõ")), qPrintable(failure));
         QTRY_VERIFY(rowTexts(2).contains(QStringLiteral("Đang lưu…")));
         QVERIFY(view->click(QStringLiteral("billLine_2")));
@@ -562,9 +575,7 @@ private Q_SLOTS:
 
         pos.addToCart(dish("m-banh-mi"));
         runTask(pos.submitOrder());
-        // Past the held save's landing: a read nobody else makes here, held longer than the save is.
-        sandbox::delayRoute("GET", QStringLiteral("/api/kds/all"), 4000);
-        runTask(view->api().pos().getKdsTickets());
+        QCOMPARE(heldSaveLands(), 1);
         const Json saved = runTask(view->api().pos().getOrder(orderId));
         QStringList server;
         for (const Json &line : saved["items"])

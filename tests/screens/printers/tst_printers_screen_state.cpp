@@ -4,6 +4,7 @@
 // job filter and search on the loaded list; test print, reprint (then both lists again) and the cash
 // drawer with their messages, refusals, double presses and a lost reply; and a bill paid at the till
 // showing in the jobs with its state.
+#include "api_client.h"
 #include "l10n.h"
 #include "printers_screen_state.h"
 #include "providers/auth_provider.h"
@@ -18,6 +19,7 @@
 #include "ui/app_shell.h"
 #include "utils/json_read.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
@@ -185,9 +187,15 @@ private Q_SLOTS:
     // The jobs' read times out on the first load: the error view names it, although the printers came.
     void aJobsTimeOutOnTheFirstLoadShowsTheError()
     {
-        // Past the 3 s time-out, and again for each of the client's two retries of a read.
-        sandbox::script({{"method", "GET"}, {"path", "/api/print/jobs"}, {"delay_ms", 3500}, {"times", 3}});
+        // The reads' 3 s time-out runs 1 s here (the messages still say 3 s): the jobs come past it, and
+        // again for each of the client's two retries of a read.
+        ApiHooks::deadline = [](std::chrono::milliseconds timeout) {
+            return timeout == std::chrono::seconds(3) ? std::chrono::milliseconds(1000) : timeout;
+        };
+        auto restoreDeadline = qScopeGuard([] { ApiHooks::deadline = nullptr; });
+        sandbox::script({{"method", "GET"}, {"path", "/api/print/jobs"}, {"delay_ms", 1500}, {"times", 3}});
         PrintersScreenState &screen = openPrinters();
+        ApiHooks::deadline = nullptr;
         QCOMPARE(screen.status(), LoadStatus::Failed);
         QCOMPARE(screen.bodyView(), QStringLiteral("error"));
         QVERIFY2(screen.errorMessage().startsWith(QStringLiteral("Không tải được máy in (")), qPrintable(screen.errorMessage()));
