@@ -141,7 +141,9 @@ void SocketService::setConnected(bool connected)
 void SocketService::connect(const QString &serverUrl, const QString &branchId, const QString &token)
 {
     const bool same = m_serverUrl == serverUrl && m_branchId == branchId && m_token == token;
-    if (m_client.connected() && same)
+    // Up, or still opening or retrying, for the same three: every screen shares it. A second
+    // handshake would drop the first half-way (the top bar opens it just before the till does).
+    if (m_client.hasSocket() && same)
         return;
     if (!same)
         m_client.resetResumeCursor();

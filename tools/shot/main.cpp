@@ -9,6 +9,7 @@
 #include "providers/root_scope.h"
 #include "services/api_service.h"
 #include "services/local_store.h"
+#include "services/socket_service.h"
 #include "theme/tillora_theme.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
@@ -107,6 +108,11 @@ QCoro::Task<> settle(QObject *state)
             break;
         co_await QCoro::sleepFor(50ms);
     }
+    // A module's top bar opens the shared real-time connection: the picture shows its badge once the
+    // handshake is through (or after 3 s), not the moment before.
+    SocketService &socket = SocketService::instance();
+    for (int waited = 0; socket.client().hasSocket() && !socket.connected() && waited < 3000; waited += 50)
+        co_await QCoro::sleepFor(50ms);
     const int settleMs = qEnvironmentVariableIntValue("TILLORA_SHOT_SETTLE_MS");
     co_await QCoro::sleepFor(std::chrono::milliseconds(settleMs > 0 ? settleMs : 700));
 }

@@ -14,6 +14,7 @@ SettingsPanelScaffold {
     required property OperationsPanelState state
 
     title: L10n.t("Kế toán")
+    titleAtStart: true
     refreshAction: () => panel.state.refresh()
 
     SettingsStateView {

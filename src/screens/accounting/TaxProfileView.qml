@@ -272,8 +272,8 @@ Column {
         }
         RowLayout {
             AppText { Layout.fillWidth: true; text: L10n.t("Nhóm ngành"); font.weight: Font.Bold }
-            AppText { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: "GTGT (%)"; font.weight: Font.Bold }
-            AppText { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: "TNCN (%)"; font.weight: Font.Bold }
+            AppText { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: L10n.t("GTGT (%)"); font.weight: Font.Bold }
+            AppText { Layout.preferredWidth: 110; horizontalAlignment: Text.AlignRight; text: L10n.t("TNCN (%)"); font.weight: Font.Bold }
         }
         Repeater {
             model: view.state.rateRows
@@ -415,8 +415,8 @@ Column {
         title: L10n.t("Tỷ lệ thuế suất áp dụng")
         RowLayout {
             AppText { Layout.fillWidth: true; text: L10n.t("Nhóm ngành"); font.weight: Font.Bold }
-            AppText { Layout.preferredWidth: 90; horizontalAlignment: Text.AlignRight; text: "GTGT"; font.weight: Font.Bold }
-            AppText { Layout.preferredWidth: 90; horizontalAlignment: Text.AlignRight; text: "TNCN"; font.weight: Font.Bold }
+            AppText { Layout.preferredWidth: 90; horizontalAlignment: Text.AlignRight; text: L10n.t("GTGT"); font.weight: Font.Bold }
+            AppText { Layout.preferredWidth: 90; horizontalAlignment: Text.AlignRight; text: L10n.t("TNCN"); font.weight: Font.Bold }
         }
         Repeater {
             model: view.state.dashboardRates

@@ -417,10 +417,8 @@ QVariantList OperationsPanelState::stepItems() const
     static const char *const labels[] = {"Giới thiệu", "Thông tin", "Chi nhánh", "Doanh thu", "Thuế suất", "Xác nhận"};
     QVariantList out;
     for (int n = 1; n <= 6; ++n) {
-        const QString label = QString::fromUtf8(labels[n - 1]);
-        // "Doanh thu" reads the same in every language.
         out.append(QVariantMap{{QStringLiteral("number"), n},
-                               {QStringLiteral("label"), n == 4 ? label : t(label)},
+                               {QStringLiteral("label"), t(QString::fromUtf8(labels[n - 1]))},
                                {QStringLiteral("mode"), n == m_wizardStep ? QStringLiteral("current")
                                                         : n < m_wizardStep ? QStringLiteral("done")
                                                                            : QStringLiteral("todo")}});
@@ -522,12 +520,12 @@ QVariantList OperationsPanelState::confirmRows() const
     };
     const Json hq = R::headOffice(at(m_wizard, "locations"));
     const QString address = asText(at(hq, "address"));
-    return {row(QStringLiteral("MST"), m_taxCode.isEmpty() ? t(QStringLiteral("Chưa thiết lập")) : m_taxCode),
+    return {row(t(QStringLiteral("MST")), m_taxCode.isEmpty() ? t(QStringLiteral("Chưa thiết lập")) : m_taxCode),
             row(t(QStringLiteral("Tên Hộ kinh doanh")), m_businessName),
             row(t(QStringLiteral("Ngày bắt đầu kê khai")), m_transitionDate),
             row(t(QStringLiteral("Phân loại doanh thu")), R::revenueShortLabel(at(m_wizard, "revenueGroup"))),
             row(t(QStringLiteral("Trụ sở chính")),
-                asText(at(hq, "name")) + QStringLiteral(" - ") + (address.isEmpty() ? QStringLiteral("Chưa nhập") : address))};
+                asText(at(hq, "name")) + QStringLiteral(" - ") + (address.isEmpty() ? t(QStringLiteral("Chưa nhập")) : address))};
 }
 
 bool OperationsPanelState::confirmFinal() const { return asFlag(at(m_wizard, "confirmFinal")); }
@@ -538,7 +536,7 @@ QVariantList OperationsPanelState::dashboardRows() const
         return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
     };
     const Json hq = R::headOffice(at(m_taxProfile, "locations"));
-    return {row(QStringLiteral("MST"), asText(at(m_taxProfile, "taxCode"))),
+    return {row(t(QStringLiteral("MST")), asText(at(m_taxProfile, "taxCode"))),
             row(t(QStringLiteral("Tên Hộ kinh doanh")), asText(at(m_taxProfile, "businessName"))),
             row(t(QStringLiteral("Ngày bắt đầu kê khai")), asText(at(m_taxProfile, "transitionDate"))),
             row(t(QStringLiteral("Quy mô doanh thu")), R::revenueShortLabel(at(m_taxProfile, "revenueGroup"))),
@@ -553,7 +551,8 @@ QVariantList OperationsPanelState::dashboardLocations() const
         for (const Json &l : list) {
             const QString address = asText(at(l, "address"));
             out.append(QVariantMap{{QStringLiteral("name"), asText(at(l, "name"))},
-                                   {QStringLiteral("code"), QStringLiteral("Mã địa điểm: ") + (address.isEmpty() ? QStringLiteral("Chưa gán") : address)},
+                                   {QStringLiteral("code"), t(QStringLiteral("Mã địa điểm: %1"))
+                                                                 .arg(address.isEmpty() ? t(QStringLiteral("Chưa gán")) : address)},
                                    {QStringLiteral("headquarters"), asFlag(at(l, "isHeadquarters"))}});
         }
     return out;

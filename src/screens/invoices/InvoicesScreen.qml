@@ -30,7 +30,7 @@ Item {
         id: bar
         width: parent.width
         state: screen.state.topBar
-        title: L10n.t("Hóa đơn")
+        title: screen.state.title
         iconName: "document"
     }
 

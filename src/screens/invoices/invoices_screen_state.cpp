@@ -7,6 +7,7 @@
 #include "services/api/invoice_api.h"
 #include "services/api/pos_api.h"
 #include "services/api_service.h"
+#include "services/module_launcher.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
 #include "ui/launch.h"
@@ -52,6 +53,7 @@ InvoicesScreenState::InvoicesScreenState(ApiService &api, AppShell &shell, Socke
         });
     }
     onLanguageChanged(this, [this] {
+        emit titleChanged();
         emit filtersChanged();
         emit statusChanged();
         rebuild();
@@ -59,6 +61,13 @@ InvoicesScreenState::InvoicesScreenState(ApiService &api, AppShell &shell, Socke
             m_detailView = R::detailView(*m_detail);
         emit detailChanged();
     });
+}
+
+QString InvoicesScreenState::title() const
+{
+    AppModule module;
+    module.key = QStringLiteral("invoice");
+    return ModuleLauncher::moduleLabel(module);
 }
 
 InvoicesScreenState::~InvoicesScreenState()

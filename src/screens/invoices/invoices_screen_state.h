@@ -60,6 +60,8 @@ class InvoicesScreenState : public QObject
     Q_PROPERTY(QString detailError READ detailError NOTIFY detailChanged)
     Q_PROPERTY(bool openingBill READ openingBill NOTIFY openingChanged)
     Q_PROPERTY(TilloraModuleTopBarState *topBar READ topBar CONSTANT)
+    // The module's name as the launcher shows it ("Bill" is a till's bill, not this module).
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
 public:
     InvoicesScreenState(ApiService &api, AppShell &shell, SocketService *socket,
                         TilloraModuleTopBarState *topBar = nullptr, QObject *parent = nullptr);
@@ -83,6 +85,7 @@ public:
     QString detailError() const { return m_detailError; }
     bool openingBill() const { return m_openingBill; }
     TilloraModuleTopBarState *topBar() const { return m_topBar; }
+    QString title() const;
     // For tests: the loaded rows, the page, more to come.
     const QList<Json> &loadedRows() const { return m_loaded; }
     int page() const { return m_page; }
@@ -113,6 +116,7 @@ signals:
     void queryChanged();
     void detailChanged();
     void openingChanged();
+    void titleChanged();
     // A load ended, applied or dropped (tests).
     void loadFinished();
     void detailFinished();

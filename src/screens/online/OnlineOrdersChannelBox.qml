@@ -8,9 +8,14 @@ import Tillora.Widgets
 T.ComboBox {
     id: box
     property var rows: []
+    // The value of the chosen row.
+    property string current
     signal chosen(int row)
 
     model: box.rows
+    // A new list (the language changed) starts the box over at its first row: the chosen one is
+    // shown again.
+    onModelChanged: box.currentIndex = Math.max(0, box.indexOfValue(box.current))
     textRole: "label"
     valueRole: "value"
     implicitWidth: 200

@@ -99,6 +99,7 @@ Item {
                 objectName: "onlineOrdersChannel"
                 width: 180
                 rows: section.state.providers
+                current: section.state.provider
                 onChosen: (row) => section.state.chooseProvider(section.state.providers[row].value)
             }
             AppTextField {

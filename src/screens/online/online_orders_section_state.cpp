@@ -170,8 +170,8 @@ QVariantList OnlineOrdersSectionState::tabs() const
 
 QVariantList OnlineOrdersSectionState::providers() const
 {
-    // "Kênh" and "Tất cả kênh" stay as they are in every language; the channels are brand names.
-    QVariantList out{QVariantMap{{QStringLiteral("value"), QString()}, {QStringLiteral("label"), QStringLiteral("Tất cả kênh")}}};
+    // The channels are brand names, in every language.
+    QVariantList out{QVariantMap{{QStringLiteral("value"), QString()}, {QStringLiteral("label"), t(QStringLiteral("Tất cả kênh"))}}};
     for (const char *key : kOrdersFilterProviders) {
         out.append(QVariantMap{{QStringLiteral("value"), QLatin1String(key)},
                                {QStringLiteral("label"), providerMeta(QLatin1String(key)).name}});

@@ -46,7 +46,7 @@ class OnlineOrdersSectionState : public QObject
     Q_PROPERTY(QVariantList tabs READ tabs NOTIFY tabsChanged)
     Q_PROPERTY(int tab READ tab NOTIFY tabsChanged)
     // {value, label}: "Tất cả kênh" and the six channels.
-    Q_PROPERTY(QVariantList providers READ providers CONSTANT)
+    Q_PROPERTY(QVariantList providers READ providers NOTIFY textsChanged)
     Q_PROPERTY(QString provider READ provider NOTIFY filterChanged)
     Q_PROPERTY(QString searchHint READ searchHint NOTIFY textsChanged)
     Q_PROPERTY(QString refreshTip READ refreshTip NOTIFY textsChanged)

@@ -1,5 +1,7 @@
 #include "online_shared.h"
 
+#include "l10n.h"
+
 #include <QHash>
 
 #include <cmath>
@@ -51,7 +53,7 @@ ProviderMeta providerMeta(const QString &key)
     const auto it = providerTable().constFind(key.toLower());
     if (it != providerTable().constEnd())
         return *it;
-    return {key.isEmpty() ? QStringLiteral("Kênh khác") : key, OnlineColors::neutral, QStringLiteral("globe")};
+    return {key.isEmpty() ? t(QStringLiteral("Kênh khác")) : key, OnlineColors::neutral, QStringLiteral("globe")};
 }
 
 WorkflowMeta workflowMeta(const QString &status)

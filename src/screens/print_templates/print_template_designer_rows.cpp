@@ -349,7 +349,7 @@ QVariantList PrintTemplateDesignerState::paperFields() const
                            {QStringLiteral("label"), QString::fromUtf8(label)},
                            {QStringLiteral("translate"), translate}};
     };
-    QVariantList out = {field("widthMm", "Rộng mm", true), field("heightMm", "Cao mm", false),
+    QVariantList out = {field("widthMm", "Rộng mm", true), field("heightMm", "Cao mm", true),
                         field("printScale", "Scale %", false), field("copies", "Số bản", true)};
     if (m_kind != u"bill")
         out << field("rollMarginLeftMm", "Lề trái", true) << field("rollMarginRightMm", "Lề phải", true);
@@ -404,7 +404,7 @@ void PrintTemplateDesignerState::submitNumber(const QString &key, const QString 
         for (const QVariant &field : paperFields())
             if (field.toMap().value(QStringLiteral("key")) == key)
                 label = field.toMap().value(QStringLiteral("label")).toString();
-        if (label != u"Cao mm" && label != u"Scale %")
+        if (label != u"Scale %")
             label = t(label);
         setPaperError(copies   ? t(QStringLiteral("%1: từ 1 đến 99")).arg(label)
                       : margin ? t(QStringLiteral("%1: không được nhỏ hơn 0")).arg(label)
@@ -433,7 +433,7 @@ QVariantList PrintTemplateDesignerState::storeFields() const
                            {QStringLiteral("translate"), translate}};
     };
     return {field("storeName", "Tên cửa hàng", 1, true), field("storeSubtitle", "Dòng mô tả", 1, true),
-            field("address", "Địa chỉ", 2, true),        field("taxCode", "MST", 1, false),
+            field("address", "Địa chỉ", 2, true),        field("taxCode", "MST", 1, true),
             field("phone", "SĐT", 1, true),              field("email", "Email", 1, false),
             field("footer", "Lời cảm ơn (footer)", 2, true)};
 }

@@ -165,7 +165,9 @@ const ScreenRegistration tableRegistration({
     .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/SelfOrder/SelfOrderTableScreen.qml")),
     .blackBoxTag = QStringLiteral("self_order"),
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
-        auto *topBar = TilloraModuleTopBarState::forScreen(context);
+        // The kiosk opens the connection itself, with the credentials it was started with.
+        auto *topBar = TilloraModuleTopBarState::forScreen(context, nullptr, nullptr,
+                                                           TilloraModuleTopBarState::Connection::ScreensOwn);
         return new SelfOrderTableScreenState(SelfOrderKiosk::fromArgs(args), context.store(), context.shell(),
                                              SocketService::instance(), topBar);
     },

@@ -18,6 +18,9 @@ Item {
     property list<Item> actions
     property string addLabel
     property var addAction: null
+    // A panel that fills a module's page: its title starts the line, where a page's heading is
+    // looked for, and the buttons keep the right end.
+    property bool titleAtStart: false
     default property alias body: bodyHolder.data
 
     readonly property bool addShown: SettingsRules.addButtonShown(addLabel, typeof addAction === "function")
@@ -49,7 +52,7 @@ Item {
             implicitHeight: titleText.implicitHeight
             width: implicitWidth
             height: implicitHeight
-            x: header.plan.x[0] ?? 0
+            x: scaffold.titleAtStart ? 0 : (header.plan.x[0] ?? 0)
             y: header.plan.y[0] ?? 0
             Text {
                 id: titleText

@@ -65,16 +65,11 @@ const ScreenRegistration settingsRegistration({
             tab->select(section);
         CustomerDisplayController *display = &context.customerDisplay();
         QPointer<CustomerDisplayController> guard(display);
-        QPointer<AuthProvider> session(&context.session());
-        return new SettingsScreenState(tab, TilloraModuleTopBarState::forScreen(context), [guard, session] {
+        // The module top bar opens the shared real-time connection that its badge and the
+        // connections section follow.
+        return new SettingsScreenState(tab, TilloraModuleTopBarState::forScreen(context), [guard] {
             if (guard)
                 showIdleOf(*guard);
-            // The top bar's live badge and the connections section follow the shared real-time
-            // connection, which is up only once a screen opens it: without this a manager who came
-            // straight here saw "lost connection" with nothing lost. Nothing happens when it is up.
-            if (session)
-                SocketService::instance().connect(session->serverUrl(), session->branchId(),
-                                                  session->token().value_or(QString()));
         });
     },
     .shotVariants = {QStringLiteral("menu"), QStringLiteral("print"), QStringLiteral("branches"),

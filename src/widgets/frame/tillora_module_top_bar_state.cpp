@@ -53,8 +53,13 @@ TilloraModuleTopBarState::TilloraModuleTopBarState(AuthProvider &session, Socket
 }
 
 TilloraModuleTopBarState *TilloraModuleTopBarState::forScreen(const ScreenContext &context,
-                                                              TopBarUpdateSource *updates, QObject *parent)
+                                                              TopBarUpdateSource *updates, QObject *parent,
+                                                              Connection connection)
 {
+    // No session, no connection: the component gallery and the all-screens check run signed out.
+    AuthProvider &session = context.session();
+    if (connection == Connection::Session && session.token())
+        SocketService::instance().connect(session.serverUrl(), session.branchId(), *session.token());
     QPointer<AppNavigator> navigator(&context.shell().navigator());
     std::unique_ptr<TopBarUpdateSource> owned;
     if (!updates) {
@@ -62,7 +67,7 @@ TilloraModuleTopBarState *TilloraModuleTopBarState::forScreen(const ScreenContex
         updates = owned.get();
     }
     auto *bar = new TilloraModuleTopBarState(
-        context.session(), SocketService::instance(), context.shell().messenger(), updates,
+        session, SocketService::instance(), context.shell().messenger(), updates,
         [navigator] {
             if (navigator)
                 navigator->back();

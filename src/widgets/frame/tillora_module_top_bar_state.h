@@ -59,11 +59,19 @@ public:
     TilloraModuleTopBarState(AuthProvider &session, SocketService &socket, AppMessenger &messenger,
                              TopBarUpdateSource *updates, std::function<void()> onBrand, Clock clock = {},
                              QObject *parent = nullptr);
+    // Who opens the shared real-time connection that the badge reports on.
+    enum class Connection {
+        Session,    // the bar, with the signed-in session's server, branch and token
+        ScreensOwn, // the screen itself, with credentials of its own (the guests' kiosk)
+    };
     // The bar of a module screen: the session, the shared real-time connection, the shell's messenger
     // and the application's updater; the brand goes back (to the launcher). `updates` replaces the
-    // updater (the component gallery's sample offer).
+    // updater (the component gallery's sample offer). With a signed-in session it opens the shared
+    // connection (nothing when it is already open or opening for the same session), so every module
+    // hears live events and its badge tells the truth, whichever screen the user came through.
     static TilloraModuleTopBarState *forScreen(const ScreenContext &context, TopBarUpdateSource *updates = nullptr,
-                                               QObject *parent = nullptr);
+                                               QObject *parent = nullptr,
+                                               Connection connection = Connection::Session);
 
     // A screen that must finish its work before it goes takes the brand's tap over.
     void setOnBrand(std::function<void()> onBrand) { m_onBrand = std::move(onBrand); }

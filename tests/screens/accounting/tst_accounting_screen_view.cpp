@@ -47,13 +47,13 @@ class TestAccountingScreenView : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ViewHarness> opened(QSize size)
+    std::unique_ptr<ViewHarness> opened(QSize size, const QString &language = QStringLiteral("vi"))
     {
         auto view = std::make_unique<ViewHarness>(sandbox::baseUrl(), size);
         AuthProvider *session = view->scope().auth();
         runTask(session->loaded());
         runTask(session->login(QStringLiteral("admin"), QStringLiteral("1234"), QStringLiteral("sala")));
-        L10n::setLocale(QStringLiteral("vi"));
+        L10n::setLocale(language);
         [&] { QVERIFY2(view->load(QStringLiteral("accounting")), qPrintable(view->lastError())); }();
         auto *state = view->stateAs<AccountingScreenState>();
         [&] { QTRY_COMPARE_WITH_TIMEOUT(state->panel()->bodyView(), QStringLiteral("content"), 20000); }();
@@ -96,6 +96,35 @@ private Q_SLOTS:
         QTRY_VERIFY(view->find(QStringLiteral("wizardFinish"))->isEnabled());
         QVERIFY(acctTap(*view, QStringLiteral("wizardFinish")));
         QTRY_VERIFY_WITH_TIMEOUT(acctShown(view->find(QStringLiteral("taxDashboard"))), 10000);
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // In English: the panel's heading starts its line (it sat at the far right of the page, away from
+    // the content below it) with the refresh at the right end; no wizard step is left in Vietnamese.
+    void englishHeadingAndSteps_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("touch terminal") << QSize(1366, 768);
+        QTest::newRow("narrowest") << QSize(940, 620);
+    }
+    void englishHeadingAndSteps()
+    {
+        QFETCH(QSize, size);
+        auto view = opened(size, QStringLiteral("en"));
+        QQuickItem *title = view->find(QStringLiteral("settingsPanelTitle"));
+        QQuickItem *refresh = view->find(QStringLiteral("settingsPanelRefresh"));
+        QVERIFY(acctShown(title) && acctShown(refresh));
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Accounting"));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        const qreal titleLeft = title->mapToScene(QPointF(0, 0)).x();
+        QVERIFY2(titleLeft < 40, qPrintable(QString::number(titleLeft)));
+        QVERIFY(refresh->mapToScene(QPointF(refresh->width(), 0)).x() > size.width() - 60);
+
+        QStringList labels;
+        for (const QVariant &step : view->stateAs<AccountingScreenState>()->panel()->stepItems())
+            labels << step.toMap().value(QStringLiteral("label")).toString();
+        QCOMPARE(labels, (QStringList{"Introduction", "Details", "Branches", "Revenue", "Tax rates", "Confirm"}));
+        L10n::setLocale(QStringLiteral("vi"));
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 

@@ -212,6 +212,9 @@ private Q_SLOTS:
         // The management module and the manager role share their Vietnamese name, not their English one.
         QCOMPARE(moduleLabel(module(QStringLiteral("admin"), QStringLiteral("essentials"))), QStringLiteral("Management"));
         QCOMPARE(t(QStringLiteral("Quản lý")), QStringLiteral("Manager"));
+        // So do the e-invoice module and a till's bill.
+        QCOMPARE(moduleLabel(module(QStringLiteral("invoice"), QStringLiteral("finance"))), QStringLiteral("Invoices"));
+        QCOMPARE(t(QStringLiteral("Hóa đơn")), QStringLiteral("Bill"));
         L10n::setLocale(QStringLiteral("vi"));
         QCOMPARE(moduleLabel(module(QStringLiteral("admin"), QStringLiteral("essentials"))), QStringLiteral("Quản lý"));
         L10n::setLocale(QStringLiteral("en"));

@@ -249,6 +249,28 @@ private slots:
         QCOMPARE(section.orders()->rows().first().value(role), expected);
     }
 
+    // The channel filter follows the language: its "all" row is translated and re-read on a change,
+    // the channels themselves are brand names and stay.
+    void channelFilterFollowsTheLanguage()
+    {
+        OnlineOrdersSectionState &section = openOrders();
+        waitLoaded(section);
+        const auto labels = [&section] {
+            QStringList out;
+            for (const QVariant &row : section.providers())
+                out << row.toMap().value(QStringLiteral("label")).toString();
+            return out;
+        };
+        const QStringList vi = labels();
+        QCOMPARE(vi.first(), QStringLiteral("Tất cả kênh"));
+        QSignalSpy reread(&section, &OnlineOrdersSectionState::textsChanged);
+        L10n::setLocale(QStringLiteral("en"));
+        QVERIFY(!reread.isEmpty());
+        const QStringList en = labels();
+        QCOMPARE(en.first(), QStringLiteral("All channels"));
+        QCOMPARE(en.mid(1), vi.mid(1));
+    }
+
     // Two presses of "Xác nhận đơn" while the first is on its way send one step.
     void quickStepPressedTwiceSendsOnce()
     {

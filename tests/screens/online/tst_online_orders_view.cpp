@@ -93,6 +93,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ordersViewShown(view->find(QStringLiteral("onlineOrdersList"))), 15000);
         QCOMPARE(ordersViewText(view->find(QStringLiteral("onlineOrdersSelectAll"))), QStringLiteral("Select all"));
         QCOMPARE(ordersViewText(view->find(QStringLiteral("onlineOrdersBulk_confirm"))), QStringLiteral("Confirm order"));
+        QCOMPARE(view->find(QStringLiteral("onlineOrdersChannel"))->property("displayText").toString(),
+                 QStringLiteral("All channels"));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // A change of language re-reads the channel list; the channel picked before stays picked.
+    void languageChangeKeepsThePickedChannel()
+    {
+        auto view = ordersOpened();
+        QTRY_VERIFY_WITH_TIMEOUT(ordersViewShown(view->find(QStringLiteral("onlineOrdersList"))), 15000);
+        QQuickItem *box = view->find(QStringLiteral("onlineOrdersChannel"));
+        QVERIFY(box);
+        QCOMPARE(box->property("displayText").toString(), QStringLiteral("Tất cả kênh"));
+        box->setProperty("currentIndex", 2);
+        QVERIFY(QMetaObject::invokeMethod(box, "activated", Q_ARG(int, 2)));
+        auto *state = view->stateAs<OnlineShellState>()->orders();
+        const QString picked = state->providers().at(2).toMap().value(QStringLiteral("value")).toString();
+        QTRY_COMPARE(state->provider(), picked);
+        const QString shown = box->property("displayText").toString();
+
+        L10n::setLocale(QStringLiteral("en"));
+        QTRY_COMPARE(box->property("displayText").toString(), shown);
+        QCOMPARE(state->provider(), picked);
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 };
