@@ -326,8 +326,9 @@ private Q_SLOTS:
         // The integrity check.
         QVERIFY(app.tap(QStringLiteral("databaseTab_0")));
         QVERIFY(app.tap(QStringLiteral("integrityButton")));
+        // The press reached the server (a press lost under a moving page would only show as no answer).
+        QTRY_COMPARE_WITH_TIMEOUT(sandbox::logged("POST", QStringLiteral("/api/database/integrity-check")).size(), qsizetype(1), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(app.toastShown(QStringLiteral("CSDL toàn vẹn")), 15000);
-        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/database/integrity-check")).size(), qsizetype(1));
         QVERIFY(app.shot(QStringLiteral("integrity")));
         Machine::setDefaultHandler(nullptr);
         QCOMPARE(app.takeWarnings(), QStringList());

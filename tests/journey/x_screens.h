@@ -3,6 +3,7 @@
 // real customer display program: processes started inside onIt() take it as their platform, and
 // grab() takes pictures of its screens with the display journey's grabber (this same test program).
 // With it, the journey's way to the application's display controller and a port for its display.
+#include "journey_app.h"
 #include "providers/customer_display_controller.h"
 #include "root/tillora_pos_app_state.h"
 #include "ui/app_shell.h"
@@ -94,8 +95,12 @@ public:
         env.insert(QStringLiteral("TILLORA_GRAB_STEP"), step);
         grabber.setProcessEnvironment(env);
         grabber.start(QCoreApplication::applicationFilePath(), {QStringLiteral("tst_journey_display"), QStringLiteral("grabScreens")});
-        if (!grabber.waitForFinished(30000) || grabber.exitCode() != 0)
+        if (!helperFinished(grabber, 30000)) {
+            // A journey that waits for a change would otherwise only say that none came.
+            qWarning("the screen grabber failed (%s): %s", qPrintable(grabber.errorString()),
+                     (grabber.readAllStandardOutput() + grabber.readAllStandardError()).right(2000).constData());
             return {};
+        }
         QList<QImage> images;
         for (int i = 0;; ++i) {
             QImage image(shots.filePath(prefix + QStringLiteral("%1-%2.png").arg(i).arg(step)));
