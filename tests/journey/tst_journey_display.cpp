@@ -5,8 +5,9 @@
 // covers the second screen and changes from the idle view to the bill; the first screen stays as it
 // was. At the check-out the guest's screen is read as a guest reads it: the amount from its picture
 // (tesseract) and the amount inside its QR (zbar) agree with what the till asks, after a cash part and
-// after the bank paid part of a QR. Pictures: build/journey/display-NN-<step>.png (the POS) and
-// display-screen-<n>-<step>.png.
+// after the bank paid part of a QR. Pictures: build/journey/display-pos-NN-<step>.png (the POS) and
+// display-screen-<n>-<step>.png; for the QR, display-qr-pos-NN-<step>.png, display-qr-screen-<n>-qr-<i>.png
+// and display-qr-pos-amount-<i>.png.
 #include "journey_app.h"
 #include "x_screens.h"
 #include "providers/customer_display_controller.h"
@@ -157,7 +158,7 @@ private Q_SLOTS:
         journey::XScreens screens;
         QVERIFY(screens.up());
 
-        JourneyApp app(QStringLiteral("display-"));
+        JourneyApp app(QStringLiteral("display-pos-"));
         QVERIFY(app.started());
         CustomerDisplayController *controller = journey::customerDisplayOf(app.window());
         QVERIFY(controller);
@@ -210,7 +211,7 @@ private Q_SLOTS:
             QSKIP("tesseract is not installed");
         journey::XScreens screens;
         QVERIFY(screens.up());
-        JourneyApp app(QStringLiteral("display-qr-"));
+        JourneyApp app(QStringLiteral("display-qr-pos-"));
         QVERIFY(app.started());
         CustomerDisplayController *controller = journey::customerDisplayOf(app.window());
         QVERIFY(controller);
@@ -248,7 +249,7 @@ private Q_SLOTS:
                 read = {displayQrAmount(codes[0].first),
                         displayTextAmount(shot[1].copy(band.intersected(shot[1].rect())),
                                           QCoreApplication::applicationDirPath()
-                                              + QStringLiteral("/../journey/display-qr-amount-%1.png").arg(picture))};
+                                              + QStringLiteral("/../journey/display-qr-pos-amount-%1.png").arg(picture))};
                 return true;
             }, 30000);
             return read;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QStandardPaths>
@@ -85,8 +86,14 @@ public:
     // not be taken.
     QList<QImage> grab(const QString &prefix, const QString &step) const
     {
-        const QDir shots(QCoreApplication::applicationDirPath() + QStringLiteral("/../journey"));
+        QDir shots(QCoreApplication::applicationDirPath() + QStringLiteral("/../journey"));
         shots.mkpath(QStringLiteral("."));
+        // Pictures of an earlier run would mix with this run's: the first grab of a prefix clears them.
+        if (!m_cleared.contains(prefix)) {
+            m_cleared.insert(prefix);
+            for (const QString &old : shots.entryList({prefix + QStringLiteral("*.png")}, QDir::Files))
+                shots.remove(old);
+        }
         QProcess grabber;
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -115,6 +122,7 @@ private:
     QString m_display;
     QProcess m_server;
     bool m_up = false;
+    mutable QSet<QString> m_cleared; // prefixes whose old pictures are gone
 };
 
 // The customer display controller the application's screens feed; null before its root is up.
