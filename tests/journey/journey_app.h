@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QProcess>
 #include <QWheelEvent>
 #include <QQmlEngine>
 #include <QQmlError>
@@ -155,6 +156,15 @@ public:
         }
         return true;
     }
+    // No list around the item is moving.
+    static bool still(const QQuickItem *item)
+    {
+        for (const QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
+            if (at->inherits("QQuickFlickable") && at->property("moving").toBool())
+                return false;
+        }
+        return true;
+    }
     // Strictly inside a view of this size: a point on its last row of pixels is outside the window.
     static bool within(QPointF point, QSizeF size)
     {
@@ -205,6 +215,10 @@ public:
                 if (!at->isEnabled())
                     return false;
             }
+            // A list still moving (the wheel's flick, a reload's reposition) takes a press to stop
+            // itself: the item under it never gets it.
+            if (!still(item))
+                return false;
             // Rows and columns place items that just appeared at the next polish: tap what is laid out.
             return !QQuickTest::qIsPolishScheduled(m_host.get());
         }, timeoutMs);
@@ -343,6 +357,18 @@ private:
     int m_shots = 0;
     QStringList m_warnings;
 };
+
+// Waits for a helper program (the screen grabber, a reader of pictures or files) to end while this
+// process goes on serving the application under test: a blocking wait stalls its timers and
+// connections for as long as the helper runs (the customer display's pushes time out behind it). True
+// when the helper ended by itself with exit code 0.
+inline bool helperFinished(QProcess &helper, int timeoutMs)
+{
+    if (!QTest::qWaitFor([&] { return helper.state() == QProcess::NotRunning; }, timeoutMs))
+        return false;
+    return helper.error() != QProcess::FailedToStart && helper.exitStatus() == QProcess::NormalExit
+        && helper.exitCode() == 0;
+}
 
 // The server's side of the day at a branch since the sandbox was reset: its orders (with lines and
 // payments), payment records, shifts with their reports, print jobs.

@@ -197,7 +197,7 @@ inline bool pdfPicture(const QString &pdf, const QString &png)
     const QString stem = png.endsWith(QLatin1String(".png")) ? png.chopped(4) : png;
     tool.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
                                             QStringLiteral("-singlefile"), pdf, stem});
-    if (!tool.waitForFinished(30000) || tool.exitCode() != 0) {
+    if (!journey::helperFinished(tool, 30000)) {
         qWarning("pdftoppm could not read %s: %s", qPrintable(pdf), tool.readAllStandardError().constData());
         return false;
     }

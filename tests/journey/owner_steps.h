@@ -69,7 +69,7 @@ print(json.dumps(out, default=str))
 )";
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
+    if (!journey::helperFinished(python, 30000)) {
         qWarning("openpyxl could not read %s: %s", qPrintable(path), python.readAllStandardError().constData());
         return Json();
     }
@@ -81,7 +81,7 @@ inline QString pdfText(const QString &path)
 {
     QProcess tool;
     tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+    if (!journey::helperFinished(tool, 30000))
         return {};
     return QString::fromUtf8(tool.readAllStandardOutput());
 }

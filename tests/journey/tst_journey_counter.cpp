@@ -9,7 +9,7 @@
 // the cart, then the QR with its amount, then "paid". A second till, started as a process of its own,
 // sees the tab while it is being built. Later in the day the guest brings one product back: the
 // return tab from the sales history, the refund in cash. Each step leaves
-// build/journey/counter-NN-<step>.png (the display's screens: counter-display-<n>-<step>.png) and
+// build/journey/counter-till1-NN-<step>.png (the display's screens: counter-display-<n>-<step>.png) and
 // checks what the server holds.
 #include "counter_steps.h"
 #include "journey_app.h"
@@ -206,7 +206,7 @@ private Q_SLOTS:
         Peer till2(QStringLiteral("tst_journey_counter"), QStringLiteral("secondTill"));
         QVERIFY(till2.started());
 
-        JourneyApp app(QStringLiteral("counter-"), QSize(1366, 768));
+        JourneyApp app(QStringLiteral("counter-till1-"), QSize(1366, 768));
         QVERIFY(app.started());
         CustomerDisplayController *display = journey::customerDisplayOf(app.window());
         QVERIFY(display);

@@ -5,8 +5,9 @@
 // covers the second screen and changes from the idle view to the bill; the first screen stays as it
 // was. At the check-out the guest's screen is read as a guest reads it: the amount from its picture
 // (tesseract) and the amount inside its QR (zbar) agree with what the till asks, after a cash part and
-// after the bank paid part of a QR. Pictures: build/journey/display-NN-<step>.png (the POS) and
-// display-screen-<n>-<step>.png.
+// after the bank paid part of a QR. Pictures: build/journey/display-pos-NN-<step>.png (the POS) and
+// display-screen-<n>-<step>.png; for the QR, display-qr-pos-NN-<step>.png, display-qr-screen-<n>-qr-<i>.png
+// and display-qr-pos-amount-<i>.png.
 #include "journey_app.h"
 #include "x_screens.h"
 #include "providers/customer_display_controller.h"
@@ -87,7 +88,7 @@ qint64 displayTextAmount(const QImage &band, const QString &keepAs)
         return -1;
     QProcess ocr;
     ocr.start(QStringLiteral("tesseract"), {file, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("6")});
-    if (!ocr.waitForFinished(60000) || ocr.exitCode() != 0)
+    if (!journey::helperFinished(ocr, 60000))
         return -1;
     const QString text = QString::fromUtf8(ocr.readAllStandardOutput());
     static const QRegularExpression amount(QStringLiteral("(\\d{1,3}(?:[.,]\\d{3})+)"));
@@ -97,6 +98,15 @@ qint64 displayTextAmount(const QImage &band, const QString &keepAs)
         return -1;
     }
     return found.captured(1).remove(QLatin1Char('.')).remove(QLatin1Char(',')).toLongLong();
+}
+
+// What the way to the guest's screen knew when a wait for it ran out.
+QString displayWayOf(const CustomerDisplayController &controller, const SecondScreen &screen)
+{
+    return QStringLiteral("the guest's screen did not show it; the till's content: %1, pushes failed in a row: %2%3")
+        .arg(customerDisplayModeName(controller.data().mode))
+        .arg(screen.failures())
+        .arg(screen.reachable() ? QString() : QStringLiteral(", the display is unreachable"));
 }
 
 // The shift opened, table A1 shown with one orange juice on its bill.
@@ -148,7 +158,7 @@ private Q_SLOTS:
         journey::XScreens screens;
         QVERIFY(screens.up());
 
-        JourneyApp app(QStringLiteral("display-"));
+        JourneyApp app(QStringLiteral("display-pos-"));
         QVERIFY(app.started());
         CustomerDisplayController *controller = journey::customerDisplayOf(app.window());
         QVERIFY(controller);
@@ -177,10 +187,10 @@ private Q_SLOTS:
         QCOMPARE(controller->data().items.value(0).name, QStringLiteral("Nước cam vắt"));
         QTRY_VERIFY_WITH_TIMEOUT(!pushes.isEmpty() && pushes.last().at(0).toBool(), 10000);
         QList<QImage> bill;
-        QVERIFY(QTest::qWaitFor([&] {
+        QVERIFY2(QTest::qWaitFor([&] {
             bill = screens.grab(QStringLiteral("display-screen-"), QStringLiteral("bill"));
             return bill.size() == 2 && bill[1] != idle[1];
-        }, 60000));
+        }, 60000), qPrintable(displayWayOf(*controller, screen)));
         QCOMPARE(bill[0], idle[0]);
 
         runTask(screen.close());
@@ -201,7 +211,7 @@ private Q_SLOTS:
             QSKIP("tesseract is not installed");
         journey::XScreens screens;
         QVERIFY(screens.up());
-        JourneyApp app(QStringLiteral("display-qr-"));
+        JourneyApp app(QStringLiteral("display-qr-pos-"));
         QVERIFY(app.started());
         CustomerDisplayController *controller = journey::customerDisplayOf(app.window());
         QVERIFY(controller);
@@ -239,7 +249,7 @@ private Q_SLOTS:
                 read = {displayQrAmount(codes[0].first),
                         displayTextAmount(shot[1].copy(band.intersected(shot[1].rect())),
                                           QCoreApplication::applicationDirPath()
-                                              + QStringLiteral("/../journey/display-qr-amount-%1.png").arg(picture))};
+                                              + QStringLiteral("/../journey/display-qr-pos-amount-%1.png").arg(picture))};
                 return true;
             }, 30000);
             return read;
@@ -257,6 +267,13 @@ private Q_SLOTS:
         QVERIFY(app.shot(QStringLiteral("checkout-qr")));
         const qint64 rest = total - 10000;
         const auto afterCash = guestReads(rest);
+        // A guest's screen that never showed the QR: the till as it was then, for the failure.
+        const auto qrSeen = [&](qint64 read, const QString &step) {
+            if (read == -1)
+                app.shot(step);
+            return read != -1;
+        };
+        QVERIFY2(qrSeen(afterCash.first, QStringLiteral("guest-screen-without-qr")), qPrintable(displayWayOf(*controller, screen)));
         QCOMPARE(afterCash.first, rest);
         QCOMPARE(afterCash.second, rest);
 
@@ -266,6 +283,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(controller->data().total, double(rest - 5000), 20000);
         QVERIFY(app.shot(QStringLiteral("checkout-qr-rest")));
         const auto afterBank = guestReads(rest - 5000);
+        QVERIFY2(qrSeen(afterBank.first, QStringLiteral("guest-screen-without-new-qr")), qPrintable(displayWayOf(*controller, screen)));
         QCOMPARE(afterBank.first, rest - 5000);
         QCOMPARE(afterBank.second, rest - 5000);
 

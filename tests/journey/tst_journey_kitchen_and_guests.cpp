@@ -7,8 +7,9 @@
 // the till rings and the cashier confirms, and the guest pays by a transfer QR that the bank reports
 // paid, after which the tablet waits on the table's welcome page; the next guests' bill is paid at
 // the counter while they are on the menu, and the tablet goes to the welcome page again; a shopper builds a cart on the catalogue kiosk that the retail counter takes as a tab and
-// is paid there. Pictures: build/journey/kitchen-NN-*, guest-NN-*, catalogue-NN-* (the other device's
-// as <prefix>-<device>-NN-*); each step checks what the server holds.
+// is paid there. Pictures: build/journey/kitchen-pos-NN-*, guest-kiosk-NN-*, catalogue-kiosk-NN-* (the
+// other devices': kitchen-kds-NN-*, guest-pos-NN-*, catalogue-counter-NN-*); each step checks what the
+// server holds.
 #include "journey_app.h"
 #include "peer.h"
 #include "root/tillora_pos_app_state.h"
@@ -283,7 +284,7 @@ private Q_SLOTS:
         if (PeerLink::active())
             QSKIP("a peer runs only its own slot");
         // The tablet upright: the guests order from the picture book.
-        JourneyApp app(QStringLiteral("guest-"), QSize(800, 1280));
+        JourneyApp app(QStringLiteral("guest-kiosk-"), QSize(800, 1280));
         QVERIFY(app.started());
         QVERIFY(journey::signIn(app, QStringLiteral("Lê Văn Minh"), QStringLiteral("2468")));
         // The tablet's module has no tile: staff start it from the launcher's own state, as the
@@ -465,7 +466,7 @@ private Q_SLOTS:
     {
         if (PeerLink::active())
             QSKIP("a peer runs only its own slot");
-        JourneyApp app(QStringLiteral("catalogue-"), QSize(1366, 768));
+        JourneyApp app(QStringLiteral("catalogue-kiosk-"), QSize(1366, 768));
         QVERIFY(app.started());
         QVERIFY(journey::signIn(app, QStringLiteral("Nguyễn Thị Lan"), QStringLiteral("1357")));
         // Staff set the shelf's tablet up as the kiosk; no launcher tile leads there.
@@ -549,7 +550,7 @@ private Q_SLOTS:
     {
         if (PeerLink::active())
             QSKIP("a peer runs only its own slot");
-        JourneyApp app(QStringLiteral("kitchen-"));
+        JourneyApp app(QStringLiteral("kitchen-pos-"));
         QVERIFY(app.started());
         QVERIFY(journey::openPosAsCashier(app));
         QVERIFY(openShiftIfNone(app, QStringLiteral("shiftButton")));

@@ -10,7 +10,7 @@
 // would). Then, as the admin, she finds the day's actions in the activity log (a line a waiter
 // cancelled with the manager's PIN, a fault from a till's system log), decrypts an audit detail with
 // her PIN, opens the storekeeper's archived import in the documents library (read back by openpyxl)
-// and runs the integrity check. Each step leaves build/journey/online-NN-<step>.png and checks what
+// and runs the integrity check. Each step leaves build/journey/online-sales-NN-<step>.png and checks what
 // the server holds.
 #include "online_steps.h"
 
@@ -49,7 +49,7 @@ private Q_SLOTS:
     {
         auto opened = std::make_shared<online::OpenedByTheSystem>();
         Machine::setDefaultHandler(opened);
-        JourneyApp app(QStringLiteral("online-"), QSize(1366, 768));
+        JourneyApp app(QStringLiteral("online-sales-"), QSize(1366, 768));
         QVERIFY(app.started());
         QVERIFY(signInAsOwner(app));
         QVERIFY(owner::openModule(app, QStringLiteral("tile_online"), QStringLiteral("onlineShell")));
@@ -102,7 +102,7 @@ private Q_SLOTS:
             QVERIFY2(pdf.endsWith(QStringLiteral("waybill-shopee-") + kJourneyOrderCode + QStringLiteral(".pdf")), qPrintable(pdf));
             const QString text = owner::pdfText(pdf);
             QVERIFY2(text.contains(kJourneyOrderCode) && text.contains(tracking), qPrintable(text));
-            const QString picture = QCoreApplication::applicationDirPath() + QStringLiteral("/../journey/online-waybill.png");
+            const QString picture = QCoreApplication::applicationDirPath() + QStringLiteral("/../journey/online-sales-waybill.png");
             QVERIFY(online::pdfPicture(pdf, picture));
         }
         QVERIFY(app.shot(QStringLiteral("waybill")));
@@ -326,8 +326,9 @@ private Q_SLOTS:
         // The integrity check.
         QVERIFY(app.tap(QStringLiteral("databaseTab_0")));
         QVERIFY(app.tap(QStringLiteral("integrityButton")));
+        // The press reached the server (a press lost under a moving page would only show as no answer).
+        QTRY_COMPARE_WITH_TIMEOUT(sandbox::logged("POST", QStringLiteral("/api/database/integrity-check")).size(), qsizetype(1), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(app.toastShown(QStringLiteral("CSDL toàn vẹn")), 15000);
-        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/database/integrity-check")).size(), qsizetype(1));
         QVERIFY(app.shot(QStringLiteral("integrity")));
         Machine::setDefaultHandler(nullptr);
         QCOMPARE(app.takeWarnings(), QStringList());

@@ -10,7 +10,7 @@
 // hold the payments and the expenses; adds a rule that reclassifies the drawer expense; changes the
 // account that receives transfers (her PIN asked) and switches MoMo off, which the till's checkout then
 // no longer offers; fills the household-business tax profile. Each step leaves
-// build/journey/month-NN-<step>.png or month-till-NN-<step>.png and checks what the server holds.
+// build/journey/month-owner-NN-<step>.png or month-till-NN-<step>.png and checks what the server holds.
 #include "owner_steps.h"
 #include "peer.h"
 #include "utils/fmt.h"
@@ -144,7 +144,7 @@ private Q_SLOTS:
         journey::Peer till(QStringLiteral("tst_journey_owner_month"), QStringLiteral("tillSellsTheDay"));
         QVERIFY(till.started());
 
-        JourneyApp app(QStringLiteral("month-"));
+        JourneyApp app(QStringLiteral("month-owner-"));
         QVERIFY(app.started());
         QVERIFY(signInAsOwner(app));
 

@@ -10,7 +10,7 @@
 // order is on the server once. Back at the counter, a return of two tea boxes from a bill with a voucher
 // loses its reply after the server took one box, and the cashier raises it to two: the till reads the
 // bill's returns back, says the server recorded one box at its share of the voucher, and sends nothing
-// more. Each step leaves build/journey/shopfault-NN-<step>.png (the display's
+// more. Each step leaves build/journey/shopfault-till1-NN-<step>.png (the display's
 // screens: shopfault-screen-<n>-<step>.png) and checks what the server holds.
 #include "counter_steps.h"
 #include "journey_app.h"
@@ -186,7 +186,7 @@ private Q_SLOTS:
             QSKIP("Xvfb is not installed");
         journey::XScreens screens;
         QVERIFY(screens.up());
-        JourneyApp app(QStringLiteral("shopfault-"), QSize(1366, 768));
+        JourneyApp app(QStringLiteral("shopfault-till1-"), QSize(1366, 768));
         QVERIFY(openCounter(app, QStringLiteral("Nguyễn Thị Lan"), QStringLiteral("1357")));
         QVERIFY(app.shot(QStringLiteral("counter")));
         QVERIFY(app.shown(QStringLiteral("retailShiftStrip")));

@@ -10,7 +10,7 @@
 // signed in as the cashier, shows the server's stock after each step, the new product among its own;
 // it scans the new product at its new price and the product counted to 0 after its notice, which the
 // server refuses, and sells the rest. Each step leaves
-// build/journey/stock-NN-<step>.png or stock-till-NN-<step>.png and checks what the server holds.
+// build/journey/stock-keeper-NN-<step>.png or stock-till-NN-<step>.png and checks what the server holds.
 #include "counter_steps.h"
 #include "peer.h"
 #include "stock_steps.h"
@@ -175,7 +175,7 @@ private Q_SLOTS:
         Peer till(QStringLiteral("tst_journey_stock"), QStringLiteral("counterFollowsTheStock"));
         QVERIFY(till.started());
 
-        JourneyApp app(QStringLiteral("stock-"), QSize(1366, 768));
+        JourneyApp app(QStringLiteral("stock-keeper-"), QSize(1366, 768));
         QVERIFY(app.started());
         QVERIFY(journey::signIn(app, stock::kKeeper, stock::kKeeperPin, true));
 

@@ -3,6 +3,7 @@
 // real customer display program: processes started inside onIt() take it as their platform, and
 // grab() takes pictures of its screens with the display journey's grabber (this same test program).
 // With it, the journey's way to the application's display controller and a port for its display.
+#include "journey_app.h"
 #include "providers/customer_display_controller.h"
 #include "root/tillora_pos_app_state.h"
 #include "ui/app_shell.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QStandardPaths>
@@ -84,8 +86,14 @@ public:
     // not be taken.
     QList<QImage> grab(const QString &prefix, const QString &step) const
     {
-        const QDir shots(QCoreApplication::applicationDirPath() + QStringLiteral("/../journey"));
+        QDir shots(QCoreApplication::applicationDirPath() + QStringLiteral("/../journey"));
         shots.mkpath(QStringLiteral("."));
+        // Pictures of an earlier run would mix with this run's: the first grab of a prefix clears them.
+        if (!m_cleared.contains(prefix)) {
+            m_cleared.insert(prefix);
+            for (const QString &old : shots.entryList({prefix + QStringLiteral("*.png")}, QDir::Files))
+                shots.remove(old);
+        }
         QProcess grabber;
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -94,8 +102,12 @@ public:
         env.insert(QStringLiteral("TILLORA_GRAB_STEP"), step);
         grabber.setProcessEnvironment(env);
         grabber.start(QCoreApplication::applicationFilePath(), {QStringLiteral("tst_journey_display"), QStringLiteral("grabScreens")});
-        if (!grabber.waitForFinished(30000) || grabber.exitCode() != 0)
+        if (!helperFinished(grabber, 30000)) {
+            // A journey that waits for a change would otherwise only say that none came.
+            qWarning("the screen grabber failed (%s): %s", qPrintable(grabber.errorString()),
+                     (grabber.readAllStandardOutput() + grabber.readAllStandardError()).right(2000).constData());
             return {};
+        }
         QList<QImage> images;
         for (int i = 0;; ++i) {
             QImage image(shots.filePath(prefix + QStringLiteral("%1-%2.png").arg(i).arg(step)));
@@ -110,6 +122,7 @@ private:
     QString m_display;
     QProcess m_server;
     bool m_up = false;
+    mutable QSet<QString> m_cleared; // prefixes whose old pictures are gone
 };
 
 // The customer display controller the application's screens feed; null before its root is up.
