@@ -88,5 +88,6 @@ function(tillora_qml_module target uri)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${TILLORA_UNITY_BUILD}
                         UNITY_BUILD_BATCH_SIZE ${TILLORA_UNITY_BATCH_SIZE})
   tillora_unity_mocs(${target})
+  tillora_use_pch(${target})
   set_property(GLOBAL APPEND PROPERTY TILLORA_QML_MODULES ${target})
 endfunction()
