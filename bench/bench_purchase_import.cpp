@@ -1,10 +1,10 @@
 // The worker's share of a supplier's spreadsheet of 10,000 rows (the stock bench's file, written by
 // openpyxl): the workbook read, the rows as texts the importers take, and the purchase lines planned
-// from them against 500 products; and the UI thread's one piece of it, none once the archive's
-// request body is built off it.
+// from them against 500 products.
 #include "purchase_import_rules.h"
 #include "screens/warehouse/kv_excel.h"
 #include "utils/xlsx_reader.h"
+#include "utils/zip_archive.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +69,21 @@ void BM_xlsxRead10k(benchmark::State &state)
     }
 }
 BENCHMARK(BM_xlsxRead10k)->Unit(benchmark::kMillisecond);
+
+// The same sheet with a comment, which only the guarded reading takes: the yardstick of the plain one.
+void BM_xlsxRead10kGuarded(benchmark::State &state)
+{
+    ZipArchive zip = ZipArchive::fromBytes(deliverySheet());
+    QByteArray sheet = *zip.entry(QStringLiteral("xl/worksheets/sheet1.xml"));
+    sheet.replace("<sheetData>", "<sheetData><!-- -->");
+    zip.setEntry(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    const QByteArray bytes = zip.toBytes();
+    for (auto _ : state) {
+        const XlsxWorkbook book = XlsxWorkbook::fromBytes(bytes);
+        benchmark::DoNotOptimize(book.sheet(0));
+    }
+}
+BENCHMARK(BM_xlsxRead10kGuarded)->Unit(benchmark::kMillisecond);
 
 void BM_spreadsheetData10k(benchmark::State &state)
 {
