@@ -603,7 +603,7 @@ QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, Q
                                                               std::optional<QString> errorMessage, Ms timeout,
                                                               Json body,
                                                               std::optional<std::optional<QString>> correlation,
-                                                              QString requestKey)
+                                                              QString requestKey, std::optional<QByteArray> encodedBody)
 {
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -617,7 +617,8 @@ QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, Q
 
     const bool write = isWrite(method);
     const QString verb = write ? method : QStringLiteral("GET");
-    const QByteArray data = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
+    const QByteArray data = encodedBody ? *encodedBody
+                                        : body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
 
     // The transfer time-out of Qt only measures silence; the call's bound is the whole exchange,
     // redirects included.
@@ -943,6 +944,14 @@ QCoro::Task<Json> TilloraApiClient::writeKeyed(QString method, QString path, Jso
                                                std::optional<QString> errorMessage, Ms timeout)
 {
     Response response = co_await send(method, path, errorMessage, timeout, std::move(body), std::nullopt, requestKey);
+    co_return co_await decodeResponseAsync(std::move(response), errorMessage);
+}
+
+QCoro::Task<Json> TilloraApiClient::writeKeyedEncoded(QString method, QString path, QByteArray jsonBody,
+                                                      QString requestKey, std::optional<QString> errorMessage, Ms timeout)
+{
+    Response response = co_await send(method, path, errorMessage, timeout, nullptr, std::nullopt, requestKey,
+                                      std::move(jsonBody));
     co_return co_await decodeResponseAsync(std::move(response), errorMessage);
 }
 

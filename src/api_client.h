@@ -120,6 +120,9 @@ public:
     // no field for one: the server answers a repeat of the key with the first answer.
     QCoro::Task<Json> writeKeyed(QString method, QString path, Json body, QString requestKey,
                                  std::optional<QString> errorMessage = {}, Ms timeout = Ms(10000));
+    // writeKeyed with its body already encoded as JSON text: a large one is built off the UI thread.
+    QCoro::Task<Json> writeKeyedEncoded(QString method, QString path, QByteArray jsonBody, QString requestKey,
+                                        std::optional<QString> errorMessage = {}, Ms timeout = Ms(10000));
     QCoro::Task<QByteArray> getBytes(QString path, QString errorMessage, Ms timeout = Ms(30000));
     QCoro::Task<Json> getJsonCoalesced(QString path, QString errorMessage);
     // GET /health within 5 s; never throws.
@@ -149,7 +152,7 @@ public:
     QCoro::Task<Response> send(QString method, QString path, std::optional<QString> errorMessage, Ms timeout,
                                Json body = nullptr,
                                std::optional<std::optional<QString>> correlation = std::nullopt,
-                               QString requestKey = {});
+                               QString requestKey = {}, std::optional<QByteArray> encodedBody = std::nullopt);
     static std::optional<QString> currentCorrelationId();
     // Decodes the body (large ones on a worker thread) and turns a non-2xx status into ApiException;
     // a body nested deeper than kMaxJsonDepth is a decoding failure.

@@ -1,6 +1,7 @@
 #include "utils/xlsx_reader.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -86,6 +87,366 @@ private:
     int m_depth = 0;
     int m_maxDepth;
 };
+
+// Thrown by PlainXml at anything outside the plain XML it reads; the part is then read again by
+// GuardedXml from its start.
+struct NotPlain {
+};
+
+// A fast reader of the plain XML that spreadsheet programs write: UTF-8, elements, attributes, text,
+// the five named entities and character references. It gives the events GuardedXml gives, and at
+// anything else (a comment, CDATA, a processing instruction, a document type, another encoding, a
+// carriage return, an undeclared prefix, markup that is not well formed, a depth beyond the limit)
+// it gives up with NotPlain, so the guarded reader reads that part and says what it says.
+class PlainXml
+{
+public:
+    PlainXml(const QByteArray &data, int maxDepth) : m_maxDepth(maxDepth)
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8); // drops a leading byte order mark
+        m_doc = utf8.decode(data);
+        if (utf8.hasError())
+            throw NotPlain{};
+        m_p = reinterpret_cast<const char16_t *>(m_doc.constData());
+        m_end = m_p + m_doc.size();
+        declaration();
+    }
+
+    bool next() { return advance(nullptr); }
+    bool isStart(QStringView name) const { return m_start && m_name == name; }
+    bool isEnd(QStringView name) const { return !m_start && m_name == name; }
+    QString attr(QStringView name) const
+    {
+        for (const Attr &a : m_attrs)
+            if (a.qualified == name)
+                return a.value;
+        return {};
+    }
+    QString attrLocal(QStringView local) const
+    {
+        for (const Attr &a : m_attrs)
+            if (a.local == local)
+                return a.value;
+        return {};
+    }
+    // The text inside the current element, its children's text included; leaves at its end.
+    QString text()
+    {
+        QString out;
+        const int depth = m_depth;
+        while (advance(&out))
+            if (!m_start && m_depth < depth)
+                return out;
+        return out;
+    }
+    void skip()
+    {
+        const int depth = m_depth;
+        while (m_depth >= depth && next()) {
+        }
+    }
+
+private:
+    struct Attr {
+        QStringView qualified, local;
+        QString value;
+    };
+    struct Prefix {
+        QStringView name;
+        int depth;
+    };
+
+    static bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+    static bool nameStart(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
+    static bool nameChar(char16_t c) { return nameStart(c) || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-'; }
+
+    // `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>` at the very start, or none.
+    void declaration()
+    {
+        const QStringView doc(m_p, m_end);
+        if (!doc.startsWith(u"<?xml"))
+            return;
+        const qsizetype close = doc.indexOf(u"?>");
+        if (close < 0)
+            throw NotPlain{};
+        static const QRegularExpression plain(QStringLiteral(
+            R"(^<\?xml[ \t\n]+version[ \t\n]*=[ \t\n]*(["'])1\.0\1([ \t\n]+encoding[ \t\n]*=[ \t\n]*(["'])[Uu][Tt][Ff]-8\3)?)"
+            R"(([ \t\n]+standalone[ \t\n]*=[ \t\n]*(["'])(yes|no)\5)?[ \t\n]*$)"));
+        if (!plain.match(doc.first(close)).hasMatch())
+            throw NotPlain{};
+        m_p += close + 2;
+    }
+
+    // Reads on to the next start or end tag, the text before it added to `text` (when given);
+    // false at the end of a well-formed document.
+    bool advance(QString *text)
+    {
+        if (m_emptyEnd) {
+            m_emptyEnd = false;
+            closeElement();
+            return true;
+        }
+        characters(text);
+        if (m_p == m_end) {
+            if (!m_rootDone)
+                throw NotPlain{};
+            return false;
+        }
+        if (m_end - m_p < 2)
+            throw NotPlain{};
+        if (m_p[1] == u'/')
+            endTag();
+        else if (nameStart(m_p[1]) && !m_rootDone)
+            startTag();
+        else
+            throw NotPlain{};
+        return true;
+    }
+
+    // Text up to the next "<": checked, its entities resolved; outside the root only blanks.
+    void characters(QString *text)
+    {
+        const char16_t *run = m_p;
+        const auto flush = [&] {
+            if (text && m_p > run)
+                text->append(QStringView(run, m_p));
+        };
+        while (m_p < m_end) {
+            const char16_t c = *m_p;
+            if (c == u'<')
+                break;
+            if (m_depth == 0 && !isBlank(c))
+                throw NotPlain{};
+            if (c == u'&') {
+                flush();
+                const char32_t ch = entity(false);
+                if (text)
+                    text->append(QChar::fromUcs4(ch));
+                run = m_p;
+                continue;
+            }
+            if ((c < 0x20 && c != u'\t' && c != u'\n') || c >= 0xfffe)
+                throw NotPlain{};
+            if (c == u']' && QStringView(m_p, m_end).startsWith(u"]]>"))
+                throw NotPlain{};
+            ++m_p;
+        }
+        flush();
+    }
+
+    // At "&": the character it stands for. Tabs and line feeds by reference are left to the guarded
+    // reader in attribute values, which normalise blanks.
+    char32_t entity(bool inAttribute)
+    {
+        const char16_t *from = ++m_p;
+        while (m_p < m_end && *m_p != u';' && m_p - from < 12)
+            ++m_p;
+        if (m_p == m_end || *m_p != u';')
+            throw NotPlain{};
+        const QStringView name(from, m_p);
+        ++m_p;
+        if (name == u"lt")
+            return U'<';
+        if (name == u"gt")
+            return U'>';
+        if (name == u"amp")
+            return U'&';
+        if (name == u"quot")
+            return U'"';
+        if (name == u"apos")
+            return U'\'';
+        if (name.size() < 2 || name[0] != u'#')
+            throw NotPlain{};
+        const bool hex = name[1] == u'x';
+        const QStringView digits = name.sliced(hex ? 2 : 1);
+        if (digits.isEmpty())
+            throw NotPlain{};
+        char32_t value = 0;
+        for (const QChar d : digits) {
+            const char16_t u = d.unicode();
+            int v = -1;
+            if (u >= u'0' && u <= u'9')
+                v = u - u'0';
+            else if (hex && u >= u'a' && u <= u'f')
+                v = u - u'a' + 10;
+            else if (hex && u >= u'A' && u <= u'F')
+                v = u - u'A' + 10;
+            if (v < 0)
+                throw NotPlain{};
+            value = value * (hex ? 16 : 10) + char32_t(v);
+            if (value > 0x10ffff)
+                throw NotPlain{};
+        }
+        const bool blank = value == 0x9 || value == 0xa;
+        if ((blank && inAttribute) || (!blank && value < 0x20) || (value >= 0xd800 && value <= 0xdfff) || value == 0xfffe
+            || value == 0xffff)
+            throw NotPlain{};
+        return value;
+    }
+
+    QStringView qualifiedName()
+    {
+        const char16_t *from = m_p;
+        if (m_p == m_end || !nameStart(*m_p))
+            throw NotPlain{};
+        int colons = 0;
+        while (m_p < m_end && (nameChar(*m_p) || *m_p == u':')) {
+            if (*m_p == u':' && (++colons > 1 || m_p + 1 == m_end || !nameStart(m_p[1])))
+                throw NotPlain{};
+            ++m_p;
+        }
+        return QStringView(from, m_p);
+    }
+
+    static QStringView prefixOf(QStringView qualified)
+    {
+        const qsizetype colon = qualified.indexOf(u':');
+        return colon < 0 ? QStringView() : qualified.first(colon);
+    }
+    static QStringView localOf(QStringView qualified) { return qualified.sliced(qualified.indexOf(u':') + 1); }
+
+    void skipBlanks()
+    {
+        while (m_p < m_end && isBlank(*m_p))
+            ++m_p;
+    }
+
+    bool declared(QStringView prefix) const
+    {
+        if (prefix.isEmpty() || prefix == u"xml")
+            return true;
+        return std::any_of(m_prefixes.cbegin(), m_prefixes.cend(), [&](const Prefix &p) { return p.name == prefix; });
+    }
+
+    void startTag()
+    {
+        ++m_p;
+        const QStringView qualified = qualifiedName();
+        m_attrs.clear();
+        const int depth = m_depth + 1;
+        for (;;) {
+            const char16_t *before = m_p;
+            skipBlanks();
+            if (m_p == m_end)
+                throw NotPlain{};
+            if (*m_p == u'>') {
+                ++m_p;
+                break;
+            }
+            if (*m_p == u'/') {
+                if (m_p + 1 == m_end || m_p[1] != u'>')
+                    throw NotPlain{};
+                m_p += 2;
+                m_emptyEnd = true;
+                break;
+            }
+            if (m_p == before) // attributes are set apart by blanks
+                throw NotPlain{};
+            const QStringView name = qualifiedName();
+            skipBlanks();
+            if (m_p == m_end || *m_p != u'=')
+                throw NotPlain{};
+            ++m_p;
+            skipBlanks();
+            if (m_p == m_end || (*m_p != u'"' && *m_p != u'\''))
+                throw NotPlain{};
+            const char16_t quote = *m_p++;
+            QString value;
+            const char16_t *run = m_p;
+            while (m_p < m_end && *m_p != quote) {
+                const char16_t c = *m_p;
+                if (c == u'&') {
+                    value.append(QStringView(run, m_p));
+                    value.append(QChar::fromUcs4(entity(true)));
+                    run = m_p;
+                    continue;
+                }
+                if (c < 0x20 || c == u'<' || c >= 0xfffe)
+                    throw NotPlain{};
+                ++m_p;
+            }
+            if (m_p == m_end)
+                throw NotPlain{};
+            value.append(QStringView(run, m_p));
+            ++m_p;
+            const QStringView prefix = prefixOf(name);
+            if (prefix == u"xmlns") {
+                if (value.isEmpty() || localOf(name) == u"xml" || localOf(name) == u"xmlns"
+                    || std::any_of(m_prefixes.cbegin(), m_prefixes.cend(),
+                                   [&](const Prefix &p) { return p.depth == depth && p.name == localOf(name); }))
+                    throw NotPlain{};
+                m_prefixes.append({localOf(name), depth});
+                continue;
+            }
+            if (name == u"xmlns")
+                continue;
+            for (const Attr &a : m_attrs)
+                if (a.local == localOf(name))
+                    throw NotPlain{};
+            m_attrs.append({name, localOf(name), std::move(value)});
+        }
+        if (!declared(prefixOf(qualified)))
+            throw NotPlain{};
+        for (const Attr &a : m_attrs)
+            if (!declared(prefixOf(a.qualified)))
+                throw NotPlain{};
+        if (depth > m_maxDepth)
+            throw NotPlain{};
+        m_depth = depth;
+        m_open.append(qualified);
+        m_start = true;
+        m_name = localOf(qualified);
+    }
+
+    void endTag()
+    {
+        m_p += 2;
+        const QStringView qualified = qualifiedName();
+        skipBlanks();
+        if (m_p == m_end || *m_p != u'>' || m_open.isEmpty() || m_open.last() != qualified)
+            throw NotPlain{};
+        ++m_p;
+        closeElement();
+    }
+
+    void closeElement()
+    {
+        m_name = localOf(m_open.takeLast());
+        m_start = false;
+        m_attrs.clear();
+        while (!m_prefixes.isEmpty() && m_prefixes.last().depth >= m_depth)
+            m_prefixes.removeLast();
+        --m_depth;
+        m_rootDone = m_depth == 0;
+    }
+
+    QString m_doc;
+    const char16_t *m_p = nullptr;
+    const char16_t *m_end = nullptr;
+    int m_maxDepth;
+    int m_depth = 0;
+    bool m_start = false;
+    bool m_emptyEnd = false; // an element written as <x/> ends at the next call
+    bool m_rootDone = false;
+    QStringView m_name;
+    QList<Attr> m_attrs;
+    QList<QStringView> m_open;
+    QList<Prefix> m_prefixes;
+};
+
+// Runs `read` over a part as plain XML, and over the guarded reader when the part is not plain;
+// `read` returns what it found and changes nothing else, so a second run starts afresh.
+template <class Read>
+auto readPart(const QByteArray &data, int maxDepth, Read read)
+{
+    try {
+        PlainXml xml(data, maxDepth);
+        return read(xml);
+    } catch (const NotPlain &) {
+        GuardedXml xml(data, maxDepth);
+        return read(xml);
+    }
+}
 
 QString resolvePath(const QString &base, const QString &target)
 {
@@ -215,6 +576,15 @@ struct SharedFormula {
     int col = 0;
 };
 
+// "-?[0-9]{1,18}": a number written whole, that a 64-bit integer holds.
+bool isWholeText(QStringView v)
+{
+    const QStringView digits = v.startsWith(u'-') ? v.sliced(1) : v;
+    if (digits.isEmpty() || digits.size() > 18)
+        return false;
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 QString columnName(int col)
 {
     QString name;
@@ -327,19 +697,22 @@ XlsxWorkbook XlsxWorkbook::fromBytes(const QByteArray &bytes, const XlsxLimits &
 
     if (!sharedPath.isEmpty())
         if (const auto shared = zip.entry(sharedPath)) {
-            GuardedXml xml(*shared, limits.maxXmlDepth);
-            while (xml.next()) {
-                if (!xml.isStart(u"si"))
-                    continue;
-                QString text;
-                while (xml.next() && !xml.isEnd(u"si")) {
-                    if (xml.isStart(u"t"))
-                        text += xml.text();
-                    else if (xml.isStart(u"rPh"))
-                        xml.skip(); // phonetic guide, not the cell's text
+            book.m_sharedStrings = readPart(*shared, limits.maxXmlDepth, [](auto &xml) {
+                QStringList strings;
+                while (xml.next()) {
+                    if (!xml.isStart(u"si"))
+                        continue;
+                    QString text;
+                    while (xml.next() && !xml.isEnd(u"si")) {
+                        if (xml.isStart(u"t"))
+                            text += xml.text();
+                        else if (xml.isStart(u"rPh"))
+                            xml.skip(); // phonetic guide, not the cell's text
+                    }
+                    strings.append(text);
                 }
-                book.m_sharedStrings.append(text);
-            }
+                return strings;
+            });
         }
 
     if (!stylesPath.isEmpty())
@@ -366,19 +739,24 @@ XlsxWorkbook XlsxWorkbook::fromBytes(const QByteArray &bytes, const XlsxLimits &
 
 XlsxSheet XlsxWorkbook::sheet(int index) const
 {
-    XlsxSheet sheet;
     if (index < 0 || index >= m_sheetPaths.size())
-        return sheet;
-    sheet.name = m_sheetNames.at(index);
+        return {};
     const auto part = m_zip.entry(m_sheetPaths.at(index));
     if (!part)
         refuse(kBadWorkbook);
+    return readPart(*part, m_limits.maxXmlDepth, [&](auto &xml) { return readSheet(xml, index); });
+}
 
-    GuardedXml xml(*part, m_limits.maxXmlDepth);
+template <class Xml>
+XlsxSheet XlsxWorkbook::readSheet(Xml &xml, int index) const
+{
+    XlsxSheet sheet;
+    sheet.name = m_sheetNames.at(index);
     QHash<QString, SharedFormula> sharedFormulas;
     int rowNo = 0;
     int colNo = 0;
     const auto tooLarge = [] { refuse(QStringLiteral("Bảng tính quá lớn, không đọc được.")); };
+    const QString general = QStringLiteral("General");
     while (xml.next()) {
         if (xml.isStart(u"row")) {
             const int r = xml.attr(u"r").toInt();
@@ -397,8 +775,7 @@ XlsxSheet XlsxWorkbook::sheet(int index) const
         const QString type = xml.attr(u"t");
         const int style = xml.attr(u"s").toInt();
         XlsxCell cell;
-        cell.formatCode = style >= 0 && style < m_styleFormats.size() ? m_styleFormats.at(style)
-                                                                         : QStringLiteral("General");
+        cell.formatCode = style >= 0 && style < m_styleFormats.size() ? m_styleFormats.at(style) : general;
         QString value, formula, inlineText;
         bool hasValue = false, hasFormula = false, hasInline = false;
         while (xml.next() && !xml.isEnd(u"c")) {
@@ -475,8 +852,7 @@ XlsxSheet XlsxWorkbook::sheet(int index) const
             if (kind != FormatKind::Number && std::isfinite(number) && number >= 0 && number < 2958466) {
                 applyDateSerial(cell, number, m_date1904, kind);
             } else {
-                static const QRegularExpression digits(QStringLiteral("^-?[0-9]{1,18}$"));
-                if (digits.match(v).hasMatch()) {
+                if (isWholeText(v)) {
                     cell.kind = XlsxCell::Integer;
                     cell.integer = v.toLongLong();
                 } else {
@@ -493,7 +869,7 @@ XlsxSheet XlsxWorkbook::sheet(int index) const
                 tooLarge();
             rowIt = sheet.cells.insert(r, {});
         }
-        rowIt->insert(col, cell);
+        rowIt->insert(col, std::move(cell));
         sheet.usedRows = std::max(sheet.usedRows, r);
         sheet.usedColumns = std::max(sheet.usedColumns, col);
         if (qint64(sheet.cells.size()) * sheet.usedColumns > m_limits.maxGridCells)

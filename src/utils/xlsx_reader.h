@@ -54,6 +54,9 @@ public:
     XlsxSheet sheet(int index) const;
 
 private:
+    template <class Xml>
+    XlsxSheet readSheet(Xml &xml, int index) const;
+
     ZipArchive m_zip;
     XlsxLimits m_limits;
     QStringList m_sheetNames;

@@ -164,7 +164,7 @@ std::vector<PurchaseImportRow> purchaseReadImportRows(const KvSpreadsheetData &d
         for (const char *key : {"code", "barcode"}) {
             const QString k = kvs(at(read.row, key)).toLower();
             if (!read.item && !k.isEmpty() && lookup.contains(k))
-                read.item = items[lookup.value(k)];
+                read.item = &items[lookup.value(k)];
         }
         out.push_back(std::move(read));
     }
@@ -183,9 +183,18 @@ JsonNumber purchaseMergedCost(const JsonNumber &qtyBefore, const JsonNumber &cos
     return JsonNumber(value);
 }
 
+namespace {
+
+QString piMergeKey(const QString &itemId, const QString &lotForm, const QString &exp)
+{
+    return itemId + QChar(0x1f) + lotForm + QChar(0x1f) + exp.trimmed();
+}
+
+} // namespace
+
 QString purchaseMergeKey(const QString &itemId, const QString &lot, const QString &exp)
 {
-    return itemId + QChar(0x1f) + purchaseMatchText(lot) + QChar(0x1f) + exp.trimmed();
+    return piMergeKey(itemId, purchaseMatchText(lot), exp);
 }
 
 void purchaseMergeRow(KvDocLine &line, const JsonNumber &qty, const std::optional<JsonNumber> &cost)
@@ -233,6 +242,10 @@ PurchaseImportPlan purchasePlanImport(const std::vector<PurchaseImportRow> &rows
 {
     PurchaseImportPlan plan;
     QHash<QString, size_t> groupOf;
+    // A long file repeats its batches and items: each batch's comparison form is made once, and the
+    // lines of one item without a warning share one copy of it.
+    QHash<QString, QString> lotForms;
+    QHash<const Json *, std::shared_ptr<const Json>> itemCopies;
     for (const PurchaseImportRow &read : rows) {
         const Json &row = read.row;
         try {
@@ -244,22 +257,34 @@ PurchaseImportPlan purchasePlanImport(const std::vector<PurchaseImportRow> &rows
                 const QString lot = isReturn ? QString() : kvs(at(row, "lot"));
                 const QString mfg = isReturn ? QString() : kvs(at(row, "mfg"));
                 const QString exp = isReturn ? QString() : kvs(at(row, "expiry"));
-                const QString key = purchaseMergeKey(kvs(at(*read.item, "id")), lot, exp);
+                auto form = lotForms.constFind(lot);
+                if (form == lotForms.cend())
+                    form = lotForms.insert(lot, purchaseMatchText(lot));
+                const QString key = piMergeKey(kvs(at(*read.item, "id")), *form, exp);
                 if (const auto found = groupOf.constFind(key); found != groupOf.cend()) {
                     PurchaseImportGroup &group = plan.groups[*found];
                     purchaseMergeRow(*group.line, read.qty, c);
                     group.rows.emplace_back(read.qty, c);
                 } else {
-                    Json item = *read.item;
-                    if (const QString warning = kvs(at(row, "_warning")); !warning.isEmpty())
-                        item["_import_warning"] = piText(warning);
-                    item.erase("_picked_unit");
+                    std::shared_ptr<const Json> item;
+                    if (const QString warning = kvs(at(row, "_warning")); !warning.isEmpty()) {
+                        Json own = *read.item;
+                        own["_import_warning"] = piText(warning);
+                        own.erase("_picked_unit");
+                        item = std::make_shared<const Json>(std::move(own));
+                    } else if (const auto copy = itemCopies.constFind(read.item); copy != itemCopies.cend()) {
+                        item = *copy;
+                    } else {
+                        Json own = *read.item;
+                        own.erase("_picked_unit");
+                        item = itemCopies.insert(read.item, std::make_shared<const Json>(std::move(own))).value();
+                    }
                     KvDocLine::Options options;
-                    options.initialCost = c ? *c : kvn(at(item, "cost"));
+                    options.initialCost = c ? *c : kvn(at(*item, "cost"));
                     options.lot = lot;
                     options.mfg = mfg;
                     options.exp = exp;
-                    PurchaseImportGroup group{key, std::make_unique<KvDocLine>(std::make_shared<const Json>(std::move(item)), stockType, read.qty, options), {}};
+                    PurchaseImportGroup group{key, std::make_unique<KvDocLine>(std::move(item), stockType, read.qty, options), {}};
                     group.rows.emplace_back(read.qty, c);
                     groupOf.insert(key, plan.groups.size());
                     plan.groups.push_back(std::move(group));

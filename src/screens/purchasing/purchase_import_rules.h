@@ -33,15 +33,16 @@ void purchaseCheckImportHeaders(const KvSpreadsheetData &data);
 Json purchaseImportRow(const KvSpreadsheetData &data, const QStringList &row, int rowIndex);
 
 // One data row read for the import: its texts (purchaseImportRow), its quantity (the parsed one when
-// above 0, else 0) and the item its code, else its barcode, names (a copy), none when neither does.
+// above 0, else 0) and the item its code, else its barcode, names (in the items it was looked up in,
+// not a copy: a long file names each item many times), none when neither does.
 struct PurchaseImportRow {
     Json row;
     JsonNumber qty;
-    std::optional<Json> item;
+    const Json *item = nullptr;
 };
 
 // Every data row of the file read and looked up in `items` (code, barcode and id, lower case; a later
-// item takes a shared key). Pure: a long file is read on a worker thread.
+// item takes a shared key), which the rows point into. Pure: a long file is read on a worker thread.
 std::vector<PurchaseImportRow> purchaseReadImportRows(const KvSpreadsheetData &data, const Json &items);
 
 // The unit cost after q at c joins Q at C: the weighted cost; C unchanged without a usable c or when

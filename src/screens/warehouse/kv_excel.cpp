@@ -76,10 +76,14 @@ KvSpreadsheetData readXlsx(const QByteArray &bytes)
     KvSpreadsheetData data;
     if (sheet.usedRows == 0)
         return data;
+    // A row's texts from its cells in place, the columns it lacks empty.
     const auto texts = [&sheet](int row) {
-        QStringList out;
-        for (const XlsxCell &cell : sheet.row(row))
-            out << kvCellText(cell);
+        QStringList out(sheet.usedColumns);
+        const auto cells = sheet.cells.constFind(row);
+        if (cells != sheet.cells.cend())
+            for (auto c = cells->cbegin(); c != cells->cend(); ++c)
+                if (c.key() >= 1 && c.key() <= sheet.usedColumns)
+                    out[c.key() - 1] = kvCellText(c.value());
         return out;
     };
     // The header row is the sheet's first row, even a blank one.
@@ -323,10 +327,13 @@ QString kvCellText(const XlsxCell &cell)
             return QString::number(qint64(cell.number));
         return QString::number(cell.number, 'g', QLocale::FloatingPointShortest);
     case XlsxCell::Integer: {
-        static const QRegularExpression zeros(QStringLiteral("^0+$"));
         const QString digits = QString::number(std::llabs(cell.integer));
         const QString sign = cell.integer < 0 ? QStringLiteral("-") : QString();
-        if (zeros.match(cell.formatCode).hasMatch())
+        // A format of zeros alone ("^0+$", a final line break allowed) pads to its width.
+        QStringView code = cell.formatCode;
+        if (code.endsWith(u'\n'))
+            code.chop(1);
+        if (!code.isEmpty() && std::all_of(code.begin(), code.end(), [](QChar c) { return c == u'0'; }))
             return sign + digits.rightJustified(cell.formatCode.size(), u'0');
         return sign + digits;
     }
@@ -427,6 +434,38 @@ QCoro::Task<std::optional<KvSpreadsheetData>> kvPickSpreadsheetData()
     co_return data;
 }
 
+namespace {
+
+struct KvArchiveUpload {
+    QByteArray body; // the upload's JSON text
+    QString sha256;  // the file's, for its request key
+    std::exception_ptr error;
+};
+
+// The file's base64 text and the upload's body, built on a worker: a long file's are megabytes.
+QFuture<KvArchiveUpload> kvEncodeUploadOffThread(QByteArray bytes, QString mime, QString name, QString source)
+{
+    auto promise = std::make_shared<QPromise<KvArchiveUpload>>();
+    QFuture<KvArchiveUpload> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes), mime = std::move(mime), name = std::move(name),
+                                          source = std::move(source)] {
+        KvArchiveUpload upload;
+        try {
+            const Json body = ApiServiceDocumentsApi::importUploadBody(QString::fromLatin1(bytes.toBase64()), mime, name, source);
+            upload.body = QByteArray::fromStdString(body.dump());
+            upload.sha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        } catch (...) {
+            upload.error = std::current_exception();
+        }
+        promise->addResult(std::move(upload));
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace
+
 QCoro::Task<Json> kvArchiveImportFile(ApiServiceDocumentsApi &docs, const KvSpreadsheetData &data,
                                       QString sourceScreen, RequestKey *key)
 {
@@ -436,17 +475,20 @@ QCoro::Task<Json> kvArchiveImportFile(ApiServiceDocumentsApi &docs, const KvSpre
     const QString mime = data.fileName.toLower().endsWith(QStringLiteral(".csv"))
                              ? QStringLiteral("text/csv")
                              : QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
-    const QString base64 = QString::fromLatin1(data.bytes.toBase64());
+    auto encoding = kvEncodeUploadOffThread(data.bytes, mime, name, sourceScreen);
+    KvArchiveUpload upload = co_await encoding;
+    if (upload.error)
+        std::rethrow_exception(upload.error);
     QString requestKey;
     if (key) {
         Json what = Json::object();
         what["name"] = name.toStdString();
         what["source"] = sourceScreen.toStdString();
-        what["sha256"] = QCryptographicHash::hash(data.bytes, QCryptographicHash::Sha256).toHex().toStdString();
+        what["sha256"] = upload.sha256.toStdString();
         requestKey = key->forSend(what);
     }
     try {
-        Json reply = co_await docs.importUploadDocument(base64, mime, name, sourceScreen, requestKey);
+        Json reply = co_await docs.importUploadEncoded(std::move(upload.body), requestKey);
         if (key)
             key->answered();
         co_return reply;

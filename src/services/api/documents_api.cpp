@@ -23,15 +23,22 @@ QCoro::Task<> ApiServiceDocumentsApi::deleteDocument(QString documentId, QString
                               QStringLiteral("Không xóa được tài liệu"), field("pin", sstr(pin)));
 }
 
-QCoro::Task<Json> ApiServiceDocumentsApi::importUploadDocument(QString base64Data, QString mimeType,
-                                                               QString fileName, QString sourceScreen,
-                                                               QString requestKey)
+Json ApiServiceDocumentsApi::importUploadBody(const QString &base64Data, const QString &mimeType, const QString &fileName,
+                                              const QString &sourceScreen)
 {
     Json body = Json::object();
     body["data"] = sstr(base64Data);
     body["original_name"] = sstr(fileName);
     body["mime_type"] = sstr(mimeType);
     body["source_screen"] = sstr(sourceScreen);
+    return body;
+}
+
+QCoro::Task<Json> ApiServiceDocumentsApi::importUploadDocument(QString base64Data, QString mimeType,
+                                                               QString fileName, QString sourceScreen,
+                                                               QString requestKey)
+{
+    Json body = importUploadBody(base64Data, mimeType, fileName, sourceScreen);
     const QString message = QStringLiteral("Không lưu được file import vào Tài liệu");
     if (requestKey.isEmpty())
         co_return ApiService::mapFrom(
@@ -39,4 +46,11 @@ QCoro::Task<Json> ApiServiceDocumentsApi::importUploadDocument(QString base64Dat
     co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"),
                                                             QStringLiteral("/api/documents/import-upload"),
                                                             std::move(body), requestKey, message));
+}
+
+QCoro::Task<Json> ApiServiceDocumentsApi::importUploadEncoded(QByteArray body, QString requestKey)
+{
+    const QString message = QStringLiteral("Không lưu được file import vào Tài liệu");
+    co_return ApiService::mapFrom(co_await m_api.writeKeyedEncoded(
+        QStringLiteral("POST"), QStringLiteral("/api/documents/import-upload"), std::move(body), requestKey, message));
 }

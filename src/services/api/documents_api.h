@@ -19,6 +19,11 @@ public:
     // With a request key, a repeat after a lost reply is answered with the first upload's document.
     QCoro::Task<Json> importUploadDocument(QString base64Data, QString mimeType, QString fileName,
                                            QString sourceScreen, QString requestKey = {});
+    // The same upload with its body built beforehand (importUploadBody(...).dump()): a large file's
+    // is built on a worker thread.
+    QCoro::Task<Json> importUploadEncoded(QByteArray body, QString requestKey = {});
+    static Json importUploadBody(const QString &base64Data, const QString &mimeType, const QString &fileName,
+                                 const QString &sourceScreen);
 
 private:
     ApiService &m_api;

@@ -328,6 +328,71 @@ private Q_SLOTS:
         QCOMPARE(kvExcelFailure([&] { kvSpreadsheetDataFromBytes(bytes, "x.xlsx"); }), message);
     }
 
+    // A sheet as the programs that write them do: prefixed names, quotes of either kind, blanks in a
+    // tag, references, empty elements, a byte order mark; and what only the guarded reading takes (a
+    // comment, CDATA, Windows line ends, a declared Latin-1), read to the same texts. What is not
+    // well-formed XML is refused either way.
+    void readsTheSheetsOfEveryWriter_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<QString>("read"); // cells "|", rows "/", or the refusal
+        const QByteArray ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+        const auto sheet = [&](const QByteArray &a2, const QByteArray &b2) -> QByteArray {
+            return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" + ns
+                   + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>M\xc3\xa3</t></is></c>"
+                     "<c r=\"B1\" t=\"inlineStr\"><is><t>SL</t></is></c></row>\n<row r=\"2\">"
+                   + a2 + b2 + "</row></sheetData></worksheet>";
+        };
+        const QByteArray x = "<c r=\"A2\" t=\"inlineStr\"><is><t>X</t></is></c>";
+        const QByteArray two = "<c r=\"B2\"><v>2</v></c>";
+        const QString bad = QStringLiteral("file: File không phải bảng tính XLSX hợp lệ.");
+        QTest::newRow("plain") << sheet(x, two) << "Mã|SL/X|2";
+        QTest::newRow("prefixed names, single quotes, blanks in tags")
+            << QByteArray("<x:worksheet xmlns:x='" + ns + "' xmlns:y=\"urn:y\"><x:sheetData><x:row r='1' y:h = \"1\" >"
+                   "<x:c r='A1' t='inlineStr'><x:is><x:t xml:space='preserve'>M\xc3\xa3</x:t></x:is></x:c>"
+                   "<x:c r='B1' t='inlineStr'><x:is><x:t>SL</x:t></x:is></x:c></x:row><x:row r='2'>"
+                   "<x:c r='A2' t='inlineStr'><x:is><x:t>X</x:t></x:is></x:c><x:c r='B2'><x:v>2</x:v></x:c>"
+                   "</x:row></x:sheetData></x:worksheet>")
+            << "Mã|SL/X|2";
+        QTest::newRow("references")
+            << sheet("<c r=\"A2\" t=\"inlineStr\"><is><t>M&#227; &amp; &lt;&#x1EA1;&gt; &quot;&apos;&#128512;</t></is></c>", two)
+            << "Mã|SL/Mã & <ạ> \"'😀|2";
+        QTest::newRow("empty elements") << sheet(QByteArray(x + "<c r=\"C2\" s=\"0\"/><c r=\"D2\" t=\"inlineStr\"><is><t/></is></c>"), two)
+                                        << "Mã|SL||/X|2||";
+        QTest::newRow("a byte order mark") << QByteArray("\xef\xbb\xbf" + sheet(x, two)) << "Mã|SL/X|2";
+        QTest::newRow("a comment") << sheet(QByteArray("<!-- by hand -->" + x), two) << "Mã|SL/X|2";
+        QTest::newRow("CDATA") << sheet("<c r=\"A2\" t=\"inlineStr\"><is><t><![CDATA[X & <Y>]]></t></is></c>", two)
+                               << "Mã|SL/X & <Y>|2";
+        QTest::newRow("Windows line ends") << sheet("<c r=\"A2\" t=\"inlineStr\"><is><t>a\r\nb</t></is></c>", two)
+                                           << "Mã|SL/a\nb|2";
+        const QByteArray latin1 = sheet(x, two).replace("encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"").replace("M\xc3\xa3", "M\xe3");
+        QTest::newRow("Latin-1 declared") << latin1 << "Mã|SL/X|2";
+        QTest::newRow("tags that do not match") << sheet("<c r=\"A2\" t=\"inlineStr\"><is><t>X</v></is></c>", two) << bad;
+        QTest::newRow("an undeclared prefix") << sheet("<z:c r=\"A2\"><v>1</v></z:c>", two) << bad;
+        QTest::newRow("an attribute twice") << sheet("<c r=\"A2\" r=\"A2\"><v>1</v></c>", two) << bad;
+        QTest::newRow("bytes that are not UTF-8") << sheet("<c r=\"A2\" t=\"inlineStr\"><is><t>\xff</t></is></c>", two) << bad;
+        QTest::newRow("an unknown entity") << sheet("<c r=\"A2\" t=\"inlineStr\"><is><t>&nbsp;</t></is></c>", two) << bad;
+        QTest::newRow("cut short") << sheet(x, two).chopped(20) << bad;
+    }
+    void readsTheSheetsOfEveryWriter()
+    {
+        QFETCH(QByteArray, sheet);
+        QFETCH(QString, read);
+        static const QByteArray base = kvExcelFixture("blank-first");
+        ZipArchive zip = ZipArchive::fromBytes(base);
+        QVERIFY(zip.entry("xl/worksheets/sheet1.xml"));
+        zip.setEntry("xl/worksheets/sheet1.xml", sheet);
+        QString got;
+        const QString failure = kvExcelFailure([&] {
+            const KvSpreadsheetData d = kvSpreadsheetDataFromBytes(zip.toBytes(), "s.xlsx");
+            QStringList rows{d.headers.join(u'|')};
+            for (const QStringList &row : d.rows)
+                rows << row.join(u'|');
+            got = rows.join(u'/');
+        });
+        QCOMPARE(got.isEmpty() ? failure : got, read);
+    }
+
     // The other bounds of an untrusted workbook, at limits small enough to reach with a fixture.
     void boundsWhatAWorkbookMayCost_data()
     {
