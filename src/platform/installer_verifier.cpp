@@ -1,16 +1,65 @@
 #include "platform/installer_verifier.h"
 
 #include "l10n.h"
+#include "utils/log_categories.h"
 #include "utils/off_thread.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLibrary>
 #include <QThread>
 
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 #ifdef TILLORA_HAVE_OPENSSL
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
+
+namespace {
+
+// libcrypto, loaded by the first check: the relocation of its tables costs every start-up more than a
+// MiB of memory, for a check that runs only when an update is installed.
+struct LazyCrypto {
+    decltype(&EVP_PKEY_new_raw_public_key) newRawPublicKey = nullptr;
+    decltype(&EVP_PKEY_free) freeKey = nullptr;
+    decltype(&EVP_MD_CTX_new) newContext = nullptr;
+    decltype(&EVP_MD_CTX_free) freeContext = nullptr;
+    decltype(&EVP_DigestVerifyInit) verifyInit = nullptr;
+    decltype(&EVP_DigestVerify) verify = nullptr;
+};
+
+const LazyCrypto *lazyCrypto()
+{
+    static const std::optional<LazyCrypto> loaded = []() -> std::optional<LazyCrypto> {
+#ifdef OPENSSL_SHLIB_VERSION
+        const QString soVersion = QString::number(OPENSSL_SHLIB_VERSION);
+#else
+        const QString soVersion = QStringLiteral(SHLIB_VERSION_NUMBER);
+#endif
+        QLibrary library(QStringLiteral("crypto"), soVersion);
+        if (!library.load()) {
+            qCWarning(lcPlatform).noquote() << "no signature check:" << library.errorString();
+            return std::nullopt;
+        }
+        const auto resolve = [&library](auto &entry, const char *name) {
+            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(library.resolve(name));
+            return entry != nullptr;
+        };
+        LazyCrypto c;
+        if (!resolve(c.newRawPublicKey, "EVP_PKEY_new_raw_public_key") || !resolve(c.freeKey, "EVP_PKEY_free")
+            || !resolve(c.newContext, "EVP_MD_CTX_new") || !resolve(c.freeContext, "EVP_MD_CTX_free")
+            || !resolve(c.verifyInit, "EVP_DigestVerifyInit") || !resolve(c.verify, "EVP_DigestVerify")) {
+            qCWarning(lcPlatform).noquote() << "not the crypto library:" << library.fileName();
+            return std::nullopt;
+        }
+        return c;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
+} // namespace
 #endif
 
 #ifndef TILLORA_UPDATE_PUBLISHER_KEY
@@ -33,21 +82,21 @@ DetachedSignatureVerifier::DetachedSignatureVerifier(QByteArray publisherKeyBase
 bool DetachedSignatureVerifier::verify(const QByteArray &publicKey, const QByteArray &data, const QByteArray &signature)
 {
 #ifdef TILLORA_HAVE_OPENSSL
-    if (publicKey.size() != 32 || signature.size() != 64)
+    const LazyCrypto *crypto = lazyCrypto();
+    if (!crypto || publicKey.size() != 32 || signature.size() != 64)
         return false;
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                    reinterpret_cast<const unsigned char *>(publicKey.constData()),
-                                    size_t(publicKey.size())),
-        &EVP_PKEY_free);
+        crypto->newRawPublicKey(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(publicKey.constData()),
+                                size_t(publicKey.size())),
+        crypto->freeKey);
     if (!key)
         return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(crypto->newContext(), crypto->freeContext);
+    if (!ctx || crypto->verifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
-    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                            size_t(signature.size()), reinterpret_cast<const unsigned char *>(data.constData()),
-                            size_t(data.size()))
+    return crypto->verify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+                          size_t(signature.size()), reinterpret_cast<const unsigned char *>(data.constData()),
+                          size_t(data.size()))
            == 1;
 #else
     Q_UNUSED(publicKey);

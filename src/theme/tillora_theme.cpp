@@ -3,8 +3,11 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QJSEngine>
 #include <QPromise>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
 #include <QResource>
 #include <QThreadPool>
 
@@ -22,8 +25,53 @@ TilloraTheme &TilloraTheme::light()
     return *theme;
 }
 
-TilloraTheme *TilloraTheme::create(QQmlEngine *, QJSEngine *)
+namespace {
+
+const QString kBundledImages = QStringLiteral("tillora");
+
+// The bundled pictures, read as the PNG files they are. Given a path, the toolkit's reader asks every
+// image-format plugin whether it reads the format, and so loads each plugin and what it links (the
+// SVG, JPEG and PDF libraries) for one small logo.
+class BundledImageProvider final : public QQuickImageProvider
 {
+public:
+    BundledImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+
+    QImage requestImage(const QString &id, QSize *size, const QSize &requested) override
+    {
+        QImage image = id == QLatin1String("logo") ? TilloraTheme::logoImage(requested) : QImage();
+        if (size)
+            *size = image.size();
+        return image;
+    }
+};
+
+} // namespace
+
+QUrl TilloraTheme::logo()
+{
+    return QUrl(QStringLiteral("image://%1/logo").arg(kBundledImages));
+}
+
+QImage TilloraTheme::logoImage(const QSize &requested)
+{
+    QImageReader reader(QStringLiteral(":/assets/brand/TilloraLogo.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QSize natural = reader.size();
+    if (natural.isValid() && (requested.width() > 0 || requested.height() > 0)) {
+        const double byWidth = requested.width() > 0 ? double(requested.width()) / natural.width() : 1e9;
+        const double byHeight = requested.height() > 0 ? double(requested.height()) / natural.height() : 1e9;
+        const double ratio = std::min(byWidth, byHeight);
+        reader.setScaledSize(QSize(std::max(1, qRound(natural.width() * ratio)), std::max(1, qRound(natural.height() * ratio))));
+    }
+    return reader.read();
+}
+
+TilloraTheme *TilloraTheme::create(QQmlEngine *engine, QJSEngine *)
+{
+    // Every engine that shows the logo reads the theme first, through its `logo`.
+    if (engine && !engine->imageProvider(kBundledImages))
+        engine->addImageProvider(kBundledImages, new BundledImageProvider);
     TilloraTheme *theme = &light();
     QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
     return theme;

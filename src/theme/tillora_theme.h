@@ -5,9 +5,12 @@
 #include <QFont>
 #include <QFuture>
 #include <QObject>
+#include <QSize>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+class QImage;
 class QQmlEngine;
 class QJSEngine;
 
@@ -228,6 +231,8 @@ class TilloraTheme : public QObject
     Q_PROPERTY(QColor pillMutedFill MEMBER m_pillMutedFill CONSTANT)
     Q_PROPERTY(QColor warningContainer MEMBER m_warningContainer CONSTANT)
 
+    // The brand logo, for an Image's source.
+    Q_PROPERTY(QUrl logo READ logo CONSTANT)
     Q_PROPERTY(QString fontFamily MEMBER m_fontFamily CONSTANT)
     Q_PROPERTY(QString monoFontFamily MEMBER m_monoFontFamily CONSTANT)
     // Pixel sizes of the text styles, largest first.
@@ -262,7 +267,8 @@ public:
     explicit TilloraTheme(QObject *parent);
     // The main window's theme (it follows the low-end flag); the customer display keeps the default.
     static TilloraTheme &light();
-    static TilloraTheme *create(QQmlEngine *, QJSEngine *);
+    // Also gives the engine the bundled pictures that `logo` names.
+    static TilloraTheme *create(QQmlEngine *engine, QJSEngine *);
 
     // Registers the bundled fonts and makes the UI font the application's default. Needs a
     // QGuiApplication; returns false when a UI font could not be loaded. The colour emoji font (11 MB,
@@ -292,6 +298,10 @@ public:
     Q_INVOKABLE QFont font(TextStyle style) const;
     // The monospaced font (clocks, PIN keys) at a pixel size.
     Q_INVOKABLE QFont monoFont(int pixelSize) const;
+
+    static QUrl logo();
+    // The logo read as the PNG it is; a requested width or height scales it whole, both fit it inside.
+    static QImage logoImage(const QSize &requested = {});
 
     bool lowEnd() const { return m_lowEnd; }
     void setLowEnd(bool lowEnd);

@@ -19,7 +19,7 @@ Item {
             id: mark
             objectName: "loadingMark"
             anchors.horizontalCenter: parent.horizontalCenter
-            source: "qrc:/assets/brand/TilloraLogo.png"
+            source: TilloraTheme.logo
             width: implicitWidth
             height: implicitHeight
             NumberAnimation on phase {

@@ -52,7 +52,7 @@ Item {
             x: TilloraTheme.spacingXl
             anchors.verticalCenter: parent.verticalCenter
             // Not decoded at all where hidden, and off the UI thread where shown.
-            source: frame.showLogo ? "qrc:/assets/brand/TilloraLogo.png" : ""
+            source: frame.showLogo ? TilloraTheme.logo : ""
             asynchronous: true
             height: 30
             fillMode: Image.PreserveAspectFit

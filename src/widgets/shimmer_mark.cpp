@@ -1,5 +1,7 @@
 #include "shimmer_mark.h"
 
+#include "theme/tillora_theme.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -35,7 +37,7 @@ void ShimmerMark::setSource(const QUrl &source)
         path = QLatin1Char(':') + source.path();
     else if (source.isLocalFile())
         path = source.toLocalFile();
-    m_logo = QImage(path);
+    m_logo = source == TilloraTheme::logo() ? TilloraTheme::logoImage() : QImage(path);
     updateImplicitSize();
     emit sourceChanged();
     update();

@@ -1,6 +1,7 @@
 // ctest-label: view
 #include "theme/tillora_theme.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -78,6 +79,40 @@ private slots:
         QVERIFY(!probe->property("splash").toBool());
         TilloraTheme::light().setLowEnd(false);
         QVERIFY(probe->property("duration").toInt() > 0);
+    }
+
+    // The logo loads from the bundled PNG (440 x 136) at the size asked for, keeping its shape, and
+    // without the image-format plugins: a lookup by path loads every one of them and what they link.
+    void logo_data()
+    {
+        QTest::addColumn<QString>("sourceSize");
+        QTest::addColumn<bool>("asynchronous");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("natural") << QString() << false << QSize(440, 136);
+        QTest::newRow("wider, on the reader thread") << QStringLiteral("sourceSize.width: 600") << true << QSize(600, 185);
+        QTest::newRow("by height") << QStringLiteral("sourceSize.height: 68") << false << QSize(220, 68);
+        QTest::newRow("inside a square") << QStringLiteral("sourceSize.width: 88; sourceSize.height: 88") << false << QSize(88, 27);
+    }
+    void logo()
+    {
+        QFETCH(QString, sourceSize);
+        QFETCH(bool, asynchronous);
+        QFETCH(QSize, size);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick\nimport Tillora.Core\nImage { source: TilloraTheme.logo; asynchronous: %1; %2 }")
+                              .arg(asynchronous ? QStringLiteral("true") : QStringLiteral("false"), sourceSize)
+                              .toUtf8(),
+                          QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+        QCOMPARE(QSize(image->property("implicitWidth").toInt(), image->property("implicitHeight").toInt()), size);
+#ifdef Q_OS_LINUX
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("/imageformats/"));
+#endif
     }
 
     // The bundled fonts load and the UI font covers Vietnamese.

@@ -28,9 +28,9 @@ ScreenFrame {
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(300, parent.width)
         height: width * 136 / 440
-        source: "qrc:/assets/brand/TilloraLogo.png"
+        source: TilloraTheme.logo
         sourceSize.width: 600
-        // Decoded by the image reader thread, with its lookup of the image formats.
+        // Decoded by the image reader thread.
         asynchronous: true
         fillMode: Image.PreserveAspectFit
     }

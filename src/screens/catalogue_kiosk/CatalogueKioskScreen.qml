@@ -40,7 +40,7 @@ Rectangle {
             Image {
                 id: logoImage
                 anchors.fill: parent
-                source: "qrc:/assets/brand/TilloraLogo.png"
+                source: TilloraTheme.logo
                 fillMode: Image.PreserveAspectFit
                 sourceSize.width: 88
                 sourceSize.height: 88

@@ -49,7 +49,7 @@ Item {
                 Image {
                     id: logo
                     anchors.fill: parent
-                    source: "qrc:/assets/brand/TilloraLogo.png"
+                    source: TilloraTheme.logo
                     sourceSize.height: 360
                     fillMode: Image.PreserveAspectFit
                 }

@@ -2,6 +2,7 @@
 
 #include "l10n.h"
 #include "platform/file_actions.h"
+#include "platform/pdf_pages.h"
 #include "utils/business_date_time.h"
 #include "utils/fmt.h"
 #include "utils/image_file_check.h"
@@ -15,7 +16,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPromise>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -150,21 +150,12 @@ QFuture<ReceiptFileRead> readReceiptFile(QString path, qint64 maxBytes)
 QFuture<QString> renderPdfPages(QByteArray pdf, int width, int maxPages)
 {
     return offThread<QString>([pdf, width, maxPages]() -> QString {
-        QByteArray bytes = pdf;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QPdfDocument document;
-        document.load(&buffer);
-        if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
-            return {};
+        const QList<QImage> drawn = PdfPages::draw(pdf, maxPages, [width](QSizeF points) {
+            return points.width() > 0 ? QSize(width, int(width * points.height() / points.width())) : QSize();
+        });
         QList<QImage> pages;
         int height = 0;
-        for (int i = 0; i < std::min(document.pageCount(), maxPages); ++i) {
-            const QSizeF points = document.pagePointSize(i);
-            if (points.width() <= 0)
-                continue;
-            const QSize size(width, int(width * points.height() / points.width()));
-            QImage page = document.render(i, size);
+        for (const QImage &page : drawn) {
             if (page.isNull())
                 continue;
             height += page.height() + (pages.isEmpty() ? 0 : 8);

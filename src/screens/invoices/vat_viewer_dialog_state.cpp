@@ -4,6 +4,7 @@
 #include "l10n.h"
 #include "platform/file_actions.h"
 #include "platform/machine_interfaces.h"
+#include "platform/pdf_pages.h"
 #include "ui/app_messenger.h"
 #include "ui/launch.h"
 #include "utils/private_folder.h"
@@ -14,7 +15,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QNetworkAccessManager>
-#include <QPdfDocument>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -58,19 +58,17 @@ void VatViewerDialogState::removeFiles()
     m_pages.clear();
 }
 
-bool VatViewerDialogState::drawPages(const QString &pdfFile)
+bool VatViewerDialogState::drawPages(const QByteArray &pdf)
 {
     // Drawn here, once, on this thread: QtPdf's own page view draws in the picture reader's thread
     // against the document and crashes when the view goes while a page is being drawn.
-    QPdfDocument document;
-    if (document.load(pdfFile) != QPdfDocument::Error::None || document.pageCount() < 1)
+    // About 144 dots an inch: sharp in the 760-wide dialog, small enough to draw at once.
+    const QList<QImage> pages = PdfPages::draw(pdf, kMaxPages, [](QSizeF points) {
+        return (points * 2).toSize().boundedTo(QSize(2400, 3400));
+    });
+    if (pages.isEmpty())
         return false;
-    const int count = std::min(document.pageCount(), kMaxPages);
-    for (int i = 0; i < count; ++i) {
-        const QSizeF points = document.pagePointSize(i);
-        // About 144 dots an inch: sharp in the 760-wide dialog, small enough to draw at once.
-        const QSize size = (points * 2).toSize().boundedTo(QSize(2400, 3400));
-        const QImage image = document.render(i, size);
+    for (const QImage &image : pages) {
         QTemporaryFile file(QDir(vatViewerFolder()).filePath(QStringLiteral("trang-XXXXXX.png")));
         file.setAutoRemove(false);
         if (image.isNull() || !file.open() || !image.save(&file, "PNG")) {
@@ -168,7 +166,7 @@ QCoro::Task<> VatViewerDialogState::showPage()
     file.close();
     removeFiles();
     m_pageFile = file.fileName();
-    if (!drawPages(m_pageFile)) {
+    if (!drawPages(bytes)) {
         removeFiles();
         setPdf(LoadStatus::Failed, {}, t(QStringLiteral("Tài liệu hóa đơn không phải PDF hợp lệ")));
         emit printFinished();

@@ -80,7 +80,7 @@ private:
     QCoro::Task<> showPage();
     QCoro::Task<> runPrint();
     void setPdf(LoadStatus::Value status, QUrl source, QString error);
-    bool drawPages(const QString &pdfFile);
+    bool drawPages(const QByteArray &pdf);
     void removeFiles();
     QNetworkAccessManager &network();
 

@@ -46,7 +46,7 @@ Item {
             objectName: "launcherLogo"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(screen.lowWindow ? 220 : 390, parent.width)
-            source: "qrc:/assets/brand/TilloraLogo.png"
+            source: TilloraTheme.logo
             fillMode: Image.PreserveAspectFit
             sourceSize.width: 780
         }

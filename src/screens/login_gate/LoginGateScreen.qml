@@ -49,7 +49,7 @@ ScreenFrame {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 78
                 height: width * 136 / 440
-                source: "qrc:/assets/brand/TilloraLogo.png"
+                source: TilloraTheme.logo
                 sourceSize.width: 156
                 fillMode: Image.PreserveAspectFit
             }

@@ -71,7 +71,7 @@ FocusScope {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 66
                     height: width * sourceSize.height / Math.max(1, sourceSize.width)
-                    source: "qrc:/assets/brand/TilloraLogo.png"
+                    source: TilloraTheme.logo
                     fillMode: Image.PreserveAspectFit
                 }
                 Column {

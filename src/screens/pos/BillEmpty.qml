@@ -25,7 +25,7 @@ Item {
                 id: logo
                 width: 110
                 fillMode: Image.PreserveAspectFit
-                source: "qrc:/assets/brand/TilloraLogo.png"
+                source: TilloraTheme.logo
                 sourceSize.width: 220
                 opacity: 0.85
             }

@@ -14,7 +14,7 @@ Column {
         Image {
             id: logo
             anchors.fill: parent
-            source: "qrc:/assets/brand/TilloraLogo.png"
+            source: TilloraTheme.logo
             fillMode: Image.PreserveAspectFit
             sourceSize.width: 192
             opacity: 0.85

@@ -144,7 +144,7 @@ Item {
             id: logo
             anchors.horizontalCenter: parent.horizontalCenter
             visible: !panel.sheet && status !== Image.Error
-            source: panel.sheet ? "" : "qrc:/assets/brand/TilloraLogo.png"
+            source: panel.sheet ? "" : TilloraTheme.logo
             width: 96
             height: 96
             fillMode: Image.PreserveAspectFit

@@ -16,7 +16,7 @@ Item {
     Image {
         id: image
         anchors.fill: parent
-        source: "qrc:/assets/brand/TilloraLogo.png"
+        source: TilloraTheme.logo
         fillMode: Image.PreserveAspectFit
         sourceSize.width: 88
         sourceSize.height: 88

@@ -21,7 +21,7 @@ ScreenFrame {
             id: logo
             objectName: "splashLogo"
             anchors.fill: parent
-            source: "qrc:/assets/brand/TilloraLogo.png"
+            source: TilloraTheme.logo
             sourceSize.width: 480
             asynchronous: true
             fillMode: Image.PreserveAspectFit

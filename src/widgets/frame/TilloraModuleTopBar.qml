@@ -130,7 +130,7 @@ Rectangle {
                             objectName: "topBarLogo"
                             height: 44
                             fillMode: Image.PreserveAspectFit
-                            source: "qrc:/assets/brand/TilloraLogo.png"
+                            source: TilloraTheme.logo
                             sourceSize.height: 88
                         }
                     }
