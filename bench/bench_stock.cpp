@@ -230,7 +230,7 @@ void benchImport(const QString &sheet, ImportFigures &out)
 // ---- search and paging
 
 struct ListFigures {
-    QList<double> keyWork, keyToFrame, keyLongest, pagedLongest, pagedOver16, pagedMedian, idleMedian;
+    QList<double> keyWork, firstKeyWork, keyToFrame, keyLongest, pagedLongest, pagedOver16, pagedMedian, idleMedian;
     int pagedFrames = 0;
     int rows = 0;
     int found = 0;
@@ -270,6 +270,9 @@ void benchSearch(ListFigures &out)
             qFatal("the key did not reach the search (%s)", qPrintable(state->searchText()));
         waitUntil([&] { return swaps.count() > first + 2; });
         out.keyWork << ms(handled - from);
+        // The first key looks through every product; the later ones only through the last matches.
+        if (typed.size() == 1)
+            out.firstKeyWork << ms(handled - from);
         // The first frame begun after the key was handled lays out and draws its rows.
         out.keyToFrame << ms(swaps.firstFrom(handled) - from);
         out.keyLongest << swaps.gapsSince(first).first;
@@ -375,10 +378,10 @@ int main(int argc, char *argv[])
         for (int r = 0; r < runs; ++r)
             benchSearch(f);
         say(QStringLiteral("SEARCH %1 products, \"banh quy sp4\" typed key by key down to %2 rows (goal <= 16 ms a key): "
-                           "a key's work %3 ms, key to its frame %4 ms, longest frame gap after a key %5 ms")
+                           "a key's work %3 ms (the first key %4 ms), key to its frame %5 ms, longest frame gap after a key %6 ms")
                 .arg(f.rows)
                 .arg(f.found)
-                .arg(spread(f.keyWork), spread(f.keyToFrame), spread(f.keyLongest)));
+                .arg(spread(f.keyWork), spread(f.firstKeyWork), spread(f.keyToFrame), spread(f.keyLongest)));
     }
     if (only.contains(QStringLiteral("paging"))) {
         ListFigures f;

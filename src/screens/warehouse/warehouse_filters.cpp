@@ -11,6 +11,7 @@ WhStockIndex::WhStockIndex(const QList<Json> &items)
 {
     m_entries.reserve(items.size());
     m_byId.reserve(items.size());
+    m_ends.reserve(items.size());
     QString joined;
     for (const Json &item : items) {
         Entry entry;
@@ -19,7 +20,9 @@ WhStockIndex::WhStockIndex(const QList<Json> &items)
         joined += whS(at(item, "name"));
         joined += QLatin1Char(' ');
         joined += whS(at(item, "barcode"));
-        entry.folded = foldSearchWhole(joined);
+        m_folded += foldSearchWhole(joined);
+        m_folded += QLatin1Char('\n');
+        m_ends.append(m_folded.size() - 1);
         entry.category = whS(at(item, "category"));
         entry.brand = whS(at(item, "brand"));
         entry.vat = whVatLabel(at(item, "vat"));
@@ -39,6 +42,13 @@ WhStockIndex::WhStockIndex(const QList<Json> &items)
         m_entries.append(std::move(entry));
     }
     m_byId.squeeze();
+    m_folded.squeeze();
+}
+
+QStringView WhStockIndex::foldedOf(int i) const
+{
+    const qsizetype from = i > 0 ? m_ends.at(i - 1) + 1 : 0;
+    return QStringView(m_folded).mid(from, m_ends.at(i) - from);
 }
 
 bool WhStockIndex::passes(const Entry &entry, const WhStockFilters &filters) const
@@ -70,16 +80,18 @@ QList<int> WhStockIndex::filter(const WhStockFilters &filters)
             matches.append(i);
     } else {
         const bool narrows = !m_lastSearch.isEmpty() && folded.contains(m_lastSearch);
-        const auto matching = [&](int i) { return m_entries.at(i).folded.contains(folded); };
         if (narrows) {
             for (const int i : std::as_const(m_lastMatches)) {
-                if (matching(i))
+                if (foldedOf(i).contains(folded))
                     matches.append(i);
             }
         } else {
-            for (int i = 0; i < m_entries.size(); ++i) {
-                if (matching(i))
-                    matches.append(i);
+            // A hit is in the item whose line break comes next; the search goes on after that item.
+            const QStringView all(m_folded);
+            for (qsizetype at = all.indexOf(folded); at >= 0;) {
+                const int i = int(std::upper_bound(m_ends.cbegin(), m_ends.cend(), at) - m_ends.cbegin());
+                matches.append(i);
+                at = all.indexOf(folded, m_ends.at(i) + 1);
             }
         }
         m_lastSearch = folded;

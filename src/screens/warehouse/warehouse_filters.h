@@ -44,8 +44,6 @@ public:
 
 private:
     struct Entry {
-        // Code, name and barcode folded as one text: the end of a code and the start of a name match together.
-        QString folded;
         QString category, brand, vat;
         double stock = 0;
         bool low = false;
@@ -53,6 +51,12 @@ private:
     bool passes(const Entry &entry, const WhStockFilters &filters) const;
 
     QList<Entry> m_entries;
+    // Each item's code, name and barcode folded as one text (the end of a code and the start of a
+    // name match together), all items in one text, each ended by a line break that no folded search
+    // holds: a first key finds its items in one pass over the text instead of one look per item.
+    QString m_folded;
+    QList<qsizetype> m_ends; // per item, where its line break is
+    QStringView foldedOf(int i) const;
     QHash<QString, int> m_byId;
     QMap<QString, int> m_categories, m_brands, m_vats;
     int m_low = 0;

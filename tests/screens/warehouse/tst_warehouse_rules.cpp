@@ -150,6 +150,10 @@ private Q_SLOTS:
         // Code, name and barcode are searched as one text.
         QTest::newRow("end of code and start of name") << "rb250 cà" << "" << "" << "all" << QStringList{"a"};
         QTest::newRow("barcode") << "0017" << "" << "" << "all" << QStringList{"a"};
+        // The end of one item and the start of the next are not one text.
+        QTest::newRow("not across two items") << "coca x" << "" << "" << "all" << QStringList{};
+        QTest::newRow("found twice in an item, listed once") << "p" << "" << "" << "all" << QStringList{"a", "c"};
+        QTest::newRow("the last item") << "muoi" << "" << "" << "all" << QStringList{"e"};
         QTest::newRow("category exact") << "" << "Trà" << "" << "all" << QStringList{"b"};
         QTest::newRow("category no longer there") << "" << "Kẹo" << "" << "all" << QStringList{};
         QTest::newRow("VAT free") << "" << "" << "KCT" << "all" << QStringList{"b", "c"};
