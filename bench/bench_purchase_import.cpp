@@ -1,6 +1,7 @@
 // The worker's share of a supplier's spreadsheet of 10,000 rows (the stock bench's file, written by
 // openpyxl): the workbook read, the rows as texts the importers take, and the purchase lines planned
 // from them against 500 products.
+#include "delivery_sheet.h"
 #include "purchase_import_rules.h"
 #include "screens/warehouse/kv_excel.h"
 #include "utils/xlsx_reader.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -19,12 +19,7 @@ const QByteArray &deliverySheet()
 {
     static const QByteArray bytes = [] {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("PhieuGiao10000.xlsx"));
-        QProcess p;
-        p.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
-                {QStringLiteral(TILLORA_SOURCE_DIR "/tests/support/spreadsheet_fixtures.py"), QStringLiteral("delivery-10k"), path});
-        if (!p.waitForFinished(300000) || p.exitCode() != 0)
-            qFatal("spreadsheet_fixtures.py failed: %s", p.readAllStandardError().constData());
+        const QString path = writeDeliverySheet(QDir(dir.path()));
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             qFatal("no sheet");

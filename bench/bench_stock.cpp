@@ -17,6 +17,7 @@
 #include "platform/machine_interfaces.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
+#include "delivery_sheet.h"
 #include "purchase_doc_form_state.h"
 #include "services/black_box.h"
 #include "support/run_task.h"
@@ -325,16 +326,6 @@ void benchPaging(ListFigures &out)
     out.pagedFrames = int(swaps.count() - first);
 }
 
-QString writeSheet(const QDir &dir)
-{
-    const QString path = dir.filePath(QStringLiteral("PhieuGiao10000.xlsx"));
-    QProcess p;
-    p.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
-            {QStringLiteral(TILLORA_SOURCE_DIR "/tests/support/spreadsheet_fixtures.py"), QStringLiteral("delivery-10k"), path});
-    if (!p.waitForFinished(300000) || p.exitCode() != 0)
-        qFatal("spreadsheet_fixtures.py failed: %s", p.readAllStandardError().constData());
-    return path;
-}
 
 } // namespace
 
@@ -359,7 +350,7 @@ int main(int argc, char *argv[])
     say(QStringLiteral("%1 runs each, median (min-max) over every sample of every run").arg(runs));
 
     if (only.contains(QStringLiteral("import"))) {
-        const QString sheet = writeSheet(QDir(home.path()));
+        const QString sheet = writeDeliverySheet(QDir(home.path()));
         ImportFigures f;
         for (int r = 0; r < runs; ++r)
             benchImport(sheet, f);

@@ -77,7 +77,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("floorPlaced_A8")), 10000);
         const qreal cell = app.find(QStringLiteral("floorPlaced_A8"))->height();
         const QString positions = QStringLiteral("/api/settings/tables/positions");
-        sandbox::script({{"method", "POST"}, {"path", sstr(positions)}, {"hold", true}});
+        sandbox::hold("POST", positions);
         QVERIFY(app.drag(QStringLiteral("floorPlaced_A8"), QPointF(0, 2 * cell)));
         QVERIFY(app.tap(QStringLiteral("tablesSavePlan")));
         QVERIFY(confirmPin(app, kOwnerPin));

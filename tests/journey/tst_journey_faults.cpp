@@ -88,7 +88,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("menuPickerPanel")), 10000);
         QVERIFY(journey::searchAndPickDish(app, QStringLiteral("cam vắt"), QStringLiteral("Nước cam vắt")));
         QTRY_COMPARE_WITH_TIMEOUT(linesAt(QStringLiteral("A2")), QStringList{"m-nuoc-cam x1 pending_confirm"}, 10000);
-        sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"hold", true}});
+        sandbox::hold("POST", QStringLiteral("/api/orders"));
         QVERIFY(journey::searchAndPickDish(app, QStringLiteral("Dừa tươi"), QStringLiteral("Dừa tươi Bến Tre")));
         // The coconut's row is there but dimmed while its save is out.
         QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("billLine_1")) && app.find(QStringLiteral("billLine_1"))->isVisible(), 10000);

@@ -281,7 +281,7 @@ private Q_SLOTS:
         // the server's copy, with the other till's tea in it, and saves that; no scan is lost.
         journey::control(QStringLiteral("socket-config"), {{"silent", true}});
         journey::control(QStringLiteral("sockets/disconnect"));
-        sandbox::script({{"method", "POST"}, {"path", "/api/retail/cart/1"}, {"hold", true}});
+        sandbox::hold("POST", QStringLiteral("/api/retail/cart/1"));
         const qsizetype savesAtConflict = sandbox::logged("POST", QStringLiteral("/api/retail/cart/1")).size();
         QVERIFY(scan(app, kCoconutCandy));
         QTRY_COMPARE_WITH_TIMEOUT(sandbox::logged("POST", QStringLiteral("/api/retail/cart/1")).size(), savesAtConflict + 1, 10000);

@@ -158,6 +158,17 @@ void scriptReply(const char *method, const QString &path, const Json &body, int 
     script(entry);
 }
 
+void hold(const char *method, const QString &path)
+{
+    script({{"method", method}, {"path", path.toStdString()}, {"hold", true}});
+}
+
+int release(const char *method, const QString &path)
+{
+    return request("POST", QStringLiteral("/__sandbox/release"), {{"method", method}, {"path", path.toStdString()}})
+        .json.value("released", 0);
+}
+
 void delayRoute(const char *method, const QString &path, int delayMs)
 {
     script(Json{{"method", method}, {"path", sstr(path)}, {"delay_ms", delayMs}});

@@ -40,6 +40,10 @@ Json emitEvent(const Json &spec);
 void scriptReply(const char *method, const QString &path, const Json &body, int delayMs = 0, int status = 200);
 // The real route answers, but only after a delay.
 void delayRoute(const char *method, const QString &path, int delayMs);
+// Holds the server's answers to `method path` until release() lets them land; release() says how many
+// landed.
+void hold(const char *method, const QString &path);
+int release(const char *method, const QString &path);
 // "METHOD path" of every logged request, oldest first.
 QStringList requestLines();
 // The logged requests with this method and path, oldest first.

@@ -422,10 +422,9 @@ private Q_SLOTS:
             return timeout == std::chrono::seconds(10) ? std::chrono::milliseconds(3000) : timeout;
         };
         const auto restoreDeadline = qScopeGuard([] { ApiHooks::deadline = nullptr; });
-        sandbox::script({{"method", "POST"}, {"path", "/api/orders"}, {"hold", true}});
+        sandbox::hold("POST", QStringLiteral("/api/orders"));
         const auto heldSaveLands = [] {
-            return sandbox::request("POST", QStringLiteral("/__sandbox/release"), {{"method", "POST"}, {"path", "/api/orders"}})
-                .json.value("released", 0);
+            return sandbox::release("POST", QStringLiteral("/api/orders"));
         };
         pos().addToCart(dish("m-nuoc-cam"));
         QString failure;
