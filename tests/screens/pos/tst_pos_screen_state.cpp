@@ -423,9 +423,6 @@ private Q_SLOTS:
         };
         const auto restoreDeadline = qScopeGuard([] { ApiHooks::deadline = nullptr; });
         sandbox::hold("POST", QStringLiteral("/api/orders"));
-        const auto heldSaveLands = [] {
-            return sandbox::release("POST", QStringLiteral("/api/orders"));
-        };
         pos().addToCart(dish("m-nuoc-cam"));
         QString failure;
         try {
@@ -441,7 +438,7 @@ private Q_SLOTS:
         if (landsFirst) {
             // The held save lands; the event about the order reads the bill, which takes the dish as
             // the one it sent.
-            QCOMPARE(heldSaveLands(), 1);
+            QCOMPARE(sandbox::release("POST", QStringLiteral("/api/orders")), 1);
             QTRY_VERIFY_WITH_TIMEOUT(!pos().hasUnsureSave(), 8000);
             QCOMPARE(billShows(), (QStringList{"1× Bánh mì thịt nướng", "1× Cà phê sữa đá", "1× Nước cam vắt"}));
         }
@@ -450,7 +447,7 @@ private Q_SLOTS:
         QVERIFY(!pos().hasUnsureSave());
 
         if (!landsFirst)
-            QCOMPARE(heldSaveLands(), 1);
+            QCOMPARE(sandbox::release("POST", QStringLiteral("/api/orders")), 1);
         const Json order = runTask(m_api->pos().getOrder(orderId));
         QStringList server;
         for (const Json &line : order["items"])

@@ -555,9 +555,6 @@ private Q_SLOTS:
         };
         const auto restoreDeadline = qScopeGuard([] { ApiHooks::deadline = nullptr; });
         sandbox::hold("POST", QStringLiteral("/api/orders"));
-        const auto heldSaveLands = [] {
-            return sandbox::release("POST", QStringLiteral("/api/orders"));
-        };
         pos.addToCart(dish("m-nuoc-cam"));
         QString failure;
         try {
@@ -574,7 +571,7 @@ private Q_SLOTS:
 
         pos.addToCart(dish("m-banh-mi"));
         runTask(pos.submitOrder());
-        QCOMPARE(heldSaveLands(), 1);
+        QCOMPARE(sandbox::release("POST", QStringLiteral("/api/orders")), 1);
         const Json saved = runTask(view->api().pos().getOrder(orderId));
         QStringList server;
         for (const Json &line : saved["items"])
