@@ -84,7 +84,7 @@ struct DecodedBody {
 bool failsOnNumberRange(const QByteArray &body)
 {
     try {
-        (void)Json::parse(body.begin(), body.end());
+        [[maybe_unused]] const Json parsed = Json::parse(body.begin(), body.end());
     } catch (const Json::out_of_range &e) {
         return e.id == 406; // "number overflow"
     } catch (...) {

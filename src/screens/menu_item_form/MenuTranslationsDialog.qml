@@ -17,6 +17,7 @@ DialogFrame {
     onDismissed: state.cancel()
 
     Column {
+        id: languages
         width: parent.width
         spacing: TilloraTheme.spacingL
         Repeater {
@@ -25,7 +26,7 @@ DialogFrame {
                 id: language
                 required property var modelData
                 objectName: "menuTranslation_" + modelData.code
-                width: parent.width
+                width: languages.width
                 spacing: TilloraTheme.spacingS
                 AppText {
                     text: language.modelData.flag + " " + (language.modelData.code === "vi"

@@ -89,6 +89,7 @@ DialogFrame {
 
     // Order information.
     Column {
+        id: infoColumn
         objectName: "onlineOrderDetailInfo"
         visible: dialog.shown && dialog.state.tab === 0
         width: parent.width
@@ -97,7 +98,7 @@ DialogFrame {
             model: dialog.state.infoRows
             delegate: OnlineOrdersKeyValue {
                 required property var modelData
-                width: parent.width
+                width: infoColumn.width
                 label: modelData.label
                 value: modelData.value
             }
@@ -113,7 +114,7 @@ DialogFrame {
                 required property var modelData
                 required property int index
                 objectName: "onlineOrderDetailItem_" + index
-                width: parent.width
+                width: infoColumn.width
                 height: Math.max(nameColumn.implicitHeight, amount.implicitHeight)
                 Column {
                     id: nameColumn
@@ -157,7 +158,7 @@ DialogFrame {
             delegate: Item {
                 id: totalRow
                 required property var modelData
-                width: parent.width
+                width: infoColumn.width
                 height: totalValue.implicitHeight
                 AppText {
                     text: totalRow.modelData.label
@@ -183,6 +184,7 @@ DialogFrame {
 
     // Shipping information.
     Column {
+        id: shippingColumn
         objectName: "onlineOrderDetailShipping"
         visible: dialog.shown && dialog.state.tab === 1
         width: parent.width
@@ -191,7 +193,7 @@ DialogFrame {
             model: dialog.state.shippingRows
             delegate: OnlineOrdersKeyValue {
                 required property var modelData
-                width: parent.width
+                width: shippingColumn.width
                 label: modelData.label
                 value: modelData.value
             }

@@ -49,8 +49,8 @@ const QStringList OnlineShellState::kSections = [] {
 OnlineShellState::OnlineShellState(ApiServiceOnlineApi &api, QString initialSection, TilloraModuleTopBarState *topBar,
                                    QObject *parent, OnlineOrdersSectionState *orders)
     : QObject(parent), m_topBar(topBar),
-      m_overview(new OnlineOverviewSectionState(api, [this](const QString &to) { go(to); }, this)), m_orders(orders),
-      m_reconciliation(new OnlineReconSectionState(api, this))
+      m_overview(new OnlineOverviewSectionState(api, [this](const QString &to) { go(to); }, this)),
+      m_reconciliation(new OnlineReconSectionState(api, this)), m_orders(orders)
 {
     if (m_orders)
         m_orders->setParent(this);

@@ -16,6 +16,7 @@ DialogFrame {
     onDismissed: state.cancel()
 
     Column {
+        id: tokenGroups
         width: parent.width
         spacing: TilloraTheme.spacingM
 
@@ -31,7 +32,7 @@ DialogFrame {
             delegate: Column {
                 id: group
                 required property var modelData
-                width: parent.width
+                width: tokenGroups.width
                 spacing: TilloraTheme.spacingXs
                 AppText {
                     text: L10n.t(group.modelData.title)

@@ -17,6 +17,7 @@ DialogFrame {
     onDismissed: state.cancel()
 
     ReportBranchTick {
+        id: allBranchesTick
         objectName: "allBranchesTick"
         width: parent.width
         text: L10n.t("Tất cả chi nhánh")
@@ -33,7 +34,7 @@ DialogFrame {
         ReportBranchTick {
             required property var modelData
             objectName: "branchTick_" + modelData.id
-            width: parent.width
+            width: allBranchesTick.width
             text: modelData.name
             detail: modelData.code
             checked: modelData.checked
