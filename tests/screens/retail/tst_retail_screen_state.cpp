@@ -9,6 +9,7 @@
 #include "providers/pos_provider.h"
 #include "providers/root_scope.h"
 #include "retail_filter_dialog_state.h"
+#include "retail_rules.h"
 #include "retail_screen_state.h"
 #include "screens/shift/shift_dialog_state.h"
 #include "services/api/pos_api.h"
@@ -477,6 +478,39 @@ private Q_SLOTS:
         });
         QCOMPARE(tiles->rowCount(), 0);
         QCOMPARE(screen.productView(), QStringLiteral("empty"));
+    }
+
+    // The first key over several loaded pages keeps products here and there, hundreds of runs of
+    // rows: the grid is filtered in place as the following keys filter it, and erasing the key
+    // brings every loaded row back, neither starting the grid over.
+    void theFirstKeyFiltersInPlace()
+    {
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/skus/add"), Json{{"count", 240}}).status, 200);
+        RetailScreenState &screen = open();
+        while (screen.hasMore())
+            settlePage(screen, [&] { screen.loadNextPage(); });
+        SkuTileListModel *tiles = screen.tiles();
+        const int loaded = tiles->rowCount();
+        QVERIFY(loaded > 240);
+        QSignalSpy resets(tiles, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy removes(tiles, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserts(tiles, &QAbstractItemModel::rowsInserted);
+
+        screen.setQuery(QStringLiteral("k"));
+        QCOMPARE(resets.count(), 0);
+        QVERIFY(tiles->rowCount() > 0 && tiles->rowCount() < loaded / 2);
+        QVERIFY2(removes.count() > 32, qPrintable(QString::number(removes.count())));
+        RetailRules::SkuSearchIndex search;
+        const QList<Sku> matching = search.filter(screen.skus(), QStringLiteral("k"));
+        QCOMPARE(tiles->rowCount(), matching.size());
+        for (int row = 0; row < tiles->rowCount(); ++row)
+            QCOMPARE(tiles->data(tiles->index(row), SkuTileListModel::SkuIdRole).toString(), matching[row].id);
+        screen.setQuery(QString());
+        QCOMPARE(tiles->rowCount(), loaded);
+        QCOMPARE(inserts.count(), removes.count());
+        QCOMPARE(resets.count(), 0);
+        // Nothing was asked meanwhile: the server's search waits for a pause in typing.
+        QCOMPARE(screen.skus().size(), loaded);
     }
 
     void aPageReplyAfterANewerSearchIsDropped()

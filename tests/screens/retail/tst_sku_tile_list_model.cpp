@@ -1,6 +1,6 @@
 // The product grid's model: a page appended, a search narrowed or widened, rows in and out around
 // others that keep their order, and the same rows with new figures move only the rows that changed,
-// so the grid keeps the other tiles and its place; any other change starts the list over. Checked by the signals a view sees and by a grid's own tiles.
+// so the grid keeps the other tiles and its place; any other order starts the list over. Checked by the signals a view sees and by a grid's own tiles.
 #include "sku_tile_list_model.h"
 
 #include <QCoreApplication>
@@ -184,10 +184,10 @@ private Q_SLOTS:
         QCOMPARE(model.data(model.index(2), SkuTileListModel::PriceTextRole).toString(), QStringLiteral("3.000đ"));
     }
 
-    void manyScatteredRowsStartOver()
+    void manyScatteredRowsMoveInPlace()
     {
-        // A first key on a long list keeps rows here and there: one reset costs the grid less than
-        // hundreds of small moves.
+        // A first key on a long list keeps rows here and there, and clearing it brings them back:
+        // hundreds of runs of rows out and in, never a reset that would start the grid over.
         QStringList all;
         QStringList kept;
         for (int i = 0; i < 400; ++i) {
@@ -198,9 +198,16 @@ private Q_SLOTS:
         SkuTileListModel model;
         model.replaceAll(tileSkus(all.join(u' ')));
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
         model.replaceAll(tileSkus(kept.join(u' ')));
-        QCOMPARE(resets.count(), 1);
         QCOMPARE(tileIds(model), kept.join(u' '));
+        QCOMPARE(removes.count(), 133);
+        model.replaceAll(tileSkus(all.join(u' ')));
+        QCOMPARE(tileIds(model), all.join(u' '));
+        QCOMPARE(inserts.count(), 133);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(model.data(model.index(399), SkuTileListModel::NameRole).toString(), QStringLiteral("SP s399"));
     }
 
     void theGridKeepsItsTiles()
