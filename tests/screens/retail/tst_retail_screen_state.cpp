@@ -386,17 +386,20 @@ private Q_SLOTS:
     // ---- The grid through scans and searches
 
     // A scanner types its code key by key, then Enter: whether the product is on the loaded page or
-    // found by the server's lookup, the grid's tiles are neither filtered nor reloaded, and no page
-    // is asked again.
+    // found by the server's lookup, even one slower than the typing pause, the grid's tiles are
+    // neither filtered nor reloaded, and no page is asked again.
     void aScanLeavesTheGridAlone_data()
     {
         QTest::addColumn<bool>("loaded");
-        QTest::newRow("on the loaded page") << true;
-        QTest::newRow("found by the server's lookup") << false;
+        QTest::addColumn<bool>("slowLookup");
+        QTest::newRow("on the loaded page") << true << false;
+        QTest::newRow("found by the server's lookup") << false << false;
+        QTest::newRow("a lookup that outlasts the typing pause") << false << true;
     }
     void aScanLeavesTheGridAlone()
     {
         QFETCH(bool, loaded);
+        QFETCH(bool, slowLookup);
         QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/skus/add"), Json{{"count", 50}}).status, 200);
         openShift();
         RetailScreenState &screen = open();
@@ -420,7 +423,20 @@ private Q_SLOTS:
         for (qsizetype i = 1; i <= code.size(); ++i)
             screen.setQuery(code.left(i));
         QCOMPARE(tiles->rowCount(), rows);
-        runTask(screen.submitSearchText(code));
+        if (slowLookup) {
+            const QString lookup = QStringLiteral("/api/skus/barcode/") + code;
+            sandbox::hold("GET", lookup);
+            screen.submitSearch(code);
+            QTRY_COMPARE(sandbox::logged("GET", lookup).size(), qsizetype(1));
+            // The pause after the last key passes while the server is still looking.
+            m_time.advanceTo(m_time.now + 5000);
+            QCoreApplication::processEvents();
+            QCOMPARE(tiles->rowCount(), rows);
+            QCOMPARE(sandbox::release("GET", lookup), 1);
+            QTRY_COMPARE(cartSummary().size(), 1);
+        } else {
+            runTask(screen.submitSearchText(code));
+        }
         QCOMPARE(cartSummary().size(), 1);
         QCOMPARE(screen.query(), QString());
         // Whatever the typing set off would have run by now.
@@ -708,6 +724,13 @@ private Q_SLOTS:
         }
         // Added: the field is cleared for the next scan; otherwise it keeps the text to correct.
         QCOMPARE(screen.query(), cleared ? QString() : text);
+        // A code nobody knows is searched, as typed text is once typing pauses.
+        if (lookups == 1 && !cleared) {
+            settlePage(screen, [&] { m_time.advanceTo(m_time.now + 300); });
+            const QList<Json> pages = sandbox::logged("GET", QStringLiteral("/api/skus"));
+            QCOMPARE(pages.size(), 1);
+            QCOMPARE(retailParam(pages.last(), QStringLiteral("q")), text);
+        }
     }
 
     // Enter pressed twice (or the same code scanned twice) while the server looks it up: one lookup,
