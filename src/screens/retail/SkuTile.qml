@@ -9,7 +9,8 @@ import Tillora.Core
 // and the texts are plain Text items whose bindings compile (no theme call per text).
 Item {
     id: cell
-    required property int index
+    // The tile's row in the tiles; -1 for an empty cell after the last one.
+    required property int tileIndex
     required property string name
     required property string priceText
     required property string stockText
@@ -23,7 +24,8 @@ Item {
     property string soldOutText
     signal picked(int index)
 
-    objectName: "skuTile_" + index
+    objectName: "skuTile_" + tileIndex
+    visible: tileIndex >= 0
 
     Rectangle {
         id: card
@@ -175,7 +177,7 @@ Item {
             anchors.fill: parent
             enabled: !cell.outOfStock
             cursorShape: cell.outOfStock ? Qt.ArrowCursor : Qt.PointingHandCursor
-            onClicked: cell.picked(cell.index)
+            onClicked: cell.picked(cell.tileIndex)
         }
     }
 }
