@@ -252,7 +252,8 @@ Item {
             clip: true
             readonly property real cellWidth: width / area.columns
             readonly property real cellHeight: area.tileHeight + area.gap
-            columnWidthProvider: function() { return grid.cellWidth }
+            // Never 0 (a column of no width is hidden), as before the grid has its width.
+            columnWidthProvider: function() { return grid.cellWidth > 0 ? grid.cellWidth : area.tileWidth + area.gap }
             rowHeightProvider: function() { return grid.cellHeight }
             onCellWidthChanged: forceLayout()
             onCellHeightChanged: forceLayout()

@@ -1,6 +1,7 @@
 #include "sku_tile_grid_model.h"
 
 #include <algorithm>
+#include <utility>
 
 SkuTileGridModel::SkuTileGridModel(SkuTileListModel &tiles, QObject *parent)
     : QAbstractTableModel(parent), m_tiles(tiles), m_count(tiles.rowCount())
@@ -8,12 +9,14 @@ SkuTileGridModel::SkuTileGridModel(SkuTileListModel &tiles, QObject *parent)
     connect(&m_tiles, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(&m_tiles, &QAbstractItemModel::modelReset, this, [this] {
         m_count = m_tiles.rowCount();
+        m_shiftedFrom = -1;
         endResetModel();
     });
     connect(&m_tiles, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { tilesInserted(first, last); });
     connect(&m_tiles, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex &, int first, int last) { tilesRemoved(first, last); });
+    connect(&m_tiles, &SkuTileListModel::rowsMoved, this, &SkuTileGridModel::flushShifted);
     connect(&m_tiles, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
                 emit dataChanged(index(from.row() / m_columns, 0), index(to.row() / m_columns, m_columns - 1), roles);
@@ -75,9 +78,7 @@ void SkuTileGridModel::tilesInserted(int first, int last)
     } else {
         m_count = count;
     }
-    // The rows that stood: from the first tile that came, their cells show the tiles after it.
-    if (first / m_columns < rowsBefore)
-        emit dataChanged(index(first / m_columns, 0), index(rowsBefore - 1, m_columns - 1));
+    m_shiftedFrom = m_shiftedFrom < 0 ? first : std::min(m_shiftedFrom, first);
 }
 
 void SkuTileGridModel::tilesRemoved(int first, int last)
@@ -92,12 +93,13 @@ void SkuTileGridModel::tilesRemoved(int first, int last)
     } else {
         m_count = count;
     }
-    shifted(first);
+    m_shiftedFrom = m_shiftedFrom < 0 ? first : std::min(m_shiftedFrom, first);
 }
 
-void SkuTileGridModel::shifted(int first)
+void SkuTileGridModel::flushShifted()
 {
+    const int first = std::exchange(m_shiftedFrom, -1);
     const int rows = rowsFor(m_count);
-    if (first / m_columns < rows)
+    if (first >= 0 && first / m_columns < rows)
         emit dataChanged(index(first / m_columns, 0), index(rows - 1, m_columns - 1));
 }

@@ -38,11 +38,14 @@ private:
     int rowsFor(int count) const { return (count + m_columns - 1) / m_columns; }
     void tilesInserted(int first, int last);
     void tilesRemoved(int first, int last);
-    // Every cell from the one of tile `first` to the end of the rows shown.
-    void shifted(int first);
+    // The cells from the first tile that moved to the end, once for all the runs of one change: a
+    // first key over thousands of loaded rows takes out as many runs.
+    void flushShifted();
 
     SkuTileListModel &m_tiles;
     int m_columns = 1;
     // The tiles as this model last told its view (the tiles change before their signals arrive).
     int m_count = 0;
+    // The first tile that moved since the last flush; -1 when none.
+    int m_shiftedFrom = -1;
 };

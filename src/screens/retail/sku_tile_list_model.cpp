@@ -139,6 +139,8 @@ void SkuTileListModel::replaceAll(QList<Sku> rows)
                 m_rows[i] = tileOf(std::as_const(rows)[i]);
             endInsertRows();
         }
+        if (!moves->removed.isEmpty() || !moves->inserted.isEmpty())
+            emit rowsMoved();
         updateRows(rows);
     }
     if (m_rows.size() != before)

@@ -57,6 +57,8 @@ public:
 
 signals:
     void countChanged();
+    // Every run of rows one change took out or put in has been signalled.
+    void rowsMoved();
 
 private:
     struct Moves
