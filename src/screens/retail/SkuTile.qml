@@ -24,7 +24,12 @@ Item {
     property string soldOutText
     signal picked(int index)
 
-    objectName: "skuTile_" + tileIndex
+    // The grid keeps spare tiles (culled, not hidden) to reuse: they answer to no name meanwhile.
+    property bool pooled: false
+    TableView.onPooled: pooled = true
+    TableView.onReused: pooled = false
+
+    objectName: pooled || tileIndex < 0 ? "" : "skuTile_" + tileIndex
     visible: tileIndex >= 0
 
     Rectangle {

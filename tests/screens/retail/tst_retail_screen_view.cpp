@@ -28,7 +28,7 @@ namespace {
 
 QString viewText(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
 
-// The grid's shown tile for tile row `row` (the grid keeps hidden spare tiles to reuse).
+// The grid's shown tile for tile row `row`.
 QQuickItem *shownTile(ViewHarness &view, int row)
 {
     QQuickItem *grid = view.find(QStringLiteral("retailGrid"));
