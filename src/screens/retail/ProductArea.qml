@@ -237,7 +237,9 @@ Item {
             }
         }
 
-        GridView {
+        // A table of rows of tiles rather than a grid view: the table reuses the tiles it scrolls
+        // out for those it scrolls in, where a grid view (Qt 6.4) makes and deletes each one.
+        TableView {
             id: grid
             objectName: "retailGrid"
             anchors.left: parent.left
@@ -248,26 +250,34 @@ Item {
             anchors.rightMargin: TilloraTheme.spacingM - area.gap
             visible: area.state.productView === "grid"
             clip: true
-            cellWidth: width / area.columns
-            cellHeight: area.tileHeight + area.gap
+            readonly property real cellWidth: width / area.columns
+            readonly property real cellHeight: area.tileHeight + area.gap
+            // Never 0 (a column of no width is hidden), as before the grid has its width.
+            columnWidthProvider: function() { return grid.cellWidth > 0 ? grid.cellWidth : area.tileWidth + area.gap }
+            rowHeightProvider: function() { return grid.cellHeight }
+            onCellWidthChanged: forceLayout()
+            onCellHeightChanged: forceLayout()
+            flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.StopAtBounds
             // Room below the last row for the strip while the next page loads: the grid's own size
             // stays, so no row of tiles is laid out again for it.
             bottomMargin: loadingMore.visible ? loadingMore.height : 0
-            model: area.state.tiles
+            model: area.state.tileGrid
             delegate: SkuTile {
-                width: grid.cellWidth
-                height: grid.cellHeight
                 tileWidth: area.tileWidth
                 tileHeight: area.tileHeight
                 gap: area.gap
                 soldOutText: area.soldOutText
                 onPicked: (row) => area.state.pick(row)
             }
-            // Tiles scrolled out are reused for those scrolled in: only their texts and picture change.
             reuseItems: true
             onContentYChanged: nearEnd.restart()
             onContentHeightChanged: if (contentHeight > 0) nearEnd.restart()
+        }
+        Binding {
+            target: area.state.tileGrid
+            property: "columns"
+            value: area.columns
         }
 
         // The grid's end checked once its layout settles: the next page's request shows the strip

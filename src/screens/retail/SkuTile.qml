@@ -9,7 +9,8 @@ import Tillora.Core
 // and the texts are plain Text items whose bindings compile (no theme call per text).
 Item {
     id: cell
-    required property int index
+    // The tile's row in the tiles; -1 for an empty cell after the last one.
+    required property int tileIndex
     required property string name
     required property string priceText
     required property string stockText
@@ -23,7 +24,13 @@ Item {
     property string soldOutText
     signal picked(int index)
 
-    objectName: "skuTile_" + index
+    // The grid keeps spare tiles (culled, not hidden) to reuse: they answer to no name meanwhile.
+    property bool pooled: false
+    TableView.onPooled: pooled = true
+    TableView.onReused: pooled = false
+
+    objectName: pooled || tileIndex < 0 ? "" : "skuTile_" + tileIndex
+    visible: tileIndex >= 0
 
     Rectangle {
         id: card
@@ -175,7 +182,7 @@ Item {
             anchors.fill: parent
             enabled: !cell.outOfStock
             cursorShape: cell.outOfStock ? Qt.ArrowCursor : Qt.PointingHandCursor
-            onClicked: cell.picked(cell.index)
+            onClicked: cell.picked(cell.tileIndex)
         }
     }
 }

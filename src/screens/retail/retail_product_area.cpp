@@ -90,6 +90,9 @@ QCoro::Task<> RetailScreenState::submitSearchText(QString text)
     // Digits only go to the server's barcode lookup; a miss or a failure is silent. Enter pressed
     // again while a code is being looked up adds nothing more: one lookup per code at a time.
     if (RetailRules::isBarcodeText(code)) {
+        // A scan, not a search: the typing pause passing during a slow lookup must not narrow the
+        // grid to the code nor ask the server for it. A miss searches below as a pause would have.
+        m_searchDebouncer.cancelAll();
         if (m_barcodeLookups.contains(code))
             co_return;
         m_barcodeLookups.insert(code);
@@ -112,6 +115,12 @@ QCoro::Task<> RetailScreenState::submitSearchText(QString text)
                 clearSearch();
             co_return;
         }
+        // Not a product's code: the text left in the field is searched as typed text is.
+        if (m_query.trimmed() == code)
+            m_searchDebouncer.call([this] {
+                filterGrid();
+                refreshProducts();
+            });
     }
 
     const QList<Sku> matches = RetailRules::submitMatches(m_skus, code);

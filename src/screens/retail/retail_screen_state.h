@@ -16,6 +16,7 @@
 #include "retail_return_list_model.h"
 #include "retail_rules.h"
 #include "services/save_guard.h"
+#include "sku_tile_grid_model.h"
 #include "sku_tile_list_model.h"
 #include "ui/load_status.h"
 #include "ui/request_slot.h"
@@ -82,6 +83,8 @@ class RetailScreenState : public QObject
     // A shift is required and none is open: adding opens the shift dialog instead.
     Q_PROPERTY(bool salesLocked READ salesLocked NOTIFY salesLockedChanged)
     Q_PROPERTY(SkuTileListModel *tiles READ tiles CONSTANT)
+    // The same tiles in rows, for the grid.
+    Q_PROPERTY(SkuTileGridModel *tileGrid READ tileGrid CONSTANT)
     // The cart panel's entries: plain lines and combo cards (a combo at the place of its first line).
     Q_PROPERTY(CartLineListModel *cartLines READ cartLines CONSTANT)
     // "3 mặt hàng": a combo counts once.
@@ -171,6 +174,7 @@ public:
     bool shiftRequired() const;
     bool salesLocked() const;
     SkuTileListModel *tiles() { return &m_tiles; }
+    SkuTileGridModel *tileGrid() { return &m_tileGrid; }
     CartLineListModel *cartLines() { return &m_cartLines; }
     TilloraModuleTopBarState *topBar() const { return m_topBar; }
     RetailCanonicalOrders *canonical() const { return m_canonical; }
@@ -551,6 +555,7 @@ private:
     QSet<QString> m_barcodeLookups;
     RetailRules::SkuSearchIndex m_skuSearch;
     SkuTileListModel m_tiles;
+    SkuTileGridModel m_tileGrid{m_tiles};
     CartLineListModel m_cartLines;
     std::optional<quint64> m_listener;
     bool m_started = false;

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -18,18 +19,18 @@ bool sameTile(const Sku &a, const Sku &b)
            && a.stock.toDouble() == b.stock.toDouble() && a.unit == b.unit && a.image == b.image;
 }
 
-// More runs of rows than this to move (out and in together), and one reset costs the grid less.
-constexpr qsizetype kMaxRuns = 32;
+// Any number of runs: moving a row is moving a pointer, and the grid takes each run in passing.
+constexpr qsizetype kMaxRuns = std::numeric_limits<qsizetype>::max();
 
 } // namespace
 
 SkuTileListModel::SkuTileListModel(QObject *parent) : QAbstractListModel(parent) {}
 
-int SkuTileListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
+int SkuTileListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 const Sku *SkuTileListModel::at(int row) const
 {
-    return row >= 0 && row < m_items.size() ? &m_items[row] : nullptr;
+    return row >= 0 && row < m_rows.size() ? &m_rows[row]->sku : nullptr;
 }
 
 QVariant SkuTileListModel::data(const QModelIndex &index, int role) const
@@ -37,7 +38,7 @@ QVariant SkuTileListModel::data(const QModelIndex &index, int role) const
     const Sku *sku = at(index.row());
     if (!sku)
         return {};
-    const Shown &shown = m_shown[index.row()];
+    const Shown &shown = m_rows[index.row()]->shown;
     switch (role) {
     case NameRole:
         return sku->name;
@@ -58,19 +59,22 @@ QVariant SkuTileListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-SkuTileListModel::Shown SkuTileListModel::shownOf(const Sku &sku)
+SkuTileListModel::TileRef SkuTileListModel::tileOf(const Sku &sku)
 {
-    if (const auto made = m_made.constFind(sku.id); made != m_made.cend() && sameTile(made->sku, sku))
-        return made->shown;
+    if (const auto made = m_made.constFind(sku.id); made != m_made.cend() && sameTile((*made)->sku, sku))
+        return *made;
     ++m_textsMade;
-    Shown out;
+    auto *tile = new Tile;
+    tile->sku = sku;
+    Shown &out = tile->shown;
     out.priceText = Fmt::money(sku.price.toDouble());
     out.stockText = t(QStringLiteral("Tồn")) + QStringLiteral(": ") + Fmt::int0(sku.stock.toDouble()) + u' ' + sku.unit;
     out.outOfStock = RetailRules::outOfStock(sku);
     out.image = RetailRules::imageUrl(m_serverUrl, sku.image);
     out.promoLabel = m_promoLabel ? m_promoLabel(sku) : QString();
-    m_made.insert(sku.id, Made{sku, out});
-    return out;
+    const TileRef ref(tile);
+    m_made.insert(sku.id, ref);
+    return ref;
 }
 
 void SkuTileListModel::setPromoLabel(PromoLabel label)
@@ -79,18 +83,19 @@ void SkuTileListModel::setPromoLabel(PromoLabel label)
     // The labels of rows not shown now are made again when they come.
     m_made.clear();
     QList<ListRun> changed;
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        const Sku &sku = std::as_const(m_items)[i];
-        QString now = m_promoLabel ? m_promoLabel(sku) : QString();
-        const bool same = now == m_shown[i].promoLabel;
-        m_shown[i].promoLabel = std::move(now);
-        m_made.insert(sku.id, Made{sku, m_shown[i]});
-        if (same)
-            continue;
-        if (!changed.isEmpty() && changed.last().at + changed.last().count == i)
-            ++changed.last().count;
-        else
-            changed.append({i, 1});
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const Tile &was = *m_rows[i];
+        QString now = m_promoLabel ? m_promoLabel(was.sku) : QString();
+        if (now != was.shown.promoLabel) {
+            auto *tile = new Tile(was);
+            tile->shown.promoLabel = std::move(now);
+            m_rows[i] = TileRef(tile);
+            if (!changed.isEmpty() && changed.last().at + changed.last().count == i)
+                ++changed.last().count;
+            else
+                changed.append({i, 1});
+        }
+        m_made.insert(m_rows[i]->sku.id, m_rows[i]);
     }
     for (const ListRun &run : std::as_const(changed))
         emit dataChanged(index(int(run.at)), index(int(run.at + run.count - 1)), {PromoLabelRole});
@@ -107,40 +112,38 @@ QHash<int, QByteArray> SkuTileListModel::roleNames() const
 
 void SkuTileListModel::replaceAll(QList<Sku> rows)
 {
-    const qsizetype before = m_items.size();
+    const qsizetype before = m_rows.size();
     // Rows that go (the search narrowed, a refresh's page leaves them out) and rows that come (a
     // page came, the search widened) move only those tiles, as long as the rows on both sides keep
     // their order: the grid keeps the others and where it was scrolled. Anything else starts over.
-    const std::optional<Moves> moves = m_items.isEmpty() || rows.isEmpty() ? std::nullopt : movesTo(rows);
+    const std::optional<Moves> moves = m_rows.isEmpty() || rows.isEmpty() ? std::nullopt : movesTo(rows);
     if (!moves) {
-        if (m_items.isEmpty() && rows.isEmpty())
+        if (m_rows.isEmpty() && rows.isEmpty())
             return;
         beginResetModel();
-        m_items = std::move(rows);
-        m_shown.clear();
-        m_shown.reserve(m_items.size());
-        for (const Sku &sku : std::as_const(m_items))
-            m_shown.append(shownOf(sku));
+        m_rows.clear();
+        m_rows.reserve(rows.size());
+        for (const Sku &sku : std::as_const(rows))
+            m_rows.append(tileOf(sku));
         endResetModel();
     } else {
         for (auto run = moves->removed.crbegin(); run != moves->removed.crend(); ++run) {
             beginRemoveRows({}, int(run->at), int(run->at + run->count - 1));
-            m_items.remove(run->at, run->count);
-            m_shown.remove(run->at, run->count);
+            m_rows.remove(run->at, run->count);
             endRemoveRows();
         }
         for (const ListRun &run : std::as_const(moves->inserted)) {
             beginInsertRows({}, int(run.at), int(run.at + run.count - 1));
-            m_items.insert(run.at, run.count, Sku{});
-            std::copy(rows.cbegin() + run.at, rows.cbegin() + run.at + run.count, m_items.begin() + run.at);
-            m_shown.insert(run.at, run.count, Shown{});
+            m_rows.insert(run.at, run.count, TileRef());
             for (qsizetype i = run.at; i < run.at + run.count; ++i)
-                m_shown[i] = shownOf(std::as_const(m_items)[i]);
+                m_rows[i] = tileOf(std::as_const(rows)[i]);
             endInsertRows();
         }
+        if (!moves->removed.isEmpty() || !moves->inserted.isEmpty())
+            emit rowsMoved();
         updateRows(rows);
     }
-    if (m_items.size() != before)
+    if (m_rows.size() != before)
         emit countChanged();
 }
 
@@ -148,11 +151,11 @@ std::optional<SkuTileListModel::Moves> SkuTileListModel::movesTo(const QList<Sku
 {
     // The common cases while paging: the rows shown, then the next page; or the same rows again.
     // No look-ups needed.
-    if (rows.size() >= m_items.size()
-        && std::equal(m_items.cbegin(), m_items.cend(), rows.cbegin(), [](const Sku &a, const Sku &b) { return a.id == b.id; })) {
+    if (rows.size() >= m_rows.size()
+        && std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin(), [](const TileRef &a, const Sku &b) { return a->sku.id == b.id; })) {
         Moves appended;
-        if (rows.size() > m_items.size())
-            appended.inserted.append({m_items.size(), rows.size() - m_items.size()});
+        if (rows.size() > m_rows.size())
+            appended.inserted.append({m_rows.size(), rows.size() - m_rows.size()});
         return appended;
     }
     QSet<QString> coming;
@@ -160,25 +163,24 @@ std::optional<SkuTileListModel::Moves> SkuTileListModel::movesTo(const QList<Sku
     for (const Sku &s : rows)
         coming.insert(s.id);
     QSet<QString> shown;
-    shown.reserve(m_items.size());
-    for (const Sku &s : m_items)
-        shown.insert(s.id);
+    shown.reserve(m_rows.size());
+    for (const TileRef &r : m_rows)
+        shown.insert(r->sku.id);
     // The same product twice on one side: rows cannot be told apart by id.
-    if (coming.size() != rows.size() || shown.size() != m_items.size())
+    if (coming.size() != rows.size() || shown.size() != m_rows.size())
         return std::nullopt;
     QList<const Sku *> kept;
-    for (const Sku &s : m_items) {
-        if (coming.contains(s.id))
-            kept.append(&s);
+    for (const TileRef &r : m_rows) {
+        if (coming.contains(r->sku.id))
+            kept.append(&r->sku);
     }
-    const auto sameId = [](const Sku &a, const Sku *b) { return a.id == b->id; };
     Moves moves;
-    auto removed = missingRuns(m_items, kept, sameId, kMaxRuns);
+    auto removed = missingRuns(m_rows, kept, [](const TileRef &a, const Sku *b) { return a->sku.id == b->id; }, kMaxRuns);
     if (!removed)
         return std::nullopt;
     moves.removed = std::move(*removed);
     // The kept rows must stand in the same order among the new ones.
-    auto inserted = missingRuns(rows, kept, sameId, kMaxRuns - moves.removed.size());
+    auto inserted = missingRuns(rows, kept, [](const Sku &a, const Sku *b) { return a.id == b->id; }, kMaxRuns);
     if (!inserted)
         return std::nullopt;
     moves.inserted = std::move(*inserted);
@@ -188,14 +190,11 @@ std::optional<SkuTileListModel::Moves> SkuTileListModel::movesTo(const QList<Sku
 void SkuTileListModel::updateRows(const QList<Sku> &rows)
 {
     // The rows are the same SKUs in the same order: only the tiles whose figures changed are redrawn.
-    // Only those are copied, so the list stays this model's own and the screen's list of loaded
-    // products grows by the next page without copying all of it.
     QList<ListRun> changed;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (sameTile(std::as_const(m_items)[i], std::as_const(rows)[i]))
+        if (sameTile(m_rows[i]->sku, std::as_const(rows)[i]))
             continue;
-        m_items[i] = std::as_const(rows)[i];
-        m_shown[i] = shownOf(std::as_const(m_items)[i]);
+        m_rows[i] = tileOf(std::as_const(rows)[i]);
         if (!changed.isEmpty() && changed.last().at + changed.last().count == i)
             ++changed.last().count;
         else
@@ -208,9 +207,11 @@ void SkuTileListModel::updateRows(const QList<Sku> &rows)
 void SkuTileListModel::refreshTexts()
 {
     m_made.clear();
-    if (m_items.isEmpty())
+    if (m_rows.isEmpty())
         return;
-    for (qsizetype i = 0; i < m_items.size(); ++i)
-        m_shown[i] = shownOf(std::as_const(m_items)[i]);
-    emit dataChanged(index(0), index(int(m_items.size()) - 1), {StockTextRole, PriceTextRole, PromoLabelRole});
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const TileRef was = m_rows[i];
+        m_rows[i] = tileOf(was->sku);
+    }
+    emit dataChanged(index(0), index(int(m_rows.size()) - 1), {StockTextRole, PriceTextRole, PromoLabelRole});
 }

@@ -4,6 +4,7 @@
 #include "utils/list_runs.h"
 
 #include <QAbstractListModel>
+#include <QExplicitlySharedDataPointer>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -37,7 +38,6 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    const QList<Sku> &items() const { return m_items; }
     const Sku *at(int row) const;
     void setServerUrl(const QString &url)
     {
@@ -48,7 +48,7 @@ public:
     // comes or whose figures change; the tiles whose label changed are redrawn.
     void setPromoLabel(PromoLabel label);
     // The grid's rows become `rows`: moved row-wise where they allow it (rows out, rows in, the others
-    // in the same order), else reset.
+    // in the same order, however scattered), else reset.
     void replaceAll(QList<Sku> rows);
     // The texts again (the language changed).
     void refreshTexts();
@@ -57,6 +57,8 @@ public:
 
 signals:
     void countChanged();
+    // Every run of rows one change took out or put in has been signalled.
+    void rowsMoved();
 
 private:
     struct Moves
@@ -73,21 +75,23 @@ private:
         QString promoLabel;
         bool outOfStock = false;
     };
-    Shown shownOf(const Sku &sku);
-    // Every tile's texts made since the labels or the language last changed, by SKU id with the SKU
-    // they were made from: rows a search took out come back without being made again.
-    struct Made
+    // A row's SKU and texts, shared by every row and the made tiles that hold it: rows move as
+    // pointers, so a first key over thousands of rows shifts no SKU, and rows a search took out come
+    // back without being made again.
+    struct Tile : QSharedData
     {
         Sku sku;
         Shown shown;
     };
+    using TileRef = QExplicitlySharedDataPointer<const Tile>;
+    TileRef tileOf(const Sku &sku);
     std::optional<Moves> movesTo(const QList<Sku> &rows) const;
     void updateRows(const QList<Sku> &rows);
 
-    QList<Sku> m_items;
-    QList<Shown> m_shown; // one per row of m_items
+    QList<TileRef> m_rows;
     QString m_serverUrl;
     PromoLabel m_promoLabel;
-    QHash<QString, Made> m_made;
+    // Every tile made since the labels or the language last changed, by SKU id.
+    QHash<QString, TileRef> m_made;
     int m_textsMade = 0;
 };

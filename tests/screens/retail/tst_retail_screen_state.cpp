@@ -9,6 +9,7 @@
 #include "providers/pos_provider.h"
 #include "providers/root_scope.h"
 #include "retail_filter_dialog_state.h"
+#include "retail_rules.h"
 #include "retail_screen_state.h"
 #include "screens/shift/shift_dialog_state.h"
 #include "services/api/pos_api.h"
@@ -385,17 +386,20 @@ private Q_SLOTS:
     // ---- The grid through scans and searches
 
     // A scanner types its code key by key, then Enter: whether the product is on the loaded page or
-    // found by the server's lookup, the grid's tiles are neither filtered nor reloaded, and no page
-    // is asked again.
+    // found by the server's lookup, even one slower than the typing pause, the grid's tiles are
+    // neither filtered nor reloaded, and no page is asked again.
     void aScanLeavesTheGridAlone_data()
     {
         QTest::addColumn<bool>("loaded");
-        QTest::newRow("on the loaded page") << true;
-        QTest::newRow("found by the server's lookup") << false;
+        QTest::addColumn<bool>("slowLookup");
+        QTest::newRow("on the loaded page") << true << false;
+        QTest::newRow("found by the server's lookup") << false << false;
+        QTest::newRow("a lookup that outlasts the typing pause") << false << true;
     }
     void aScanLeavesTheGridAlone()
     {
         QFETCH(bool, loaded);
+        QFETCH(bool, slowLookup);
         QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/skus/add"), Json{{"count", 50}}).status, 200);
         openShift();
         RetailScreenState &screen = open();
@@ -419,7 +423,20 @@ private Q_SLOTS:
         for (qsizetype i = 1; i <= code.size(); ++i)
             screen.setQuery(code.left(i));
         QCOMPARE(tiles->rowCount(), rows);
-        runTask(screen.submitSearchText(code));
+        if (slowLookup) {
+            const QString lookup = QStringLiteral("/api/skus/barcode/") + code;
+            sandbox::hold("GET", lookup);
+            screen.submitSearch(code);
+            QTRY_COMPARE(sandbox::logged("GET", lookup).size(), qsizetype(1));
+            // The pause after the last key passes while the server is still looking.
+            m_time.advanceTo(m_time.now + 5000);
+            QCoreApplication::processEvents();
+            QCOMPARE(tiles->rowCount(), rows);
+            QCOMPARE(sandbox::release("GET", lookup), 1);
+            QTRY_COMPARE(cartSummary().size(), 1);
+        } else {
+            runTask(screen.submitSearchText(code));
+        }
         QCOMPARE(cartSummary().size(), 1);
         QCOMPARE(screen.query(), QString());
         // Whatever the typing set off would have run by now.
@@ -477,6 +494,39 @@ private Q_SLOTS:
         });
         QCOMPARE(tiles->rowCount(), 0);
         QCOMPARE(screen.productView(), QStringLiteral("empty"));
+    }
+
+    // The first key over several loaded pages keeps products here and there, hundreds of runs of
+    // rows: the grid is filtered in place as the following keys filter it, and erasing the key
+    // brings every loaded row back, neither starting the grid over.
+    void theFirstKeyFiltersInPlace()
+    {
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/skus/add"), Json{{"count", 240}}).status, 200);
+        RetailScreenState &screen = open();
+        while (screen.hasMore())
+            settlePage(screen, [&] { screen.loadNextPage(); });
+        SkuTileListModel *tiles = screen.tiles();
+        const int loaded = tiles->rowCount();
+        QVERIFY(loaded > 240);
+        QSignalSpy resets(tiles, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy removes(tiles, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserts(tiles, &QAbstractItemModel::rowsInserted);
+
+        screen.setQuery(QStringLiteral("k"));
+        QCOMPARE(resets.count(), 0);
+        QVERIFY(tiles->rowCount() > 0 && tiles->rowCount() < loaded / 2);
+        QVERIFY2(removes.count() > 32, qPrintable(QString::number(removes.count())));
+        RetailRules::SkuSearchIndex search;
+        const QList<Sku> matching = search.filter(screen.skus(), QStringLiteral("k"));
+        QCOMPARE(tiles->rowCount(), matching.size());
+        for (int row = 0; row < tiles->rowCount(); ++row)
+            QCOMPARE(tiles->data(tiles->index(row), SkuTileListModel::SkuIdRole).toString(), matching[row].id);
+        screen.setQuery(QString());
+        QCOMPARE(tiles->rowCount(), loaded);
+        QCOMPARE(inserts.count(), removes.count());
+        QCOMPARE(resets.count(), 0);
+        // Nothing was asked meanwhile: the server's search waits for a pause in typing.
+        QCOMPARE(screen.skus().size(), loaded);
     }
 
     void aPageReplyAfterANewerSearchIsDropped()
@@ -674,6 +724,13 @@ private Q_SLOTS:
         }
         // Added: the field is cleared for the next scan; otherwise it keeps the text to correct.
         QCOMPARE(screen.query(), cleared ? QString() : text);
+        // A code nobody knows is searched, as typed text is once typing pauses.
+        if (lookups == 1 && !cleared) {
+            settlePage(screen, [&] { m_time.advanceTo(m_time.now + 300); });
+            const QList<Json> pages = sandbox::logged("GET", QStringLiteral("/api/skus"));
+            QCOMPARE(pages.size(), 1);
+            QCOMPARE(retailParam(pages.last(), QStringLiteral("q")), text);
+        }
     }
 
     // Enter pressed twice (or the same code scanned twice) while the server looks it up: one lookup,

@@ -28,6 +28,20 @@ namespace {
 
 QString viewText(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
 
+// The grid's shown tile for tile row `row`.
+QQuickItem *shownTile(ViewHarness &view, int row)
+{
+    QQuickItem *grid = view.find(QStringLiteral("retailGrid"));
+    const auto *content = grid ? grid->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!content)
+        return nullptr;
+    for (QQuickItem *item : content->childItems()) {
+        if (item->isVisible() && item->objectName() == QStringLiteral("skuTile_%1").arg(row))
+            return item;
+    }
+    return nullptr;
+}
+
 // The counter's two terminal sizes, as a table's rows.
 void terminalSizes()
 {
@@ -164,6 +178,45 @@ private Q_SLOTS:
         QTRY_VERIFY(!spinner->isVisible());
         QCOMPARE(heights.count(), 0);
         QCOMPARE(resets.count(), 0);
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    // The first key over several loaded pages keeps products here and there: the grid narrows in
+    // place, without starting its tiles over, shows the matching products in their order, and a tap
+    // on the first sells that one.
+    void theFirstKeyNarrowsTheGridInPlace()
+    {
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/skus/add"), Json{{"count", 240}}).status, 200);
+        auto view = open(QSize(1366, 768));
+        auto *state = view->stateAs<RetailScreenState>();
+        QVERIFY(ViewHarness::waitFor(state, "loading", false));
+        while (state->hasMore()) {
+            state->loadNextPage();
+            QTRY_VERIFY_WITH_TIMEOUT(!state->loadingMore(), 10000);
+        }
+        SkuTileListModel *tiles = state->tiles();
+        const int loaded = tiles->rowCount();
+        QVERIFY(loaded > 240);
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        QSignalSpy resets(tiles, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy removes(tiles, &QAbstractItemModel::rowsRemoved);
+
+        QVERIFY(view->type(QStringLiteral("retailSearch"), QStringLiteral("k")));
+        QCOMPARE(state->query(), QStringLiteral("k"));
+        QVERIFY(tiles->rowCount() > 0 && tiles->rowCount() < loaded);
+        QCOMPARE(resets.count(), 0);
+        QVERIFY2(removes.count() > 32, qPrintable(QString::number(removes.count())));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        for (int row = 0; row < std::min(tiles->rowCount(), 8); ++row) {
+            QQuickItem *tile = shownTile(*view, row);
+            QVERIFY2(tile, qPrintable(QString::number(row)));
+            QCOMPARE(tile->property("name").toString(), tiles->data(tiles->index(row), SkuTileListModel::NameRole).toString());
+        }
+        const QString firstName = tiles->data(tiles->index(0), SkuTileListModel::NameRole).toString();
+        QQuickItem *first = shownTile(*view, 0);
+        QTest::mouseClick(view->window(), Qt::LeftButton, Qt::NoModifier,
+                          first->mapToScene(QPointF(first->width() / 2, first->height() / 2)).toPoint());
+        QTRY_COMPARE(viewText(view->find(QStringLiteral("cartLineName_0"))), firstName);
         QVERIFY(view->takeWarnings().isEmpty());
     }
 

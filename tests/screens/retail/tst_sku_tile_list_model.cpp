@@ -1,7 +1,12 @@
 // The product grid's model: a page appended, a search narrowed or widened, rows in and out around
 // others that keep their order, and the same rows with new figures move only the rows that changed,
-// so the grid keeps the other tiles and its place; any other change starts the list over. Checked by the signals a view sees and by a grid's own tiles.
+// so the grid keeps the other tiles and its place; any other order starts the list over. Checked by the signals a view sees and by a grid's own tiles.
+// The same tiles in rows for the table the screen shows: every change lands in the right cells, the
+// signals keep the rules a view relies on, and the table reuses the cells it scrolls past.
+#include "sku_tile_grid_model.h"
 #include "sku_tile_list_model.h"
+
+#include <QAbstractItemModelTester>
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -69,6 +74,23 @@ QQuickItem *tileItem(QQuickItem *grid, const QString &id)
             return item;
     }
     return nullptr;
+}
+
+// The tiles a table model shows, row by row ("." for an empty cell, "|" between rows).
+QString cellIds(const SkuTileGridModel &grid)
+{
+    QStringList rows;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            const QModelIndex cell = grid.index(r, c);
+            const int tile = grid.data(cell, SkuTileGridModel::TileIndexRole).toInt();
+            const QString id = grid.data(cell, SkuTileListModel::SkuIdRole).toString();
+            cells << (tile < 0 ? QStringLiteral(".") : QStringLiteral("%1:%2").arg(tile).arg(id));
+        }
+        rows << cells.join(u' ');
+    }
+    return rows.join(QStringLiteral(" | "));
 }
 
 } // namespace
@@ -184,10 +206,10 @@ private Q_SLOTS:
         QCOMPARE(model.data(model.index(2), SkuTileListModel::PriceTextRole).toString(), QStringLiteral("3.000đ"));
     }
 
-    void manyScatteredRowsStartOver()
+    void manyScatteredRowsMoveInPlace()
     {
-        // A first key on a long list keeps rows here and there: one reset costs the grid less than
-        // hundreds of small moves.
+        // A first key on a long list keeps rows here and there, and clearing it brings them back:
+        // hundreds of runs of rows out and in, never a reset that would start the grid over.
         QStringList all;
         QStringList kept;
         for (int i = 0; i < 400; ++i) {
@@ -198,9 +220,95 @@ private Q_SLOTS:
         SkuTileListModel model;
         model.replaceAll(tileSkus(all.join(u' ')));
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
         model.replaceAll(tileSkus(kept.join(u' ')));
-        QCOMPARE(resets.count(), 1);
         QCOMPARE(tileIds(model), kept.join(u' '));
+        QCOMPARE(removes.count(), 133);
+        model.replaceAll(tileSkus(all.join(u' ')));
+        QCOMPARE(tileIds(model), all.join(u' '));
+        QCOMPARE(inserts.count(), 133);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(model.data(model.index(399), SkuTileListModel::NameRole).toString(), QStringLiteral("SP s399"));
+    }
+
+    // Pages appended, a search that narrows into scattered rows and widens back, new figures, a
+    // change of columns and a reset: the cells always hold the tiles in order.
+    void theTableFollowsTheTiles_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("a page, then the next")
+            << 3 << QStringList{"a b c d", "a b c d e f g"}
+            << QStringList{"0:a 1:b 2:c | 3:d . .", "0:a 1:b 2:c | 3:d 4:e 5:f | 6:g . ."};
+        QTest::newRow("narrowed into scattered rows and widened back")
+            << 2 << QStringList{"a b c d e f", "b e", "a b c d e f"}
+            << QStringList{"0:a 1:b | 2:c 3:d | 4:e 5:f", "0:b 1:e", "0:a 1:b | 2:c 3:d | 4:e 5:f"};
+        QTest::newRow("new figures, then nothing, then some again")
+            << 2 << QStringList{"a b c", "a b=5 c", "", "c"}
+            << QStringList{"0:a 1:b | 2:c .", "0:a 1:b | 2:c .", "", "0:c ."};
+    }
+    void theTableFollowsTheTiles()
+    {
+        QFETCH(int, columns);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, cells);
+        SkuTileListModel tiles;
+        SkuTileGridModel grid(tiles);
+        grid.setColumns(columns);
+        QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            tiles.replaceAll(tileSkus(steps[i]));
+            QCOMPARE(cellIds(grid), cells[i]);
+        }
+        if (tiles.rowCount() > 0) {
+            QCOMPARE(grid.data(grid.index(0, 0), SkuTileListModel::PriceTextRole).toString(),
+                     tiles.data(tiles.index(0), SkuTileListModel::PriceTextRole).toString());
+            grid.setColumns(1);
+            QCOMPARE(grid.rowCount(), tiles.rowCount());
+        }
+    }
+
+    // Scrolled a screen at a time, the table shows each tile in its place with the cells it made for
+    // the first screen: none made while it scrolls.
+    void theTableReusesItsCells()
+    {
+        SkuTileListModel tiles;
+        QStringList ids;
+        for (int i = 0; i < 2000; ++i)
+            ids << QStringLiteral("s%1").arg(i);
+        tiles.replaceAll(tileSkus(ids.join(u' ')));
+        SkuTileGridModel grid(tiles);
+        grid.setColumns(10);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\n"
+                          "TableView { width: 100; height: 100; reuseItems: true; property int made: 0\n"
+                          "  columnWidthProvider: function() { return 10 }\n"
+                          "  rowHeightProvider: function() { return 10 }\n"
+                          "  delegate: Item { required property string skuId; required property int tileIndex\n"
+                          "    objectName: 'tile_' + skuId; Component.onCompleted: ++TableView.view.made } }",
+                          QUrl());
+        std::unique_ptr<QObject> created(
+            component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject *>(&grid)}}));
+        auto *table = qobject_cast<QQuickItem *>(created.get());
+        QVERIFY2(table, qPrintable(component.errorString()));
+        QQuickWindow window;
+        table->setParentItem(window.contentItem());
+        QMetaObject::invokeMethod(table, "forceLayout");
+        const int made = table->property("made").toInt();
+        QVERIFY(made >= 100);
+        for (int screen = 1; screen < 19; ++screen) {
+            table->setProperty("contentY", screen * 100);
+            QMetaObject::invokeMethod(table, "forceLayout");
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QQuickItem *first = tileItem(table, QStringLiteral("s%1").arg(screen * 100));
+            QVERIFY2(first, qPrintable(QString::number(screen)));
+            QCOMPARE(first->property("tileIndex").toInt(), screen * 100);
+            QVERIFY(first->isVisible());
+        }
+        QVERIFY2(table->property("made").toInt() <= made + 20, qPrintable(QString::number(table->property("made").toInt())));
     }
 
     void theGridKeepsItsTiles()

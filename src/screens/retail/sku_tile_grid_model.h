@@ -1,0 +1,51 @@
+#pragma once
+// The product tiles laid out in rows of `columns` cells for a table view, which reuses the cells it
+// scrolls out for those it scrolls in (a grid view of this toolkit makes and deletes every tile it
+// scrolls past). Cell (row, column) is tile row * columns + column; the cells after the last tile
+// are empty (tileIndex -1). Rows that come, go or change in the tiles move only the cells after them.
+#include "sku_tile_list_model.h"
+
+#include <QAbstractTableModel>
+#include <QtQml/qqmlregistration.h>
+
+class SkuTileGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the retail screen")
+    // Tiles per row, set by the view from its width.
+    Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY columnsChanged)
+public:
+    enum Role {
+        // The tile's row in the tiles (-1: an empty cell after the last tile).
+        TileIndexRole = SkuTileListModel::SkuIdRole + 1,
+    };
+
+    explicit SkuTileGridModel(SkuTileListModel &tiles, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int columns() const { return m_columns; }
+    void setColumns(int columns);
+
+signals:
+    void columnsChanged();
+
+private:
+    int rowsFor(int count) const { return (count + m_columns - 1) / m_columns; }
+    void tilesInserted(int first, int last);
+    void tilesRemoved(int first, int last);
+    // The cells from the first tile that moved to the end, once for all the runs of one change: a
+    // first key over thousands of loaded rows takes out as many runs.
+    void flushShifted();
+
+    SkuTileListModel &m_tiles;
+    int m_columns = 1;
+    // The tiles as this model last told its view (the tiles change before their signals arrive).
+    int m_count = 0;
+    // The first tile that moved since the last flush; -1 when none.
+    int m_shiftedFrom = -1;
+};
