@@ -1,11 +1,19 @@
 #include "support/all_screens_checks.h"
 
 #include "support/view_harness.h"
+#include "api_client.h"
+#include "services/api_service.h"
 #include "ui/screen_registry.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QNetworkReply>
 #include <QSet>
+#include <QSignalSpy>
 #include <algorithm>
+#include <memory>
+#include <vector>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
@@ -147,6 +155,66 @@ QStringList unmarkedScrollers(QQuickItem *root)
     }
     return unmarked;
 }
+// Views loaded at once: one wait for late warnings serves them all.
+constexpr int kLoadBatch = 12;
+
+bool callsInFlight(const ViewHarness &view)
+{
+    const auto replies = view.api().findChildren<QNetworkReply *>();
+    return std::any_of(replies.cbegin(), replies.cend(), [](const QNetworkReply *r) { return r->isRunning(); });
+}
+
+// Learns when the reads' pauses before trying again end, while it lives.
+class RetryPauses
+{
+public:
+    RetryPauses() : m_previous(std::exchange(ApiHooks::retryPause, nullptr))
+    {
+        m_clock.start();
+        ApiHooks::retryPause = [this](std::chrono::milliseconds pause) {
+            m_lastEnd = std::max(m_lastEnd, m_clock.elapsed() + qint64(pause.count()));
+            if (m_previous)
+                m_previous(pause);
+        };
+    }
+    ~RetryPauses() { ApiHooks::retryPause = m_previous; }
+    RetryPauses(const RetryPauses &) = delete;
+    RetryPauses &operator=(const RetryPauses &) = delete;
+    bool pending() const { return m_clock.elapsed() <= m_lastEnd; }
+
+private:
+    std::function<void(std::chrono::milliseconds)> m_previous;
+    QElapsedTimer m_clock;
+    qint64 m_lastEnd = -1;
+};
+
+// Until every view's server calls are over (a refused read is tried twice more, after pauses, before
+// its failure reaches the state) and their windows have drawn what followed, and for at least
+// `atLeastMs` (what a fixed wait gave: the late bindings). Gives up quietly after `timeoutMs`: the
+// warnings are the check, not the wait.
+void waitUntilSettled(const std::vector<std::unique_ptr<ViewHarness>> &views, const RetryPauses &pauses,
+                      int atLeastMs, int timeoutMs = 10000)
+{
+    QElapsedTimer since;
+    since.start();
+    const QDeadlineTimer deadline(timeoutMs);
+    const auto busy = [&] {
+        return pauses.pending() || std::any_of(views.cbegin(), views.cend(), [](const auto &v) { return callsInFlight(*v); });
+    };
+    while (!deadline.hasExpired()) {
+        QTest::qWaitFor([&] { return since.elapsed() >= atLeastMs && !busy(); }, int(deadline.remainingTime()));
+        // What the last answer changed is laid out and drawn; still quiet after that, it is over.
+        for (const auto &v : views)
+            QQuickTest::qWaitForPolish(v->window());
+        for (const auto &v : views) {
+            QSignalSpy frame(v->window(), &QQuickWindow::frameSwapped);
+            v->window()->update();
+            frame.wait(1000);
+        }
+        if (!busy())
+            return;
+    }
+}
 } // namespace
 
 ScreenArea screenAreaOf(const QString &key)
@@ -199,23 +267,48 @@ QStringList AllScreensChecks::keys() const
 
 void AllScreensChecks::loads_data()
 {
-    QTest::addColumn<QString>("key");
-    for (const QString &key : keys())
-        QTest::newRow(qPrintable(key)) << key;
+    QTest::addColumn<QStringList>("batch");
+    const QStringList all = keys();
+    for (qsizetype i = 0; i < all.size(); i += kLoadBatch) {
+        const QStringList batch = all.mid(i, kLoadBatch);
+        QTest::addRow("%s .. %s", qPrintable(batch.first()), qPrintable(batch.last())) << batch;
+    }
 }
+// A batch of views, each in a window of its own, loaded one after the other, then left until their
+// server calls are over (refused, tried again, failed) and drawn, so the error paths' bindings run too.
+// Each window's engine reports its own warnings; an engine fault that only reaches the log
+// ("QQmlComponent: ...") is told to every view open at the time.
 void AllScreensChecks::loads()
 {
-    QFETCH(QString, key);
-    const ScreenEntry *entry = ScreenRegistry::find(key);
-    QVERIFY(entry && entry->view.scheme() == QLatin1String("qrc"));
-    ViewHarness view;
-    QVERIFY2(view.load(key), qPrintable(view.lastError()));
-    QVERIFY(view.item());
-    QVERIFY(view.item()->isVisible());
-    QCOMPARE(view.state() != nullptr, bool(entry->makeState));
-    // Late bindings and the first (refused) server replies included.
-    QTest::qWait(300);
-    QCOMPARE(view.takeWarnings(), QStringList());
+    QFETCH(QStringList, batch);
+    const RetryPauses pauses;
+    std::vector<std::unique_ptr<ViewHarness>> views;
+    QStringList loaded;
+    QStringList faults;
+    for (const QString &key : std::as_const(batch)) {
+        const ScreenEntry *entry = ScreenRegistry::find(key);
+        if (!entry || entry->view.scheme() != QLatin1String("qrc")) {
+            faults << QStringLiteral("%1: not a view in the resources").arg(key);
+            continue;
+        }
+        auto view = std::make_unique<ViewHarness>();
+        if (!view->load(key))
+            faults << QStringLiteral("%1: %2").arg(key, view->lastError());
+        else if (!view->item() || !view->item()->isVisible())
+            faults << QStringLiteral("%1: no item shown").arg(key);
+        else if ((view->state() != nullptr) != bool(entry->makeState))
+            faults << QStringLiteral("%1: a state where the registry has none, or none where it has one").arg(key);
+        views.push_back(std::move(view));
+        loaded << key;
+    }
+    // Late bindings included: every view waits at least as long after its load as it used to alone.
+    waitUntilSettled(views, pauses, 300);
+    for (qsizetype i = 0; i < loaded.size(); ++i) {
+        const QStringList warnings = views[size_t(i)]->takeWarnings();
+        if (!warnings.isEmpty())
+            faults << QStringLiteral("%1: %2").arg(loaded[i], warnings.join(QStringLiteral("\n  ")));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 void AllScreensChecks::dialogsClearWindowButtons_data()
