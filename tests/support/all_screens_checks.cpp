@@ -202,7 +202,7 @@ void waitUntilSettled(const std::vector<std::unique_ptr<ViewHarness>> &views, co
         return pauses.pending() || std::any_of(views.cbegin(), views.cend(), [](const auto &v) { return callsInFlight(*v); });
     };
     while (!deadline.hasExpired()) {
-        QTest::qWaitFor([&] { return since.elapsed() >= atLeastMs && !busy(); }, int(deadline.remainingTime()));
+        (void)QTest::qWaitFor([&] { return since.elapsed() >= atLeastMs && !busy(); }, int(deadline.remainingTime()));
         // What the last answer changed is laid out and drawn; still quiet after that, it is over.
         for (const auto &v : views)
             QQuickTest::qWaitForPolish(v->window());
@@ -349,45 +349,58 @@ void AllScreensChecks::dialogsClearWindowButtons()
 void AllScreensChecks::mainActionInSight_data()
 {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QSize>("size");
     for (const QString &key : keys()) {
-        if (ScreenRegistry::find(key)->kind == ViewKind::Component)
-            continue;
-        for (const QSize &size : {QSize(1366, 768), QSize(1024, 768)})
-            QTest::addRow("%s %dx%d", qPrintable(key), size.width(), size.height()) << key << size;
+        if (ScreenRegistry::find(key)->kind != ViewKind::Component)
+            QTest::newRow(qPrintable(key)) << key;
     }
 }
+namespace {
 // In the window, clear of the window buttons, and inside every clipping (scrolled) area around it:
 // a finger reaches it without scrolling.
-void AllScreensChecks::mainActionInSight()
+void checkMainActionInSight(ViewHarness &view, const QString &key, QSize size)
 {
-    QFETCH(QString, key);
-    QFETCH(QSize, size);
-    ViewHarness view(QStringLiteral("http://127.0.0.1:9"), size);
-    QVERIFY2(view.load(key), qPrintable(view.lastError()));
-    QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+    const QString at = QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height());
+    QVERIFY2(QQuickTest::qWaitForPolish(view.window()), qPrintable(at));
     const auto named = mainActions().constFind(key);
     if (named != mainActions().cend() && named->isEmpty())
         return;
     QQuickItem *action = nullptr;
     // A loaded machine (the whole suite at once) can take seconds to bring a page's action up.
     QTRY_VERIFY2_WITH_TIMEOUT((action = named != mainActions().cend() ? shownItem(view, *named) : frameAction(view)),
-                              "no main action shown: name it in mainActions()", 20000);
-    QVERIFY(QQuickTest::qWaitForPolish(view.window()));
-    QVERIFY(action->height() >= 36);
+                              qPrintable(at + QStringLiteral("no main action shown: name it in mainActions()")), 20000);
+    QVERIFY2(QQuickTest::qWaitForPolish(view.window()), qPrintable(at));
+    QVERIFY2(action->height() >= 36, qPrintable(at + QString::number(action->height())));
     const QRectF window(0, 0, size.width(), size.height());
     // Sheets slide in: wait for the end of the entrance.
-    QTRY_VERIFY(window.contains(allScreensSceneRect(action)));
+    QTRY_VERIFY2(window.contains(allScreensSceneRect(action)), qPrintable(at));
     const QRectF rect = allScreensSceneRect(action);
-    QVERIFY2(window.contains(rect), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5").arg(action->objectName())
+    QVERIFY2(window.contains(rect), qPrintable(at + QStringLiteral("%1 at %2,%3 %4x%5").arg(action->objectName())
                                                    .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())));
-    QVERIFY(!rect.intersects(allScreensSceneRect(view.find(QStringLiteral("windowButtons")))));
+    QVERIFY2(!rect.intersects(allScreensSceneRect(view.find(QStringLiteral("windowButtons")))), qPrintable(at));
     for (QQuickItem *up = action->parentItem(); up; up = up->parentItem()) {
         if (up->clip())
             QVERIFY2(allScreensSceneRect(up).adjusted(-1, -1, 1, 1).contains(rect),
-                     qPrintable(QStringLiteral("%1 scrolled out of %2").arg(action->objectName(), up->objectName())));
+                     qPrintable(at + QStringLiteral("%1 scrolled out of %2").arg(action->objectName(), up->objectName())));
     }
     // What does not fit at this size is below the fold: the area shows that it scrolls.
     const QStringList unmarked = unmarkedScrollers(view.window()->contentItem());
-    QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(u' ')));
+    QVERIFY2(unmarked.isEmpty(), qPrintable(at + unmarked.join(u' ')));
+}
+} // namespace
+// At the common touch terminals' sizes. Both windows load first: a page whose action is the retry of
+// its refused read waits for the read's retries once for both.
+void AllScreensChecks::mainActionInSight()
+{
+    QFETCH(QString, key);
+    const QList<QSize> sizes{QSize(1366, 768), QSize(1024, 768)};
+    std::vector<std::unique_ptr<ViewHarness>> views;
+    for (const QSize &size : sizes) {
+        views.push_back(std::make_unique<ViewHarness>(QStringLiteral("http://127.0.0.1:9"), size));
+        QVERIFY2(views.back()->load(key), qPrintable(views.back()->lastError()));
+    }
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        checkMainActionInSight(*views[size_t(i)], key, sizes[i]);
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
