@@ -176,6 +176,7 @@ test('exports: the workbook read back by openpyxl equals the preview, the PDF re
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'reports-test-'));
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
 
+  const exported = [];
   for (const type of ['sales_by_item', 'stock_on_hand', 'cash_flow']) {
     const query = `type=${type}&lang=vi&period=day`;
     const preview = (await call('GET', `/api/reports/preview?${query}`, undefined, manager)).data;
@@ -185,20 +186,26 @@ test('exports: the workbook read back by openpyxl equals the preview, the PDF re
       assert.match(r.type, /spreadsheetml/);
       const file = path.join(dir, `${type}-${format}.xlsx`);
       fs.writeFileSync(file, r.data);
-      const read = JSON.parse(await run(PYTHON, ['-c', `
-import json, sys, openpyxl
-book = openpyxl.load_workbook(sys.argv[1])
-print(json.dumps([[ [c for c in row] for row in ws.iter_rows(values_only=True)] for ws in book.worksheets], default=str))
-`, file]));
-      assert.equal(read[0][0][0], preview.title);
-      assert.equal(read.length, 1 + preview.sections.length);
-      preview.sections.forEach((sec, i) => {
-        const sheet = read[i + 1];
-        assert.deepEqual(sheet[0], sec.columns.map((c) => c.label));
-        assert.deepEqual(sheet.slice(1), sec.rows.map((row) => sec.columns.map((c) => row[c.key] ?? null)), `${type} ${sec.title}`);
-      });
+      exported.push({ type, preview, file });
     }
   }
+  // One python reads every workbook: loading openpyxl costs more than reading one.
+  const books = JSON.parse(await run(PYTHON, ['-c', `
+import json, sys, openpyxl
+books = [openpyxl.load_workbook(f) for f in sys.argv[1:]]
+print(json.dumps([[[[c for c in row] for row in ws.iter_rows(values_only=True)] for ws in book.worksheets] for book in books], default=str))
+`, ...exported.map((e) => e.file)]));
+  assert.equal(books.length, exported.length);
+  exported.forEach(({ type, preview }, b) => {
+    const read = books[b];
+    assert.equal(read[0][0][0], preview.title);
+    assert.equal(read.length, 1 + preview.sections.length);
+    preview.sections.forEach((sec, i) => {
+      const sheet = read[i + 1];
+      assert.deepEqual(sheet[0], sec.columns.map((c) => c.label));
+      assert.deepEqual(sheet.slice(1), sec.rows.map((row) => sec.columns.map((c) => row[c.key] ?? null)), `${type} ${sec.title}`);
+    });
+  });
 
   const r = await call('GET', '/api/reports/export?type=sales_by_item&lang=vi&period=day&format=pdf', undefined, manager);
   assert.equal(r.status, 200, String(r.data));

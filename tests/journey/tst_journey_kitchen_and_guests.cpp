@@ -13,6 +13,7 @@
 #include "journey_app.h"
 #include "peer.h"
 #include "root/tillora_pos_app_state.h"
+#include "self_order_payment_screen_state.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
 
@@ -401,7 +402,16 @@ private Q_SLOTS:
             QCOMPARE(bankPayments, 1);
         }
         // After the thanks the tablet waits for the table's next guests on its welcome page: never the
-        // staff's table screen or launcher.
+        // staff's table screen or launcher. The thanks stays 8 s (its timer runs); the journey lets
+        // that timer end now rather than sit through it.
+        {
+            auto *pay = qobject_cast<SelfOrderPaymentScreenState *>(
+                app.prop(QStringLiteral("selfOrderPaymentScreen"), "state").value<QObject *>());
+            QVERIFY(pay);
+            QVERIFY(pay->returnTimer().isActive());
+            QCOMPARE(pay->returnTimer().interval(), 8000);
+            const_cast<QTimer &>(pay->returnTimer()).start(0);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("selfOrderWelcomeScreen")), 20000);
         QVERIFY(kioskSettled(app));
         QVERIFY(!app.shown(QStringLiteral("selfOrderTableScreen")));

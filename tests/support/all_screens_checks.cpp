@@ -1,11 +1,19 @@
 #include "support/all_screens_checks.h"
 
 #include "support/view_harness.h"
+#include "api_client.h"
+#include "services/api_service.h"
 #include "ui/screen_registry.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QNetworkReply>
 #include <QSet>
+#include <QSignalSpy>
 #include <algorithm>
+#include <memory>
+#include <vector>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
@@ -147,6 +155,66 @@ QStringList unmarkedScrollers(QQuickItem *root)
     }
     return unmarked;
 }
+// Views loaded at once: one wait for late warnings serves them all.
+constexpr int kLoadBatch = 12;
+
+bool callsInFlight(const ViewHarness &view)
+{
+    const auto replies = view.api().findChildren<QNetworkReply *>();
+    return std::any_of(replies.cbegin(), replies.cend(), [](const QNetworkReply *r) { return r->isRunning(); });
+}
+
+// Learns when the reads' pauses before trying again end, while it lives.
+class RetryPauses
+{
+public:
+    RetryPauses() : m_previous(std::exchange(ApiHooks::retryPause, nullptr))
+    {
+        m_clock.start();
+        ApiHooks::retryPause = [this](std::chrono::milliseconds pause) {
+            m_lastEnd = std::max(m_lastEnd, m_clock.elapsed() + qint64(pause.count()));
+            if (m_previous)
+                m_previous(pause);
+        };
+    }
+    ~RetryPauses() { ApiHooks::retryPause = m_previous; }
+    RetryPauses(const RetryPauses &) = delete;
+    RetryPauses &operator=(const RetryPauses &) = delete;
+    bool pending() const { return m_clock.elapsed() <= m_lastEnd; }
+
+private:
+    std::function<void(std::chrono::milliseconds)> m_previous;
+    QElapsedTimer m_clock;
+    qint64 m_lastEnd = -1;
+};
+
+// Until every view's server calls are over (a refused read is tried twice more, after pauses, before
+// its failure reaches the state) and their windows have drawn what followed, and for at least
+// `atLeastMs` (what a fixed wait gave: the late bindings). Gives up quietly after `timeoutMs`: the
+// warnings are the check, not the wait.
+void waitUntilSettled(const std::vector<std::unique_ptr<ViewHarness>> &views, const RetryPauses &pauses,
+                      int atLeastMs, int timeoutMs = 10000)
+{
+    QElapsedTimer since;
+    since.start();
+    const QDeadlineTimer deadline(timeoutMs);
+    const auto busy = [&] {
+        return pauses.pending() || std::any_of(views.cbegin(), views.cend(), [](const auto &v) { return callsInFlight(*v); });
+    };
+    while (!deadline.hasExpired()) {
+        (void)QTest::qWaitFor([&] { return since.elapsed() >= atLeastMs && !busy(); }, int(deadline.remainingTime()));
+        // What the last answer changed is laid out and drawn; still quiet after that, it is over.
+        for (const auto &v : views)
+            QQuickTest::qWaitForPolish(v->window());
+        for (const auto &v : views) {
+            QSignalSpy frame(v->window(), &QQuickWindow::frameSwapped);
+            v->window()->update();
+            frame.wait(1000);
+        }
+        if (!busy())
+            return;
+    }
+}
 } // namespace
 
 ScreenArea screenAreaOf(const QString &key)
@@ -199,23 +267,48 @@ QStringList AllScreensChecks::keys() const
 
 void AllScreensChecks::loads_data()
 {
-    QTest::addColumn<QString>("key");
-    for (const QString &key : keys())
-        QTest::newRow(qPrintable(key)) << key;
+    QTest::addColumn<QStringList>("batch");
+    const QStringList all = keys();
+    for (qsizetype i = 0; i < all.size(); i += kLoadBatch) {
+        const QStringList batch = all.mid(i, kLoadBatch);
+        QTest::addRow("%s .. %s", qPrintable(batch.first()), qPrintable(batch.last())) << batch;
+    }
 }
+// A batch of views, each in a window of its own, loaded one after the other, then left until their
+// server calls are over (refused, tried again, failed) and drawn, so the error paths' bindings run too.
+// Each window's engine reports its own warnings; an engine fault that only reaches the log
+// ("QQmlComponent: ...") is told to every view open at the time.
 void AllScreensChecks::loads()
 {
-    QFETCH(QString, key);
-    const ScreenEntry *entry = ScreenRegistry::find(key);
-    QVERIFY(entry && entry->view.scheme() == QLatin1String("qrc"));
-    ViewHarness view;
-    QVERIFY2(view.load(key), qPrintable(view.lastError()));
-    QVERIFY(view.item());
-    QVERIFY(view.item()->isVisible());
-    QCOMPARE(view.state() != nullptr, bool(entry->makeState));
-    // Late bindings and the first (refused) server replies included.
-    QTest::qWait(300);
-    QCOMPARE(view.takeWarnings(), QStringList());
+    QFETCH(QStringList, batch);
+    const RetryPauses pauses;
+    std::vector<std::unique_ptr<ViewHarness>> views;
+    QStringList loaded;
+    QStringList faults;
+    for (const QString &key : std::as_const(batch)) {
+        const ScreenEntry *entry = ScreenRegistry::find(key);
+        if (!entry || entry->view.scheme() != QLatin1String("qrc")) {
+            faults << QStringLiteral("%1: not a view in the resources").arg(key);
+            continue;
+        }
+        auto view = std::make_unique<ViewHarness>();
+        if (!view->load(key))
+            faults << QStringLiteral("%1: %2").arg(key, view->lastError());
+        else if (!view->item() || !view->item()->isVisible())
+            faults << QStringLiteral("%1: no item shown").arg(key);
+        else if ((view->state() != nullptr) != bool(entry->makeState))
+            faults << QStringLiteral("%1: a state where the registry has none, or none where it has one").arg(key);
+        views.push_back(std::move(view));
+        loaded << key;
+    }
+    // Late bindings included: every view waits at least as long after its load as it used to alone.
+    waitUntilSettled(views, pauses, 300);
+    for (qsizetype i = 0; i < loaded.size(); ++i) {
+        const QStringList warnings = views[size_t(i)]->takeWarnings();
+        if (!warnings.isEmpty())
+            faults << QStringLiteral("%1: %2").arg(loaded[i], warnings.join(QStringLiteral("\n  ")));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 void AllScreensChecks::dialogsClearWindowButtons_data()
@@ -256,45 +349,58 @@ void AllScreensChecks::dialogsClearWindowButtons()
 void AllScreensChecks::mainActionInSight_data()
 {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QSize>("size");
     for (const QString &key : keys()) {
-        if (ScreenRegistry::find(key)->kind == ViewKind::Component)
-            continue;
-        for (const QSize &size : {QSize(1366, 768), QSize(1024, 768)})
-            QTest::addRow("%s %dx%d", qPrintable(key), size.width(), size.height()) << key << size;
+        if (ScreenRegistry::find(key)->kind != ViewKind::Component)
+            QTest::newRow(qPrintable(key)) << key;
     }
 }
+namespace {
 // In the window, clear of the window buttons, and inside every clipping (scrolled) area around it:
 // a finger reaches it without scrolling.
-void AllScreensChecks::mainActionInSight()
+void checkMainActionInSight(ViewHarness &view, const QString &key, QSize size)
 {
-    QFETCH(QString, key);
-    QFETCH(QSize, size);
-    ViewHarness view(QStringLiteral("http://127.0.0.1:9"), size);
-    QVERIFY2(view.load(key), qPrintable(view.lastError()));
-    QVERIFY(QQuickTest::qWaitForPolish(view.window()));
+    const QString at = QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height());
+    QVERIFY2(QQuickTest::qWaitForPolish(view.window()), qPrintable(at));
     const auto named = mainActions().constFind(key);
     if (named != mainActions().cend() && named->isEmpty())
         return;
     QQuickItem *action = nullptr;
     // A loaded machine (the whole suite at once) can take seconds to bring a page's action up.
     QTRY_VERIFY2_WITH_TIMEOUT((action = named != mainActions().cend() ? shownItem(view, *named) : frameAction(view)),
-                              "no main action shown: name it in mainActions()", 20000);
-    QVERIFY(QQuickTest::qWaitForPolish(view.window()));
-    QVERIFY(action->height() >= 36);
+                              qPrintable(at + QStringLiteral("no main action shown: name it in mainActions()")), 20000);
+    QVERIFY2(QQuickTest::qWaitForPolish(view.window()), qPrintable(at));
+    QVERIFY2(action->height() >= 36, qPrintable(at + QString::number(action->height())));
     const QRectF window(0, 0, size.width(), size.height());
     // Sheets slide in: wait for the end of the entrance.
-    QTRY_VERIFY(window.contains(allScreensSceneRect(action)));
+    QTRY_VERIFY2(window.contains(allScreensSceneRect(action)), qPrintable(at));
     const QRectF rect = allScreensSceneRect(action);
-    QVERIFY2(window.contains(rect), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5").arg(action->objectName())
+    QVERIFY2(window.contains(rect), qPrintable(at + QStringLiteral("%1 at %2,%3 %4x%5").arg(action->objectName())
                                                    .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())));
-    QVERIFY(!rect.intersects(allScreensSceneRect(view.find(QStringLiteral("windowButtons")))));
+    QVERIFY2(!rect.intersects(allScreensSceneRect(view.find(QStringLiteral("windowButtons")))), qPrintable(at));
     for (QQuickItem *up = action->parentItem(); up; up = up->parentItem()) {
         if (up->clip())
             QVERIFY2(allScreensSceneRect(up).adjusted(-1, -1, 1, 1).contains(rect),
-                     qPrintable(QStringLiteral("%1 scrolled out of %2").arg(action->objectName(), up->objectName())));
+                     qPrintable(at + QStringLiteral("%1 scrolled out of %2").arg(action->objectName(), up->objectName())));
     }
     // What does not fit at this size is below the fold: the area shows that it scrolls.
     const QStringList unmarked = unmarkedScrollers(view.window()->contentItem());
-    QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(u' ')));
+    QVERIFY2(unmarked.isEmpty(), qPrintable(at + unmarked.join(u' ')));
+}
+} // namespace
+// At the common touch terminals' sizes. Both windows load first: a page whose action is the retry of
+// its refused read waits for the read's retries once for both.
+void AllScreensChecks::mainActionInSight()
+{
+    QFETCH(QString, key);
+    const QList<QSize> sizes{QSize(1366, 768), QSize(1024, 768)};
+    std::vector<std::unique_ptr<ViewHarness>> views;
+    for (const QSize &size : sizes) {
+        views.push_back(std::make_unique<ViewHarness>(QStringLiteral("http://127.0.0.1:9"), size));
+        QVERIFY2(views.back()->load(key), qPrintable(views.back()->lastError()));
+    }
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        checkMainActionInSight(*views[size_t(i)], key, sizes[i]);
+        if (QTest::currentTestFailed())
+            return;
+    }
 }

@@ -5,8 +5,8 @@
 // and every scrolled area that holds more than it shows says so.
 //
 // The keys are checked by area, a test file each (tests/ui/tst_all_screens_load*.cpp), so the areas run
-// side by side: each view waits a moment for late warnings, and one file for all would be the suite's
-// longest test.
+// side by side: one file for all would be the suite's longest test. The loads go a batch of views at a
+// time, and one wait for late warnings (the views' refused reads retried and failed) serves the batch.
 #include <QObject>
 #include <QString>
 #include <QStringList>
