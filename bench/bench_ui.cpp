@@ -10,7 +10,8 @@
 //    at its first frame, each read by the process itself at that frame), and with the POS open after
 //    each of three (--bursts N) bursts of 510 real-time events, which ring the notification sounds.
 // TILLORA_BENCH_OFF=preload,emoji,splash,allocator,fontsinplace,firstpage turns start-up measures off to weigh them (comma list).
-// --memory-map: one start-up, then where its resident memory at the branch screen lies, by mapping.
+// --memory-map: where resident memory lies, by mapping and by kind: at the branch screen of one start-up,
+// and in the POS after its bursts.
 // Built, not run by ctest:  build/bench/tillora_bench_ui [--runs N] [--bursts N] [--startup-only] [--memory-map]
 #include "bootstrap.h"
 #include "platform/app_host.h"
@@ -33,6 +34,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -41,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -244,6 +247,74 @@ QStringList residentByMapping()
     return out;
 }
 
+// The same resident memory summed by kind: the application library, Qt's libraries, the other libraries,
+// font files, the script engine's heap, the allocator's heap with the anonymous mappings (arenas, large
+// blocks, pictures and glyph caches), thread stacks, the rest.
+QStringList residentByKind()
+{
+    const auto kindOf = [](const QString &name) {
+        if (name.contains(QLatin1String("/libapp.so")))
+            return QStringLiteral("app library");
+        if (name.contains(QLatin1String("/libQt6")))
+            return QStringLiteral("Qt libraries");
+        if (name.contains(QLatin1String(".so")))
+            return QStringLiteral("other libraries");
+        if (name.contains(QLatin1String(".ttf")) || name.contains(QLatin1String(".otf")) || name.contains(QLatin1String(".ttc")))
+            return QStringLiteral("font files");
+        if (name.contains(QLatin1String("JSGCHeap")))
+            return QStringLiteral("script heap");
+        if (name.contains(QLatin1String(":QtQml")))
+            return QStringLiteral("script engine's code and stacks");
+        if (name.startsWith(QLatin1String("[heap]")) || name.startsWith(QLatin1String("[anon")))
+            return QStringLiteral("heap and anonymous");
+        if (name.startsWith(QLatin1String("[stack")))
+            return QStringLiteral("main stack");
+        return QStringLiteral("other (locales, font caches, the program)");
+    };
+    QHash<QString, qint64> kb;
+    for (const QString &line : residentByMapping()) {
+        const QString rest = line.mid(4).trimmed();
+        kb[kindOf(rest.section(QLatin1Char(' '), 1))] += rest.section(QLatin1Char(' '), 0, 0).toLongLong();
+    }
+    QList<std::pair<qint64, QString>> rows;
+    for (auto it = kb.cbegin(); it != kb.cend(); ++it)
+        rows.append({it.value(), it.key()});
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    QStringList out;
+    for (const auto &[size, name] : rows)
+        out << QStringLiteral("KIND %1 %2").arg(size, 8).arg(name);
+    return out;
+}
+
+// The objects of a window's scene (items and the objects they own), counted by class, most first: what
+// the heap holds for the screen shown.
+QStringList objectsByClass(QQuickWindow *window, int top = 25)
+{
+    QHash<QString, int> count;
+    QSet<QObject *> seen;
+    QList<QObject *> todo{window->contentItem()};
+    while (!todo.isEmpty()) {
+        QObject *object = todo.takeLast();
+        if (!object || seen.contains(object))
+            continue;
+        seen.insert(object);
+        ++count[QString::fromLatin1(object->metaObject()->className())];
+        todo.append(object->children());
+        if (auto *item = qobject_cast<QQuickItem *>(object)) {
+            for (QQuickItem *child : item->childItems())
+                todo.append(child);
+        }
+    }
+    QList<std::pair<int, QString>> rows;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        rows.append({it.value(), it.key()});
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    QStringList out{QStringLiteral("OBJECTS %1 in the scene").arg(seen.size())};
+    for (const auto &[n, name] : rows.mid(0, top))
+        out << QStringLiteral("OBJECTS %1 %2").arg(n, 8).arg(name);
+    return out;
+}
+
 // TILLORA_BENCH_BASELINE builds this file against an older application (before/after figures).
 void applyBenchSwitches()
 {
@@ -326,7 +397,7 @@ int startupChild(int argc, char *argv[])
                     .arg(residentMiB(), 0, 'f', 1)
                     .arg(preferenceWrites()));
             if (qEnvironmentVariableIsSet("TILLORA_BENCH_MAP")) {
-                for (const QString &line : residentByMapping())
+                for (const QString &line : residentByMapping() + residentByKind())
                     say(line);
                 say(QStringLiteral("MAPPED %1").arg(heapAndThreads()));
             }
@@ -470,7 +541,16 @@ int posChild(int argc, char *argv[])
         waitUntil([] { return false; }, 3000);
         say(QStringLiteral("BURST %1 events=510 rss_mib=%2 %3 %4").arg(burst).arg(residentMiB(), 0, 'f', 1).arg(heapAndThreads(), soundsPlayed()));
     }
+    if (qEnvironmentVariableIsSet("TILLORA_BENCH_MAP")) {
+        for (const QString &line : residentByMapping() + residentByKind() + objectsByClass(&host))
+            say(line);
+        say(QStringLiteral("MAPPED %1").arg(heapAndThreads()));
+    }
     say(QStringLiteral("BURSTS"));
+    // Under a heap profiler: end here, nothing torn down, so what it reports as not freed is what the
+    // POS held after its bursts.
+    if (qEnvironmentVariableIsSet("TILLORA_BENCH_QUICK_EXIT"))
+        std::_Exit(0);
     AppHost::setCurrent(nullptr);
     return 0;
 }
@@ -619,8 +699,21 @@ int parent(int argc, char *argv[])
         env.insert(QStringLiteral("TILLORA_BENCH_MAP"), QStringLiteral("1"));
         QString out;
         timeRun(self, {QStringLiteral("--startup-child")}, {QStringLiteral("PAGE"), QStringLiteral("MAPPED")}, &out, env);
+        std::printf("at the branch screen's first frame with its tiles\n");
         for (const QString &line : out.split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1String("MAP")) || line.startsWith(QLatin1String("TILES")))
+            if (line.startsWith(QLatin1String("MAP")) || line.startsWith(QLatin1String("KIND")) || line.startsWith(QLatin1String("TILES")))
+                std::printf("%s\n", qPrintable(line));
+        }
+        QNetworkAccessManager net;
+        post(net, QStringLiteral("/__sandbox/tables/add"), QByteArrayLiteral("{\"count\":200}"));
+        out.clear();
+        timeRun(self, {QStringLiteral("--pos-child"), QStringLiteral("--bursts"), QString::number(argValue(args, "--bursts", 3))},
+                {QStringLiteral("BURSTS")}, &out, env);
+        std::printf("the POS after its bursts\n");
+        for (const QString &line : out.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("MAP")) || line.startsWith(QLatin1String("KIND")) || line.startsWith(QLatin1String("BURST "))
+                || line.startsWith(QLatin1String("OBJECTS"))
+                || line.startsWith(QLatin1String("ERROR")))
                 std::printf("%s\n", qPrintable(line));
         }
         return 0;
