@@ -1,5 +1,6 @@
 // The yardstick of the start-up benchmark: a bare Qt Quick window (one rectangle and one text) that
-// prints "FRAME rss_mib=<its resident memory>" on stdout when its first frame is on screen, then quits.
+// prints "FRAME rss_mib=<its resident memory> anon_mib=<its anonymous part>" on stdout when its first
+// frame is on screen, then quits.
 // Links Qt only.
 #include <QFile>
 #include <QGuiApplication>
@@ -15,14 +16,15 @@ namespace {
 
 // Read by the process itself at its first frame, as the application reads its own: read from outside,
 // the figure would be taken while the window tears down.
-double residentMiB()
+// `field` is "VmRSS:" (all resident memory) or "RssAnon:" (its anonymous part).
+double residentMiB(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
 }
@@ -36,7 +38,7 @@ int main(int argc, char *argv[])
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 800);
     QObject::connect(&view, &QQuickWindow::frameSwapped, &app, [&app] {
-        std::printf("FRAME rss_mib=%.1f\n", residentMiB());
+        std::printf("FRAME rss_mib=%.1f anon_mib=%.1f\n", residentMiB("VmRSS:"), residentMiB("RssAnon:"));
         std::fflush(stdout);
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
     }, Qt::SingleShotConnection);

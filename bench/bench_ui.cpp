@@ -10,8 +10,10 @@
 //    at its first frame, each read by the process itself at that frame), and with the POS open after
 //    each of three (--bursts N) bursts of 510 real-time events, which ring the notification sounds.
 // TILLORA_BENCH_OFF=preload,emoji,splash,allocator,fontsinplace,firstpage turns start-up measures off to weigh them (comma list).
-// --memory-map: one start-up, then where its resident memory at the branch screen lies, by mapping.
-// Built, not run by ctest:  build/bench/tillora_bench_ui [--runs N] [--bursts N] [--startup-only] [--memory-map]
+// --memory-map: where resident memory lies, by mapping and by kind: at the branch screen of one start-up,
+// and in the POS after its bursts.
+// Built, not run by ctest:  build/bench/tillora_bench_ui [--runs N] [--bursts N] [--pos-runs N] [--startup-only] [--memory-map]
+//        [--compare <other tillora_bench_ui> | off=<list> | libs=<folder of an older libapp.so>]...
 #include "bootstrap.h"
 #include "platform/app_host.h"
 #include "platform/pcm_player.h"
@@ -33,6 +35,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -41,6 +44,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -193,6 +197,11 @@ double residentMiBOf(const QString &process)
 // Resident memory of this process in MiB.
 double residentMiB() { return residentMiBOf(QStringLiteral("self")); }
 
+// Its anonymous part (heap, script heap, stacks, relocated data), in MiB. Resident pages of mapped files
+// depend on what the page cache holds (the kernel maps cached neighbours of a touched page with it), so
+// between builds or on a loaded machine this is the steadier figure.
+double anonymousMiB() { return statusField(QStringLiteral("self"), "RssAnon:").split(' ').value(0).toDouble() / 1024.0; }
+
 // Bytes the allocator has handed out and not had back, in MiB, and this process's thread count: beside
 // resident memory they tell a leak from memory the allocator keeps.
 QString heapAndThreads()
@@ -241,6 +250,101 @@ QStringList residentByMapping()
     QStringList out;
     for (const auto &[size, name] : rows)
         out << QStringLiteral("MAP %1 %2").arg(size, 8).arg(name);
+    return out;
+}
+
+// The file offsets of the application library's resident pages, one a line (hex), into `path`: which of
+// its sections the start-up touches (tools read the sections' offsets from the library).
+void writeResidentLibraryPages(const QString &path)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QFile pagemap(QStringLiteral("/proc/self/pagemap"));
+    QFile out(path);
+    if (!maps.open(QIODevice::ReadOnly) || !pagemap.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        if (!line.contains("/libapp.so"))
+            continue;
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const QList<QByteArray> range = fields.value(0).split('-');
+        const quint64 from = range.value(0).toULongLong(nullptr, 16);
+        const quint64 to = range.value(1).toULongLong(nullptr, 16);
+        const quint64 offset = fields.value(2).toULongLong(nullptr, 16);
+        for (quint64 page = from; page < to; page += 4096) {
+            quint64 entry = 0;
+            if (!pagemap.seek(qint64(page / 4096 * 8)) || pagemap.read(reinterpret_cast<char *>(&entry), 8) != 8)
+                break;
+            if (entry >> 63)
+                out.write(QByteArray::number(offset + (page - from), 16) + ' ' + fields.value(1) + '\n');
+        }
+    }
+}
+
+// The same resident memory summed by kind: the application library, Qt's libraries, the other libraries,
+// font files, the script engine's heap, the allocator's heap with the anonymous mappings (arenas, large
+// blocks, pictures and glyph caches), thread stacks, the rest.
+QStringList residentByKind()
+{
+    const auto kindOf = [](const QString &name) {
+        if (name.contains(QLatin1String("/libapp.so")))
+            return QStringLiteral("app library");
+        if (name.contains(QLatin1String("/libQt6")))
+            return QStringLiteral("Qt libraries");
+        if (name.contains(QLatin1String(".so")))
+            return QStringLiteral("other libraries");
+        if (name.contains(QLatin1String(".ttf")) || name.contains(QLatin1String(".otf")) || name.contains(QLatin1String(".ttc")))
+            return QStringLiteral("font files");
+        if (name.contains(QLatin1String("JSGCHeap")))
+            return QStringLiteral("script heap");
+        if (name.contains(QLatin1String(":QtQml")))
+            return QStringLiteral("script engine's code and stacks");
+        if (name.startsWith(QLatin1String("[heap]")) || name.startsWith(QLatin1String("[anon")))
+            return QStringLiteral("heap and anonymous");
+        if (name.startsWith(QLatin1String("[stack")))
+            return QStringLiteral("main stack");
+        return QStringLiteral("other (locales, font caches, the program)");
+    };
+    QHash<QString, qint64> kb;
+    for (const QString &line : residentByMapping()) {
+        const QString rest = line.mid(4).trimmed();
+        kb[kindOf(rest.section(QLatin1Char(' '), 1))] += rest.section(QLatin1Char(' '), 0, 0).toLongLong();
+    }
+    QList<std::pair<qint64, QString>> rows;
+    for (auto it = kb.cbegin(); it != kb.cend(); ++it)
+        rows.append({it.value(), it.key()});
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    QStringList out;
+    for (const auto &[size, name] : rows)
+        out << QStringLiteral("KIND %1 %2").arg(size, 8).arg(name);
+    return out;
+}
+
+// The objects of a window's scene (items and the objects they own), counted by class, most first: what
+// the heap holds for the screen shown.
+QStringList objectsByClass(QQuickWindow *window, int top = 25)
+{
+    QHash<QString, int> count;
+    QSet<QObject *> seen;
+    QList<QObject *> todo{window->contentItem()};
+    while (!todo.isEmpty()) {
+        QObject *object = todo.takeLast();
+        if (!object || seen.contains(object))
+            continue;
+        seen.insert(object);
+        ++count[QString::fromLatin1(object->metaObject()->className())];
+        todo.append(object->children());
+        if (auto *item = qobject_cast<QQuickItem *>(object)) {
+            for (QQuickItem *child : item->childItems())
+                todo.append(child);
+        }
+    }
+    QList<std::pair<int, QString>> rows;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        rows.append({it.value(), it.key()});
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    QStringList out{QStringLiteral("OBJECTS %1 in the scene").arg(seen.size())};
+    for (const auto &[n, name] : rows.mid(0, top))
+        out << QStringLiteral("OBJECTS %1 %2").arg(n, 8).arg(name);
     return out;
 }
 
@@ -322,14 +426,17 @@ int startupChild(int argc, char *argv[])
         }
         if (page && onScreen(&host, QStringLiteral("branchTile_0"))) {
             at("branch-tiles");
-            say(QStringLiteral("TILES rss_mib=%1 preference_writes=%2")
+            say(QStringLiteral("TILES rss_mib=%1 anon_mib=%3 preference_writes=%2")
                     .arg(residentMiB(), 0, 'f', 1)
-                    .arg(preferenceWrites()));
+                    .arg(preferenceWrites())
+                    .arg(anonymousMiB(), 0, 'f', 1));
             if (qEnvironmentVariableIsSet("TILLORA_BENCH_MAP")) {
-                for (const QString &line : residentByMapping())
+                for (const QString &line : residentByMapping() + residentByKind())
                     say(line);
                 say(QStringLiteral("MAPPED %1").arg(heapAndThreads()));
             }
+            if (qEnvironmentVariableIsSet("TILLORA_BENCH_PAGES"))
+                writeResidentLibraryPages(qEnvironmentVariable("TILLORA_BENCH_PAGES"));
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
         }
     });
@@ -457,7 +564,7 @@ int posChild(int argc, char *argv[])
     say(QStringLiteral("TAP dish_to_line_ms_median=%1 each=%2").arg(sorted[sorted.size() / 2], 0, 'f', 1).arg(each.join(u',')));
 
     // Memory across bursts of real-time events: the sounds, the floor's and the kitchen's reloads.
-    say(QStringLiteral("MEMORY pos_open rss_mib=%1 %2").arg(residentMiB(), 0, 'f', 1).arg(heapAndThreads()));
+    say(QStringLiteral("MEMORY pos_open rss_mib=%1 anon_mib=%3 %2").arg(residentMiB(), 0, 'f', 1).arg(heapAndThreads()).arg(anonymousMiB(), 0, 'f', 1));
     const char *const kinds[] = {"order:item", "table:updated", "kds:refresh"};
     for (int burst = 1; burst <= argValue(QCoreApplication::arguments(), "--bursts", 3); ++burst) {
         for (int i = 0; i < 510; ++i) {
@@ -468,9 +575,22 @@ int posChild(int argc, char *argv[])
         }
         // What the events started (reloads, sounds) runs out.
         waitUntil([] { return false; }, 3000);
-        say(QStringLiteral("BURST %1 events=510 rss_mib=%2 %3 %4").arg(burst).arg(residentMiB(), 0, 'f', 1).arg(heapAndThreads(), soundsPlayed()));
+        say(QStringLiteral("BURST %1 events=510 rss_mib=%2 anon_mib=%5 %3 %4")
+                .arg(burst)
+                .arg(residentMiB(), 0, 'f', 1)
+                .arg(heapAndThreads(), soundsPlayed())
+                .arg(anonymousMiB(), 0, 'f', 1));
+    }
+    if (qEnvironmentVariableIsSet("TILLORA_BENCH_MAP")) {
+        for (const QString &line : residentByMapping() + residentByKind() + objectsByClass(&host))
+            say(line);
+        say(QStringLiteral("MAPPED %1").arg(heapAndThreads()));
     }
     say(QStringLiteral("BURSTS"));
+    // Under a heap profiler: end here, nothing torn down, so what it reports as not freed is what the
+    // POS held after its bursts.
+    if (qEnvironmentVariableIsSet("TILLORA_BENCH_QUICK_EXIT"))
+        std::_Exit(0);
     AppHost::setCurrent(nullptr);
     return 0;
 }
@@ -519,6 +639,7 @@ QProcessEnvironment childEnvironment(const QString &home)
 struct Timed {
     QList<double> at;    // ms from the start to each mark
     double rssMiB = -1;  // the child's resident memory as it read it at its last mark ("rss_mib=")
+    double anonMiB = -1; // and its anonymous part ("anon_mib=")
 };
 
 // Milliseconds from starting the program until each of `marks` appears on its stdout; empty on failure.
@@ -547,6 +668,9 @@ Timed timeRun(const QString &program, const QStringList &args, const QStringList
                     const qsizetype from = line.indexOf(QLatin1String("rss_mib="));
                     if (from >= 0)
                         timed.rssMiB = line.mid(from + 8).section(QLatin1Char(' '), 0, 0).toDouble();
+                    const qsizetype anon = line.indexOf(QLatin1String("anon_mib="));
+                    if (anon >= 0)
+                        timed.anonMiB = line.mid(anon + 9).section(QLatin1Char(' '), 0, 0).toDouble();
                 }
             }
         }
@@ -585,7 +709,9 @@ struct Contender {
     QString name;
     QString program;
     QProcessEnvironment env;
-    QList<double> pageMs, tilesMs, pageRatio, tilesRatio, rss, rssRatio;
+    QList<double> pageMs, tilesMs, pageRatio, tilesRatio, rss, rssRatio, anon, anonRatio;
+    QList<double> posOpenRss, posRungRss; // the POS's resident memory when open and after its last burst
+    QList<double> posRungAnon;             // and its anonymous part after the last burst
 };
 
 int parent(int argc, char *argv[])
@@ -601,14 +727,18 @@ int parent(int argc, char *argv[])
     const QString self = QCoreApplication::applicationFilePath();
     const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/tillora_bench_bare_window");
 
-    // This build, and what --compare names: another build's tillora_bench_ui, or "off=<list>" for this
-    // build with those measures off; each round runs every one of them after the bare window.
-    QList<Contender> contenders{{QStringLiteral("this build"), self, {}, {}, {}, {}, {}, {}, {}}};
+    // This build, and what --compare names: another build's tillora_bench_ui, "off=<list>" for this
+    // build with those measures off, or "libs=<folder>" for this program on the application library in
+    // that folder (an older build's libapp.so); each round runs every one of them after the bare window.
+    QList<Contender> contenders{{QStringLiteral("this build"), self, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}}};
     for (qsizetype i = args.indexOf(QStringLiteral("--compare")); i >= 0 && i + 1 < args.size();
          i = args.indexOf(QStringLiteral("--compare"), i + 1)) {
-        Contender other{args[i + 1], args[i + 1], {}, {}, {}, {}, {}, {}, {}};
+        Contender other{args[i + 1], args[i + 1], {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
         if (other.program.startsWith(QLatin1String("off="))) {
             other.env.insert(QStringLiteral("TILLORA_BENCH_OFF"), other.program.mid(4));
+            other.program = self;
+        } else if (other.program.startsWith(QLatin1String("libs="))) {
+            other.env.insert(QStringLiteral("LD_LIBRARY_PATH"), other.program.mid(5));
             other.program = self;
         }
         contenders << other;
@@ -619,15 +749,28 @@ int parent(int argc, char *argv[])
         env.insert(QStringLiteral("TILLORA_BENCH_MAP"), QStringLiteral("1"));
         QString out;
         timeRun(self, {QStringLiteral("--startup-child")}, {QStringLiteral("PAGE"), QStringLiteral("MAPPED")}, &out, env);
+        std::printf("at the branch screen's first frame with its tiles\n");
         for (const QString &line : out.split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1String("MAP")) || line.startsWith(QLatin1String("TILES")))
+            if (line.startsWith(QLatin1String("MAP")) || line.startsWith(QLatin1String("KIND")) || line.startsWith(QLatin1String("TILES")))
+                std::printf("%s\n", qPrintable(line));
+        }
+        QNetworkAccessManager net;
+        post(net, QStringLiteral("/__sandbox/tables/add"), QByteArrayLiteral("{\"count\":200}"));
+        out.clear();
+        timeRun(self, {QStringLiteral("--pos-child"), QStringLiteral("--bursts"), QString::number(argValue(args, "--bursts", 3))},
+                {QStringLiteral("BURSTS")}, &out, env);
+        std::printf("the POS after its bursts\n");
+        for (const QString &line : out.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("MAP")) || line.startsWith(QLatin1String("KIND")) || line.startsWith(QLatin1String("BURST "))
+                || line.startsWith(QLatin1String("OBJECTS"))
+                || line.startsWith(QLatin1String("ERROR")))
                 std::printf("%s\n", qPrintable(line));
         }
         return 0;
     }
 
     const QString loadBefore = machineLoad();
-    QList<double> bareMs, bareRss;
+    QList<double> bareMs, bareRss, bareAnon;
     for (int i = 0; i < runs; ++i) {
         const Timed b = timeRun(bare, {}, {QStringLiteral("FRAME")});
         if (b.at.isEmpty()) {
@@ -636,6 +779,7 @@ int parent(int argc, char *argv[])
         }
         bareMs << b.at[0];
         bareRss << b.rssMiB;
+        bareAnon << b.anonMiB;
         for (Contender &c : contenders) {
             const Timed a = timeRun(c.program, {QStringLiteral("--startup-child")}, {QStringLiteral("PAGE"), QStringLiteral("TILES")},
                                     nullptr, c.env);
@@ -649,18 +793,22 @@ int parent(int argc, char *argv[])
             c.tilesRatio << a.at[1] / b.at[0];
             c.rss << a.rssMiB;
             c.rssRatio << a.rssMiB / b.rssMiB;
+            c.anon << a.anonMiB;
+            c.anonRatio << a.anonMiB / b.anonMiB;
         }
     }
     std::printf("start-up, %d interleaved rounds, median (min-max); goal <= 1.6x at the median, <= 2x in 95%% of rounds\n", runs);
     std::printf("  machine: %d cores, load before %s, after %s\n", QThread::idealThreadCount(), qPrintable(loadBefore),
                 qPrintable(machineLoad()));
-    std::printf("  bare window: %s ms, %s MiB resident\n", qPrintable(spread(bareMs)), qPrintable(spread(bareRss, 1)));
+    std::printf("  bare window: %s ms, %s MiB resident, %s MiB of it anonymous\n", qPrintable(spread(bareMs)),
+                qPrintable(spread(bareRss, 1)), qPrintable(spread(bareAnon, 1)));
     for (const Contender &c : contenders) {
         const auto over2 = std::count_if(c.pageRatio.cbegin(), c.pageRatio.cend(), [](double r) { return r > 2; });
         std::printf("  %s: branch screen %s ms (%sx, %d of %d rounds over 2x), its tiles %s ms (%sx); resident %s MiB (%sx)\n",
                     qPrintable(c.name), qPrintable(spread(c.pageMs)), qPrintable(spread(c.pageRatio, 2)), int(over2),
                     int(c.pageRatio.size()), qPrintable(spread(c.tilesMs)), qPrintable(spread(c.tilesRatio, 2)),
                     qPrintable(spread(c.rss, 1)), qPrintable(spread(c.rssRatio, 2)));
+        std::printf("    anonymous %s MiB (%sx)\n", qPrintable(spread(c.anon, 1)), qPrintable(spread(c.anonRatio, 2)));
     }
     std::fflush(stdout);
     if (args.contains(QStringLiteral("--startup-only")))
@@ -668,15 +816,47 @@ int parent(int argc, char *argv[])
 
     QNetworkAccessManager net;
     post(net, QStringLiteral("/__sandbox/tables/add"), QByteArrayLiteral("{\"count\":200}"));
-    QString out;
     const QStringList posArgs{QStringLiteral("--pos-child"), QStringLiteral("--bursts"),
                               QString::number(argValue(args, "--bursts", 3))};
-    timeRun(self, posArgs, {QStringLiteral("FLOOR"), QStringLiteral("TAP"), QStringLiteral("BURSTS")}, &out);
-    for (const QString &line : out.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("FLOOR")) || line.startsWith(QLatin1String("RELOAD")) || line.startsWith(QLatin1String("TAP"))
-            || line.startsWith(QLatin1String("BURST")) || line.startsWith(QLatin1String("MEMORY"))
-            || line.startsWith(QLatin1String("ERROR")))
-            std::printf("%s\n", qPrintable(line));
+    // The POS figures of one round of this build in full; with --pos-runs N, the POS's memory of N
+    // alternating rounds of every contender.
+    const int posRuns = argValue(args, "--pos-runs", 1);
+    const QString posLoadBefore = machineLoad();
+    for (int round = 0; round < posRuns; ++round) {
+        for (Contender &c : contenders) {
+            QString out;
+            timeRun(c.program, posArgs, {QStringLiteral("FLOOR"), QStringLiteral("TAP"), QStringLiteral("BURSTS")}, &out, c.env);
+            double rung = -1;
+            double rungAnon = -1;
+            for (const QString &line : out.split(QLatin1Char('\n'))) {
+                const double rss = line.section(QLatin1String("rss_mib="), 1).section(QLatin1Char(' '), 0, 0).toDouble();
+                if (line.startsWith(QLatin1String("MEMORY pos_open")))
+                    c.posOpenRss << rss;
+                if (line.startsWith(QLatin1String("BURST "))) {
+                    rung = rss;
+                    rungAnon = line.section(QLatin1String("anon_mib="), 1).section(QLatin1Char(' '), 0, 0).toDouble();
+                }
+                const bool shown = round == 0 && &c == &contenders.first();
+                if ((shown && (line.startsWith(QLatin1String("FLOOR")) || line.startsWith(QLatin1String("RELOAD"))
+                               || line.startsWith(QLatin1String("TAP")) || line.startsWith(QLatin1String("BURST"))
+                               || line.startsWith(QLatin1String("MEMORY"))))
+                    || line.startsWith(QLatin1String("ERROR")))
+                    std::printf("%s\n", qPrintable(line));
+            }
+            if (rung > 0) {
+                c.posRungRss << rung;
+                c.posRungAnon << rungAnon;
+            }
+            std::fflush(stdout);
+        }
+    }
+    if (posRuns > 1) {
+        std::printf("POS memory, %d alternating rounds, median (min-max); goal <= 110 MiB after the rings\n", posRuns);
+        std::printf("  machine: load before %s, after %s\n", qPrintable(posLoadBefore), qPrintable(machineLoad()));
+        for (const Contender &c : contenders)
+            std::printf("  %s: open %s MiB, after the rings %s MiB, %s MiB of it anonymous (%d rounds)\n", qPrintable(c.name),
+                        qPrintable(spread(c.posOpenRss, 1)), qPrintable(spread(c.posRungRss, 1)),
+                        qPrintable(spread(c.posRungAnon, 1)), int(c.posRungRss.size()));
     }
     return 0;
 }

@@ -299,6 +299,9 @@ public:
     // The monospaced font (clocks, PIN keys) at a pixel size.
     Q_INVOKABLE QFont monoFont(int pixelSize) const;
 
+    // A line icon's outline by name (SVG path syntax on a 24-unit grid); "" for an unknown name.
+    Q_INVOKABLE static QString iconPath(const QString &name);
+
     static QUrl logo();
     // The logo read as the PNG it is; a requested width or height scales it whole, both fit it inside.
     static QImage logoImage(const QSize &requested = {});
