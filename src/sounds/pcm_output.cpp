@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -233,7 +234,8 @@ std::shared_ptr<const PcmSound> pcmLocalSound(const QString &path)
         pcmDecodedSounds().remove(path);
         return nullptr;
     }
-    known.sound = pcmDecodeCounted(file.read(kPcmMaxBytes), path);
+    // Read as much as the file holds: read(max) would reserve the whole cap first.
+    known.sound = pcmDecodeCounted(file.read(std::min(file.size(), kPcmMaxBytes)), path);
     known.size = info.size();
     known.modified = info.lastModified();
     return known.sound;
@@ -290,7 +292,7 @@ void PcmOutput::play(const QString &address, int volumePercent)
                 qCWarning(lcPlatform).noquote() << "sound" << address << "not fetched:" << self->errorString();
             return;
         }
-        std::shared_ptr<const PcmSound> sound = pcmDecodeCounted(self->read(kPcmMaxBytes), address);
+        std::shared_ptr<const PcmSound> sound = pcmDecodeCounted(self->read(std::min(self->bytesAvailable(), kPcmMaxBytes)), address);
         if (sound)
             pcmDecodedSounds()[address] = PcmDecoded{-1, {}, sound};
         if (mine == generation)
