@@ -50,8 +50,10 @@ Item {
         maximumLineCount: 1
     }
 
+    // Inset as the header's columns are.
     Row {
-        width: parent.width
+        anchors.left: parent.left
+        anchors.right: parent.right
         height: 56
         anchors.leftMargin: TilloraTheme.spacingM
         anchors.rightMargin: TilloraTheme.spacingM
