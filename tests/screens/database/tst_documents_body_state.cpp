@@ -280,7 +280,8 @@ private slots:
     void anEventDuringALoadIsNotLost()
     {
         DocumentsBodyState &body = openLibrary();
-        sandbox::delayRoute("GET", QStringLiteral("/api/documents/files"), 1500);
+        // The read is held until the event has come.
+        sandbox::hold("GET", QStringLiteral("/api/documents/files"));
         QSignalSpy done(&body, &DocumentsBodyState::loadFinished);
         body.reload();
         QTest::qWait(100);
@@ -288,6 +289,7 @@ private slots:
         // Filed while the list was being read: the reply may not hold it yet.
         const QString id = archiveImport();
         body.onSocketEvent(QStringLiteral("document:new"));
+        QVERIFY(QTest::qWaitFor([] { return sandbox::release("GET", QStringLiteral("/api/documents/files")) == 1; }, 10000));
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
         QVERIFY(rowOf(id) >= 0);
         // The connection coming back reloads too.
