@@ -34,6 +34,7 @@ std::function<std::optional<QString>()> correlationId;
 std::function<void(const ApiTrace &)> apiTrace;
 std::function<void(std::chrono::milliseconds)> retryPause;
 std::function<std::chrono::milliseconds(std::chrono::milliseconds)> deadline;
+std::function<std::chrono::milliseconds(std::chrono::milliseconds)> retryWait;
 } // namespace ApiHooks
 
 namespace {
@@ -916,10 +917,18 @@ QCoro::Task<void> TilloraApiClient::getInto(QString path, QString errorMessage, 
                 // A failing hook is ignored by its caller.
             }
         }
+        Ms waits = pause;
+        if (ApiHooks::retryWait) {
+            try {
+                waits = ApiHooks::retryWait(pause);
+            } catch (...) {
+                // A failing hook is ignored by its caller.
+            }
+        }
         QTimer wait;
         wait.setSingleShot(true);
         wait.setTimerType(Qt::PreciseTimer);
-        wait.start(pause);
+        wait.start(waits);
         co_await &wait;
         // A client that went away during the wait sends nothing more: the read fails as unanswered.
         if (!self)

@@ -63,6 +63,9 @@ extern std::function<void(std::chrono::milliseconds)> retryPause;
 // Given a call's time-out, gives the time its timer really runs (tests shorten long ones); messages and
 // traces keep the given time-out.
 extern std::function<std::chrono::milliseconds(std::chrono::milliseconds)> deadline;
+// Given a read's pause before it tries again, gives the time it really waits (tests shorten it);
+// retryPause is still told the given pause.
+extern std::function<std::chrono::milliseconds(std::chrono::milliseconds)> retryWait;
 } // namespace ApiHooks
 
 class TilloraApiClient : public QObject

@@ -308,13 +308,14 @@ private Q_SLOTS:
     void scopeChangeDuringCloseSkipsTheReload()
     {
         openShiftForReal();
-        // Still out after the wait below for its log, however loaded the machine.
-        sandbox::delayRoute("POST", "/api/shifts/close", 1500);
+        // Held until the branch has changed.
+        sandbox::hold("POST", QStringLiteral("/api/shifts/close"));
         QSignalSpy changed(&pos(), &PosProvider::changed);
         auto outcome = std::make_shared<ShiftOutcome>();
         auto closing = followShift(pos().closeShiftCounts(counts(), 0, QStringLiteral("morning")), outcome);
         QTRY_COMPARE(sandbox::logged("POST", "/api/shifts/close").size(), 1);
         m_api->setBranchId(QStringLiteral("q1"));
+        QCOMPARE(sandbox::release("POST", QStringLiteral("/api/shifts/close")), 1);
         QTRY_VERIFY(outcome->done);
         QCOMPARE(outcome->failure, QString());
         QCOMPARE(sandbox::requestLines(), QStringList{"POST /api/shifts/close"});
@@ -326,12 +327,13 @@ private Q_SLOTS:
     {
         runTask(pos().loadShift());
         sandbox::clearRequests();
-        // Still out after the wait below for its log, however loaded the machine.
-        sandbox::delayRoute("POST", "/api/shifts/open", 1500);
+        // Held until the provider has gone.
+        sandbox::hold("POST", QStringLiteral("/api/shifts/open"));
         auto outcome = std::make_shared<ShiftOutcome>();
         auto opening = followShift(pos().openShiftCounts(counts(), 0, QStringLiteral("morning"), false), outcome);
         QTRY_COMPARE(sandbox::logged("POST", "/api/shifts/open").size(), 1);
         pos().dispose();
+        QCOMPARE(sandbox::release("POST", QStringLiteral("/api/shifts/open")), 1);
         QTRY_VERIFY(outcome->done);
         QCOMPARE(sandbox::requestLines(), QStringList{"POST /api/shifts/open"});
         QCOMPARE(shiftFailureOf(pos().closeShiftCounts(counts(), 0, QStringLiteral("morning"))),

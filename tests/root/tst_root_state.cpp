@@ -8,6 +8,7 @@
 #include "services/api_service.h"
 #include "services/black_box.h"
 #include "services/local_store.h"
+#include "support/quick_retries.h"
 #include "providers/second_screen.h"
 #include "tillora_pos_app_state.h"
 #include "ui/screen_registry.h"
@@ -24,6 +25,8 @@ class TestRootState : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
+    // Nothing listens at the client's address.
+    QuickRetries m_quickRetries;
 
     struct Fixture {
         std::unique_ptr<LocalStore> store;

@@ -6,6 +6,7 @@
 #include "services/api_service.h"
 #include "services/local_store.h"
 #include "splash_screen_state.h"
+#include "support/quick_retries.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,6 +16,8 @@ class TestEntryScreensState : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_home;
+    // Nothing listens at the client's address.
+    QuickRetries m_quickRetries;
     std::unique_ptr<LocalStore> m_store;
     std::unique_ptr<ApiService> m_api;
     std::unique_ptr<RootScope> m_scope;

@@ -143,6 +143,9 @@ private Q_SLOTS:
         sandbox::reset();
         g_traces.clear();
         ApiHooks::apiTrace = [](const ApiTrace &t) { g_traces.append(t); };
+        // The pauses between a read's attempts are measured once, at their real length; elsewhere only
+        // the attempts count.
+        ApiHooks::retryWait = [](Ms) { return Ms(0); };
         client = std::make_unique<TilloraApiClient>(sandbox::baseUrl(), std::nullopt, std::nullopt);
     }
     void cleanup()
@@ -153,6 +156,8 @@ private Q_SLOTS:
         ApiHooks::correlationId = nullptr;
         ApiHooks::extraHeaders = nullptr;
         ApiHooks::retryPause = nullptr;
+        ApiHooks::retryWait = nullptr;
+        ApiHooks::deadline = nullptr;
     }
 
     void headers_reachTheServer_data()
@@ -205,6 +210,7 @@ private Q_SLOTS:
             return QHash<QString, QString>();
         };
         ApiHooks::retryPause = [&pauses](Ms pause) { pauses.append(pause); };
+        ApiHooks::retryWait = nullptr;
         const Json v = runTask(client->getJson(path + "?a=1", QStringLiteral("Không tải được"), Ms(300)));
         QCOMPARE(v["n"].get<int>(), 3);
 
@@ -254,6 +260,8 @@ private Q_SLOTS:
     {
         const QString path = QStringLiteral("/api/slow");
         scriptReply("GET", path, {{"status", 200}, {"body", {{"n", 1}}}, {"delay_ms", 1500}, {"times", 3}});
+        // The message names the given second; each attempt's timer runs a quarter of it.
+        ApiHooks::deadline = [](Ms timeout) { return timeout == Ms(1000) ? Ms(250) : timeout; };
         const auto e = failureOf(client->getJson(path, QStringLiteral("Không tải được ca làm việc"), Ms(1000)));
         QVERIFY(e);
         QVERIFY(e->timeout);

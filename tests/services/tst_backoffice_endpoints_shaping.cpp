@@ -102,12 +102,15 @@ struct QuickDeadlines {
             return asked.size() == 1 ? timeout / 100 : timeout;
         };
         ApiHooks::retryPause = [this](Ms pause) { pauses.append(pause); };
+        // The pauses are told, not waited.
+        ApiHooks::retryWait = [](Ms) { return Ms(0); };
         ApiHooks::apiTrace = [this](const ApiTrace &t) { traces.append(t); };
     }
     ~QuickDeadlines()
     {
         ApiHooks::deadline = nullptr;
         ApiHooks::retryPause = nullptr;
+        ApiHooks::retryWait = nullptr;
         ApiHooks::apiTrace = nullptr;
     }
     Q_DISABLE_COPY_MOVE(QuickDeadlines)

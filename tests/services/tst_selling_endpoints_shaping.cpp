@@ -47,7 +47,13 @@ class TestSellingEndpointsShaping : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { m_api = std::make_unique<ApiService>(sandbox::baseUrl(), QStringLiteral("sala"), std::nullopt); }
+    void initTestCase()
+    {
+        m_api = std::make_unique<ApiService>(sandbox::baseUrl(), QStringLiteral("sala"), std::nullopt);
+        // The receipt check's jobs are scripted here before it starts: no server files them meanwhile.
+        m_receiptJobWait = std::exchange(ApiServicePrintingApi::receiptJobWait, std::chrono::milliseconds(0));
+    }
+    void cleanupTestCase() { ApiServicePrintingApi::receiptJobWait = m_receiptJobWait; }
     void init() { sandbox::reset(); }
 
     // ---- current shift
@@ -498,6 +504,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<ApiService> m_api;
+    std::chrono::milliseconds m_receiptJobWait{};
 };
 
 QTEST_GUILESS_MAIN(TestSellingEndpointsShaping)

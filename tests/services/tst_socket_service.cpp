@@ -9,6 +9,7 @@
 #include "tst_realtime_server.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <qcoro/qcorotask.h>
@@ -353,10 +354,11 @@ void TestSocketService::outageLoggedOnceAndReconnectDispatchedOnce()
 
 void TestSocketService::failedFirstAttemptsGiveOneWarning()
 {
-    OwnSandbox server;
-    QVERIFY(server.start());
-    const QString url = server.baseUrl();
-    server.kill(); // a port where nothing answers
+    // A port where nothing answers.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const QString url = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
     SocketService service;
     service.client().options.reconnectionDelay = std::chrono::milliseconds(20);
     service.client().options.reconnectionDelayMax = std::chrono::milliseconds(40);

@@ -50,6 +50,8 @@ ViewHarness::ViewHarness(const QString &serverUrl, QSize size)
     Q_UNUSED(fonts);
     // The session points the service at its default server when it loads its preferences.
     qputenv("TILLORA_DEFAULT_SERVER", serverUrl.toUtf8());
+    if (serverUrl == kNoServer)
+        m_quickRetries.emplace();
 
     m_view = std::make_unique<QQuickView>();
     m_view->engine()->addImportPath(QStringLiteral("qrc:/"));

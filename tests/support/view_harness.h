@@ -8,6 +8,8 @@
 //     QTRY_VERIFY(view.find(QStringLiteral("branchTile_0")));
 //     QVERIFY(view.click(QStringLiteral("reloadButton")));
 //     QVERIFY(view.takeWarnings().isEmpty());
+#include "support/quick_retries.h"
+
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -18,6 +20,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class ApiService;
 class AppShell;
@@ -28,9 +31,12 @@ class RootScope;
 class ViewHarness
 {
 public:
+    static inline const QString kNoServer = QStringLiteral("http://127.0.0.1:9");
+
     // `serverUrl`: the server the states talk to (sandbox::baseUrl() in integration tests; it also
-    // becomes the session's default server). The default address refuses connections at once.
-    explicit ViewHarness(const QString &serverUrl = QStringLiteral("http://127.0.0.1:9"), QSize size = QSize(1280, 800));
+    // becomes the session's default server). The default address refuses connections at once, and
+    // while such a harness lives the reads try again without their pauses: nothing will answer them.
+    explicit ViewHarness(const QString &serverUrl = kNoServer, QSize size = QSize(1280, 800));
     ~ViewHarness();
     ViewHarness(const ViewHarness &) = delete;
     ViewHarness &operator=(const ViewHarness &) = delete;
@@ -80,4 +86,5 @@ private:
     QPointer<QObject> m_state;
     QStringList m_warnings;
     QString m_lastError;
+    std::optional<QuickRetries> m_quickRetries;
 };

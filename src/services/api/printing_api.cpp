@@ -143,7 +143,7 @@ QCoro::Task<std::optional<QString>> ApiServicePrintingApi::forcePrintReceiptJob(
     // The server files the receipt job just after the payment reply. The client may go meanwhile (the
     // end of the run, a test's client): then nothing more is asked.
     const QPointer<ApiService> alive(&m_api);
-    co_await QCoro::sleepFor(500ms);
+    co_await QCoro::sleepFor(receiptJobWait);
     if (!alive)
         co_return std::nullopt;
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <optional>
 
 class ApiService;
@@ -26,6 +27,9 @@ public:
     // Makes sure the receipt of a bill that was just paid gets printed. Answers a text for the user,
     // or none when the receipt is printed, printing or queued. Only a failure to read the jobs fails.
     QCoro::Task<std::optional<QString>> forcePrintReceiptJob(QString billNo, QString orderId);
+    // How long that check waits for the server to file the receipt job (tests that script the jobs
+    // shorten it).
+    static inline std::chrono::milliseconds receiptJobWait{500};
 
     QCoro::Task<Json> getPendingConfirmations();
     QCoro::Task<void> confirmPendingOrder(QString orderId, QStringList itemIds);

@@ -941,15 +941,17 @@ private Q_SLOTS:
     {
         const auto [orderId, total] = openOrder();
         const QString qrPath = QStringLiteral("/api/orders/") + orderId + QStringLiteral("/payment-qr");
-        // The old reply's delay spans the wait below for its request to be logged, which a loaded machine
-        // stretches; the newer one answers after it.
-        sandbox::scriptReply("POST", qrPath, js(R"({"reference":"OLD","payment_intent_id":"pi-old"})"), 1500);
-        sandbox::delayRoute("POST", qrPath, 1800);
+        // The server holds both replies until the chip was tapped again, then sends the old one first.
+        sandbox::script({{"method", "POST"}, {"path", sstr(qrPath)}, {"status", 200},
+                         {"body", js(R"({"reference":"OLD","payment_intent_id":"pi-old"})")}, {"hold", true}});
+        sandbox::hold("POST", qrPath);
         auto state = makeState(tableArgs(orderId, total));
         state->selectMethod(QStringLiteral("bank"));
         QTRY_COMPARE(logged("POST", qrPath).size(), 1);
         state->selectMethod(QStringLiteral("bank"));
         QTRY_COMPARE(logged("POST", qrPath).size(), 2);
+        QVERIFY(state->qrLoading());
+        QCOMPARE(sandbox::release("POST", qrPath), 2);
         QTRY_VERIFY_WITH_TIMEOUT(!state->qrLoading(), 5000);
         QVERIFY(state->qrReference() != QStringLiteral("OLD"));
         QVERIFY(state->paymentIntentId() && *state->paymentIntentId() != QStringLiteral("pi-old"));

@@ -114,14 +114,16 @@ private slots:
         QCOMPARE(screen.selectedId(), QStringLiteral("c-thu-ha"));
         QCOMPARE(screen.detailTab(), QStringLiteral("points"));
 
-        // The older search answers last: its reply is dropped.
-        sandbox::script({{"method", "GET"}, {"path", "/api/partners"}, {"delay_ms", 1500}});
+        // The older search answers last: its reply, held until the others have come, is dropped.
+        sandbox::hold("GET", QStringLiteral("/api/partners"));
         QSignalSpy done(&screen, &ContactsScreenState::loadFinished);
         screen.setQuery(QStringLiteral("zzz"));
         screen.submitQuery();
         screen.setQuery(QStringLiteral("pham thu ha"));
         screen.submitQuery();
         // Two submits and one debounced load for the burst of typing; the first answers last.
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
+        QCOMPARE(sandbox::release("GET", QStringLiteral("/api/partners")), 1);
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 3, 10000);
         QCOMPARE(contactsStateIds(screen.shown()), QStringList({"c-thu-ha"}));
 
@@ -371,13 +373,15 @@ private slots:
         image.fill(Qt::red);
         const QString png = dir.filePath(QStringLiteral("a.PNG"));
         QVERIFY(image.save(png, "PNG"));
-        sandbox::script({{"method", "POST"}, {"path", "/api/partners/avatar-upload"}, {"delay_ms", 1500}});
+        // The upload is held until the save was pressed.
+        sandbox::hold("POST", QStringLiteral("/api/partners/avatar-upload"));
         QSignalSpy ended(&form, &PartnerFormDialogState::actionFinished);
         form.setImagePicker([png]() -> QCoro::Task<std::optional<QString>> { co_return png; });
         form.pickAvatar();
         QTRY_VERIFY(form.uploading());
         QVERIFY(!form.canSave());
         form.confirm(); // waits: nothing is sent
+        QVERIFY(QTest::qWaitFor([] { return sandbox::release("POST", QStringLiteral("/api/partners/avatar-upload")) == 1; }, 10000));
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
         QVERIFY(form.avatar().startsWith(QStringLiteral("/uploads/partners/")));
         QVERIFY(sandbox::logged("POST", QStringLiteral("/api/partners")).isEmpty());

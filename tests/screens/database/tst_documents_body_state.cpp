@@ -8,6 +8,7 @@
 #include "l10n.h"
 #include "platform/machine_interfaces.h"
 #include "services/api/documents_api.h"
+#include "support/finished_calls.h"
 #include "support/fake_debouncer_time.h"
 #include "support/sandbox_sign_in.h"
 #include "utils/debouncer.h"
@@ -246,6 +247,7 @@ private slots:
                                                       time.clock(), time.timers()));
         const int all = body.files()->count();
         sandbox::delayRoute("GET", QStringLiteral("/api/documents/files"), 600);
+        FinishedCalls calls;
         body.editQuery(QStringLiteral("chi phí"));
         body.submitQuery(); // slow, and overtaken
         QTest::qWait(50);
@@ -253,7 +255,8 @@ private slots:
         QSignalSpy done(&body, &DocumentsBodyState::loadFinished);
         body.submitQuery();
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
-        QTest::qWait(900);
+        // The overtaken reply has come.
+        QVERIFY(calls.waitFor(QStringLiteral("GET"), QStringLiteral("/api/documents/files"), 2));
         QCOMPARE(done.count(), 1);
         QCOMPARE(body.files()->count(), all);
     }
@@ -277,7 +280,8 @@ private slots:
     void anEventDuringALoadIsNotLost()
     {
         DocumentsBodyState &body = openLibrary();
-        sandbox::delayRoute("GET", QStringLiteral("/api/documents/files"), 1500);
+        // The read is held until the event has come.
+        sandbox::hold("GET", QStringLiteral("/api/documents/files"));
         QSignalSpy done(&body, &DocumentsBodyState::loadFinished);
         body.reload();
         QTest::qWait(100);
@@ -285,6 +289,7 @@ private slots:
         // Filed while the list was being read: the reply may not hold it yet.
         const QString id = archiveImport();
         body.onSocketEvent(QStringLiteral("document:new"));
+        QVERIFY(QTest::qWaitFor([] { return sandbox::release("GET", QStringLiteral("/api/documents/files")) == 1; }, 10000));
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
         QVERIFY(rowOf(id) >= 0);
         // The connection coming back reloads too.

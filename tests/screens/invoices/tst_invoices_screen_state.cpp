@@ -13,6 +13,7 @@
 #include "services/api/pos_api.h"
 #include "services/api/retail_api.h"
 #include "services/socket_service.h"
+#include "support/finished_calls.h"
 #include "support/fake_debouncer_time.h"
 #include "support/sandbox_sign_in.h"
 #include "ui/app_messenger.h"
@@ -160,6 +161,7 @@ private slots:
     {
         const Json first = invoicesStatePage({invoicesStateRow("a1", "issued", 100), invoicesStateRow("a2", "failed", 50)}, 3);
         sandbox::scriptReply("GET", QStringLiteral("/api/invoices"), first);
+        FinishedCalls calls;
         auto &screen = openInvoices();
         QCOMPARE(screen.page(), 1);
         QVERIFY(screen.showMore());
@@ -171,7 +173,8 @@ private slots:
         screen.loadMore(); // a second press while the first runs asks for nothing more
         QVERIFY(screen.loadingMore());
         settle([&] { screen.chooseStatus(QString()); });
-        QTest::qWait(1800); // the late page 2 arrives and is dropped
+        // The late page 2 arrives and is dropped.
+        QVERIFY(calls.waitFor(QStringLiteral("GET"), QStringLiteral("/api/invoices"), 3));
         QCOMPARE(invoicesStateIds(screen.loadedRows()), QStringList({"n1"}));
         QCOMPARE(screen.page(), 1);
         QVERIFY(!screen.loadingMore());

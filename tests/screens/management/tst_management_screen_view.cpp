@@ -70,11 +70,12 @@ private Q_SLOTS:
         QQuickItem *first = view->find(QStringLiteral("kpiCard_0"));
         QCOMPARE(first->width(), DashboardTabState::kpiCardWidth(width));
         QCOMPARE(first->height(), 112.0);
-        // The cards of the first line share its top; the next card starts the second line.
+        // The cards of the first line share its top; the next card starts the second line (the rows are
+        // laid out at the next polish, which a loaded machine delays).
         const qreal top = mgmtScenePos(first).y();
-        QCOMPARE(mgmtScenePos(view->find(QStringLiteral("kpiCard_%1").arg(perLine - 1))).y(), top);
+        QTRY_COMPARE(mgmtScenePos(view->find(QStringLiteral("kpiCard_%1").arg(perLine - 1))).y(), top);
         if (perLine < 5)
-            QVERIFY(mgmtScenePos(view->find(QStringLiteral("kpiCard_%1").arg(perLine))).y() > top);
+            QTRY_VERIFY(mgmtScenePos(view->find(QStringLiteral("kpiCard_%1").arg(perLine))).y() > top);
         const QPointF hour = mgmtScenePos(view->find(QStringLiteral("hourPanel")));
         const QPointF trend = mgmtScenePos(view->find(QStringLiteral("trendPanel")));
         QCOMPARE(hour.y() == trend.y(), sideBySide);

@@ -12,6 +12,7 @@
 #include "platform/machine_interfaces.h"
 #include "screens/settings/staff_test_session.h"
 #include "services/api/management_api.h"
+#include "support/finished_calls.h"
 #include "widgets/dialogs/search_pick_field_state.h"
 
 #include <QBuffer>
@@ -499,11 +500,13 @@ private Q_SLOTS:
         QSignalSpy finished(form.get(), &DialogState::finished);
         m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         sandbox::scriptReply("POST", QStringLiteral("/api/menu/m-pho-bo/update"), js(R"({"error": "Lỗi máy chủ"})"), 300, 500);
+        FinishedCalls calls;
         form->confirm();
         QTRY_VERIFY(form->saving());
         form->cancel();
         QTRY_COMPARE(sandbox::logged("POST", QStringLiteral("/api/menu/m-pho-bo/update")).size(), 1);
-        QTest::qWait(500);
+        // Its refusal has come.
+        QVERIFY(calls.waitFor(QStringLiteral("POST"), QStringLiteral("/api/menu/m-pho-bo/update"), 1));
         QCOMPARE(finished.size(), 1);
         QVERIFY(!finished[0][0].isValid());
         QVERIFY(m_staffToasts.isEmpty());

@@ -208,10 +208,10 @@ private Q_SLOTS:
     {
         MenuPickerState &picker = open(false);
         load(picker, true);
-        // The older search answers first but after the newer one was asked: it must never show. Its
-        // delay spans the wait below for its request to be logged, which a loaded machine stretches.
-        sandbox::delayRoute("GET", "/api/menu", 1500);
-        sandbox::delayRoute("GET", "/api/menu", 1800);
+        // The older search answers first but after the newer one was asked: it must never show. The
+        // server holds both until the newer one was asked, then answers them oldest first.
+        sandbox::hold("GET", QStringLiteral("/api/menu"));
+        sandbox::hold("GET", QStringLiteral("/api/menu"));
         QStringList seen;
         connect(picker.tiles(), &MenuTileListModel::countChanged, this, [&] { seen << tileIds(picker).join(','); });
         QSignalSpy loaded(&picker, &MenuPickerState::pageLoaded);
@@ -220,7 +220,9 @@ private Q_SLOTS:
         QTRY_COMPARE(pickerCount("GET", "/api/menu"), 2);
         picker.setQuery(QStringLiteral("trà"));
         m_time.advanceTo(m_time.now + 300);
-        QVERIFY(loaded.wait(5000));
+        QTRY_COMPARE(pickerCount("GET", "/api/menu"), 3);
+        QCOMPARE(sandbox::release("GET", QStringLiteral("/api/menu")), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 5000);
         QCOMPARE(loaded.size(), 1);
         QVERIFY(!picker.tiles()->items().isEmpty());
         QCOMPARE(pickerParam(sandbox::logged("GET", "/api/menu").last(), QStringLiteral("q")), QStringLiteral("trà"));

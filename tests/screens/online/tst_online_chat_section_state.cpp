@@ -11,6 +11,7 @@
 #include "services/api/omni_api.h"
 #include "services/socket_service.h"
 #include "support/fake_debouncer_time.h"
+#include "support/finished_calls.h"
 #include "support/sandbox_sign_in.h"
 #include "ui/map_rows_model.h"
 #include "widgets/confirm_dialog_state.h"
@@ -137,11 +138,13 @@ private slots:
         Json reply = Json::object();
         reply["rows"] = parseJson(rows.toUtf8());
         sandbox::scriptReply("GET", kChatConversations, reply, 150);
+        FinishedCalls calls;
         OnlineChatSectionState &chat = openChat();
         QCOMPARE(chat.listState(), QStringLiteral("loading"));
         QTRY_COMPARE_WITH_TIMEOUT(chat.listState(), state, 10000);
         // The capabilities and the list do not wait for one another; either may land last.
-        QTest::qWait(200);
+        QVERIFY(calls.waitFor(QStringLiteral("GET"), QStringLiteral("/api/omni/capabilities"), 1));
+        QVERIFY(calls.waitFor(QStringLiteral("GET"), kChatConversations, 1));
         QCOMPARE(chat.listState(), state);
     }
 
@@ -216,6 +219,7 @@ private slots:
     // the reply of the filter in force.
     void staleListReplyDropped()
     {
+        FinishedCalls calls;
         OnlineChatSectionState &chat = openChat();
         waitList();
         sandbox::delayRoute("GET", kChatConversations, 700);
@@ -224,7 +228,8 @@ private slots:
         chat.toggleUnread();
         waitList();
         QCOMPARE(chat.conversations()->count(), 6);
-        QTest::qWait(900);
+        // The slow reply has come.
+        QVERIFY(calls.waitFor(QStringLiteral("GET"), kChatConversations, 3));
         QCOMPARE(chatReads(), 3);
         QVERIFY(!chat.unreadOnly());
         QCOMPARE(chat.conversations()->count(), 6);
@@ -297,9 +302,10 @@ private slots:
         // A channel missing from the connectors: locked with the sentence; the same in English.
         sandbox::request("POST", QStringLiteral("/__sandbox/online/chat/connectors"),
                          Json::parse(R"({"connectors":{"zalo_oa":{"outbound":true}}})"));
+        FinishedCalls calls;
         OnlineChatSectionState &chat = openChat();
         waitList();
-        QTest::qWait(300);
+        QVERIFY(calls.waitFor(QStringLiteral("GET"), QStringLiteral("/api/omni/capabilities"), 1));
         openNamed(QStringLiteral("Nguyễn Thảo Vy"));
         QCOMPARE(chat.composerText(), QStringLiteral("Gửi tin ra kênh này mở khi connector được cấp quyền (Facebook)."));
         QCOMPARE(OnlineChatSectionState::connectorKey(QStringLiteral("haravan")), QStringLiteral("harasocial_chat"));
@@ -470,6 +476,7 @@ private slots:
     // opening that fails leaves nothing selected rather than the previous conversation under it.
     void overlappingAndFailedOpenings()
     {
+        FinishedCalls calls;
         OnlineChatSectionState &chat = openChat();
         waitList();
         const QString slow = idOf(QStringLiteral("Trần Quốc Bảo"));
@@ -477,7 +484,8 @@ private slots:
         chat.openConversation(slow);
         chat.openConversation(idOf(QStringLiteral("lethu_hn")));
         waitThread();
-        QTest::qWait(800);
+        // The slow reply has come.
+        QVERIFY(calls.waitFor(QStringLiteral("GET"), kChatConversations + "/" + slow, 1));
         QCOMPARE(chat.name(), QStringLiteral("lethu_hn"));
         QCOMPARE(chat.selectedId(), idOf(QStringLiteral("lethu_hn")));
         QCOMPARE(chatPatches(slow).size(), 0);
@@ -497,9 +505,10 @@ private slots:
     void leftWhileLoading()
     {
         sandbox::delayRoute("GET", kChatConversations, 500);
+        FinishedCalls calls;
         OnlineChatSectionState &chat = openChat();
         chat.setShown(false);
-        QTest::qWait(800);
+        QVERIFY(calls.waitFor(QStringLiteral("GET"), kChatConversations, 1));
         QCOMPARE(chat.listState(), QStringLiteral("loading"));
         QCOMPARE(chat.conversations()->count(), 0);
         chat.toggleUnread();

@@ -10,6 +10,7 @@
 #include "services/api/online_api.h"
 #include "services/api/retail_api.h"
 #include "support/fake_debouncer_time.h"
+#include "support/finished_calls.h"
 #include "support/sandbox_sign_in.h"
 #include "utils/debouncer.h"
 #include "utils/fmt.h"
@@ -196,6 +197,7 @@ private slots:
     void staleReplyDropped()
     {
         sandbox::delayRoute("GET", QStringLiteral("/api/skus"), 700);
+        FinishedCalls calls;
         auto section = std::make_unique<OnlineLinksSectionState>(m_api->online(), m_api->retail(), *m_shell,
                                                                  [] { return sandbox::baseUrl(); });
         OnlineLinksSectionState &links = *section;
@@ -204,7 +206,9 @@ private slots:
         links.selectTab(1);
         waitLoaded(links);
         QCOMPARE(links.bodyView(), QStringLiteral("links"));
-        QTest::qWait(1000);
+        // The stock's slow reply has come.
+        QVERIFY(calls.waitFor(QStringLiteral("GET"), QStringLiteral("/api/skus"),
+                              int(sandbox::logged("GET", QStringLiteral("/api/skus")).size())));
         QCOMPARE(links.bodyView(), QStringLiteral("links"));
         QCOMPARE(links.skus()->count(), 0);
         QVERIFY(!links.loading());
@@ -419,9 +423,10 @@ private slots:
         links.editSearch(QStringLiteral("cà phê"));
         waitLoaded(links);
         sandbox::delayRoute("POST", kLinksPath + QStringLiteral("/auto-link"), 300);
+        FinishedCalls calls;
         links.autoLink(rowOf(links, QStringLiteral("shopee"), QStringLiteral("Cà phê phin giấy")));
         links.close();
-        QTest::qWait(700);
+        QVERIFY(calls.waitFor(QStringLiteral("POST"), kLinksPath + QStringLiteral("/auto-link"), 1));
         QVERIFY(m_toasts.isEmpty());
         QCOMPARE(m_time.pending(), 0);
         links.open();

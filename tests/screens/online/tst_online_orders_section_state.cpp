@@ -7,6 +7,7 @@
 #include "online_orders_section_state.h"
 #include "services/api/online_api.h"
 #include "support/fake_debouncer_time.h"
+#include "support/finished_calls.h"
 #include "support/sandbox_sign_in.h"
 
 #include <QSignalSpy>
@@ -128,12 +129,14 @@ private slots:
     void lateReplyOfAnotherTabIsDropped()
     {
         sandbox::delayRoute("GET", kOrdersListPath, 900);
+        FinishedCalls calls;
         OnlineOrdersSectionState &section = openOrders();
         QTRY_COMPARE_WITH_TIMEOUT(ordersListReads(), 1, 5000);
         section.selectTab(2);
         QTRY_COMPARE_WITH_TIMEOUT(section.bodyView(), QStringLiteral("content"), 5000);
         QCOMPARE(ordersStatusesOf(section), QStringList(4, QStringLiteral("Đang giao")));
-        QTest::qWait(1300);
+        // The pending tab's reply has come.
+        QVERIFY(calls.waitFor(QStringLiteral("GET"), kOrdersListPath, 2));
         QCOMPARE(ordersStatusesOf(section), QStringList(4, QStringLiteral("Đang giao")));
         section.setAllSelected(true);
         for (const QString &id : section.selectedIds())
@@ -405,10 +408,11 @@ private slots:
         waitLoaded(section);
         section.setAllSelected(true);
         sandbox::delayRoute("POST", kOrdersListPath + QStringLiteral("/bulk-transition"), 500);
+        FinishedCalls calls;
         section.runBulk(QStringLiteral("confirm"));
         section.onSocketEvent(QStringLiteral("order:new"));
         section.close();
-        QTest::qWait(900);
+        QVERIFY(calls.waitFor(QStringLiteral("POST"), kOrdersListPath + QStringLiteral("/bulk-transition"), 1));
         m_time.advanceTo(10000);
         QCOMPARE(toastText(), QString());
         QCOMPARE(ordersListReads(), 1);

@@ -6,6 +6,7 @@
 #include "l10n.h"
 #include "online_recon_section_state.h"
 #include "services/api/online_api.h"
+#include "support/finished_calls.h"
 #include "support/sandbox_sign_in.h"
 #include "utils/fmt.h"
 
@@ -231,10 +232,11 @@ private slots:
     void lateReplyDropped()
     {
         sandbox::delayRoute("GET", kReconSummary, 600);
+        FinishedCalls calls;
         m_recon = std::make_unique<OnlineReconSectionState>(m_api->online());
         m_recon->open();
         m_recon->close();
-        QTest::qWait(1200);
+        QVERIFY(calls.waitFor(QStringLiteral("GET"), kReconSummary, 1));
         QCOMPARE(m_recon->rows()->count(), 0);
         QCOMPARE(m_recon->bodyView(), QStringLiteral("loading"));
         QCOMPARE(sandbox::logged("GET", kReconOrders).size(), 0);

@@ -7,6 +7,7 @@
 #include "online_overview_section_state.h"
 #include "online_shell_state.h"
 #include "services/api/online_api.h"
+#include "support/finished_calls.h"
 #include "support/sandbox_sign_in.h"
 
 #include <QSignalSpy>
@@ -91,6 +92,7 @@ private slots:
     void switchingSections()
     {
         sandbox::delayRoute("GET", QStringLiteral("/api/online/operations/summary"), 600);
+        FinishedCalls calls;
         OnlineShellState &online = openOnline();
         OnlineOverviewSectionState *overview = online.overview();
         QCOMPARE(online.section(), QStringLiteral("overview"));
@@ -105,7 +107,7 @@ private slots:
         QCOMPARE(switched.count(), 1);
         // The reply arrives while the orders are in front: nothing of it is taken.
         QTRY_COMPARE_WITH_TIMEOUT(onlineSummaryReads(), 1, 5000);
-        QTest::qWait(900);
+        QVERIFY(calls.waitFor(QStringLiteral("GET"), QStringLiteral("/api/online/operations/summary"), 1));
         QCOMPARE(overview->status(), LoadStatus::Loading);
         QCOMPARE(onlineTileCount(*overview, QStringLiteral("pending")), QStringLiteral("0"));
 

@@ -768,11 +768,13 @@ private Q_SLOTS:
                            {"items", Json::array({{{"menu_item_id", "m-cf-den"}, {"qty", 1}, {"note", ""}, {"mods", Json::array()}}})}};
         runTask(m_api->pos().createOrUpdateOrder(body));
         const QString path = QStringLiteral("/api/orders/%1").arg(*pos().activeOrderId());
-        sandbox::delayRoute("GET", path, 1500);
+        // The read is held until the screen has gone.
+        sandbox::hold("GET", path);
         sandbox::clearRequests();
         m_screen->bill()->requestAction(QStringLiteral("openCheckout"));
         QTRY_COMPARE(sandbox::logged("GET", path).size(), 1);
         m_screen.reset();
+        QCOMPARE(sandbox::release("GET", path), 1);
         QTRY_COMPARE_WITH_TIMEOUT(pos().cartCount(), 2, 10000);
         const QStringList sent = sandbox::requestLines();
         runTask(m_api->pos().getTables()); // a round trip behind anything the reply set off

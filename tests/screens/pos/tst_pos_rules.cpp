@@ -14,6 +14,7 @@
 #include "services/local_store.h"
 #include "services/socket_service.h"
 #include "table_hold.h"
+#include "support/quick_retries.h"
 #include "support/colour_contrast.h"
 #include "support/fake_debouncer_time.h"
 #include "support/run_task.h"
@@ -95,6 +96,8 @@ class TestPosRules : public QObject
     std::unique_ptr<SocketService> m_socket;
     RecordingOpeners m_openers;
     FakeDebouncerTime m_time;
+    // Nothing listens at the client's address.
+    QuickRetries m_quickRetries;
 
     // The session and the order state on an address that refuses at once; made once, by the first
     // test of the screen (the pure rules need none).

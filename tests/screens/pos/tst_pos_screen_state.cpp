@@ -416,10 +416,11 @@ private Q_SLOTS:
             return out;
         };
 
-        // The save's 10 s time-out runs 3 s here (its message still says 10 s); the server holds the save
-        // until the test lets it land (it lands before the release is answered).
-        ApiHooks::deadline = [](std::chrono::milliseconds timeout) {
-            return timeout == std::chrono::seconds(10) ? std::chrono::milliseconds(3000) : timeout;
+        // The save's 10 s time-out runs 1.5 s here (its message still says 10 s), for that one call only;
+        // the server holds the save until the test lets it land (it lands before the release is answered).
+        int shortened = 0;
+        ApiHooks::deadline = [&shortened](std::chrono::milliseconds timeout) {
+            return timeout == std::chrono::seconds(10) && shortened++ == 0 ? std::chrono::milliseconds(1500) : timeout;
         };
         const auto restoreDeadline = qScopeGuard([] { ApiHooks::deadline = nullptr; });
         sandbox::hold("POST", QStringLiteral("/api/orders"));

@@ -11,6 +11,7 @@
 #include "support/fake_debouncer_time.h"
 #include "support/json_metatype.h"
 #include "support/json_test_util.h"
+#include "support/quick_retries.h"
 
 #include <QSignalSpy>
 #include <QtTest/QTest>
@@ -61,6 +62,8 @@ QCoro::Task<std::optional<QString>> rowsTestPickNothing() { co_return std::nullo
 class TestPrintTemplateRows : public QObject
 {
     Q_OBJECT
+    // Nothing listens at the client's address.
+    QuickRetries m_quickRetries;
     std::unique_ptr<ApiService> m_api;
     std::unique_ptr<FakeDebouncerTime> m_time;
     std::shared_ptr<PrintTemplateSaver> m_saver;

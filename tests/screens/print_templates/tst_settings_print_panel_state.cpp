@@ -8,6 +8,7 @@
 #include "settings_print_panel_state.h"
 #include "settings_tab_state.h"
 #include "support/fake_debouncer_time.h"
+#include "support/finished_calls.h"
 #include "support/json_metatype.h"
 #include "support/json_test_util.h"
 #include "support/sandbox_sign_in.h"
@@ -107,14 +108,15 @@ private Q_SLOTS:
     // Closed while the read is on its way: nothing is applied and nothing is reported.
     void closedWhileReading()
     {
-        // The delay spans the wait below for the request to be logged, which a loaded machine stretches.
-        sandbox::delayRoute("GET", kPanelSettings, 1500);
+        // The read is held until the panel was closed.
+        sandbox::hold("GET", kPanelSettings);
+        FinishedCalls calls;
         auto panel = makePanel();
         panel->reload();
         QTRY_VERIFY(!sandbox::logged("GET", kPanelSettings).isEmpty());
         panel->close();
-        // A read sent now and answered later than the first: once it is back, so is the first.
-        sandbox::delayRoute("GET", kPanelSettings, 1800);
+        QCOMPARE(sandbox::release("GET", kPanelSettings), 1);
+        QVERIFY(calls.waitFor(QStringLiteral("GET"), kPanelSettings, 1));
         runTask(m_api->settings().getAppSettings());
         QCoreApplication::processEvents();
         QVERIFY(!panel->designer());

@@ -12,6 +12,7 @@
 #include "services/api/pos_api.h"
 #include "services/api/printing_api.h"
 #include "services/api_service.h"
+#include "support/quick_retries.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/sandbox_sign_in.h"
@@ -187,15 +188,17 @@ private Q_SLOTS:
     // The jobs' read times out on the first load: the error view names it, although the printers came.
     void aJobsTimeOutOnTheFirstLoadShowsTheError()
     {
-        // The reads' 3 s time-out runs 1 s here (the messages still say 3 s): the jobs come past it, and
-        // again for each of the client's two retries of a read.
+        // The reads' 3 s time-out runs 0.7 s here (the messages still say 3 s): the jobs come past it, and
+        // again for each of the client's two retries of a read, which follow at once.
         ApiHooks::deadline = [](std::chrono::milliseconds timeout) {
-            return timeout == std::chrono::seconds(3) ? std::chrono::milliseconds(1000) : timeout;
+            return timeout == std::chrono::seconds(3) ? std::chrono::milliseconds(700) : timeout;
         };
         auto restoreDeadline = qScopeGuard([] { ApiHooks::deadline = nullptr; });
+        std::optional<QuickRetries> quick(std::in_place);
         sandbox::script({{"method", "GET"}, {"path", "/api/print/jobs"}, {"delay_ms", 1500}, {"times", 3}});
         PrintersScreenState &screen = openPrinters();
         ApiHooks::deadline = nullptr;
+        quick.reset();
         QCOMPARE(screen.status(), LoadStatus::Failed);
         QCOMPARE(screen.bodyView(), QStringLiteral("error"));
         QVERIFY2(screen.errorMessage().startsWith(QStringLiteral("Không tải được máy in (")), qPrintable(screen.errorMessage()));

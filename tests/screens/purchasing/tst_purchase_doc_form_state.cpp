@@ -10,6 +10,7 @@
 #include "kv_item_search_field_state.h"
 #include "services/api/purchase_api.h"
 #include "services/api/warehouse_api.h"
+#include "support/finished_calls.h"
 #include "support/sandbox.h"
 #include "support/sandbox_sign_in.h"
 #include "ui/app_messenger.h"
@@ -270,6 +271,7 @@ private Q_SLOTS:
         auto &f = form();
         const int loads = pfCount("GET", "/api/skus");
         sandbox::delayRoute("GET", QStringLiteral("/api/skus"), 2000);
+        FinishedCalls calls;
         QSignalSpy applied(&f, &PurchaseDocFormState::suppliersChanged);
         QSignalSpy done(&f, &PurchaseDocFormState::loadFinished);
         f.chooseWarehouse(QStringLiteral("wh-sala-tap-hoa"));
@@ -280,7 +282,8 @@ private Q_SLOTS:
         QCOMPARE(kvs(at(f.items()[0], "stock_type")), QStringLiteral("inventory"));
         applied.clear();
         // The grocery reply arrives late and changes nothing.
-        QVERIFY(!applied.wait(3000));
+        QVERIFY(calls.waitFor(QStringLiteral("GET"), QStringLiteral("/api/skus"), pfCount("GET", "/api/skus") - loads));
+        QCOMPARE(applied.count(), 0);
         QCOMPARE(kvs(at(f.items()[0], "stock_type")), QStringLiteral("inventory"));
         QVERIFY(!f.loading());
 

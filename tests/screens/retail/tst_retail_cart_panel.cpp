@@ -409,7 +409,7 @@ private Q_SLOTS:
         const QString path = QStringLiteral("/api/shifts/current");
         bool closed = false;
         m_dialogs->script(QStringLiteral("shift/shift-dialog"), [&closed, &path](DialogState &dialog) {
-            sandbox::delayRoute("GET", path, 1500); // the read after the dialog
+            sandbox::hold("GET", path); // the read after the dialog, until the screen has gone
             closed = true;
             dialog.cancel();
         });
@@ -417,7 +417,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
         QSignalSpy read(m_scope->pos(), &PosProvider::shiftChanged);
         m_screen.reset();
-        QVERIFY(read.wait(10000));
+        QVERIFY(QTest::qWaitFor([&path] { return sandbox::release("GET", path) == 1; }, 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!read.isEmpty(), 10000);
         const qsizetype reads = sandbox::logged("GET", path).size();
         runTask(m_api->pos().getTables()); // a round trip behind anything the reply set off
         QCOMPARE(sandbox::logged("GET", path).size(), reads);

@@ -19,6 +19,7 @@
 #include "services/local_store.h"
 #include "services/socket_service.h"
 #include "support/fake_debouncer_time.h"
+#include "support/finished_calls.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/sandbox_sign_in.h"
@@ -247,10 +248,10 @@ private Q_SLOTS:
     void closingDuringTheFullLoad()
     {
         QFETCH(bool, deleted);
-        // Their delay spans the wait below for the page's request to be logged, which a loaded machine
-        // stretches: the replies must still be out when the screen closes.
-        sandbox::delayRoute("GET", QStringLiteral("/api/skus"), 1000);
-        sandbox::delayRoute("GET", QStringLiteral("/api/warehouse/lots"), 1000);
+        // The server holds the replies until the screen has closed.
+        sandbox::hold("GET", QStringLiteral("/api/skus"));
+        sandbox::hold("GET", QStringLiteral("/api/warehouse/lots"));
+        FinishedCalls calls;
         RetailScreenState &screen = open(false);
         QPointer<RetailScreenState> watched(&screen);
         QSignalSpy loaded(&screen, &RetailScreenState::loaded);
@@ -259,9 +260,11 @@ private Q_SLOTS:
             m_screen.reset();
         else
             screen.close();
-        // A slower request of the same client: when it answers, the delayed ones have been handled.
-        sandbox::delayRoute("GET", QStringLiteral("/api/customers"), 1300);
-        runTask(m_api->retail().getCustomers());
+        for (const QString path : {QStringLiteral("/api/skus"), QStringLiteral("/api/warehouse/lots")}) {
+            const int asked = int(sandbox::logged("GET", path).size());
+            QCOMPARE(sandbox::release("GET", path), asked);
+            QVERIFY(calls.waitFor(QStringLiteral("GET"), path, asked));
+        }
         QVERIFY(m_toasts->texts.isEmpty());
         if (deleted) {
             QVERIFY(!watched);

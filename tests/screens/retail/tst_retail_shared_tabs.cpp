@@ -557,11 +557,11 @@ private Q_SLOTS:
     void aPreviewAnsweredAfterTheCartChangedIsDropped()
     {
         RetailScreenState &a = openTill(m_a, QStringLiteral("till-a"), false);
-        // The first reply comes back before the second but late for its cart: its delay spans the wait
-        // below for its request to be logged, which a loaded machine stretches.
-        sandbox::script(Json{{"method", "POST"}, {"path", "/api/retail/discount-preview"}, {"delay_ms", 1500},
+        // The first reply comes back before the second but late for its cart: the server holds both
+        // until the second was asked for, then sends them oldest first.
+        sandbox::script(Json{{"method", "POST"}, {"path", "/api/retail/discount-preview"}, {"hold", true},
                              {"body", {{"marker", "stale"}, {"total", 1}}}});
-        sandbox::script(Json{{"method", "POST"}, {"path", "/api/retail/discount-preview"}, {"delay_ms", 1800},
+        sandbox::script(Json{{"method", "POST"}, {"path", "/api/retail/discount-preview"}, {"hold", true},
                              {"body", {{"marker", "fresh"}, {"total", 2}}}});
         QStringList seen;
         connect(&a, &RetailScreenState::cartChanged, this, [&] {
@@ -574,6 +574,7 @@ private Q_SLOTS:
         setLine(a, "sku-cf-hat-250", 2, false);
         m_time.advanceTo(m_time.now + 300);
         QTRY_COMPARE(sandbox::logged("POST", QStringLiteral("/api/retail/discount-preview")).size(), 2);
+        QCOMPARE(sandbox::release("POST", QStringLiteral("/api/retail/discount-preview")), 2);
         QTRY_VERIFY(a.preview().has_value());
         QCOMPARE(testMarker(*a.preview()), QStringLiteral("fresh"));
         QVERIFY2(!seen.contains(QStringLiteral("stale")), qPrintable(seen.join(u',')));

@@ -64,6 +64,8 @@ private Q_SLOTS:
         sandbox::reset();
         L10n::setLocale(QStringLiteral("vi"));
     }
+    // The shared connection signed in with a row's token goes with the row: the next one signs in anew.
+    void cleanup() { SocketService::instance().logoutDisconnect(); }
 
     void aGuestVisitFromTheTablesAndBack_data()
     {
@@ -152,8 +154,8 @@ private Q_SLOTS:
         auto view = waiterView(QSize(1280, 800));
         const QString token = view->scope().auth()->token().value_or(QString());
         SocketService &socket = SocketService::instance();
-        if (!socket.connected())
-            socket.connect(sandbox::baseUrl(), QStringLiteral("sala"), token);
+        // With this row's token: cleanup() closed the previous row's connection.
+        socket.connect(sandbox::baseUrl(), QStringLiteral("sala"), token);
         QTRY_VERIFY_WITH_TIMEOUT(socket.connected(), 5000);
         QStringList heard;
         const auto listener = socket.addListener([&heard](const QString &event, const Json &) { heard << event; });

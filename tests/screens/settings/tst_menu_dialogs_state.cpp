@@ -10,6 +10,7 @@
 #include "menu_stations_dialog_state.h"
 #include "services/api/management_api.h"
 #include "services/api_service.h"
+#include "support/finished_calls.h"
 #include "support/recording_notices.h"
 #include "support/sandbox_sign_in.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
@@ -371,12 +372,13 @@ private Q_SLOTS:
     {
         MenuStationsDialogState dialog(management(), *m_shell, serverStations());
         sandbox::delayRoute("POST", QStringLiteral("/api/menu/stations"), 300);
+        FinishedCalls calls;
         dialog.editNewName(QStringLiteral("Bếp bánh"));
         dialog.add();
         dialog.close();
         QTRY_COMPARE_WITH_TIMEOUT(sandbox::logged("POST", QStringLiteral("/api/menu/stations")).size(), 1, 5000);
-        sandbox::scriptReply("GET", QStringLiteral("/api/zones"), Json::array(), 600);
-        settle();
+        // The reply has come.
+        QVERIFY(calls.waitFor(QStringLiteral("POST"), QStringLiteral("/api/menu/stations"), 1));
         QCOMPARE(dialog.stations().size(), 5);
         QVERIFY(!dialog.changed());
         QCOMPARE(dialog.newName(), QStringLiteral("Bếp bánh"));

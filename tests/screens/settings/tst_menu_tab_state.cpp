@@ -10,6 +10,7 @@
 #include "api_client.h"
 #include "services/api/management_api.h"
 #include "services/api_service.h"
+#include "support/finished_calls.h"
 #include "support/recording_notices.h"
 #include "support/sandbox_sign_in.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
@@ -129,6 +130,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, lateFailure);
         m_tab = std::make_unique<MenuTabState>(*m_api, *m_shell);
+        FinishedCalls calls;
         if (lateFailure)
             sandbox::scriptReply("GET", QStringLiteral("/api/inventory"), Json{{"error", "Kho đang bảo trì"}}, 600, 503);
         else
@@ -137,9 +139,9 @@ private Q_SLOTS:
         m_tab->reload();
         QTRY_VERIFY_WITH_TIMEOUT(tab().hasData(), 5000);
         QCOMPARE(tab().data()->items.size(), 59);
-        // A later reply of another read, scripted to come after the first load's.
-        sandbox::scriptReply("GET", QStringLiteral("/api/zones"), Json::array(), 900);
-        runTask(m_api->getJson(QStringLiteral("/api/zones"), QStringLiteral("x")));
+        // The first load's late reply has come.
+        const QString late = lateFailure ? QStringLiteral("/api/inventory") : QStringLiteral("/api/menu/manage");
+        QVERIFY(calls.waitFor(QStringLiteral("GET"), late, int(sandbox::logged("GET", late).size())));
         QCOMPARE(tab().data()->items.size(), 59);
         QVERIFY(!tab().failed());
         QVERIFY(!tab().loading());
@@ -412,13 +414,13 @@ private Q_SLOTS:
     {
         openPanel();
         sandbox::delayRoute("POST", QStringLiteral("/api/menu/m-cf-den/availability"), 300);
+        FinishedCalls calls;
         tab().toggleAvailability(QStringLiteral("m-cf-den"));
         const int reads = manageReads();
         tab().close();
         QTRY_COMPARE_WITH_TIMEOUT(sandbox::logged("POST", QStringLiteral("/api/menu/m-cf-den/availability")).size(), 1, 5000);
-        runTask(m_api->getJson(QStringLiteral("/api/zones"), QStringLiteral("x")));
-        sandbox::scriptReply("GET", QStringLiteral("/api/zones"), Json::array(), 500);
-        runTask(m_api->getJson(QStringLiteral("/api/zones"), QStringLiteral("x")));
+        // The switch's answer has come.
+        QVERIFY(calls.waitFor(QStringLiteral("POST"), QStringLiteral("/api/menu/m-cf-den/availability"), 1));
         QCOMPARE(m_banners->titles(), QStringList{});
         QCOMPARE(manageReads(), reads);
     }

@@ -211,11 +211,14 @@ private Q_SLOTS:
         transferOnServer(R"({"from_warehouse_id":"wh-sala","to_warehouse_id":"wh-sala-bep","note":"B",
             "lines":[{"stock_type":"sku","item_id":"sku-keo-dua","qty":2}]})");
         auto page = listOf(WhDocType::transfer);
-        sandbox::delayRoute("GET", QStringLiteral("/api/warehouse/documents/sd-1"), 1500);
+        // The first row's detail is held until the second's has come.
+        sandbox::hold("GET", QStringLiteral("/api/warehouse/documents/sd-1"));
         QSignalSpy detail(page.get(), &WarehouseDocPageState::detailFinished);
         page->toggleExpand(QStringLiteral("sd-1"));
         QTRY_VERIFY(!sandbox::logged("GET", QStringLiteral("/api/warehouse/documents/sd-1")).isEmpty());
         page->toggleExpand(QStringLiteral("sd-2"));
+        QVERIFY(whDocWait(detail, 1));
+        QCOMPARE(sandbox::release("GET", QStringLiteral("/api/warehouse/documents/sd-1")), 1);
         QVERIFY(whDocWait(detail, 2));
         QCOMPARE(page->expandedId(), QStringLiteral("sd-2"));
         QCOMPARE(page->detailNote(), QStringLiteral("B"));
@@ -261,13 +264,16 @@ private Q_SLOTS:
 
     void aLateCatalogueOfAnEarlierSourceIsDropped()
     {
-        sandbox::delayRoute("GET", QStringLiteral("/api/skus"), 1500);
+        // The first source's catalogue is held until the grocery's has come.
+        sandbox::hold("GET", QStringLiteral("/api/skus"));
         auto form = formOf(WhDocType::transfer, kWhDocSala, false);
         QSignalSpy items(form.get(), &WarehouseDocFormPageState::itemsFinished);
         QTRY_VERIFY(!sandbox::logged("GET", QStringLiteral("/api/skus")).isEmpty());
         form->chooseSource(kWhDocGrocery);
         // Until the grocery's own items are there, nothing of the last source is offered.
         QCOMPARE(form->items().size(), 0);
+        QVERIFY(whDocWait(items, 1));
+        QCOMPARE(sandbox::release("GET", QStringLiteral("/api/skus")), 1);
         QVERIFY(whDocWait(items, 2));
         QCOMPARE(form->items().size(), 240);
         QVERIFY(kvs(at(form->items().at(0), "id")).startsWith(QStringLiteral("sku-th-")));

@@ -3,6 +3,7 @@
 // verified lock and what undoes it, the answers that are not a company (not found, no message, no
 // address), failures with their text, and the per-attempt time-out with the read's retries.
 #include "services/api_service.h"
+#include "support/quick_retries.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "tax_lookup_controller.h"
@@ -202,7 +203,9 @@ private Q_SLOTS:
     // Each attempt waits at most the time-out; the read is tried three times, busy all along.
     void timeOutAfterTheLastAttempt()
     {
-        m_lookup->setTimeout(std::chrono::milliseconds(600));
+        // Only the attempts count here.
+        QuickRetries quick;
+        m_lookup->setTimeout(std::chrono::milliseconds(300));
         Json spec = Json::object();
         spec["method"] = "GET";
         spec["path"] = sstr(kLookupPath + QStringLiteral("0312345678"));
@@ -222,6 +225,7 @@ private Q_SLOTS:
     }
     void answerOnTheLastAttempt()
     {
+        QuickRetries quick;
         m_lookup->setTimeout(std::chrono::milliseconds(600));
         Json spec = Json::object();
         spec["method"] = "GET";
