@@ -307,7 +307,7 @@ public:
     QString waitShownBy(const QString &prefix, const char *property, const QVariant &value, int timeoutMs = 10000) const
     {
         QString name;
-        QTest::qWaitFor([&] { return !(name = findShownBy(prefix, property, value)).isEmpty(); }, timeoutMs);
+        (void)QTest::qWaitFor([&] { return !(name = findShownBy(prefix, property, value)).isEmpty(); }, timeoutMs);
         return name;
     }
     // Some shown item's text holds this text.
@@ -436,7 +436,7 @@ inline bool signIn(JourneyApp &app, const QString &staffName, const QString &pin
     // A start after an earlier session on this machine goes straight to the staff of the branch it kept.
     QString sala;
     QString tile;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         sala = app.findShownBy(QStringLiteral("branchTile_"), "name", QStringLiteral("Tillora Sala Thủ Đức"));
         tile = app.findShownBy(QStringLiteral("staffTile_"), "name", staffName);
         return !sala.isEmpty() || !tile.isEmpty();

@@ -123,7 +123,7 @@ inline bool chooseIn(JourneyApp &app, const QString &box, const QString &optionP
     if (!app.tap(box))
         return false;
     QString option;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         for (int i = 0; QQuickItem *item = app.find(optionPrefix + QString::number(i)); ++i) {
             if (item->property("modelData").toMap().value(QLatin1String(role)).toString() == label && app.shown(item->objectName())) {
                 option = item->objectName();

@@ -151,7 +151,7 @@ class TestJourneyCounter : public QObject
     QImage displayChangedFrom(const QImage &before, const QString &step)
     {
         QList<QImage> screens;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             screens = grabScreens(step);
             return screens.size() == 2 && screens[1] != before;
         }, 20000);
@@ -214,7 +214,7 @@ private Q_SLOTS:
         // The display program goes to the X server's second screen; this process stays offscreen.
         const quint16 port = journey::freeLoopbackPort();
         QVERIFY(port);
-        SecondScreen screen(SecondScreenOptions{.program = journey::displayHostProgram(), .port = port});
+        SecondScreen screen(SecondScreenOptions{.program = journey::displayHostProgram(), .port = port, .timers = {}, .token = {}});
         m_x->onIt([&] { runTask(screen.open(display)); });
         QVERIFY(screen.windowOpen());
 

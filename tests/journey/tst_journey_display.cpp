@@ -236,7 +236,7 @@ private Q_SLOTS:
         int picture = 0;
         const auto guestReads = [&](qint64 expected) -> std::pair<qint64, qint64> {
             std::pair<qint64, qint64> read{-1, -1};
-            QTest::qWaitFor([&] {
+            (void)QTest::qWaitFor([&] {
                 const QList<QImage> shot = screens.grab(QStringLiteral("display-qr-screen-"), QStringLiteral("qr-%1").arg(++picture));
                 if (shot.size() != 2)
                     return false;

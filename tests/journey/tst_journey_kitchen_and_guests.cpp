@@ -37,7 +37,7 @@ bool pickKitchenDish(JourneyApp &app, const QString &search, const QString &name
     if (!journey::searchAndPickDish(app, search, name))
         return false;
     const QString billLine = QStringLiteral("billLine_%1").arg(line);
-    QTest::qWaitFor([&] { return app.shown(QStringLiteral("menuOptionDialog")) || app.shown(billLine); }, 10000);
+    (void)QTest::qWaitFor([&] { return app.shown(QStringLiteral("menuOptionDialog")) || app.shown(billLine); }, 10000);
     if (app.shown(QStringLiteral("menuOptionDialog")) && !app.tap(QStringLiteral("menuOptionAdd")))
         return false;
     // Until the dialog is gone, its scrim takes the taps.

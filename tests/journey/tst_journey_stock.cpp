@@ -56,7 +56,7 @@ QString counterStockText(JourneyApp &till, const QString &name)
     if (till.prop(QStringLiteral("retailSearch"), "text").toString() != name && !till.type(QStringLiteral("retailSearch"), name))
         return {};
     QString text;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         QQuickItem *first = till.find(QStringLiteral("skuTile_0"));
         if (!first || first->property("name").toString() != name || !till.shown(QStringLiteral("skuTile_0"))
             || till.shown(QStringLiteral("skuTile_1")))
