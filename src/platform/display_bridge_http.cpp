@@ -1,6 +1,7 @@
 #include "platform/display_bridge_http.h"
 
 #include "utils/log_categories.h"
+#include "utils/signal_wait.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -9,8 +10,6 @@
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
-#include <qcoro/qcoroabstractsocket.h>
-#include <qcoro/qcoroiodevice.h>
 
 #include <limits>
 
@@ -434,7 +433,8 @@ QCoro::Task<QByteArray> readHead(QTcpSocket &socket, QByteArray &received, const
             if (socket.state() != QAbstractSocket::ConnectedState)
                 throw std::runtime_error("Display bridge: closed without an answer");
             const auto wait = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
-            co_await qCoro(socket).waitForReadyRead(wait);
+            co_await firstSignalWithin(&socket, wait, &QIODevice::readyRead, &QAbstractSocket::disconnected,
+                                       &QAbstractSocket::errorOccurred);
         }
         received += socket.readAll();
     }
@@ -472,7 +472,10 @@ QCoro::Task<DisplayBridgeReply> exchange(QTcpSocket &socket, quint16 port, const
 {
     socket.setProxy(QNetworkProxy::NoProxy);
     socket.connectToHost(QHostAddress::LocalHost, port);
-    const bool connected = co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(1000));
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        co_await firstSignalWithin(&socket, std::chrono::milliseconds(1000), &QAbstractSocket::connected,
+                                   &QAbstractSocket::errorOccurred);
+    const bool connected = socket.state() == QAbstractSocket::ConnectedState;
     if (!connected)
         throw std::runtime_error("Display bridge unreachable");
     const QByteArray nonce = DisplayBridge::newToken();

@@ -97,5 +97,4 @@ public:
 private:
     QString m_folder;
     QString m_lastFile;
-    int m_serial = 0;
 };

@@ -6,11 +6,11 @@
 #include "services/black_box.h"
 #include "services/client_log.h"
 #include "ui/launch.h"
+#include "utils/signal_wait.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
-#include <qcoro/qcoroprocess.h>
 #include <qcoro/qcorosignal.h>
 
 namespace {
@@ -363,7 +363,10 @@ QCoro::Task<> SecondScreen::close()
             if (!closed)
                 process->kill();
             // Gone before close() ends, so an open right after starts a fresh display.
-            const bool ended = co_await qCoro(process).waitForFinished(std::chrono::milliseconds(3000));
+            bool ended = process->state() == QProcess::NotRunning;
+            if (!ended)
+                ended = co_await firstSignalWithin(process, std::chrono::milliseconds(3000), &QProcess::finished,
+                                                   &QObject::destroyed);
             if (!ended && m_process.get() == process)
                 process->kill();
         }

@@ -291,7 +291,8 @@ private Q_SLOTS:
     {
         SecondScreenRig rig;
         auto screen = std::make_unique<SecondScreen>(SecondScreenOptions{
-            .program = QStringLiteral("/nonexistent/tillora_desktop"), .port = rig.server.port(), .timers = rig.time.timers()});
+            .program = QStringLiteral("/nonexistent/tillora_desktop"), .port = rig.server.port(), .timers = rig.time.timers(),
+            .token = {}});
         QString firstError;
         auto first = [&]() -> QCoro::Task<> {
             try {
@@ -395,7 +396,8 @@ private Q_SLOTS:
         ApiService api{QStringLiteral("http://127.0.0.1:9"), std::nullopt, std::nullopt};
         SocketService socket;
         CustomerDisplayController display{&api, nullptr, &socket};
-        SecondScreen screen(SecondScreenOptions{.program = hostDisplayProgram(), .port = freeLoopbackPort()});
+        SecondScreen screen(
+            SecondScreenOptions{.program = hostDisplayProgram(), .port = freeLoopbackPort(), .timers = {}, .token = {}});
         runTask(screen.open(&display));
         QVERIFY(screen.windowOpen());
         QProcess *process = screen.process();
@@ -429,7 +431,8 @@ private Q_SLOTS:
         ApiService api{QStringLiteral("http://127.0.0.1:9"), std::nullopt, std::nullopt};
         SocketService socket;
         CustomerDisplayController display{&api, nullptr, &socket};
-        SecondScreen screen(SecondScreenOptions{.program = hostDisplayProgram(), .port = freeLoopbackPort()});
+        SecondScreen screen(
+            SecondScreenOptions{.program = hostDisplayProgram(), .port = freeLoopbackPort(), .timers = {}, .token = {}});
         runTask(screen.open(&display));
         QProcess *process = screen.process();
         QVERIFY(process && process->state() == QProcess::Running);
@@ -455,7 +458,8 @@ private Q_SLOTS:
         ApiService api{QStringLiteral("http://127.0.0.1:9"), std::nullopt, std::nullopt};
         SocketService socket;
         CustomerDisplayController display{&api, nullptr, &socket};
-        SecondScreen screen(SecondScreenOptions{.program = hostDisplayProgram(), .port = holder.serverPort()});
+        SecondScreen screen(
+            SecondScreenOptions{.program = hostDisplayProgram(), .port = holder.serverPort(), .timers = {}, .token = {}});
         try {
             runTask(screen.open(&display));
             QFAIL("open passed");

@@ -2,6 +2,7 @@
 // Precompiled once for every test executable: the headers nearly every test file parses.
 #include "support/test_main.h"
 
+#include "support/json_metatype.h"
 #include "utils/json.h"
 
 #include <QDir>

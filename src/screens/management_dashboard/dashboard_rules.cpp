@@ -160,7 +160,9 @@ QList<BarRow> stationRows(const QList<StationLoad> &stations)
         {QStringLiteral("beverage"), QStringLiteral("🥤 Beverage")},
     };
     QList<BarRow> rows;
-    for (const auto &[key, ownLabel] : fixed) {
+    for (const auto &entry : fixed) {
+        const QString &key = entry.first;
+        const QString &ownLabel = entry.second;
         const auto found = std::find_if(stations.cbegin(), stations.cend(),
                                         [&key](const StationLoad &s) { return s.station == key; });
         const qint64 n = found != stations.cend() ? found->count : 0;

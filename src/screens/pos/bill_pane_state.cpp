@@ -538,7 +538,7 @@ QCoro::Task<> BillPaneState::cancelItem(CartItemPtr line)
     }
     QString reason = defaultReason();
     std::optional<QString> pin;
-    const auto pinMessage = [this](const CartItem &l) {
+    const auto pinMessage = [](const CartItem &l) {
         const bool made = isMade(l);
         return (made ? t(QStringLiteral("Xóa món ĐÃ chế biến")) : t(QStringLiteral("Hủy món"))) + u' '
             + quoted(l.menuItem.name) + QStringLiteral(". ")

@@ -365,7 +365,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, qty);
         QFETCH(double, sent);
-        const QList<RecipeDraft> rows{{QStringLiteral("ing-banh-pho"), qty}, {QString(), QStringLiteral("abc")}};
+        const QList<RecipeDraft> rows{{QStringLiteral("ing-banh-pho"), qty, {}}, {QString(), QStringLiteral("abc"), {}}};
         const auto read = recipeJson(rows);
         if (sent < 0) {
             QVERIFY(std::holds_alternative<Refusal>(read));
@@ -428,7 +428,7 @@ private Q_SLOTS:
         d.start = QStringLiteral(" 08:00 ");
         d.end = QStringLiteral("21:00");
         d.days = {QStringLiteral("3"), QStringLiteral("1")};
-        d.recipe = {{QStringLiteral("ing-banh-pho"), QStringLiteral("1")}};
+        d.recipe = {{QStringLiteral("ing-banh-pho"), QStringLiteral("1"), {}}};
         const Json body = MenuItemFormRules::itemBody(d, QStringLiteral("8642"));
         QCOMPARE(body, js(R"({"code": "BB01", "name": "Bún bò", "price": 65000, "vat_rate": 8.5,
             "price_includes_vat": false, "emoji": "🍜", "sla_minutes": 10, "image": "/a.png", "description": "Cay",

@@ -75,13 +75,6 @@ int colourDistance(const QColor &a, const QColor &b)
 
 QColor rgb(QRgb v) { return QColor::fromRgb(v); }
 
-QColor alpha(QRgb v, double a)
-{
-    QColor c = QColor::fromRgb(v);
-    c.setAlphaF(a);
-    return c;
-}
-
 } // namespace
 
 class TestPosRules : public QObject

@@ -260,7 +260,7 @@ private Q_SLOTS:
             m_screen.reset();
         else
             screen.close();
-        for (const QString path : {QStringLiteral("/api/skus"), QStringLiteral("/api/warehouse/lots")}) {
+        for (const QString &path : {QStringLiteral("/api/skus"), QStringLiteral("/api/warehouse/lots")}) {
             const int asked = int(sandbox::logged("GET", path).size());
             QCOMPARE(sandbox::release("GET", path), asked);
             QVERIFY(calls.waitFor(QStringLiteral("GET"), path, asked));
@@ -547,7 +547,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(settled.count(), 2, 5000);
         QVERIFY(!skuIds(screen).contains(QStringLiteral("s900")));
         // Exactly what the server finds for the newer search.
-        const Json newer = runTask(m_api->retail().getSkusPaginated(40, 1, RetailSkuPageQuery{.q = QStringLiteral("ca phe")}));
+        const Json newer = runTask(m_api->retail().getSkusPaginated(40, 1, RetailSkuPageQuery{.q = QStringLiteral("ca phe"), .sort = {}, .category = {}}));
         QStringList expected;
         for (const Json &row : newer["items"])
             expected << qstr(row["id"].get<std::string>());

@@ -30,6 +30,14 @@
 
 namespace {
 
+CartLine cartLine(const Sku &sku, qint64 qty)
+{
+    CartLine line;
+    line.sku = sku;
+    line.qty = qty;
+    return line;
+}
+
 // One till: its own preferences file, connection and screen.
 struct SharedTill
 {
@@ -396,8 +404,8 @@ private Q_SLOTS:
         QCOMPARE(sharedServerLines(*m_api, 1), QStringLiteral("v1:sku-cf-hat-250×1"));
         if (otherTillMeanwhile) {
             Json snapshot = Json::object();
-            snapshot["lines"] = Json::array({RetailCartCodec::lineJson(CartLine{cfHat, 1}),
-                                             RetailCartCodec::lineJson(CartLine{keo, 1})});
+            snapshot["lines"] = Json::array({RetailCartCodec::lineJson(cartLine(cfHat, 1)),
+                                             RetailCartCodec::lineJson(cartLine(keo, 1))});
             runTask(m_api->retail().saveRetailCart(1, snapshot, QStringLiteral("rt-other"), 1));
         }
         RetailScreenState &again = reopenTill(m_a);
@@ -455,7 +463,7 @@ private Q_SLOTS:
         m_time.advanceTo(m_time.now + 3000);
         QTRY_VERIFY(a.tabs().at(0).version == 1 && a.tabs().at(1).version == 1);
         QList<RetailSaleTab> &edited = a.tabsForEdit();
-        edited[0].lines = {CartLine{sku(a, "sku-keo-dua"), 1}};
+        edited[0].lines = {cartLine(sku(a, "sku-keo-dua"), 1)};
         edited[0].version = 2;
         edited[1].version = 0;
         sandbox::clearRequests();
@@ -482,7 +490,7 @@ private Q_SLOTS:
         // Another till saves the tab first (A hears no event: it is not connected).
         Json snapshot = Json::object();
         snapshot["lines"] = Json::array();
-        snapshot["lines"].push_back(RetailCartCodec::lineJson(CartLine{sku(a, "sku-tra-olong"), 3}));
+        snapshot["lines"].push_back(RetailCartCodec::lineJson(cartLine(sku(a, "sku-tra-olong"), 3)));
         runTask(m_api->retail().saveRetailCart(1, snapshot, QStringLiteral("rt-other"), 1));
         sandbox::clearRequests();
 

@@ -330,7 +330,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("answer");
         QTest::addColumn<int>("reloads");
-        for (const QString key : {QString(MenuStationsDialogState::kKey), QString(MenuCategoriesDialogState::kKey)}) {
+        for (const QString &key : {QString(MenuStationsDialogState::kKey), QString(MenuCategoriesDialogState::kKey)}) {
             QTest::addRow("%s changed", qPrintable(key)) << key << QVariant(true) << 1;
             QTest::addRow("%s unchanged", qPrintable(key)) << key << QVariant(false) << 0;
             QTest::addRow("%s dismissed", qPrintable(key)) << key << QVariant() << 0;
