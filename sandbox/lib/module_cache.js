@@ -60,7 +60,6 @@ function readCache(file) {
 function writeCache(file, head, blobs) {
   const tmp = `${file}.${process.pid}.tmp`;
   try {
-    fs.mkdirSync(path.dirname(file), { recursive: true });
     fs.writeFileSync(tmp, Buffer.concat([Buffer.from(MAGIC + JSON.stringify(head) + '\n'), ...blobs]));
     // Tests start sandboxes side by side: a reader sees the old file or the new one, never half.
     fs.renameSync(tmp, file);
@@ -152,6 +151,8 @@ function startModuleCache({ dir, installs = [] }) {
     if (Module._resolveFilename === cachedResolve) Module._resolveFilename = resolveFilename;
     if (Module.prototype._compile === cachedCompile) Module.prototype._compile = compile;
     if (!changed && compiled.length === old.code.size && used.size === resolved.size) return counts;
+    // The folder first: made inside a watched one, it changes that folder's time.
+    try { fs.mkdirSync(path.dirname(file), { recursive: true }); } catch { return counts; }
     const dirs = {};
     for (const [key, found] of used) {
       for (const p of [key.slice(0, key.indexOf('\0')), path.isAbsolute(found) ? path.dirname(found) : null]) {
