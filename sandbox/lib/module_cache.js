@@ -72,16 +72,24 @@ function writeCache(file, head, blobs) {
 // in any of them forgets every require() answer.
 function startModuleCache({ dir, installs = [] }) {
   const file = cacheFile(dir);
+  // Made before any folder is stamped: a folder made inside a watched one changes that one's time.
+  try { fs.mkdirSync(dir, { recursive: true }); } catch { /* then nothing is kept */ }
   const old = readCache(file) || { resolved: [], watch: {}, code: new Map() };
   const installStamp = installs.map(stamp).join('|');
 
   // Answers are good while the install and each folder they were read from are unchanged: a file
   // added or removed there changes the folder's time.
   let resolved = new Map();
+  const dirs = new Map();
   if (old.watch && old.watch.install === installStamp
       && Object.entries(old.watch.dirs || {}).every(([d, s]) => stamp(d) === s)) {
     resolved = new Map(old.resolved);
+    for (const [d, s] of Object.entries(old.watch.dirs)) dirs.set(d, s);
   }
+  // Stamped before the answer is read from it, so a change while a start runs shows next time.
+  const watchDir = (dir) => {
+    if (!dirs.has(dir) && !dir.split(path.sep).includes('node_modules')) dirs.set(dir, stamp(dir));
+  };
   const used = new Map();
   const compiled = [];
   let changed = false;
@@ -97,7 +105,9 @@ function startModuleCache({ dir, installs = [] }) {
     if (found !== undefined) {
       counts.remembered++;
     } else {
+      watchDir(parent.path);
       found = resolveFilename.apply(this, arguments);
+      if (path.isAbsolute(found)) watchDir(path.dirname(found));
       resolved.set(key, found);
       counts.resolved++;
       changed = true;
@@ -151,18 +161,16 @@ function startModuleCache({ dir, installs = [] }) {
     if (Module._resolveFilename === cachedResolve) Module._resolveFilename = resolveFilename;
     if (Module.prototype._compile === cachedCompile) Module.prototype._compile = compile;
     if (!changed && compiled.length === old.code.size && used.size === resolved.size) return counts;
-    // The folder first: made inside a watched one, it changes that folder's time.
-    try { fs.mkdirSync(path.dirname(file), { recursive: true }); } catch { return counts; }
-    const dirs = {};
+    const watched = {};
     for (const [key, found] of used) {
       for (const p of [key.slice(0, key.indexOf('\0')), path.isAbsolute(found) ? path.dirname(found) : null]) {
-        if (p && !p.split(path.sep).includes('node_modules')) dirs[p] = stamp(p);
+        if (p && dirs.has(p)) watched[p] = dirs.get(p);
       }
     }
     const blobs = compiled.map((c) => c.data || c.script.createCachedData());
     writeCache(file, {
       resolved: [...used],
-      watch: { install: installStamp, dirs },
+      watch: { install: installStamp, dirs: watched },
       code: compiled.map((c, i) => [c.filename, c.hash, blobs[i].length]),
     }, blobs);
     return counts;
