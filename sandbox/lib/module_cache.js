@@ -91,7 +91,8 @@ function startModuleCache({ dir, installs = [] }) {
     if (!dirs.has(dir) && !dir.split(path.sep).includes('node_modules')) dirs.set(dir, stamp(dir));
   };
   const used = new Map();
-  const compiled = [];
+  // By file: one loaded twice (taken out of require.cache) is kept once.
+  const compiled = new Map();
   let changed = false;
   const counts = { compiled: 0, reused: 0, resolved: 0, remembered: 0 };
 
@@ -139,7 +140,7 @@ function startModuleCache({ dir, installs = [] }) {
       counts.compiled++;
       changed = true;
     }
-    compiled.push({ filename, hash, script, data: reused ? cachedData : null });
+    compiled.set(filename, { hash, script, data: reused ? cachedData : null });
 
     const mod = this;
     const require = (id) => mod.require(id);
@@ -160,19 +161,24 @@ function startModuleCache({ dir, installs = [] }) {
   function finish() {
     if (Module._resolveFilename === cachedResolve) Module._resolveFilename = resolveFilename;
     if (Module.prototype._compile === cachedCompile) Module.prototype._compile = compile;
-    if (!changed && compiled.length === old.code.size && used.size === resolved.size) return counts;
-    const watched = {};
-    for (const [key, found] of used) {
-      for (const p of [key.slice(0, key.indexOf('\0')), path.isAbsolute(found) ? path.dirname(found) : null]) {
-        if (p && dirs.has(p)) watched[p] = dirs.get(p);
+    if (!changed && compiled.size === old.code.size && used.size === resolved.size) return counts;
+    try {
+      const watched = {};
+      for (const [key, found] of used) {
+        for (const p of [key.slice(0, key.indexOf('\0')), path.isAbsolute(found) ? path.dirname(found) : null]) {
+          if (p && dirs.has(p)) watched[p] = dirs.get(p);
+        }
       }
+      const entries = [...compiled];
+      const blobs = entries.map(([, c]) => c.data || c.script.createCachedData());
+      writeCache(file, {
+        resolved: [...used],
+        watch: { install: installStamp, dirs: watched },
+        code: entries.map(([name, c], i) => [name, c.hash, blobs[i].length]),
+      }, blobs);
+    } catch {
+      // The server already listens: a cache not kept only makes the next start a normal one.
     }
-    const blobs = compiled.map((c) => c.data || c.script.createCachedData());
-    writeCache(file, {
-      resolved: [...used],
-      watch: { install: installStamp, dirs: watched },
-      code: compiled.map((c, i) => [c.filename, c.hash, blobs[i].length]),
-    }, blobs);
     return counts;
   }
 
