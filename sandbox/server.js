@@ -5,6 +5,14 @@
 //                       [--transports websocket,polling] [--quiet]
 // The first line on stdout is "TILLORA_SANDBOX_PORT=<port>"; scripts wait for it.
 
+const path = require('path');
+const { startModuleCache } = require('./lib/module_cache');
+
+// Before anything else loads: see lib/module_cache.js. npm ci starts it afresh with the packages.
+const moduleCache = startModuleCache({
+  dir: path.join(__dirname, 'node_modules', '.cache', 'tillora-sandbox'),
+  installs: [path.join(__dirname, 'package-lock.json'), path.join(__dirname, 'node_modules', '.package-lock.json')],
+});
 const { createSandbox } = require('./lib/app');
 
 function usage(message) {
@@ -59,6 +67,7 @@ sandbox.server.on('error', (err) => {
 // Loopback only: the sandbox holds PINs in clear and has an unauthenticated control API.
 sandbox.server.listen(opts.port, '127.0.0.1', () => {
   process.stdout.write(`TILLORA_SANDBOX_PORT=${sandbox.server.address().port}\n`);
+  moduleCache.finish();
 });
 
 let stopping = false;

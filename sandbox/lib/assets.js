@@ -4,7 +4,6 @@
 
 const path = require('path');
 const express = require('express');
-const QRCode = require('qrcode');
 const { dishPicture } = require('./png');
 const { sendError } = require('./http_util');
 const { signInstaller } = require('./update_signing');
@@ -63,7 +62,8 @@ function assetsRouter(pos) {
       const id = req.params.file.replace(/\.png$/, '');
       const intent = ID.test(id) ? pos.intents.find((i) => i.id === id) : undefined;
       if (!intent) return sendError(res, 404, 'Not found');
-      const png = await QRCode.toBuffer(intent.qr_string, { type: 'png', errorCorrectionLevel: 'M', margin: 2, width: 320 });
+      // Loaded on the first QR asked for: the encoder and its PNG writer are 57 files most starts never use.
+      const png = await require('qrcode').toBuffer(intent.qr_string, { type: 'png', errorCorrectionLevel: 'M', margin: 2, width: 320 });
       res.type('image/png').set('Cache-Control', 'no-store').send(png);
     } catch (err) {
       next(err);

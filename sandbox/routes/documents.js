@@ -41,11 +41,17 @@ function tinyPdf(line) {
   return Buffer.from(out, 'latin1');
 }
 
+// Their bytes never change: drawn once per process, not at every reset.
+let seedBytes = null;
+
 // Files the server filed itself at Sala: a receipt photo of an expense, a training handout, and a
 // file carried over from older data whose content is gone.
 function seedDocuments(now) {
-  const receipt = encodePng(48, 64, (x, y) => (y % 8 === 0 ? [90, 90, 90] : [250, 247, 239]));
-  const handout = tinyPdf('Quy trinh mo ca - dong ca');
+  seedBytes ||= {
+    receipt: encodePng(48, 64, (x, y) => (y % 8 === 0 ? [90, 90, 90] : [250, 247, 239])),
+    handout: tinyPdf('Quy trinh mo ca - dong ca'),
+  };
+  const { receipt, handout } = seedBytes;
   const at = (hoursAgo) => new Date(now - hoursAgo * 3600000).toISOString();
   const file = (id, over, bytes) => ({
     id, branch_id: 'sala', kind: 'server', mime_type: 'application/octet-stream', size: bytes ? bytes.length : 0,

@@ -7,7 +7,6 @@
 // the sandbox answers as their test endpoints would.
 
 const crypto = require('crypto');
-const QRCode = require('qrcode');
 const { fail, bodyOf, text, isObject, nowIso } = require('../lib/util');
 const { can } = require('../lib/pos');
 
@@ -179,7 +178,8 @@ function register(router, ctx) {
     try {
       if (req.params.file === SEEDED_QR && !state.staticQrPictures.has(SEEDED_QR)) {
         const p = (state.data.operations_config || {}).payment || {};
-        const bytes = await QRCode.toBuffer(`${p.bankBin || ''}|${p.bankAccount || ''}|${p.accountName || ''}`, { type: 'png', margin: 2, width: 320 });
+        // The encoder loads on first use, as in lib/assets.js.
+        const bytes = await require('qrcode').toBuffer(`${p.bankBin || ''}|${p.bankAccount || ''}|${p.accountName || ''}`, { type: 'png', margin: 2, width: 320 });
         state.staticQrPictures.set(SEEDED_QR, { mime: 'image/png', bytes, name: SEEDED_QR });
       }
       const found = state.staticQrPictures.get(req.params.file);
