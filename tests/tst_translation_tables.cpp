@@ -96,6 +96,8 @@ private:
 
     bool skipComment()
     {
+        if (s[i] != u'/')
+            return false;
         if (s.mid(i, 2) == u"//") {
             const qsizetype end = s.indexOf(u'\n', i);
             i = end < 0 ? s.size() : end;
@@ -142,6 +144,11 @@ private:
     bool readLiteral(qsizetype &j, QString &out, bool &plain) const
     {
         qsizetype k = j;
+        // Most places start no literal: tried at every character, the prefixes below are the cost.
+        if (k >= s.size())
+            return false;
+        if (const QChar c = s[k]; c != u'"' && c != u'\'' && c != u'`' && c != u'u' && c != u'U' && c != u'L' && c != u'R')
+            return false;
         // A prefix only counts when it does not end a longer identifier.
         if (k > 0 && isIdentChar(s[k - 1]) && s[k] != u'"' && s[k] != u'\'')
             return false;
