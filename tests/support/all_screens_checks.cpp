@@ -433,19 +433,20 @@ void checkMainActionInSight(ViewHarness &view, const QString &key, QSize size)
     QVERIFY2(unmarked.isEmpty(), qPrintable(at + unmarked.join(u' ')));
 }
 } // namespace
-// At the common touch terminals' sizes. Both windows load first: a page whose action is the retry of
-// its refused read waits for the read's retries once for both.
+// At the common touch terminals' sizes, in one window: the view is opened anew at each size, after the
+// one before is gone.
 void AllScreensChecks::mainActionInSight()
 {
     QFETCH(QString, key);
     const QList<QSize> sizes{QSize(1366, 768), QSize(1024, 768)};
-    std::vector<std::unique_ptr<ViewHarness>> views;
+    ViewHarness view(QStringLiteral("http://127.0.0.1:9"), sizes.first());
     for (const QSize &size : sizes) {
-        views.push_back(std::make_unique<ViewHarness>(QStringLiteral("http://127.0.0.1:9"), size));
-        QVERIFY2(views.back()->load(key), qPrintable(views.back()->lastError()));
-    }
-    for (qsizetype i = 0; i < sizes.size(); ++i) {
-        checkMainActionInSight(*views[size_t(i)], key, sizes[i]);
+        const QPointer<QQuickItem> before = view.item();
+        if (before)
+            QVERIFY(emptiedAndSized(view, size));
+        QVERIFY2(view.load(key), qPrintable(view.lastError()));
+        QTRY_VERIFY2(!before, "the view at the size before is still there");
+        checkMainActionInSight(view, key, size);
         if (QTest::currentTestFailed())
             return;
     }
