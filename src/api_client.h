@@ -124,6 +124,7 @@ public:
     QCoro::Task<Json> writeKeyed(QString method, QString path, Json body, QString requestKey,
                                  std::optional<QString> errorMessage = {}, Ms timeout = Ms(10000));
     // writeKeyed with its body already encoded as JSON text: a large one is built off the UI thread.
+    // Without a key it is postJson's request.
     QCoro::Task<Json> writeKeyedEncoded(QString method, QString path, QByteArray jsonBody, QString requestKey,
                                         std::optional<QString> errorMessage = {}, Ms timeout = Ms(10000));
     QCoro::Task<QByteArray> getBytes(QString path, QString errorMessage, Ms timeout = Ms(30000));

@@ -96,6 +96,8 @@ private:
 
     bool skipComment()
     {
+        if (s[i] != u'/')
+            return false;
         if (s.mid(i, 2) == u"//") {
             const qsizetype end = s.indexOf(u'\n', i);
             i = end < 0 ? s.size() : end;
@@ -142,6 +144,11 @@ private:
     bool readLiteral(qsizetype &j, QString &out, bool &plain) const
     {
         qsizetype k = j;
+        // Most places start no literal: tried at every character, the prefixes below are the cost.
+        if (k >= s.size())
+            return false;
+        if (const QChar c = s[k]; c != u'"' && c != u'\'' && c != u'`' && c != u'u' && c != u'U' && c != u'L' && c != u'R')
+            return false;
         // A prefix only counts when it does not end a longer identifier.
         if (k > 0 && isIdentChar(s[k - 1]) && s[k] != u'"' && s[k] != u'\'')
             return false;
@@ -316,6 +323,33 @@ private:
 
 QList<Found> scan(const QString &code) { return Scanner(code).run(); }
 
+struct ScannedFile
+{
+    QString path; // relative to the source tree
+    bool opened = false;
+    QList<Found> found;
+};
+
+// Every application source's calls, scanned once for the checks that read them.
+const QList<ScannedFile> &scannedSources(const QString &root)
+{
+    static const QList<ScannedFile> files = [&root] {
+        QList<ScannedFile> out;
+        QDirIterator it(root + QStringLiteral("/src"), {"*.cpp", "*.h", "*.qml", "*.js", "*.mjs"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            ScannedFile scanned{QDir(root).relativeFilePath(path), file.open(QIODevice::ReadOnly), {}};
+            if (scanned.opened)
+                scanned.found = scan(QString::fromUtf8(file.readAll()));
+            out.append(std::move(scanned));
+        }
+        return out;
+    }();
+    return files;
+}
+
 } // namespace
 
 class TestTranslationTables : public QObject
@@ -400,15 +434,11 @@ private Q_SLOTS:
         const QString root = qEnvironmentVariable("TILLORA_SOURCE_DIR");
         QVERIFY2(!root.isEmpty(), "TILLORA_SOURCE_DIR is not set");
         QStringList assembled;
-        QDirIterator it(root + QStringLiteral("/src"), {"*.cpp", "*.h", "*.qml", "*.js", "*.mjs"}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-            for (const Found &f : scan(QString::fromUtf8(file.readAll()))) {
+        for (const ScannedFile &file : scannedSources(root)) {
+            QVERIFY2(file.opened, qPrintable(file.path));
+            for (const Found &f : file.found) {
                 if (f.assembled)
-                    assembled << QStringLiteral("%1:%2").arg(QDir(root).relativeFilePath(path)).arg(f.line);
+                    assembled << QStringLiteral("%1:%2").arg(file.path).arg(f.line);
             }
         }
         QVERIFY2(assembled.isEmpty(), qPrintable(assembled.join(u' ')));
@@ -423,13 +453,9 @@ private Q_SLOTS:
 
         QStringList missing;
         int scanned = 0;
-        QDirIterator it(root + QStringLiteral("/src"), {"*.cpp", "*.h", "*.qml", "*.js", "*.mjs"}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile file(path);
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-            for (const Found &f : scan(QString::fromUtf8(file.readAll()))) {
+        for (const ScannedFile &file : scannedSources(root)) {
+            QVERIFY2(file.opened, qPrintable(file.path));
+            for (const Found &f : file.found) {
                 if (f.assembled)
                     continue; // its own check below
                 ++scanned;
@@ -440,7 +466,7 @@ private Q_SLOTS:
                     langs << "zh";
                 if (!langs.isEmpty())
                     missing << QStringLiteral("%1:%2 [%3] \"%4\"")
-                                   .arg(QDir(root).relativeFilePath(path))
+                                   .arg(file.path)
                                    .arg(f.line)
                                    .arg(langs.join(u','), f.text);
             }

@@ -18,6 +18,7 @@
 #include "services/api/self_order_api.h"
 #include "services/api/settings_api.h"
 #include "services/api/warehouse_api.h"
+#include "utils/off_thread.h"
 
 #include <QUrl>
 
@@ -94,6 +95,30 @@ Json textArray(const QStringList &items)
     for (const QString &s : items)
         out.push_back(sstr(s));
     return out;
+}
+
+QCoro::Task<QByteArray> uploadBodyOffThread(Json fields, std::string key, QString base64)
+{
+    struct Job {
+        Json fields;
+        std::string key;
+        QString base64;
+        QByteArray text;
+        std::exception_ptr error;
+    };
+    auto job = std::make_shared<Job>(Job{std::move(fields), std::move(key), std::move(base64), {}, {}});
+    auto building = runOffThread([job] {
+        try {
+            job->text = dumpWithText(job->fields, job->key, job->base64.toUtf8());
+        } catch (...) {
+            job->error = std::current_exception();
+        }
+    });
+    co_await building;
+    if (job->error)
+        std::rethrow_exception(job->error);
+    QByteArray text = std::move(job->text);
+    co_return text;
 }
 
 QString queryString(const Json &params)

@@ -106,3 +106,6 @@ inline Json field(const char *key, Json value)
 inline Json pinBody(const QString &pin) { return field("security_pin", sstr(pin)); }
 // Texts as a JSON array of strings, in order.
 Json textArray(const QStringList &items);
+// The JSON text of a file's upload: `fields` with the file's base64 text under `key` (see
+// dumpWithText), built on a worker, as a picture's text is megabytes. Sent with writeKeyedEncoded.
+QCoro::Task<QByteArray> uploadBodyOffThread(Json fields, std::string key, QString base64);

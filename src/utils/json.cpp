@@ -4,6 +4,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <cstring>
 #include <limits>
 
 QVariant toVariant(const Json &value)
@@ -189,4 +190,45 @@ Json parseJson(const QByteArray &text, QString *error)
     if (error)
         *error = value.is_discarded() ? QStringLiteral("not valid JSON") : QString();
     return value;
+}
+
+QByteArray dumpWithText(const Json &fields, const std::string &key, const QByteArray &text)
+{
+    static constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+    // strspn stops at a NUL too, so a text holding one is never taken as plain.
+    const bool plain = std::strspn(text.constData(), kBase64) == size_t(text.size());
+    const auto writeText = [&](QByteArray &out) {
+        if (plain) {
+            out += '"';
+            out += text;
+            out += '"';
+        } else {
+            out += QByteArray::fromStdString(Json(text.toStdString()).dump());
+        }
+    };
+    QByteArray out;
+    out.reserve(text.size() + 256);
+    out += '{';
+    bool placed = false;
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (out.size() > 1)
+            out += ',';
+        out += QByteArray::fromStdString(Json(it.key()).dump());
+        out += ':';
+        if (it.key() == key) {
+            writeText(out);
+            placed = true;
+        } else {
+            out += QByteArray::fromStdString(it.value().dump());
+        }
+    }
+    if (!placed) {
+        if (out.size() > 1)
+            out += ',';
+        out += QByteArray::fromStdString(Json(key).dump());
+        out += ':';
+        writeText(out);
+    }
+    out += '}';
+    return out;
 }

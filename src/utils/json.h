@@ -38,5 +38,10 @@ inline bool jsonTextLooksWhole(const QByteArray &text)
 // a discarded value (is_discarded()). `error`, when given, says which ("" on success).
 Json parseJson(const QByteArray &text, QString *error = nullptr);
 
+// The text fields.dump() gives once `key` holds the string `text`, where `fields` places `key` (after
+// the others when it has none). A base64 text, megabytes for a picture, is copied as it is: it needs
+// no escaping. Any other text is written as dump() writes it.
+QByteArray dumpWithText(const Json &fields, const std::string &key, const QByteArray &text);
+
 inline QString qstr(const std::string &s) { return QString::fromStdString(s); }
 inline std::string sstr(const QString &s) { return s.toStdString(); }

@@ -3,12 +3,16 @@
 #include "support/view_harness.h"
 #include "api_client.h"
 #include "services/api_service.h"
+#include "ui/app_shell.h"
+#include "ui/dialog_state.h"
+#include "ui/quick_dialog_host.h"
 #include "ui/screen_registry.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <algorithm>
@@ -311,6 +315,43 @@ void AllScreensChecks::loads()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
+namespace {
+// The rows of one dialog share a window, its engine and the shell's frame: each row sizes the window and
+// opens the dialog anew. Making them is most of a row's cost; a failed row leaves the window to no other.
+struct DialogWindow {
+    QString key;
+    std::unique_ptr<ViewHarness> view;
+    bool clean = false;
+};
+DialogWindow &dialogWindow()
+{
+    static DialogWindow window;
+    return window;
+}
+
+// The dialog open in `view` ended and gone, then the window at `size`, laid out.
+bool emptiedAndSized(ViewHarness &view, QSize size)
+{
+    const QuickDialogHost *dialogs = view.shell().quickDialogs();
+    if (!dialogs)
+        return false;
+    QList<QPointer<QQuickItem>> open;
+    for (QQuickItem *item : dialogs->openDialogs()) {
+        open.append(item);
+        if (auto *state = item->findChild<DialogState *>(QString(), Qt::FindDirectChildrenOnly))
+            state->finish(QVariant());
+    }
+    if (!QTest::qWaitFor([&] { return std::none_of(open.cbegin(), open.cend(), [](const auto &item) { return bool(item); }); }))
+        return false;
+    view.window()->resize(size);
+    const QQuickItem *frame = view.find(QStringLiteral("appFrame"));
+    return frame && QTest::qWaitFor([&] { return frame->size() == QSizeF(size); })
+        && QQuickTest::qWaitForPolish(view.window());
+}
+} // namespace
+
+void AllScreensChecks::cleanupTestCase() { dialogWindow() = {}; }
+
 void AllScreensChecks::dialogsClearWindowButtons_data()
 {
     QTest::addColumn<QString>("key");
@@ -327,7 +368,12 @@ void AllScreensChecks::dialogsClearWindowButtons()
 {
     QFETCH(QString, key);
     QFETCH(QSize, size);
-    ViewHarness view(QStringLiteral("http://127.0.0.1:9"), size);
+    DialogWindow &shared = dialogWindow();
+    if (shared.key != key || !shared.clean || !emptiedAndSized(*shared.view, size))
+        shared = {key, std::make_unique<ViewHarness>(QStringLiteral("http://127.0.0.1:9"), size), false};
+    ViewHarness &view = *shared.view;
+    shared.clean = false;
+    const auto keep = qScopeGuard([&shared] { shared.clean = !QTest::currentTestFailed(); });
     QVERIFY2(view.load(key), qPrintable(view.lastError()));
     QVERIFY(QQuickTest::qWaitForPolish(view.window()));
     const QQuickItem *buttons = view.find(QStringLiteral("windowButtons"));
@@ -387,19 +433,20 @@ void checkMainActionInSight(ViewHarness &view, const QString &key, QSize size)
     QVERIFY2(unmarked.isEmpty(), qPrintable(at + unmarked.join(u' ')));
 }
 } // namespace
-// At the common touch terminals' sizes. Both windows load first: a page whose action is the retry of
-// its refused read waits for the read's retries once for both.
+// At the common touch terminals' sizes, in one window: the view is opened anew at each size, after the
+// one before is gone.
 void AllScreensChecks::mainActionInSight()
 {
     QFETCH(QString, key);
     const QList<QSize> sizes{QSize(1366, 768), QSize(1024, 768)};
-    std::vector<std::unique_ptr<ViewHarness>> views;
+    ViewHarness view(QStringLiteral("http://127.0.0.1:9"), sizes.first());
     for (const QSize &size : sizes) {
-        views.push_back(std::make_unique<ViewHarness>(QStringLiteral("http://127.0.0.1:9"), size));
-        QVERIFY2(views.back()->load(key), qPrintable(views.back()->lastError()));
-    }
-    for (qsizetype i = 0; i < sizes.size(); ++i) {
-        checkMainActionInSight(*views[size_t(i)], key, sizes[i]);
+        const QPointer<QQuickItem> before = view.item();
+        if (before)
+            QVERIFY(emptiedAndSized(view, size));
+        QVERIFY2(view.load(key), qPrintable(view.lastError()));
+        QTRY_VERIFY2(!before, "the view at the size before is still there");
+        checkMainActionInSight(view, key, size);
         if (QTest::currentTestFailed())
             return;
     }

@@ -35,6 +35,7 @@ private:
     const ScreenArea m_area;
 
 private Q_SLOTS:
+    void cleanupTestCase();
     void loads_data();
     void loads();
     void dialogsClearWindowButtons_data();

@@ -123,6 +123,36 @@ private Q_SLOTS:
         QFETCH(bool, whole);
         QCOMPARE(::jsonTextLooksWhole(text), whole);
     }
+
+    // An upload's body is sent as built without dump(): its bytes must be dump()'s, wherever the
+    // text sits and whatever the other fields or the text hold.
+    void dumpWithTextIsDump_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray upload("{\"original_name\":\"Phở bò \\\"đặc biệt\\\"\\\\1.jpg\",\"mime_type\":\"image/jpeg\",\"data\":null}");
+        static const char picture[] = "\xff\xd8\xff\xe0 ảnh \x00\x01";
+        const QByteArray base64 = QByteArray(picture, sizeof picture - 1).toBase64();
+        QTest::newRow("text last, quoted name") << upload << base64;
+        QTest::newRow("text first") << QByteArray("{\"data\":\"old\",\"mime_type\":\"image/png\",\"original_name\":\"a.png\"}") << base64;
+        QTest::newRow("text between, nested and numbers")
+            << QByteArray("{\"a\":[1,2.5,{\"b\":null}],\"data\":0,\"tab\":\"x\\ty\\u0001\",\"z\":true}") << base64;
+        QTest::newRow("no such key: appended") << QByteArray("{\"original_name\":\"🍜.heic\"}") << base64;
+        QTest::newRow("no fields") << QByteArray("{}") << base64;
+        QTest::newRow("empty text") << upload << QByteArray();
+        QTest::newRow("text that needs escaping") << upload << QByteArray("a\"b\\c\nd\x01 cà phê");
+        QTest::newRow("text with a NUL") << upload << QByteArray("QUJD\0REVG", 9);
+        QTest::newRow("text of a plain but not base64 kind") << upload << QByteArray("data:image/png;base64,iVBO");
+    }
+    void dumpWithTextIsDump()
+    {
+        QFETCH(QByteArray, fields);
+        QFETCH(QByteArray, text);
+        const Json parsed = Json::parse(fields.toStdString());
+        Json whole = parsed;
+        whole["data"] = text.toStdString();
+        QCOMPARE(::dumpWithText(parsed, "data", text), QByteArray::fromStdString(whole.dump()));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestJson)

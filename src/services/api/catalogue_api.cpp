@@ -176,13 +176,14 @@ QCoro::Task<Json> ApiServiceCatalogueApi::removeCataloguePage(QString bookId, QS
 QCoro::Task<QString> ApiServiceCatalogueApi::uploadCatalogueQr(QString data, QString mimeType, QString fileName,
                                                                QString requestKey)
 {
-    Json body = Json::object();
-    body["original_name"] = sstr(fileName);
-    body["mime_type"] = sstr(mimeType);
-    body["data"] = sstr(data);
-    const Json reply = co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/settings/catalogue/qr-upload"),
-                                                 std::move(body), requestKey,
-                                                 QStringLiteral("Không tải được ảnh QR lên"), Ms(40000));
+    Json fields = Json::object();
+    fields["original_name"] = sstr(fileName);
+    fields["mime_type"] = sstr(mimeType);
+    auto building = uploadBodyOffThread(std::move(fields), "data", std::move(data));
+    QByteArray body = co_await building;
+    const Json reply = co_await m_api.writeKeyedEncoded(QStringLiteral("POST"), QStringLiteral("/api/settings/catalogue/qr-upload"),
+                                                        std::move(body), requestKey,
+                                                        QStringLiteral("Không tải được ảnh QR lên"), Ms(40000));
     if (!reply.is_object())
         co_return QString();
     const auto it = reply.find("url");

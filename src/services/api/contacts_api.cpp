@@ -32,13 +32,14 @@ QCoro::Task<> ApiServiceContactsApi::deletePartner(QString partnerId)
 
 QCoro::Task<Json> ApiServiceContactsApi::uploadPartnerAvatar(QString base64Data, QString mimeType, QString fileName)
 {
-    Json body = Json::object();
-    body["original_name"] = sstr(fileName);
-    body["mime_type"] = sstr(mimeType);
-    body["data"] = sstr(base64Data);
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/partners/avatar-upload"),
-                                                          std::move(body),
-                                                          QStringLiteral("Không tải được ảnh đại diện"), Ms(30000)));
+    Json fields = Json::object();
+    fields["original_name"] = sstr(fileName);
+    fields["mime_type"] = sstr(mimeType);
+    auto building = uploadBodyOffThread(std::move(fields), "data", std::move(base64Data));
+    QByteArray body = co_await building;
+    co_return ApiService::mapFrom(co_await m_api.writeKeyedEncoded(QStringLiteral("POST"), QStringLiteral("/api/partners/avatar-upload"),
+                                                                   std::move(body), QString(),
+                                                                   QStringLiteral("Không tải được ảnh đại diện"), Ms(30000)));
 }
 
 QCoro::Task<Json> ApiServiceContactsApi::lookupTaxCode(QString taxCode, std::chrono::milliseconds timeout)

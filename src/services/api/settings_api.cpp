@@ -6,13 +6,13 @@
 using Ms = TilloraApiClient::Ms;
 
 namespace {
-Json uploadBody(const QString &data, const QString &mimeType, const QString &fileName)
+// An upload's other fields; the file's text goes after them under "data".
+Json uploadFields(const QString &mimeType, const QString &fileName)
 {
-    Json body = Json::object();
-    body["original_name"] = sstr(fileName);
-    body["mime_type"] = sstr(mimeType);
-    body["data"] = sstr(data);
-    return body;
+    Json fields = Json::object();
+    fields["original_name"] = sstr(fileName);
+    fields["mime_type"] = sstr(mimeType);
+    return fields;
 }
 
 } // namespace
@@ -54,8 +54,10 @@ QCoro::Task<> ApiServiceSettingsApi::deleteSettingsUser(QString userId, QString 
 
 QCoro::Task<Json> ApiServiceSettingsApi::uploadUserAvatar(QString base64Data, QString mimeType, QString fileName)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/settings/users/avatar-upload"), uploadBody(base64Data, mimeType, fileName),
+    auto building = uploadBodyOffThread(uploadFields(mimeType, fileName), "data", std::move(base64Data));
+    QByteArray body = co_await building;
+    co_return ApiService::mapFrom(co_await m_api.writeKeyedEncoded(
+        QStringLiteral("POST"), QStringLiteral("/api/settings/users/avatar-upload"), std::move(body), QString(),
         QStringLiteral("Không tải được ảnh nhân viên"), Ms(30000)));
 }
 
@@ -191,13 +193,16 @@ QCoro::Task<Json> ApiServiceSettingsApi::getCustomerDisplaySettings()
 QCoro::Task<Json> ApiServiceSettingsApi::uploadCustomerDisplayImage(QString base64Data, QString mimeType,
                                                                     QString fileName)
 {
-    Json body = Json::object();
-    body["data"] = sstr(base64Data);
-    body["mime_type"] = sstr(mimeType);
-    body["original_name"] = sstr(fileName);
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/settings/customer-display/image-upload"),
-                                                          std::move(body),
-                                                          QStringLiteral("Không tải được ảnh màn hình phụ")));
+    // The file's text comes first in this one.
+    Json fields = Json::object();
+    fields["data"] = nullptr;
+    fields["mime_type"] = sstr(mimeType);
+    fields["original_name"] = sstr(fileName);
+    auto building = uploadBodyOffThread(std::move(fields), "data", std::move(base64Data));
+    QByteArray body = co_await building;
+    co_return ApiService::mapFrom(co_await m_api.writeKeyedEncoded(
+        QStringLiteral("POST"), QStringLiteral("/api/settings/customer-display/image-upload"), std::move(body),
+        QString(), QStringLiteral("Không tải được ảnh màn hình phụ")));
 }
 
 QCoro::Task<Json> ApiServiceSettingsApi::autoSavePrintTemplate(Json templateFields, QString requestKey)

@@ -125,12 +125,14 @@ QCoro::Task<> ApiServiceWarehouseApi::deleteSku(QString skuId)
 
 QCoro::Task<Json> ApiServiceWarehouseApi::uploadSkuImage(QString base64Data, QString mimeType, QString fileName)
 {
-    Json body = Json::object();
-    body["original_name"] = sstr(fileName);
-    body["mime_type"] = sstr(mimeType);
-    body["data"] = sstr(base64Data);
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/skus/image-upload"), std::move(body),
-                                                          QStringLiteral("Không tải được ảnh sản phẩm"), Ms(30000)));
+    Json fields = Json::object();
+    fields["original_name"] = sstr(fileName);
+    fields["mime_type"] = sstr(mimeType);
+    auto building = uploadBodyOffThread(std::move(fields), "data", std::move(base64Data));
+    QByteArray body = co_await building;
+    co_return ApiService::mapFrom(co_await m_api.writeKeyedEncoded(QStringLiteral("POST"), QStringLiteral("/api/skus/image-upload"),
+                                                                   std::move(body), QString(),
+                                                                   QStringLiteral("Không tải được ảnh sản phẩm"), Ms(30000)));
 }
 
 QCoro::Task<Json> ApiServiceWarehouseApi::printProductLabel(QString skuId, int copies, QString requestKey)
