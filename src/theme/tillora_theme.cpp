@@ -1,9 +1,15 @@
 #include "theme/tillora_theme.h"
+#include "theme/emoji_tile.h"
 
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImageReader>
+#include <QMutex>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QJSEngine>
 #include <QPromise>
 #include <QQmlEngine>
@@ -39,12 +45,41 @@ public:
 
     QImage requestImage(const QString &id, QSize *size, const QSize &requested) override
     {
-        QImage image = id == QLatin1String("logo") ? TilloraTheme::logoImage(requested) : QImage();
+        QImage image = id == QLatin1String("logo") ? TilloraTheme::logoImage(requested) : tile(id);
         if (size)
             *size = image.size();
         return image;
     }
+
+private:
+    // "emoji/<side>/<radius>/<pixel size>/<code points in hex, joined by '-'>".
+    static QImage tile(const QString &id)
+    {
+        const QStringList parts = id.split(QLatin1Char('/'));
+        if (parts.size() != 5 || parts.at(0) != u"emoji")
+            return {};
+        QString emoji;
+        for (const QString &hex : parts.at(4).split(QLatin1Char('-'), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const char32_t cp = hex.toUInt(&ok, 16);
+            if (ok)
+                emoji += QString::fromUcs4(&cp, 1);
+        }
+        return emojiTileImage(emoji, parts.at(1).toInt(), parts.at(2).toInt(), parts.at(3).toInt());
+    }
 };
+
+// Pictures of emoji tiles already drawn; one list shows few distinct emoji, so the cap is only a guard.
+struct EmojiTiles {
+    QMutex lock;
+    QHash<QString, QImage> images;
+};
+
+EmojiTiles &emojiTiles()
+{
+    static EmojiTiles tiles;
+    return tiles;
+}
 
 } // namespace
 
@@ -65,6 +100,60 @@ QImage TilloraTheme::logoImage(const QSize &requested)
         reader.setScaledSize(QSize(std::max(1, qRound(natural.width() * ratio)), std::max(1, qRound(natural.height() * ratio))));
     }
     return reader.read();
+}
+
+QUrl emojiTileUrl(const QString &emoji, int side, int radius, int pixelSize)
+{
+    QString points;
+    for (const char32_t cp : emoji.toUcs4()) {
+        if (!points.isEmpty())
+            points += QLatin1Char('-');
+        points += QString::number(uint(cp), 16);
+    }
+    return QUrl(QStringLiteral("image://%1/emoji/%2/%3/%4/%5").arg(kBundledImages).arg(side).arg(radius).arg(pixelSize).arg(points));
+}
+
+QImage emojiTileImage(const QString &emoji, int side, int radius, int pixelSize)
+{
+    side = std::clamp(side, 1, 512);
+    const QString key = QStringLiteral("%1/%2/%3/").arg(side).arg(radius).arg(pixelSize) + emoji;
+    EmojiTiles &tiles = emojiTiles();
+    {
+        QMutexLocker locked(&tiles.lock);
+        if (const auto it = tiles.images.constFind(key); it != tiles.images.cend())
+            return *it;
+    }
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(ThemeConst::fieldFill));
+    painter.drawRoundedRect(QRectF(0, 0, side, side), radius, radius);
+    if (!emoji.isEmpty()) {
+        // Laid out and placed as a text item centred on the square would be.
+        QFont font(QString::fromLatin1(ThemeConst::fontFamily));
+        font.setPixelSize(std::max(1, pixelSize));
+        QTextLayout layout(emoji, font);
+        QTextOption option;
+        option.setUseDesignMetrics(true);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        painter.setPen(QColor(ThemeConst::text));
+        const qreal width = std::ceil(line.naturalTextWidth());
+        const qreal height = std::ceil(line.height());
+        // A centred text item draws its colour glyph one pixel left of its box's centre; the view test
+        // compares the two pixel for pixel.
+        layout.draw(&painter, QPointF(std::round((side - width) / 2) - 1, std::round((side - height) / 2)));
+    }
+    painter.end();
+    QMutexLocker locked(&tiles.lock);
+    if (tiles.images.size() < 2048)
+        tiles.images.insert(key, image);
+    return image;
 }
 
 TilloraTheme *TilloraTheme::create(QQmlEngine *engine, QJSEngine *)

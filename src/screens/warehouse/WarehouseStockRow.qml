@@ -58,30 +58,26 @@ Item {
         anchors.leftMargin: TilloraTheme.spacingM
         anchors.rightMargin: TilloraTheme.spacingM
         spacing: TilloraTheme.spacingS
+        // The picture over its emoji tile, both drawn once and shared by every row that shows them.
         Item {
-          width: 48
-          height: parent.height
-          Rectangle {
-            anchors.verticalCenter: parent.verticalCenter
-            width: 40
-            height: 40
-            radius: 6
-            color: TilloraTheme.fieldFill
-            AppText {
-                anchors.centerIn: parent
-                text: row.emoji === "" ? "📦" : row.emoji
-                font.pixelSize: TilloraTheme.sheetTitleSize
-            }
+            width: 48
+            height: parent.height
             Image {
-                anchors.fill: parent
-                visible: status === Image.Ready
-                source: row.image
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
-                sourceSize.width: 80
-                sourceSize.height: 80
+                objectName: "stockTile"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 40
+                height: 40
+                source: WarehouseLook.emojiTile(row.emoji === "" ? "📦" : row.emoji, 40, 6, TilloraTheme.sheetTitleSize)
+                Image {
+                    anchors.fill: parent
+                    visible: status === Image.Ready
+                    source: row.image
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    sourceSize.width: 80
+                    sourceSize.height: 80
+                }
             }
-          }
         }
         Cell { width: 106; text: row.code; font.family: TilloraTheme.monoFontFamily }
         Column {

@@ -3,7 +3,7 @@
 // without the retail columns or groups), the sidebar's filters narrow the table and "Xóa lọc" clears
 // them, the tabs show lots and history, a feature page is made anew when its key changes, and
 // "Nhà cung cấp" opens over the screen leaving the chosen tab as it was; a search shows its rows from
-// the top.
+// the top, and its first key narrows the rows in place; an emoji tile looks as its text did.
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
@@ -12,10 +12,18 @@
 #include "support/view_harness.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
+#include "theme/emoji_tile.h"
+#include "theme/tillora_theme.h"
+#include "utils/json_read.h"
+#include "utils/search.h"
+#include "warehouse_filters.h"
+#include "warehouse_screen_methods.h"
 #include "warehouse_screen_state.h"
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 
 namespace {
@@ -126,6 +134,90 @@ private Q_SLOTS:
         QTRY_COMPARE(rows->property("count").toInt(), 240);
         QTRY_COMPARE(firstRowCode(), QStringLiteral("TH001"));
         QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // The first key of a search narrows the rows already shown, without a reset of the list, and
+    // every row then shows a matched item's own code, name and emoji tile, in the items' order.
+    void theFirstKeyNarrowsTheRowsInPlace()
+    {
+        auto view = keeperView();
+        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        auto *state = view->stateAs<WarehouseScreenState>();
+        QTRY_COMPARE(state->filteredCount(), 16);
+        QQuickItem *rows = view->find(QStringLiteral("stockRows"));
+        QVERIFY(rows);
+        QSignalSpy resets(state->stockRows(), &QAbstractItemModel::modelReset);
+        const auto rowAt = [&](int i) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+            return row;
+        };
+        QTRY_VERIFY(rowAt(0));
+        const QString firstBefore = rowAt(0)->property("code").toString();
+
+        // A letter of the last item's name that the first item's texts lack: its first match is not
+        // the row shown first.
+        const QList<Json> &records = state->stockRecords();
+        const Json &first = records.first();
+        const QString firstText = foldSearch(whS(at(first, "code")) + u' ' + whS(at(first, "name")) + u' ' + whS(at(first, "barcode")));
+        QString key;
+        for (const QChar c : foldSearch(whS(at(records.last(), "name")))) {
+            if (c.isLetter() && !firstText.contains(c)) {
+                key = c;
+                break;
+            }
+        }
+        QVERIFY(!key.isEmpty());
+        QVERIFY(view->type(QStringLiteral("kvToolbarSearch"), key));
+        QTRY_COMPARE(state->searchText(), key);
+        WhStockFilters filters;
+        filters.search = key;
+        const QList<Json> matched = whFilterStock(records, filters);
+        QVERIFY(matched.size() > 1 && matched.size() < 16);
+        QVERIFY(whS(at(matched.first(), "code")) != firstBefore);
+        QTRY_COMPARE(rows->property("count").toInt(), int(matched.size()));
+        for (int i = 0; i < matched.size(); ++i) {
+            QTRY_VERIFY(rowAt(i));
+            QQuickItem *row = rowAt(i);
+            QTRY_COMPARE(row->property("code").toString(), whS(at(matched.at(i), "code")));
+            QCOMPARE(row->property("name").toString(), whS(at(matched.at(i), "name")));
+            const QString emoji = whS(at(matched.at(i), "emoji"));
+            QQuickItem *tile = ViewHarness::findIn(row, QStringLiteral("stockTile"));
+            QVERIFY(tile);
+            QCOMPARE(tile->property("source").toUrl(),
+                     emojiTileUrl(emoji.isEmpty() ? QStringLiteral("📦") : emoji, 40, 6, ThemeConst::sheetTitleSize));
+        }
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // A row's emoji tile is one picture drawn once; it shows what the rounded square with the emoji
+    // laid out on it as text showed, pixel for pixel.
+    void anEmojiTileLooksAsItsTextDid_data()
+    {
+        QTest::addColumn<QString>("emoji");
+        QTest::newRow("box") << QStringLiteral("📦");
+        QTest::newRow("mooncake") << QStringLiteral("🥮");
+        QTest::newRow("flag of two code points") << QStringLiteral("🇻🇳");
+    }
+    void anEmojiTileLooksAsItsTextDid()
+    {
+        QFETCH(QString, emoji);
+        ViewHarness view;
+        // An emoji on its rounded square as text on the left, its tile on the right.
+        const QByteArray text = emoji.toUtf8();
+        const QByteArray qml = "import QtQuick\nimport Tillora.Core\nimport Tillora.Widgets\nimport Tillora.Screens.Warehouse\n"
+                               "Rectangle { width: 100; height: 50; color: \"white\"\n"
+                               "  Rectangle { x: 0; y: 5; width: 40; height: 40; radius: 6; color: TilloraTheme.fieldFill\n"
+                               "    AppText { anchors.centerIn: parent; text: \"" + text + "\"; font.pixelSize: TilloraTheme.sheetTitleSize } }\n"
+                               "  Image { x: 50; y: 5; width: 40; height: 40\n"
+                               "    source: WarehouseLook.emojiTile(\"" + text + "\", 40, 6, TilloraTheme.sheetTitleSize) } }\n";
+        QVERIFY2(view.loadQml(qml), qPrintable(view.lastError()));
+        QImage shot;
+        QTRY_VERIFY((shot = view.window()->grabWindow()).width() >= 100);
+        shot = shot.convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.copy(50, 5, 40, 40), shot.copy(0, 5, 40, 40));
+        QCOMPARE(view.takeWarnings(), QStringList());
     }
 
     void featurePagesAndSuppliers()
