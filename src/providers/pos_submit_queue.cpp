@@ -251,9 +251,11 @@ bool PosProvider::_mergeSubmittedItems(const Json &reply, const QList<LinePtr> &
     m_activeOrderId = idOrNone(at(reply, "id"));
     readPaidTotal(reply, previousOrderId);
     m_activeBillNo = textOrNone(at(reply, "bill_no"));
-    m_discount = _doubleValue(at(reply, "discount"));
-    if (auto customer = _readCustomer(reply))
-        m_customer = std::move(customer);
+    // A save reply without a customer says nothing of it.
+    const std::optional<Json> customer = m_customer;
+    readChoice(reply, previousOrderId);
+    if (!m_customer)
+        m_customer = customer;
     mark(OrderChange | TotalsChange);
 
     // Lines the server refused: dropped and named in one notice.
@@ -486,6 +488,7 @@ QCoro::Task<> PosProvider::refreshDiscountPreview()
     }
     notify();
     std::optional<Json> preview;
+    const quint64 edits = m_choiceEdits;
     try {
         auto call = m_api->pos().orderDiscountPreview(*m_activeOrderId, m_customer, m_lineVouchers,
                                                       selectedComboIds(), m_orderVoucherId, m_discount);
@@ -496,6 +499,11 @@ QCoro::Task<> PosProvider::refreshDiscountPreview()
     // Only the newest request's reply counts, whatever order the replies arrive in.
     if (!self || seq != m_previewSeq)
         co_return;
+    if (preview) {
+        // The order holds the choice it was sent with: reads that started before are older.
+        m_choiceSaved = edits;
+        ++m_orderSeq;
+    }
     m_discountPreview = preview;
     m_isPreviewingDiscount = false;
     mark(PreviewChange | PreviewingChange | TotalsChange);
