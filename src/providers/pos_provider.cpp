@@ -343,9 +343,9 @@ void PosProvider::readPaidTotal(const Json &order, const std::optional<QString> 
         m_paidTotal = 0;
 }
 
-void PosProvider::readChoice(const Json &order, const std::optional<QString> &previousOrderId)
+void PosProvider::readChoice(const Json &order, const std::optional<QString> &previousOrderId, bool keep)
 {
-    if (choiceUnsaved()) {
+    if (keep || choiceUnsaved()) {
         if (!previousOrderId || previousOrderId == m_activeOrderId)
             return;
         m_choiceSaved = m_choiceEdits; // another order (a split) has its own
@@ -354,7 +354,7 @@ void PosProvider::readChoice(const Json &order, const std::optional<QString> &pr
     m_customer = _readCustomer(order);
 }
 
-void PosProvider::applyOrder(const Json &order, const QSet<const CartItem *> &dropped)
+void PosProvider::applyOrder(const Json &order, const QSet<const CartItem *> &dropped, bool keepChoice)
 {
     ++m_orderSeq;
     // Lines of a save in doubt that the order holds are the order's now: kept unsaved they would be
@@ -365,7 +365,7 @@ void PosProvider::applyOrder(const Json &order, const QSet<const CartItem *> &dr
     m_activeOrderId = idOrNone(at(order, "id"));
     readPaidTotal(order, previousOrderId);
     m_activeBillNo = textOrNone(at(order, "bill_no"));
-    readChoice(order, previousOrderId);
+    readChoice(order, previousOrderId, keepChoice);
 
     rememberCombos();
     QList<LinePtr> cart;

@@ -499,11 +499,8 @@ QCoro::Task<> PosProvider::refreshDiscountPreview()
     // Only the newest request's reply counts, whatever order the replies arrive in.
     if (!self || seq != m_previewSeq)
         co_return;
-    if (preview) {
-        // The order holds the choice it was sent with: reads that started before are older.
-        m_choiceSaved = edits;
-        ++m_orderSeq;
-    }
+    if (preview)
+        m_choiceSaved = edits; // the order holds the choice it was sent with
     m_discountPreview = preview;
     m_isPreviewingDiscount = false;
     mark(PreviewChange | PreviewingChange | TotalsChange);
@@ -516,11 +513,12 @@ QCoro::Task<> PosProvider::reloadActiveOrder()
         co_return;
     const QPointer<PosProvider> self(this);
     const quint64 gen = m_tableGen;
+    const quint64 choiceSaved = m_choiceSaved;
     ApiService &api = apiOf(m_api);
     const Json order = co_await api.pos().getOrder(*m_activeOrderId);
     if (!self || gen != m_tableGen)
         co_return;
-    _applyOrderDetails(order);
+    applyOrder(order, {}, choiceSaved != m_choiceSaved);
     co_await loadFloor();
     if (!self)
         co_return;
@@ -536,6 +534,7 @@ QCoro::Task<> PosProvider::refreshActiveOrder(bool preview)
     const QPointer<PosProvider> self(this);
     const quint64 gen = m_tableGen;
     const quint64 seq = m_orderSeq;
+    const quint64 choiceSaved = m_choiceSaved;
     const std::optional<QString> orderId = m_activeOrderId;
     ApiService &api = apiOf(m_api);
     auto reading = api.pos().getOrder(*orderId);
@@ -544,7 +543,8 @@ QCoro::Task<> PosProvider::refreshActiveOrder(bool preview)
     // order with its reply.
     if (!self || gen != m_tableGen || m_activeOrderId != orderId || m_submitRunning || seq != m_orderSeq)
         co_return;
-    applyOrder(order, {});
+    // A preview put the cashier's choice on the order after this read left: the read predates it.
+    applyOrder(order, {}, choiceSaved != m_choiceSaved);
     notify();
     if (preview && _hasActivePromoSelection())
         startDiscountPreview();

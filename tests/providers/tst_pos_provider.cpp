@@ -484,16 +484,19 @@ private Q_SLOTS:
     void aChoiceNotSavedOutlivesAnOrderRead_data()
     {
         QTest::addColumn<bool>("customer"); // else the discount
-        QTest::addColumn<bool>("opening");  // the table's order load, else a read of the open bill
-        QTest::newRow("customer, table opening") << true << true;
-        QTest::newRow("customer, bill read") << true << false;
-        QTest::newRow("discount, table opening") << false << true;
-        QTest::newRow("discount, bill read") << false << false;
+        QTest::addColumn<QString>("read");
+        for (const bool customer : {true, false}) {
+            const char *what = customer ? "customer" : "discount";
+            // The table's order load; a read of the open bill that lands before the choice is priced
+            // onto the order, or after (it left before the choice was made).
+            for (const char *read : {"opening", "read first", "priced first"})
+                QTest::addRow("%s, %s", what, read) << customer << QString::fromLatin1(read);
+        }
     }
     void aChoiceNotSavedOutlivesAnOrderRead()
     {
         QFETCH(bool, customer);
-        QFETCH(bool, opening);
+        QFETCH(QString, read);
         runTask(pos().loadMenu());
         runTask(pos().loadFloor());
         const auto seated = [&](const char *id) {
@@ -539,8 +542,8 @@ private Q_SLOTS:
             return who ? c.is_object() && at(c, "id") == at(*who, "id") : !c.is_object();
         };
 
-        sandbox::hold("GET", orderPath);
-        if (opening) {
+        if (read == u"opening") {
+            sandbox::hold("GET", orderPath);
             auto open = pos().selectTable(seated("t-a1"));
             QTRY_VERIFY(arrived("GET", orderPath));
             choose(); // no order to price it on yet
@@ -550,7 +553,8 @@ private Q_SLOTS:
             // Priced as soon as the order is known.
             QTRY_VERIFY(arrived("POST", previewPath));
             QTRY_VERIFY(!pos().isPreviewingDiscount());
-        } else {
+        } else if (read == u"read first") {
+            sandbox::hold("GET", orderPath);
             sandbox::hold("POST", previewPath);
             auto reading = pos().refreshActiveOrder(false);
             QTRY_VERIFY(arrived("GET", orderPath));
@@ -561,6 +565,19 @@ private Q_SLOTS:
             QVERIFY(shows(member, 5000));
             QCOMPARE(sandbox::release("POST", previewPath), 1);
             QTRY_VERIFY(!pos().isPreviewingDiscount());
+        } else {
+            // The order as it was when the read left.
+            const Json before = server();
+            sandbox::clearRequests();
+            sandbox::script({{"method", "GET"}, {"path", sstr(orderPath)}, {"hold", true}, {"body", before}});
+            auto reading = pos().refreshActiveOrder(false);
+            QTRY_VERIFY(arrived("GET", orderPath));
+            choose();
+            QTRY_VERIFY(arrived("POST", previewPath));
+            QTRY_VERIFY(!pos().isPreviewingDiscount());
+            QCOMPARE(sandbox::release("GET", orderPath), 1);
+            runTask(std::move(reading));
+            QVERIFY(shows(member, 5000));
         }
         QVERIFY(serverHolds(member, 5000));
         runTask(pos().refreshActiveOrder(false));
