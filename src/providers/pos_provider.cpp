@@ -293,6 +293,7 @@ QCoro::Task<> PosProvider::selectTable(std::optional<TableModel> table, bool dro
     m_discountPreview.reset();
     m_isPreviewingDiscount = false;
     m_discount = 0;
+    m_choiceSaved = m_choiceEdits; // a choice not saved goes with its bill
     m_paidTotal = 0;
     mark(TableChange | OrderChange | CartResetChange | TotalsChange | PreviewChange | PreviewingChange);
 
@@ -324,6 +325,9 @@ QCoro::Task<> PosProvider::selectTable(std::optional<TableModel> table, bool dro
         co_return; // another table was opened meanwhile: this order is not its bill
     _applyOrderDetails(*order);
     notify();
+    // A customer or discount picked while the order loaded could not be priced yet: it goes now.
+    if (choiceUnsaved())
+        startDiscountPreview();
 }
 
 void PosProvider::_applyOrderDetails(const Json &order)
@@ -339,7 +343,18 @@ void PosProvider::readPaidTotal(const Json &order, const std::optional<QString> 
         m_paidTotal = 0;
 }
 
-void PosProvider::applyOrder(const Json &order, const QSet<const CartItem *> &dropped)
+void PosProvider::readChoice(const Json &order, const std::optional<QString> &previousOrderId, bool keep)
+{
+    if (keep || choiceUnsaved()) {
+        if (!previousOrderId || previousOrderId == m_activeOrderId)
+            return;
+        m_choiceSaved = m_choiceEdits; // another order (a split) has its own
+    }
+    m_discount = _doubleValue(at(order, "discount"));
+    m_customer = _readCustomer(order);
+}
+
+void PosProvider::applyOrder(const Json &order, const QSet<const CartItem *> &dropped, bool keepChoice)
 {
     ++m_orderSeq;
     // Lines of a save in doubt that the order holds are the order's now: kept unsaved they would be
@@ -350,8 +365,7 @@ void PosProvider::applyOrder(const Json &order, const QSet<const CartItem *> &dr
     m_activeOrderId = idOrNone(at(order, "id"));
     readPaidTotal(order, previousOrderId);
     m_activeBillNo = textOrNone(at(order, "bill_no"));
-    m_discount = _doubleValue(at(order, "discount"));
-    m_customer = _readCustomer(order);
+    readChoice(order, previousOrderId, keepChoice);
 
     rememberCombos();
     QList<LinePtr> cart;
@@ -582,6 +596,7 @@ QList<RetailVoucher> PosProvider::orderVoucherOptions() const
 void PosProvider::setDiscount(double amount)
 {
     m_discount = amount;
+    ++m_choiceEdits;
     mark(OrderChange | TotalsChange);
     notify();
     startDiscountPreview();
@@ -590,6 +605,7 @@ void PosProvider::setDiscount(double amount)
 void PosProvider::setCustomer(std::optional<Json> customer)
 {
     m_customer = std::move(customer);
+    ++m_choiceEdits;
     mark(OrderChange);
     notify();
     startDiscountPreview();

@@ -271,7 +271,8 @@ private:
     void startDiscountPreview();
 
     // _applyOrderDetails, dropping the unsaved lines in `drop` (sent already, known to be on the order).
-    void applyOrder(const Json &order, const QSet<const CartItem *> &drop);
+    // With `keepChoice` the bill's customer and discount stay: the order read is older than them.
+    void applyOrder(const Json &order, const QSet<const CartItem *> &drop, bool keepChoice = false);
 
     QCoro::Task<> _drainSubmitQueue();
     QCoro::Task<> _submitOrderOnce();
@@ -361,6 +362,13 @@ private:
     // Grows with every change of the bill's saved state (an order applied, a save sent): a read of the
     // order that started before it is older than the bill.
     quint64 m_orderSeq = 0;
+    // The cashier's customer and discount: changes made, and the newest change a preview put on the
+    // order. Until it is there, an order read or save reply keeps them: the server's copy predates them.
+    quint64 m_choiceEdits = 0;
+    quint64 m_choiceSaved = 0;
+    bool choiceUnsaved() const { return m_choiceEdits != m_choiceSaved; }
+    // An order object's customer and discount, unless the cashier's own are still to be saved onto it.
+    void readChoice(const Json &order, const std::optional<QString> &previousOrderId, bool keep = false);
     // Grows with every table selection: replies for an earlier selection are not applied.
     quint64 m_tableGen = 0;
     // Open while the selected table's order is loading; a save pass waits for it, or it would open a

@@ -251,9 +251,11 @@ bool PosProvider::_mergeSubmittedItems(const Json &reply, const QList<LinePtr> &
     m_activeOrderId = idOrNone(at(reply, "id"));
     readPaidTotal(reply, previousOrderId);
     m_activeBillNo = textOrNone(at(reply, "bill_no"));
-    m_discount = _doubleValue(at(reply, "discount"));
-    if (auto customer = _readCustomer(reply))
-        m_customer = std::move(customer);
+    // A save reply without a customer says nothing of it.
+    const std::optional<Json> customer = m_customer;
+    readChoice(reply, previousOrderId);
+    if (!m_customer)
+        m_customer = customer;
     mark(OrderChange | TotalsChange);
 
     // Lines the server refused: dropped and named in one notice.
@@ -486,6 +488,7 @@ QCoro::Task<> PosProvider::refreshDiscountPreview()
     }
     notify();
     std::optional<Json> preview;
+    const quint64 edits = m_choiceEdits;
     try {
         auto call = m_api->pos().orderDiscountPreview(*m_activeOrderId, m_customer, m_lineVouchers,
                                                       selectedComboIds(), m_orderVoucherId, m_discount);
@@ -496,6 +499,8 @@ QCoro::Task<> PosProvider::refreshDiscountPreview()
     // Only the newest request's reply counts, whatever order the replies arrive in.
     if (!self || seq != m_previewSeq)
         co_return;
+    if (preview)
+        m_choiceSaved = edits; // the order holds the choice it was sent with
     m_discountPreview = preview;
     m_isPreviewingDiscount = false;
     mark(PreviewChange | PreviewingChange | TotalsChange);
@@ -508,11 +513,12 @@ QCoro::Task<> PosProvider::reloadActiveOrder()
         co_return;
     const QPointer<PosProvider> self(this);
     const quint64 gen = m_tableGen;
+    const quint64 choiceSaved = m_choiceSaved;
     ApiService &api = apiOf(m_api);
     const Json order = co_await api.pos().getOrder(*m_activeOrderId);
     if (!self || gen != m_tableGen)
         co_return;
-    _applyOrderDetails(order);
+    applyOrder(order, {}, choiceSaved != m_choiceSaved);
     co_await loadFloor();
     if (!self)
         co_return;
@@ -528,6 +534,7 @@ QCoro::Task<> PosProvider::refreshActiveOrder(bool preview)
     const QPointer<PosProvider> self(this);
     const quint64 gen = m_tableGen;
     const quint64 seq = m_orderSeq;
+    const quint64 choiceSaved = m_choiceSaved;
     const std::optional<QString> orderId = m_activeOrderId;
     ApiService &api = apiOf(m_api);
     auto reading = api.pos().getOrder(*orderId);
@@ -536,7 +543,8 @@ QCoro::Task<> PosProvider::refreshActiveOrder(bool preview)
     // order with its reply.
     if (!self || gen != m_tableGen || m_activeOrderId != orderId || m_submitRunning || seq != m_orderSeq)
         co_return;
-    applyOrder(order, {});
+    // A preview put the cashier's choice on the order after this read left: the read predates it.
+    applyOrder(order, {}, choiceSaved != m_choiceSaved);
     notify();
     if (preview && _hasActivePromoSelection())
         startDiscountPreview();

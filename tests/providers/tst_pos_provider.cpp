@@ -10,6 +10,7 @@
 #include "support/run_task.h"
 #include "support/json_test_util.h"
 #include "support/sandbox.h"
+#include "utils/json_read.h"
 
 #include <QSignalSpy>
 #include <QtTest/QTest>
@@ -474,6 +475,130 @@ private Q_SLOTS:
         // As written on the wire: the discount stays a real number.
         const Json sent = sandbox::logged("POST", "/api/orders/O1/discount-preview")[0];
         QCOMPARE(text(sent["body"]), QStringLiteral(R"({"manual_discount":5000.0,"customer":{"name":"Lan"},"selected_combos":[]})"));
+    }
+
+    // The cashier's customer or discount, picked while an order read is on its way (the table's order
+    // loading, or a read after a change elsewhere), stays when that read lands, and the next preview
+    // puts it on the order. Once there, the server's value holds again; another table drops a choice
+    // that never got there.
+    void aChoiceNotSavedOutlivesAnOrderRead_data()
+    {
+        QTest::addColumn<bool>("customer"); // else the discount
+        QTest::addColumn<QString>("read");
+        for (const bool customer : {true, false}) {
+            const char *what = customer ? "customer" : "discount";
+            // The table's order load; a read of the open bill that lands before the choice is priced
+            // onto the order, or after (it left before the choice was made).
+            for (const char *read : {"opening", "read first", "priced first"})
+                QTest::addRow("%s, %s", what, read) << customer << QString::fromLatin1(read);
+        }
+    }
+    void aChoiceNotSavedOutlivesAnOrderRead()
+    {
+        QFETCH(bool, customer);
+        QFETCH(QString, read);
+        runTask(pos().loadMenu());
+        runTask(pos().loadFloor());
+        const auto seated = [&](const char *id) {
+            for (const TableModel &t : pos().tables()) {
+                if (t.id == QLatin1String(id))
+                    return t;
+            }
+            qFatal("seeded table %s missing", id);
+            return TableModel();
+        };
+        runTask(pos().selectTable(seated("t-a1")));
+        for (const MenuItem &m : pos().menuItems()) {
+            if (m.id == u"m-cf-den")
+                pos().addToCart(m);
+        }
+        runTask(pos().submitOrder());
+        QVERIFY(pos().activeOrderId());
+        const QString orderId = *pos().activeOrderId();
+        const QString orderPath = QStringLiteral("/api/orders/") + orderId;
+        const QString previewPath = orderPath + QStringLiteral("/discount-preview");
+        sandbox::clearRequests();
+
+        const Json member = {{"id", "c-thu-ha"}, {"name", "Phạm Thu Hà"}};
+        const auto choose = [&] {
+            if (customer)
+                pos().setCustomer(member);
+            else
+                pos().setDiscount(5000);
+        };
+        // The bill shows this customer (by id) or discount.
+        const auto shows = [&](const std::optional<Json> &who, double discount) {
+            if (!customer)
+                return pos().discount() == discount;
+            const auto &c = pos().customer();
+            return who ? c && at(*c, "id") == at(*who, "id") : !c;
+        };
+        const auto server = [&] { return runTask(m_api->pos().getOrder(orderId)); };
+        const auto serverHolds = [&](const std::optional<Json> &who, double discount) {
+            const Json order = server();
+            if (!customer)
+                return at(order, "discount").is_number() && at(order, "discount").get<double>() == discount;
+            const Json &c = at(order, "customer");
+            return who ? c.is_object() && at(c, "id") == at(*who, "id") : !c.is_object();
+        };
+
+        if (read == u"opening") {
+            sandbox::hold("GET", orderPath);
+            auto open = pos().selectTable(seated("t-a1"));
+            QTRY_VERIFY(arrived("GET", orderPath));
+            choose(); // no order to price it on yet
+            QCOMPARE(sandbox::release("GET", orderPath), 1);
+            runTask(std::move(open));
+            QVERIFY(shows(member, 5000));
+            // Priced as soon as the order is known.
+            QTRY_VERIFY(arrived("POST", previewPath));
+            QTRY_VERIFY(!pos().isPreviewingDiscount());
+        } else if (read == u"read first") {
+            sandbox::hold("GET", orderPath);
+            sandbox::hold("POST", previewPath);
+            auto reading = pos().refreshActiveOrder(false);
+            QTRY_VERIFY(arrived("GET", orderPath));
+            choose();
+            QTRY_VERIFY(arrived("POST", previewPath));
+            QCOMPARE(sandbox::release("GET", orderPath), 1);
+            runTask(std::move(reading));
+            QVERIFY(shows(member, 5000));
+            QCOMPARE(sandbox::release("POST", previewPath), 1);
+            QTRY_VERIFY(!pos().isPreviewingDiscount());
+        } else {
+            // The order as it was when the read left.
+            const Json before = server();
+            sandbox::clearRequests();
+            sandbox::script({{"method", "GET"}, {"path", sstr(orderPath)}, {"hold", true}, {"body", before}});
+            auto reading = pos().refreshActiveOrder(false);
+            QTRY_VERIFY(arrived("GET", orderPath));
+            choose();
+            QTRY_VERIFY(arrived("POST", previewPath));
+            QTRY_VERIFY(!pos().isPreviewingDiscount());
+            QCOMPARE(sandbox::release("GET", orderPath), 1);
+            runTask(std::move(reading));
+            QVERIFY(shows(member, 5000));
+        }
+        QVERIFY(serverHolds(member, 5000));
+        runTask(pos().refreshActiveOrder(false));
+        QVERIFY(shows(member, 5000));
+
+        // Another till changes it: saved, the cashier's choice gives way to the server's.
+        const Json other = {{"id", "c-minh-quan"}, {"name", "Lê Minh Quân"}};
+        runTask(m_api->pos().orderDiscountPreview(orderId, other, Json::object(), {}, std::nullopt, 7000));
+        runTask(pos().refreshActiveOrder(false));
+        QVERIFY(shows(other, 7000));
+
+        // A choice that never reached the order goes with its table.
+        sandbox::scriptReply("POST", previewPath, js(R"({"error":"Lỗi"})"), 0, 500);
+        choose();
+        QTRY_VERIFY(!pos().isPreviewingDiscount());
+        QVERIFY(shows(member, 5000));
+        runTask(pos().selectTable(seated("t-a2")));
+        QVERIFY(shows(std::nullopt, 0));
+        runTask(pos().selectTable(seated("t-a1")));
+        QVERIFY(shows(other, 7000));
+        QVERIFY(serverHolds(other, 7000));
     }
 
     // ---- Kitchen
