@@ -39,7 +39,9 @@ Rectangle {
         Column {
             id: texts
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(Math.max(titleText.implicitWidth, bodyText.visible ? bodyText.implicitWidth : 0),
+            // Measured on unwrapped copies: a wrapped text's own implicit width follows the width given to
+            // it, which loops back here while the texts change.
+            width: Math.min(Math.max(titleWidth.implicitWidth, bodyText.visible ? bodyWidth.implicitWidth : 0),
                             toast.maxTextWidth)
             spacing: 2
             AppText {
@@ -61,6 +63,19 @@ Rectangle {
                 color: toast.isError ? TilloraTheme.onPrimary : TilloraTheme.toastBodyText
                 wrapMode: Text.Wrap
             }
+        }
+        AppText {
+            id: titleWidth
+            visible: false
+            text: toast.title
+            textStyle: TilloraTheme.TitleSmall
+            font.weight: Font.Bold
+        }
+        AppText {
+            id: bodyWidth
+            visible: false
+            text: toast.body
+            textStyle: TilloraTheme.BodySmall
         }
         AppButton {
             id: action
