@@ -625,6 +625,18 @@ QCoro::Task<> PurchaseDocFormState::saveAndClose(bool completing)
     if (m_saving)
         co_return;
     QPointer<PurchaseDocFormState> self(this);
+    if (m_importing) {
+        // Pressed while a file is read into the lines: the save waits for them and sends the whole
+        // list; the buttons wait meanwhile.
+        setSaving(true);
+        while (self && self->m_importing) {
+            auto frame = QCoro::sleepFor(std::chrono::milliseconds(16));
+            co_await frame;
+        }
+        if (!self)
+            co_return;
+        setSaving(false);
+    }
     auto saving = save(completing);
     const bool saved = co_await saving;
     if (self && saved)
