@@ -862,10 +862,10 @@ QCoro::Task<> PurchaseDocFormState::runImport(KvSpreadsheetData data)
 
 QCoro::Task<> PurchaseDocFormState::revealRows()
 {
-    // A row the table makes costs the UI thread a few ms: a frame's worth at a time until a tall
-    // window's first screen is full, then the rest at once (rows out of sight cost nothing).
-    constexpr int kRowsPerFrame = 3;
-    constexpr int kFirstScreen = 30;
+    // A row the table makes costs the UI thread a few ms, more on a busy machine: one a frame until a
+    // tall window's first screen is full, then the rest at once (rows out of sight cost nothing).
+    constexpr int kRowsPerFrame = 1;
+    constexpr int kFirstScreen = 24;
     QPointer<PurchaseDocFormState> self(this);
     while (m_lineRows.hiddenCount() > 0) {
         auto frame = QCoro::sleepFor(std::chrono::milliseconds(16));
