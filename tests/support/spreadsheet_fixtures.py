@@ -254,4 +254,5 @@ if __name__ == "__main__":
         {"main": openpyxl_main, "blank-first": openpyxl_blank_first, "inline-legacy": inline_legacy, "formats": formats, "shared-formula": shared_formula,
          "bomb": bomb, "deep": deep, "entities": entities,
          "stocktake": stocktake, "stocktake-bad": stocktake_bad, "purchase": purchase,
-         "delivery": delivery, "delivery-10k": lambda path: delivery_rows(path, 10000)}[kind](path)
+         "delivery": delivery, "delivery-10k": lambda path: delivery_rows(path, 10000),
+         "delivery-120": lambda path: delivery_rows(path, 120)}[kind](path)

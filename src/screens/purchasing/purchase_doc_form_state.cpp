@@ -15,6 +15,7 @@
 #include "ui/dialog_host.h"
 #include "ui/launch.h"
 #include "utils/fmt.h"
+#include "utils/free_off_thread.h"
 #include "utils/kv_numbers.h"
 
 #include <QFuture>
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 
@@ -110,12 +112,16 @@ QCoro::Task<> pfImportRead(QPointer<PurchaseDocFormState> form, std::shared_ptr<
         co_return;
     auto planning = pfPlanOffThread(data, form->items(), form->isReturn(), form->stockType(), QThread::currentThread());
     PfPlanned planned = co_await planning;
+    planning = {}; // its copy of the plan, so that the worker below frees the last one
     if (planned.error)
         std::rethrow_exception(planned.error);
     if (form)
         *outcome = form->applyImportPlan(*planned.plan);
-    // The lines not taken die here, on the thread their inputs belong to.
-    planned.plan->groups.clear();
+    // The lines not taken die here, on the thread their inputs belong to; the rest of the plan (a
+    // group per line, with its rows) on a worker.
+    for (PurchaseImportGroup &group : planned.plan->groups)
+        group.line.reset();
+    freeOffThread(std::move(planned.plan));
 }
 
 bool pfUnmatched(const KvDocLine &line)
@@ -619,6 +625,18 @@ QCoro::Task<> PurchaseDocFormState::saveAndClose(bool completing)
     if (m_saving)
         co_return;
     QPointer<PurchaseDocFormState> self(this);
+    if (m_importing) {
+        // Pressed while a file is read into the lines: the save waits for them and sends the whole
+        // list; the buttons wait meanwhile.
+        setSaving(true);
+        while (self && self->m_importing) {
+            auto frame = QCoro::sleepFor(std::chrono::milliseconds(16));
+            co_await frame;
+        }
+        if (!self)
+            co_return;
+        setSaving(false);
+    }
     auto saving = save(completing);
     const bool saved = co_await saving;
     if (self && saved)
@@ -805,11 +823,18 @@ QCoro::Task<> PurchaseDocFormState::runImport(KvSpreadsheetData data)
         toast(t(QStringLiteral("Không đọc được file: ")) + e.message);
         co_return;
     }
-    auto shared = std::make_shared<KvSpreadsheetData>(std::move(data));
+    // Ten thousand rows of texts take as long to free as to read: whoever lets go of them last, a
+    // worker frees them. The archive needs only the file's bytes.
+    std::shared_ptr<KvSpreadsheetData> shared(new KvSpreadsheetData(std::move(data)), [](KvSpreadsheetData *read) {
+        freeOffThread(std::unique_ptr<KvSpreadsheetData>(read));
+    });
+    KvSpreadsheetData file;
+    file.fileName = shared->fileName;
+    file.bytes = shared->bytes;
     auto outcome = std::make_shared<std::optional<std::pair<QString, bool>>>();
     try {
         auto archived = kvArchiveThenImport(
-            m_documents, *shared, m_importedIds,
+            m_documents, std::move(file), m_importedIds,
             [self, shared, outcome]() { return pfImportRead(self, shared, outcome); },
             QStringLiteral("Kho — Nhập hàng"), &m_archiveKey);
         co_await archived;
@@ -828,7 +853,27 @@ QCoro::Task<> PurchaseDocFormState::runImport(KvSpreadsheetData data)
         toast(t(QStringLiteral("File này đã được nạp vào phiếu hiện tại.")), false);
         co_return;
     }
+    auto revealing = revealRows();
+    co_await revealing;
+    if (!self)
+        co_return;
     toast((*outcome)->first, (*outcome)->second);
+}
+
+QCoro::Task<> PurchaseDocFormState::revealRows()
+{
+    // A row the table makes costs the UI thread a few ms, more on a busy machine: one a frame until a
+    // tall window's first screen is full, then the rest at once (rows out of sight cost nothing).
+    constexpr int kRowsPerFrame = 1;
+    constexpr int kFirstScreen = 24;
+    QPointer<PurchaseDocFormState> self(this);
+    while (m_lineRows.hiddenCount() > 0) {
+        auto frame = QCoro::sleepFor(std::chrono::milliseconds(16));
+        co_await frame;
+        if (!self)
+            co_return;
+        m_lineRows.showMore(m_lineRows.count() + kRowsPerFrame < kFirstScreen ? kRowsPerFrame : m_lineRows.hiddenCount());
+    }
 }
 
 std::pair<QString, bool> PurchaseDocFormState::applyImportPlan(PurchaseImportPlan &plan)
@@ -870,7 +915,8 @@ std::pair<QString, bool> PurchaseDocFormState::applyImportPlan(PurchaseImportPla
     for (const double total : addedTotals)
         sum += total;
     m_subtotal = sum;
-    m_lineRows.append(added);
+    // Shown a few at a time by the import (revealRows), so the table makes its first screen over frames.
+    m_lineRows.appendHidden(added);
     emit linesChanged();
     emit totalsChanged();
     int unmatched = 0;

@@ -175,6 +175,8 @@ private:
     QCoro::Task<> loadRefs();
     QCoro::Task<> pickAndImport();
     QCoro::Task<> runImport(KvSpreadsheetData data);
+    // The lines an import added come into the table a few per frame.
+    QCoro::Task<> revealRows();
     QCoro::Task<> resolveLine(const KvDocLine *line);
     QCoro::Task<> createSupplier();
     QCoro::Task<std::optional<Json>> createFromRow(Json row);

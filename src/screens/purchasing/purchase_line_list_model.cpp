@@ -5,7 +5,7 @@
 
 QVariant PurchaseLineListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_lines.size())
+    if (!index.isValid() || index.row() >= m_shown)
         return {};
     const KvDocLine &line = *m_lines.at(index.row());
     switch (role) {
@@ -49,9 +49,10 @@ QHash<int, QByteArray> PurchaseLineListModel::roleNames() const
 
 void PurchaseLineListModel::replaceAll(QList<const KvDocLine *> lines)
 {
-    const bool counted = lines.size() != m_lines.size();
+    const bool counted = lines.size() != m_shown;
     beginResetModel();
     m_lines = std::move(lines);
+    m_shown = int(m_lines.size());
     endResetModel();
     if (counted)
         emit countChanged();
@@ -59,20 +60,37 @@ void PurchaseLineListModel::replaceAll(QList<const KvDocLine *> lines)
 
 void PurchaseLineListModel::append(QList<const KvDocLine *> lines)
 {
-    if (lines.isEmpty())
-        return;
-    beginInsertRows({}, int(m_lines.size()), int(m_lines.size() + lines.size()) - 1);
-    m_lines += lines;
-    endInsertRows();
-    emit countChanged();
+    const bool shown = hiddenCount() == 0;
+    appendHidden(std::move(lines));
+    if (shown)
+        showMore(hiddenCount());
+}
+
+void PurchaseLineListModel::appendHidden(QList<const KvDocLine *> lines) { m_lines += lines; }
+
+bool PurchaseLineListModel::showMore(int rows)
+{
+    rows = std::min(rows, hiddenCount());
+    if (rows > 0) {
+        beginInsertRows({}, m_shown, m_shown + rows - 1);
+        m_shown += rows;
+        endInsertRows();
+        emit countChanged();
+    }
+    return hiddenCount() > 0;
 }
 
 void PurchaseLineListModel::remove(int row)
 {
     if (row < 0 || row >= m_lines.size())
         return;
+    if (row >= m_shown) {
+        m_lines.removeAt(row);
+        return;
+    }
     beginRemoveRows({}, row, row);
     m_lines.removeAt(row);
+    --m_shown;
     endRemoveRows();
     emit countChanged();
 }
@@ -82,13 +100,14 @@ void PurchaseLineListModel::replace(int row, const KvDocLine *line)
     if (row < 0 || row >= m_lines.size())
         return;
     m_lines[row] = line;
-    emit dataChanged(index(row), index(row));
+    if (row < m_shown)
+        emit dataChanged(index(row), index(row));
 }
 
 void PurchaseLineListModel::updateRows(int first, int last, const QList<int> &roles)
 {
     first = std::max(first, 0);
-    last = std::min(last, int(m_lines.size()) - 1);
+    last = std::min(last, m_shown - 1);
     if (first <= last)
         emit dataChanged(index(first), index(last), roles);
 }

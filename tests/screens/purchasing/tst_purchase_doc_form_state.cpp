@@ -18,6 +18,7 @@
 #include "utils/json_read.h"
 #include "utils/kv_numbers.h"
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -43,15 +44,16 @@ QVariantMap pfLine(const QString &itemId, const QString &name, double qty, doubl
 
 int pfCount(const char *method, const QString &path) { return int(sandbox::logged(method, path).size()); }
 
-// A supplier's sheet written by openpyxl (tests/support/spreadsheet_fixtures.py "purchase").
-QByteArray pfSupplierSheet()
+// A supplier's sheet written by openpyxl (tests/support/spreadsheet_fixtures.py "purchase", or
+// another of its kinds).
+QByteArray pfSupplierSheet(const QString &kind = QStringLiteral("purchase"))
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("nhap.xlsx"));
     QProcess p;
     p.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
             {qEnvironmentVariable("TILLORA_SOURCE_DIR") + QStringLiteral("/tests/support/spreadsheet_fixtures.py"),
-             QStringLiteral("purchase"), path});
+             kind, path});
     if (!p.waitForFinished(120000) || p.exitCode() != 0)
         qFatal("spreadsheet_fixtures.py purchase failed: %s", p.readAllStandardError().constData());
     QFile f(path);
@@ -541,6 +543,69 @@ private Q_SLOTS:
         QCOMPARE(int(f.docLines().size()), 4);
         QCOMPARE(f.lineRows()->rowCount(), 4);
         QCOMPARE(pfCount("POST", "/api/documents/import-upload"), 1);
+    }
+
+    // A file longer than a screen: its lines come into the table over several frames. Every line is
+    // there once, in the file's order, the totals are the file's, and the table's rows stay the
+    // form's lines while the person removes and adds lines meanwhile.
+    void longFileComesIntoTheTableInOrder()
+    {
+        // The 500 products the long delivery note names; row i is product i + 1 (its code of the
+        // supplier's own on rows 0 and 97).
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/skus/add"), Json{{"count", 500}}).status, 200);
+        auto &f = form();
+        chooseEaTu(f);
+        QAbstractItemModelTester tester(f.lineRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const KvSpreadsheetData data = kvSpreadsheetDataFromBytes(pfSupplierSheet(QStringLiteral("delivery-120")),
+                                                                  QStringLiteral("giao.xlsx"));
+        auto importing = f.importData(data);
+        // The first rows are in the table, others still to come: the person removes the first line
+        // and picks an item.
+        QTRY_VERIFY(f.lineRows()->count() > 0);
+        QVERIFY(f.importing());
+        QVERIFY(f.lineRows()->count() < int(f.docLines().size()));
+        f.removeLine(0);
+        f.search()->scan(QStringLiteral("8936012300017"));
+        runTask(std::move(importing));
+        QCOMPARE(int(f.docLines().size()), 120);
+        QCOMPARE(f.lineRows()->rowCount(), 120);
+        const QVariantList rows = f.lines();
+        double sum = 0;
+        for (int i = 1; i < 120; ++i) {
+            const QString product = QStringLiteral("SP%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+            QVERIFY2(rows[i - 1].toMap().value("name").toString().endsWith(product), qPrintable(product));
+            QCOMPARE(rows[i - 1].toMap().value("unmatched").toBool(), i == 97);
+            sum += (1 + i % 7) * (1000 + (i % 13) * 250);
+        }
+        const KvDocLine &picked = *f.docLines().back();
+        QCOMPARE(rows.last().toMap().value("name").toString(), picked.name());
+        sum += picked.lineTotal().toDouble();
+        QCOMPARE(f.subtotalText(), Fmt::money(sum));
+        QCOMPARE(f.countLabel(), QStringLiteral("Tổng tiền hàng (120)"));
+    }
+
+    // "Lưu tạm" pressed while a long file is read: the save waits for the file's lines and sends
+    // them all, once.
+    void savePressedDuringAnImportSendsTheWholeFile()
+    {
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/skus/add"), Json{{"count", 500}}).status, 200);
+        auto &f = form();
+        chooseEaTu(f);
+        const KvSpreadsheetData data = kvSpreadsheetDataFromBytes(pfSupplierSheet(QStringLiteral("delivery-120")),
+                                                                  QStringLiteral("giao.xlsx"));
+        auto importing = f.importData(data);
+        QSignalSpy finished(&f, &PurchaseDocFormState::finished);
+        f.saveDraft();
+        QVERIFY(f.saving());
+        f.saveDraft();
+        runTask(std::move(importing));
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished[0][0].toBool(), true);
+        QCOMPARE(pfCount("POST", "/api/purchase"), 1);
+        const Json sent = sandbox::bodyOf(sandbox::logged("POST", "/api/purchase").first());
+        QCOMPARE(at(sent, "lines").size(), size_t(120));
+        QCOMPARE(at(at(sent, "lines")[119], "qty"), Json(1 + 119 % 7));
+        QCOMPARE(at(at(sent, "lines")[119], "unit_cost"), Json(1000 + (119 % 13) * 250));
     }
 
     // Rows merge into the first line of their item, batch and expiry, lines typed before the file
