@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
-import Tillora.Widgets
 import Tillora.Screens.Pos
 
 // One table on the floor: its code, its state in colour and its amount; a tap opens its bill,
@@ -62,17 +61,20 @@ Rectangle {
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }
-        AppText {
+        // The theme's label style by its size alone: a style looked up per card makes a font per binding.
+        Text {
             objectName: "tableStatus_" + card.code
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             visible: !card.compact || card.amountText === ""
             text: card.statusLabel
-            textStyle: card.compact ? TilloraTheme.LabelSmall : TilloraTheme.LabelMedium
+            font.family: TilloraTheme.fontFamily
+            font.pixelSize: card.compact ? TilloraTheme.labelSmall : TilloraTheme.labelMedium
             fontSizeMode: card.compact ? Text.HorizontalFit : Text.FixedSize
             minimumPixelSize: 9
             font.weight: Font.Bold
             color: card.statusColor
+            textFormat: Text.PlainText
             // Two lines on a tile ("Chưa đủ món 2/6" is wider than the narrowest tile), one on a small cell.
             wrapMode: Text.Wrap
             maximumLineCount: card.compact ? 1 : 2
