@@ -222,13 +222,15 @@ QString heapAndThreads()
 
 // This process's resident memory by mapping, largest first: files by name, anonymous memory by the size
 // of its mappings (thread stacks, allocator arenas and large blocks tell apart that way); a file's code,
-// constants and relocated data apart by the mapping's access.
+// constants and relocated data apart by the mapping's access. Each with the part this process wrote
+// (copied pages: relocations, data, heap), which stays in memory, where a file's unwritten pages can be
+// dropped and read again. (Not "dirty": a library linked minutes ago is dirty in the page cache.)
 QStringList residentByMapping()
 {
     QFile smaps(QStringLiteral("/proc/self/smaps"));
     if (!smaps.open(QIODevice::ReadOnly))
         return {};
-    QHash<QString, qint64> kb;
+    QHash<QString, qint64> kb, writtenKb;
     QString current;
     for (const QByteArray &line : smaps.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
@@ -239,6 +241,8 @@ QStringList residentByMapping()
                                          : QStringLiteral("[anon %1 kB mappings]").arg(size);
         } else if (fields.value(0) == "Rss:") {
             kb[current] += fields.value(1).toLongLong();
+        } else if (fields.value(0) == "Anonymous:") {
+            writtenKb[current] += fields.value(1).toLongLong();
         }
     }
     QList<std::pair<qint64, QString>> rows;
@@ -249,7 +253,7 @@ QStringList residentByMapping()
     std::sort(rows.begin(), rows.end(), std::greater<>());
     QStringList out;
     for (const auto &[size, name] : rows)
-        out << QStringLiteral("MAP %1 %2").arg(size, 8).arg(name);
+        out << QStringLiteral("MAP %1 %2 written_kb=%3").arg(size, 8).arg(name).arg(writtenKb.value(name));
     return out;
 }
 

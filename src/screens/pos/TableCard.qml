@@ -1,11 +1,10 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
-import Tillora.Widgets
 import Tillora.Screens.Pos
 
 // One table on the floor: its code, its state in colour and its amount; a tap opens its bill,
-// holding it for 3 seconds offers to clear it (the red overlay shows the hold, and plays back when the
+// holding it for 3 seconds offers to clear it (the red tint shows the hold, and plays back when the
 // finger lifts early).
 Rectangle {
     id: card
@@ -21,7 +20,7 @@ Rectangle {
     required property color cornerColor
     required property color codeColor
     required property string amountText
-    // Guests' orders wait for staff here: a bell in an amber badge at the top left.
+    // Guests' orders wait for staff here (TableCardMarks).
     required property bool guestOrderWaiting
 
     readonly property real holdProgress: floor.hold.tableId === tableId ? floor.hold.progress : 0
@@ -32,38 +31,19 @@ Rectangle {
 
     objectName: "tableCard_" + code
     radius: 12
-    color: fillColor
-    border.width: borderWidth
-    border.color: borderColor
+    // The hold tints the card itself (no item of its own): a red border at the progress's opacity and a
+    // faint red fill.
+    color: holdProgress > 0 ? Qt.tint(fillColor, Qt.alpha(TilloraTheme.stateRed, holdProgress * 0.12)) : fillColor
+    border.width: holdProgress > 0 ? Math.max(borderWidth, 2) : borderWidth
+    border.color: holdProgress > 0 ? Qt.tint(borderColor, Qt.alpha(TilloraTheme.stateRed, holdProgress)) : borderColor
 
 
-    AppIcon {
-        visible: card.cornerIcon !== ""
-        anchors.top: parent.top
-        anchors.right: parent.right
-        anchors.margins: 6
-        name: card.cornerIcon === "payment" ? "card" : card.cornerIcon
-        size: 16
-        color: card.cornerColor
-    }
-
-    Rectangle {
-        objectName: "guestOrderMark_" + card.code
-        visible: card.guestOrderWaiting
-        x: 4
-        y: 4
-        width: card.compact ? 18 : 22
-        height: width
-        radius: width / 2
-        color: TilloraTheme.stateAmber
-        border.width: 1
-        border.color: TilloraTheme.surface
-        AppIcon {
-            anchors.centerIn: parent
-            name: "bell"
-            size: parent.width - 6
-            color: TilloraTheme.text
-        }
+    // The marks are made only for a card that shows one: a floor holds a few hundred cards and most
+    // show none. (Qt 6.4 cannot load a bound inline component: the file, given the card.)
+    Loader {
+        anchors.fill: parent
+        active: card.cornerIcon !== "" || card.guestOrderWaiting
+        Component.onCompleted: setSource("TableCardMarks.qml", {"card": card})
     }
 
     Column {
@@ -81,17 +61,20 @@ Rectangle {
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }
-        AppText {
+        // The theme's label style by its size alone: a style looked up per card makes a font per binding.
+        Text {
             objectName: "tableStatus_" + card.code
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             visible: !card.compact || card.amountText === ""
             text: card.statusLabel
-            textStyle: card.compact ? TilloraTheme.LabelSmall : TilloraTheme.LabelMedium
+            font.family: TilloraTheme.fontFamily
+            font.pixelSize: card.compact ? TilloraTheme.labelSmall : TilloraTheme.labelMedium
             fontSizeMode: card.compact ? Text.HorizontalFit : Text.FixedSize
             minimumPixelSize: 9
             font.weight: Font.Bold
             color: card.statusColor
+            textFormat: Text.PlainText
             // Two lines on a tile ("Chưa đủ món 2/6" is wider than the narrowest tile), one on a small cell.
             wrapMode: Text.Wrap
             maximumLineCount: card.compact ? 1 : 2
@@ -112,16 +95,6 @@ Rectangle {
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }
-    }
-
-    // The hold: a red border at the progress's opacity and a faint red fill.
-    Rectangle {
-        anchors.fill: parent
-        visible: card.holdProgress > 0
-        radius: card.radius
-        color: Qt.alpha(TilloraTheme.stateRed, card.holdProgress * 0.12)
-        border.width: 2
-        border.color: Qt.alpha(TilloraTheme.stateRed, card.holdProgress)
     }
 
     TapHandler {

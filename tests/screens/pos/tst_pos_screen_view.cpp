@@ -612,6 +612,33 @@ private Q_SLOTS:
         QVERIFY(!markShown(QStringLiteral("A3")));
         QCOMPARE(view->takeWarnings(), QStringList());
     }
+
+    // A card's marks are made only while its state shows one: a guest's call puts the bell in the
+    // corner of its card alone, and resolving the call takes it away again.
+    void aCallsBellComesAndGoesWithTheCall()
+    {
+        auto view = open(QSize(1366, 768));
+        QTRY_VERIFY(view->find(QStringLiteral("tableCard_A1")));
+        const auto bell = [&view](const QString &code) { return view->find(QStringLiteral("cornerIcon_") + code); };
+        // No card shows a mark yet, and none holds one hidden.
+        QCOMPARE(bell(QStringLiteral("A3")), nullptr);
+        // The screen's connection stands before the guest calls (the floor follows the call's event).
+        const std::string token = view->scope().auth()->token().value_or(QString()).toStdString();
+        QTRY_VERIFY_WITH_TIMEOUT(connectedWith(token), 8000);
+
+        runTask(view->api().pos().callStaff(QStringLiteral("t-a3"), QStringLiteral("Xin thêm đá")));
+        QTRY_VERIFY(bell(QStringLiteral("A3")) && bell(QStringLiteral("A3"))->isVisible());
+        QCOMPARE(bell(QStringLiteral("A3"))->property("name").toString(), QStringLiteral("bell"));
+        QQuickItem *card = view->find(QStringLiteral("tableCard_A3"));
+        QVERIFY(sceneRect(card).contains(sceneRect(bell(QStringLiteral("A3")))));
+        for (const QString &code : {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A4")})
+            QVERIFY2(!bell(code), qPrintable(code));
+        QVERIFY(!view->find(QStringLiteral("guestOrderMark_A3")) || !view->find(QStringLiteral("guestOrderMark_A3"))->isVisible());
+
+        runTask(view->api().pos().resolveStaffCall(QStringLiteral("t-a3")));
+        QTRY_COMPARE(bell(QStringLiteral("A3")), nullptr);
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
 };
 
 QTEST_MAIN(TestPosScreenView)
