@@ -7,14 +7,15 @@
 #include "ui/app_shell.h"
 #include "ui/launch.h"
 #include "utils/fmt.h"
+#include "utils/image_file_check.h"
 #include "utils/kv_numbers.h"
 #include "utils/settings_value_utils.h"
 #include "warehouse_screen_methods.h"
 #include "warehouse_sku_rules.h"
 #include "widgets/confirm_dialog_state.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
@@ -340,20 +341,24 @@ QCoro::Task<> WarehouseSkuDialogState::upload(QString path)
 {
     if (m_busy || done())
         co_return;
-    QFile file(path);
-    if (file.size() > kSkuImageMaxBytes) {
+    if (QFileInfo(path).size() > kSkuImageMaxBytes) {
         m_shell.messenger().toast(t(QStringLiteral("Ảnh tối đa 20MB")), true);
         co_return;
     }
-    if (!file.open(QIODevice::ReadOnly))
-        co_return;
-    const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty())
-        co_return;
     const auto ticket = m_slot.begin(this);
     setBusy(true);
     try {
-        const Json reply = co_await m_api.uploadSkuImage(QString::fromLatin1(bytes.toBase64()), whImageMime(path),
+        // Read, checked and encoded on a worker: a 20 MB picture would hold the UI thread for a while.
+        auto reading = readPictureForUpload(path, kSkuImageMaxBytes);
+        const PictureFileRead read = co_await reading;
+        if (!ticket)
+            co_return;
+        if (read.tooLarge || !read.error.isEmpty()) {
+            m_shell.messenger().toast(read.tooLarge ? t(QStringLiteral("Ảnh tối đa 20MB")) : read.error, true);
+            setBusy(false);
+            co_return;
+        }
+        const Json reply = co_await m_api.uploadSkuImage(QString::fromLatin1(read.base64), whImageMime(path),
                                                          QFileInfo(path).fileName());
         if (!ticket)
             co_return;

@@ -20,6 +20,7 @@
 #include "widgets/confirm_dialog_state.h"
 
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -452,16 +453,26 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("photo.PNG"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"));
-        file.close();
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(path, "PNG"));
+        const QString notAPicture = dir.filePath(QStringLiteral("notes.png"));
+        QFile text(notAPicture);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("ghi chú, không phải ảnh");
+        text.close();
         WhSkuDialogInput input;
         input.warehouseId = QStringLiteral("wh-sala-tap-hoa");
         input.row = skuRowOf(*m_api, QStringLiteral("wh-sala-tap-hoa"), QStringLiteral("sku-th-006"));
         WarehouseSkuDialogState sku(m_api->warehouse(), *m_shell, input);
         QVERIFY(!sku.hasImage());
         QSignalSpy replaced(&sku, &WarehouseSkuDialogState::formReplaced);
+        // A file named as a picture that is none is refused before anything is sent.
+        sku.uploadImageFile(notAPicture);
+        QVERIFY(skuIdle([&] { return sku.busy(); }));
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Tệp này không phải ảnh, nên chưa tải lên"));
+        QVERIFY(sandbox::logged("POST", QStringLiteral("/api/skus/image-upload")).isEmpty());
+        QVERIFY(!sku.hasImage());
         sku.uploadImageFile(path);
         QVERIFY(replaced.wait(15000));
         QVERIFY(sku.hasImage());
