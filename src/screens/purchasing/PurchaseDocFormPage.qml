@@ -13,7 +13,7 @@ Rectangle {
     id: page
     objectName: "purchaseDocFormPage"
     required property PurchaseDocFormState state
-    readonly property real tableWidth: page.state.isReturn ? 820 : 1040
+    readonly property real tableWidth: page.state.isReturn ? 820 : 1052
     color: TilloraTheme.pageBackground
 
     Timer {
@@ -146,8 +146,8 @@ Rectangle {
                 KvHeaderCell { label: L10n.t("Số lượng"); fixedWidth: 80; align: Text.AlignRight }
                 KvHeaderCell { label: L10n.t("Đơn giá"); fixedWidth: 96; align: Text.AlignRight }
                 KvHeaderCell { visible: !page.state.isReturn; label: L10n.t("Lô"); fixedWidth: page.state.isReturn ? 0 : 80 }
-                KvHeaderCell { visible: !page.state.isReturn; label: L10n.t("NSX"); fixedWidth: page.state.isReturn ? 0 : 100 }
-                KvHeaderCell { visible: !page.state.isReturn; label: "HSD"; fixedWidth: page.state.isReturn ? 0 : 100 }
+                KvHeaderCell { visible: !page.state.isReturn; label: L10n.t("NSX"); fixedWidth: page.state.isReturn ? 0 : 106 }
+                KvHeaderCell { visible: !page.state.isReturn; label: L10n.t("HSD"); fixedWidth: page.state.isReturn ? 0 : 106 }
                 KvHeaderCell { label: L10n.t("Thành tiền"); fixedWidth: 110; align: Text.AlignRight }
                 KvHeaderCell { label: ""; fixedWidth: 36 }
             }
@@ -196,7 +196,7 @@ Rectangle {
                         anchors.rightMargin: TilloraTheme.spacingM
                         spacing: TilloraTheme.spacingS
                         readonly property real fixed: 32 + 110 + 70 + 80 + 96 + 110 + 36
-                                                      + (page.state.isReturn ? 0 : 80 + 100 + 100)
+                                                      + (page.state.isReturn ? 0 : 80 + 106 + 106)
                         readonly property int gaps: page.state.isReturn ? 7 : 10
                         AppText {
                             width: 32
@@ -293,14 +293,14 @@ Rectangle {
                         }
                         KvCellInput {
                             visible: !page.state.isReturn
-                            width: 100
+                            width: 106
                             anchors.verticalCenter: parent.verticalCenter
                             controller: lineRow.mfg
                             hint: "dd/mm/yyyy"
                         }
                         KvCellInput {
                             visible: !page.state.isReturn
-                            width: 100
+                            width: 106
                             anchors.verticalCenter: parent.verticalCenter
                             controller: lineRow.exp
                             hint: "dd/mm/yyyy"

@@ -393,8 +393,8 @@ void PurchaseDocFormState::prefill()
         options.initialCost = pfLineNumber(pfKey(l, "unit_cost"));
         options.initialUnit = pfText(l, "unit");
         options.lot = pfText(l, "lot_no");
-        options.mfg = pfText(l, "mfg_date");
-        options.exp = pfText(l, "expiry_date");
+        options.mfg = typedDate(pfText(l, "mfg_date"));
+        options.exp = typedDate(pfText(l, "expiry_date"));
         appendLine(std::make_unique<KvDocLine>(item, pfText(l, "item_type"), pfLineNumber(pfKey(l, "qty")), options));
     }
     QList<const KvDocLine *> rows;
@@ -533,6 +533,16 @@ QString PurchaseDocFormState::normalizeDate(const QString &text)
         return text;
     return m.captured(3) + QLatin1Char('-') + m.captured(2).rightJustified(2, QLatin1Char('0')) + QLatin1Char('-')
            + m.captured(1).rightJustified(2, QLatin1Char('0'));
+}
+
+QString PurchaseDocFormState::typedDate(const QString &stored)
+{
+    // The server keeps ISO dates; the cell is typed and read back as dd/mm/yyyy.
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    const auto m = iso.match(stored);
+    if (!m.hasMatch())
+        return stored;
+    return m.captured(3) + QLatin1Char('/') + m.captured(2) + QLatin1Char('/') + m.captured(1);
 }
 
 Json PurchaseDocFormState::body() const

@@ -124,6 +124,8 @@ public:
     Json body() const;
     // d/m/yyyy as yyyy-mm-dd; anything else unchanged.
     static QString normalizeDate(const QString &text);
+    // A stored date as the line's cell shows it: the other way from normalizeDate.
+    static QString typedDate(const QString &stored);
 
     // The references (suppliers, the warehouse's items), then the prefill; once, when shown.
     Q_INVOKABLE void start();

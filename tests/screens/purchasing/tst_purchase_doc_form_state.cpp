@@ -237,6 +237,16 @@ private Q_SLOTS:
         QCOMPARE(at(line, "qty"), Json(2));
         // Opened on a prefill, the form is clean until something changes.
         QVERIFY(!ret.dirty());
+        // A saved receipt line's dates show as they are typed and go back as they came.
+        auto &draft = form(pfRequest(QVariantMap{{"lines", QVariantList{QVariantMap{{"item_type", "sku"}, {"item_id", "sku-cf-hat-250"},
+                                                                                    {"name", "x"}, {"qty", "2"}, {"unit_cost", 1000},
+                                                                                    {"mfg_date", "2026-11-02"},
+                                                                                    {"expiry_date", "2027-06-30"}}}}}));
+        QCOMPARE(draft.docLines()[0]->mfg()->text(), QStringLiteral("02/11/2026"));
+        QCOMPARE(draft.docLines()[0]->exp()->text(), QStringLiteral("30/06/2027"));
+        const Json again = at(draft.body(), "lines")[0];
+        QCOMPARE(at(again, "mfg_date"), Json("2026-11-02"));
+        QCOMPARE(at(again, "expiry_date"), Json("2027-06-30"));
         ret.docLines()[0]->qty()->setText(QStringLiteral("3"));
         QVERIFY(ret.dirty());
     }
