@@ -7,12 +7,25 @@ const path = require('path');
 
 const FIXTURES_DIR = path.join(__dirname, '..', 'fixtures');
 
-function loadFixtures() {
+// Each file's text, kept while its size and time stay the same: tests reset the sandbox before every
+// case, and a reset needs fresh objects (parsed again) but not the files read again.
+const texts = new Map();
+
+function fixtureText(file) {
+  const s = fs.statSync(file);
+  const stamp = `${s.mtimeMs}:${s.size}`;
+  const kept = texts.get(file);
+  if (kept && kept.stamp === stamp) return kept.text;
+  const text = fs.readFileSync(file, 'utf8');
+  texts.set(file, { stamp, text });
+  return text;
+}
+
+function loadFixtures(dir = FIXTURES_DIR) {
   const data = {};
-  for (const file of fs.readdirSync(FIXTURES_DIR).sort()) {
+  for (const file of fs.readdirSync(dir).sort()) {
     if (!file.endsWith('.json')) continue;
-    const text = fs.readFileSync(path.join(FIXTURES_DIR, file), 'utf8');
-    data[file.slice(0, -'.json'.length)] = JSON.parse(text);
+    data[file.slice(0, -'.json'.length)] = JSON.parse(fixtureText(path.join(dir, file)));
   }
   return data;
 }
@@ -40,4 +53,4 @@ class State {
   }
 }
 
-module.exports = { State };
+module.exports = { State, loadFixtures };

@@ -64,6 +64,11 @@ private:
         const QString script = qEnvironmentVariable("TILLORA_SOURCE_DIR") + QStringLiteral("/sandbox/server.js");
         QStringList args{script, QStringLiteral("--quiet"), QStringLiteral("--port"), QString::number(m_port)};
         args << m_flags;
+        // As in support/sandbox.cpp: node parses this certificate bundle at every start, for outgoing
+        // TLS, which the sandbox never makes.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("NODE_EXTRA_CA_CERTS"));
+        m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("node"), args);
         if (!m_process.waitForStarted(5000))

@@ -37,6 +37,15 @@ void stopServer()
     server = nullptr;
 }
 
+QProcessEnvironment serverEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Node reads and parses this certificate bundle at every start, before the script runs (about
+    // 0.15 CPU-s a start), for outgoing TLS, which the sandbox never makes.
+    env.remove(QStringLiteral("NODE_EXTRA_CA_CERTS"));
+    return env;
+}
+
 // Starts `node sandbox/server.js --port 0` and waits for the port line it prints once it listens.
 QString startServer()
 {
@@ -53,6 +62,7 @@ QString startServer()
         args << QStringLiteral("--quiet");
 
     server = new QProcess;
+    server->setProcessEnvironment(serverEnvironment());
     server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
 #ifdef Q_OS_LINUX
     // The server goes when the test process goes, however it ends.
