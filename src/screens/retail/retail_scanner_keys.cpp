@@ -51,7 +51,16 @@ bool RetailScannerKeys::eventFilter(QObject *watched, QEvent *event)
         m_code.clear();
         return false;
     }
-    const bool fast = m_sinceKey.isValid() && m_sinceKey.elapsed() <= kScannerGapMs;
+    // The pace is read from the keys' own time stamps where the system gives them: a window busy for a
+    // moment mid-scan delivers the rest of the code late but in a burst, and must not split it.
+    bool fast = false;
+    if (const ulong stamp = key->timestamp(); stamp != 0) {
+        fast = m_lastStamp != 0 && stamp - m_lastStamp <= ulong(kScannerGapMs);
+        m_lastStamp = stamp;
+    } else {
+        fast = m_sinceKey.isValid() && m_sinceKey.elapsed() <= kScannerGapMs;
+        m_lastStamp = 0;
+    }
     m_sinceKey.restart();
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         const QString code = m_code;

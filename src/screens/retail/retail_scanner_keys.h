@@ -36,5 +36,6 @@ private:
 
     QPointer<QQuickWindow> m_window;
     QString m_code;
-    QElapsedTimer m_sinceKey;
+    QElapsedTimer m_sinceKey; // for keys without a time stamp
+    ulong m_lastStamp = 0;
 };

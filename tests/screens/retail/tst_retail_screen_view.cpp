@@ -20,6 +20,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
@@ -447,11 +448,25 @@ private Q_SLOTS:
         QQuickItem *focus = view->window()->activeFocusItem();
         QVERIFY2(focus && !focus->inherits("QQuickTextInput"), focus ? focus->metaObject()->className() : "none");
 
-        for (const char digit : QByteArrayLiteral("8936012300017"))
-            QTest::keyClick(view->window(), digit);
-        QTest::keyClick(view->window(), Qt::Key_Return);
+        // Stamped as a device types them, so a busy machine cannot change the pace the screen reads.
+        ulong stamp = 1000000;
+        const auto typeCode = [&](ulong gapMs) {
+            for (const QChar c : QStringLiteral("8936012300017\r")) {
+                const int code = c == u'\r' ? int(Qt::Key_Return) : Qt::Key_0 + c.digitValue();
+                for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                    QKeyEvent key(type, code, Qt::NoModifier, QString(c));
+                    key.setTimestamp(stamp += type == QEvent::KeyPress ? gapMs : 1);
+                    QGuiApplication::sendEvent(view->window(), &key);
+                }
+            }
+        };
+        typeCode(400); // a person's pace
+        typeCode(4); // a scanner's
         QTRY_VERIFY(view->find(QStringLiteral("cartLine_0")));
         QCOMPARE(viewText(view->find(QStringLiteral("cartLineName_0"))), QStringLiteral("Cà phê hạt Robusta 250g"));
+        // The scan added the item once; the slow keys added nothing and pressed nothing.
+        QCOMPARE(viewText(view->find(QStringLiteral("cartLineQty_0"))), QStringLiteral("1"));
+        QVERIFY(!view->find(QStringLiteral("cartLine_1")));
         QVERIFY(!view->find(QStringLiteral("retailFilterDialog")));
         QVERIFY(view->takeWarnings().isEmpty());
     }
