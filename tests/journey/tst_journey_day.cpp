@@ -181,20 +181,17 @@ private Q_SLOTS:
             QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/orders/%1/pay").arg(orderId)).size(), 1);
         }
 
-        // The receipt goes to the printer and through its states.
-        QStringList receiptStates;
+        // The receipt goes to the printer and through its states: printed after one attempt at printing
+        // (the job counts them; a poll could miss the short "printing" on a busy machine).
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 const QList<Json> jobs = ServerDay::read().jobsOf("receipt");
-                const QString status = jobs.isEmpty() ? QString() : qstr(jobs.last().value("status", std::string()));
-                if (!status.isEmpty() && (receiptStates.isEmpty() || receiptStates.last() != status))
-                    receiptStates << status;
-                return status == QLatin1String("printed");
+                return !jobs.isEmpty() && jobs.last().value("status", std::string()) == "printed";
             }(),
             10000);
-        QCOMPARE(receiptStates.last(), QStringLiteral("printed"));
-        QVERIFY2(receiptStates.contains(QStringLiteral("printing")), qPrintable(receiptStates.join(u',')));
-        QCOMPARE(ServerDay::read().jobsOf("receipt").size(), 1);
+        const QList<Json> receipts = ServerDay::read().jobsOf("receipt");
+        QCOMPARE(receipts.size(), 1);
+        QCOMPARE(receipts.first().value("attempts", 0), 1);
 
         // The bill in the history, its receipt beside it.
         QVERIFY(app.tap(QStringLiteral("historyButton")));
