@@ -21,4 +21,15 @@ function apiClient(base) {
   return { call, login };
 }
 
-module.exports = { apiClient };
+// A check that something was NOT announced waits for this rather than for a clock: a marker sent to
+// every socket after the requests, and once each has heard it, each has heard all sent before it.
+async function allHeard(base, ...sockets) {
+  const marked = sockets.map((socket) => new Promise((resolve) => socket.once('test:marker', resolve)));
+  const res = await fetch(`${base}/__sandbox/emit`, {
+    method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ event: 'test:marker', rt: false }),
+  });
+  assert.equal(res.status, 200);
+  await Promise.all(marked);
+}
+
+module.exports = { apiClient, allHeard };
