@@ -48,4 +48,19 @@ function base64Json(fields, key, size, fill = 0) {
   return body;
 }
 
-module.exports = { apiClient, allHeard, base64Json };
+// For a request that a script holds: call before sending it, and await what it returns to know the
+// request has reached the server (the server's request log holds one more of its method and path).
+async function nextLogged(base, method, path) {
+  const logged = async () => (await (await fetch(`${base}/__sandbox/requests`)).json())
+    .filter((r) => r.method === method && r.path === path).length;
+  const count = (await logged()) + 1;
+  return async () => {
+    const end = Date.now() + 5000;
+    while ((await logged()) < count) {
+      assert.ok(Date.now() < end, `${method} ${path} never reached the server`);
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+  };
+}
+
+module.exports = { apiClient, allHeard, base64Json, nextLogged };
