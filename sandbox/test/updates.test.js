@@ -56,8 +56,10 @@ test('the offered installer is signed only with a handed-over key, over its own 
   // Only the offered build has a signature.
   assert.equal((await call(base, 'GET', '/downloads/tillora-update-196.exe.sig')).status, 404);
 
-  const rsa = crypto.generateKeyPairSync('rsa', { modulusLength: 1024 }).privateKey.export({ type: 'pkcs8', format: 'pem' });
-  assert.equal((await call(base, 'POST', '/__sandbox/update-signing-key', { private_key_pem: rsa })).status, 400);
+  // Another kind of key: X25519, Ed25519's key-agreement twin and the likeliest mix-up (an RSA key
+  // took half a second to make).
+  const other = crypto.generateKeyPairSync('x25519').privateKey.export({ type: 'pkcs8', format: 'pem' });
+  assert.equal((await call(base, 'POST', '/__sandbox/update-signing-key', { private_key_pem: other })).status, 400);
   assert.equal((await call(base, 'POST', '/__sandbox/update-signing-key', { private_key_pem: 'nope' })).status, 400);
   assert.equal((await call(base, 'GET', sigPath)).status, 200);
 
