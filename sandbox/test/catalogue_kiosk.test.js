@@ -7,6 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { io } = require('socket.io-client');
 const { startTestSandbox } = require('../lib/test_server');
+const { allHeard } = require('../lib/test_client');
 
 async function start() {
   const { base, stop } = await startTestSandbox();
@@ -83,7 +84,7 @@ test('catalogue kiosk', async (t) => {
     assert.equal(mine.lines[0].qty, 3);
     assert.equal(mine.customer.name, 'Lan');
     assert.equal(mine.pay_requested, false);
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    await allHeard(base, socket);
     assert.equal(heard.filter((r) => r.device === 'cat-sala-ke-hat').length, 2);
   });
 

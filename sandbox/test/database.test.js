@@ -7,7 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { io } = require('socket.io-client');
 const { startTestSandbox } = require('../lib/test_server');
-const { apiClient } = require('../lib/test_client');
+const { apiClient, allHeard } = require('../lib/test_client');
 
 const upload = (name, textBody) => ({
   data: Buffer.from(textBody).toString('base64'),
@@ -66,7 +66,7 @@ test('status reports counts and live health; the reset needs an administrator PI
   const after = await call('GET', '/api/database/status', undefined, owner);
   assert.deepEqual([after.data.transactionCounts.invoices, after.data.transactionCounts.shifts], [0, 0]);
   assert.ok(after.data.configCounts.users >= 10);
-  await new Promise((r) => setTimeout(r, 200));
+  await allHeard(base, socket);
   assert.deepEqual(events, ['reset_transactions']);
 });
 
@@ -117,6 +117,6 @@ test('the library lists imports with the server files, searches, downloads and d
   assert.equal((await call('DELETE', `/api/documents/files/${up.data.id}`, { pin: '8642' }, owner)).status, 404);
   const left = await call('GET', '/api/documents/files', undefined, owner);
   assert.ok(!left.data.files.some((f) => f.id === up.data.id));
-  await new Promise((r) => setTimeout(r, 200));
+  await allHeard(base, socket);
   assert.deepEqual(events, [['document:new', up.data.id], ['document:updated', up.data.id]]);
 });

@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startTestSandbox } = require('../lib/test_server');
-const { apiClient } = require('../lib/test_client');
+const { apiClient, base64Json } = require('../lib/test_client');
 
 const XLSX = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet';
 const upload = (over = {}) => ({
@@ -69,11 +69,13 @@ test('the archive refuses without a token or the right, and files that are not s
     [keeper, upload({ data: '' }), 400],
     [keeper, upload({ original_name: ' ' }), 400],
     [keeper, { ...upload(), data: undefined }, 400],
-    [keeper, upload({ data: 'A'.repeat(28 * 1024 * 1024) }), 413],
   ];
   for (const [who, body, status] of cases) {
     const r = await call('POST', '/api/documents/import-upload', body, who);
     assert.equal(r.status, status, `${JSON.stringify(body).slice(0, 80)} -> ${JSON.stringify(r.data)}`);
   }
+  // 28 MiB of Base64 ("AAAA…"): 21 MiB of file.
+  const large = await call('POST', '/api/documents/import-upload', undefined, { ...keeper, raw: base64Json(upload(), 'data', 21 * 1024 * 1024) });
+  assert.equal(large.status, 413, JSON.stringify(large.data));
   assert.equal((sandbox.state.data.documents || []).length, 0);
 });

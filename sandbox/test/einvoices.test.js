@@ -61,10 +61,13 @@ test('a VAT request at the checkout is issued, announced and listed with its PDF
   const issued = await rowOf();
   assert.equal(issued.status, 'issued');
   assert.equal(issued.invoice_no, heard[0].invoice_no);
-  // The same press again is the same sale: still one invoice.
+  // The same press again is the same sale: still one invoice, and none on its way (a request is
+  // listed, processing, as soon as its bill is paid).
+  const listed = async (query) => (await call('GET', `/api/invoices?${query}`, undefined, cashier)).data.items.map((r) => r.order_id);
+  const anPhatRows = await listed(`q=${encodeURIComponent('an phat')}`);
   assert.equal((await sell('vat-1', anPhat)).data.order_id, orderId);
-  await new Promise((r) => setTimeout(r, 400));
-  assert.equal(heard.length, 1);
+  assert.deepEqual(await listed(`q=${encodeURIComponent('an phat')}`), anPhatRows);
+  assert.deepEqual(await listed('status=processing'), []);
 
   const detail = await call('GET', `/api/invoices/${orderId}/detail`, undefined, cashier);
   assert.equal(detail.status, 200, JSON.stringify(detail.data));
@@ -87,6 +90,7 @@ test('a VAT request at the checkout is issued, announced and listed with its PDF
   assert.equal(bytes.subarray(0, 5).toString(), '%PDF-');
   assert.match(bytes.toString('latin1'), /%%EOF\n$/);
   assert.equal((await fetch(d.bill.pdf_url.replace(/[0-9a-f]{4}\.pdf$/, '0000.pdf'))).status, 404);
+  assert.equal(heard.length, 1);
 });
 
 test('the list: bills without a request, paging, the status filter and refusals', async (t) => {

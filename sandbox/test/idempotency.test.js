@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startTestSandbox } = require('../lib/test_server');
-const { apiClient } = require('../lib/test_client');
+const { apiClient, nextLogged } = require('../lib/test_client');
 
 const branch = (name, code) => ({ name, code, address: '', active: true, sales_modules: { fnb: true } });
 
@@ -21,6 +21,8 @@ async function keyed(base, method, path, body, key, token) {
 
 const script = (base, body) =>
   fetch(base + '/__sandbox/script', { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+const release = (base, body) =>
+  fetch(base + '/__sandbox/release', { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
 
 test('idempotency: one record per key, whatever happened to the replies', async (t) => {
   const { base, stop } = await startTestSandbox();
@@ -53,10 +55,12 @@ test('idempotency: one record per key, whatever happened to the replies', async 
   assert.equal(await count(), before + 2);
 
   // A late first request (still on its way when the retry is handled) lands as a replay of the retry.
-  await script(base, { method: 'POST', path: '/api/settings/branches', delay_ms: 300 });
+  await script(base, { method: 'POST', path: '/api/settings/branches', hold: true });
+  const arrived = await nextLogged(base, 'POST', '/api/settings/branches');
   const late = keyed(base, 'POST', '/api/settings/branches', branch('Gò Vấp', 'GV'), 'k-3', manager.token);
-  await new Promise((r) => setTimeout(r, 50));
+  await arrived();
   const retry = await keyed(base, 'POST', '/api/settings/branches', branch('Gò Vấp', 'GV'), 'k-3', manager.token);
+  assert.equal((await (await release(base, { method: 'POST', path: '/api/settings/branches' })).json()).released, 1);
   const lateReply = await late;
   assert.equal(retry.status, 200);
   assert.equal(lateReply.status, 200);

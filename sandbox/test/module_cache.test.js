@@ -38,8 +38,13 @@ process.stdout.write(JSON.stringify(out));
   return { root, write, file: (rel) => path.join(root, rel) };
 }
 
+// The app makes no TLS connection: extra CA certificates named by the environment would only be
+// read and parsed at each of its starts (a fifth of a second each).
+const env = { ...process.env };
+delete env.NODE_EXTRA_CA_CERTS;
+
 const start = (app) => new Promise((resolve, reject) => {
-  execFile(process.execPath, [app.file('main.js')], { cwd: app.root }, (err, stdout, stderr) => {
+  execFile(process.execPath, [app.file('main.js')], { cwd: app.root, env }, (err, stdout, stderr) => {
     if (err) return reject(new Error(`${err.message}\n${stderr}`));
     resolve(JSON.parse(stdout));
   });
@@ -103,29 +108,29 @@ const cases = [
   },
 ];
 
-test('module cache: a start loads what is on disk now', async (t) => {
-  for (const c of cases) {
-    await t.test(c.name, async () => {
-      const app = makeApp();
-      try {
-        const cold = await start(app);
-        assert.deepEqual({ a: cold.a, b: cold.b, pkg: cold.pkg }, first);
-        assert.equal(cold.counts.reused, 0);
-        c.change(app);
-        const next = await start(app);
-        assert.deepEqual({ a: next.a, b: next.b, pkg: next.pkg }, c.expect);
-        for (const [key, value] of Object.entries(c.counts || {})) assert.equal(next.counts[key], value, key);
-        // Whatever changed, the start after it is served from the cache again and loads the same.
-        if (!fs.statSync(app.file('cache')).isDirectory()) return;
-        const again = await start(app);
-        assert.deepEqual({ a: again.a, b: again.b, pkg: again.pkg }, c.expect);
-        assert.equal(again.counts.compiled, 0);
-        assert.equal(again.counts.resolved, 0);
-      } finally {
-        fs.rmSync(app.root, { recursive: true, force: true });
-      }
-    });
-  }
+// Each case has an app folder of its own, so they run side by side: most of their time is the
+// starts of their small apps.
+test('module cache: a start loads what is on disk now', { concurrency: true }, async (t) => {
+  await Promise.all(cases.map((c) => t.test(c.name, async () => {
+    const app = makeApp();
+    try {
+      const cold = await start(app);
+      assert.deepEqual({ a: cold.a, b: cold.b, pkg: cold.pkg }, first);
+      assert.equal(cold.counts.reused, 0);
+      c.change(app);
+      const next = await start(app);
+      assert.deepEqual({ a: next.a, b: next.b, pkg: next.pkg }, c.expect);
+      for (const [key, value] of Object.entries(c.counts || {})) assert.equal(next.counts[key], value, key);
+      // Whatever changed, the start after it is served from the cache again and loads the same.
+      if (!fs.statSync(app.file('cache')).isDirectory()) return;
+      const again = await start(app);
+      assert.deepEqual({ a: again.a, b: again.b, pkg: again.pkg }, c.expect);
+      assert.equal(again.counts.compiled, 0);
+      assert.equal(again.counts.resolved, 0);
+    } finally {
+      fs.rmSync(app.root, { recursive: true, force: true });
+    }
+  })));
 });
 
 test('module cache: an error while loading names its file and line, cached or not', async () => {

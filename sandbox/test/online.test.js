@@ -7,7 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { io } = require('socket.io-client');
 const { startTestSandbox } = require('../lib/test_server');
-const { apiClient } = require('../lib/test_client');
+const { apiClient, allHeard } = require('../lib/test_client');
 
 async function onlineSocket(base, token, branch) {
   const socket = io(base, { auth: { branch, token, device: `online-${branch}` }, transports: ['websocket'], reconnection: false });
@@ -130,7 +130,7 @@ test('online orders', async (t) => {
     const other = await control({ provider: 'lazada', external_order_id: '577099990000000001' });
     assert.equal(other.data.created, true);
 
-    await new Promise((resolve) => setTimeout(resolve, 200));
+    await allHeard(base, sala.socket, q1.socket);
     const events = sala.heard.filter((h) => h.event === 'online:order');
     assert.deepEqual(events.map((h) => h.payload.id), [order.id, other.data.order.id]);
     assert.equal(events[0].payload.provider, 'tiktokshop');
@@ -209,7 +209,7 @@ test('online orders', async (t) => {
     assert.equal(after.buckets.cancelled, before.buckets.cancelled + 1);
     assert.equal(after.buckets.return_refund, before.buckets.return_refund + 1);
 
-    await new Promise((resolve) => setTimeout(resolve, 200));
+    await allHeard(base, sala.socket);
     const events = sala.heard.filter((h) => h.event === 'online:updated');
     assert.deepEqual(events.map((h) => [h.payload.id, h.payload.workflow_status]),
       [[shipping.id, 'delivered'], [pending.id, 'cancelled'], [shipping.id, 'return_refund']]);

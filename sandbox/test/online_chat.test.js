@@ -7,7 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { io } = require('socket.io-client');
 const { startTestSandbox } = require('../lib/test_server');
-const { apiClient } = require('../lib/test_client');
+const { apiClient, allHeard } = require('../lib/test_client');
 
 async function chatSocket(base, token, branch) {
   const socket = io(base, { auth: { branch, token, device: `chat-${branch}` }, transports: ['websocket'], reconnection: false });
@@ -19,8 +19,6 @@ async function chatSocket(base, token, branch) {
   });
   return { socket, heard };
 }
-
-const settle = () => new Promise((resolve) => setTimeout(resolve, 200));
 
 test('chat inbox', async (t) => {
   const { base, stop } = await startTestSandbox();
@@ -91,7 +89,7 @@ test('chat inbox', async (t) => {
     assert.equal((await patch(bao.id, { note: 'Giao trước 7h' })).status, 200);
     assert.equal((await list('unread=true')).rows.some((c) => c.id === bao.id), false);
 
-    await settle();
+    await allHeard(base, sala.socket, q1.socket);
     const events = sala.heard.filter((h) => h.event === 'omni:conversation.updated');
     assert.deepEqual(events.map((h) => h.payload.change), ['mark_read', 'status', 'note']);
     assert.ok(events.every((h) => h.payload.conversation_id === bao.id && h.payload._rt.branch_id === 'sala'));
@@ -150,7 +148,7 @@ test('chat inbox', async (t) => {
     for (const bad of [{ conversation_id: han.id }, { body: 'x' }, { conversation_id: 'omni-9999', body: 'x' }, { branch: 'nowhere', conversation_id: han.id, body: 'x' }]) {
       assert.notEqual((await incoming(bad)).status, 200, JSON.stringify(bad));
     }
-    await settle();
+    await allHeard(base, sala.socket);
     const events = sala.heard.filter((h) => h.event === 'omni:conversation.updated');
     assert.deepEqual(events.map((h) => h.payload.conversation_id), [han.id, fresh.data.conversation.id, fresh.data.conversation.id]);
     assert.equal(events[0].payload.change, 'message');

@@ -8,7 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { io } = require('socket.io-client');
 const { startTestSandbox } = require('../lib/test_server');
-const { apiClient } = require('../lib/test_client');
+const { apiClient, allHeard } = require('../lib/test_client');
 
 const BASE = '/api/online/operations/product-mappings';
 const keyOf = (row) => ({
@@ -145,8 +145,8 @@ test('online product links', async (t) => {
     await call('POST', `${BASE}/auto-link`, keyOf(row), admin);
     await call('POST', `${BASE}/unlink`, keyOf(row), admin);
     await call('POST', '/api/online/connectors/lazada/sync-products', {}, admin);
-    await new Promise((r) => setTimeout(r, 200));
-    assert.deepEqual(heard.map((h) => [h.event, h.payload.action || h.payload.provider]),
+    await allHeard(base, socket);
+    assert.deepEqual(heard.filter((h) => h.event !== 'test:marker').map((h) => [h.event, h.payload.action || h.payload.provider]),
       [['online:product_mapping', 'link'], ['online:product_mapping', 'unlink'], ['online:products_synced', 'lazada']]);
   });
 });

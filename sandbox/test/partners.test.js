@@ -7,7 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startTestSandbox } = require('../lib/test_server');
-const { apiClient } = require('../lib/test_client');
+const { apiClient, base64Json } = require('../lib/test_client');
 
 test('partners', async (t) => {
   const { base, stop } = await startTestSandbox();
@@ -137,8 +137,8 @@ test('partners', async (t) => {
 
   await t.test('avatar upload: an image up to 20 MiB, nothing else', async () => {
     const limit = 20 * 1024 * 1024;
-    const upload = (bytes, mime = 'image/png', name = 'a.png') => call('POST', '/api/partners/avatar-upload',
-      { original_name: name, mime_type: mime, data: Buffer.alloc(bytes, 7).toString('base64') }, admin);
+    const upload = (bytes, mime = 'image/png', name = 'a.png') => call('POST', '/api/partners/avatar-upload', undefined,
+      { ...admin, raw: base64Json({ original_name: name, mime_type: mime }, 'data', bytes, 7) });
     const exact = await upload(limit);
     assert.equal(exact.status, 200, JSON.stringify(exact.data));
     assert.match(exact.data.url, /^\/uploads\/partners\/[0-9a-f]+\.png$/);

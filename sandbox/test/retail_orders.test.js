@@ -8,6 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { io } = require('socket.io-client');
 const { startTestSandbox } = require('../lib/test_server');
+const { allHeard } = require('../lib/test_client');
 
 async function start() {
   const { base, stop } = await startTestSandbox();
@@ -171,7 +172,7 @@ test('a server-held retail order', async (t) => {
     assert.equal(changed.status, 200);
     const heardA = await a.waitFor('order.changed', (p) => p.order_id === id);
     assert.equal(heardA.revision, 2);
-    await new Promise((r) => setTimeout(r, 100));
+    await allHeard(base, b.socket);
     assert.ok(!b.heard.some((h) => h.event === 'order.changed' && h.payload.order_id === id), 'not back to the sender');
 
     const notHolder = await call('POST', `/api/retail/orders/${id}/lease/release`, { device: 'rt-a', lease_token: o.lease_token }, as('rt-a'));

@@ -7,7 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startTestSandbox } = require('../lib/test_server');
-const { apiClient } = require('../lib/test_client');
+const { apiClient, base64Json } = require('../lib/test_client');
 
 function staffClient(base) {
   const { call, login } = apiClient(base);
@@ -206,9 +206,10 @@ test('avatar upload: image types only, at most 20 MiB, served back', async (t) =
   const manager = await login('8642', 'quanly.hoa');
   const cashier = await login('1357', 'thungan.lan');
   const png = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
-  const upload = (over, who = manager) => call('POST', '/api/settings/users/avatar-upload', {
-    original_name: 'a.png', mime_type: 'image/png', data: png.toString('base64'), ...over,
-  }, who);
+  const fields = (over) => ({ original_name: 'a.png', mime_type: 'image/png', data: png.toString('base64'), ...over });
+  const upload = (over, who = manager) => call('POST', '/api/settings/users/avatar-upload', fields(over), who);
+  const uploadLarge = (bytes, over) => call('POST', '/api/settings/users/avatar-upload', undefined,
+    { ...manager, raw: base64Json(fields(over), 'data', bytes) });
 
   let r = await upload({});
   assert.equal(r.status, 200, JSON.stringify(r.data));
@@ -222,12 +223,12 @@ test('avatar upload: image types only, at most 20 MiB, served back', async (t) =
     [{ data: 'not base64!' }, manager, 400],
     [{ data: '' }, manager, 400],
     [{}, cashier, 403],
-    [{ data: Buffer.alloc(20 * 1024 * 1024 + 1).toString('base64') }, manager, 413],
   ]) {
     r = await upload(over, who);
     assert.equal(r.status, status, JSON.stringify(over).slice(0, 80));
   }
-  r = await upload({ data: Buffer.alloc(20 * 1024 * 1024).toString('base64'), mime_type: 'image/jpeg', original_name: 'big' });
+  assert.equal((await uploadLarge(20 * 1024 * 1024 + 1, {})).status, 413);
+  r = await uploadLarge(20 * 1024 * 1024, { mime_type: 'image/jpeg', original_name: 'big' });
   assert.equal(r.status, 200);
 
   // The request log keeps a large upload's fields without its data, so reading the log stays small.

@@ -7,7 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startTestSandbox } = require('../lib/test_server');
-const { apiClient } = require('../lib/test_client');
+const { apiClient, nextLogged } = require('../lib/test_client');
 
 const line = (id) => ({ menu_item_id: id, qty: 1, note: '', mods: [] });
 
@@ -22,6 +22,8 @@ async function keyedSave(base, body, key, token) {
 
 const script = (base, body) =>
   fetch(`${base}/__sandbox/script`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+const release = (base, body) =>
+  fetch(`${base}/__sandbox/release`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
 
 test('table payments: a held save repeated under its key, and part payments under their keys', async (t) => {
   const { base, stop } = await startTestSandbox();
@@ -38,9 +40,12 @@ test('table payments: a held save repeated under its key, and part payments unde
   // The save of the orange juice is held on its way; its repeat under the same key is handled first,
   // and the held one, landing later, is answered with the repeat's result.
   const save = { id: orderId, table_id: 't-a3', source: 'cashier', items: [line('m-nuoc-cam')] };
-  await script(base, { method: 'POST', path: '/api/orders', delay_ms: 300 });
+  await script(base, { method: 'POST', path: '/api/orders', hold: true });
+  const arrived = await nextLogged(base, 'POST', '/api/orders');
   const held = keyedSave(base, save, 'ord-1', till.token);
+  await arrived();
   const repeat = await keyedSave(base, save, 'ord-1', till.token);
+  assert.equal((await (await release(base, { method: 'POST', path: '/api/orders' })).json()).released, 1);
   const late = await held;
   assert.equal(repeat.status, 200, JSON.stringify(repeat.data));
   assert.equal(late.status, 200);

@@ -56,8 +56,10 @@ test('the offered installer is signed only with a handed-over key, over its own 
   // Only the offered build has a signature.
   assert.equal((await call(base, 'GET', '/downloads/tillora-update-196.exe.sig')).status, 404);
 
-  const rsa = crypto.generateKeyPairSync('rsa', { modulusLength: 1024 }).privateKey.export({ type: 'pkcs8', format: 'pem' });
-  assert.equal((await call(base, 'POST', '/__sandbox/update-signing-key', { private_key_pem: rsa })).status, 400);
+  // Another kind of key: X25519, Ed25519's key-agreement twin and the likeliest mix-up (an RSA key
+  // took half a second to make).
+  const other = crypto.generateKeyPairSync('x25519').privateKey.export({ type: 'pkcs8', format: 'pem' });
+  assert.equal((await call(base, 'POST', '/__sandbox/update-signing-key', { private_key_pem: other })).status, 400);
   assert.equal((await call(base, 'POST', '/__sandbox/update-signing-key', { private_key_pem: 'nope' })).status, 400);
   assert.equal((await call(base, 'GET', sigPath)).status, 200);
 
@@ -67,22 +69,27 @@ test('the offered installer is signed only with a handed-over key, over its own 
 });
 
 test('the signing tool makes a key and signs an installer the way the sandbox does', () => {
+  // The tool makes no TLS connection: extra CA certificates named by the environment would only be
+  // read and parsed at each of its starts (a fifth of a second each).
+  const env = { ...process.env };
+  delete env.NODE_EXTRA_CA_CERTS;
+  const node = (args, options = {}) => execFileSync('node', args, { env, ...options });
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sign-update-'));
   try {
     const tool = path.join(__dirname, '..', 'tools', 'sign-update.js');
     const keyFile = path.join(dir, 'publisher.pem');
-    const publisher = execFileSync('node', [tool, 'keygen', keyFile], { encoding: 'utf8' }).trim();
+    const publisher = node([tool, 'keygen', keyFile], { encoding: 'utf8' }).trim();
     assert.equal(fs.statSync(keyFile).mode & 0o077, 0);
-    assert.throws(() => execFileSync('node', [tool, 'keygen', keyFile], { stdio: 'pipe' })); // never overwritten
+    assert.throws(() => node([tool, 'keygen', keyFile], { stdio: 'pipe' })); // never overwritten
 
     const installer = path.join(dir, 'setup.exe');
     fs.writeFileSync(installer, Buffer.from('MZ test installer'));
-    execFileSync('node', [tool, 'sign', keyFile, '205', installer]);
+    node([tool, 'sign', keyFile, '205', installer]);
     const signature = Buffer.from(fs.readFileSync(`${installer}.sig`, 'utf8').trim(), 'base64');
     const bytes = fs.readFileSync(installer);
     assert.ok(crypto.verify(null, statement(205, bytes), rawPublicKey(publisher), signature));
     assert.equal(signature.toString('base64'), signInstaller(fs.readFileSync(keyFile, 'utf8'), 205, bytes));
-    assert.throws(() => execFileSync('node', [tool, 'sign', keyFile, '2x', installer], { stdio: 'pipe' }));
+    assert.throws(() => node([tool, 'sign', keyFile, '2x', installer], { stdio: 'pipe' }));
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
