@@ -28,6 +28,21 @@ function chunk(type, data) {
   return Buffer.concat([len, body, crc]);
 }
 
+// The PNG of rows already filtered (each row its filter byte, then RGB).
+function pngOfRows(width, height, raw) {
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0);
+  ihdr.writeUInt32BE(height, 4);
+  ihdr[8] = 8; // bit depth
+  ihdr[9] = 2; // colour type: RGB
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', ihdr),
+    chunk('IDAT', zlib.deflateSync(raw, { level: 9 })),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
 // pixel(x, y) -> [r, g, b]
 function encodePng(width, height, pixel) {
   const raw = Buffer.alloc((width * 3 + 1) * height);
@@ -41,17 +56,7 @@ function encodePng(width, height, pixel) {
       raw[o++] = b;
     }
   }
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(width, 0);
-  ihdr.writeUInt32BE(height, 4);
-  ihdr[8] = 8; // bit depth
-  ihdr[9] = 2; // colour type: RGB
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk('IHDR', ihdr),
-    chunk('IDAT', zlib.deflateSync(raw, { level: 9 })),
-    chunk('IEND', Buffer.alloc(0)),
-  ]);
+  return pngOfRows(width, height, raw);
 }
 
 function hash(text) {
@@ -89,26 +94,52 @@ function dishPicture(id, categoryKey, { width = 240, height = 180 } = {}) {
     const r = inner * 0.55;
     return [cx + Math.cos(a) * r, cy + Math.sin(a) * r, hsl((hc + 120 + i * 40) % 360, 0.6, 0.45)];
   });
-  return encodePng(width, height, (x, y) => {
-    const dx = x - cx;
+  // Written straight into the rows, without an array per pixel: a test's sandbox draws every dish it
+  // shows, and the per-pixel arrays made that most of its start-up work. Same arithmetic, same pixels.
+  const raw = Buffer.alloc((width * 3 + 1) * height);
+  const put = (o, r, g, b) => {
+    raw[o] = r;
+    raw[o + 1] = g;
+    raw[o + 2] = b;
+  };
+  const shadow = bgBottom.map((c) => Math.round(c * 0.82));
+  let o = 0;
+  for (let y = 0; y < height; y++) {
+    raw[o++] = 0; // filter: none
     const dy = y - cy;
-    const d = Math.sqrt(dx * dx + dy * dy);
-    for (const [px, py, col] of dots) {
-      if ((x - px) ** 2 + (y - py) ** 2 < 20) return col;
-    }
-    if (d < inner) {
-      const shade = 1 - (d / inner) * 0.25;
-      return food.map((c) => Math.round(c * shade));
-    }
-    if (d < plate - 3) return [250, 248, 244];
-    if (d < plate) return [214, 210, 204];
-    // soft shadow under the plate
-    const sx = dx / (plate * 1.02);
     const sy = (dy - 7) / (plate * 1.0);
-    if (sx * sx + sy * sy < 1) return bgBottom.map((c) => Math.round(c * 0.82));
     const t = y / height;
-    return bgTop.map((c, i) => Math.round(c * (1 - t) + bgBottom[i] * t));
-  });
+    const bg = bgTop.map((c, i) => Math.round(c * (1 - t) + bgBottom[i] * t));
+    // Only a dot within reach of this row can cover one of its pixels.
+    const rowDots = dots.filter(([, py]) => (y - py) ** 2 < 20);
+    for (let x = 0; x < width; x++, o += 3) {
+      const dx = x - cx;
+      const d = Math.sqrt(dx * dx + dy * dy);
+      let dot = null;
+      for (const [px, py, col] of rowDots) {
+        if ((x - px) ** 2 + (y - py) ** 2 < 20) {
+          dot = col;
+          break;
+        }
+      }
+      if (dot) {
+        put(o, dot[0], dot[1], dot[2]);
+      } else if (d < inner) {
+        const shade = 1 - (d / inner) * 0.25;
+        put(o, Math.round(food[0] * shade), Math.round(food[1] * shade), Math.round(food[2] * shade));
+      } else if (d < plate - 3) {
+        put(o, 250, 248, 244);
+      } else if (d < plate) {
+        put(o, 214, 210, 204);
+      } else {
+        // soft shadow under the plate
+        const sx = dx / (plate * 1.02);
+        if (sx * sx + sy * sy < 1) put(o, shadow[0], shadow[1], shadow[2]);
+        else put(o, bg[0], bg[1], bg[2]);
+      }
+    }
+  }
+  return pngOfRows(width, height, raw);
 }
 
 module.exports = { encodePng, dishPicture, crc32 };
