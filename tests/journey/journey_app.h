@@ -487,6 +487,16 @@ inline bool openPosAsCashier(JourneyApp &app, bool shots = false)
     return !shots || app.shot(QStringLiteral("floor"));
 }
 
+// The guest taps the kiosk page's message bar away once it is read (a tap on the bar only sends it
+// away), as it lies over the foot of the page until it goes; true once no message shows.
+inline bool kioskMessageTappedAway(JourneyApp &app)
+{
+    const QString bar = QStringLiteral("menuMessage");
+    if (app.shown(bar))
+        (void)app.tap(bar, 2000); // it may go by itself meanwhile
+    return QTest::qWaitFor([&] { return app.textOf(bar).isEmpty(); }, 15000);
+}
+
 // The day's only order; null (and a warning) when there is not exactly one.
 inline Json onlyOrder(const ServerDay &day)
 {
