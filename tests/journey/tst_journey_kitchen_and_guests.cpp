@@ -222,6 +222,9 @@ private Q_SLOTS:
         JourneyApp app(QStringLiteral("guest-pos-"));
         QVERIFY(app.started());
         QVERIFY(journey::openPosAsCashier(app));
+        // Ready once its connection is live: the bell rings on the order's event, which a till still
+        // connecting would miss.
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("topBarLive")), QStringLiteral("TRỰC TIẾP"), 10000);
         link.say(QStringLiteral("till-ready"));
 
         QVERIFY(link.heard(QStringLiteral("sent"), 120000));
