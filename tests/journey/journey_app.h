@@ -26,6 +26,17 @@
 
 namespace journey {
 
+// Writes a journey's picture as PNG, the same pixels: an opaque picture as 24-bit RGB, at zlib's fastest
+// level. The default 32-bit write at the default level took about twice the time, a tenth of a
+// journey's CPU over its steps.
+inline bool savePicture(const QImage &image, const QString &file)
+{
+    if (image.isNull())
+        return false;
+    const QImage out = image.hasAlphaChannel() ? image : image.convertToFormat(QImage::Format_RGB888);
+    return out.save(file, "PNG", 80); // quality 80 is compression level 1
+}
+
 class JourneyHost : public QQuickView, public AppHost
 {
 public:
@@ -343,7 +354,7 @@ public:
     {
         const QImage image = m_host->grabWindow();
         const QString file = m_dir.filePath(QStringLiteral("%1%2-%3.png").arg(m_prefix).arg(++m_shots, 2, 10, QLatin1Char('0')).arg(step));
-        return !image.isNull() && image.save(file);
+        return savePicture(image, file);
     }
 
     QStringList takeWarnings() { return std::exchange(m_warnings, {}); }
@@ -474,6 +485,16 @@ inline bool openPosAsCashier(JourneyApp &app, bool shots = false)
         return false;
     }
     return !shots || app.shot(QStringLiteral("floor"));
+}
+
+// The guest taps the kiosk page's message bar away once it is read (a tap on the bar only sends it
+// away), as it lies over the foot of the page until it goes; true once no message shows.
+inline bool kioskMessageTappedAway(JourneyApp &app)
+{
+    const QString bar = QStringLiteral("menuMessage");
+    if (app.shown(bar))
+        (void)app.tap(bar, 2000); // it may go by itself meanwhile
+    return QTest::qWaitFor([&] { return app.textOf(bar).isEmpty(); }, 15000);
 }
 
 // The day's only order; null (and a warning) when there is not exactly one.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
@@ -118,15 +119,32 @@ inline QString digitsOf(const QString &shown)
     return out;
 }
 
-// The launcher, from a module's top bar (twice when a page lies over the module).
+// The launcher, from a module's top bar (twice when a page lies over the module: the first tap
+// closes the page, and the next goes on once the module's own top bar shows).
 inline bool backToLauncher(JourneyApp &app)
 {
+    const QString brand = QStringLiteral("topBarBrand");
+    // A top bar's brand other than `tapped` is on screen and settled.
+    const auto anotherBrand = [&](const QQuickItem *tapped) {
+        QList<QQuickItem *> todo{app.window()->contentItem()};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item != tapped && item->objectName() == brand && JourneyApp::settled(item))
+                return true;
+            todo.append(item->childItems());
+        }
+        return false;
+    };
     for (int i = 0; i < 3; ++i) {
         if (app.shown(QStringLiteral("launcherScreen")))
             return true;
-        if (!app.tap(QStringLiteral("topBarBrand")))
+        QPointer<QQuickItem> tapped = app.find(brand);
+        if (!app.tap(brand))
             return false;
-        if (QTest::qWaitFor([&] { return app.shown(QStringLiteral("launcherScreen")); }, 3000))
+        if (QTest::qWaitFor([&] {
+                return app.shown(QStringLiteral("launcherScreen")) || (!JourneyApp::settled(tapped) && anotherBrand(tapped));
+            }, 3000)
+            && app.shown(QStringLiteral("launcherScreen")))
             return true;
     }
     return false;

@@ -148,7 +148,7 @@ private Q_SLOTS:
         const QString step = qEnvironmentVariable("TILLORA_GRAB_STEP");
         int i = 0;
         for (QScreen *screen : QGuiApplication::screens())
-            QVERIFY(screen->grabWindow(0).save(prefix + QStringLiteral("%1-%2.png").arg(i++).arg(step)));
+            QVERIFY(journey::savePicture(screen->grabWindow(0).toImage(), prefix + QStringLiteral("%1-%2.png").arg(i++).arg(step)));
     }
 
     void aBillOnThePosReachesTheDisplay()

@@ -222,6 +222,9 @@ private Q_SLOTS:
         JourneyApp app(QStringLiteral("guest-pos-"));
         QVERIFY(app.started());
         QVERIFY(journey::openPosAsCashier(app));
+        // Ready once its connection is live: the bell rings on the order's event, which a till still
+        // connecting would miss.
+        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("topBarLive")), QStringLiteral("TRỰC TIẾP"), 10000);
         link.say(QStringLiteral("till-ready"));
 
         QVERIFY(link.heard(QStringLiteral("sent"), 120000));
@@ -340,8 +343,8 @@ private Q_SLOTS:
         QVERIFY(till.started());
         QVERIFY(till.heard(QStringLiteral("till-ready"), 60000));
 
-        // The greeting lies over the cart button until it goes (a tap on it only sends it away).
-        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("menuMessage")), QString(), 15000);
+        // The greeting lies over the cart button: the guest taps it away.
+        QVERIFY(journey::kioskMessageTappedAway(app));
         QVERIFY(app.tap(QStringLiteral("bookCartButton")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("cartSheet")), 10000);
         QVERIFY(app.shot(QStringLiteral("cart")));
@@ -367,8 +370,8 @@ private Q_SLOTS:
         }
 
         // The guest pays by transfer: the QR, then the bank reports it paid. The "sent" message lies
-        // over the cart button until it goes.
-        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("menuMessage")), QString(), 15000);
+        // over the cart button: she taps it away.
+        QVERIFY(journey::kioskMessageTappedAway(app));
         QVERIFY(app.tap(QStringLiteral("bookCartButton")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("cartSheet")), 10000);
         QVERIFY(app.tap(QStringLiteral("sheet_payButton")));
@@ -448,7 +451,7 @@ private Q_SLOTS:
                                      return !nextOrderId.empty();
                                  }()),
                                  10000);
-        QTRY_COMPARE_WITH_TIMEOUT(app.textOf(QStringLiteral("menuMessage")), QString(), 15000);
+        QVERIFY(journey::kioskMessageTappedAway(app));
         QVERIFY(app.tap(QStringLiteral("bookCartButton")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("cartSheet")), 10000);
         QVERIFY(app.tap(QStringLiteral("sheet_payButton")));

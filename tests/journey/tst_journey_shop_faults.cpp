@@ -136,8 +136,8 @@ bool kioskTap(JourneyApp &app, const QString &name)
 // The guest puts the dish of this menu card in her cart, in size M.
 bool addDishInSizeM(JourneyApp &app, int card)
 {
-    // A message's bar lies over the foot of the dish's panel until it goes.
-    return QTest::qWaitFor([&] { return app.textOf(QStringLiteral("menuMessage")).isEmpty(); }, 10000)
+    // A message's bar lies over the foot of the dish's panel: she taps it away.
+    return journey::kioskMessageTappedAway(app)
         && kioskTap(app, QStringLiteral("menuCard_%1").arg(card))
         && QTest::qWaitFor([&] { return app.shown(QStringLiteral("detailPanel")); }, 10000)
         && app.tap(QStringLiteral("option_size_m")) && app.tap(QStringLiteral("detailAdd"))
