@@ -82,7 +82,8 @@ struct SecondScreenRig
     {
         const qsizetype before = pushes->count();
         time.advanceTo(time.now + ms);
-        if (!QTest::qWaitFor([&] { return pushes->count() > before; }, 5000))
+        // The spy's own event loop: qWaitFor sleeps 10 ms between rounds, and a push takes several hops.
+        if (pushes->count() == before && !pushes->wait(5000))
             return false;
         return pushes->last().at(0).toBool();
     }

@@ -243,8 +243,9 @@ void TestRealtimeClient::rejectedByServerIsReportedOnceAndRetried()
     for (int i = 0; i < expected.size(); ++i) {
         const qint64 gap = rec.errorTimes[i + 1] - rec.errorTimes[i];
         // A gap also holds the refused attempt itself, which a loaded machine stretches: the floor is the
-        // back-off, the ceiling only catches a client that waits for its connection time-out instead.
-        QVERIFY2(gap >= expected[i] - 10 && gap < expected[i] + 1500, qPrintable(QString::number(gap)));
+        // back-off (its coarse timer may fire up to 5 % early), the ceiling only catches a client that
+        // waits for its connection time-out instead.
+        QVERIFY2(gap >= expected[i] * 95 / 100 && gap < expected[i] + 1500, qPrintable(QString::number(gap)));
     }
     QVERIFY(rec.connections.isEmpty());
     QVERIFY(!client.connected());
@@ -482,7 +483,8 @@ void TestRealtimeClient::serverRestartReconnectsWithBackoffAndResyncs()
     OwnSandbox server;
     QVERIFY(server.start());
     TilloraRealtimeClient client;
-    client.options.random = [] { return 0.0; }; // delays exactly 400, 800, 1600 ms
+    client.options.random = [] { return 0.0; }; // delays exactly 200, 400, 800 ms
+    client.options.reconnectionDelay = std::chrono::milliseconds(200);
     Recorder rec;
     open(client, rec, server.baseUrl());
     QTRY_VERIFY_WITH_TIMEOUT(client.connected(), 5000);
@@ -496,10 +498,10 @@ void TestRealtimeClient::serverRestartReconnectsWithBackoffAndResyncs()
     QVERIFY(server.restart());
     QTRY_COMPARE_WITH_TIMEOUT(rec.connections, (QList<bool>{true, false, true}), 5000);
 
-    // Failed attempts at about 400 and 400 + 800 ms after the loss, then the next one 1600 ms later.
-    QVERIFY2(rec.errorTimes[0] - killedAt >= 350, qPrintable(QString::number(rec.errorTimes[0] - killedAt)));
+    // Failed attempts at about 200 and 200 + 400 ms after the loss, then the next one 800 ms later.
+    QVERIFY2(rec.errorTimes[0] - killedAt >= 175, qPrintable(QString::number(rec.errorTimes[0] - killedAt)));
     const qint64 gap = rec.errorTimes[1] - rec.errorTimes[0];
-    QVERIFY2(gap >= 750 && gap < 1500, qPrintable(QString::number(gap)));
+    QVERIFY2(gap >= 375 && gap < 1100, qPrintable(QString::number(gap)));
 
     // The restarted server has no history: it asks for a full resync after our cursor.
     QTRY_COMPARE_WITH_TIMEOUT(rec.count("realtime:resync_required"), 1, 5000);

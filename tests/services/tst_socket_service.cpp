@@ -313,6 +313,9 @@ void TestSocketService::outageLoggedOnceAndReconnectDispatchedOnce()
     Effects fx;
     fx.install(service);
     service.client().options.random = [] { return 0.0; };
+    // Delays of 100, 200, then 400 ms: the attempts of the default back-off in a quarter of its time.
+    service.client().options.reconnectionDelay = std::chrono::milliseconds(100);
+    service.client().options.reconnectionDelayMax = std::chrono::milliseconds(400);
     Heard heard;
     service.addListener(heard.listener());
     QSignalSpy changes(&service, &SocketService::connectedChanged);
@@ -326,7 +329,7 @@ void TestSocketService::outageLoggedOnceAndReconnectDispatchedOnce()
     server.kill();
     QTRY_VERIFY_WITH_TIMEOUT(!service.connected(), 3000);
     QVERIFY(!ConnectivityStatus::instance().socketConnected());
-    QTest::qWait(1300); // two failed attempts
+    QTest::qWait(400); // two failed attempts
     QVERIFY(server.restart());
     server.control("POST", "/__sandbox/script",
                    {{"method", "GET"}, {"path", "/api/settings/app"}, {"status", 200},
@@ -342,7 +345,7 @@ void TestSocketService::outageLoggedOnceAndReconnectDispatchedOnce()
     const auto reconnects = logged("socket_reconnect");
     QCOMPARE(reconnects.size(), 1);
     const qint64 outage = reconnects[0]["durationMs"].get<qint64>();
-    QVERIFY2(outage >= 1300, qPrintable(QString::number(outage)));
+    QVERIFY2(outage >= 400, qPrintable(QString::number(outage)));
     QCOMPARE(eventText(reconnects[0]["title"]), QStringLiteral("Realtime đã nối lại sau %1s gián đoạn").arg(outage / 1000));
     QCOMPARE(eventText(logged("socket_disconnect")[0]["message"]),
              QStringLiteral("Server %1 · chi nhánh b1 — dữ liệu trên màn có thể cũ tới khi nối lại.").arg(server.baseUrl()));

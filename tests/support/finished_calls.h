@@ -4,6 +4,7 @@
 // time past it. Installs itself as the API-trace hook for its lifetime and passes traces on to the hook
 // it replaced.
 #include "api_client.h"
+#include "support/try_wait.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -35,7 +36,7 @@ public:
     // run to its end (the caller's handling of the reply is queued behind the trace at most once).
     [[nodiscard]] bool waitFor(const QString &method, const QString &path, int count, int timeoutMs = 10000)
     {
-        if (!QTest::qWaitFor([&] { return this->count(method, path) >= count; }, timeoutMs))
+        if (!tillora::test::waitFor([&] { return this->count(method, path) >= count; }, timeoutMs))
             return false;
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();

@@ -37,3 +37,6 @@ bool registerTest(const char *sourceFile, const char *className, AppKind kind, I
 #define QTEST_MAIN(TestObject) TILLORA_TEST_REGISTER(TestObject, ::tillora::test::AppKind::Gui)
 #define QTEST_GUILESS_MAIN(TestObject) TILLORA_TEST_REGISTER(TestObject, ::tillora::test::AppKind::Core)
 #define QTEST_APPLESS_MAIN(TestObject) TILLORA_TEST_REGISTER(TestObject, ::tillora::test::AppKind::None)
+
+// QTRY_* wait on events rather than in 10 ms sleeps.
+#include "support/try_wait.h"

@@ -166,14 +166,17 @@ private slots:
         QCOMPARE(screen.page(), 1);
         QVERIFY(screen.showMore());
 
-        // Page 2 answers late; a reload (a chip, an event) answers first with a fresh page 1.
-        sandbox::scriptReply("GET", QStringLiteral("/api/invoices"), invoicesStatePage({invoicesStateRow("old3", "issued", 1)}, 3), 1500);
+        // Page 2 answers late (held until the reload is in); a reload (a chip, an event) answers first
+        // with a fresh page 1.
+        sandbox::script({{"method", "GET"}, {"path", "/api/invoices"}, {"status", 200},
+                         {"body", invoicesStatePage({invoicesStateRow("old3", "issued", 1)}, 3)}, {"hold", true}});
         sandbox::scriptReply("GET", QStringLiteral("/api/invoices"), invoicesStatePage({invoicesStateRow("n1", "issued", 7)}, 3));
         screen.loadMore();
         screen.loadMore(); // a second press while the first runs asks for nothing more
         QVERIFY(screen.loadingMore());
         settle([&] { screen.chooseStatus(QString()); });
         // The late page 2 arrives and is dropped.
+        QCOMPARE(sandbox::release("GET", QStringLiteral("/api/invoices")), 1);
         QVERIFY(calls.waitFor(QStringLiteral("GET"), QStringLiteral("/api/invoices"), 3));
         QCOMPARE(invoicesStateIds(screen.loadedRows()), QStringList({"n1"}));
         QCOMPARE(screen.page(), 1);

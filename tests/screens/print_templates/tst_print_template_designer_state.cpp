@@ -510,8 +510,8 @@ private Q_SLOTS:
         ApiHooks::deadline = [](milliseconds timeout) { return timeout >= milliseconds(20000) ? milliseconds(300) : timeout; };
         const auto restore = qScopeGuard([] { ApiHooks::deadline = nullptr; });
         PrintTemplateDesignerState &d = open(storedPrintConfig());
-        // Long past the time-out and the wait for it to be logged.
-        sandbox::delayRoute("POST", kAutoSave, 3000);
+        // Held at the server past the time-out: it reaches the route only after the newer save.
+        sandbox::hold("POST", kAutoSave);
         d.setBillField(QStringLiteral("storeName"), QStringLiteral("Tên cũ"));
         d.save();
         QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
@@ -523,8 +523,8 @@ private Q_SLOTS:
         QTRY_VERIFY(settled());
         QCOMPARE(d.saveStatus(), QStringLiteral("Đã lưu"));
         QCOMPARE(sandbox::requestLines(), (QStringList{"GET /api/settings/app", "POST " + kAutoSave}));
-        // A read answered only after the late save was handled.
-        sandbox::delayRoute("GET", QStringLiteral("/api/settings/app"), 3100);
+        // The late save is handled before its release is answered.
+        QCOMPARE(sandbox::release("POST", kAutoSave), 1);
         const Json stored = storedPrintConfig();
         QCOMPARE(stored["bill"]["storeName"], "Tên mới");
     }

@@ -9,6 +9,7 @@
 #include "settings_tab_state.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
+#include "support/quick_retries.h"
 #include "support/sandbox.h"
 #include "ui/app_shell.h"
 
@@ -158,6 +159,8 @@ private Q_SLOTS:
     void leavingWhileTheReplyIsOnItsWay()
     {
         QFETCH(Json, script);
+        // A lost read is tried again at once: the closed panel's ending is what counts, not the pauses.
+        const QuickRetries quick;
         script["method"] = "GET";
         script["path"] = "/api/settings/users";
         script["delay_ms"] = 300;

@@ -75,7 +75,8 @@ private Q_SLOTS:
     void loadsThenMeasures()
     {
         runTask(m_api->printing().testPrinter(QStringLiteral("pr-sala-quay")));
-        sandbox::delayRoute("GET", kConnStatus, 800);
+        // The status read is held until the page is checked, however long that takes.
+        sandbox::hold("GET", kConnStatus);
         auto panel = makePanel();
         panel->reload();
         QTRY_VERIFY_WITH_TIMEOUT(!panel->loading(), 10000);
@@ -88,6 +89,7 @@ private Q_SLOTS:
         QCOMPARE(panel->ctMode(), QStringLiteral("auto"));
         QCOMPARE(panel->ctPort(), QStringLiteral("25000"));
 
+        QVERIFY(tillora::test::waitFor([] { return sandbox::release("GET", kConnStatus) == 1; }, 10000));
         QTRY_VERIFY_WITH_TIMEOUT(panel->measured(), 10000);
         QCOMPARE(panel->internetPill().value("text").toString(), QStringLiteral("OK · 35ms"));
         QCOMPARE(panel->serverIpsText(), QStringLiteral("127.0.0.1"));
