@@ -139,12 +139,17 @@ public:
         connect(window, &QQuickWindow::afterAnimating, this, [this] { m_begun = nowNs(); }, Qt::DirectConnection);
         // After the frame's polish (delegates made), before its scene is taken: what this frame shows.
         connect(window, &QQuickWindow::beforeSynchronizing, this, [this] {
+            m_polished = nowNs();
             if (m_watch && !m_watchHit && m_watch())
                 m_watchHit = true;
         }, Qt::DirectConnection);
+        // The frame's parts: polish (the tiles laid out and bound), sync (their scene nodes), render
+        // (the software renderer painting the window's dirty part), then the swap.
+        connect(window, &QQuickWindow::afterSynchronizing, this, [this] { m_synced = nowNs(); }, Qt::DirectConnection);
+        connect(window, &QQuickWindow::afterRendering, this, [this] { m_rendered = nowNs(); }, Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, this, [this, continuous] {
             const qint64 now = nowNs();
-            m_frames.append({m_begun, now, m_tag ? m_tag() : 0, threadCpuNs()});
+            m_frames.append({m_begun, now, m_tag ? m_tag() : 0, threadCpuNs(), m_polished, m_synced, m_rendered});
             if (m_watchHit && !m_shownAt)
                 m_shownAt = now;
             if (continuous)
@@ -165,6 +170,11 @@ public:
         qint64 swapped = 0;
         int tag = 0; // what `tagWith` read at the swap (the details' log)
         qint64 cpu = 0; // the UI thread's CPU time at the swap
+        qint64 polished = 0, synced = 0, rendered = 0;
+        // A frame's parts in ms; 0 where a part was not seen in this frame.
+        double polish() const { return polished >= begun ? ms(polished - begun) : 0; }
+        double sync() const { return synced >= polished && polished >= begun ? ms(synced - polished) : 0; }
+        double render() const { return rendered >= synced && synced >= begun ? ms(rendered - synced) : 0; }
     };
     void tagWith(std::function<int()> tag) { m_tag = std::move(tag); }
     // The gaps over 16 ms since `first`, a line each (TILLORA_BENCH_DETAIL).
@@ -175,9 +185,10 @@ public:
             const Frame &before = m_frames[i - 1];
             const double gap = ms(f.swapped - before.swapped);
             if (gap > 16.0)
-                say(QStringLiteral("  %1 frame %2: gap %3 ms (between %4, in the frame %5), tag %6 -> %7")
+                say(QStringLiteral("  %1 frame %2: gap %3 ms (between %4, in the frame %5: polish %8, sync %9, render %10), tag %6 -> %7")
                         .arg(what).arg(i - first).arg(gap, 0, 'f', 1).arg(ms(f.begun - before.swapped), 0, 'f', 1)
-                        .arg(ms(f.swapped - f.begun), 0, 'f', 1).arg(before.tag).arg(f.tag));
+                        .arg(ms(f.swapped - f.begun), 0, 'f', 1).arg(before.tag).arg(f.tag)
+                        .arg(f.polish(), 0, 'f', 1).arg(f.sync(), 0, 'f', 1).arg(f.render(), 0, 'f', 1));
         }
     }
     const QList<Frame> &frames() const { return m_frames; }
@@ -206,12 +217,17 @@ public:
         double cpuLongest = 0; // the UI thread's CPU time from swap to swap
         double cpuMedian = 0;
         int cpuOver16 = 0;
+        // Medians of a frame's parts: polish and sync are the view's own work, render the renderer's.
+        double polishMedian = 0, syncMedian = 0, renderMedian = 0;
     };
     Gaps gapsSince(qsizetype first) const
     {
         Gaps g;
-        QList<double> all, cpu;
+        QList<double> all, cpu, polish, sync, render;
         for (qsizetype i = std::max<qsizetype>(1, first); i < m_frames.size(); ++i) {
+            polish.append(m_frames[i].polish());
+            sync.append(m_frames[i].sync());
+            render.append(m_frames[i].render());
             const double gap = ms(m_frames[i].swapped - m_frames[i - 1].swapped);
             all.append(gap);
             cpu.append(ms(m_frames[i].cpu - m_frames[i - 1].cpu));
@@ -228,13 +244,20 @@ public:
             g.median = all[all.size() / 2];
             std::nth_element(cpu.begin(), cpu.begin() + cpu.size() / 2, cpu.end());
             g.cpuMedian = cpu[cpu.size() / 2];
+            const auto median = [](QList<double> &v) {
+                std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+                return v[v.size() / 2];
+            };
+            g.polishMedian = median(polish);
+            g.syncMedian = median(sync);
+            g.renderMedian = median(render);
         }
         return g;
     }
 
 private:
     QQuickWindow *m_window;
-    qint64 m_begun = 0;
+    qint64 m_begun = 0, m_polished = 0, m_synced = 0, m_rendered = 0;
     QList<Frame> m_frames;
     std::function<bool()> m_watch;
     std::function<int()> m_tag;
@@ -346,6 +369,8 @@ struct GridFigures {
     QList<double> pagedLongest, pagedBetween, pagedFrame, pagedOver16, againLongest, againOver16, searchLongest,
         searchBetween, searchFrame, searchOver16;
     QList<double> rssGrowth, jsGrowth;  // MiB over the second pass
+    // A paged frame's parts, a run's median each: polish and sync (the grid's own), render (the renderer).
+    QList<double> pagedPolish, pagedSync, pagedRender;
     int rows = 0;
     QStringList failures;
 };
@@ -434,6 +459,9 @@ void benchGrid(GridFigures &out)
     out.pagedBetween << g.between;
     out.pagedFrame << g.frame;
     out.pagedOver16 << g.over16;
+    out.pagedPolish << g.polishMedian;
+    out.pagedSync << g.syncMedian;
+    out.pagedRender << g.renderMedian;
 
     // Back to the top and down again over the loaded list: the second pass holds no more memory
     // nor JS heap than the first left.
@@ -750,6 +778,8 @@ int main(int argc, char *argv[])
                            "paged again longest %4 ms, median %5 ms, over 16 ms %6; searched longest %7 ms, over 16 ms %8")
                 .arg(spread(f.pagedCpu), spread(f.pagedCpuMedian), spread(f.pagedCpuOver16, 0), spread(f.againCpu),
                      spread(f.againCpuMedian), spread(f.againCpuOver16, 0), spread(f.searchCpu), spread(f.searchCpuOver16, 0)));
+        say(QStringLiteral("GRID a paged frame's parts (a run's median): polish %1 ms, sync %2 ms, render %3 ms")
+                .arg(spread(f.pagedPolish, 2), spread(f.pagedSync, 2), spread(f.pagedRender, 2)));
         for (const QString &failure : std::as_const(f.failures))
             say(QStringLiteral("FAIL grid: ") + failure);
         failed = failed || !f.failures.isEmpty();
