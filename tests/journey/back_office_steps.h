@@ -1,7 +1,6 @@
 #pragma once
 // What the back-office journeys share: the owner's way in, the settings' pickers and PIN, and the
 // server's stored areas read back.
-#include "support/try_wait.h"
 #include "journey_app.h"
 #include "platform/machine_interfaces.h"
 #include "providers/ring_controller.h"
@@ -114,7 +113,7 @@ struct Steps {
         const QString key = QStringLiteral("staff:") + table;
         for (int attempt = 0; attempt < 10; ++attempt) {
             sandbox::emitEvent({{"event", "staff:call"}, {"payload", {{"table_id", table.toStdString()}}}});
-            if (tillora::test::waitFor([&] { return RingController::instance().ringKeys().contains(key); }, 500))
+            if (QTest::qWaitFor([&] { return RingController::instance().ringKeys().contains(key); }, 500))
                 return true;
         }
         return false;
@@ -122,7 +121,7 @@ struct Steps {
     // Searches the picker until its only tile is this dish (tiles are named by their place).
     static bool searchPicker(JourneyApp &app, const QString &search, const QString &name)
     {
-        return app.type(QStringLiteral("menuPickerSearch"), search) && tillora::test::waitFor([&] {
+        return app.type(QStringLiteral("menuPickerSearch"), search) && QTest::qWaitFor([&] {
             QQuickItem *first = app.find(QStringLiteral("menuTile_0"));
             return first && first->property("name").toString() == name && app.shown(QStringLiteral("menuTile_0"))
                 && !app.shown(QStringLiteral("menuTile_1"));
@@ -176,7 +175,7 @@ struct Steps {
         const QString sala = app.waitShownBy(QStringLiteral("branchTile_"), "name", QStringLiteral("Tillora Sala Thủ Đức"), 15000);
         if (sala.isEmpty() || !app.tap(sala) || !app.tap(QStringLiteral("adminLoginButton")))
             return false;
-        if (!tillora::test::waitFor([&] { return app.shown(QStringLiteral("adminLoginDialog")); }, 10000)
+        if (!QTest::qWaitFor([&] { return app.shown(QStringLiteral("adminLoginDialog")); }, 10000)
             || !app.type(QStringLiteral("adminUsernameField"), QStringLiteral("admin")))
             return false;
         for (const QChar digit : QStringLiteral("1234")) {
@@ -186,13 +185,13 @@ struct Steps {
         }
         // The fourth digit signs in by itself; the seeded PIN is the default one, which must change first.
         if ((shots && !app.shot(QStringLiteral("owner-sign-in")))
-            || !tillora::test::waitFor([&] { return app.shown(QStringLiteral("forceChangePinScreen")); }, 10000))
+            || !QTest::qWaitFor([&] { return app.shown(QStringLiteral("forceChangePinScreen")); }, 10000))
             return false;
         if (!app.type(QStringLiteral("currentPinField"), QStringLiteral("1234"))
             || !app.type(QStringLiteral("newPinField"), kOwnerPin) || !app.type(QStringLiteral("repeatPinField"), kOwnerPin)
             || (shots && !app.shot(QStringLiteral("owner-new-pin"))) || !app.tap(QStringLiteral("changePinButton")))
             return false;
-        return tillora::test::waitFor([&] { return app.shown(QStringLiteral("launcherScreen")); }, 10000)
+        return QTest::qWaitFor([&] { return app.shown(QStringLiteral("launcherScreen")); }, 10000)
             && (!shots || app.shot(QStringLiteral("launcher")));
     }
     // Opens a settings section from the rail.
@@ -205,18 +204,18 @@ struct Steps {
     {
         if (!app.tapFound([field] { return field; }))
             return false;
-        if (!tillora::test::waitFor([&] { return app.shown(QStringLiteral("searchPickDialog")); }, 10000))
+        if (!QTest::qWaitFor([&] { return app.shown(QStringLiteral("searchPickDialog")); }, 10000))
             return false;
         if (!app.type(QStringLiteral("searchField"), search))
             return false;
         return app.tap(QStringLiteral("option_0"))
-            && tillora::test::waitFor([&] { return !app.find(QStringLiteral("searchPickDialog")); }, 10000);
+            && QTest::qWaitFor([&] { return !app.find(QStringLiteral("searchPickDialog")); }, 10000);
     }
     // A side sheet is on screen once its panel has slid all the way in: until then its fields and
     // buttons lie off the window's left edge, and taps there miss them.
     static bool sheetIn(JourneyApp &app, const QString &name)
     {
-        return tillora::test::waitFor([&] {
+        return QTest::qWaitFor([&] {
             QQuickItem *sheet = app.find(name);
             return app.shown(name) && sheet->property("shown").toDouble() >= 1;
         }, 10000);
@@ -224,10 +223,10 @@ struct Steps {
     // Types the manager's PIN into the PIN dialog, confirms and waits for the dialog to go.
     static bool confirmPin(JourneyApp &app, const QString &pin)
     {
-        return tillora::test::waitFor([&] { return app.shown(QStringLiteral("managerPinDialog")); }, 10000)
+        return QTest::qWaitFor([&] { return app.shown(QStringLiteral("managerPinDialog")); }, 10000)
             && app.type(QStringLiteral("pinField"), pin) && app.tap(QStringLiteral("confirmButton"))
             // Until it has gone, taps land on its dimmed page.
-            && tillora::test::waitFor([&] { return !app.find(QStringLiteral("managerPinDialog")); }, 10000);
+            && QTest::qWaitFor([&] { return !app.find(QStringLiteral("managerPinDialog")); }, 10000);
     }
 
 };

@@ -1,6 +1,5 @@
 #pragma once
 // Steps at the retail counter shared by the journeys that sell there.
-#include "support/try_wait.h"
 #include "journey_app.h"
 
 #include <QStringList>
@@ -23,7 +22,7 @@ inline bool scan(JourneyApp &app, const char *code)
     if (!app.type(QStringLiteral("retailSearch"), QString::fromLatin1(code)))
         return false;
     QTest::keyClick(app.window(), Qt::Key_Return);
-    return tillora::test::waitFor([&] { return app.prop(QStringLiteral("retailSearch"), "text").toString().isEmpty(); }, 10000);
+    return QTest::qWaitFor([&] { return app.prop(QStringLiteral("retailSearch"), "text").toString().isEmpty(); }, 10000);
 }
 
 } // namespace journey

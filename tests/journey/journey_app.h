@@ -4,7 +4,6 @@
 // screen: items found by objectName, synthesised clicks and keys, waits for what appears. Each step
 // can leave a picture in build/journey/NN-step.png, and the server's side of the day is read from
 // the sandbox's control API.
-#include "support/try_wait.h"
 #include "bootstrap.h"
 #include "platform/app_host.h"
 #include "support/sandbox.h"
@@ -97,7 +96,7 @@ public:
     // The root is on screen and exposed.
     bool started()
     {
-        if (!tillora::test::waitFor([this] { return m_host->rootObject() != nullptr; }, 15000))
+        if (!QTest::qWaitFor([this] { return m_host->rootObject() != nullptr; }, 15000))
             return false;
         m_host->show();
         return QTest::qWaitForWindowExposed(m_host.get());
@@ -213,7 +212,7 @@ public:
     bool tapFound(Locate locate, int timeoutMs = 20000)
     {
         QQuickItem *item = nullptr;
-        const bool ready = tillora::test::waitFor([&] {
+        const bool ready = QTest::qWaitFor([&] {
             item = locate();
             if (item && visibleChain(item))
                 reveal(item);
@@ -319,7 +318,7 @@ public:
     QString waitShownBy(const QString &prefix, const char *property, const QVariant &value, int timeoutMs = 10000) const
     {
         QString name;
-        (void)tillora::test::waitFor([&] { return !(name = findShownBy(prefix, property, value)).isEmpty(); }, timeoutMs);
+        (void)QTest::qWaitFor([&] { return !(name = findShownBy(prefix, property, value)).isEmpty(); }, timeoutMs);
         return name;
     }
     // Some shown item's text holds this text.
@@ -376,7 +375,7 @@ private:
 // when the helper ended by itself with exit code 0.
 inline bool helperFinished(QProcess &helper, int timeoutMs)
 {
-    if (!tillora::test::waitFor([&] { return helper.state() == QProcess::NotRunning; }, timeoutMs))
+    if (!QTest::qWaitFor([&] { return helper.state() == QProcess::NotRunning; }, timeoutMs))
         return false;
     return helper.error() != QProcess::FailedToStart && helper.exitStatus() == QProcess::NormalExit
         && helper.exitCode() == 0;
@@ -448,7 +447,7 @@ inline bool signIn(JourneyApp &app, const QString &staffName, const QString &pin
     // A start after an earlier session on this machine goes straight to the staff of the branch it kept.
     QString sala;
     QString tile;
-    (void)tillora::test::waitFor([&] {
+    (void)QTest::qWaitFor([&] {
         sala = app.findShownBy(QStringLiteral("branchTile_"), "name", QStringLiteral("Tillora Sala Thủ Đức"));
         tile = app.findShownBy(QStringLiteral("staffTile_"), "name", staffName);
         return !sala.isEmpty() || !tile.isEmpty();
@@ -466,7 +465,7 @@ inline bool signIn(JourneyApp &app, const QString &staffName, const QString &pin
         if (!step(app.tap(QStringLiteral("pinKey_") + pin.at(i)), "the PIN pad"))
             return false;
     }
-    return step(tillora::test::waitFor([&] { return app.shown(QStringLiteral("launcherScreen")); }, 10000), "the launcher")
+    return step(QTest::qWaitFor([&] { return app.shown(QStringLiteral("launcherScreen")); }, 10000), "the launcher")
         && (!shots || app.shot(QStringLiteral("launcher")));
 }
 
@@ -481,7 +480,7 @@ inline bool openPosAsCashier(JourneyApp &app, bool shots = false)
         qWarning("the way in stopped at: the POS tile");
         return false;
     }
-    if (!tillora::test::waitFor([&] { return app.textOf(QStringLiteral("tableStatus_A1")) == QStringLiteral("Trống"); }, 10000)) {
+    if (!QTest::qWaitFor([&] { return app.textOf(QStringLiteral("tableStatus_A1")) == QStringLiteral("Trống"); }, 10000)) {
         qWarning("the way in stopped at: the floor");
         return false;
     }
@@ -495,7 +494,7 @@ inline bool kioskMessageTappedAway(JourneyApp &app)
     const QString bar = QStringLiteral("menuMessage");
     if (app.shown(bar))
         (void)app.tap(bar, 2000); // it may go by itself meanwhile
-    return tillora::test::waitFor([&] { return app.textOf(bar).isEmpty(); }, 15000);
+    return QTest::qWaitFor([&] { return app.textOf(bar).isEmpty(); }, 15000);
 }
 
 // The day's only order; null (and a warning) when there is not exactly one.
@@ -523,7 +522,7 @@ inline bool searchAndPickDish(JourneyApp &app, const QString &search, const QStr
 {
     if (!app.type(QStringLiteral("menuPickerSearch"), search))
         return false;
-    const bool narrowed = tillora::test::waitFor([&] {
+    const bool narrowed = QTest::qWaitFor([&] {
         QQuickItem *first = app.find(QStringLiteral("menuTile_0"));
         return first && first->property("name").toString() == name && app.shown(QStringLiteral("menuTile_0"))
             && !app.shown(QStringLiteral("menuTile_1"));

@@ -3,7 +3,6 @@
 // read back as Sala's manager reads them, the other devices of the branch calling the server as they
 // would (a waiter's till, the storekeeper's import), the system's default handler that keeps what it
 // was asked to open, and the ways into the online module's sections.
-#include "support/try_wait.h"
 #include "owner_steps.h"
 
 #include <QEventLoop>
@@ -160,14 +159,14 @@ inline bool containsText(QQuickItem *outer, const QString &text)
 inline bool openSection(JourneyApp &app, const char *key, const QString &page)
 {
     return app.tap(QStringLiteral("onlineNav_") + QLatin1String(key))
-        && tillora::test::waitFor([&] { return app.shown(page); }, 15000);
+        && QTest::qWaitFor([&] { return app.shown(page); }, 15000);
 }
 
 // A tab of the order list, until its list has settled.
 inline bool openOrdersTab(JourneyApp &app, const char *key)
 {
     return app.tap(QStringLiteral("onlineOrdersTab_") + QLatin1String(key))
-        && tillora::test::waitFor([&] { return !app.shown(QStringLiteral("onlineOrdersLoading")); }, 15000);
+        && QTest::qWaitFor([&] { return !app.shown(QStringLiteral("onlineOrdersLoading")); }, 15000);
 }
 
 // The activity log's row showing a text holding `text` (its title, subtitle or detail line).
@@ -183,7 +182,7 @@ inline bool searchLog(JourneyApp &app, const QString &search, const QString &sho
 {
     if (!app.type(QStringLiteral("searchField"), search))
         return false;
-    return tillora::test::waitFor([&] {
+    return QTest::qWaitFor([&] {
         QQuickItem *first = app.find(QStringLiteral("logRow_0"));
         return first && JourneyApp::visibleChain(first) && (shows.isEmpty() || containsText(first, shows))
             && !app.shown(QStringLiteral("logRow_1")) && !app.shown(QStringLiteral("firstLoadSpinner"))

@@ -2,7 +2,6 @@
 // What the owner's back-office journeys share: the server's figures read through its own API as the
 // branch's manager sees them, the exported files caught where the system would open them, a
 // spreadsheet read back by openpyxl, and the report preview's rows as shown.
-#include "support/try_wait.h"
 #include "back_office_steps.h"
 
 #include <QEventLoop>
@@ -142,7 +141,7 @@ inline bool backToLauncher(JourneyApp &app)
         QPointer<QQuickItem> tapped = app.find(brand);
         if (!app.tap(brand))
             return false;
-        if (tillora::test::waitFor([&] {
+        if (QTest::qWaitFor([&] {
                 return app.shown(QStringLiteral("launcherScreen")) || (!JourneyApp::settled(tapped) && anotherBrand(tapped));
             }, 3000)
             && app.shown(QStringLiteral("launcherScreen")))
@@ -158,7 +157,7 @@ inline bool openModule(JourneyApp &app, const QString &tile, const QString &scre
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (app.shown(QStringLiteral("launcherScreen")) && !app.tap(tile))
             return false;
-        if (tillora::test::waitFor([&] { return app.shown(screen); }, 8000))
+        if (QTest::qWaitFor([&] { return app.shown(screen); }, 8000))
             return true;
     }
     return false;

@@ -20,7 +20,6 @@
 //     // in the journey:  Peer till2(QStringLiteral("tst_journey_counter"), QStringLiteral("secondTill"));
 //     //                  QVERIFY(till2.started()); ... till2.say("tab-built"); QVERIFY(till2.heard("tab-seen"));
 //     //                  QVERIFY(till2.passed());
-#include "support/try_wait.h"
 #include "support/sandbox.h"
 
 #include <QCoreApplication>
@@ -61,7 +60,7 @@ inline bool append(const QString &path, const QString &word)
 // Waits with the event loop running (the app keeps drawing and talking meanwhile).
 inline bool waitFor(const QString &path, const QString &word, int timeoutMs)
 {
-    return tillora::test::waitFor([&] { return read(path).contains(word); }, timeoutMs);
+    return QTest::qWaitFor([&] { return read(path).contains(word); }, timeoutMs);
 }
 
 inline constexpr char kFolderVariable[] = "TILLORA_JOURNEY_PEER_DIR";
@@ -102,7 +101,7 @@ public:
     bool heard(const QString &word, int timeoutMs = 30000)
     {
         const QString path = m_folder.filePath(QStringLiteral("from-peer"));
-        return tillora::test::waitFor([&] {
+        return QTest::qWaitFor([&] {
             return peerwords::read(path).contains(word) || m_process.state() == QProcess::NotRunning;
         }, timeoutMs) && peerwords::read(path).contains(word);
     }
@@ -110,7 +109,7 @@ public:
     bool passed(int timeoutMs = 60000)
     {
         if (m_process.state() != QProcess::NotRunning
-            && !tillora::test::waitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs))
+            && !QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs))
             return false;
         return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }

@@ -2,7 +2,6 @@
 // What the stock journeys share: the server read as Sala's storekeeper reads it (the
 // warehouse's stock, purchase documents, transfers, stocktakes), the file dialog that answers with
 // the test's own spreadsheet, and the way into a back-office module from the launcher.
-#include "support/try_wait.h"
 #include "journey_app.h"
 #include "platform/machine_interfaces.h"
 
@@ -108,13 +107,13 @@ private:
 inline bool openModule(JourneyApp &app, const char *tile, const char *screen)
 {
     return app.tap(QStringLiteral("tile_") + QLatin1String(tile))
-        && tillora::test::waitFor([&] { return app.shown(QLatin1String(screen)); }, 15000);
+        && QTest::qWaitFor([&] { return app.shown(QLatin1String(screen)); }, 15000);
 }
 
 // Back to the launcher through the top bar's brand.
 inline bool toLauncher(JourneyApp &app)
 {
-    return app.tap(QStringLiteral("topBarBrand")) && tillora::test::waitFor([&] { return app.shown(QStringLiteral("launcherScreen")); }, 15000);
+    return app.tap(QStringLiteral("topBarBrand")) && QTest::qWaitFor([&] { return app.shown(QStringLiteral("launcherScreen")); }, 15000);
 }
 
 // A drop-down opened by tapping `box`, and its option named `box` + `separator` + index whose row's
@@ -124,7 +123,7 @@ inline bool chooseIn(JourneyApp &app, const QString &box, const QString &optionP
     if (!app.tap(box))
         return false;
     QString option;
-    (void)tillora::test::waitFor([&] {
+    (void)QTest::qWaitFor([&] {
         for (int i = 0; QQuickItem *item = app.find(optionPrefix + QString::number(i)); ++i) {
             if (item->property("modelData").toMap().value(QLatin1String(role)).toString() == label && app.shown(item->objectName())) {
                 option = item->objectName();
@@ -140,7 +139,7 @@ inline bool chooseIn(JourneyApp &app, const QString &box, const QString &optionP
 inline bool chooseFirstSupplier(JourneyApp &app)
 {
     return app.tap(QStringLiteral("supplierBox")) && app.tap(QStringLiteral("supplierBox_1"))
-        && tillora::test::waitFor([&] { return app.prop(QStringLiteral("supplierBox"), "currentIndex").toInt() == 1; }, 10000);
+        && QTest::qWaitFor([&] { return app.prop(QStringLiteral("supplierBox"), "currentIndex").toInt() == 1; }, 10000);
 }
 
 } // namespace stock

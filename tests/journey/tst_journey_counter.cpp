@@ -151,7 +151,7 @@ class TestJourneyCounter : public QObject
     QImage displayChangedFrom(const QImage &before, const QString &step)
     {
         QList<QImage> screens;
-        (void)tillora::test::waitFor([&] {
+        (void)QTest::qWaitFor([&] {
             screens = grabScreens(step);
             return screens.size() == 2 && screens[1] != before;
         }, 20000);
@@ -163,7 +163,7 @@ class TestJourneyCounter : public QObject
     {
         if (!journey::signIn(app, staff, pin, shots) || !app.tap(QStringLiteral("tile_retail")))
             return false;
-        return tillora::test::waitFor([&] { return app.shown(QStringLiteral("skuTile_0")); }, 15000);
+        return QTest::qWaitFor([&] { return app.shown(QStringLiteral("skuTile_0")); }, 15000);
     }
 
 private Q_SLOTS:
@@ -224,7 +224,7 @@ private Q_SLOTS:
         QVERIFY(app.shot(QStringLiteral("counter-locked")));
         QCOMPARE(ServerDay::read().shifts().size(), size_t(0));
         QList<QImage> idle;
-        QVERIFY(tillora::test::waitFor([&] {
+        QVERIFY(QTest::qWaitFor([&] {
             idle = grabScreens(QStringLiteral("idle"));
             return idle.size() == 2 && idle[1].pixelColor(512, 384) != QColor(Qt::black);
         }, 20000));

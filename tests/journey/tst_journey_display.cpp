@@ -112,7 +112,7 @@ QString displayWayOf(const CustomerDisplayController &controller, const SecondSc
 // The shift opened, table A1 shown with one orange juice on its bill.
 bool openA1WithOrangeJuice(JourneyApp &app)
 {
-    const auto until = [](const std::function<bool()> &done) { return tillora::test::waitFor(done, 10000); };
+    const auto until = [](const std::function<bool()> &done) { return QTest::qWaitFor(done, 10000); };
     return app.tap(QStringLiteral("shiftButton")) && until([&] { return app.shown(QStringLiteral("denomField_0")); })
         && app.type(QStringLiteral("denomField_0"), QStringLiteral("1")) && app.tap(QStringLiteral("openShiftButton"))
         && until([&] { return !app.find(QStringLiteral("shiftDialog")); }) && app.tap(QStringLiteral("tableCard_A1"))
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(journey::openPosAsCashier(app));
         // Covered: the second screen shows the idle display, the first does not.
         QList<QImage> idle;
-        QVERIFY(tillora::test::waitFor([&] {
+        QVERIFY(QTest::qWaitFor([&] {
             idle = screens.grab(QStringLiteral("display-screen-"), QStringLiteral("idle"));
             return idle.size() == 2 && idle[1].pixelColor(512, 384) != QColor(Qt::black);
         }, 60000));
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(controller->data().items.value(0).name, QStringLiteral("Nước cam vắt"));
         QTRY_VERIFY_WITH_TIMEOUT(!pushes.isEmpty() && pushes.last().at(0).toBool(), 10000);
         QList<QImage> bill;
-        QVERIFY2(tillora::test::waitFor([&] {
+        QVERIFY2(QTest::qWaitFor([&] {
             bill = screens.grab(QStringLiteral("display-screen-"), QStringLiteral("bill"));
             return bill.size() == 2 && bill[1] != idle[1];
         }, 60000), qPrintable(displayWayOf(*controller, screen)));
@@ -236,7 +236,7 @@ private Q_SLOTS:
         int picture = 0;
         const auto guestReads = [&](qint64 expected) -> std::pair<qint64, qint64> {
             std::pair<qint64, qint64> read{-1, -1};
-            (void)tillora::test::waitFor([&] {
+            (void)QTest::qWaitFor([&] {
                 const QList<QImage> shot = screens.grab(QStringLiteral("display-qr-screen-"), QStringLiteral("qr-%1").arg(++picture));
                 if (shot.size() != 2)
                     return false;

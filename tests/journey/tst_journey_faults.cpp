@@ -146,7 +146,7 @@ private Q_SLOTS:
         QStringList seen;
         const QString paidElsewhere = QStringLiteral("Hoá đơn đã được thanh toán (chuyển khoản tự động hoặc thiết bị khác).");
         const QString paidHere = QStringLiteral("Đã thanh toán ") + Fmt::money(double(total));
-        const bool foundPaid = tillora::test::waitFor([&] {
+        const bool foundPaid = QTest::qWaitFor([&] {
             for (const QString &title : app.texts(QStringLiteral("toastTitle")))
                 if (!seen.contains(title))
                     seen << title;

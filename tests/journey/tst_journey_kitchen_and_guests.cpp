@@ -37,17 +37,17 @@ bool pickKitchenDish(JourneyApp &app, const QString &search, const QString &name
     if (!journey::searchAndPickDish(app, search, name))
         return false;
     const QString billLine = QStringLiteral("billLine_%1").arg(line);
-    (void)tillora::test::waitFor([&] { return app.shown(QStringLiteral("menuOptionDialog")) || app.shown(billLine); }, 10000);
+    (void)QTest::qWaitFor([&] { return app.shown(QStringLiteral("menuOptionDialog")) || app.shown(billLine); }, 10000);
     if (app.shown(QStringLiteral("menuOptionDialog")) && !app.tap(QStringLiteral("menuOptionAdd")))
         return false;
     // Until the dialog is gone, its scrim takes the taps.
-    return tillora::test::waitFor([&] { return app.shown(billLine) && !app.find(QStringLiteral("menuOptionDialog")); }, 10000);
+    return QTest::qWaitFor([&] { return app.shown(billLine) && !app.find(QStringLiteral("menuOptionDialog")); }, 10000);
 }
 
 // The kiosk's page stack takes no taps while a page fades in or out.
 bool kioskSettled(JourneyApp &app)
 {
-    return tillora::test::waitFor([&] {
+    return QTest::qWaitFor([&] {
         QQuickItem *pages = app.find(QStringLiteral("pages"));
         return !pages || !pages->property("busy").toBool();
     }, 10000);
@@ -56,7 +56,7 @@ bool kioskSettled(JourneyApp &app)
 // No picture on screen is still loading (the server draws them on first request).
 bool picturesLoaded(JourneyApp &app)
 {
-    return tillora::test::waitFor([&] {
+    return QTest::qWaitFor([&] {
         QList<QQuickItem *> todo{app.window()->contentItem()};
         while (!todo.isEmpty()) {
             QQuickItem *item = todo.takeFirst();
@@ -75,10 +75,10 @@ bool openShiftIfNone(JourneyApp &app, const QString &button)
     const Json shift = ServerDay::read().shift();
     if (!shift.is_null() && shift.value("status", std::string()) == "open")
         return true;
-    if (!app.tap(button) || !tillora::test::waitFor([&] { return app.shown(QStringLiteral("denomField_0")); }, 10000)
+    if (!app.tap(button) || !QTest::qWaitFor([&] { return app.shown(QStringLiteral("denomField_0")); }, 10000)
         || !app.type(QStringLiteral("denomField_0"), QStringLiteral("1")) || !app.tap(QStringLiteral("openShiftButton")))
         return false;
-    return tillora::test::waitFor([&] {
+    return QTest::qWaitFor([&] {
         const Json now = ServerDay::read().shift();
         return !app.find(QStringLiteral("shiftDialog")) && !now.is_null() && now.value("status", std::string()) == "open";
     }, 10000);
@@ -141,7 +141,7 @@ int ticketOf(JourneyApp &app, const QString &dish)
 bool moveTicket(JourneyApp &app, const QString &dish, const QString &label)
 {
     int index = -1;
-    const bool ready = tillora::test::waitFor([&] {
+    const bool ready = QTest::qWaitFor([&] {
         index = ticketOf(app, dish);
         return index >= 0 && app.textOf(QStringLiteral("ticketAction_%1").arg(index)) == label;
     }, 10000);

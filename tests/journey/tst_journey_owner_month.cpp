@@ -39,20 +39,20 @@ constexpr char kVoucherName[] = "Tri ân khách quen tháng 12";
 bool monthMemberAndVoucher(JourneyApp &till)
 {
     if (!till.tap(QStringLiteral("customerLine"))
-        || !tillora::test::waitFor([&] { return till.shown(QStringLiteral("customerDialog")); }, 10000)
+        || !QTest::qWaitFor([&] { return till.shown(QStringLiteral("customerDialog")); }, 10000)
         || !till.type(QStringLiteral("customerSearch"), QStringLiteral("0935111222")))
         return false;
     const QString member = till.waitShownBy(QStringLiteral("customer_"), "title", QStringLiteral("Phạm Thu Hà"));
     if (member.isEmpty() || !till.tap(member)
-        || !tillora::test::waitFor([&] { return !till.find(QStringLiteral("customerDialog")); }, 10000))
+        || !QTest::qWaitFor([&] { return !till.find(QStringLiteral("customerDialog")); }, 10000))
         return false;
     if (!till.tap(QStringLiteral("voucherLine"))
-        || !tillora::test::waitFor([&] { return till.shown(QStringLiteral("voucherPickerDialog")); }, 10000))
+        || !QTest::qWaitFor([&] { return till.shown(QStringLiteral("voucherPickerDialog")); }, 10000))
         return false;
     const QString voucher = till.waitShownBy(QStringLiteral("voucher_"), "name", QString::fromUtf8(kVoucherName));
     return !voucher.isEmpty() && till.shot(QStringLiteral("voucher-picker")) && till.tap(voucher)
-        && tillora::test::waitFor([&] { return !till.find(QStringLiteral("voucherPickerDialog")); }, 10000)
-        && tillora::test::waitFor([&] { return till.prop(QStringLiteral("voucherLine"), "highlighted").toBool(); }, 10000);
+        && QTest::qWaitFor([&] { return !till.find(QStringLiteral("voucherPickerDialog")); }, 10000)
+        && QTest::qWaitFor([&] { return till.prop(QStringLiteral("voucherLine"), "highlighted").toBool(); }, 10000);
 }
 
 // Opens the table's bill on the till, adds the drinks (and, for a member, her and the voucher) and
@@ -60,14 +60,14 @@ bool monthMemberAndVoucher(JourneyApp &till)
 bool monthTillBill(JourneyApp &till, const QString &table, std::initializer_list<MonthDrink> drinks, bool member = false)
 {
     if (!till.tap(QStringLiteral("tableCard_") + table)
-        || !tillora::test::waitFor([&] { return till.shown(QStringLiteral("billPane")); }, 10000)
+        || !QTest::qWaitFor([&] { return till.shown(QStringLiteral("billPane")); }, 10000)
         || !till.tap(QStringLiteral("addFnb"))
-        || !tillora::test::waitFor([&] { return till.shown(QStringLiteral("menuPickerPanel")); }, 10000))
+        || !QTest::qWaitFor([&] { return till.shown(QStringLiteral("menuPickerPanel")); }, 10000))
         return false;
     int line = 0;
     for (const MonthDrink &d : drinks) {
         if (!journey::searchAndPickDish(till, QString::fromUtf8(d.search), QString::fromUtf8(d.name))
-            || !tillora::test::waitFor([&] { return till.shown(QStringLiteral("billLine_%1").arg(line)); }, 10000))
+            || !QTest::qWaitFor([&] { return till.shown(QStringLiteral("billLine_%1").arg(line)); }, 10000))
             return false;
         ++line;
     }
@@ -76,9 +76,9 @@ bool monthTillBill(JourneyApp &till, const QString &table, std::initializer_list
     if (member && !monthMemberAndVoucher(till))
         return false;
     return till.tap(QStringLiteral("sendKitchen"))
-        && tillora::test::waitFor([&] { return till.toastShown(QStringLiteral("Đã gửi món vào bếp/bar.")); }, 10000)
+        && QTest::qWaitFor([&] { return till.toastShown(QStringLiteral("Đã gửi món vào bếp/bar.")); }, 10000)
         && till.tap(QStringLiteral("payButton"))
-        && tillora::test::waitFor([&] { return till.shown(QStringLiteral("checkoutDialog")); }, 10000);
+        && QTest::qWaitFor([&] { return till.shown(QStringLiteral("checkoutDialog")); }, 10000);
 }
 
 // The voucher the owner made, as the server stores it; null before.

@@ -113,7 +113,7 @@ QStringList serverTab(int slot)
 bool openCounter(JourneyApp &app, const QString &staff, const QString &pin)
 {
     return app.started() && journey::signIn(app, staff, pin) && app.tap(QStringLiteral("tile_retail"))
-        && tillora::test::waitFor([&] { return app.shown(QStringLiteral("skuTile_0")); }, 15000);
+        && QTest::qWaitFor([&] { return app.shown(QStringLiteral("skuTile_0")); }, 15000);
 }
 
 // The index of the tab chip of this slot; -1 when there is none.
@@ -129,7 +129,7 @@ int chipOfSlot(const JourneyApp &app, int slot)
 // The kiosk's page stack takes no taps while a page fades in or out.
 bool kioskTap(JourneyApp &app, const QString &name)
 {
-    return tillora::test::waitFor([&] { return app.find(QStringLiteral("pages")) && !app.prop(QStringLiteral("pages"), "busy").toBool(); }, 10000)
+    return QTest::qWaitFor([&] { return app.find(QStringLiteral("pages")) && !app.prop(QStringLiteral("pages"), "busy").toBool(); }, 10000)
         && app.tap(name);
 }
 
@@ -139,9 +139,9 @@ bool addDishInSizeM(JourneyApp &app, int card)
     // A message's bar lies over the foot of the dish's panel: she taps it away.
     return journey::kioskMessageTappedAway(app)
         && kioskTap(app, QStringLiteral("menuCard_%1").arg(card))
-        && tillora::test::waitFor([&] { return app.shown(QStringLiteral("detailPanel")); }, 10000)
+        && QTest::qWaitFor([&] { return app.shown(QStringLiteral("detailPanel")); }, 10000)
         && app.tap(QStringLiteral("option_size_m")) && app.tap(QStringLiteral("detailAdd"))
-        && tillora::test::waitFor([&] { return !app.shown(QStringLiteral("detailPanel")) && app.prop(QStringLiteral("sendButton"), "enabled").toBool(); }, 10000);
+        && QTest::qWaitFor([&] { return !app.shown(QStringLiteral("detailPanel")) && app.prop(QStringLiteral("sendButton"), "enabled").toBool(); }, 10000);
 }
 
 // The lines of the guests' orders at A2 as the server holds them; the guests' orders there are one.
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(controller->data().items.size(), qsizetype(1), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!pushes.isEmpty() && pushes.last().at(0).toBool(), 10000);
         QImage oneLine;
-        QVERIFY(tillora::test::waitFor([&] { return !blank(oneLine = guestScreen(screens, QStringLiteral("one-line"))); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return !blank(oneLine = guestScreen(screens, QStringLiteral("one-line"))); }, 20000));
         QVERIFY(app.shot(QStringLiteral("display-one-line")));
 
         // The display process dies mid-sale. The till sells on: the next scan is on screen and saved.
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(serverTab(1), (QStringList{"sku-cf-hat-250 x1", "sku-cf-hat-500 x1"}), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(controller->data().items.size(), qsizetype(2), 10000);
         // The X server lets go of a killed client's window in its own time.
-        QVERIFY(tillora::test::waitFor([&] { return blank(guestScreen(screens, QStringLiteral("gone"))); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return blank(guestScreen(screens, QStringLiteral("gone"))); }, 10000));
         QVERIFY(app.shot(QStringLiteral("display-gone-till-sells-on")));
 
         // The next open starts a new display, which shows the cart as it stands now.
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(display.windowOpen());
         QTRY_VERIFY_WITH_TIMEOUT(!pushes.isEmpty() && pushes.last().at(0).toBool(), 10000);
         QImage back;
-        QVERIFY(tillora::test::waitFor([&] {
+        QVERIFY(QTest::qWaitFor([&] {
             back = guestScreen(screens, QStringLiteral("back"));
             return !blank(back) && back != oneLine;
         }, 20000));

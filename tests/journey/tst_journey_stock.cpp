@@ -56,7 +56,7 @@ QString counterStockText(JourneyApp &till, const QString &name)
     if (till.prop(QStringLiteral("retailSearch"), "text").toString() != name && !till.type(QStringLiteral("retailSearch"), name))
         return {};
     QString text;
-    (void)tillora::test::waitFor([&] {
+    (void)QTest::qWaitFor([&] {
         QQuickItem *first = till.find(QStringLiteral("skuTile_0"));
         if (!first || first->property("name").toString() != name || !till.shown(QStringLiteral("skuTile_0"))
             || till.shown(QStringLiteral("skuTile_1")))
@@ -78,7 +78,7 @@ QStringList counterMismatches(JourneyApp &till)
             continue;
         const QString want = stockTileText(item.value("stock", 0.0), qstr(item.value("unit", std::string())));
         QString shown;
-        if (!tillora::test::waitFor([&] { return (shown = counterStockText(till, name)) == want; }, 15000))
+        if (!QTest::qWaitFor([&] { return (shown = counterStockText(till, name)) == want; }, 15000))
             wrong << QStringLiteral("%1: counter %2, server %3").arg(name, shown, want);
     }
     return wrong;
@@ -356,7 +356,7 @@ private Q_SLOTS:
         pasteInput->forceActiveFocus();
         QTest::keyClick(app.window(), Qt::Key_V, Qt::ControlModifier);
         // Without a clipboard of the platform's own (offscreen), the text goes in as a paste puts it.
-        if (!tillora::test::waitFor([&] { return pasteInput->property("text").toString().contains(QStringLiteral("RB2608")); }, 1000))
+        if (!QTest::qWaitFor([&] { return pasteInput->property("text").toString().contains(QStringLiteral("RB2608")); }, 1000))
             QMetaObject::invokeMethod(pasteInput, "insert", Q_ARG(int, 0), Q_ARG(QString, QGuiApplication::clipboard()->text()));
         QTRY_VERIFY_WITH_TIMEOUT(app.prop(QStringLiteral("stocktakePasteText"), "text").toString().contains(QStringLiteral("RB2608")), 10000);
         QVERIFY(app.shot(QStringLiteral("count-paste")));

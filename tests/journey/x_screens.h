@@ -3,7 +3,6 @@
 // real customer display program: processes started inside onIt() take it as their platform, and
 // grab() takes pictures of its screens with the display journey's grabber (this same test program).
 // With it, the journey's way to the application's display controller and a port for its display.
-#include "support/try_wait.h"
 #include "journey_app.h"
 #include "providers/customer_display_controller.h"
 #include "root/tillora_pos_app_state.h"
@@ -42,7 +41,7 @@ public:
         if (!m_server.waitForStarted())
             return;
         QByteArray told;
-        m_up = tillora::test::waitFor([&] {
+        m_up = QTest::qWaitFor([&] {
             told += m_server.readAllStandardOutput();
             return told.endsWith('\n') || m_server.state() == QProcess::NotRunning;
         }, 10000) && m_server.state() == QProcess::Running;
