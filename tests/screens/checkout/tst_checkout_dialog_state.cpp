@@ -625,6 +625,9 @@ private Q_SLOTS:
         if (button == u"confirmTransfer" || button == u"manualConfirm" || button == u"checkPayos") {
             state->selectMethod(button == u"checkPayos" ? QStringLiteral("payos") : QStringLiteral("bank"));
             QTRY_VERIFY(state->paymentIntentId().has_value());
+            // The payOS check asks by the order code of the QR shown.
+            if (button == u"checkPayos")
+                QTRY_VERIFY(state->payosOffered());
         }
         if (button == u"checkPayos") {
             Json paid = Json::object();
