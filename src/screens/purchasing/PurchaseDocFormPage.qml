@@ -13,7 +13,7 @@ Rectangle {
     id: page
     objectName: "purchaseDocFormPage"
     required property PurchaseDocFormState state
-    readonly property real tableWidth: page.state.isReturn ? 820 : 1052
+    readonly property real tableWidth: page.state.isReturn ? 820 : 1040
     color: TilloraTheme.pageBackground
 
     Timer {
@@ -144,11 +144,11 @@ Rectangle {
                 KvHeaderCell { label: L10n.t("Tên hàng"); flex: 1 }
                 KvHeaderCell { label: L10n.t("ĐVT"); fixedWidth: 70 }
                 KvHeaderCell { label: L10n.t("Số lượng"); fixedWidth: 80; align: Text.AlignRight }
-                KvHeaderCell { label: L10n.t("Đơn giá"); fixedWidth: 96; align: Text.AlignRight }
+                KvHeaderCell { label: L10n.t("Đơn giá"); fixedWidth: 90; align: Text.AlignRight }
                 KvHeaderCell { visible: !page.state.isReturn; label: L10n.t("Lô"); fixedWidth: page.state.isReturn ? 0 : 80 }
                 KvHeaderCell { visible: !page.state.isReturn; label: L10n.t("NSX"); fixedWidth: page.state.isReturn ? 0 : 106 }
                 KvHeaderCell { visible: !page.state.isReturn; label: L10n.t("HSD"); fixedWidth: page.state.isReturn ? 0 : 106 }
-                KvHeaderCell { label: L10n.t("Thành tiền"); fixedWidth: 110; align: Text.AlignRight }
+                KvHeaderCell { label: L10n.t("Thành tiền"); fixedWidth: 104; align: Text.AlignRight }
                 KvHeaderCell { label: ""; fixedWidth: 36 }
             }
 
@@ -195,7 +195,7 @@ Rectangle {
                         anchors.leftMargin: TilloraTheme.spacingM
                         anchors.rightMargin: TilloraTheme.spacingM
                         spacing: TilloraTheme.spacingS
-                        readonly property real fixed: 32 + 110 + 70 + 80 + 96 + 110 + 36
+                        readonly property real fixed: 32 + 110 + 70 + 80 + 90 + 104 + 36
                                                       + (page.state.isReturn ? 0 : 80 + 106 + 106)
                         readonly property int gaps: page.state.isReturn ? 7 : 10
                         AppText {
@@ -277,7 +277,7 @@ Rectangle {
                         }
                         KvCellInput {
                             objectName: "cost_" + lineRow.index
-                            width: 96
+                            width: 90
                             anchors.verticalCenter: parent.verticalCenter
                             controller: lineRow.cost
                             align: Text.AlignRight
@@ -307,7 +307,7 @@ Rectangle {
                         }
                         AppText {
                             objectName: "lineTotal"
-                            width: 110
+                            width: 104
                             anchors.verticalCenter: parent.verticalCenter
                             text: lineRow.total
                             horizontalAlignment: Text.AlignRight
