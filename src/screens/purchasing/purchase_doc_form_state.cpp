@@ -17,6 +17,7 @@
 #include "utils/fmt.h"
 #include "utils/free_off_thread.h"
 #include "utils/kv_numbers.h"
+#include "utils/signal_wait.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -640,8 +641,8 @@ QCoro::Task<> PurchaseDocFormState::saveAndClose(bool completing)
         // list; the buttons wait meanwhile.
         setSaving(true);
         while (self && self->m_importing) {
-            auto frame = QCoro::sleepFor(std::chrono::milliseconds(16));
-            co_await frame;
+            auto imported = firstSignalWithin(this, std::chrono::seconds(1), &PurchaseDocFormState::importingChanged);
+            co_await imported;
         }
         if (!self)
             co_return;
