@@ -201,9 +201,10 @@ private Q_SLOTS:
         state.pressClose();
         QVERIFY(RingController::instance().closeConfirm());
         QTRY_VERIFY_WITH_TIMEOUT(!RingController::instance().closeConfirm(), 10000);
-        // Not before its time: a stalled machine only makes it later (a coarse Qt timer may fire up to
-        // 5 % early), so this bound holds under any load.
-        QVERIFY2(armed.elapsed() >= WindowButtonsState::kConfirmMs * 95 / 100, qPrintable(QString::number(armed.elapsed())));
+        // Not before its time: a stalled machine only makes it later. A coarse Qt timer may fire up to
+        // 5 % early, and its wake-up is rounded to whole milliseconds (2,849 ms was seen), so the bound
+        // leaves one more per cent.
+        QVERIFY2(armed.elapsed() >= WindowButtonsState::kConfirmMs * 94 / 100, qPrintable(QString::number(armed.elapsed())));
         QVERIFY(!state.confirming());
         state.pressClose();
         QCOMPARE(closed, 0);
