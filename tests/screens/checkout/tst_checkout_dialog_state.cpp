@@ -625,9 +625,12 @@ private Q_SLOTS:
         if (button == u"confirmTransfer" || button == u"manualConfirm" || button == u"checkPayos") {
             state->selectMethod(button == u"checkPayos" ? QStringLiteral("payos") : QStringLiteral("bank"));
             QTRY_VERIFY(state->paymentIntentId().has_value());
-            // The payOS check asks by the order code of the QR shown.
-            if (button == u"checkPayos")
+            // The payOS check asks by the order code of the QR shown. The QR's first poll must have read
+            // the order before the bank pays it, or that poll (rightly) ends the dialog as paid by the bank.
+            if (button == u"checkPayos") {
                 QTRY_VERIFY(state->payosOffered());
+                QTRY_COMPARE(logged("GET", QStringLiteral("/api/orders/") + orderId).size(), 1);
+            }
         }
         if (button == u"checkPayos") {
             Json paid = Json::object();
