@@ -8,6 +8,7 @@
 
 const { fail, bodyOf, isObject, fold, nowIso, requireVersion } = require('../lib/util');
 const { can } = require('../lib/pos');
+const { copyJson } = require('../lib/state');
 
 const one = (v) => (Array.isArray(v) ? v[0] : v);
 const DAY = 24 * 3600 * 1000;
@@ -36,7 +37,14 @@ const GROCERY_KINDS = [
   ['Khăn giấy', 'Gia dụng', ['Pulppy', 'Bless You', 'Watersilk'], 'gói', 22000, 10],
 ];
 
+// The same for every reset: made once, each reset takes a copy.
+let groceryMade = null;
 function groceryItems() {
+  groceryMade ||= makeGroceryItems();
+  return copyJson(groceryMade);
+}
+
+function makeGroceryItems() {
   const r = rng(88);
   const items = [];
   for (let i = 0; i < 240; i++) {

@@ -39,3 +39,35 @@ test('a reload sees every change to the fixture files and hands out fresh object
   assert.deepEqual(loadFixtures(dir), { tables: [1, 2] });
   fs.rmSync(dir, { recursive: true, force: true });
 });
+
+test('every reset gives the same store, made of objects no other reset handed out', (t) => {
+  // Seeds count from now: the clock stands still so that two resets may be compared whole.
+  t.mock.timers.enable({ apis: ['Date'], now: Date.parse('2026-12-16T03:04:05.678Z') });
+  const { createSandbox } = require('../lib/app');
+  const { state, realtime } = createSandbox({ quiet: true, transports: ['websocket'] });
+  t.after(() => realtime.close());
+
+  const objects = (root) => {
+    const seen = new Set();
+    const walk = (v) => {
+      if (v === null || typeof v !== 'object' || seen.has(v)) return;
+      seen.add(v);
+      for (const x of v instanceof Map ? v.values() : Object.values(v)) walk(x);
+    };
+    walk(root);
+    return seen;
+  };
+  const first = state.data;
+  first.menu.push({ id: 'changed-by-a-test' });
+  first.grocery_items[0].stock = -999;
+  state.reset();
+  const second = state.data;
+  state.reset();
+  const third = state.data;
+  assert.deepEqual(third, second);
+  assert.equal(second.menu.some((m) => m.id === 'changed-by-a-test'), false);
+  assert.notEqual(second.grocery_items[0].stock, -999);
+  const firstObjects = objects(first);
+  const secondObjects = objects(second);
+  for (const o of objects(third)) assert.ok(!secondObjects.has(o) && !firstObjects.has(o), 'an object two resets share');
+});
