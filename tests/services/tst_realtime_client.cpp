@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QtTest/QTest>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -149,6 +150,7 @@ class TestRealtimeClient : public QObject
 private slots:
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void handshakeSendsQueryAndAuth_data();
     void handshakeSendsQueryAndAuth();
@@ -164,12 +166,34 @@ private slots:
     void pollingReconnectsPastAFrozenPath();
     void serverRestartReconnectsWithBackoffAndResyncs();
     void pollingWhenWebSocketRefused();
+
+private:
+    // Servers with short heartbeats that the cases freeze and thaw: one per transport set, started by the
+    // first case that needs it and cleared before each case (a start costs more than the case's checks).
+    OwnSandbox &heartbeatServer(const QString &transports);
+    std::map<QString, std::unique_ptr<OwnSandbox>> m_heartbeatServers;
 };
+
+OwnSandbox &TestRealtimeClient::heartbeatServer(const QString &transports)
+{
+    std::unique_ptr<OwnSandbox> &server = m_heartbeatServers[transports];
+    if (!server) {
+        server = std::make_unique<OwnSandbox>();
+        if (!server->start({"--transports", transports, "--ping-interval", "200", "--ping-timeout", "300"}))
+            qFatal("the heartbeat server over %s did not start", qPrintable(transports));
+    }
+    return *server;
+}
 
 void TestRealtimeClient::init()
 {
     sandbox::reset();
     sandbox::request("POST", "/__sandbox/sockets/disconnect", Json::object());
+    for (auto &[transports, server] : m_heartbeatServers) {
+        server->control("POST", QStringLiteral("/__sandbox/reset"), Json::object());
+        server->control("POST", QStringLiteral("/__sandbox/sockets/disconnect"), Json::object());
+        QCOMPARE(server->sockets().size(), size_t(0));
+    }
     TilloraRealtimeClient::deviceIdReader = nullptr;
 }
 
@@ -177,7 +201,12 @@ void TestRealtimeClient::cleanup()
 {
     TilloraRealtimeClient::deviceIdReader = nullptr;
     sandbox::request("POST", "/__sandbox/socket-config", Json{{"reject", nullptr}, {"silent", false}});
+    // A case that failed while its server was frozen leaves it running for the next.
+    for (auto &[transports, server] : m_heartbeatServers)
+        server->thaw();
 }
+
+void TestRealtimeClient::cleanupTestCase() { m_heartbeatServers.clear(); }
 
 void TestRealtimeClient::handshakeSendsQueryAndAuth_data()
 {
@@ -391,8 +420,7 @@ void TestRealtimeClient::connectionTimeoutThenRetry()
 
 void TestRealtimeClient::pingsAnsweredAndSilentServerDetected()
 {
-    OwnSandbox server;
-    QVERIFY(server.start({"--ping-interval", "200", "--ping-timeout", "300"}));
+    OwnSandbox &server = heartbeatServer(QStringLiteral("websocket"));
     TilloraRealtimeClient client;
     client.options.reconnectionDelay = std::chrono::milliseconds(100);
     Recorder rec;
@@ -427,8 +455,7 @@ void TestRealtimeClient::frozenPeerNoticedOnEitherTransport_data()
 void TestRealtimeClient::frozenPeerNoticedOnEitherTransport()
 {
     QFETCH(QString, transport);
-    OwnSandbox server;
-    QVERIFY(server.start({"--transports", transport, "--ping-interval", "200", "--ping-timeout", "300"}));
+    OwnSandbox &server = heartbeatServer(transport);
     TilloraRealtimeClient client;
     client.options.reconnectionDelay = std::chrono::milliseconds(100);
     Recorder rec;
@@ -451,8 +478,7 @@ void TestRealtimeClient::frozenPeerNoticedOnEitherTransport()
 // hold its handshake until the 20 s connection time-out.
 void TestRealtimeClient::pollingReconnectsPastAFrozenPath()
 {
-    OwnSandbox server;
-    QVERIFY(server.start({"--transports", "polling", "--ping-interval", "200", "--ping-timeout", "300"}));
+    OwnSandbox &server = heartbeatServer(QStringLiteral("polling"));
     FreezingRelay relay;
     QVERIFY(relay.listen(server.port()));
     TilloraRealtimeClient client;
@@ -514,8 +540,7 @@ void TestRealtimeClient::serverRestartReconnectsWithBackoffAndResyncs()
 
 void TestRealtimeClient::pollingWhenWebSocketRefused()
 {
-    OwnSandbox server;
-    QVERIFY(server.start({"--transports", "polling", "--ping-interval", "300", "--ping-timeout", "300"}));
+    OwnSandbox &server = heartbeatServer(QStringLiteral("polling"));
     TilloraRealtimeClient client;
     Recorder rec;
     open(client, rec, server.baseUrl());
