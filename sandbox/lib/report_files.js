@@ -6,10 +6,12 @@
 
 const fs = require('fs');
 const path = require('path');
-const ExcelJS = require('exceljs');
-const { PDFDocument, rgb } = require('pdf-lib');
-const fontkit = require('@pdf-lib/fontkit');
 const { cellText, translator } = require('./reports');
+
+// Each format loads its library at its first file: a sandbox that only writes workbooks never loads
+// the PDF one, nor the other way round (each costs about a CPU-second to load).
+const excel = () => require('exceljs');
+const pdfLib = () => require('pdf-lib');
 
 const FONT_DIR = path.join(__dirname, '..', '..', 'assets', 'fonts');
 let fonts = null;
@@ -71,7 +73,7 @@ function sheetName(title, used) {
 
 async function xlsx(report, lang) {
   const t = translator(lang);
-  const book = new ExcelJS.Workbook();
+  const book = new (excel().Workbook)();
   book.creator = 'Tillora POS';
   const used = new Set();
   const first = book.addWorksheet(sheetName(report.title, used));
@@ -105,8 +107,9 @@ async function xlsx(report, lang) {
 // as a table whose columns share the width (text cut with an ellipsis), on as many pages as it takes.
 async function pdf(report, lang) {
   const t = translator(lang);
+  const { PDFDocument, rgb } = pdfLib();
   const doc = await PDFDocument.create();
-  doc.registerFontkit(fontkit);
+  doc.registerFontkit(require('@pdf-lib/fontkit'));
   doc.setTitle(report.title);
   doc.setProducer('Tillora POS');
   const bytes = fontBytes();
