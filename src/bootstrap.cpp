@@ -28,6 +28,7 @@
 #include "ui/screen_registry.h"
 #include "utils/debouncer.h"
 #include "utils/log_categories.h"
+#include "utils/signal_wait.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -257,13 +258,19 @@ QCoro::Task<> untilLoaded(QPointer<QQmlComponent> component)
 
 // Ends when the navigator holds its first page: the home page when the session is read within the
 // splash delay, the splash after it. Bounded, so a page that cannot be made never keeps the window hidden.
+// Not QCoro's wait with a limit: it queues its wake-up on the navigator, which outlives the wait, so a
+// change that came in the turn the bound passed resumed this coroutine after it had ended (a start on
+// a loaded machine crashed there).
 QCoro::Task<> untilFirstPage(QPointer<AppNavigator> navigator)
 {
     QElapsedTimer waited;
     waited.start();
     const qint64 boundMs = std::max<qint64>(TilloraPosAppState::splashDelay.count(), 0) + 150;
-    while (navigator && navigator->depth() == 0 && waited.elapsed() < boundMs)
-        co_await qCoro(navigator.data(), &AppNavigator::depthChanged, std::chrono::milliseconds(boundMs - waited.elapsed()));
+    while (navigator && navigator->depth() == 0 && waited.elapsed() < boundMs) {
+        const std::chrono::milliseconds left(boundMs - waited.elapsed());
+        auto waking = firstSignalWithin(navigator.data(), left, &AppNavigator::depthChanged);
+        co_await waking;
+    }
 }
 
 QCoro::Task<> runMain(AppHost *host)

@@ -1,5 +1,8 @@
 // ctest-label: unit
-// The splash's state: its text follows the language.
+// ctest-env: TILLORA_DEFAULT_SERVER=http://127.0.0.1:9
+// The splash's state: its text follows the language. The session's start points the client at the
+// default server, here too an address where nothing listens: the production host's name would be
+// looked up on the machine's resolver, which may take seconds (the start ran past its wait once).
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
