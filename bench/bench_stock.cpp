@@ -13,7 +13,8 @@
 //    longest frame gap after it;
 //  - paging: the same list paged down a screen a frame to its end, stepped from inside the running
 //    event loop as the wheel would; the longest frame gap and the gaps over 16 ms.
-// Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only import,search,paging]
+// Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only import,search,paging] [--trace]
+// (--trace: what the UI thread did in each run's longest frame gaps)
 #include "platform/machine_interfaces.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
@@ -37,6 +38,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -99,6 +101,7 @@ public:
         window->update();
     }
     qsizetype count() const { return m_swaps.size(); }
+    const QList<qint64> &swaps() const { return m_swaps; }
     qint64 last() const { return m_swaps.isEmpty() ? 0 : m_swaps.last(); }
     // The median gap between swaps from swap `first` on.
     double medianGapSince(qsizetype first) const
@@ -168,6 +171,83 @@ private:
     QString m_path;
 };
 
+// ---- --trace: what the UI thread did in a run's longest frame gaps: its events over 0.3 ms (the
+// receiver's class and the event's type) and the steps of the frame (animations and polish done,
+// synchronised, rendered), in ms from the gap's start.
+struct TraceEvent {
+    qint64 start, end;
+    QByteArray what;
+};
+QList<TraceEvent> g_trace;
+bool g_tracing = false;
+int g_depth = 0;
+
+class TracingApp : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        // Only the UI thread's outermost events: workers send theirs through here too.
+        if (!g_tracing || g_depth > 0 || QThread::currentThread() != thread())
+            return QGuiApplication::notify(receiver, event);
+        const qint64 start = nowNs();
+        ++g_depth;
+        const QByteArray what = QByteArray(receiver->metaObject()->className()) + '/' + receiver->objectName().toLatin1()
+            + " event " + QByteArray::number(event->type());
+        const bool r = QGuiApplication::notify(receiver, event);
+        --g_depth;
+        const qint64 end = nowNs();
+        if (end - start > 300000)
+            g_trace.append({start, end, what});
+        return r;
+    }
+};
+
+void traceMark(const char *what)
+{
+    if (g_tracing) {
+        const qint64 t = nowNs();
+        g_trace.append({t, t, QByteArray(what)});
+    }
+}
+
+void traceWindow(QQuickWindow *w)
+{
+    QObject::connect(w, &QQuickWindow::afterAnimating, w, [] { traceMark("  afterAnimating"); }, Qt::DirectConnection);
+    QObject::connect(w, &QQuickWindow::beforeSynchronizing, w, [] { traceMark("  beforeSync"); }, Qt::DirectConnection);
+    QObject::connect(w, &QQuickWindow::afterSynchronizing, w, [] { traceMark("  afterSync"); }, Qt::DirectConnection);
+    QObject::connect(w, &QQuickWindow::beforeRendering, w, [] { traceMark("  beforeRender"); }, Qt::DirectConnection);
+    QObject::connect(w, &QQuickWindow::afterRendering, w, [] { traceMark("  afterRender"); }, Qt::DirectConnection);
+}
+
+// The `worst` longest gaps from swap `first` on, with what happened in each; then the longest events.
+void traceWorst(const QList<qint64> &swaps, qsizetype first, int worst)
+{
+    QList<std::pair<qint64, qsizetype>> gaps;
+    for (qsizetype i = std::max<qsizetype>(1, first); i < swaps.size(); ++i)
+        gaps.append({swaps[i] - swaps[i - 1], i});
+    std::sort(gaps.begin(), gaps.end(), [](auto a, auto b) { return a.first > b.first; });
+    for (int k = 0; k < std::min<int>(worst, gaps.size()); ++k) {
+        const qsizetype i = gaps[k].second;
+        const qint64 from = swaps[i - 1], to = swaps[i];
+        say(QStringLiteral("  gap #%1: %2 ms (frame %3)").arg(k + 1).arg(ms(to - from), 0, 'f', 2).arg(i - first));
+        for (const TraceEvent &e : g_trace) {
+            if (e.end < from || e.start > to)
+                continue;
+            say(QStringLiteral("    +%1 %2 ms %3").arg(ms(e.start - from), 6, 'f', 2).arg(ms(e.end - e.start), 5, 'f', 2).arg(QString::fromLatin1(e.what)));
+        }
+    }
+    QList<TraceEvent> longest;
+    for (const TraceEvent &e : g_trace)
+        if (e.start >= swaps.value(first - 1))
+            longest << e;
+    std::sort(longest.begin(), longest.end(), [](const TraceEvent &a, const TraceEvent &b) { return a.end - a.start > b.end - b.start; });
+    for (const TraceEvent &e : longest.mid(0, 4))
+        say(QStringLiteral("  a longest event: %1 ms %2").arg(ms(e.end - e.start), 0, 'f', 2).arg(QString::fromLatin1(e.what)));
+    g_trace.clear();
+}
+
 // ---- import
 
 struct ImportFigures {
@@ -193,6 +273,7 @@ void benchImport(const QString &sheet, ImportFigures &out)
         qFatal("the form's items did not load");
     Machine::setFileDialogs(std::make_shared<BenchFilePicker>(sheet));
     SwapLog swaps(view->window());
+    traceWindow(view->window());
     waitUntil([&] { return swaps.count() > 20; });
     view->shell().messenger().toast(QString(), false);
     // The form at rest: the floor under any frame gap of the import.
@@ -225,6 +306,9 @@ void benchImport(const QString &sheet, ImportFigures &out)
             .arg(over)
             .arg(out.idle.last(), 0, 'f', 1));
     out.message = view->shell().messenger().title();
+    if (g_tracing)
+        traceWorst(swaps.swaps(), first, 3);
+    g_trace.clear();
     Machine::setFileDialogs(nullptr);
 }
 
@@ -314,6 +398,7 @@ void benchPaging(ListFigures &out)
     out.rows = state->stockRows()->rowCount();
     QQuickItem *list = view->find(QStringLiteral("stockRows"));
     SwapLog swaps(view->window());
+    traceWindow(view->window());
     // The frames of a list standing still: what drawing the window costs by itself.
     waitUntil([&] { return swaps.count() > 60; });
     out.idleMedian << swaps.medianGapSince(20);
@@ -324,6 +409,9 @@ void benchPaging(ListFigures &out)
     out.pagedOver16 << over;
     out.pagedMedian << swaps.medianGapSince(first);
     out.pagedFrames = int(swaps.count() - first);
+    if (g_tracing)
+        traceWorst(swaps.swaps(), first, 6);
+    g_trace.clear();
 }
 
 
@@ -338,7 +426,8 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
     qputenv("TILLORA_SOURCE_DIR", TILLORA_SOURCE_DIR);
-    QGuiApplication app(argc, argv);
+    TracingApp app(argc, argv);
+    g_tracing = app.arguments().contains(QStringLiteral("--trace"));
     BlackBox::dirOverride = home.filePath(QStringLiteral("bb"));
     const QStringList args = app.arguments();
     int runs = 3;

@@ -72,13 +72,20 @@ Json pfCompletionKeyed(const QString &id, const Json &done)
     return keyed;
 }
 
+bool pfUnmatched(const KvDocLine &line)
+{
+    const Json &flag = at(line.item(), "_unmatched");
+    return flag.is_boolean() && flag.get<bool>();
+}
+
 struct PfPlanned {
     std::shared_ptr<PurchaseImportPlan> plan; // shared: a future's result is copied
+    std::shared_ptr<std::unique_ptr<PurchaseLinesWatch>> watch;
     std::exception_ptr error;
 };
 
 // A long file's rows are read, looked up and made into lines on a worker thread; their inputs are
-// handed to `ui` there, so the form only takes the lines over.
+// connected to a watch and handed to `ui` there, so the form only takes the lines over.
 QFuture<PfPlanned> pfPlanOffThread(std::shared_ptr<const KvSpreadsheetData> data, Json items, bool isReturn, QString stockType,
                                    QThread *ui)
 {
@@ -91,12 +98,21 @@ QFuture<PfPlanned> pfPlanOffThread(std::shared_ptr<const KvSpreadsheetData> data
         try {
             result.plan = std::make_shared<PurchaseImportPlan>(
                 purchasePlanImport(purchaseReadImportRows(*data, items), isReturn, stockType));
+            auto watch = std::make_unique<PurchaseLinesWatch>();
             for (PurchaseImportGroup &group : result.plan->groups) {
-                const KvDocLine &line = *group.line;
-                group.total = line.lineTotal().toDouble();
-                for (KvEditableText *input : {line.qty(), line.cost(), line.lot(), line.mfg(), line.exp()})
+                const KvDocLine *line = group.line.get();
+                group.total = line->lineTotal().toDouble();
+                group.unmatched = pfUnmatched(*line);
+                for (KvEditableText *input : {line->qty(), line->cost()})
+                    QObject::connect(input, &KvEditableText::textChanged, watch.get(), [seen = watch.get(), line] {
+                        if (seen->edited)
+                            seen->edited(line);
+                    });
+                for (KvEditableText *input : {line->qty(), line->cost(), line->lot(), line->mfg(), line->exp()})
                     input->moveToThread(ui);
             }
+            watch->moveToThread(ui);
+            result.watch = std::make_shared<std::unique_ptr<PurchaseLinesWatch>>(std::move(watch));
         } catch (...) {
             result.error = std::current_exception();
         }
@@ -116,19 +132,16 @@ QCoro::Task<> pfImportRead(QPointer<PurchaseDocFormState> form, std::shared_ptr<
     planning = {}; // its copy of the plan, so that the worker below frees the last one
     if (planned.error)
         std::rethrow_exception(planned.error);
+    // Like the lines, the watch dies here unless the form takes it.
+    std::unique_ptr<PurchaseLinesWatch> watch = std::move(*planned.watch);
     if (form)
-        *outcome = form->applyImportPlan(*planned.plan);
+        *outcome = form->applyImportPlan(*planned.plan, std::move(watch));
     // The lines not taken die here, on the thread their inputs belong to; the rest of the plan (a
     // group per line, with its rows) on a worker.
     for (PurchaseImportGroup &group : planned.plan->groups)
         group.line.reset();
+    watch.reset();
     freeOffThread(std::move(planned.plan));
-}
-
-bool pfUnmatched(const KvDocLine &line)
-{
-    const Json &flag = at(line.item(), "_unmatched");
-    return flag.is_boolean() && flag.get<bool>();
 }
 
 } // namespace
@@ -887,8 +900,12 @@ QCoro::Task<> PurchaseDocFormState::revealRows()
     }
 }
 
-std::pair<QString, bool> PurchaseDocFormState::applyImportPlan(PurchaseImportPlan &plan)
+std::pair<QString, bool> PurchaseDocFormState::applyImportPlan(PurchaseImportPlan &plan, std::unique_ptr<PurchaseLinesWatch> watch)
 {
+    // The new lines' edits reach the form through the watch, which lives as long as the form.
+    watch->setParent(this);
+    watch->edited = [this](const KvDocLine *line) { lineEdited(line); };
+    watch.release();
     // Rows of a line the form has already merge into it (the first of its key), lines typed before
     // the file included; the others come as the worker made them. Looked up by key, not by a scan of
     // the lines for each row: a long file has thousands of lines.
@@ -901,6 +918,7 @@ std::pair<QString, bool> PurchaseDocFormState::applyImportPlan(PurchaseImportPla
     int lastMerged = -1;
     QList<const KvDocLine *> added;
     std::vector<double> addedTotals;
+    int addedUnmatched = 0;
     m_holdTotals = true;
     const auto release = qScopeGuard([this] { m_holdTotals = false; });
     for (PurchaseImportGroup &group : plan.groups) {
@@ -915,7 +933,8 @@ std::pair<QString, bool> PurchaseDocFormState::applyImportPlan(PurchaseImportPla
         }
         added << group.line.get();
         addedTotals.push_back(group.total);
-        appendLine(std::move(group.line));
+        addedUnmatched += group.unmatched;
+        m_lines.push_back(std::move(group.line));
     }
     m_holdTotals = false;
     m_lineRows.updateRows(firstMerged, lastMerged);
@@ -930,9 +949,10 @@ std::pair<QString, bool> PurchaseDocFormState::applyImportPlan(PurchaseImportPla
     m_lineRows.appendHidden(added);
     emit linesChanged();
     emit totalsChanged();
-    int unmatched = 0;
-    for (const auto &line : m_lines)
-        unmatched += pfUnmatched(*line);
+    // As the totals: the new lines' flags were read where they were made.
+    int unmatched = addedUnmatched;
+    for (size_t i = 0; i < m_lines.size() - added.size(); ++i)
+        unmatched += pfUnmatched(*m_lines[i]);
     const int loaded = plan.loaded;
     if (!plan.failed.isEmpty()) {
         QString list = plan.failed.mid(0, 5).join(QStringLiteral(", "));

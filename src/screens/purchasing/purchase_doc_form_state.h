@@ -25,6 +25,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -41,6 +42,14 @@ class KvItemSearchFieldState;
 
 // Opens the form as a page over the caller; true when it closed after a save.
 QCoro::Task<bool> openPurchaseForm(AppShell &shell, QVariantMap request);
+
+// Hears the quantity and cost edits of lines made on a worker, connected there (thousands of
+// connections cost the UI thread milliseconds); the form that takes the lines takes it as a child.
+class PurchaseLinesWatch : public QObject
+{
+public:
+    std::function<void(const KvDocLine *)> edited;
+};
 
 class PurchaseDocFormState : public QObject
 {
@@ -150,8 +159,9 @@ public:
     // (quantity-weighted cost), into the lines the form has too; the others become unmatched lines.
     QCoro::Task<> importData(KvSpreadsheetData data);
     // The rows made into lines on the worker, handed over: gives the closing message and whether it
-    // is an error.
-    std::pair<QString, bool> applyImportPlan(PurchaseImportPlan &plan);
+    // is an error. The new lines' quantity and cost were connected to `watch` where they were made;
+    // the form takes it.
+    std::pair<QString, bool> applyImportPlan(PurchaseImportPlan &plan, std::unique_ptr<PurchaseLinesWatch> watch);
     // "Thêm nhà cung cấp mới": name, phone and company asked, the new supplier chosen.
     Q_INVOKABLE void quickCreateSupplier();
     // "Khớp mã" on an unmatched line: an item of the warehouse chosen in the matching dialog, or one

@@ -64,6 +64,7 @@ struct PurchaseImportGroup {
     std::unique_ptr<KvDocLine> line;
     std::vector<std::pair<JsonNumber, std::optional<JsonNumber>>> rows;
     double total = 0; // the line's total once made (filled where it is made)
+    bool unmatched = false; // the line has no item of the warehouse (filled where it is made)
 };
 struct PurchaseImportPlan {
     std::vector<PurchaseImportGroup> groups;
