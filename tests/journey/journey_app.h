@@ -202,39 +202,30 @@ public:
         return within(now, list->size());
     }
 
-    // Waits until the item is shown and enabled, scrolls it into view, then taps its centre.
+    // Waits until the item is shown and enabled, scrolls it into view, then taps its centre. False,
+    // with a warning saying what kept the item from a tap, when it does not come to that.
     bool tap(const QString &name, int timeoutMs = 20000)
     {
-        return tapFound([&] { return find(name); }, timeoutMs);
+        return tapFound([&] { return find(name); }, timeoutMs, name);
     }
-    // The same for the item `locate` gives (one found inside another, e.g. a row's own button).
+    // The same for the item `locate` gives (one found inside another, e.g. a row's own button);
+    // `what` names it in the warning.
     template <typename Locate>
-    bool tapFound(Locate locate, int timeoutMs = 20000)
+    bool tapFound(Locate locate, int timeoutMs = 20000, const QString &what = QStringLiteral("the located item"))
     {
         QQuickItem *item = nullptr;
+        QString notYet; // what kept it from a tap at the last look
         const bool ready = QTest::qWaitFor([&] {
             item = locate();
             if (item && visibleChain(item))
                 reveal(item);
-            if (!item || !settled(item) || item->width() <= 0 || item->height() <= 0)
-                return false;
-            // In the window: a tile scrolled out of sight waits for its list to settle.
-            const QPointF c = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-            if (!within(c, m_host->size()))
-                return false;
-            for (QQuickItem *at = item; at; at = at->parentItem()) {
-                if (!at->isEnabled())
-                    return false;
-            }
-            // A list still moving (the wheel's flick, a reload's reposition) takes a press to stop
-            // itself: the item under it never gets it.
-            if (!still(item))
-                return false;
-            // Rows and columns place items that just appeared at the next polish: tap what is laid out.
-            return !QQuickTest::qIsPolishScheduled(m_host.get());
+            notYet = notTappable(item);
+            return notYet.isEmpty();
         }, timeoutMs);
-        if (!ready)
+        if (!ready) {
+            qWarning("no tap on %s: %s", qPrintable(what), qPrintable(notYet));
             return false;
+        }
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(m_host.get(), Qt::LeftButton, {}, centre.toPoint());
         return true;
@@ -244,6 +235,109 @@ public:
     {
         QQuickItem *outer = find(parent);
         return outer ? ViewHarness::findIn(outer, name) : nullptr;
+    }
+    // Why the item is not shown and settled now; empty when it is.
+    static QString notShown(const QQuickItem *item)
+    {
+        if (!item)
+            return QStringLiteral("there is none");
+        for (const QQuickItem *at = item; at; at = at->parentItem()) {
+            if (!at->isVisible())
+                return QStringLiteral("hidden (%1 is not visible)").arg(nameOf(at));
+            if (at->opacity() < 1)
+                return QStringLiteral("fading (%1 at opacity %2)").arg(nameOf(at)).arg(at->opacity());
+        }
+        return {};
+    }
+    static QString nameOf(const QQuickItem *item)
+    {
+        return item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : item->objectName();
+    }
+    // The item's name and the names of the items it lies in, innermost first.
+    static QString pathOf(const QQuickItem *item)
+    {
+        QStringList names;
+        int unnamed = 0; // the nearest few are named by their type
+        for (const QQuickItem *at = item; at; at = at->parentItem()) {
+            if (!at->objectName().isEmpty() || unnamed++ < 3)
+                names << nameOf(at);
+        }
+        return names.join(QStringLiteral(" in "));
+    }
+    // Waits for the named item to be shown; false, with a warning saying what it was instead.
+    bool waitShown(const QString &name, int timeoutMs = 10000) const
+    {
+        if (QTest::qWaitFor([&] { return shown(name); }, timeoutMs))
+            return true;
+        qWarning("%s is not shown: %s", qPrintable(name), qPrintable(notShown(find(name))));
+        return false;
+    }
+    // The item that a press at this point of the window reaches before `target`: the topmost one that
+    // takes presses, looked for as the window hands a press down (children before their parent, the
+    // one drawn last first). Null when the press reaches the target (or an item inside it) first.
+    static const QQuickItem *coverAt(const QQuickItem *item, QPointF scene, const QQuickItem *target)
+    {
+        if (item == target || !item->isVisible() || !item->isEnabled())
+            return nullptr;
+        const QPointF local = item->mapFromScene(scene);
+        if (item->clip() && !item->contains(local))
+            return nullptr;
+        // In the list that holds the target only the target's own delegate counts: a list keeps spare
+        // delegates where it made them (culled, not hidden), and those take no presses.
+        const QQuickItem *list = item->parentItem();
+        const bool delegates = list && list->inherits("QQuickFlickable")
+            && list->property("contentItem").value<QQuickItem *>() == item && isAncestorOf(item, target);
+        QList<QQuickItem *> children = item->childItems();
+        std::stable_sort(children.begin(), children.end(), [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
+        for (auto it = children.crbegin(); it != children.crend(); ++it) {
+            if (*it == target)
+                return nullptr;
+            if (delegates && !isAncestorOf(*it, target))
+                continue;
+            if (const QQuickItem *over = coverAt(*it, scene, target))
+                return over;
+            if (isAncestorOf(*it, target))
+                return nullptr; // the target's branch held nothing over it
+        }
+        // The controls' overlay takes presses only while it holds a popup (its children, looked at above).
+        if (item->inherits("QQuickOverlay"))
+            return std::any_of(children.cbegin(), children.cend(), [](const QQuickItem *c) { return c->isVisible(); }) ? item : nullptr;
+        return (item->acceptedMouseButtons() & Qt::LeftButton) && item->contains(local) ? item : nullptr;
+    }
+    static bool isAncestorOf(const QQuickItem *ancestor, const QQuickItem *item)
+    {
+        for (const QQuickItem *at = item; at; at = at->parentItem()) {
+            if (at == ancestor)
+                return true;
+        }
+        return false;
+    }
+    // Why the item cannot take a tap now; empty when it can.
+    QString notTappable(const QQuickItem *item) const
+    {
+        if (const QString hidden = notShown(item); !hidden.isEmpty())
+            return hidden;
+        if (item->width() <= 0 || item->height() <= 0)
+            return QStringLiteral("of no size");
+        // In the window: a tile scrolled out of sight waits for its list to settle.
+        const QPointF c = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        if (!within(c, m_host->size()))
+            return QStringLiteral("its centre (%1, %2) is outside the window").arg(c.x()).arg(c.y());
+        for (const QQuickItem *at = item; at; at = at->parentItem()) {
+            if (!at->isEnabled())
+                return QStringLiteral("disabled (%1)").arg(nameOf(at));
+        }
+        // Something over it (a notice passing by, a sheet sliding in) would take the press.
+        if (const QQuickItem *over = coverAt(m_host->contentItem(), c, item))
+            return QStringLiteral("covered by %1").arg(pathOf(over));
+        // A list still moving (the wheel's flick, a reload's reposition) takes a press to stop
+        // itself: the item under it never gets it.
+        if (!still(item))
+            return QStringLiteral("its list is moving");
+        // Rows and columns place items that just appeared at the next polish: tap what is laid out.
+        if (QQuickTest::qIsPolishScheduled(m_host.get()))
+            return QStringLiteral("the window waits for a polish");
+        return {};
     }
     // Presses the named item's centre, moves the pointer by `by` in steps as a hand drags, releases.
     bool drag(const QString &name, QPointF by)
@@ -348,6 +442,21 @@ public:
     }
     // A notice with this title is on screen.
     bool toastShown(const QString &title) const { return !findShownBy(QStringLiteral("toastTitle"), "text", title).isEmpty(); }
+    // Waits for a notice with this title; false, with a warning naming the notices seen meanwhile.
+    bool waitToast(const QString &title, int timeoutMs = 10000) const
+    {
+        QStringList seen;
+        const bool ok = QTest::qWaitFor([&] {
+            for (const QString &each : texts(QStringLiteral("toastTitle"))) {
+                if (!seen.contains(each))
+                    seen << each;
+            }
+            return toastShown(title);
+        }, timeoutMs);
+        if (!ok)
+            qWarning("no notice \"%s\"; seen meanwhile: [%s]", qPrintable(title), qPrintable(seen.join(QStringLiteral("] ["))));
+        return ok;
+    }
 
     // Saves the window as the step's picture; false when it cannot be grabbed or written.
     bool shot(const QString &step)
@@ -520,14 +629,23 @@ inline Json control(const QString &path, const Json &body = Json::object())
 // are named by their place, which the search changes). False when it does not narrow to the dish.
 inline bool searchAndPickDish(JourneyApp &app, const QString &search, const QString &name)
 {
-    if (!app.type(QStringLiteral("menuPickerSearch"), search))
+    if (!app.type(QStringLiteral("menuPickerSearch"), search)) {
+        qWarning("no search typed: %s", qPrintable(JourneyApp::notShown(app.find(QStringLiteral("menuPickerSearch")))));
         return false;
+    }
     const bool narrowed = QTest::qWaitFor([&] {
         QQuickItem *first = app.find(QStringLiteral("menuTile_0"));
         return first && first->property("name").toString() == name && app.shown(QStringLiteral("menuTile_0"))
             && !app.shown(QStringLiteral("menuTile_1"));
     }, 10000);
-    return narrowed && app.tap(QStringLiteral("menuTile_0"));
+    if (!narrowed) {
+        qWarning("the search \"%s\" did not narrow to \"%s\": the first tile shows \"%s\" (%s), a second is %s",
+                 qPrintable(search), qPrintable(name), qPrintable(app.prop(QStringLiteral("menuTile_0"), "name").toString()),
+                 qPrintable(JourneyApp::notShown(app.find(QStringLiteral("menuTile_0")))),
+                 app.shown(QStringLiteral("menuTile_1")) ? "shown" : "not shown");
+        return false;
+    }
+    return app.tap(QStringLiteral("menuTile_0"));
 }
 
 } // namespace journey

@@ -159,8 +159,16 @@ private Q_SLOTS:
         QVERIFY(app.shot(QStringLiteral("auto-linked")));
         QString comboCard;
         QTRY_VERIFY_WITH_TIMEOUT(!(comboCard = listing(combo)).isEmpty(), 15000);
-        QVERIFY(app.tapFound([&] { return app.findIn(comboCard, QStringLiteral("onlineManualLink")); }));
-        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("onlineSkuPicker")), 10000);
+        QVERIFY(app.tapFound([&] { return app.findIn(comboCard, QStringLiteral("onlineManualLink")); }, 20000,
+                             QStringLiteral("the combo's manual link")));
+        if (!app.waitShown(QStringLiteral("onlineSkuPicker"))) {
+            QQuickItem *card = app.find(comboCard);
+            auto *row = card ? card->property("row").value<QObject *>() : nullptr;
+            (void)app.shot(QStringLiteral("no-picker"));
+            QFAIL(qPrintable(QStringLiteral("no picker after the tap on %1 (now \"%2\", busy %3)")
+                                 .arg(comboCard, row ? row->property("title").toString() : QStringLiteral("<no row>"),
+                                      card ? card->property("busy").toString() : QStringLiteral("?"))));
+        }
         QVERIFY(app.type(QStringLiteral("onlineSkuPickerSearch"), QStringLiteral("Ly giữ nhiệt")));
         QTRY_VERIFY_WITH_TIMEOUT(app.prop(QStringLiteral("onlineSkuPick_0"), "name").toString() == QStringLiteral("Ly giữ nhiệt Tillora 500ml")
                                      && !app.shown(QStringLiteral("onlineSkuPick_1")), 10000);

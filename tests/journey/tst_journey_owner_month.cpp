@@ -35,50 +35,61 @@ constexpr MonthDrink kCoconut{"Dừa tươi", "Dừa tươi Bến Tre", 35000};
 
 constexpr char kVoucherName[] = "Tri ân khách quen tháng 12";
 
+// False, with a warning naming the till's step, when `ok` is false (the till's checks run in a
+// helper, where a failure would otherwise only say that the helper returned false).
+bool monthStep(bool ok, const char *what)
+{
+    if (!ok)
+        qWarning("the till stopped at: %s", what);
+    return ok;
+}
+
 // The member Phạm Thu Hà found by her phone, and the owner's voucher, on the open bill.
 bool monthMemberAndVoucher(JourneyApp &till)
 {
-    if (!till.tap(QStringLiteral("customerLine"))
-        || !QTest::qWaitFor([&] { return till.shown(QStringLiteral("customerDialog")); }, 10000)
-        || !till.type(QStringLiteral("customerSearch"), QStringLiteral("0935111222")))
+    if (!monthStep(till.tap(QStringLiteral("customerLine")) && till.waitShown(QStringLiteral("customerDialog"))
+                       && till.type(QStringLiteral("customerSearch"), QStringLiteral("0935111222")),
+                   "the customer search"))
         return false;
     const QString member = till.waitShownBy(QStringLiteral("customer_"), "title", QStringLiteral("Phạm Thu Hà"));
-    if (member.isEmpty() || !till.tap(member)
-        || !QTest::qWaitFor([&] { return !till.find(QStringLiteral("customerDialog")); }, 10000))
+    if (!monthStep(!member.isEmpty(), "the member found by her phone")
+        || !monthStep(till.tap(member) && QTest::qWaitFor([&] { return !till.find(QStringLiteral("customerDialog")); }, 10000),
+                      "the member taken onto the bill"))
         return false;
-    if (!till.tap(QStringLiteral("voucherLine"))
-        || !QTest::qWaitFor([&] { return till.shown(QStringLiteral("voucherPickerDialog")); }, 10000))
+    if (!monthStep(till.tap(QStringLiteral("voucherLine")) && till.waitShown(QStringLiteral("voucherPickerDialog")),
+                   "the voucher picker"))
         return false;
     const QString voucher = till.waitShownBy(QStringLiteral("voucher_"), "name", QString::fromUtf8(kVoucherName));
-    return !voucher.isEmpty() && till.shot(QStringLiteral("voucher-picker")) && till.tap(voucher)
-        && QTest::qWaitFor([&] { return !till.find(QStringLiteral("voucherPickerDialog")); }, 10000)
-        && QTest::qWaitFor([&] { return till.prop(QStringLiteral("voucherLine"), "highlighted").toBool(); }, 10000);
+    return monthStep(!voucher.isEmpty(), "the owner's voucher in the picker")
+        && monthStep(till.shot(QStringLiteral("voucher-picker")), "the voucher picker's picture")
+        && monthStep(till.tap(voucher) && QTest::qWaitFor([&] { return !till.find(QStringLiteral("voucherPickerDialog")); }, 10000),
+                     "the voucher taken")
+        && monthStep(QTest::qWaitFor([&] { return till.prop(QStringLiteral("voucherLine"), "highlighted").toBool(); }, 10000),
+                     "the voucher line marked as used");
 }
 
 // Opens the table's bill on the till, adds the drinks (and, for a member, her and the voucher) and
-// sends them to the bar, then opens the check-out.
+// sends them to the bar, then opens the check-out. False, with a warning naming the step and what
+// the till showed instead, when a step does not come.
 bool monthTillBill(JourneyApp &till, const QString &table, std::initializer_list<MonthDrink> drinks, bool member = false)
 {
-    if (!till.tap(QStringLiteral("tableCard_") + table)
-        || !QTest::qWaitFor([&] { return till.shown(QStringLiteral("billPane")); }, 10000)
-        || !till.tap(QStringLiteral("addFnb"))
-        || !QTest::qWaitFor([&] { return till.shown(QStringLiteral("menuPickerPanel")); }, 10000))
+    if (!monthStep(till.tap(QStringLiteral("tableCard_") + table) && till.waitShown(QStringLiteral("billPane")), "the table's bill")
+        || !monthStep(till.tap(QStringLiteral("addFnb")) && till.waitShown(QStringLiteral("menuPickerPanel")), "the menu picker"))
         return false;
     int line = 0;
     for (const MonthDrink &d : drinks) {
-        if (!journey::searchAndPickDish(till, QString::fromUtf8(d.search), QString::fromUtf8(d.name))
-            || !QTest::qWaitFor([&] { return till.shown(QStringLiteral("billLine_%1").arg(line)); }, 10000))
+        if (!monthStep(journey::searchAndPickDish(till, QString::fromUtf8(d.search), QString::fromUtf8(d.name)), d.name)
+            || !monthStep(till.waitShown(QStringLiteral("billLine_%1").arg(line)), "the drink's line on the bill"))
             return false;
         ++line;
     }
-    if (!till.tap(QStringLiteral("menuPickerBack")))
+    if (!monthStep(till.tap(QStringLiteral("menuPickerBack")), "the way back from the menu"))
         return false;
     if (member && !monthMemberAndVoucher(till))
         return false;
-    return till.tap(QStringLiteral("sendKitchen"))
-        && QTest::qWaitFor([&] { return till.toastShown(QStringLiteral("Đã gửi món vào bếp/bar.")); }, 10000)
-        && till.tap(QStringLiteral("payButton"))
-        && QTest::qWaitFor([&] { return till.shown(QStringLiteral("checkoutDialog")); }, 10000);
+    return monthStep(till.tap(QStringLiteral("sendKitchen")), "the send to the bar")
+        && monthStep(till.waitToast(QStringLiteral("Đã gửi món vào bếp/bar.")), "the bar's notice")
+        && monthStep(till.tap(QStringLiteral("payButton")) && till.waitShown(QStringLiteral("checkoutDialog")), "the check-out");
 }
 
 // The voucher the owner made, as the server stores it; null before.

@@ -41,6 +41,11 @@ private Q_SLOTS:
         QVERIFY(app.tap(QStringLiteral("createButton")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("purchaseDocFormPage")), 10000);
         QVERIFY(app.type(QStringLiteral("kvItemSearchBox"), QStringLiteral("BK-KD400")));
+        // Enter takes the code from the form's items, which load as the form opens: the candy listed
+        // under the box shows they are there.
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("kvItemResult_0"))
+                                     && app.prop(QStringLiteral("kvItemResult_0"), "code").toString() == QStringLiteral("BK-KD400"),
+                                 10000);
         QTest::keyClick(app.window(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("qty_0")), 10000);
         QVERIFY(app.type(QStringLiteral("qty_0"), QStringLiteral("5")));
