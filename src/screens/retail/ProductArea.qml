@@ -18,6 +18,19 @@ Item {
     readonly property int columns: Math.max(1, Math.ceil((grid.width + gap) / (tileWidth + gap)))
     // Translated once for every tile.
     readonly property string soldOutText: L10n.t("Hết")
+    // A tile name's two lines, measured once for every tile.
+    readonly property real nameHeight: 2 * nameLine.implicitHeight
+
+    // One line of a tile's name in its font (the tiles' own Text, unshown).
+    Text {
+        id: nameLine
+        visible: false
+        text: "Ấy"
+        font.family: TilloraTheme.fontFamily
+        font.pixelSize: TilloraTheme.labelLarge
+        font.weight: Font.DemiBold
+        textFormat: Text.PlainText
+    }
 
     function focusSearch() { search.forceInputFocus() }
 
@@ -268,6 +281,7 @@ Item {
                 tileHeight: area.tileHeight
                 gap: area.gap
                 soldOutText: area.soldOutText
+                nameHeight: area.nameHeight
                 onPicked: (row) => area.state.pick(row)
             }
             reuseItems: true

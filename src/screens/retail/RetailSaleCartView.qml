@@ -60,7 +60,10 @@ Rectangle {
     }
 
     // Under the footer the list is drawn through an opaque layer, so the icons' shapes are cut at its
-    // edge like the rest (beside the footer nothing overlaps it).
+    // edge like the rest (beside the footer nothing overlaps it). Not for an empty cart: the software
+    // renderer repaints a layer's whole box every frame, also while only the product grid scrolls.
+    // (Switched by the rows, not by the box's size: a layer switched inside its item's own resize
+    // crashes the toolkit.)
     Item {
         id: linesBox
         anchors.left: parent.left
@@ -71,7 +74,7 @@ Rectangle {
         anchors.rightMargin: TilloraTheme.spacingM
         anchors.topMargin: TilloraTheme.spacingXs
         anchors.bottomMargin: pane.side ? TilloraTheme.spacingS : TilloraTheme.spacingM
-        layer.enabled: !pane.side
+        layer.enabled: !pane.side && lines.count > 0
         Rectangle {
             anchors.fill: parent
             color: pane.color

@@ -20,6 +20,8 @@ Item {
     property real tileWidth: 160
     property real tileHeight: 206
     property real gap: 10
+    // Two lines of the name's font, measured once for the grid.
+    property real nameHeight: 40
     // "Hết", translated once for the grid.
     property string soldOutText
     signal picked(int index)
@@ -101,8 +103,9 @@ Item {
             x: TilloraTheme.spacingS
             y: pictureBox.y + pictureBox.height + TilloraTheme.spacingS
             width: card.width - 2 * TilloraTheme.spacingS
-            // Two lines' room whatever the name's length, so the price stands at the same place.
-            height: 2 * implicitHeight / Math.max(1, lineCount)
+            // Two lines' room whatever the name's length, so the price stands at the same place; a
+            // fixed height, as one read from the text's lines would lay the new name out again.
+            height: cell.nameHeight
             text: cell.name
             font.family: TilloraTheme.fontFamily
             font.pixelSize: TilloraTheme.labelLarge
