@@ -27,9 +27,9 @@ message(STATUS "Linker: ${_tillora_linker}")
 # Optimised builds linked by lld give every function and constant a section of its own, so the library
 # can be laid out with what the start-up touches together, in the order src/app_startup.order lists
 # (scripts/startup-order writes it; a name no longer in the library is skipped, so a stale order costs
-# speed, never the build). Debug builds compile and link as before. Off until a Release build with it
-# has been measured against one without (tillora_bench_ui --compare libs=<the other's src folder>).
-option(TILLORA_STARTUP_ORDER "Optimised builds with lld: the start-up's code and constants placed together" OFF)
+# speed, never the build). Debug builds compile and link as before. Weigh it with tillora_bench_ui
+# --compare libs=<a folder holding a libapp.so built without it>.
+option(TILLORA_STARTUP_ORDER "Optimised builds with lld: the start-up's code and constants placed together" ON)
 if(TILLORA_STARTUP_ORDER AND _tillora_linker STREQUAL "lld")
   set(_tillora_startup_order TRUE)
   add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-ffunction-sections;-fdata-sections>")
