@@ -10,6 +10,8 @@
 //    at its first frame, each read by the process itself at that frame), and with the POS open after
 //    each of three (--bursts N) bursts of 510 real-time events, which ring the notification sounds.
 // TILLORA_BENCH_OFF=preload,emoji,splash,allocator,fontsinplace,firstpage turns start-up measures off to weigh them (comma list).
+// TILLORA_BENCH_TOUCHES=<file> (with --startup-child): the library's pages the start-up touches, for
+// scripts/startup-order.
 // --memory-map: where resident memory lies, by mapping and by kind: at the branch screen of one start-up,
 // and in the POS after its bursts.
 // Built, not run by ctest:  build/bench/tillora_bench_ui [--runs N] [--bursts N] [--pos-runs N] [--startup-only] [--memory-map]
@@ -43,12 +45,17 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <functional>
+#include <link.h>
+#include <sys/mman.h>
 
 namespace {
 
@@ -284,6 +291,103 @@ void writeResidentLibraryPages(const QString &path)
     }
 }
 
+// Which pages of the application library's code and constants the start-up touches, each once, in the
+// order it first touches them (TILLORA_BENCH_TOUCHES=<file>; scripts/startup-order reads it). Resident
+// pages cannot tell: the kernel maps 64 KB around each touched page. Here the library's read-only
+// segments are closed before the application starts; the first access to a page faults, the handler
+// notes the page and opens it again. Only for that run: a system call given a pointer into a closed
+// page fails instead of faulting.
+namespace touches {
+
+struct Segment {
+    uintptr_t from = 0, to = 0, base = 0;
+    int prot = 0;
+};
+Segment g_segments[8];
+int g_segmentCount = 0;
+constexpr int kMaxPages = 1 << 16;
+uintptr_t g_pages[kMaxPages];
+std::atomic<int> g_count{0};
+struct sigaction g_previous;
+
+void onFault(int signal, siginfo_t *info, void *context)
+{
+    const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
+    for (int i = 0; i < g_segmentCount; ++i) {
+        const Segment &s = g_segments[i];
+        if (at >= s.from && at < s.to) {
+            const uintptr_t page = at & ~uintptr_t(4095);
+            mprotect(reinterpret_cast<void *>(page), 4096, s.prot);
+            const int n = g_count.fetch_add(1);
+            if (n < kMaxPages)
+                g_pages[n] = page;
+            return;
+        }
+    }
+    // Not ours: a real fault, handled as it would have been.
+    if ((g_previous.sa_flags & SA_SIGINFO) && g_previous.sa_sigaction) {
+        g_previous.sa_sigaction(signal, info, context);
+        return;
+    }
+    sigaction(SIGSEGV, &g_previous, nullptr);
+}
+
+int closeSegment(dl_phdr_info *info, size_t, void *)
+{
+    if (!info->dlpi_name || !std::strstr(info->dlpi_name, "/libapp.so"))
+        return 0;
+    for (int i = 0; i < info->dlpi_phnum && g_segmentCount < 8; ++i) {
+        const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_LOAD || (ph.p_flags & PF_W))
+            continue;
+        Segment s;
+        s.base = info->dlpi_addr;
+        s.from = (info->dlpi_addr + ph.p_vaddr + 4095) & ~uintptr_t(4095); // a page shared with the one before stays open
+        s.to = (info->dlpi_addr + ph.p_vaddr + ph.p_memsz) & ~uintptr_t(4095);
+        s.prot = PROT_READ | ((ph.p_flags & PF_X) ? PROT_EXEC : 0);
+        if (s.to > s.from)
+            g_segments[g_segmentCount++] = s;
+    }
+    return 1;
+}
+
+// Closes the library's code and constants; false when it is not loaded.
+bool start()
+{
+    dl_iterate_phdr(closeSegment, nullptr);
+    if (g_segmentCount == 0)
+        return false;
+    struct sigaction action = {};
+    action.sa_sigaction = onFault;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, &g_previous);
+    for (int i = 0; i < g_segmentCount; ++i)
+        mprotect(reinterpret_cast<void *>(g_segments[i].from), g_segments[i].to - g_segments[i].from, PROT_NONE);
+    return true;
+}
+
+// One line a page: its address in the library (hex, as its symbol table counts) and "x" for code, "r"
+// for constants.
+void write(const QString &path)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    const int n = std::min(g_count.load(), kMaxPages);
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < g_segmentCount; ++k) {
+            const Segment &s = g_segments[k];
+            if (g_pages[i] >= s.from && g_pages[i] < s.to) {
+                out.write(QByteArray::number(quint64(g_pages[i] - s.base), 16) + ((s.prot & PROT_EXEC) ? " x\n" : " r\n"));
+                break;
+            }
+        }
+    }
+}
+
+} // namespace touches
+
 // The same resident memory summed by kind: the application library, Qt's libraries, the other libraries,
 // font files, the script engine's heap, the allocator's heap with the anonymous mappings (arenas, large
 // blocks, pictures and glyph caches), thread stacks, the rest.
@@ -405,6 +509,7 @@ int argValue(const QStringList &args, const char *name, int fallback)
 // Lines "AT <stage> <ms since main()>" tell where the time inside the process went.
 int startupChild(int argc, char *argv[])
 {
+    const bool tracing = qEnvironmentVariableIsSet("TILLORA_BENCH_TOUCHES") && touches::start();
     QElapsedTimer inside;
     inside.start();
     const auto at = [&inside](const char *stage) {
@@ -441,6 +546,8 @@ int startupChild(int argc, char *argv[])
             }
             if (qEnvironmentVariableIsSet("TILLORA_BENCH_PAGES"))
                 writeResidentLibraryPages(qEnvironmentVariable("TILLORA_BENCH_PAGES"));
+            if (tracing)
+                touches::write(qEnvironmentVariable("TILLORA_BENCH_TOUCHES"));
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
         }
     });

@@ -21,3 +21,18 @@ if(NOT _tillora_linker STREQUAL "default")
   add_link_options(-fuse-ld=${_tillora_linker})
 endif()
 message(STATUS "Linker: ${_tillora_linker}")
+
+# The start-up's code and constants lie scattered over the application library's megabytes, and the
+# kernel maps 64 KB around every page touched: each touch costs a fault and sixteen pages of memory.
+# Optimised builds linked by lld give every function and constant a section of its own, so the library
+# can be laid out with what the start-up touches together, in the order src/app_startup.order lists
+# (scripts/startup-order writes it; a name no longer in the library is skipped, so a stale order costs
+# speed, never the build). Debug builds compile and link as before. Weigh it with tillora_bench_ui
+# --compare libs=<a folder holding a libapp.so built without it>.
+option(TILLORA_STARTUP_ORDER "Optimised builds with lld: the start-up's code and constants placed together" ON)
+if(TILLORA_STARTUP_ORDER AND _tillora_linker STREQUAL "lld")
+  set(_tillora_startup_order TRUE)
+  add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-ffunction-sections;-fdata-sections>")
+else()
+  set(_tillora_startup_order FALSE)
+endif()
