@@ -1,4 +1,5 @@
 // ctest-label: unit
+// ctest-env: TILLORA_DEFAULT_SERVER=http://127.0.0.1:9
 // The splash's state: its text follows the language.
 #include "l10n.h"
 #include "providers/auth_provider.h"
@@ -16,7 +17,8 @@ class TestEntryScreensState : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_home;
-    // Nothing listens at the client's address.
+    // Nothing listens at the client's address (the session's start takes the default server, which the
+    // ctest-env line makes that address: never a name to look up).
     QuickRetries m_quickRetries;
     std::unique_ptr<LocalStore> m_store;
     std::unique_ptr<ApiService> m_api;
