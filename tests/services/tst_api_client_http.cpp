@@ -788,6 +788,25 @@ private Q_SLOTS:
         QCOMPARE(jtext(sent[1]["headers"]["x-branch-id"]), QStringLiteral("q1"));
     }
 
+    // A read begun once a write has been answered does not join one that left before it: the server
+    // may have answered that one from before the write (a shift just opened, read as not open).
+    void coalesced_readAfterAWrite_sendsANewRequest()
+    {
+        const QString path = QStringLiteral("/api/shifts/current");
+        const QString open = QStringLiteral("/api/shifts/open");
+        scriptReply("GET", path, {{"status", 200}, {"body", {{"id", "before"}}}, {"hold", true}});
+        scriptReply("GET", path, {{"status", 200}, {"body", {{"id", "after"}}}});
+        scriptReply("POST", open, {{"status", 200}, {"body", {{"ok", true}}}});
+        auto before = client->getJsonCoalesced(path, QStringLiteral("x"));
+        QTRY_COMPARE(int(requestsTo(path).size()), 1); // on the server, held
+        runTask(client->postJson(open, Json::object()));
+        auto after = client->getJsonCoalesced(path, QStringLiteral("x"));
+        QCOMPARE(jtext(runTask(std::move(after))["id"]), QStringLiteral("after"));
+        QCOMPARE(sandbox::release("GET", path), 1);
+        QCOMPARE(jtext(runTask(std::move(before))["id"]), QStringLiteral("before"));
+        QCOMPARE(int(requestsTo(path).size()), 2);
+    }
+
     void probe_data()
     {
         QTest::addColumn<bool>("listening");
