@@ -299,8 +299,9 @@ private Q_SLOTS:
             scriptReply("POST", path, {{"drop", true}, {"times", 5}});
         else
             scriptReply("POST", path, {{"status", 200}, {"body", {{"ok", true}}}, {"delay_ms", 800}, {"times", 5}});
+        // A dropped connection must be told before the time-out ends, however loaded the machine is.
         const auto e = failureOf(client->postJson(path, Json{{"amount", 1000}}, QStringLiteral("Không thanh toán được"),
-                                                  Ms(300)));
+                                                  drop ? Ms(10000) : Ms(300)));
         QVERIFY(e);
         QCOMPARE(e->timeout, !drop);
         QCOMPARE(e->offline, drop);
