@@ -649,6 +649,7 @@ QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, Q
     trace.method = verb;
     trace.path = path;
     trace.correlationId = correlationId;
+    const QPointer<TilloraApiClient> self(this);
 
     QUrl url = uri(path);
     std::unique_ptr<QNetworkReply, DeleteLater> reply;
@@ -682,6 +683,10 @@ QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, Q
         });
         if (!sentReply->isFinished())
             co_await sentReply;
+        // A shared read that left before this write was answered may not show it: a caller from now on
+        // reads anew instead of joining it (a shift just opened, then read as not open).
+        if (write && self)
+            d->inFlight.clear();
         if (timedOut)
             break;
         const QVariant statusAttr = sentReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -1,4 +1,6 @@
 // ctest-label: view
+// ctest-env: TILLORA_DEFAULT_SERVER=http://127.0.0.1:9
+// The start talks to an address that refuses at once, never to a name the resolver must look up.
 // The ordinary start shows the root view with its home page in the page stack; the display role its
 // own view.
 #include "bootstrap.h"

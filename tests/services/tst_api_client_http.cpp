@@ -299,8 +299,9 @@ private Q_SLOTS:
             scriptReply("POST", path, {{"drop", true}, {"times", 5}});
         else
             scriptReply("POST", path, {{"status", 200}, {"body", {{"ok", true}}}, {"delay_ms", 800}, {"times", 5}});
+        // A dropped connection must be told before the time-out ends, however loaded the machine is.
         const auto e = failureOf(client->postJson(path, Json{{"amount", 1000}}, QStringLiteral("Không thanh toán được"),
-                                                  Ms(300)));
+                                                  drop ? Ms(10000) : Ms(300)));
         QVERIFY(e);
         QCOMPARE(e->timeout, !drop);
         QCOMPARE(e->offline, drop);
@@ -786,6 +787,25 @@ private Q_SLOTS:
         QCOMPARE(int(sent.size()), 2);
         QCOMPARE(jtext(sent[0]["headers"]["x-branch-id"]), QStringLiteral("sala"));
         QCOMPARE(jtext(sent[1]["headers"]["x-branch-id"]), QStringLiteral("q1"));
+    }
+
+    // A read begun once a write has been answered does not join one that left before it: the server
+    // may have answered that one from before the write (a shift just opened, read as not open).
+    void coalesced_readAfterAWrite_sendsANewRequest()
+    {
+        const QString path = QStringLiteral("/api/shifts/current");
+        const QString open = QStringLiteral("/api/shifts/open");
+        scriptReply("GET", path, {{"status", 200}, {"body", {{"id", "before"}}}, {"hold", true}});
+        scriptReply("GET", path, {{"status", 200}, {"body", {{"id", "after"}}}});
+        scriptReply("POST", open, {{"status", 200}, {"body", {{"ok", true}}}});
+        auto before = client->getJsonCoalesced(path, QStringLiteral("x"));
+        QTRY_COMPARE(int(requestsTo(path).size()), 1); // on the server, held
+        runTask(client->postJson(open, Json::object()));
+        auto after = client->getJsonCoalesced(path, QStringLiteral("x"));
+        QCOMPARE(jtext(runTask(std::move(after))["id"]), QStringLiteral("after"));
+        QCOMPARE(sandbox::release("GET", path), 1);
+        QCOMPARE(jtext(runTask(std::move(before))["id"]), QStringLiteral("before"));
+        QCOMPARE(int(requestsTo(path).size()), 2);
     }
 
     void probe_data()

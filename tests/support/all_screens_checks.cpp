@@ -192,6 +192,16 @@ private:
     qint64 m_lastEnd = -1;
 };
 
+// The guests' kiosk pages talk through a client of their own, to the server the launcher hands them;
+// without one it would be the production address, a name for the resolver to look up (seconds when the
+// resolver is slow). They get the address that refuses at once, as the other views have.
+QVariantMap allScreensArgs(const QString &key)
+{
+    if (key.startsWith(QLatin1String("self_order")))
+        return {{QStringLiteral("serverUrl"), ViewHarness::kNoServer}};
+    return {};
+}
+
 // Until every view's server calls are over (a refused read is tried twice more, after pauses, before
 // its failure reaches the state) and their windows have drawn what followed, and for at least
 // `atLeastMs` (what a fixed wait gave: the late bindings). Gives up quietly after `timeoutMs`: the
@@ -296,7 +306,7 @@ void AllScreensChecks::loads()
             continue;
         }
         auto view = std::make_unique<ViewHarness>();
-        if (!view->load(key))
+        if (!view->load(key, allScreensArgs(key)))
             faults << QStringLiteral("%1: %2").arg(key, view->lastError());
         else if (!view->item() || !view->item()->isVisible())
             faults << QStringLiteral("%1: no item shown").arg(key);
@@ -374,7 +384,7 @@ void AllScreensChecks::dialogsClearWindowButtons()
     ViewHarness &view = *shared.view;
     shared.clean = false;
     const auto keep = qScopeGuard([&shared] { shared.clean = !QTest::currentTestFailed(); });
-    QVERIFY2(view.load(key), qPrintable(view.lastError()));
+    QVERIFY2(view.load(key, allScreensArgs(key)), qPrintable(view.lastError()));
     QVERIFY(QQuickTest::qWaitForPolish(view.window()));
     const QQuickItem *buttons = view.find(QStringLiteral("windowButtons"));
     QVERIFY(buttons && buttons->isVisible());
@@ -444,7 +454,7 @@ void AllScreensChecks::mainActionInSight()
         const QPointer<QQuickItem> before = view.item();
         if (before)
             QVERIFY(emptiedAndSized(view, size));
-        QVERIFY2(view.load(key), qPrintable(view.lastError()));
+        QVERIFY2(view.load(key, allScreensArgs(key)), qPrintable(view.lastError()));
         QTRY_VERIFY2(!before, "the view at the size before is still there");
         checkMainActionInSight(view, key, size);
         if (QTest::currentTestFailed())

@@ -1094,6 +1094,9 @@ private Q_SLOTS:
         QVERIFY(!state->payosOffered());
         state->selectMethod(QStringLiteral("payos"));
         QTRY_VERIFY(state->payosOffered());
+        // The QR's first poll reads the order before the bank pays it; read after, it would end the
+        // dialog as paid by the bank before the check could.
+        QTRY_COMPARE(logged("GET", QStringLiteral("/api/orders/") + orderId).size(), 1);
         const QString reference = state->qrReference();
         state->checkPayos();
         QTRY_COMPARE(toastTexts(), QStringList{QStringLiteral("payOS: PENDING")});

@@ -12,6 +12,7 @@
 #include "platform/machine_interfaces.h"
 #include "screens/settings_integrations/integrations_panel_state.h"
 #include "services/api/online_api.h"
+#include "support/finished_calls.h"
 #include "support/sandbox_sign_in.h"
 #include "widgets/confirm_dialog_state.h"
 
@@ -258,6 +259,7 @@ private slots:
         QFETCH(QString, message);
         OnlineConnectPanelState &panel = openPanel();
         const QStringList before = connectColumn(panel, "id");
+        FinishedCalls calls;
         m_host->onWait = [ending](OnlineConnectWaitDialogState &wait) {
             QCOMPARE(wait.title(), QStringLiteral("Đang chờ xác nhận trên Shopee…"));
             QCOMPARE(wait.closeLabel(), QStringLiteral("Hủy"));
@@ -275,6 +277,8 @@ private slots:
         QCOMPARE(wait.title(), QStringLiteral("Chưa hoàn tất kết nối Shopee"));
         QCOMPARE(wait.closeLabel(), QStringLiteral("Đóng"));
         QVERIFY(!wait.pollTimer().isActive());
+        // Polls overlap: those sent before the one that ended it are counted once they are answered.
+        QVERIFY(calls.waitForIdle());
         const int polls = connectAttemptPolls();
         QTest::qWait(300);
         QCOMPARE(connectAttemptPolls(), polls);
@@ -290,6 +294,7 @@ private slots:
     void pendingThenCancelled()
     {
         OnlineConnectPanelState &panel = openPanel();
+        FinishedCalls calls;
         panel.connectShop();
         QTRY_VERIFY_WITH_TIMEOUT(m_host->waiting, 5000);
         const QString path = QStringLiteral("/api/marketplace/connect-attempts/") + m_host->waiting->attemptId();
@@ -299,6 +304,8 @@ private slots:
         QCOMPARE(m_host->waiting->attemptStatus(), QStringLiteral("pending"));
         m_host->waiting->cancel();
         waitPanel();
+        // A poll sent just before "Hủy" is counted once it is answered; none may leave after.
+        QVERIFY(calls.waitForIdle());
         const auto polls = sandbox::logged("GET", path).size();
         QTest::qWait(300);
         QCOMPARE(sandbox::logged("GET", path).size(), polls);

@@ -1,4 +1,5 @@
 // ctest-label: unit
+// ctest-env: TILLORA_DEFAULT_SERVER=http://127.0.0.1:9
 // The POS screen's rules without a server: what a table card and a bill line show, the 3 s hold, the
 // typed price, the layout switch, the opener of guests' orders, and the event → reload matrix on a
 // fake clock (the loads themselves go to an address that refuses at once).
@@ -92,8 +93,10 @@ class TestPosRules : public QObject
     // Nothing listens at the client's address.
     QuickRetries m_quickRetries;
 
-    // The session and the order state on an address that refuses at once; made once, by the first
-    // test of the screen (the pure rules need none).
+    // The session and the order state on an address that refuses at once (the session's start takes
+    // the default server, which the ctest-env line above makes that address: never a name to look up);
+    // made once, by the first test of the screen (the pure rules need none). Whole before the wait, so
+    // a failed wait fails one test and the next ones still find a shell.
     void makeSession()
     {
         if (m_scope)
@@ -101,9 +104,9 @@ class TestPosRules : public QObject
         m_store = std::make_unique<LocalStore>(m_home.filePath(QStringLiteral("preferences.json")));
         m_api = std::make_unique<ApiService>(QStringLiteral("http://127.0.0.1:9"), std::nullopt, std::nullopt);
         m_scope = std::make_unique<RootScope>(m_api.get(), m_store.get());
-        QTRY_VERIFY(!m_scope->auth()->loading());
         m_shell = std::make_unique<AppShell>();
         m_socket = std::make_unique<SocketService>();
+        QTRY_VERIFY(!m_scope->auth()->loading());
     }
 
     std::unique_ptr<PosScreenState> makeScreen()
