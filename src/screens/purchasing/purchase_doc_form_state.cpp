@@ -365,6 +365,7 @@ QCoro::Task<> PurchaseDocFormState::loadRefs()
         if (!ticket)
             co_return;
         toast(pfMessage(e));
+        m_search->setItems(m_items); // codes scanned meanwhile are answered, not held
     }
     setLoading(false);
     if (!m_prefilled) {

@@ -7,6 +7,8 @@
 #include "utils/kv_numbers.h"
 #include "utils/search.h"
 
+#include <utility>
+
 namespace {
 
 QString kvLowerText(const Json &object, const char *key) { return kvs(at(object, key)).toLower(); }
@@ -29,6 +31,18 @@ void KvItemSearchFieldState::setItems(const Json &items)
         m_folded.append(foldSearchWhole(fields.join(u' ')));
     }
     refreshResults();
+    m_itemsRead = true;
+    const QStringList held = std::exchange(m_heldScans, {});
+    for (const QString &code : held)
+        scan(code);
+}
+
+void KvItemSearchFieldState::expectItems()
+{
+    m_items = Json::array();
+    m_folded.clear();
+    refreshResults();
+    m_itemsRead = false;
 }
 
 void KvItemSearchFieldState::setQuery(const QString &query)
@@ -122,6 +136,10 @@ void KvItemSearchFieldState::scan(const QString &scanned)
     const QString code = scanned.trimmed().toLower();
     if (code.isEmpty())
         return;
+    if (!m_itemsRead) {
+        m_heldScans.append(scanned);
+        return;
+    }
     if (const auto i = itemWithCode(m_items, code)) {
         const Json &item = m_items[size_t(*i)];
         const QString name = kvs(at(item, "name"));

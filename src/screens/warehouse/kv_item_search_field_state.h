@@ -36,8 +36,12 @@ public:
 
     explicit KvItemSearchFieldState(AppMessenger &messenger, QObject *parent = nullptr);
 
-    // The warehouse's items (objects; anything else in the list is skipped).
+    // The warehouse's items (objects; anything else in the list is skipped). Codes scanned before the
+    // first items, or since expectItems(), are taken now, in the order they came.
     void setItems(const Json &items);
+    // The items are read anew (another source chosen): none are offered, and scans wait for them
+    // rather than calling a code unknown that the new items may hold.
+    void expectItems();
     const Json &items() const { return m_items; }
     void setOnPick(PickAction action) { m_onPick = std::move(action); }
 
@@ -72,4 +76,6 @@ private:
     QList<qsizetype> m_shown; // indexes into m_items of the listed rows
     KvItemResultListModel m_results;
     PickAction m_onPick;
+    bool m_itemsRead = false;
+    QStringList m_heldScans;
 };

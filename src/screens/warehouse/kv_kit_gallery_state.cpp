@@ -46,6 +46,7 @@ QCoro::Task<> KvKitGalleryState::load()
             message.remove(0, 11);
         setErrorText(message);
         setStatus(LoadStatus::Failed);
+        m_search.setItems(m_search.items()); // codes scanned meanwhile are answered, not held
         co_return;
     }
     for (const QString &code : std::as_const(m_enterCodes)) {

@@ -157,7 +157,7 @@ void WarehouseDocFormPageState::chooseSource(const QString &id)
     m_from = id;
     // The last source's items must not be offered for the new one while its own are read.
     m_items = Json::array();
-    m_search.setItems(m_items);
+    m_search.expectItems();
     emit warehousesChanged();
     refreshDirty();
     launch(loadItems());
@@ -219,8 +219,10 @@ void WarehouseDocFormPageState::toast(const QString &text, bool isError) { m_she
 
 QCoro::Task<> WarehouseDocFormPageState::loadItems()
 {
-    if (!m_from)
+    if (!m_from) {
+        m_search.setItems(m_items);
         co_return;
+    }
     // A newer read (another source chosen) takes the slot: this one's reply is then dropped, so a
     // late catalogue of an earlier source never replaces the current one's.
     const auto ticket = m_itemsSlot.begin(this);
@@ -242,8 +244,9 @@ QCoro::Task<> WarehouseDocFormPageState::loadItems()
             emit itemsFinished();
         co_return;
     }
-    if (ok && m_from == source) {
-        m_items = kvMapList(reply);
+    if (m_from == source) {
+        if (ok)
+            m_items = kvMapList(reply);
         m_search.setItems(m_items);
     }
     m_loadingItems = false;

@@ -219,6 +219,7 @@ QCoro::Task<> WarehouseStocktakeFormState::loadItems()
 {
     const auto ticket = m_itemsSlot.begin(this);
     if (!m_warehouseId) {
+        m_search->setItems(m_items);
         emit itemsFinished();
         co_return;
     }
@@ -247,6 +248,7 @@ QCoro::Task<> WarehouseStocktakeFormState::loadItems()
         m_itemsError = whCleanError(e.message);
         emit itemsChanged();
         toast(m_itemsError, true);
+        m_search->setItems(m_items); // codes scanned meanwhile are answered, not held
     }
     emit itemsFinished();
 }
@@ -305,7 +307,7 @@ void WarehouseStocktakeFormState::chooseWarehouse(const QString &id)
     m_warehouseId = id;
     // Nothing of the other warehouse's items can be added while this one's load.
     m_items = Json::array();
-    m_search->setItems(m_items);
+    m_search->expectItems();
     emit warehouseChanged();
     launch(loadItems());
 }

@@ -212,6 +212,40 @@ private Q_SLOTS:
         L10n::setLocale(QStringLiteral("vi"));
     }
 
+    // Codes scanned while the warehouse's items are still read wait for them, in their order: none is
+    // called unknown for coming early, and a code no item holds is still said to be unknown.
+    void scansWaitForTheItems()
+    {
+        AppMessenger &messenger = m_shell->messenger();
+        KvItemSearchFieldState field(messenger);
+        QList<Json> picked;
+        field.setOnPick([&picked](const Json &item) { picked << item; });
+        const int shown = messenger.serial();
+        field.scan(QStringLiteral("8936012300123"));
+        field.scan(QStringLiteral("18936012300113"));
+        field.scan(QStringLiteral("0000"));
+        QVERIFY(picked.isEmpty());
+        QCOMPARE(messenger.serial(), shown);
+
+        field.setItems(m_items);
+        QCOMPARE(picked.size(), 2);
+        QCOMPARE(kvSearchText(picked[0]["id"]), QStringLiteral("sku-bia-sg"));
+        QCOMPARE(kvSearchText(picked[1]["_picked_unit"]), QStringLiteral("thùng"));
+        QCOMPARE(messenger.title(), QStringLiteral("Không thấy mã \"0000\" trong kho này"));
+        QVERIFY(messenger.isError());
+
+        // Another source chosen: nothing of the old items is offered, and a scan waits for the new.
+        field.expectItems();
+        field.setQuery(QStringLiteral("bia"));
+        QVERIFY(field.results()->rows().isEmpty());
+        field.setQuery(QString());
+        field.scan(QStringLiteral("8936012300123"));
+        QCOMPARE(picked.size(), 2);
+        field.setItems(m_items);
+        QCOMPARE(picked.size(), 3);
+        QCOMPARE(messenger.title(), QStringLiteral("Đã thêm: Bia Sài Gòn Special lon"));
+    }
+
     // The list follows new items: a reload of the warehouse while text is in the box.
     void itemsReplacedWhileTyping()
     {
