@@ -31,6 +31,9 @@ struct StartupOptions {
     bool showWithFirstPage = true;
     // The allocator gives freed memory back to the system (keepAllocatorLean) from the start of the run.
     bool leanAllocator = true;
+    // The libraries of the QML modules the first page imports are opened as the loader starts, the
+    // plugins on a worker thread, instead of by the loader on its way to the first frame.
+    bool warmUpLibraries = true;
 
     static StartupOptions &current();
 };
