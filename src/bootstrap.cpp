@@ -24,6 +24,7 @@
 #include "services/system_log.h"
 #include "theme/tillora_theme.h"
 #include "ui/app_shell.h"
+#include "ui/first_frame.h"
 #include "ui/launch.h"
 #include "ui/screen_registry.h"
 #include "utils/debouncer.h"
@@ -302,6 +303,8 @@ QCoro::Task<> runMain(AppHost *host)
         rootView = preloadViews(engine, host->window());
     if (StartupOptions::current().warmUpLibraries)
         warmUpLibraries();
+    if (StartupOptions::current().reloadAfterFirstFrame)
+        FirstFrame::watch(host->window());
 
     // The audio library is loaded by its player on first use; without it the app runs silent.
     auto *service = new ApiService(TilloraApiClient::productionBaseUrl(), std::nullopt, std::nullopt,
