@@ -24,6 +24,7 @@
 #include "services/system_log.h"
 #include "theme/tillora_theme.h"
 #include "ui/app_shell.h"
+#include "ui/first_frame.h"
 #include "ui/launch.h"
 #include "ui/screen_registry.h"
 #include "utils/debouncer.h"
@@ -31,6 +32,9 @@
 #include "utils/signal_wait.h"
 
 #include <QElapsedTimer>
+#include <QLibrary>
+#include <QLibraryInfo>
+#include <QThreadPool>
 #include <QHash>
 #include <QLocale>
 #include <QPointer>
@@ -273,12 +277,34 @@ QCoro::Task<> untilFirstPage(QPointer<AppNavigator> navigator)
     }
 }
 
+// Opens beside the loader thread what the first page's QML modules need, which the loader would
+// otherwise open on its own path to the first frame. Called once the loader has its first work.
+void warmUpLibraries()
+{
+    // QtQml imports the worker-script module, whose types register from its library once that is
+    // loaded. Otherwise the loader opens the module's plugin and then waits until the main thread,
+    // busy with the rest of the start-up, has initialised that plugin with the engine.
+    QLibrary(QStringLiteral("Qt6QmlWorkerScript"), 6).load();
+    // The plugins of the control templates and of shapes, which the root view and the branch screen
+    // import: their libraries' relocations (tens of thousands of symbol look-ups) happen here, and
+    // the loader finds them open.
+    QThreadPool::globalInstance()->start([] {
+        const QString imports = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
+        for (const char *plugin : {"/QtQuick/Templates/libqtquicktemplates2plugin.so", "/QtQuick/Shapes/libqmlshapesplugin.so"})
+            QLibrary(imports + QLatin1String(plugin)).load();
+    });
+}
+
 QCoro::Task<> runMain(AppHost *host)
 {
     QQmlEngine *engine = host->engine();
     QPointer<QQmlComponent> rootView;
     if (engine && StartupOptions::current().preloadViews)
         rootView = preloadViews(engine, host->window());
+    if (StartupOptions::current().warmUpLibraries)
+        warmUpLibraries();
+    if (StartupOptions::current().reloadAfterFirstFrame)
+        FirstFrame::watch(host->window());
 
     // The audio library is loaded by its player on first use; without it the app runs silent.
     auto *service = new ApiService(TilloraApiClient::productionBaseUrl(), std::nullopt, std::nullopt,

@@ -31,6 +31,12 @@ struct StartupOptions {
     bool showWithFirstPage = true;
     // The allocator gives freed memory back to the system (keepAllocatorLean) from the start of the run.
     bool leanAllocator = true;
+    // The libraries of the QML modules the first page imports are opened as the loader starts, the
+    // plugins on a worker thread, instead of by the loader on its way to the first frame.
+    bool warmUpLibraries = true;
+    // Pages that load again what the start-up has just loaded (the branch list) do so after the
+    // window's first frame, not while it is being made.
+    bool reloadAfterFirstFrame = true;
 
     static StartupOptions &current();
 };

@@ -6,6 +6,7 @@
 #include "server_config_dialog_state.h"
 #include "services/client_log.h"
 #include "ui/app_shell.h"
+#include "ui/first_frame.h"
 #include "ui/launch.h"
 
 BranchSelectScreenState::BranchSelectScreenState(AuthProvider &session, AppShell &shell, QObject *parent)
@@ -43,8 +44,12 @@ QCoro::Task<> BranchSelectScreenState::load()
     setErrorText({});
     setStatus(LoadStatus::Loading);
     try {
-        // At start the session loads the branches itself; this load follows it.
+        // At start the session loads the branches itself; this load follows it, and leaves the
+        // window to show the page with the session's list first.
         co_await m_session.loaded();
+        if (!ticket)
+            co_return;
+        co_await FirstFrame::passed();
         if (!ticket)
             co_return;
         co_await m_session.loadBranches();

@@ -2,7 +2,8 @@
 // Branch selection's state against the sandbox: what the body shows (grey tiles, the reason of a
 // failure, the tiles with the session's branch marked, the note that there are none), choosing a
 // branch (confirmed even when its staff fail to load), and the server dialog: a blank address does
-// nothing, a refused one keeps the dialog with its reason, a saved one loads the branches again.
+// nothing, a refused one keeps the dialog with its reason, a saved one loads the branches again. At
+// start the screen's own load waits for the window's first frame.
 #include "branch_select_screen_state.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
@@ -12,8 +13,10 @@
 #include "support/sandbox.h"
 #include "support/scripted_dialog_host.h"
 #include "ui/app_shell.h"
+#include "ui/first_frame.h"
 #include "ui/launch.h"
 
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -76,6 +79,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        FirstFrame::watch(nullptr);
         Launch::onFailure = nullptr;
         m_session = nullptr;
         m_dialogs = nullptr;
@@ -168,6 +172,23 @@ private Q_SLOTS:
         QCOMPARE(state->body(), BranchSelectScreenState::Tiles); // the known tiles, while it loads
         QTRY_COMPARE(state->status(), LoadStatus::Ready);
         QCOMPARE(state->body(), BranchSelectScreenState::Tiles);
+    }
+
+    void atStartTheOwnLoadWaitsForTheFirstFrame()
+    {
+        startSession();
+        QQuickWindow window; // the start-up's window, not painted yet
+        FirstFrame::watch(&window);
+        sandbox::clearRequests();
+        auto state = makeState();
+        QCOMPARE(state->body(), BranchSelectScreenState::Tiles); // the session's list meanwhile
+        QCoreApplication::processEvents();
+        QVERIFY(!m_session->isLoading());
+        QCOMPARE(state->status(), LoadStatus::Loading);
+
+        emit window.frameSwapped();
+        QTRY_COMPARE(state->status(), LoadStatus::Ready);
+        QCOMPARE(requestsTo("GET", "/api/branches"), 1);
     }
 
     void anEmptyListSaysSo()
@@ -317,5 +338,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBranchSelectScreenState)
+QTEST_MAIN(TestBranchSelectScreenState)
 #include "tst_branch_select_screen_state.moc"
