@@ -290,7 +290,8 @@ void warmUpLibraries()
     // the loader finds them open.
     QThreadPool::globalInstance()->start([] {
         const QString imports = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
-        for (const char *plugin : {"/QtQuick/Templates/libqtquicktemplates2plugin.so", "/QtQuick/Shapes/libqmlshapesplugin.so"})
+        // Base names: QLibrary adds the platform's prefix and suffix (lib….so, ….dll).
+        for (const char *plugin : {"/QtQuick/Templates/qtquicktemplates2plugin", "/QtQuick/Shapes/qmlshapesplugin"})
             QLibrary(imports + QLatin1String(plugin)).load();
     });
 }
