@@ -13,6 +13,9 @@
 //    longest frame gap after it;
 //  - paging: the same list paged down a screen a frame to its end, stepped from inside the running
 //    event loop as the wheel would; the longest frame gap and the gaps over 16 ms.
+// The sandbox stands in for a server on another machine: it runs at idle priority, on the cores left
+// over (V8's collector threads, 4 of them, took both cores from the UI thread for 10-20 ms at times
+// while it freed the 50,000 products' reply).
 // Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only import,search,paging] [--trace]
 // (--trace: what the UI thread did in each run's longest frame gaps)
 #include "platform/machine_interfaces.h"
@@ -44,7 +47,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <sched.h>
 
 namespace {
 
@@ -137,6 +142,42 @@ private:
     QQuickWindow *m_window;
     QList<qint64> m_swaps;
 };
+
+// The program's children (the sandbox) and every thread they have: SCHED_IDLE, so they run only
+// when the program leaves a core; threads made later inherit it.
+void idleChildren()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().split(' ')) {
+            if (pid.trimmed().isEmpty())
+                continue;
+            const QDir threads(QStringLiteral("/proc/%1/task").arg(QString::fromLatin1(pid.trimmed())));
+            for (const QString &tid : threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const sched_param idle{};
+                sched_setscheduler(tid.toInt(), SCHED_IDLE, &idle);
+            }
+        }
+    }
+}
+
+// A fresh sandbox (started by the first call), at idle priority.
+void resetSandbox()
+{
+    sandbox::reset();
+    idleChildren();
+}
+
+// The UI thread's CPU time in ms.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 void postControl(const QString &path, const Json &body)
 {
@@ -260,7 +301,7 @@ bool shownItem(QQuickItem *item) { return item && item->isVisible() && item->wid
 
 void benchImport(const QString &sheet, ImportFigures &out)
 {
-    sandbox::reset();
+    resetSandbox();
     addProducts(500);
     auto view = keeperView();
     const QVariantMap args{{"mode", "purchaseIn"},
@@ -316,6 +357,7 @@ void benchImport(const QString &sheet, ImportFigures &out)
 
 struct ListFigures {
     QList<double> keyWork, firstKeyWork, keyToFrame, keyLongest, pagedLongest, pagedOver16, pagedMedian, idleMedian;
+    QList<double> pagedCpu; // the UI thread's CPU time a frame, the step's included
     int pagedFrames = 0;
     int rows = 0;
     int found = 0;
@@ -323,7 +365,7 @@ struct ListFigures {
 
 std::unique_ptr<ViewHarness> bigStockList(WarehouseScreenState *&state)
 {
-    sandbox::reset();
+    resetSandbox();
     addProducts(50000);
     auto view = keeperView();
     if (!view->load(QStringLiteral("warehouse")))
@@ -403,8 +445,10 @@ void benchPaging(ListFigures &out)
     waitUntil([&] { return swaps.count() > 60; });
     out.idleMedian << swaps.medianGapSince(20);
     const qsizetype first = swaps.count();
+    const double cpu = threadCpuMs();
     pageDown(view->window(), list);
     const auto [longest, over] = swaps.gapsSince(first);
+    out.pagedCpu << (threadCpuMs() - cpu) / double(swaps.count() - first);
     out.pagedLongest << longest;
     out.pagedOver16 << over;
     out.pagedMedian << swaps.medianGapSince(first);
@@ -469,10 +513,10 @@ int main(int argc, char *argv[])
             benchPaging(f);
         say(QStringLiteral("PAGING %1 products paged down a screen a frame, %2 frames a run (goal: no frame over 16 ms): "
                            "longest frame gap %3 ms, gaps over 16 ms per run %4, median frame gap %5 ms "
-                           "(standing still %6 ms)")
+                           "(standing still %6 ms), UI thread busy %7 ms a frame")
                 .arg(f.rows)
                 .arg(f.pagedFrames)
-                .arg(spread(f.pagedLongest), spread(f.pagedOver16, 0), spread(f.pagedMedian), spread(f.idleMedian)));
+                .arg(spread(f.pagedLongest), spread(f.pagedOver16, 0), spread(f.pagedMedian), spread(f.idleMedian), spread(f.pagedCpu, 2)));
     }
     return 0;
 }
