@@ -128,15 +128,17 @@ QQuickItem *shownWithText(QQuickWindow *window, const QString &prefix, const QSt
     return nullptr;
 }
 
-// Every frame of a window: when its frame began (after the animations advanced, before polish) and
-// when it was swapped. `continuous` asks for the next frame as soon as one is out, so a busy UI
+// Every frame of a window: when its frame began (the window's update request, before the animations
+// and polish) and when it was swapped. `continuous` asks for the next frame as soon as one is out, so a busy UI
 // thread shows as a long gap.
 class FrameLog : public QObject
 {
 public:
     FrameLog(QQuickWindow *window, bool continuous) : m_window(window)
     {
-        connect(window, &QQuickWindow::afterAnimating, this, [this] { m_begun = nowNs(); }, Qt::DirectConnection);
+        // This render loop polishes before it reports the animations advanced: the frame begins at the
+        // update request, so the tiles' polish counts in the frame and not between frames.
+        window->installEventFilter(this);
         // After the frame's polish (delegates made), before its scene is taken: what this frame shows.
         connect(window, &QQuickWindow::beforeSynchronizing, this, [this] {
             m_polished = nowNs();
@@ -156,6 +158,12 @@ public:
                 QTimer::singleShot(0, m_window, [this] { m_window->update(); });
         });
         window->update();
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            m_begun = nowNs();
+        return false;
     }
     // From now on, the swap of the first frame whose scene `shows()` holds for; shownAt() gives it.
     void watchFor(std::function<bool()> shows)
@@ -219,11 +227,17 @@ public:
         int cpuOver16 = 0;
         // Medians of a frame's parts: polish and sync are the view's own work, render the renderer's.
         double polishMedian = 0, syncMedian = 0, renderMedian = 0;
+        // Frames whose tag grew (a page landed) and the others: gap and UI thread's CPU, median and
+        // 90th percentile, so the cost of a page stands apart from the noise of a shared machine.
+        double landedGap = 0, landedGap90 = 0, landedCpu = 0, landedCpu90 = 0;
+        double otherGap = 0, otherGap90 = 0, otherCpu = 0, otherCpu90 = 0;
+        int landed = 0;
     };
     Gaps gapsSince(qsizetype first) const
     {
         Gaps g;
         QList<double> all, cpu, polish, sync, render;
+        QList<double> landedGap, landedCpu, otherGap, otherCpu;
         for (qsizetype i = std::max<qsizetype>(1, first); i < m_frames.size(); ++i) {
             polish.append(m_frames[i].polish());
             sync.append(m_frames[i].sync());
@@ -231,6 +245,9 @@ public:
             const double gap = ms(m_frames[i].swapped - m_frames[i - 1].swapped);
             all.append(gap);
             cpu.append(ms(m_frames[i].cpu - m_frames[i - 1].cpu));
+            const bool landed = m_frames[i].tag > m_frames[i - 1].tag;
+            (landed ? landedGap : otherGap).append(gap);
+            (landed ? landedCpu : otherCpu).append(cpu.last());
             g.cpuLongest = std::max(g.cpuLongest, cpu.last());
             g.cpuOver16 += cpu.last() > 16.0;
             g.longest = std::max(g.longest, gap);
@@ -248,6 +265,21 @@ public:
                 std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
                 return v[v.size() / 2];
             };
+            const auto at = [](QList<double> v, double q) {
+                if (v.isEmpty())
+                    return 0.0;
+                std::sort(v.begin(), v.end());
+                return v[std::min(v.size() - 1, qsizetype(q * v.size()))];
+            };
+            g.landed = int(landedGap.size());
+            g.landedGap = at(landedGap, 0.5);
+            g.landedGap90 = at(landedGap, 0.9);
+            g.landedCpu = at(landedCpu, 0.5);
+            g.landedCpu90 = at(landedCpu, 0.9);
+            g.otherGap = at(otherGap, 0.5);
+            g.otherGap90 = at(otherGap, 0.9);
+            g.otherCpu = at(otherCpu, 0.5);
+            g.otherCpu90 = at(otherCpu, 0.9);
             g.polishMedian = median(polish);
             g.syncMedian = median(sync);
             g.renderMedian = median(render);
@@ -371,6 +403,9 @@ struct GridFigures {
     QList<double> rssGrowth, jsGrowth;  // MiB over the second pass
     // A paged frame's parts, a run's median each: polish and sync (the grid's own), render (the renderer).
     QList<double> pagedPolish, pagedSync, pagedRender;
+    // The first pass's frames where a page landed and the others (a run's figure each).
+    QList<double> landedGap, landedGap90, landedCpu, landedCpu90, otherGap, otherGap90, otherCpu, otherCpu90;
+    int landed = 0;
     int rows = 0;
     QStringList failures;
 };
@@ -462,6 +497,15 @@ void benchGrid(GridFigures &out)
     out.pagedPolish << g.polishMedian;
     out.pagedSync << g.syncMedian;
     out.pagedRender << g.renderMedian;
+    out.landed = g.landed;
+    out.landedGap << g.landedGap;
+    out.landedGap90 << g.landedGap90;
+    out.landedCpu << g.landedCpu;
+    out.landedCpu90 << g.landedCpu90;
+    out.otherGap << g.otherGap;
+    out.otherGap90 << g.otherGap90;
+    out.otherCpu << g.otherCpu;
+    out.otherCpu90 << g.otherCpu90;
 
     // Back to the top and down again over the loaded list: the second pass holds no more memory
     // nor JS heap than the first left.
@@ -780,6 +824,11 @@ int main(int argc, char *argv[])
                      spread(f.againCpuMedian), spread(f.againCpuOver16, 0), spread(f.searchCpu), spread(f.searchCpuOver16, 0)));
         say(QStringLiteral("GRID a paged frame's parts (a run's median): polish %1 ms, sync %2 ms, render %3 ms")
                 .arg(spread(f.pagedPolish, 2), spread(f.pagedSync, 2), spread(f.pagedRender, 2)));
+        say(QStringLiteral("GRID paged, the %1 frames where a page landed: gap %2 ms (90th percentile %3), the UI thread's CPU %4 ms (%5); "
+                           "the other frames: gap %6 ms (%7), CPU %8 ms (%9)")
+                .arg(f.landed)
+                .arg(spread(f.landedGap), spread(f.landedGap90), spread(f.landedCpu), spread(f.landedCpu90),
+                     spread(f.otherGap), spread(f.otherGap90), spread(f.otherCpu), spread(f.otherCpu90)));
         for (const QString &failure : std::as_const(f.failures))
             say(QStringLiteral("FAIL grid: ") + failure);
         failed = failed || !f.failures.isEmpty();

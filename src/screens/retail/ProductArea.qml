@@ -20,6 +20,9 @@ Item {
     readonly property string soldOutText: L10n.t("Hết")
     // A tile name's two lines, measured once for every tile.
     readonly property real nameHeight: 2 * nameLine.implicitHeight
+    // A page came and the grid's end is not checked yet: the strip stays until then, so a next page
+    // asked at once keeps it rather than taking it away for a frame (and the grid's margin with it).
+    property bool pageSettling: false
 
     // One line of a tile's name in its font (the tiles' own Text, unshown).
     Text {
@@ -38,7 +41,12 @@ Item {
         target: area.state
         function onFocusSearchRequested() { search.forceInputFocus() }
         // A page that settled (or failed) leaves the grid where it was: its end is checked again.
-        function onLoadingMoreChanged() { if (!area.state.loadingMore) nearEnd.restart() }
+        function onLoadingMoreChanged() {
+            if (!area.state.loadingMore) {
+                area.pageSettling = true
+                nearEnd.restart()
+            }
+        }
     }
 
     Column {
@@ -299,7 +307,10 @@ Item {
         Timer {
             id: nearEnd
             interval: 0
-            onTriggered: area.state.scrolled(grid.contentY - grid.originY + grid.height, grid.contentHeight)
+            onTriggered: {
+                area.state.scrolled(grid.contentY - grid.originY + grid.height, grid.contentHeight)
+                area.pageSettling = false
+            }
         }
 
         // Over the grid's foot rather than as its footer (a view's footer is never made in a file with
@@ -310,7 +321,7 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 48
-            visible: area.state.loadingMore && area.state.productView === "grid"
+            visible: (area.state.loadingMore || area.pageSettling) && area.state.productView === "grid"
             color: TilloraTheme.pageBackground
             AppSpinner {
                 objectName: "retailMoreSpinner"

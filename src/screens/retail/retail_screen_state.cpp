@@ -562,7 +562,14 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
         m_categories = skuPage.categories;
     m_loadingMore = false;
     emit loadingMoreChanged();
-    showSkus();
+    if (isRefresh) {
+        showSkus();
+    } else {
+        // The tiles are the loaded rows the search keeps: a next page adds only its own, without
+        // walking the rows shown again.
+        m_tiles.append(m_skuSearch.filter(skuPage.items, m_gridQuery));
+        showProductState();
+    }
     emit pageSettled();
 }
 

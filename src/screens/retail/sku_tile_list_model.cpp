@@ -147,6 +147,24 @@ void SkuTileListModel::replaceAll(QList<Sku> rows)
         emit countChanged();
 }
 
+void SkuTileListModel::append(const QList<Sku> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    if (m_rows.isEmpty()) {
+        replaceAll(rows);
+        return;
+    }
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    m_rows.reserve(m_rows.size() + rows.size());
+    for (const Sku &sku : rows)
+        m_rows.append(tileOf(sku));
+    endInsertRows();
+    emit rowsMoved();
+    emit countChanged();
+}
+
 std::optional<SkuTileListModel::Moves> SkuTileListModel::movesTo(const QList<Sku> &rows) const
 {
     // The common cases while paging: the rows shown, then the next page; or the same rows again.

@@ -50,6 +50,9 @@ public:
     // The grid's rows become `rows`: moved row-wise where they allow it (rows out, rows in, the others
     // in the same order, however scattered), else reset.
     void replaceAll(QList<Sku> rows);
+    // `rows` after the last row (the next page, as the search keeps it): the rows shown are not
+    // walked again, so a page costs the same at 5,000 rows as at 40.
+    void append(const QList<Sku> &rows);
     // The texts again (the language changed).
     void refreshTexts();
     // How many times a tile's texts were made (tests: reading a row makes none).

@@ -245,6 +245,10 @@ private Q_SLOTS:
         QTest::newRow("narrowed into scattered rows and widened back")
             << 2 << QStringList{"a b c d e f", "b e", "a b c d e f"}
             << QStringList{"0:a 1:b | 2:c 3:d | 4:e 5:f", "0:b 1:e", "0:a 1:b | 2:c 3:d | 4:e 5:f"};
+        // "+..." appends (the next page as it comes) rather than giving the whole list.
+        QTest::newRow("a page, then the next appended, into the gaps of the last row")
+            << 3 << QStringList{"a b", "+c d", "+e f g h"}
+            << QStringList{"0:a 1:b .", "0:a 1:b 2:c | 3:d . .", "0:a 1:b 2:c | 3:d 4:e 5:f | 6:g 7:h ."};
         QTest::newRow("new figures, then nothing, then some again")
             << 2 << QStringList{"a b c", "a b=5 c", "", "c"}
             << QStringList{"0:a 1:b | 2:c .", "0:a 1:b | 2:c .", "", "0:c ."};
@@ -259,7 +263,10 @@ private Q_SLOTS:
         grid.setColumns(columns);
         QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
         for (qsizetype i = 0; i < steps.size(); ++i) {
-            tiles.replaceAll(tileSkus(steps[i]));
+            if (steps[i].startsWith(u'+'))
+                tiles.append(tileSkus(steps[i].mid(1)));
+            else
+                tiles.replaceAll(tileSkus(steps[i]));
             QCOMPARE(cellIds(grid), cells[i]);
         }
         if (tiles.rowCount() > 0) {
