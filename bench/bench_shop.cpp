@@ -14,9 +14,11 @@
 //    real display process (this program started with --customer-display, fed over the loopback bridge);
 //  - dashboard: the management screen over a day of 5,000 paid bills, reloaded silently by its
 //    refresh counter ten times in a row; each reload's time and the longest gap between frames.
+// The sandbox stands in for a server on another machine: it runs at idle priority (idle_sandbox.h).
 // Built, not run by ctest:  build/bench/tillora_bench_shop [--runs N] [--only scan,grid,kds,display,dashboard]
 #include "bootstrap.h"
 #include "dashboard_tab_state.h"
+#include "idle_sandbox.h"
 #include "kds_screen_state.h"
 #include "management_screen_state.h"
 #include "platform/app_host.h"
@@ -350,7 +352,7 @@ void scanInto(QQuickWindow *window, const QString &code)
 
 void benchScan(ScanFigures &out)
 {
-    sandbox::reset();
+    bench::resetIdleSandbox();
     postControl(QStringLiteral("/__sandbox/skus/add"), {{"count", 5000}});
     auto view = openCounter();
     auto *state = view->stateAs<RetailScreenState>();
@@ -467,7 +469,7 @@ void pageThrough(QQuickWindow *window, QQuickItem *grid, RetailScreenState *stat
 
 void benchGrid(GridFigures &out)
 {
-    sandbox::reset();
+    bench::resetIdleSandbox();
     postControl(QStringLiteral("/__sandbox/skus/add"), {{"count", 5000}});
     auto view = openCounter();
     auto *state = view->stateAs<RetailScreenState>();
@@ -565,7 +567,7 @@ struct KdsFigures {
 
 void benchKds(KdsFigures &out)
 {
-    sandbox::reset();
+    bench::resetIdleSandbox();
     postControl(QStringLiteral("/__sandbox/tables/add"), {{"count", 30}, {"zones", 1}});
     const char *const dishes[] = {"m-pho-bo", "m-pho-ga", "m-bun-bo", "m-com-tam", "m-cf-sua",
                                   "m-tra-dao", "m-goi-cuon", "m-cha-gio", "m-com-ga", "m-latte"};
@@ -735,7 +737,7 @@ struct DashboardFigures {
 
 void benchDashboard(DashboardFigures &out)
 {
-    sandbox::reset();
+    bench::resetIdleSandbox();
     postControl(QStringLiteral("/__sandbox/day/sales"), Json{{"branch", "sala"}, {"count", out.orders}});
     ViewHarness view(sandbox::baseUrl(), QSize(1366, 768));
     AuthProvider *session = view.scope().auth();

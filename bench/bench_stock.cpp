@@ -22,6 +22,7 @@
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "delivery_sheet.h"
+#include "idle_sandbox.h"
 #include "purchase_doc_form_state.h"
 #include "services/black_box.h"
 #include "support/run_task.h"
@@ -49,7 +50,6 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <sched.h>
 
 namespace {
 
@@ -142,34 +142,6 @@ private:
     QQuickWindow *m_window;
     QList<qint64> m_swaps;
 };
-
-// The program's children (the sandbox) and every thread they have: SCHED_IDLE, so they run only
-// when the program leaves a core; threads made later inherit it.
-void idleChildren()
-{
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile children(tasks.filePath(task + QStringLiteral("/children")));
-        if (!children.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &pid : children.readAll().split(' ')) {
-            if (pid.trimmed().isEmpty())
-                continue;
-            const QDir threads(QStringLiteral("/proc/%1/task").arg(QString::fromLatin1(pid.trimmed())));
-            for (const QString &tid : threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                const sched_param idle{};
-                sched_setscheduler(tid.toInt(), SCHED_IDLE, &idle);
-            }
-        }
-    }
-}
-
-// A fresh sandbox (started by the first call), at idle priority.
-void resetSandbox()
-{
-    sandbox::reset();
-    idleChildren();
-}
 
 // The UI thread's CPU time in ms.
 double threadCpuMs()
@@ -301,7 +273,7 @@ bool shownItem(QQuickItem *item) { return item && item->isVisible() && item->wid
 
 void benchImport(const QString &sheet, ImportFigures &out)
 {
-    resetSandbox();
+    bench::resetIdleSandbox();
     addProducts(500);
     auto view = keeperView();
     const QVariantMap args{{"mode", "purchaseIn"},
@@ -365,7 +337,7 @@ struct ListFigures {
 
 std::unique_ptr<ViewHarness> bigStockList(WarehouseScreenState *&state)
 {
-    resetSandbox();
+    bench::resetIdleSandbox();
     addProducts(50000);
     auto view = keeperView();
     if (!view->load(QStringLiteral("warehouse")))
