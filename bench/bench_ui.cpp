@@ -699,6 +699,12 @@ int posChild(int argc, char *argv[])
             say(line);
         say(QStringLiteral("MAPPED %1").arg(heapAndThreads()));
     }
+#ifndef TILLORA_BENCH_BASELINE
+    // Without the sounds library beside the application library the POS rings silently, and its
+    // memory after the rings lacks the sound path the figure is about.
+    if (PcmPlayer::starts() == 0)
+        say(QStringLiteral("ERROR no notification sound started: the memory after the rings lacks the sound path"));
+#endif
     say(QStringLiteral("BURSTS"));
     // Under a heap profiler: end here, nothing torn down, so what it reports as not freed is what the
     // POS held after its bursts.
