@@ -15,6 +15,13 @@
 // On a busy machine the wall gap also holds time given to other processes; "max_ui_busy_ms" is the UI
 // thread's own CPU time in its busiest gap. The allocator is set as the start-up sets it (for the rest
 // of the process).
+//
+// TILLORA_BENCH_GAP_TRACE=1 prints each round's longest gap to stderr: where it sat in the round (ms from
+// the round's start, and CLOCK_MONOTONIC ns to match a `perf record -k CLOCK_MONOTONIC` profile), how it
+// splits into the UI thread's CPU, its wait for a core (run queue) and the rest (blocked: a lock, a
+// wait), its switches away (voluntary: blocked; forced: preempted), the whole process's CPU in it, and
+// the menu's changes seen so far in the round. TILLORA_BENCH_GAP_TRACE=2 also prints the allocator's
+// arenas every 10 ms of a round's first 60 ms (which holds up the UI thread itself: gaps then mean less).
 #include "api_client.h"
 #include "bootstrap.h"
 #include "menu_tile_list_model.h"
@@ -33,9 +40,15 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <future>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -146,6 +159,89 @@ private:
     std::atomic<bool> m_stop{false};
 };
 
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+bool gapTraceOn()
+{
+    static const bool on = qEnvironmentVariableIntValue("TILLORA_BENCH_GAP_TRACE") != 0;
+    return on;
+}
+
+// What the calling thread's scheduler counters say at one moment (for the gap trace).
+struct ThreadSample {
+    qint64 wallNs = 0;     // CLOCK_MONOTONIC
+    qint64 cpuNs = 0;      // the thread's CPU
+    qint64 runqNs = 0;     // waited for a core, runnable
+    qint64 processNs = 0;  // the whole process's CPU
+    long voluntary = 0;    // switched away blocked
+    long involuntary = 0;  // switched away preempted
+
+    static ThreadSample now()
+    {
+        ThreadSample s;
+        s.wallNs = monotonicNs();
+        s.cpuNs = threadCpuNs();
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        s.processNs = qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+        rusage ru{};
+        getrusage(RUSAGE_THREAD, &ru);
+        s.voluntary = ru.ru_nvcsw;
+        s.involuntary = ru.ru_nivcsw;
+        // "<on cpu ns> <run queue ns> <slices>"
+        static thread_local const int fd = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+        char buf[128] = {};
+        if (fd >= 0 && pread(fd, buf, sizeof buf - 1, 0) > 0) {
+            long long onCpu = 0, runq = 0;
+            if (std::sscanf(buf, "%lld %lld", &onCpu, &runq) == 2)
+                s.runqNs = runq;
+        }
+        return s;
+    }
+};
+
+// The chunks waiting in each of the allocator's arenas' fast bins, as glibc reports them, the main
+// arena first: the next large request made in an arena, on whatever thread, walks all of its own.
+QByteArray arenaSummary()
+{
+#ifdef __GLIBC__
+    // Written unbuffered into a fixed buffer: a stdio buffer would be a large request, which itself
+    // empties the fast bins this reads.
+    static char text[1 << 20];
+    FILE *out = fmemopen(text, sizeof text - 1, "w");
+    setvbuf(out, nullptr, _IONBF, 0);
+    malloc_info(0, out);
+    const long size = std::ftell(out);
+    std::fclose(out);
+    const QByteArray info(text, qsizetype(size));
+    // Each arena's fast-bin chunk count, the main arena first.
+    QByteArray summary = "fast chunks per arena:";
+    for (qsizetype at = info.indexOf("<heap nr="); at >= 0; at = info.indexOf("<heap nr=", at + 1)) {
+        const qsizetype fast = info.indexOf("<total type=\"fast\" count=\"", at);
+        summary += ' ' + info.mid(fast + 26).split('"').value(0);
+    }
+    return summary;
+#else
+    return {};
+#endif
+}
+
+// Marks of the round's steps, for the gap trace: what had happened when the longest gap began.
+struct StepMarks {
+    QList<std::pair<qint64, const char *>> marks; // monotonic ns, step
+
+    void mark(const char *step)
+    {
+        if (gapTraceOn())
+            marks.append({monotonicNs(), step});
+    }
+};
+
 // Ticks every millisecond on the UI thread and keeps the longest gap between ticks, in wall time and in
 // the thread's own CPU time.
 class GapMeter
@@ -158,6 +254,8 @@ public:
         QObject::connect(&m_ticker, &QTimer::timeout, [this] { tick(); });
         m_clock.start();
         m_lastCpu = threadCpuNs();
+        if (gapTraceOn())
+            m_last = m_start = ThreadSample::now();
         m_ticker.start();
     }
     // Ends the round: the gap still open when the work ended counts too. Gives the round's wall time.
@@ -170,11 +268,37 @@ public:
     qint64 worstNs() const { return m_worst; }
     qint64 busiestNs() const { return m_busiest; }
 
+    void printWorst(int round, const StepMarks &steps) const
+    {
+        const ThreadSample &a = m_worstFrom, &b = m_worstTo;
+        const auto ms = [](qint64 ns) { return double(ns) / 1e6; };
+        const qint64 wall = b.wallNs - a.wallNs, cpu = b.cpuNs - a.cpuNs, runq = b.runqNs - a.runqNs;
+        std::fprintf(stderr,
+                     "gap round %d: at %.1f ms (mono %lld) wall %.1f cpu %.1f runq %.1f blocked %.1f ms; "
+                     "switches vol %ld forced %ld; process cpu %.1f ms; after:",
+                     round, ms(a.wallNs - m_start.wallNs), (long long)a.wallNs, ms(wall), ms(cpu), ms(runq),
+                     ms(wall - cpu - runq), b.voluntary - a.voluntary, b.involuntary - a.involuntary,
+                     ms(b.processNs - a.processNs));
+        for (const auto &[at, step] : steps.marks) {
+            if (at <= a.wallNs)
+                std::fprintf(stderr, " %s(%.1f)", step, ms(at - m_start.wallNs));
+        }
+        std::fprintf(stderr, "\n");
+    }
+
 private:
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
         const qint64 cpu = threadCpuNs();
+        if (gapTraceOn()) {
+            const ThreadSample sample = ThreadSample::now();
+            if (now - m_lastTick > m_worst) {
+                m_worstFrom = m_last;
+                m_worstTo = sample;
+            }
+            m_last = sample;
+        }
         m_worst = std::max(m_worst, now - m_lastTick);
         m_busiest = std::max(m_busiest, cpu - m_lastCpu);
         m_lastTick = now;
@@ -187,12 +311,15 @@ private:
     qint64 m_lastCpu = 0;
     qint64 m_worst = 0;
     qint64 m_busiest = 0;
+    ThreadSample m_start, m_last, m_worstFrom, m_worstTo;
 };
 
 // Runs one round of `work` under the meter and folds its gaps into the run's worst.
 struct RoundStats {
     qint64 worstNs = 0;
     qint64 busiestNs = 0;
+    int rounds = 0;
+    StepMarks steps;
 
     void run(benchmark::State &state, const std::function<QCoro::Task<>()> &work)
     {
@@ -204,6 +331,18 @@ struct RoundStats {
             done = true;
             loop.quit();
         };
+        steps.marks.clear();
+        QTimer probe;
+        int probes = 0;
+        if (qEnvironmentVariableIntValue("TILLORA_BENCH_GAP_TRACE") >= 2) {
+            std::fprintf(stderr, "round start: %s\n", arenaSummary().constData());
+            QObject::connect(&probe, &QTimer::timeout, [&] {
+                std::fprintf(stderr, "  +%d ms: %s\n", ++probes * 10, arenaSummary().constData());
+                if (probes == 6)
+                    probe.stop();
+            });
+            probe.start(10);
+        }
         GapMeter meter;
         auto running = round();
         if (!done)
@@ -211,6 +350,8 @@ struct RoundStats {
         state.SetIterationTime(double(meter.stop()) / 1e9);
         worstNs = std::max(worstNs, meter.worstNs());
         busiestNs = std::max(busiestNs, meter.busiestNs());
+        if (gapTraceOn())
+            meter.printWorst(++rounds, steps);
     }
     void report(benchmark::State &state, qint64 replyBytes, qint64 rows) const
     {
@@ -305,11 +446,14 @@ void BM_menuLoadUiThreadBlock(benchmark::State &state)
     PosProvider pos(&api);
     MenuTileListModel tiles;
     tiles.append(shownTiles());
-    QObject::connect(&pos, &PosProvider::menuChanged, &tiles,
-                     [&] { tiles.refreshFrom([&pos](const QString &id) { return pos.menuItem(id); }); });
+    RoundStats stats;
+    QObject::connect(&pos, &PosProvider::menuChanged, &tiles, [&] {
+        stats.steps.mark("menuChanged");
+        tiles.refreshFrom([&pos](const QString &id) { return pos.menuItem(id); });
+        stats.steps.mark("tilesRefreshed");
+    });
     // The rows of the earlier way, kept as the till kept them and replaced on the next round.
     QList<MenuItem> kept;
-    RoundStats stats;
     for (auto _ : state) {
         stats.run(state, [&]() -> QCoro::Task<> {
             if (provider) {
