@@ -63,6 +63,11 @@ void keepAllocatorLean()
     // of large replies are mapped and unmapped; a decoded reply's nodes, once freed, leave the arena.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+    // Small blocks are merged as they are freed instead of waiting in fast bins. A freed menu leaves
+    // hundreds of thousands of them in its worker's arena, and the next large request made in that
+    // arena, on whatever thread (the UI thread growing a block the worker once held), merged them all
+    // at once: 20-30 ms, or as long blocked on the arena while another thread did.
+    mallopt(M_MXFAST, 0);
 #endif
 }
 

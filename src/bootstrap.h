@@ -42,7 +42,8 @@ struct StartupOptions {
 };
 
 // Fixes the allocator's thresholds for the whole process (glibc; elsewhere nothing): large blocks go
-// back to the system when freed, and an arena trims its free top above 1 MiB. Without it glibc raises
+// back to the system when freed, an arena trims its free top above 1 MiB, and small blocks are merged
+// as they are freed, not left for a later request to merge all at once. Without it glibc raises
 // both thresholds after each large block it frees, and from then on the memory of every large reply
 // stays with the worker thread that decoded it: resident memory grew by about 10 MiB per worker.
 void keepAllocatorLean();

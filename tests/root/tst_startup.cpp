@@ -120,6 +120,21 @@ private Q_SLOTS:
 #endif
     }
 
+    // Small blocks a worker frees (a menu's tens of thousands of strings) are merged as they are freed.
+    // Left in the fast bins, the next large request made in that arena, on whatever thread, merges them
+    // all at once: tens of milliseconds on the UI thread when it grows a block the worker once held.
+    void allocatorLeavesNoFreedSmallBlocksForLater()
+    {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+        QSKIP("glibc's own allocator only");
+#else
+        keepAllocatorLean();
+        const std::size_t waitingBefore = mallinfo2().smblks;
+        std::thread([] { allocateAndFree(32, std::size_t(4) << 20); }).join();
+        QCOMPARE(mallinfo2().smblks, waitingBefore);
+#endif
+    }
+
     void updateRecord_data()
     {
         QTest::addColumn<QString>("storedNew");
