@@ -314,7 +314,10 @@ QCoro::Task<> runMain(AppHost *host)
     ClientLog::api = service;
     ClientLog::installGlobalHooks();
 
-    co_await SystemLog::attach(service);
+    // Attached before anything logs; a new device id is in use from here on, its write going on.
+    auto attached = SystemLog::attach(service);
+    if (!StartupOptions::current().identityWriteAside)
+        co_await attached;
 
     ApiHooks::extraHeaders = [] { return SystemLog::requestHeaders(); };
     TilloraRealtimeClient::deviceIdReader = [] { return SystemLog::deviceId; };
@@ -380,6 +383,7 @@ QCoro::Task<> runMain(AppHost *host)
     rootProperties.insert(QStringLiteral("state"), QVariant::fromValue(root));
     host->showView(kRootView, rootProperties);
     delete rootView.data();
+    co_await attached;
 }
 
 } // namespace
