@@ -9,7 +9,7 @@
 //  - memory: resident memory at the branch screen's first frame with its tiles (against the bare window's
 //    at its first frame, each read by the process itself at that frame), and with the POS open after
 //    each of three (--bursts N) bursts of 510 real-time events, which ring the notification sounds.
-// TILLORA_BENCH_OFF=preload,emoji,splash,allocator,fontsinplace,firstpage,warmup,reload turns start-up measures off to weigh them (comma list).
+// TILLORA_BENCH_OFF=preload,emoji,splash,allocator,fontsinplace,firstpage,warmup,reload,identity turns start-up measures off to weigh them (comma list).
 // TILLORA_BENCH_TOUCHES=<file> (with --startup-child): the library's pages the start-up touches, for
 // scripts/startup-order.
 // --memory-map: where resident memory lies, by mapping and by kind: at the branch screen of one start-up,
@@ -467,6 +467,7 @@ void applyBenchSwitches()
     StartupOptions::current().showWithFirstPage = !off.contains(QLatin1String("firstpage"));
     StartupOptions::current().warmUpLibraries = !off.contains(QLatin1String("warmup"));
     StartupOptions::current().reloadAfterFirstFrame = !off.contains(QLatin1String("reload"));
+    StartupOptions::current().identityWriteAside = !off.contains(QLatin1String("identity"));
     TilloraTheme::useResourceInPlace = !off.contains(QLatin1String("fontsinplace"));
     if (off.contains(QLatin1String("splash")))
         TilloraPosAppState::splashDelay = std::chrono::milliseconds(-1);

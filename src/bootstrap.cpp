@@ -282,17 +282,22 @@ QCoro::Task<> untilFirstPage(QPointer<AppNavigator> navigator)
     }
 }
 
-// Opens beside the loader thread what the first page's QML modules need, which the loader would
-// otherwise open on its own path to the first frame. Called once the loader has its first work.
-void warmUpLibraries()
+// QtQml imports the worker-script module, whose types register from its library once that is loaded.
+// Otherwise the loader opens the module's plugin and then waits until the main thread, busy with the
+// rest of the start-up, has initialised that plugin with the engine. Opened before the loader starts:
+// once it registers the types of QtQuick it holds the type registry, and the library's own
+// registration would wait for it (some 5 ms of the main thread).
+void openWorkerScriptLibrary()
 {
-    // QtQml imports the worker-script module, whose types register from its library once that is
-    // loaded. Otherwise the loader opens the module's plugin and then waits until the main thread,
-    // busy with the rest of the start-up, has initialised that plugin with the engine.
     QLibrary(QStringLiteral("Qt6QmlWorkerScript"), 6).load();
-    // The plugins of the control templates and of shapes, which the root view and the branch screen
-    // import: their libraries' relocations (tens of thousands of symbol look-ups) happen here, and
-    // the loader finds them open.
+}
+
+// Opens beside the loader thread the plugins of the control templates and of shapes, which the root
+// view and the branch screen import: their libraries' relocations (tens of thousands of symbol
+// look-ups) happen on a worker thread, and the loader finds them open. Called once the loader has its
+// first work.
+void openPluginsAside()
+{
     QThreadPool::globalInstance()->start([] {
         const QString imports = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
         // Base names: QLibrary adds the platform's prefix and suffix (lib….so, ….dll).
@@ -305,10 +310,13 @@ QCoro::Task<> runMain(AppHost *host)
 {
     QQmlEngine *engine = host->engine();
     QPointer<QQmlComponent> rootView;
+    const bool warmUp = StartupOptions::current().warmUpLibraries;
+    if (warmUp)
+        openWorkerScriptLibrary();
     if (engine && StartupOptions::current().preloadViews)
         rootView = preloadViews(engine, host->window());
-    if (StartupOptions::current().warmUpLibraries)
-        warmUpLibraries();
+    if (warmUp)
+        openPluginsAside();
     if (StartupOptions::current().reloadAfterFirstFrame)
         FirstFrame::watch(host->window());
 
@@ -319,7 +327,10 @@ QCoro::Task<> runMain(AppHost *host)
     ClientLog::api = service;
     ClientLog::installGlobalHooks();
 
-    co_await SystemLog::attach(service);
+    // Attached before anything logs; a new device id is in use from here on, its write going on.
+    auto attached = SystemLog::attach(service);
+    if (!StartupOptions::current().identityWriteAside)
+        co_await attached;
 
     ApiHooks::extraHeaders = [] { return SystemLog::requestHeaders(); };
     TilloraRealtimeClient::deviceIdReader = [] { return SystemLog::deviceId; };
@@ -385,6 +396,7 @@ QCoro::Task<> runMain(AppHost *host)
     rootProperties.insert(QStringLiteral("state"), QVariant::fromValue(root));
     host->showView(kRootView, rootProperties);
     delete rootView.data();
+    co_await attached;
 }
 
 } // namespace

@@ -37,6 +37,9 @@ struct StartupOptions {
     // Pages that load again what the start-up has just loaded (the branch list) do so after the
     // window's first frame, not while it is being made.
     bool reloadAfterFirstFrame = true;
+    // The start goes on while a new device id is written to disk (the id in use at once), so that
+    // write joins the start's other preference writes instead of holding the start for its own flush.
+    bool identityWriteAside = true;
 
     static StartupOptions &current();
 };

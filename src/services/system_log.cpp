@@ -306,18 +306,26 @@ QCoro::Task<> SystemLog::_initDeviceIdentity()
     const auto makeId = [](qint64 time) {
         return QStringLiteral("dev_") + base36(quint64(time)) + base36(randomBelow(16777215));
     };
+    bool known = false;
     try {
         LocalStore &prefs = store ? *store : LocalStore::instance();
         auto stored = co_await prefs.getString(QStringLiteral("device_id"));
         QString id = stored.value_or(QString());
-        if (id.isEmpty()) {
-            id = makeId(now().toMSecsSinceEpoch());
-            co_await prefs.setString(QStringLiteral("device_id"), id);
-        }
-        deviceId = id;
         deviceName = QSysInfo::machineHostName();
+        if (!id.isEmpty()) {
+            deviceId = id;
+            co_return;
+        }
+        id = makeId(now().toMSecsSinceEpoch());
+        // In use from here on, while the disk takes the new id: the store holds it at once, and when
+        // this write fails it writes it again with its next change, so the id the requests carry is
+        // the one the next start reads. This still ends only once the id is on disk.
+        deviceId = id;
+        known = true;
+        co_await prefs.setString(QStringLiteral("device_id"), id);
     } catch (...) {
-        deviceId = makeId(now().toMSecsSinceEpoch() * 1000 + randomBelow(1000));
+        if (!known)
+            deviceId = makeId(now().toMSecsSinceEpoch() * 1000 + randomBelow(1000));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "services/system_log.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -50,6 +51,8 @@ private slots:
     void largeQueueFileIsHalved();
     void previousRunQueueComesFirstAndSurvivesEarlyWrites();
     void deviceIdentityFromPreferences();
+    void newDeviceIdIsInUseWhileTheDiskTakesIt_data();
+    void newDeviceIdIsInUseWhileTheDiskTakesIt();
     void requestHeadersArePrintable();
     void flowIdFollowsTheBodyAcrossAwaits();
     void flowFailurePropagates();
@@ -88,6 +91,7 @@ void TestSystemLog::init()
 
 void TestSystemLog::cleanup()
 {
+    LocalStore::setSyncForTests({});
     SystemLog::_reset();
     SystemLog::clock = nullptr;
     SystemLog::steadyClock = nullptr;
@@ -298,6 +302,46 @@ void TestSystemLog::deviceIdentityFromPreferences()
 
     SystemLog::log("e", "info", SystemLog::kAppSource, "t");
     QCOMPARE(qstr(SystemLog::_queued().last()["deviceId"]), made);
+}
+
+void TestSystemLog::newDeviceIdIsInUseWhileTheDiskTakesIt_data()
+{
+    QTest::addColumn<bool>("diskTakesIt");
+    QTest::newRow("written") << true;
+    QTest::newRow("disk refuses the write") << false;
+}
+
+// The start goes on (and its requests carry the id) while a new id is being flushed; the id in use is
+// the one the store holds, and a refused write leaves it to the store's next write, never to another id.
+void TestSystemLog::newDeviceIdIsInUseWhileTheDiskTakesIt()
+{
+    QFETCH(bool, diskTakesIt);
+    QSemaphore flushes;
+    bool refuse = !diskTakesIt;
+    LocalStore::setSyncForTests([&flushes, &refuse](QFile &) {
+        flushes.tryAcquire(1, 5000);
+        return !refuse;
+    });
+    auto identity = SystemLog::_initDeviceIdentity();
+    const QString made = SystemLog::deviceId;
+    QVERIFY(QRegularExpression("^dev_[0-9a-z]+$").match(made).hasMatch());
+    QVERIFY(!SystemLog::deviceName.isEmpty());
+    QCOMPARE(SystemLog::requestHeaders().value("x-device-id"), made);
+    QVERIFY(!identity.isReady());
+    flushes.release();
+    QCoro::waitFor(identity);
+    QCOMPARE(SystemLog::deviceId, made);
+    const QString file = m_store->file();
+    if (diskTakesIt) {
+        QCOMPARE(qstr(readJsonFile(file).value("device_id", "")), made);
+        return;
+    }
+    const Json refused = readJsonFile(file);
+    QVERIFY(!refused.is_object() || !refused.contains("device_id"));
+    refuse = false;
+    flushes.release();
+    QCoro::waitFor(m_store->setString("app_lang", "en"));
+    QCOMPARE(qstr(readJsonFile(file).value("device_id", "")), made);
 }
 
 void TestSystemLog::requestHeadersArePrintable()
