@@ -774,14 +774,14 @@ Timed timeRun(const QString &program, const QStringList &args, const QStringList
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     Timed timed;
+    QString said;
     QElapsedTimer clock;
     clock.start();
     child.start(program, args);
     while (timed.at.size() < marks.size() && child.waitForReadyRead(60000)) {
         while (child.canReadLine()) {
             const QString line = QString::fromUtf8(child.readLine()).trimmed();
-            if (output)
-                *output += line + QLatin1Char('\n');
+            said += line + QLatin1Char('\n');
             if (timed.at.size() < marks.size() && line.startsWith(marks[timed.at.size()])) {
                 timed.at.append(double(clock.nsecsElapsed()) / 1e6);
                 if (timed.at.size() == marks.size()) {
@@ -797,10 +797,16 @@ Timed timeRun(const QString &program, const QStringList &args, const QStringList
     }
     if (!child.waitForFinished(30000))
         child.kill();
+    said += QString::fromUtf8(child.readAllStandardOutput());
     if (output)
-        *output += QString::fromUtf8(child.readAllStandardOutput());
-    if (timed.at.size() != marks.size())
+        *output += said;
+    if (timed.at.size() != marks.size()) {
+        // What the child said tells a hang from a crash or a failed request.
+        std::fprintf(stderr, "%s %s stopped after %d of %d marks; it said:\n%s%s\n", qPrintable(program),
+                     qPrintable(args.join(QLatin1Char(' '))), int(timed.at.size()), int(marks.size()), qPrintable(said),
+                     child.readAllStandardError().constData());
         timed.at.clear();
+    }
     return timed;
 }
 
@@ -904,7 +910,9 @@ int parent(int argc, char *argv[])
             const Timed a = timeRun(c.program, {QStringLiteral("--startup-child")}, {QStringLiteral("PAGE"), QStringLiteral("TILES")},
                                     nullptr, c.env);
             if (a.at.isEmpty()) {
-                std::fprintf(stderr, "a start-up run of %s failed\n", qPrintable(c.name));
+                std::fprintf(stderr, "a start-up run of %s failed (round %d; the sandbox %s)\n%s\n", qPrintable(c.name), i + 1,
+                             sandbox.node.state() == QProcess::Running ? "runs" : "has stopped",
+                             sandbox.node.readAllStandardError().constData());
                 return 1;
             }
             c.pageMs << a.at[0];
