@@ -148,23 +148,16 @@ QCoro::Task<> AuthProvider::loadPreferences()
         m_initializing = true;
         // Picks the server (older forms of its key included), moves the branch to its origin-scoped
         // key, deletes the older branch keys and every stored token.
-        const QString defaultUrl = TilloraDefaults::baseUrl();
-        const RestoredScope restored = co_await TenantScope::restoreAtStart(&m_store, defaultUrl);
-        if (!self)
-            co_return;
+        // The branch list is asked while the disk takes these changes, as one write; a failed write is
+        // reported and the next change writes them again.
+        const RestoredScope restored = TenantScope::restoreAtStart(&m_store, TilloraDefaults::baseUrl());
         m_serverUrl = restored.serverUrl;
         const QString savedBranch = restored.branchId.value_or(QString()).trimmed();
         m_branchId = savedBranch.isEmpty() ? kDefaultBranch : savedBranch;
-        const std::optional<QString> savedLanguage = co_await m_store.getString(kLanguageKey);
-        if (!self)
-            co_return;
-        _setLanguage(savedLanguage.value_or(QStringLiteral("vi")), false);
+        _setLanguage(m_store.value(kLanguageKey).value_or(QStringLiteral("vi")), false);
         m_token.reset();
-        const QString key = branchKey();
-        const QString branch = m_branchId;
-        co_await m_store.setString(key, branch);
-        if (!self)
-            co_return;
+        m_store.put(branchKey(), m_branchId);
+        ClientLog::watch(m_store.written());
         m_api.setBaseUrl(m_serverUrl);
         m_api.setToken(std::nullopt);
         m_api.setBranchId(m_branchId);
@@ -218,11 +211,9 @@ QCoro::Task<> AuthProvider::loadBranches(bool silent)
             m_branchId = branches.first().id;
             m_loginUsers.clear();
             m_api.setBranchId(m_branchId);
-            const QString key = branchKey();
-            const QString branch = m_branchId;
-            co_await m_store.setString(key, branch);
-            if (!self)
-                co_return;
+            // In use at once; the list's callers do not wait for the disk.
+            m_store.put(branchKey(), m_branchId);
+            ClientLog::watch(m_store.written());
         }
     } catch (...) {
         if (self && !silent)

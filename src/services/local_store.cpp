@@ -303,38 +303,43 @@ bool LocalStore::contains(const QString &key)
     return read().contains(sstr(key));
 }
 
-QCoro::Task<std::optional<QString>> LocalStore::getString(QString key)
+std::optional<QString> LocalStore::value(const QString &key)
 {
     const Json &map = read();
     const auto it = map.find(sstr(key));
     if (it == map.end() || !it->is_string())
-        co_return std::nullopt;
-    co_return qstr(it->get<std::string>());
+        return std::nullopt;
+    return qstr(it->get<std::string>());
+}
+
+QCoro::Task<std::optional<QString>> LocalStore::getString(QString key)
+{
+    co_return value(key);
 }
 
 // The cache changes before the call returns, so later reads of this run see the change even when the
 // disk refuses it, and every change applies to the map that holds the earlier ones. Only the wait for
 // the disk is a coroutine.
-QCoro::Task<> LocalStore::setString(QString key, QString value)
+void LocalStore::put(const QString &key, const QString &value)
 {
     const std::string k = sstr(key);
-    const std::string v = sstr(value);
+    std::string v = sstr(value);
     // Every start writes back what it read: a rewrite (and its flushes to disk) only for a real change.
     const auto it = read().find(k);
     if (!m_unwritten && it != read().end() && it->is_string() && it->get_ref<const std::string &>() == v)
-        return awaitWrite(pending(), this);
-    m_cache[k] = v;
-    return awaitWrite(changed(), this);
+        return;
+    m_cache[k] = std::move(v);
+    changed();
 }
 
-QCoro::Task<> LocalStore::remove(QString key)
+void LocalStore::erase(const QString &key)
 {
     read();
     m_cache.erase(sstr(key));
-    return awaitWrite(changed(), this);
+    changed();
 }
 
-QCoro::Task<> LocalStore::removeWhere(std::function<bool(const QString &key)> test)
+void LocalStore::eraseWhere(const std::function<bool(const QString &key)> &test)
 {
     Json kept = Json::object();
     for (const auto &[k, v] : read().items()) {
@@ -342,7 +347,30 @@ QCoro::Task<> LocalStore::removeWhere(std::function<bool(const QString &key)> te
             kept[k] = v;
     }
     if (!m_unwritten && kept.size() == m_cache.size())
-        return awaitWrite(pending(), this);
+        return;
     m_cache = std::move(kept);
-    return awaitWrite(changed(), this);
+    changed();
+}
+
+QCoro::Task<> LocalStore::written()
+{
+    return awaitWrite(pending(), this);
+}
+
+QCoro::Task<> LocalStore::setString(QString key, QString value)
+{
+    put(key, value);
+    return written();
+}
+
+QCoro::Task<> LocalStore::remove(QString key)
+{
+    erase(key);
+    return written();
+}
+
+QCoro::Task<> LocalStore::removeWhere(std::function<bool(const QString &key)> test)
+{
+    eraseWhere(test);
+    return written();
 }

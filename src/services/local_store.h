@@ -57,6 +57,16 @@ public:
     QCoro::Task<> remove(QString key);
     QCoro::Task<> removeWhere(std::function<bool(const QString &key)> test);
 
+    // The same changes for callers that go on while the disk takes them: the cache changes at once and
+    // the write is queued, shared with every change made until it starts. Each write holds the whole
+    // cache, so the disk never has a later change without the earlier ones. `written()` ends when every
+    // change made so far is on disk and throws LocalStoreError when the write that carries them failed.
+    std::optional<QString> value(const QString &key);
+    void put(const QString &key, const QString &value);
+    void erase(const QString &key);
+    void eraseWhere(const std::function<bool(const QString &key)> &test);
+    QCoro::Task<> written();
+
     // Moves a file onto another one; replaceable so tests can make the move fail.
     using RenameFn = std::function<bool(const QString &from, const QString &to)>;
     static void setRenameForTests(RenameFn fn);

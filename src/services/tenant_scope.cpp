@@ -118,58 +118,52 @@ QString TenantScope::resolveServerUrl(const QString &defaultUrl, const QString &
 
 // Each await stands in its own statement with named arguments: GCC 12 mishandles temporaries that live
 // across a co_await inside a larger expression.
-QCoro::Task<RestoredScope> TenantScope::restoreAtStart(LocalStore *store, QString defaultUrl)
+RestoredScope TenantScope::restoreAtStart(LocalStore *store, const QString &defaultUrl)
 {
     const QString branchKey = QStringLiteral("branch_id");
     const QString legacyKey = QStringLiteral("server_url");
     const QString scopedKey = serverUrlKey(defaultUrl);
     const QString hostScopedKey = QStringLiteral("server_url@") + hostOf(defaultUrl);
 
-    const std::optional<QString> legacySaved = co_await store->getString(legacyKey);
-    const QString legacyGlobal = legacySaved.value_or(QString());
-    std::optional<QString> scoped = co_await store->getString(scopedKey);
-    if (!scoped) {
-        std::optional<QString> older = co_await store->getString(hostScopedKey);
-        scoped = older;
-    }
+    const QString legacyGlobal = store->value(legacyKey).value_or(QString());
+    std::optional<QString> scoped = store->value(scopedKey);
+    if (!scoped)
+        scoped = store->value(hostScopedKey);
 
     RestoredScope result;
     result.serverUrl = resolveServerUrl(defaultUrl, legacyGlobal, scoped.value_or(QString()));
-    const QString chosen = result.serverUrl;
-    co_await store->setString(scopedKey, chosen);
+    const QString &chosen = result.serverUrl;
+    store->put(scopedKey, chosen);
 
     const QString originKey = tenantKey(originOf(chosen), branchKey);
     const QString hostKey = tenantKey(hostOf(chosen), branchKey);
-    std::optional<QString> branch = co_await store->getString(originKey);
-    if (!branch) {
-        std::optional<QString> older = co_await store->getString(hostKey);
-        branch = older;
-    }
+    std::optional<QString> branch = store->value(originKey);
+    if (!branch)
+        branch = store->value(hostKey);
     // The unscoped branch belonged to the server saved under "server_url" (production when none).
-    if (!branch && !originChanged(legacyGlobal, chosen)) {
-        std::optional<QString> older = co_await store->getString(branchKey);
-        branch = older;
-    }
-    if (branch) {
-        const QString value = *branch;
-        co_await store->setString(originKey, value);
-    }
-    // Only what is there: each removal rewrites the file, and the start runs on every launch.
+    if (!branch && !originChanged(legacyGlobal, chosen))
+        branch = store->value(branchKey);
+    if (branch)
+        store->put(originKey, *branch);
+    // Only what is there: each removal is a change to write, and the start runs on every launch.
     if (store->contains(hostKey))
-        co_await store->remove(hostKey);
+        store->erase(hostKey);
     if (store->contains(branchKey))
-        co_await store->remove(branchKey);
-    co_await removeStoredTokens(store, chosen);
+        store->erase(branchKey);
+    eraseStoredTokens(store, chosen);
     result.branchId = branch;
-    co_return result;
+    return result;
+}
+
+void TenantScope::eraseStoredTokens(LocalStore *store, const QString &serverUrl)
+{
+    const QString tokenKey = QStringLiteral("auth_token");
+    const QStringList keys{tenantKey(originOf(serverUrl), tokenKey), tenantKey(hostOf(serverUrl), tokenKey), tokenKey};
+    store->eraseWhere([&keys](const QString &key) { return keys.contains(key); });
 }
 
 QCoro::Task<> TenantScope::removeStoredTokens(LocalStore *store, QString serverUrl)
 {
-    const QString tokenKey = QStringLiteral("auth_token");
-    // Built with <<: g++ 12 destroys a braced list's backing array twice inside a coroutine.
-    QStringList keys;
-    keys << tenantKey(originOf(serverUrl), tokenKey) << tenantKey(hostOf(serverUrl), tokenKey) << tokenKey;
-    std::function<bool(const QString &)> isToken = [keys](const QString &key) { return keys.contains(key); };
-    co_await store->removeWhere(isToken);
+    eraseStoredTokens(store, serverUrl);
+    co_await store->written();
 }

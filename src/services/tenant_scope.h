@@ -40,9 +40,12 @@ public:
 
     // Start-up migration of the stored keys: picks the server (older forms of the address included),
     // writes it under serverUrlKey of the default server, moves the branch to the origin-scoped key and
-    // deletes the older branch keys and every stored session token.
-    static QCoro::Task<RestoredScope> restoreAtStart(LocalStore *store, QString defaultUrl);
+    // deletes the older branch keys and every stored session token. The store takes all of it as one
+    // change, so the copy of the branch and the deletion of its older keys reach the disk together;
+    // nothing here waits for the disk (LocalStore::written does).
+    static RestoredScope restoreAtStart(LocalStore *store, const QString &defaultUrl);
     // Tokens of earlier versions ("auth_token" in all its forms) for the given server; run at start,
     // sign-in and sign-out.
+    static void eraseStoredTokens(LocalStore *store, const QString &serverUrl);
     static QCoro::Task<> removeStoredTokens(LocalStore *store, QString serverUrl);
 };

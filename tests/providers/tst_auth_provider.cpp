@@ -20,9 +20,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+
+#include <atomic>
 
 // Json compared with both texts in the failure message.
 #define JCOMPARE(a, b) QVERIFY2((a) == (b), ((a).dump() + " != " + (b).dump()).c_str())
@@ -196,8 +199,11 @@ class TestAuthProvider : public QObject
             });
         s->auth = std::make_unique<AuthProvider>(*s->api, *s->store, *s->socket, *s->agent, s->printTracking,
                                                  s->updates);
-        if (awaitStart)
+        if (awaitStart) {
             runTask(s->auth->loaded());
+            // The start goes on while the disk takes its changes; the checks read the file.
+            runTask(s->store->written());
+        }
         return s;
     }
 
@@ -252,6 +258,53 @@ private Q_SLOTS:
         QCOMPARE(s->pref(originKey(QStringLiteral("branch_id"))), branch);
         QCOMPARE(SystemLog::branchId, std::optional<QString>(branch));
         QCOMPARE(SystemLog::username, std::optional<QString>(QString()));
+    }
+
+    // The branch list is asked and the session read while the disk still takes the start's changes;
+    // they reach it in one write, and a disk that refuses them stops nothing.
+    void sessionReadDoesNotWaitForTheDisk_data()
+    {
+        QTest::addColumn<bool>("refuse");
+        QTest::newRow("slow disk") << false;
+        QTest::newRow("disk refuses") << true;
+    }
+    void sessionReadDoesNotWaitForTheDisk()
+    {
+        QFETCH(bool, refuse);
+        std::unique_ptr<Session> s;
+        struct Disk {
+            QSemaphore open;
+            std::atomic<int> flushes = 0;
+            ~Disk()
+            {
+                open.release(1000);
+                LocalStore::setSyncForTests({});
+            }
+        } disk;
+        LocalStore::setSyncForTests([&disk, refuse](QFile &) {
+            ++disk.flushes;
+            if (refuse)
+                return false;
+            disk.open.acquire();
+            return true;
+        });
+        const Json prefs{{"app_lang", "en"}, {"auth_token", "t1"}};
+        s = start(prefs, false);
+        QTRY_VERIFY(!s->auth->isInitializing());
+        QCOMPARE(s->auth->branches().size(), 2);
+        QCOMPARE(s->auth->branchId(), QStringLiteral("sala"));
+        QCOMPARE(s->auth->language(), QStringLiteral("en"));
+        QCOMPARE(s->api->baseUrl(), server());
+        QCOMPARE(s->api->branchId(), std::optional<QString>(QStringLiteral("sala")));
+        JCOMPARE(s->prefs(), prefs);
+        if (refuse)
+            return;
+        disk.open.release();
+        runTask(s->store->written());
+        QCOMPARE(disk.flushes.load(), 1);
+        QCOMPARE(s->pref(originKey(QStringLiteral("branch_id"))), QStringLiteral("sala"));
+        QCOMPARE(s->pref(TenantScope::serverUrlKey(server())), server());
+        QVERIFY(!s->anyTokenStored());
     }
 
     void startMigratesStoredKeys_data()

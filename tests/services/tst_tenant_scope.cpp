@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -123,24 +124,30 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(before);
         }
+        // What each write put on disk (read back as it is flushed).
+        QStringList flushed;
+        LocalStore::setSyncForTests([&flushed](QFile &file) {
+            QFile written(file.fileName());
+            if (written.open(QIODevice::ReadOnly))
+                flushed << qstr(parseJson(written.readAll()).dump());
+            return true;
+        });
+        const auto unhook = qScopeGuard([] { LocalStore::setSyncForTests({}); });
         LocalStore store(path);
-        const RestoredScope restored =
-            QCoro::waitFor(TenantScope::restoreAtStart(&store, QStringLiteral("https://pos.example")));
+        const RestoredScope restored = TenantScope::restoreAtStart(&store, QStringLiteral("https://pos.example"));
+        QCoro::waitFor(store.written());
         QCOMPARE(restored.serverUrl, TilloraApiClient::normalizeBaseUrl(serverUrl));
         QCOMPARE(restored.branchId.value_or(QStringLiteral("<none>")), branchId);
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(qstr(parseJson(f.readAll()).dump()), qstr(parseJson(after).dump()));
-        f.close();
+        // One write: the branch's copy never reaches the disk apart from the deletion of its older keys.
+        QCOMPARE(flushed, QStringList{qstr(parseJson(after).dump())});
 
         // The next launch finds everything in place: it writes nothing.
-        int syncs = 0;
-        LocalStore::setSyncForTests([&syncs](QFile &) { return ++syncs > 0; });
+        flushed.clear();
         LocalStore again(path);
-        const RestoredScope second = QCoro::waitFor(TenantScope::restoreAtStart(&again, QStringLiteral("https://pos.example")));
-        LocalStore::setSyncForTests({});
+        const RestoredScope second = TenantScope::restoreAtStart(&again, QStringLiteral("https://pos.example"));
+        QCoro::waitFor(again.written());
         QCOMPARE(second.branchId, restored.branchId);
-        QCOMPARE(syncs, 0);
+        QCOMPARE(flushed, QStringList{});
     }
 };
 
