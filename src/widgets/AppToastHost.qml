@@ -14,29 +14,49 @@ Item {
     property Item dialogLayer: null
     readonly property bool overDialog: dialogLayer !== null && dialogLayer.children.length > 0
 
-    AppToast {
-        id: toast
-        objectName: "appToast"
-        anchors.horizontalCenter: parent.horizontalCenter
-        // Only the short rise is animated: the place follows the host at once, so an appearing toast never
-        // sweeps across the window (taking the presses meant for what lies in its path).
-        y: host.overDialog ? TilloraTheme.dialogTop(host.height, host.height) + TilloraTheme.spacingS
-                           : host.height - height - TilloraTheme.spacingXl
-        passThrough: host.overDialog
-        transform: Translate {
-            y: host.messenger.shown ? 0 : (host.overDialog ? -TilloraTheme.spacingL : TilloraTheme.spacingL)
-            Behavior on y { NumberAnimation { duration: TilloraTheme.pageTransitionDuration / 2; easing.type: Easing.OutCubic } }
-        }
-        width: Math.min(implicitWidth, host.width - 2 * TilloraTheme.spacingL)
-        opacity: host.messenger.shown ? 1 : 0
-        visible: opacity > 0
-        title: host.messenger.title
-        body: host.messenger.body
-        isError: host.messenger.isError
-        actionLabel: host.messenger.actionLabel
-        onActionTriggered: host.messenger.triggerAction()
-        onTapped: host.messenger.dismiss()
+    // Made with the first banner and kept: a start makes none of it. (By hand: a Loader cannot make a
+    // bound component in this Qt.)
+    property AppToast made: null
+    function makeToast() {
+        if (host.messenger.shown && !host.made)
+            host.made = toastPart.createObject(host)
+    }
+    Connections {
+        target: host.messenger
+        function onShownChanged() { host.makeToast() }
+    }
+    Component.onCompleted: host.makeToast()
 
-        Behavior on opacity { NumberAnimation { duration: TilloraTheme.pageTransitionDuration / 2 } }
+    Component {
+        id: toastPart
+        AppToast {
+            id: toast
+            objectName: "appToast"
+            // False until made, so the first banner rises and fades in like the later ones.
+            property bool built: false
+            readonly property bool up: built && host.messenger.shown
+            anchors.horizontalCenter: parent.horizontalCenter
+            // Only the short rise is animated: the place follows the host at once, so an appearing toast
+            // never sweeps across the window (taking the presses meant for what lies in its path).
+            y: host.overDialog ? TilloraTheme.dialogTop(host.height, host.height) + TilloraTheme.spacingS
+                               : host.height - height - TilloraTheme.spacingXl
+            passThrough: host.overDialog
+            transform: Translate {
+                y: toast.up ? 0 : (host.overDialog ? -TilloraTheme.spacingL : TilloraTheme.spacingL)
+                Behavior on y { NumberAnimation { duration: TilloraTheme.pageTransitionDuration / 2; easing.type: Easing.OutCubic } }
+            }
+            width: Math.min(implicitWidth, host.width - 2 * TilloraTheme.spacingL)
+            opacity: toast.up ? 1 : 0
+            visible: opacity > 0
+            title: host.messenger.title
+            body: host.messenger.body
+            isError: host.messenger.isError
+            actionLabel: host.messenger.actionLabel
+            onActionTriggered: host.messenger.triggerAction()
+            onTapped: host.messenger.dismiss()
+
+            Behavior on opacity { NumberAnimation { duration: TilloraTheme.pageTransitionDuration / 2 } }
+            Component.onCompleted: toast.built = true
+        }
     }
 }

@@ -17,131 +17,175 @@ Item {
         anchors.fill: parent
     }
 
-    Rectangle {
-        id: flash
-        objectName: "kdsFlash"
-        // The elapsed part of the 900 ms flash, 0 to 1; at rest once it has run.
-        property real progress: 1
-        anchors.fill: parent
-        color: TilloraTheme.primary
-        opacity: ring.kdsFlash > 0 && (3 * progress) % 1 < 0.5 ? 0.38 * (1 - progress) : 0
-        visible: opacity > 0
-        enabled: false
-
-        NumberAnimation {
-            id: flashRun
-            target: flash
-            property: "progress"
-            from: 0
-            to: 1
-            duration: 900
+    // Each part is made the first time it shows and kept: a start makes none of them. (Made by hand:
+    // a Loader cannot make a bound component in this Qt.)
+    QtObject {
+        id: made
+        property Item flash
+        property Item bell
+        property Item closeHint
+    }
+    Connections {
+        target: ring
+        function onKdsFlashChanged() {
+            if (ring.kdsFlash > 0 && !made.flash)
+                made.flash = flashPart.createObject(overlay)
         }
-        Connections {
-            target: ring
-            function onKdsFlashChanged() {
-                if (ring.kdsFlash > 0)
-                    flashRun.restart()
+        function onRingCountChanged() { overlay.makeBell() }
+        function onCloseConfirmChanged() { overlay.makeCloseHint() }
+    }
+    Component.onCompleted: {
+        overlay.makeBell()
+        overlay.makeCloseHint()
+    }
+    function makeBell() {
+        if (ring.ringCount >= 1 && !made.bell)
+            made.bell = bellPart.createObject(overlay)
+    }
+    function makeCloseHint() {
+        if (ring.closeConfirm && !made.closeHint)
+            made.closeHint = closePart.createObject(overlay)
+    }
+
+    Component {
+        id: flashPart
+        Rectangle {
+            id: flash
+            objectName: "kdsFlash"
+            // The elapsed part of the 900 ms flash, 0 to 1; at rest once it has run.
+            property real progress: 1
+            z: 1
+            anchors.fill: parent
+            color: TilloraTheme.primary
+            opacity: ring.kdsFlash > 0 && (3 * progress) % 1 < 0.5 ? 0.38 * (1 - progress) : 0
+            visible: opacity > 0
+            enabled: false
+
+            NumberAnimation {
+                id: flashRun
+                target: flash
+                property: "progress"
+                from: 0
+                to: 1
+                duration: 900
+            }
+            Connections {
+                target: ring
+                function onKdsFlashChanged() {
+                    if (ring.kdsFlash > 0)
+                        flashRun.restart()
+                }
+            }
+            // Made by the first flash, which it then runs.
+            Component.onCompleted: flashRun.restart()
+        }
+    }
+
+    Component {
+        id: bellPart
+        Item {
+            id: bell
+            objectName: "ringingBell"
+            // 0 to 1 and back, 600 ms each way, while the bell shows.
+            property real swing
+            z: 2
+            visible: ring.ringCount >= 1
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: 18
+            anchors.bottomMargin: 18
+            width: pill.width
+            height: pill.height
+
+            Rectangle {
+                anchors.fill: pill
+                anchors.margins: -6
+                radius: height / 2
+                color: TilloraTheme.errorBright
+                opacity: 0.28
+            }
+            Rectangle {
+                id: pill
+                width: bellRow.implicitWidth + 2 * TilloraTheme.spacingL
+                height: bellRow.implicitHeight + 2 * TilloraTheme.spacingM
+                radius: height / 2
+                color: TilloraTheme.errorBright
+
+                Row {
+                    id: bellRow
+                    anchors.centerIn: parent
+                    spacing: TilloraTheme.spacingS
+                    AppIcon {
+                        objectName: "bellIcon"
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "bell"
+                        size: 24
+                        color: TilloraTheme.onPrimary
+                        rotation: (bell.swing - 0.5) * 0.5 * 180 / Math.PI
+                    }
+                    AppText {
+                        objectName: "bellText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: ring.bellText
+                        textStyle: TilloraTheme.TitleSmall
+                        font.weight: Font.Bold
+                        color: TilloraTheme.onPrimary
+                    }
+                }
+            }
+            TapHandler {
+                cursorShape: Qt.PointingHandCursor
+                onTapped: ring.tapBell()
+            }
+            SequentialAnimation on swing {
+                running: bell.visible
+                loops: Animation.Infinite
+                NumberAnimation { from: 0; to: 1; duration: 600; easing.type: Easing.InOutSine }
+                NumberAnimation { from: 1; to: 0; duration: 600; easing.type: Easing.InOutSine }
             }
         }
     }
 
-    Item {
-        id: bell
-        objectName: "ringingBell"
-        // 0 to 1 and back, 600 ms each way, while the bell shows.
-        property real swing
-        visible: ring.ringCount >= 1
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.rightMargin: 18
-        anchors.bottomMargin: 18
-        width: pill.width
-        height: pill.height
-
+    Component {
+        id: closePart
         Rectangle {
-            anchors.fill: pill
-            anchors.margins: -6
-            radius: height / 2
-            color: TilloraTheme.errorBright
-            opacity: 0.28
-        }
-        Rectangle {
-            id: pill
-            width: bellRow.implicitWidth + 2 * TilloraTheme.spacingL
-            height: bellRow.implicitHeight + 2 * TilloraTheme.spacingM
-            radius: height / 2
-            color: TilloraTheme.errorBright
+            objectName: "closeConfirmToast"
+            z: 3
+            visible: ring.closeConfirm
+            enabled: false
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: overlay.height * 0.18
+            width: hintRow.implicitWidth + 2 * TilloraTheme.spacingXl
+            height: hintRow.implicitHeight + 2 * TilloraTheme.spacingM
+            radius: TilloraTheme.toastRadius
+            color: TilloraTheme.toastBackground
 
             Row {
-                id: bellRow
+                id: hintRow
                 anchors.centerIn: parent
-                spacing: TilloraTheme.spacingS
+                spacing: TilloraTheme.spacingM
                 AppIcon {
-                    objectName: "bellIcon"
                     anchors.verticalCenter: parent.verticalCenter
-                    name: "bell"
+                    name: "power"
                     size: 24
-                    color: TilloraTheme.onPrimary
-                    rotation: (bell.swing - 0.5) * 0.5 * 180 / Math.PI
+                    color: TilloraTheme.errorBright
                 }
-                AppText {
-                    objectName: "bellText"
+                Column {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: ring.bellText
-                    textStyle: TilloraTheme.TitleSmall
-                    font.weight: Font.Bold
-                    color: TilloraTheme.onPrimary
-                }
-            }
-        }
-        TapHandler {
-            cursorShape: Qt.PointingHandCursor
-            onTapped: ring.tapBell()
-        }
-        SequentialAnimation on swing {
-            running: bell.visible
-            loops: Animation.Infinite
-            NumberAnimation { from: 0; to: 1; duration: 600; easing.type: Easing.InOutSine }
-            NumberAnimation { from: 1; to: 0; duration: 600; easing.type: Easing.InOutSine }
-        }
-    }
-
-    Rectangle {
-        objectName: "closeConfirmToast"
-        visible: ring.closeConfirm
-        enabled: false
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: overlay.height * 0.18
-        width: hintRow.implicitWidth + 2 * TilloraTheme.spacingXl
-        height: hintRow.implicitHeight + 2 * TilloraTheme.spacingM
-        radius: TilloraTheme.toastRadius
-        color: TilloraTheme.toastBackground
-
-        Row {
-            id: hintRow
-            anchors.centerIn: parent
-            spacing: TilloraTheme.spacingM
-            AppIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: "power"
-                size: 24
-                color: TilloraTheme.errorBright
-            }
-            Column {
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 2
-                // Shown as they are in every language.
-                AppText {
-                    objectName: "closeConfirmTitle"
-                    text: "Bấm thêm 1 lần nữa để tắt app"
-                    textStyle: TilloraTheme.TitleSmall
-                    font.weight: Font.Bold
-                    color: TilloraTheme.onPrimary
-                }
-                AppText {
-                    text: "Press the close button again to quit the app"
-                    textStyle: TilloraTheme.BodySmall
-                    color: TilloraTheme.toastBodyText
+                    spacing: 2
+                    // Shown as they are in every language.
+                    AppText {
+                        objectName: "closeConfirmTitle"
+                        text: "Bấm thêm 1 lần nữa để tắt app"
+                        textStyle: TilloraTheme.TitleSmall
+                        font.weight: Font.Bold
+                        color: TilloraTheme.onPrimary
+                    }
+                    AppText {
+                        text: "Press the close button again to quit the app"
+                        textStyle: TilloraTheme.BodySmall
+                        color: TilloraTheme.toastBodyText
+                    }
                 }
             }
         }

@@ -119,12 +119,18 @@ private Q_SLOTS:
     {
         auto view = show("import QtQuick\nimport Tillora.Widgets\nRingOverlay { }", QSize(800, 600));
         QVERIFY(view);
-        auto *toast = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("closeConfirmToast"));
-        QVERIFY(toast);
-        QVERIFY(!toast->isVisible());
+        const auto toast = [&view] { return view->rootObject()->findChild<QQuickItem *>(QStringLiteral("closeConfirmToast")); };
+        QVERIFY(!toast()); // made when first needed
         RingController::instance().setCloseConfirm(true);
-        QVERIFY(toast->isVisible());
-        QCOMPARE(toast->y(), 600 * 0.18); // its top at 18 % of the height
+        QVERIFY(toast());
+        QVERIFY(toast()->isVisible());
+        const QPointF top = toast()->mapToScene(QPointF(0, 0));
+        QCOMPARE(top.y(), 600 * 0.18); // its top at 18 % of the height
+        QCOMPARE(top.x() + toast()->width() / 2, 400.0); // centred
+        RingController::instance().setCloseConfirm(false);
+        QVERIFY(!toast()->isVisible());
+        RingController::instance().setCloseConfirm(true);
+        QVERIFY(toast()->isVisible());
         RingController::instance().setCloseConfirm(false);
     }
 

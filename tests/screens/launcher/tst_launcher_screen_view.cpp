@@ -191,6 +191,11 @@ private Q_SLOTS:
         RingController::instance().ring(QStringLiteral("o1"));
         RingController::instance().ring(QStringLiteral("o2"));
         QTRY_VERIFY(shown(view, QStringLiteral("ringingBell")));
+        // At the bottom right of the window, 18 px in.
+        QQuickItem *bell = view.find(QStringLiteral("ringingBell"));
+        const QRectF placed = bell->mapRectToScene(QRectF(0, 0, bell->width(), bell->height()));
+        QCOMPARE(placed.right(), view.window()->width() - 18.0);
+        QCOMPARE(placed.bottom(), view.window()->height() - 18.0);
         QCOMPARE(textOf(view, QStringLiteral("bellText")), QStringLiteral("2 món mới — bấm để xem"));
         RingController::instance().clear(QStringLiteral("o2"));
         QCOMPARE(textOf(view, QStringLiteral("bellText")), QStringLiteral("Món mới — bấm để xem"));
@@ -202,14 +207,15 @@ private Q_SLOTS:
     }
 
     // The kitchen's flash: a fading blink over the window that takes no input; again from the start.
+    // Nothing of it is made before the first one.
     void kitchenFlash()
     {
         ViewHarness view(sandbox::baseUrl());
         QVERIFY(view.load(QStringLiteral("launcher")));
+        QVERIFY(!view.find(QStringLiteral("kdsFlash")));
+        RingController::instance().flashKds();
         QQuickItem *flash = view.find(QStringLiteral("kdsFlash"));
         QVERIFY(flash);
-        QVERIFY(!flash->isVisible());
-        RingController::instance().flashKds();
         QVERIFY(flash->property("progress").toDouble() < 0.2);
         QVERIFY(flash->isVisible());
         QVERIFY(flash->opacity() > 0.3 && flash->opacity() <= 0.38);
