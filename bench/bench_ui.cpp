@@ -10,6 +10,8 @@
 //    at its first frame, each read by the process itself at that frame), and with the POS open after
 //    each of three (--bursts N) bursts of 510 real-time events, which ring the notification sounds.
 // TILLORA_BENCH_OFF=preload,emoji,splash,allocator,fontsinplace,firstpage,warmup,reload,identity turns start-up measures off to weigh them (comma list).
+// TILLORA_BENCH_SLOW_DISK_MS=<ms>: every flush of the preferences file takes that much longer, as on a
+// till's spinning disk (this machine's flush takes about 1 ms).
 // TILLORA_BENCH_TOUCHES=<file> (with --startup-child): the library's pages the start-up touches, for
 // scripts/startup-order.
 // --memory-map: where resident memory lies, by mapping and by kind: at the branch screen of one start-up,
@@ -56,6 +58,7 @@
 #include <functional>
 #include <link.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -472,6 +475,13 @@ void applyBenchSwitches()
     if (off.contains(QLatin1String("splash")))
         TilloraPosAppState::splashDelay = std::chrono::milliseconds(-1);
 #endif
+    if (const int slowMs = qEnvironmentVariableIntValue("TILLORA_BENCH_SLOW_DISK_MS"); slowMs > 0) {
+        LocalStore::setSyncForTests([slowMs](QFile &file) {
+            const bool flushed = ::fsync(file.handle()) == 0;
+            QThread::msleep(slowMs);
+            return flushed;
+        });
+    }
 }
 
 // How many sounds the short-sound player decoded and started.
