@@ -866,6 +866,8 @@ int parent(int argc, char *argv[])
     // This build, and what --compare names: another build's tillora_bench_ui, "off=<list>" for this
     // build with those measures off, or "libs=<folder>" for this program on the application library in
     // that folder (an older build's libapp.so); each round runs every one of them after the bare window.
+    // A "libs=" run reads about 1 MiB more resident than this build on the same library (measured:
+    // 57.1 vs 56.1, 56.4 vs 55.5 MiB): weigh memory between two "libs=" contenders only.
     QList<Contender> contenders{{QStringLiteral("this build"), self, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}}};
     for (qsizetype i = args.indexOf(QStringLiteral("--compare")); i >= 0 && i + 1 < args.size();
          i = args.indexOf(QStringLiteral("--compare"), i + 1)) {
