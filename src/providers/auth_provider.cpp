@@ -154,9 +154,11 @@ QCoro::Task<> AuthProvider::loadPreferences()
         m_serverUrl = restored.serverUrl;
         const QString savedBranch = restored.branchId.value_or(QString()).trimmed();
         m_branchId = savedBranch.isEmpty() ? kDefaultBranch : savedBranch;
-        _setLanguage(m_store.value(kLanguageKey).value_or(QStringLiteral("vi")), false);
+        const std::optional<QString> savedLanguage = m_store.value(kLanguageKey);
+        _setLanguage(savedLanguage.value_or(QStringLiteral("vi")), false);
         m_token.reset();
-        m_store.put(branchKey(), m_branchId);
+        const QString key = branchKey();
+        m_store.put(key, m_branchId);
         ClientLog::watch(m_store.written());
         m_api.setBaseUrl(m_serverUrl);
         m_api.setToken(std::nullopt);
@@ -212,7 +214,8 @@ QCoro::Task<> AuthProvider::loadBranches(bool silent)
             m_loginUsers.clear();
             m_api.setBranchId(m_branchId);
             // In use at once; the list's callers do not wait for the disk.
-            m_store.put(branchKey(), m_branchId);
+            const QString key = branchKey();
+            m_store.put(key, m_branchId);
             ClientLog::watch(m_store.written());
         }
     } catch (...) {
