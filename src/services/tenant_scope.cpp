@@ -116,8 +116,6 @@ QString TenantScope::resolveServerUrl(const QString &defaultUrl, const QString &
     return normalizedDefault;
 }
 
-// Each await stands in its own statement with named arguments: GCC 12 mishandles temporaries that live
-// across a co_await inside a larger expression.
 RestoredScope TenantScope::restoreAtStart(LocalStore *store, const QString &defaultUrl)
 {
     const QString branchKey = QStringLiteral("branch_id");
