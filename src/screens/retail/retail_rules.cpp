@@ -68,21 +68,39 @@ bool shiftRequired(const Json &opsConfig)
 
 QList<Sku> SkuSearchIndex::filter(const QList<Sku> &skus, const QString &query)
 {
-    const QString q = foldSearch(query);
-    if (q.isEmpty())
+    QString q = foldSearch(query);
+    if (q.isEmpty()) {
+        m_last = {};
         return skus;
-    QList<Sku> out;
-    for (const Sku &s : skus) {
-        const Folded &f = folded(s);
-        if (searchMatchesFolded(f.foldedName, q) || searchMatchesFolded(f.foldedBarcode, q)
-            || searchMatchesFolded(f.foldedCategory, q))
-            out.append(s);
     }
+    // Every word of the longer query holds one of the shorter's, whole or in part: whatever it
+    // matches, the shorter matched too.
+    const bool narrower = !m_last.query.isEmpty() && q.startsWith(m_last.query) && skus.size() == m_last.skus.size()
+                          && skus.constData() == m_last.skus.constData();
+    QList<qsizetype> kept;
+    QList<Sku> out;
+    const auto test = [&](qsizetype i) {
+        const Folded &f = folded(skus[i]);
+        if (searchMatchesFolded(f.foldedName, q) || searchMatchesFolded(f.foldedBarcode, q)
+            || searchMatchesFolded(f.foldedCategory, q)) {
+            kept.append(i);
+            out.append(skus[i]);
+        }
+    };
+    if (narrower) {
+        for (const qsizetype i : std::as_const(m_last.kept))
+            test(i);
+    } else {
+        for (qsizetype i = 0; i < skus.size(); ++i)
+            test(i);
+    }
+    m_last = {skus, std::move(q), std::move(kept)};
     return out;
 }
 
 void SkuSearchIndex::prepare(const QList<Sku> &skus)
 {
+    m_last = {};
     for (const Sku &s : skus)
         folded(s);
 }

@@ -46,11 +46,22 @@ bool shiftRequired(const Json &opsConfig);
 class SkuSearchIndex
 {
 public:
+    // The rows of `skus` that match `query`. A key typed onto the last query searches only the rows
+    // it kept, as long as `skus` are the very rows searched then.
     QList<Sku> filter(const QList<Sku> &skus, const QString &query);
     // Folds these now (a page as it comes), so that the first key does not fold all that is loaded.
+    // Call it before the loaded rows grow, so they need not be copied from under the last search.
     void prepare(const QList<Sku> &skus);
 
 private:
+    // The last search: a reference to its rows (so rows changed since are another list), its folded
+    // query and the rows it kept.
+    struct Last
+    {
+        QList<Sku> skus;
+        QString query;
+        QList<qsizetype> kept;
+    };
     struct Folded
     {
         bool ready = false;
@@ -61,6 +72,7 @@ private:
     const Folded &folded(const Sku &sku);
 
     QHash<QString, Folded> m_folded;
+    Last m_last;
 };
 // Enter's local match: the name matches the folded text, or the barcode equals the trimmed text.
 QList<Sku> submitMatches(const QList<Sku> &skus, const QString &trimmed);

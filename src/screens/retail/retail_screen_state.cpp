@@ -546,13 +546,13 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
             emit pageSettled();
         co_return;
     }
+    m_skuSearch.prepare(skuPage.items);
     if (isRefresh) {
         m_skus = skuPage.items;
         m_listSearch = search;
     } else {
         m_skus.append(skuPage.items);
     }
-    m_skuSearch.prepare(skuPage.items);
     if (page == 1)
         setEmptyReason(skuPage.emptyReason);
     setHasMore(m_skus.size() < skuPage.total);

@@ -176,6 +176,12 @@ std::optional<SkuTileListModel::Moves> SkuTileListModel::movesTo(const QList<Sku
             appended.inserted.append({m_rows.size(), rows.size() - m_rows.size()});
         return appended;
     }
+    // A key typed onto the search: the new rows are the rows shown with some taken out. One walk
+    // over both, no look-ups.
+    if (rows.size() < m_rows.size()) {
+        if (auto removed = missingRuns(m_rows, rows, [](const TileRef &a, const Sku &b) { return a->sku.id == b.id; }, kMaxRuns))
+            return Moves{std::move(*removed), {}};
+    }
     QSet<QString> coming;
     coming.reserve(rows.size());
     for (const Sku &s : rows)

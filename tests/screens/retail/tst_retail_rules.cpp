@@ -94,6 +94,29 @@ private Q_SLOTS:
         QCOMPARE(rulesIds(index.filter(skus, query)), ids);
     }
 
+    // Texts searched one after another over the same rows, as a cashier types and erases: each
+    // answer is the one a search from scratch gives, whether the text grew, shrank or changed.
+    void theSearchKeyByKey_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("typed on") << QStringList{"k", "ke", "keo", "keo ", "keo g", "keo gu"};
+        QTest::newRow("erased back to a shorter word") << QStringList{"tra", "tr", "t"};
+        QTest::newRow("a word from another field") << QStringList{"banh", "banh ", "banh dua", "banh"};
+        QTest::newRow("replaced") << QStringList{"dau", "tra", "tras", "zzz", "tra"};
+        QTest::newRow("blanks and case") << QStringList{"  KEO", "keo  ", "keo  G", "KEO"};
+        QTest::newRow("emptied between") << QStringList{"keo", "", "keo g", " ", "k"};
+    }
+    void theSearchKeyByKey()
+    {
+        QFETCH(QStringList, texts);
+        const QList<Sku> skus = rulesSearchSkus();
+        RetailRules::SkuSearchIndex typed;
+        for (const QString &text : std::as_const(texts)) {
+            RetailRules::SkuSearchIndex fresh;
+            QCOMPARE(rulesIds(typed.filter(skus, text)), rulesIds(fresh.filter(skus, text)));
+        }
+    }
+
     void theSearchFollowsAChangedProduct()
     {
         QList<Sku> skus = rulesSearchSkus();

@@ -112,6 +112,8 @@ private Q_SLOTS:
         QTest::newRow("a page appended") << "a b c" << "a b c d e" << false << "" << "3-4" << "";
         QTest::newRow("a page appended, a price changed") << "a b c" << "a b=2 c d" << false << "" << "3-3" << "1-1";
         QTest::newRow("the search narrowed") << "a b c d e f" << "b e" << false << "5-5 2-3 0-0" << "" << "";
+        QTest::newRow("the search narrowed, a kept row's price changed") << "a b c d" << "b=3 d" << false << "2-2 0-0" << "" << "0-0";
+        QTest::newRow("the search narrowed over a product shown twice") << "a b a c" << "a c" << false << "1-2" << "" << "";
         QTest::newRow("the search widened") << "b e" << "a b c d e f" << false << "" << "0-0 2-3 5-5" << "";
         QTest::newRow("the same rows again") << "a b c" << "a b c" << false << "" << "" << "";
         QTest::newRow("new figures") << "a b c d" << "a=5 b c=2 d=3" << false << "" << "" << "0-0 2-3";
