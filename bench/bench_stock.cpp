@@ -21,6 +21,7 @@
 // while it freed the 50,000 products' reply).
 // Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only import,search,paging] [--trace]
 // (--trace: what the UI thread did in each run's longest frame gaps)
+#include "bootstrap.h"
 #include "platform/machine_interfaces.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
@@ -72,14 +73,18 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
+// Sleeps between events as the program's own event loop does: a loop that polled without waiting
+// would keep the UI thread's core busy, away from the import's worker, and count as its work.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer wake; // looks again at least every 5 ms, whatever the events
+    wake.start(5);
     while (!done()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -498,6 +503,9 @@ void benchPaging(ListFigures &out)
 
 int main(int argc, char *argv[])
 {
+    // The allocator as the program sets it up at start: its fast bins change which thread waits on
+    // which arena while the import's worker frees and the UI thread draws.
+    keepAllocatorLean();
     QTemporaryDir home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
