@@ -20,7 +20,7 @@
 // over (V8's collector threads, 4 of them, took both cores from the UI thread for 10-20 ms at times
 // while it freed the 50,000 products' reply).
 // Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only import,search,paging] [--trace]
-// (--trace: what the UI thread did in each run's longest frame gaps)
+// (--trace: what the UI thread did in each run's longest frame gaps and its busiest)
 #include "bootstrap.h"
 #include "platform/machine_interfaces.h"
 #include "providers/auth_provider.h"
@@ -178,13 +178,18 @@ public:
         return {longest, over};
     }
 
+    // The gap that ended at swap `i` (> 0), split.
+    GapSplit split(qsizetype i) const
+    {
+        return {ms(m_swaps[i] - m_swaps[i - 1]), m_cpu[i] - m_cpu[i - 1], m_waited[i] - m_waited[i - 1]};
+    }
     // The longest gap from swap `first` on, split; and the most work the UI thread did in one gap.
     std::pair<GapSplit, double> splitSince(qsizetype first) const
     {
         GapSplit worst;
         double mostWork = 0;
         for (qsizetype i = std::max<qsizetype>(1, first); i < m_swaps.size(); ++i) {
-            const GapSplit gap{ms(m_swaps[i] - m_swaps[i - 1]), m_cpu[i] - m_cpu[i - 1], m_waited[i] - m_waited[i - 1]};
+            const GapSplit gap = split(i);
             if (gap.gap > worst.gap)
                 worst = gap;
             mostWork = std::max(mostWork, gap.work);
@@ -281,17 +286,35 @@ void traceWindow(QQuickWindow *w)
     QObject::connect(w, &QQuickWindow::afterRendering, w, [] { traceMark("  afterRender"); }, Qt::DirectConnection);
 }
 
-// The `worst` longest gaps from swap `first` on, with what happened in each; then the longest events.
-void traceWorst(const QList<qint64> &swaps, qsizetype first, int worst)
+// The `worst` longest gaps from swap `first` on and the two with the most work of the UI thread, with
+// what happened in each; then the longest events.
+void traceWorst(const SwapLog &log, qsizetype first, int worst)
 {
+    const QList<qint64> &swaps = log.swaps();
     QList<std::pair<qint64, qsizetype>> gaps;
-    for (qsizetype i = std::max<qsizetype>(1, first); i < swaps.size(); ++i)
+    QList<std::pair<double, qsizetype>> work;
+    for (qsizetype i = std::max<qsizetype>(1, first); i < swaps.size(); ++i) {
         gaps.append({swaps[i] - swaps[i - 1], i});
+        work.append({log.split(i).work, i});
+    }
     std::sort(gaps.begin(), gaps.end(), [](auto a, auto b) { return a.first > b.first; });
-    for (int k = 0; k < std::min<int>(worst, gaps.size()); ++k) {
-        const qsizetype i = gaps[k].second;
+    std::sort(work.begin(), work.end(), [](auto a, auto b) { return a.first > b.first; });
+    QList<qsizetype> shown;
+    for (int k = 0; k < std::min<int>(worst, gaps.size()); ++k)
+        shown << gaps[k].second;
+    for (int k = 0; k < std::min<int>(2, work.size()); ++k)
+        if (!shown.contains(work[k].second))
+            shown << work[k].second;
+    for (qsizetype k = 0; k < shown.size(); ++k) {
+        const qsizetype i = shown[k];
         const qint64 from = swaps[i - 1], to = swaps[i];
-        say(QStringLiteral("  gap #%1: %2 ms (frame %3)").arg(k + 1).arg(ms(to - from), 0, 'f', 2).arg(i - first));
+        const GapSplit split = log.split(i);
+        say(QStringLiteral("  gap #%1: %2 ms (frame %3; the UI thread's work %4 ms, waiting for a core %5 ms)")
+                .arg(k + 1)
+                .arg(ms(to - from), 0, 'f', 2)
+                .arg(i - first)
+                .arg(split.work, 0, 'f', 2)
+                .arg(split.waited, 0, 'f', 2));
         for (const TraceEvent &e : g_trace) {
             if (e.end < from || e.start > to)
                 continue;
@@ -376,7 +399,7 @@ void benchImport(const QString &sheet, ImportFigures &out)
             .arg(out.idle.last(), 0, 'f', 1));
     out.message = view->shell().messenger().title();
     if (g_tracing)
-        traceWorst(swaps.swaps(), first, 3);
+        traceWorst(swaps, first, 3);
     g_trace.clear();
     Machine::setFileDialogs(nullptr);
 }
@@ -494,7 +517,7 @@ void benchPaging(ListFigures &out)
             .arg(mostWork, 0, 'f', 1));
     out.pagedFrames = int(swaps.count() - first);
     if (g_tracing)
-        traceWorst(swaps.swaps(), first, 6);
+        traceWorst(swaps, first, 6);
     g_trace.clear();
 }
 
