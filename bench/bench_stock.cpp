@@ -13,11 +13,15 @@
 //    longest frame gap after it;
 //  - paging: the same list paged down a screen a frame to its end, stepped from inside the running
 //    event loop as the wheel would; the longest frame gap and the gaps over 16 ms.
+// The longest gaps of the import and the paging are split into the UI thread's own work (its CPU
+// time) and its wait for a core while another thread had it (the machine's share, not the view's),
+// with the most work the UI thread did between two frames.
 // The sandbox stands in for a server on another machine: it runs at idle priority, on the cores left
 // over (V8's collector threads, 4 of them, took both cores from the UI thread for 10-20 ms at times
 // while it freed the 50,000 products' reply).
 // Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only import,search,paging] [--trace]
-// (--trace: what the UI thread did in each run's longest frame gaps)
+// (--trace: what the UI thread did in each run's longest frame gaps and its busiest)
+#include "bootstrap.h"
 #include "platform/machine_interfaces.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
@@ -51,6 +55,9 @@
 #include <ctime>
 #include <functional>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 qint64 nowNs()
@@ -66,14 +73,18 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
+// Sleeps between events as the program's own event loop does: a loop that polled without waiting
+// would keep the UI thread's core busy, away from the import's worker, and count as its work.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer wake; // looks again at least every 5 ms, whatever the events
+    wake.start(5);
     while (!done()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -92,6 +103,33 @@ QString spread(QList<double> v, int decimals = 1)
     return QStringLiteral("%1 (%2-%3)").arg(v[v.size() / 2], 0, 'f', decimals).arg(v.first(), 0, 'f', decimals).arg(v.last(), 0, 'f', decimals);
 }
 
+// The calling thread's CPU time in ms.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// How long the calling thread has waited for a core while ready to run, in ms (the kernel's
+// schedstat: "<on cpu ns> <run queue ns> <slices>"); 0 where the kernel does not keep it.
+double threadRunQueueMs()
+{
+    static thread_local const int fd = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    char buf[128] = {};
+    long long onCpu = 0, waited = 0;
+    if (fd >= 0 && pread(fd, buf, sizeof buf - 1, 0) > 0 && std::sscanf(buf, "%lld %lld", &onCpu, &waited) == 2)
+        return double(waited) / 1e6;
+    return 0;
+}
+
+// Where a frame gap's time went: the UI thread's own work (its CPU time) and its wait for a core
+// (ready, but another thread ran there); the rest it was idle or blocked (the platform's 5 ms update
+// timer between frames, a lock).
+struct GapSplit {
+    double gap = 0, work = 0, waited = 0;
+};
+
 // Every frame's swap; the next one is asked for as soon as one is out, so a busy UI thread shows as
 // a long gap.
 class SwapLog : public QObject
@@ -101,6 +139,8 @@ public:
     {
         connect(window, &QQuickWindow::frameSwapped, this, [this] {
             m_swaps.append(nowNs());
+            m_cpu.append(threadCpuMs());
+            m_waited.append(threadRunQueueMs());
             QTimer::singleShot(0, m_window, [this] { m_window->update(); });
         });
         window->update();
@@ -138,18 +178,30 @@ public:
         return {longest, over};
     }
 
+    // The gap that ended at swap `i` (> 0), split.
+    GapSplit split(qsizetype i) const
+    {
+        return {ms(m_swaps[i] - m_swaps[i - 1]), m_cpu[i] - m_cpu[i - 1], m_waited[i] - m_waited[i - 1]};
+    }
+    // The longest gap from swap `first` on, split; and the most work the UI thread did in one gap.
+    std::pair<GapSplit, double> splitSince(qsizetype first) const
+    {
+        GapSplit worst;
+        double mostWork = 0;
+        for (qsizetype i = std::max<qsizetype>(1, first); i < m_swaps.size(); ++i) {
+            const GapSplit gap = split(i);
+            if (gap.gap > worst.gap)
+                worst = gap;
+            mostWork = std::max(mostWork, gap.work);
+        }
+        return {worst, mostWork};
+    }
+
 private:
     QQuickWindow *m_window;
     QList<qint64> m_swaps;
+    QList<double> m_cpu, m_waited; // the UI thread's CPU and run-queue wait at each swap, ms
 };
-
-// The UI thread's CPU time in ms.
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 void postControl(const QString &path, const Json &body)
 {
@@ -234,17 +286,35 @@ void traceWindow(QQuickWindow *w)
     QObject::connect(w, &QQuickWindow::afterRendering, w, [] { traceMark("  afterRender"); }, Qt::DirectConnection);
 }
 
-// The `worst` longest gaps from swap `first` on, with what happened in each; then the longest events.
-void traceWorst(const QList<qint64> &swaps, qsizetype first, int worst)
+// The `worst` longest gaps from swap `first` on and the two with the most work of the UI thread, with
+// what happened in each; then the longest events.
+void traceWorst(const SwapLog &log, qsizetype first, int worst)
 {
+    const QList<qint64> &swaps = log.swaps();
     QList<std::pair<qint64, qsizetype>> gaps;
-    for (qsizetype i = std::max<qsizetype>(1, first); i < swaps.size(); ++i)
+    QList<std::pair<double, qsizetype>> work;
+    for (qsizetype i = std::max<qsizetype>(1, first); i < swaps.size(); ++i) {
         gaps.append({swaps[i] - swaps[i - 1], i});
+        work.append({log.split(i).work, i});
+    }
     std::sort(gaps.begin(), gaps.end(), [](auto a, auto b) { return a.first > b.first; });
-    for (int k = 0; k < std::min<int>(worst, gaps.size()); ++k) {
-        const qsizetype i = gaps[k].second;
+    std::sort(work.begin(), work.end(), [](auto a, auto b) { return a.first > b.first; });
+    QList<qsizetype> shown;
+    for (int k = 0; k < std::min<int>(worst, gaps.size()); ++k)
+        shown << gaps[k].second;
+    for (int k = 0; k < std::min<int>(2, work.size()); ++k)
+        if (!shown.contains(work[k].second))
+            shown << work[k].second;
+    for (qsizetype k = 0; k < shown.size(); ++k) {
+        const qsizetype i = shown[k];
         const qint64 from = swaps[i - 1], to = swaps[i];
-        say(QStringLiteral("  gap #%1: %2 ms (frame %3)").arg(k + 1).arg(ms(to - from), 0, 'f', 2).arg(i - first));
+        const GapSplit split = log.split(i);
+        say(QStringLiteral("  gap #%1: %2 ms (frame %3; the UI thread's work %4 ms, waiting for a core %5 ms)")
+                .arg(k + 1)
+                .arg(ms(to - from), 0, 'f', 2)
+                .arg(i - first)
+                .arg(split.work, 0, 'f', 2)
+                .arg(split.waited, 0, 'f', 2));
         for (const TraceEvent &e : g_trace) {
             if (e.end < from || e.start > to)
                 continue;
@@ -265,6 +335,7 @@ void traceWorst(const QList<qint64> &swaps, qsizetype first, int worst)
 
 struct ImportFigures {
     QList<double> whole, longest, over16, idle;
+    QList<double> mostWork, longestWork, longestWaited; // the UI thread's own share (see GapSplit)
     int lines = 0;
     QString message;
 };
@@ -308,19 +379,27 @@ void benchImport(const QString &sheet, ImportFigures &out)
     waitUntil([&] { return swaps.count() > drawn; });
     const qint64 done = swaps.last();
     const auto [longest, over] = swaps.gapsSince(first);
+    const auto [worst, mostWork] = swaps.splitSince(first);
     out.whole << ms(done - from);
     out.longest << longest;
     out.over16 << over;
+    out.mostWork << mostWork;
+    out.longestWork << worst.work;
+    out.longestWaited << worst.waited;
     out.lines = int(form->docLines().size());
-    say(QStringLiteral("  import run %1: whole %2 ms, longest frame gap %3 ms, gaps over 16 ms %4 (at rest %5 ms)")
+    say(QStringLiteral("  import run %1: whole %2 ms, longest frame gap %3 ms (the UI thread's work %4 ms, waiting for a core %5 ms), "
+                       "gaps over 16 ms %6, most work in a gap %7 ms (at rest %8 ms)")
             .arg(out.whole.size())
             .arg(ms(done - from), 0, 'f', 0)
             .arg(longest, 0, 'f', 1)
+            .arg(worst.work, 0, 'f', 1)
+            .arg(worst.waited, 0, 'f', 1)
             .arg(over)
+            .arg(mostWork, 0, 'f', 1)
             .arg(out.idle.last(), 0, 'f', 1));
     out.message = view->shell().messenger().title();
     if (g_tracing)
-        traceWorst(swaps.swaps(), first, 3);
+        traceWorst(swaps, first, 3);
     g_trace.clear();
     Machine::setFileDialogs(nullptr);
 }
@@ -330,6 +409,7 @@ void benchImport(const QString &sheet, ImportFigures &out)
 struct ListFigures {
     QList<double> keyWork, firstKeyWork, keyToFrame, keyLongest, pagedLongest, pagedOver16, pagedMedian, idleMedian;
     QList<double> pagedCpu; // the UI thread's CPU time a frame, the step's included
+    QList<double> pagedMostWork, pagedLongestWork, pagedLongestWaited; // see GapSplit
     int pagedFrames = 0;
     int rows = 0;
     int found = 0;
@@ -424,9 +504,20 @@ void benchPaging(ListFigures &out)
     out.pagedLongest << longest;
     out.pagedOver16 << over;
     out.pagedMedian << swaps.medianGapSince(first);
+    const auto [worst, mostWork] = swaps.splitSince(first);
+    out.pagedMostWork << mostWork;
+    out.pagedLongestWork << worst.work;
+    out.pagedLongestWaited << worst.waited;
+    say(QStringLiteral("  paging run %1: longest frame gap %2 ms (the UI thread's work %3 ms, waiting for a core %4 ms), "
+                       "most work in a gap %5 ms")
+            .arg(out.pagedLongest.size())
+            .arg(longest, 0, 'f', 1)
+            .arg(worst.work, 0, 'f', 1)
+            .arg(worst.waited, 0, 'f', 1)
+            .arg(mostWork, 0, 'f', 1));
     out.pagedFrames = int(swaps.count() - first);
     if (g_tracing)
-        traceWorst(swaps.swaps(), first, 6);
+        traceWorst(swaps, first, 6);
     g_trace.clear();
 }
 
@@ -435,6 +526,9 @@ void benchPaging(ListFigures &out)
 
 int main(int argc, char *argv[])
 {
+    // The allocator as the program sets it up at start: its fast bins change which thread waits on
+    // which arena while the import's worker frees and the UI thread draws.
+    keepAllocatorLean();
     QTemporaryDir home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
@@ -463,11 +557,13 @@ int main(int argc, char *argv[])
         const auto later = [](const QList<double> &v) { return v.mid(1); };
         say(QStringLiteral("IMPORT 10,000 rows into %1 lines (goal: whole import <= 3000 ms, no frame gap over 16 ms), "
                            "file chosen to lines shown: first run whole %2 ms, longest frame gap %3 ms; later runs whole %4 ms, "
-                           "longest frame gap %5 ms, gaps over 16 ms per run %6; longest gap at rest %7 ms — \"%8\"")
+                           "longest frame gap %5 ms, gaps over 16 ms per run %6; longest gap at rest %7 ms; of the longest gap the UI "
+                           "thread's work %8 ms and its wait for a core %9 ms, the most work in one gap %10 ms (all runs) — \"%11\"")
                 .arg(f.lines)
                 .arg(f.whole.first(), 0, 'f', 0)
                 .arg(f.longest.first(), 0, 'f', 1)
-                .arg(spread(later(f.whole), 0), spread(later(f.longest)), spread(later(f.over16), 0), spread(f.idle), f.message));
+                .arg(spread(later(f.whole), 0), spread(later(f.longest)), spread(later(f.over16), 0), spread(f.idle))
+                .arg(spread(f.longestWork), spread(f.longestWaited), spread(f.mostWork), f.message));
     }
     if (only.contains(QStringLiteral("search"))) {
         ListFigures f;
@@ -485,10 +581,12 @@ int main(int argc, char *argv[])
             benchPaging(f);
         say(QStringLiteral("PAGING %1 products paged down a screen a frame, %2 frames a run (goal: no frame over 16 ms): "
                            "longest frame gap %3 ms, gaps over 16 ms per run %4, median frame gap %5 ms "
-                           "(standing still %6 ms), UI thread busy %7 ms a frame")
+                           "(standing still %6 ms), UI thread busy %7 ms a frame; of the longest gap the UI thread's work %8 ms and its "
+                           "wait for a core %9 ms, the most work in one gap %10 ms")
                 .arg(f.rows)
                 .arg(f.pagedFrames)
-                .arg(spread(f.pagedLongest), spread(f.pagedOver16, 0), spread(f.pagedMedian), spread(f.idleMedian), spread(f.pagedCpu, 2)));
+                .arg(spread(f.pagedLongest), spread(f.pagedOver16, 0), spread(f.pagedMedian), spread(f.idleMedian), spread(f.pagedCpu, 2))
+                .arg(spread(f.pagedLongestWork), spread(f.pagedLongestWaited), spread(f.pagedMostWork)));
     }
     return 0;
 }
