@@ -2,6 +2,7 @@
 
 #include "l10n.h"
 #include "services/client_log.h"
+#include "utils/free_off_thread.h"
 #include "utils/json_read.h"
 #include "utils/log_categories.h"
 #include "utils/off_thread.h"
@@ -815,7 +816,8 @@ QCoro::Task<void> TilloraApiClient::decodeResponseInto(Response response, std::o
         job->body = std::move(response.body);
         job->status = status;
         job->take = std::move(take);
-        auto decoding = runOffThread([job] {
+        const qsizetype bodyBytes = job->body.size();
+        auto decoding = runOffThread([job, bodyBytes] {
             try {
                 job->result = judgeBody(job->body, job->status);
                 job->ok = true;
@@ -835,6 +837,8 @@ QCoro::Task<void> TilloraApiClient::decodeResponseInto(Response response, std::o
             }
             r.value = Json();
             job->taken = true;
+            if (bodyBytes >= kWorkerTrimThreshold)
+                FreeOffThread::releaseFreedPages();
         });
         co_await decoding;
         take = std::move(job->take);

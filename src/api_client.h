@@ -169,6 +169,9 @@ public:
 
     // Bodies of at least this many bytes are decoded on a worker thread, which also frees them.
     static constexpr int kWorkerDecodeThreshold = 65536;
+    // From this many bytes of body, the worker also hands the decoded value's freed pages back to the
+    // system itself, before the caller gets the rows shaped from it.
+    static constexpr int kWorkerTrimThreshold = 1024 * 1024;
     // A reply is taken from the network in reads of at most this many bytes, and no more than this
     // waits in its buffer, so no single read copies megabytes on this thread. 0: the whole buffer at
     // once.

@@ -3,6 +3,10 @@
 #include <QThread>
 #include <QThreadPool>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace FreeOffThread {
 
 void post(std::function<void()> drop)
@@ -17,6 +21,13 @@ void post(std::function<void()> drop)
     }();
     (void)configured;
     pool.start(std::move(drop));
+}
+
+void releaseFreedPages()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace FreeOffThread

@@ -10,6 +10,11 @@ namespace FreeOffThread {
 // Runs `drop` on the freeing thread: one thread, below the priority of the others, so freeing never
 // takes a core the UI thread waits for, nor two cores at once.
 void post(std::function<void()> drop);
+// Hands the pages of freed memory back to the system now, on the calling thread. Called by a worker
+// that just freed a large decoded value: blocks the caller keeps sit above it in the worker's arena,
+// and without this the thread that frees those blocks last (often the UI thread) would hand back the
+// whole value's pages at that moment, at the kernel's pace (10-15 ms when the machine is busy).
+void releaseFreedPages();
 } // namespace FreeOffThread
 
 template <class T>
