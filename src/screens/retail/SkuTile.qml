@@ -1,22 +1,19 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tillora.Core
+import Tillora.Screens.Retail
 
 // One cell of the product grid, made and reused by the grid itself: the picture (decoded 240 wide)
 // or a placeholder, the name on up to two lines, the price and the stock line. Out of stock it is
 // faded, carries "Hết" and takes no taps; a promotion shows as an amber badge. Kept cheap, as the
 // grid makes and reuses many while it scrolls: every text comes ready from the model or the grid,
-// and the texts are plain Text items whose bindings compile (no theme call per text).
-Item {
+// and the texts are plain Text items whose bindings compile (no theme call per text). The texts
+// are the base item's (sku_tile_item.h), filled from the model's roles.
+SkuTileItem {
     id: cell
     // The tile's row in the tiles; -1 for an empty cell after the last one.
     required property int tileIndex
-    required property string name
-    required property string priceText
-    required property string stockText
     required property bool outOfStock
-    required property string image
-    required property string promoLabel
     property real tileWidth: 160
     property real tileHeight: 206
     property real gap: 10

@@ -7,27 +7,16 @@ import Tillora.Screens.Warehouse
 // One stock row, in the header's columns: the item's picture (its emoji while there is none), code,
 // name with the barcode under it, the optional columns, the stock with its unit (red when low, grey
 // when none is left), the expander. A tap unfolds its detail panel under it, or folds it.
-Item {
+// Its texts are the base item's (warehouse_stock_row_item.h), filled from the model's roles.
+WarehouseStockRowItem {
     id: row
     required property WarehouseScreenState state
     required property real nameWidth
-    required property string id
     required property bool out
     // The unfolded panel stays in the visible part of a table that scrolls sideways.
     property real panelWidth: width
     property real panelX: 0
-    required property string code
-    required property string name
-    required property string barcode
-    required property string brand
-    required property string preTaxText
-    required property string vatText
-    required property string priceText
-    required property string stockText
-    required property string createdText
     required property bool low
-    required property string emoji
-    required property string image
 
     readonly property bool expanded: row.state.skuPanel.expandedId === row.id && row.id !== ""
     implicitHeight: 56 + (detail.item ? detail.height : 0)
@@ -44,10 +33,16 @@ Item {
         onClicked: row.state.skuPanel.toggleRow(row.id)
     }
 
-    component Cell: AppText {
+    // Plain texts in the theme's body style: their bindings to the row's texts compile, where the
+    // styled text's would run as script and make a script string of every text of every reused row.
+    component Cell: Text {
         anchors.verticalCenter: parent.verticalCenter
         elide: Text.ElideRight
         maximumLineCount: 1
+        font.family: TilloraTheme.fontFamily
+        font.pixelSize: TilloraTheme.bodyMedium
+        color: TilloraTheme.text
+        textFormat: Text.PlainText
     }
 
     // Inset as the header's columns are.
@@ -83,19 +78,26 @@ Item {
         Column {
             anchors.verticalCenter: parent.verticalCenter
             width: row.nameWidth
-            AppText {
+            Text {
+                objectName: "stockName"
                 width: parent.width
                 text: row.name
                 elide: Text.ElideRight
                 maximumLineCount: 1
+                font.family: TilloraTheme.fontFamily
+                font.pixelSize: TilloraTheme.bodyMedium
                 font.weight: Font.Medium
+                color: TilloraTheme.text
+                textFormat: Text.PlainText
             }
-            AppText {
+            Text {
                 width: parent.width
                 visible: row.barcode !== ""
                 text: row.barcode
-                textStyle: TilloraTheme.BodySmall
-                muted: true
+                font.family: TilloraTheme.fontFamily
+                font.pixelSize: TilloraTheme.bodySmall
+                color: TilloraTheme.textMuted
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
             }
         }
@@ -118,7 +120,7 @@ Item {
             font.weight: Font.Bold
             color: row.low ? WarehouseLook.stockLow : row.out ? WarehouseLook.stockOut : TilloraTheme.text
         }
-        Cell { visible: row.state.showCreated; width: 116; text: visible ? row.createdText : ""; muted: true }
+        Cell { visible: row.state.showCreated; width: 116; text: visible ? row.createdText : ""; color: TilloraTheme.textMuted }
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter
             width: 28

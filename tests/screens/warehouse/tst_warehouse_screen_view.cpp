@@ -136,6 +136,48 @@ private Q_SLOTS:
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 
+    // Rows that scroll out are refilled with the rows that scroll in: after paging to the end and back
+    // to the top, every row shown draws its own item's name and stock, not the texts it had before.
+    void reusedRowsDrawTheirOwnItemsTexts()
+    {
+        auto view = keeperView();
+        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        auto *state = view->stateAs<WarehouseScreenState>();
+        QTRY_COMPARE(state->filteredCount(), 16);
+        QVERIFY(view->click(QStringLiteral("warehousePill_wh-sala-tap-hoa")));
+        QTRY_COMPARE(state->filteredCount(), 240);
+        QQuickItem *rows = view->find(QStringLiteral("stockRows"));
+        QVERIFY(rows);
+        QAbstractItemModel *model = state->stockRows();
+        const auto roleOf = [&](const QByteArray &name) { return model->roleNames().key(name); };
+        const auto checkShownRows = [&] {
+            int checked = 0;
+            for (int i = 0; i < model->rowCount(); ++i) {
+                QQuickItem *row = nullptr;
+                QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+                if (!row || !row->isVisible())
+                    continue;
+                const QModelIndex at = model->index(i, 0);
+                QQuickItem *name = ViewHarness::findIn(row, QStringLiteral("stockName"));
+                QQuickItem *stock = ViewHarness::findIn(row, QStringLiteral("stockCell"));
+                QVERIFY(name && stock);
+                QCOMPARE(name->property("text").toString(), at.data(roleOf("name")).toString());
+                QCOMPARE(stock->property("text").toString(), at.data(roleOf("stockText")).toString());
+                ++checked;
+            }
+            QVERIFY(checked > 3);
+        };
+        QTRY_VERIFY(rows->property("count").toInt() == 240);
+        checkShownRows();
+        QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+        QTRY_VERIFY(rows->property("contentY").toDouble() > 1000);
+        checkShownRows();
+        QMetaObject::invokeMethod(rows, "positionViewAtBeginning");
+        QTRY_COMPARE(rows->property("contentY").toDouble(), rows->property("originY").toDouble());
+        checkShownRows();
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
     // The first key of a search narrows the rows already shown, without a reset of the list, and
     // every row then shows a matched item's own code, name and emoji tile, in the items' order.
     void theFirstKeyNarrowsTheRowsInPlace()

@@ -1,0 +1,90 @@
+#pragma once
+// The stock row's texts, held in C++. A text declared in QML lives in the script heap: every row the
+// list reuses would make a dozen new script strings, and their characters (counted by the engine)
+// start a garbage collection every few dozen frames while the list pages. Held here, the model's
+// strings are shared as they are and the row's compiled bindings read them without the script heap.
+#include <QQuickItem>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class WarehouseStockRowItem : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString id READ id WRITE setId NOTIFY idChanged REQUIRED)
+    Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged REQUIRED)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged REQUIRED)
+    Q_PROPERTY(QString barcode READ barcode WRITE setBarcode NOTIFY barcodeChanged REQUIRED)
+    Q_PROPERTY(QString brand READ brand WRITE setBrand NOTIFY brandChanged REQUIRED)
+    Q_PROPERTY(QString preTaxText READ preTaxText WRITE setPreTaxText NOTIFY preTaxTextChanged REQUIRED)
+    Q_PROPERTY(QString vatText READ vatText WRITE setVatText NOTIFY vatTextChanged REQUIRED)
+    Q_PROPERTY(QString priceText READ priceText WRITE setPriceText NOTIFY priceTextChanged REQUIRED)
+    Q_PROPERTY(QString stockText READ stockText WRITE setStockText NOTIFY stockTextChanged REQUIRED)
+    Q_PROPERTY(QString createdText READ createdText WRITE setCreatedText NOTIFY createdTextChanged REQUIRED)
+    Q_PROPERTY(QString emoji READ emoji WRITE setEmoji NOTIFY emojiChanged REQUIRED)
+    Q_PROPERTY(QString image READ image WRITE setImage NOTIFY imageChanged REQUIRED)
+public:
+    using QQuickItem::QQuickItem;
+
+    QString id() const { return m_id; }
+    QString code() const { return m_code; }
+    QString name() const { return m_name; }
+    QString barcode() const { return m_barcode; }
+    QString brand() const { return m_brand; }
+    QString preTaxText() const { return m_preTaxText; }
+    QString vatText() const { return m_vatText; }
+    QString priceText() const { return m_priceText; }
+    QString stockText() const { return m_stockText; }
+    QString createdText() const { return m_createdText; }
+    QString emoji() const { return m_emoji; }
+    QString image() const { return m_image; }
+
+    void setId(const QString &v) { set(m_id, v, &WarehouseStockRowItem::idChanged); }
+    void setCode(const QString &v) { set(m_code, v, &WarehouseStockRowItem::codeChanged); }
+    void setName(const QString &v) { set(m_name, v, &WarehouseStockRowItem::nameChanged); }
+    void setBarcode(const QString &v) { set(m_barcode, v, &WarehouseStockRowItem::barcodeChanged); }
+    void setBrand(const QString &v) { set(m_brand, v, &WarehouseStockRowItem::brandChanged); }
+    void setPreTaxText(const QString &v) { set(m_preTaxText, v, &WarehouseStockRowItem::preTaxTextChanged); }
+    void setVatText(const QString &v) { set(m_vatText, v, &WarehouseStockRowItem::vatTextChanged); }
+    void setPriceText(const QString &v) { set(m_priceText, v, &WarehouseStockRowItem::priceTextChanged); }
+    void setStockText(const QString &v) { set(m_stockText, v, &WarehouseStockRowItem::stockTextChanged); }
+    void setCreatedText(const QString &v) { set(m_createdText, v, &WarehouseStockRowItem::createdTextChanged); }
+    void setEmoji(const QString &v) { set(m_emoji, v, &WarehouseStockRowItem::emojiChanged); }
+    void setImage(const QString &v) { set(m_image, v, &WarehouseStockRowItem::imageChanged); }
+
+signals:
+    void idChanged();
+    void codeChanged();
+    void nameChanged();
+    void barcodeChanged();
+    void brandChanged();
+    void preTaxTextChanged();
+    void vatTextChanged();
+    void priceTextChanged();
+    void stockTextChanged();
+    void createdTextChanged();
+    void emojiChanged();
+    void imageChanged();
+
+private:
+    void set(QString &field, const QString &value, void (WarehouseStockRowItem::*changed)())
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit(this->*changed)();
+    }
+
+    QString m_id;
+    QString m_code;
+    QString m_name;
+    QString m_barcode;
+    QString m_brand;
+    QString m_preTaxText;
+    QString m_vatText;
+    QString m_priceText;
+    QString m_stockText;
+    QString m_createdText;
+    QString m_emoji;
+    QString m_image;
+};
