@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Templates as T
 import Tillora.Core
 import Tillora.Widgets
 
@@ -20,9 +19,12 @@ Rectangle {
     radius: 6
     color: TilloraTheme.fieldFill
 
-    T.TextField {
+    // A plain TextInput, not the Templates' TextField: a table shows many of these at once and the
+    // control's chrome (none drawn here) made each row several ms dearer to make.
+    TextInput {
         id: field
         anchors.fill: parent
+        activeFocusOnTab: true
         leftPadding: TilloraTheme.spacingS
         rightPadding: TilloraTheme.spacingS
         text: cell.controller ? cell.controller.text : ""
