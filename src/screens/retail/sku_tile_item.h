@@ -1,11 +1,11 @@
 #pragma once
-// The product tile's texts, held in C++. A text declared in QML lives in the script heap: every tile
-// the grid reuses would make new script strings, and their characters (counted by the engine) start
-// garbage collections while the grid pages. Held here, the model's strings are shared as they are
-// and the tile's compiled bindings read them without the script heap.
+// The product tile's texts, held in C++ so that a reused tile makes no script strings (see
+// WarehouseStockRowItem: their characters start garbage collections while the grid pages).
 #include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include "utils/set_and_notify.h"
 
 class SkuTileItem : public QQuickItem
 {
@@ -25,11 +25,11 @@ public:
     QString image() const { return m_image; }
     QString promoLabel() const { return m_promoLabel; }
 
-    void setName(const QString &v) { set(m_name, v, &SkuTileItem::nameChanged); }
-    void setPriceText(const QString &v) { set(m_priceText, v, &SkuTileItem::priceTextChanged); }
-    void setStockText(const QString &v) { set(m_stockText, v, &SkuTileItem::stockTextChanged); }
-    void setImage(const QString &v) { set(m_image, v, &SkuTileItem::imageChanged); }
-    void setPromoLabel(const QString &v) { set(m_promoLabel, v, &SkuTileItem::promoLabelChanged); }
+    void setName(const QString &v) { setAndNotify(this, m_name, v, &SkuTileItem::nameChanged); }
+    void setPriceText(const QString &v) { setAndNotify(this, m_priceText, v, &SkuTileItem::priceTextChanged); }
+    void setStockText(const QString &v) { setAndNotify(this, m_stockText, v, &SkuTileItem::stockTextChanged); }
+    void setImage(const QString &v) { setAndNotify(this, m_image, v, &SkuTileItem::imageChanged); }
+    void setPromoLabel(const QString &v) { setAndNotify(this, m_promoLabel, v, &SkuTileItem::promoLabelChanged); }
 
 signals:
     void nameChanged();
@@ -39,14 +39,6 @@ signals:
     void promoLabelChanged();
 
 private:
-    void set(QString &field, const QString &value, void (SkuTileItem::*changed)())
-    {
-        if (field == value)
-            return;
-        field = value;
-        emit(this->*changed)();
-    }
-
     QString m_name;
     QString m_priceText;
     QString m_stockText;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "utils/set_and_notify.h"
+
 class WarehouseStockRowItem : public QQuickItem
 {
     Q_OBJECT
@@ -39,18 +41,18 @@ public:
     QString emoji() const { return m_emoji; }
     QString image() const { return m_image; }
 
-    void setId(const QString &v) { set(m_id, v, &WarehouseStockRowItem::idChanged); }
-    void setCode(const QString &v) { set(m_code, v, &WarehouseStockRowItem::codeChanged); }
-    void setName(const QString &v) { set(m_name, v, &WarehouseStockRowItem::nameChanged); }
-    void setBarcode(const QString &v) { set(m_barcode, v, &WarehouseStockRowItem::barcodeChanged); }
-    void setBrand(const QString &v) { set(m_brand, v, &WarehouseStockRowItem::brandChanged); }
-    void setPreTaxText(const QString &v) { set(m_preTaxText, v, &WarehouseStockRowItem::preTaxTextChanged); }
-    void setVatText(const QString &v) { set(m_vatText, v, &WarehouseStockRowItem::vatTextChanged); }
-    void setPriceText(const QString &v) { set(m_priceText, v, &WarehouseStockRowItem::priceTextChanged); }
-    void setStockText(const QString &v) { set(m_stockText, v, &WarehouseStockRowItem::stockTextChanged); }
-    void setCreatedText(const QString &v) { set(m_createdText, v, &WarehouseStockRowItem::createdTextChanged); }
-    void setEmoji(const QString &v) { set(m_emoji, v, &WarehouseStockRowItem::emojiChanged); }
-    void setImage(const QString &v) { set(m_image, v, &WarehouseStockRowItem::imageChanged); }
+    void setId(const QString &v) { setAndNotify(this, m_id, v, &WarehouseStockRowItem::idChanged); }
+    void setCode(const QString &v) { setAndNotify(this, m_code, v, &WarehouseStockRowItem::codeChanged); }
+    void setName(const QString &v) { setAndNotify(this, m_name, v, &WarehouseStockRowItem::nameChanged); }
+    void setBarcode(const QString &v) { setAndNotify(this, m_barcode, v, &WarehouseStockRowItem::barcodeChanged); }
+    void setBrand(const QString &v) { setAndNotify(this, m_brand, v, &WarehouseStockRowItem::brandChanged); }
+    void setPreTaxText(const QString &v) { setAndNotify(this, m_preTaxText, v, &WarehouseStockRowItem::preTaxTextChanged); }
+    void setVatText(const QString &v) { setAndNotify(this, m_vatText, v, &WarehouseStockRowItem::vatTextChanged); }
+    void setPriceText(const QString &v) { setAndNotify(this, m_priceText, v, &WarehouseStockRowItem::priceTextChanged); }
+    void setStockText(const QString &v) { setAndNotify(this, m_stockText, v, &WarehouseStockRowItem::stockTextChanged); }
+    void setCreatedText(const QString &v) { setAndNotify(this, m_createdText, v, &WarehouseStockRowItem::createdTextChanged); }
+    void setEmoji(const QString &v) { setAndNotify(this, m_emoji, v, &WarehouseStockRowItem::emojiChanged); }
+    void setImage(const QString &v) { setAndNotify(this, m_image, v, &WarehouseStockRowItem::imageChanged); }
 
 signals:
     void idChanged();
@@ -67,14 +69,6 @@ signals:
     void imageChanged();
 
 private:
-    void set(QString &field, const QString &value, void (WarehouseStockRowItem::*changed)())
-    {
-        if (field == value)
-            return;
-        field = value;
-        emit(this->*changed)();
-    }
-
     QString m_id;
     QString m_code;
     QString m_name;

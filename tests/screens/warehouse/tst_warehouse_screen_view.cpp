@@ -45,6 +45,23 @@ class TestWarehouseScreenView : public QObject
         return view;
     }
 
+    // The keeper's stock list showing the grocery's 240 items; null (the test failed) when it does not.
+    static QQuickItem *groceryStockRows(ViewHarness &view)
+    {
+        if (!view.load(QStringLiteral("warehouse"))) {
+            QTest::qFail(qPrintable(view.lastError()), __FILE__, __LINE__);
+            return nullptr;
+        }
+        auto *state = view.stateAs<WarehouseScreenState>();
+        const bool shown = QTest::qWaitFor([&] { return state->filteredCount() == 16; })
+                           && view.click(QStringLiteral("warehousePill_wh-sala-tap-hoa"))
+                           && QTest::qWaitFor([&] { return state->filteredCount() == 240; });
+        QQuickItem *rows = shown ? view.find(QStringLiteral("stockRows")) : nullptr;
+        if (!rows)
+            QTest::qFail("the grocery's stock list did not show", __FILE__, __LINE__);
+        return rows;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -104,13 +121,10 @@ private Q_SLOTS:
     void aSearchShowsItsRowsFromTheTop()
     {
         auto view = keeperView();
-        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        QQuickItem *rows = groceryStockRows(*view);
+        if (!rows)
+            return;
         auto *state = view->stateAs<WarehouseScreenState>();
-        QTRY_COMPARE(state->filteredCount(), 16);
-        QVERIFY(view->click(QStringLiteral("warehousePill_wh-sala-tap-hoa")));
-        QTRY_COMPARE(state->filteredCount(), 240);
-        QQuickItem *rows = view->find(QStringLiteral("stockRows"));
-        QVERIFY(rows);
         QMetaObject::invokeMethod(rows, "positionViewAtEnd");
         QTRY_VERIFY(rows->property("contentY").toDouble() > 1000);
         const auto firstRowCode = [&] {
@@ -141,13 +155,10 @@ private Q_SLOTS:
     void reusedRowsDrawTheirOwnItemsTexts()
     {
         auto view = keeperView();
-        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        QQuickItem *rows = groceryStockRows(*view);
+        if (!rows)
+            return;
         auto *state = view->stateAs<WarehouseScreenState>();
-        QTRY_COMPARE(state->filteredCount(), 16);
-        QVERIFY(view->click(QStringLiteral("warehousePill_wh-sala-tap-hoa")));
-        QTRY_COMPARE(state->filteredCount(), 240);
-        QQuickItem *rows = view->find(QStringLiteral("stockRows"));
-        QVERIFY(rows);
         QAbstractItemModel *model = state->stockRows();
         const auto roleOf = [&](const QByteArray &name) { return model->roleNames().key(name); };
         const auto checkShownRows = [&] {
