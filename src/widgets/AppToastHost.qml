@@ -14,18 +14,8 @@ Item {
     property Item dialogLayer: null
     readonly property bool overDialog: dialogLayer !== null && dialogLayer.children.length > 0
 
-    // Made with the first banner and kept: a start makes none of it. (By hand: a Loader cannot make a
-    // bound component in this Qt.)
-    property AppToast made: null
-    function makeToast() {
-        if (host.messenger.shown && !host.made)
-            host.made = toastPart.createObject(host)
-    }
-    Connections {
-        target: host.messenger
-        function onShownChanged() { host.makeToast() }
-    }
-    Component.onCompleted: host.makeToast()
+    // Made with the first banner and kept: a start makes none of it.
+    MadeOnDemand { part: toastPart; into: host; when: host.messenger.shown }
 
     Component {
         id: toastPart

@@ -17,35 +17,10 @@ Item {
         anchors.fill: parent
     }
 
-    // Each part is made the first time it shows and kept: a start makes none of them. (Made by hand:
-    // a Loader cannot make a bound component in this Qt.)
-    QtObject {
-        id: made
-        property Item flash
-        property Item bell
-        property Item closeHint
-    }
-    Connections {
-        target: ring
-        function onKdsFlashChanged() {
-            if (ring.kdsFlash > 0 && !made.flash)
-                made.flash = flashPart.createObject(overlay)
-        }
-        function onRingCountChanged() { overlay.makeBell() }
-        function onCloseConfirmChanged() { overlay.makeCloseHint() }
-    }
-    Component.onCompleted: {
-        overlay.makeBell()
-        overlay.makeCloseHint()
-    }
-    function makeBell() {
-        if (ring.ringCount >= 1 && !made.bell)
-            made.bell = bellPart.createObject(overlay)
-    }
-    function makeCloseHint() {
-        if (ring.closeConfirm && !made.closeHint)
-            made.closeHint = closePart.createObject(overlay)
-    }
+    // Each part is made the first time it shows and kept: a start makes none of them.
+    MadeOnDemand { part: flashPart; into: overlay; when: ring.kdsFlash > 0 }
+    MadeOnDemand { part: bellPart; into: overlay; when: ring.ringCount >= 1 }
+    MadeOnDemand { part: closePart; into: overlay; when: ring.closeConfirm }
 
     Component {
         id: flashPart
