@@ -40,6 +40,9 @@ struct StartupOptions {
     // The start goes on while a new device id is written to disk (the id in use at once), so that
     // write joins the start's other preference writes instead of holding the start for its own flush.
     bool identityWriteAside = true;
+    // The modules whose plugins the engine initialises on the main thread (control templates, shapes)
+    // are imported by the main thread before the views are compiled, so the loader never waits for it.
+    bool importPluginsFirst = true;
 
     static StartupOptions &current();
 };
