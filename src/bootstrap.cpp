@@ -68,6 +68,15 @@ void keepAllocatorLean()
     // arena, on whatever thread (the UI thread growing a block the worker once held), merged them all
     // at once: 20-30 ms, or as long blocked on the arena while another thread did.
     mallopt(M_MXFAST, 0);
+    // glibc's own padding (roomyAllocatorForStart widened it for the heaps of the start).
+    mallopt(M_TOP_PAD, 128 * 1024);
+#endif
+}
+
+void roomyAllocatorForStart()
+{
+#ifdef __GLIBC__
+    mallopt(M_TOP_PAD, 4 * 1024 * 1024);
 #endif
 }
 

@@ -54,6 +54,13 @@ struct StartupOptions {
 // stays with the worker thread that decoded it: resident memory grew by about 10 MiB per worker.
 void keepAllocatorLean();
 
+// Called first thing, before the window and its QML engine exist (glibc; elsewhere nothing): each
+// heap made until keepAllocatorLean starts with 4 MiB of writable room instead of 128 KiB. The QML
+// loader's heap otherwise grew a page at a time while it compiled the first views (about 500 calls
+// to the kernel on the start's longest path). Room never written takes no memory, and
+// keepAllocatorLean puts glibc's padding back, so heaps trim as closely as before.
+void roomyAllocatorForStart();
+
 // Records a finished update (or a downgrade) against the build that ran last. Never throws.
 // `store` null: the process-wide preferences.
 QCoro::Task<> logUpdateSuccessIfJustUpdated(LocalStore *store = nullptr);
