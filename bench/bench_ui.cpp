@@ -9,7 +9,7 @@
 //  - memory: resident memory at the branch screen's first frame with its tiles (against the bare window's
 //    at its first frame, each read by the process itself at that frame), and with the POS open after
 //    each of three (--bursts N) bursts of 510 real-time events, which ring the notification sounds.
-// TILLORA_BENCH_OFF=preload,emoji,splash,allocator,fontsinplace,firstpage,warmup,reload,identity turns start-up measures off to weigh them (comma list).
+// TILLORA_BENCH_OFF=preload,emoji,splash,allocator,fontsinplace,firstpage,warmup,pluginsfirst,reload,identity,startroom turns start-up measures off to weigh them (comma list).
 // TILLORA_BENCH_SLOW_DISK_MS=<ms>: every flush of the preferences file takes that much longer, as on a
 // till's spinning disk (this machine's flush takes about 1 ms).
 // TILLORA_BENCH_TOUCHES=<file> (with --startup-child): the library's pages the start-up touches, for
@@ -469,6 +469,7 @@ void applyBenchSwitches()
     StartupOptions::current().leanAllocator = !off.contains(QLatin1String("allocator"));
     StartupOptions::current().showWithFirstPage = !off.contains(QLatin1String("firstpage"));
     StartupOptions::current().warmUpLibraries = !off.contains(QLatin1String("warmup"));
+    StartupOptions::current().importPluginsFirst = !off.contains(QLatin1String("pluginsfirst"));
     StartupOptions::current().reloadAfterFirstFrame = !off.contains(QLatin1String("reload"));
     StartupOptions::current().identityWriteAside = !off.contains(QLatin1String("identity"));
     TilloraTheme::useResourceInPlace = !off.contains(QLatin1String("fontsinplace"));
@@ -482,6 +483,17 @@ void applyBenchSwitches()
             return flushed;
         });
     }
+}
+
+// What the host does first thing, before its application object and window; TILLORA_BENCH_OFF with
+// "startroom" leaves the allocator's start-up room out.
+void startAsTheHostDoes()
+{
+#ifndef TILLORA_BENCH_BASELINE
+    const QStringList off = qEnvironmentVariable("TILLORA_BENCH_OFF").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (!off.contains(QLatin1String("startroom")))
+        roomyAllocatorForStart();
+#endif
 }
 
 // How many sounds the short-sound player decoded and started.
@@ -525,6 +537,7 @@ int startupChild(int argc, char *argv[])
     const bool tracing = qEnvironmentVariableIsSet("TILLORA_BENCH_TOUCHES") && touches::start();
     QElapsedTimer inside;
     inside.start();
+    startAsTheHostDoes();
     const auto at = [&inside](const char *stage) {
         say(QStringLiteral("AT %1 %2").arg(QLatin1String(stage)).arg(double(inside.nsecsElapsed()) / 1e6, 0, 'f', 1));
     };
@@ -578,6 +591,7 @@ int startupChild(int argc, char *argv[])
 // Signs in through the screens, opens the POS, then measures the floor reloads and the dish tap.
 int posChild(int argc, char *argv[])
 {
+    startAsTheHostDoes();
     QGuiApplication app(argc, argv);
     applyBenchSwitches();
     BenchHost host;

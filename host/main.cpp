@@ -13,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    roomyAllocatorForStart();
     GuardedApplication<QGuiApplication> app(argc, argv);
     app.setApplicationName(QStringLiteral("Tillora POS"));
     app.setOrganizationName(QStringLiteral("Tillora"));

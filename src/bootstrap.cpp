@@ -68,6 +68,15 @@ void keepAllocatorLean()
     // arena, on whatever thread (the UI thread growing a block the worker once held), merged them all
     // at once: 20-30 ms, or as long blocked on the arena while another thread did.
     mallopt(M_MXFAST, 0);
+    // glibc's own padding (roomyAllocatorForStart widened it for the heaps of the start).
+    mallopt(M_TOP_PAD, 128 * 1024);
+#endif
+}
+
+void roomyAllocatorForStart()
+{
+#ifdef __GLIBC__
+    mallopt(M_TOP_PAD, 4 * 1024 * 1024);
 #endif
 }
 
@@ -294,8 +303,8 @@ void openWorkerScriptLibrary()
 
 // Opens beside the loader thread the plugins of the control templates and of shapes, which the root
 // view and the branch screen import: their libraries' relocations (tens of thousands of symbol
-// look-ups) happen on a worker thread, and the loader finds them open. Called once the loader has its
-// first work.
+// look-ups) happen on a worker thread while the loader registers the types of QtQuick, and the loader
+// finds them open.
 void openPluginsAside()
 {
     QThreadPool::globalInstance()->start([] {
@@ -306,6 +315,20 @@ void openPluginsAside()
     });
 }
 
+// A module with a plugin of the engine-extension kind (control templates, shapes) is initialised with
+// the engine on the main thread: the loader posts the call and waits for it. Met while the main
+// thread is busy with the rest of the start-up, the loader stood still for up to 6 ms on the start's
+// longest path. Imported here first, synchronously: the main thread, waiting for the loader, answers
+// at once, and the loader then finds both modules ready for the views.
+void importPluginModules(QQmlEngine *engine)
+{
+    QQmlComponent imports(engine);
+    imports.setData(QByteArrayLiteral("import QtQml\nimport QtQuick.Templates\nimport QtQuick.Shapes\nQtObject {}\n"),
+                    QUrl());
+    if (imports.isError())
+        qCWarning(lcStartup) << "start-up: the plugin modules did not import:" << imports.errorString();
+}
+
 QCoro::Task<> runMain(AppHost *host)
 {
     QQmlEngine *engine = host->engine();
@@ -313,10 +336,12 @@ QCoro::Task<> runMain(AppHost *host)
     const bool warmUp = StartupOptions::current().warmUpLibraries;
     if (warmUp)
         openWorkerScriptLibrary();
-    if (engine && StartupOptions::current().preloadViews)
-        rootView = preloadViews(engine, host->window());
     if (warmUp)
         openPluginsAside();
+    if (engine && StartupOptions::current().importPluginsFirst)
+        importPluginModules(engine);
+    if (engine && StartupOptions::current().preloadViews)
+        rootView = preloadViews(engine, host->window());
     if (StartupOptions::current().reloadAfterFirstFrame)
         FirstFrame::watch(host->window());
 

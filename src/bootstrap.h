@@ -40,6 +40,9 @@ struct StartupOptions {
     // The start goes on while a new device id is written to disk (the id in use at once), so that
     // write joins the start's other preference writes instead of holding the start for its own flush.
     bool identityWriteAside = true;
+    // The modules whose plugins the engine initialises on the main thread (control templates, shapes)
+    // are imported by the main thread before the views are compiled, so the loader never waits for it.
+    bool importPluginsFirst = true;
 
     static StartupOptions &current();
 };
@@ -50,6 +53,13 @@ struct StartupOptions {
 // both thresholds after each large block it frees, and from then on the memory of every large reply
 // stays with the worker thread that decoded it: resident memory grew by about 10 MiB per worker.
 void keepAllocatorLean();
+
+// Called first thing, before the window and its QML engine exist (glibc; elsewhere nothing): each
+// heap made until keepAllocatorLean starts with 4 MiB of writable room instead of 128 KiB. The QML
+// loader's heap otherwise grew a page at a time while it compiled the first views (about 500 calls
+// to the kernel on the start's longest path). Room never written takes no memory, and
+// keepAllocatorLean puts glibc's padding back, so heaps trim as closely as before.
+void roomyAllocatorForStart();
 
 // Records a finished update (or a downgrade) against the build that ran last. Never throws.
 // `store` null: the process-wide preferences.

@@ -101,6 +101,14 @@ private Q_SLOTS:
         ApiTraceLog::clock = [this] { return m_now; };
     }
 
+    void allocatorGivesAWorkersFreedMemoryBack_data()
+    {
+        QTest::addColumn<bool>("roomyStart");
+        QTest::newRow("lean") << false;
+        // The start's wide padding ends with keepAllocatorLean: a heap trims as closely as before.
+        QTest::newRow("lean after the start's room") << true;
+    }
+
     // After a large reply's body is freed, what a worker's decoding of the next one frees (its body and
     // its many small nodes) leaves the process with the worker, not stays in its arena for good.
     void allocatorGivesAWorkersFreedMemoryBack()
@@ -108,6 +116,9 @@ private Q_SLOTS:
 #if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
         QSKIP("glibc's own allocator only");
 #else
+        QFETCH(bool, roomyStart);
+        if (roomyStart)
+            roomyAllocatorForStart();
         keepAllocatorLean();
         allocateAndFree(std::size_t(24) << 20, std::size_t(24) << 20);
         const qint64 before = heldByAllocator();
