@@ -309,12 +309,14 @@ void traceWorst(const SwapLog &log, qsizetype first, int worst)
         const qsizetype i = shown[k];
         const qint64 from = swaps[i - 1], to = swaps[i];
         const GapSplit split = log.split(i);
-        say(QStringLiteral("  gap #%1: %2 ms (frame %3; the UI thread's work %4 ms, waiting for a core %5 ms)")
+        // The gap's start on the monotonic clock, to line it up with a scheduler trace (perf -k monotonic).
+        say(QStringLiteral("  gap #%1: %2 ms (frame %3 at %6 s; the UI thread's work %4 ms, waiting for a core %5 ms)")
                 .arg(k + 1)
                 .arg(ms(to - from), 0, 'f', 2)
                 .arg(i - first)
                 .arg(split.work, 0, 'f', 2)
-                .arg(split.waited, 0, 'f', 2));
+                .arg(split.waited, 0, 'f', 2)
+                .arg(double(from) / 1e9, 0, 'f', 6));
         for (const TraceEvent &e : g_trace) {
             if (e.end < from || e.start > to)
                 continue;

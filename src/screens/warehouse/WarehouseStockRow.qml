@@ -19,6 +19,11 @@ WarehouseStockRowItem {
     required property bool low
 
     readonly property bool expanded: row.state.skuPanel.expandedId === row.id && row.id !== ""
+    // The theme's values that a reused row's bindings read, taken once when the row is made: a
+    // binding that reads the theme runs as script (the theme's type is not known when this file
+    // is compiled) and makes script values for every row the list reuses.
+    readonly property color plainText: TilloraTheme.text
+    readonly property int tileGlyphSize: TilloraTheme.sheetTitleSize
     implicitHeight: 56 + (detail.item ? detail.height : 0)
 
     Rectangle {
@@ -62,7 +67,7 @@ WarehouseStockRowItem {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 40
                 height: 40
-                source: WarehouseLook.emojiTile(row.emoji === "" ? "📦" : row.emoji, 40, 6, TilloraTheme.sheetTitleSize)
+                source: WarehouseLook.emojiTile(row.emoji === "" ? "📦" : row.emoji, 40, 6, row.tileGlyphSize)
                 Image {
                     anchors.fill: parent
                     visible: status === Image.Ready
@@ -118,7 +123,7 @@ WarehouseStockRowItem {
             horizontalAlignment: Text.AlignRight
             text: row.stockText
             font.weight: Font.Bold
-            color: row.low ? WarehouseLook.stockLow : row.out ? WarehouseLook.stockOut : TilloraTheme.text
+            color: row.low ? WarehouseLook.stockLow : row.out ? WarehouseLook.stockOut : row.plainText
         }
         Cell { visible: row.state.showCreated; width: 116; text: visible ? row.createdText : ""; color: TilloraTheme.textMuted }
         AppIcon {

@@ -87,19 +87,21 @@ class WarehouseScreenState : public QObject
     Q_PROPERTY(QVariantList vatOptions READ vatOptions NOTIFY sidebarChanged)
 
     // The column switches and the columns shown (price, VAT and brand only in a retail warehouse).
+    // FINAL here and on skuPanel: the stock row's bindings that read them compile instead of running
+    // as script, which would make a script string of every reused row's id.
     Q_PROPERTY(QVariantList columnSwitches READ columnSwitches NOTIFY columnsChanged)
-    Q_PROPERTY(bool showBrand READ showBrand NOTIFY columnsChanged)
-    Q_PROPERTY(bool showPreTax READ showPreTax NOTIFY columnsChanged)
-    Q_PROPERTY(bool showVat READ showVat NOTIFY columnsChanged)
-    Q_PROPERTY(bool showAfterTax READ showAfterTax NOTIFY columnsChanged)
-    Q_PROPERTY(bool showCreated READ showCreated NOTIFY columnsChanged)
+    Q_PROPERTY(bool showBrand READ showBrand NOTIFY columnsChanged FINAL)
+    Q_PROPERTY(bool showPreTax READ showPreTax NOTIFY columnsChanged FINAL)
+    Q_PROPERTY(bool showVat READ showVat NOTIFY columnsChanged FINAL)
+    Q_PROPERTY(bool showAfterTax READ showAfterTax NOTIFY columnsChanged FINAL)
+    Q_PROPERTY(bool showCreated READ showCreated NOTIFY columnsChanged FINAL)
     // The server address, for the item pictures.
     Q_PROPERTY(QString serverUrl READ serverUrl CONSTANT)
     Q_PROPERTY(TilloraModuleTopBarState *topBar READ topBar CONSTANT)
     // The transfer or internal-use list of the current feature (null for the other features).
     Q_PROPERTY(WarehouseDocPageState *docPage READ docPage NOTIFY featureChanged)
     // The unfolded stock row, the create menu and the item actions (warehouse_sku_panel.h).
-    Q_PROPERTY(WarehouseSkuPanel *skuPanel READ skuPanel CONSTANT)
+    Q_PROPERTY(WarehouseSkuPanel *skuPanel READ skuPanel CONSTANT FINAL)
     Q_MOC_INCLUDE("warehouse_sku_panel.h")
 public:
     using Clock = std::function<QDateTime()>;

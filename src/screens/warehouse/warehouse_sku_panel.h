@@ -25,8 +25,8 @@ class WarehouseSkuPanel : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the warehouse screen's state")
-    // The unfolded row's id, "" when none.
-    Q_PROPERTY(QString expandedId READ expandedId NOTIFY expandedChanged)
+    // The unfolded row's id, "" when none (FINAL: every stock row compares its id with it).
+    Q_PROPERTY(QString expandedId READ expandedId NOTIFY expandedChanged FINAL)
     // The unfolded row's panel: name, groupLine, fields [{label, value}], image, emoji, retail.
     Q_PROPERTY(QVariantMap detail READ detail NOTIFY expandedChanged)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY rightsChanged)
