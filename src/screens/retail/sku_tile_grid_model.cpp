@@ -4,16 +4,14 @@
 #include <utility>
 
 SkuTileGridModel::SkuTileGridModel(SkuTileListModel &tiles, QObject *parent)
-    : QAbstractTableModel(parent), m_tiles(tiles), m_count(tiles.rowCount())
+    : QAbstractTableModel(parent), m_tiles(tiles), m_count(tiles.rowCount()), m_toldTileRows(tileRows())
 {
     connect(&m_tiles, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(&m_tiles, &QAbstractItemModel::modelReset, this, [this] {
-        const int tileRowsBefore = tileRows();
         m_count = m_tiles.rowCount();
         m_shiftedFrom = -1;
         endResetModel();
-        if (tileRows() != tileRowsBefore)
-            emit tileRowsChanged();
+        tellTileRows();
     });
     connect(&m_tiles, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { tilesInserted(first, last); });
@@ -63,13 +61,11 @@ void SkuTileGridModel::setColumns(int columns)
     columns = std::max(1, columns);
     if (columns == m_columns)
         return;
-    const int tileRowsBefore = tileRows();
     beginResetModel();
     m_columns = columns;
     endResetModel();
     emit columnsChanged();
-    if (tileRows() != tileRowsBefore)
-        emit tileRowsChanged();
+    tellTileRows();
 }
 
 void SkuTileGridModel::setRoom(int tiles)
@@ -94,7 +90,6 @@ void SkuTileGridModel::setRoom(int tiles)
 
 void SkuTileGridModel::recount(int count)
 {
-    const int tileRowsBefore = tileRows();
     const int before = rowsShown();
     const int after = rowsFor(std::max(count, m_room));
     if (m_shiftedFrom < 0)
@@ -111,8 +106,6 @@ void SkuTileGridModel::recount(int count)
     } else {
         m_count = count;
     }
-    if (tileRows() != tileRowsBefore)
-        emit tileRowsChanged();
 }
 
 void SkuTileGridModel::tilesInserted(int first, int last)
@@ -134,4 +127,13 @@ void SkuTileGridModel::flushShifted()
     const int rows = std::min(rowsFor(m_shiftedTo), rowsShown());
     if (first >= 0 && first / m_columns < rows)
         emit dataChanged(index(first / m_columns, 0), index(rows - 1, m_columns - 1));
+    tellTileRows();
+}
+
+void SkuTileGridModel::tellTileRows()
+{
+    if (tileRows() == m_toldTileRows)
+        return;
+    m_toldTileRows = tileRows();
+    emit tileRowsChanged();
 }

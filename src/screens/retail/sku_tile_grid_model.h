@@ -58,6 +58,9 @@ private:
     // The cells from the first tile that moved to the end, once for all the runs of one change: a
     // first key over thousands of loaded rows takes out as many runs.
     void flushShifted();
+    // The view's scroll range follows once per change, not once per run of it: every new range
+    // moves the view's margin.
+    void tellTileRows();
 
     SkuTileListModel &m_tiles;
     int m_columns = 1;
@@ -68,4 +71,5 @@ private:
     // meanwhile: the cells past them were empty before and after.
     int m_shiftedFrom = -1;
     int m_shiftedTo = 0;
+    int m_toldTileRows = 0;
 };

@@ -281,7 +281,8 @@ private Q_SLOTS:
 
     // Rows kept for the products still to come: pages that land and searches that narrow or widen
     // within them change cells, never the row count (the table would lay out every cell it shows
-    // again); tiles past the room, or the room taken back, add or remove rows as before.
+    // again); tiles past the room, or the room taken back, add or remove rows as before. The rows
+    // that hold tiles (the view's scroll range) are told once per change, not once per run of it.
     // "room:N" keeps rows for N tiles, "+..." appends.
     void theRoomKeepsTheRowCount_data()
     {
@@ -331,7 +332,10 @@ private Q_SLOTS:
             if (counting)
                 changes << QStringLiteral("-%1-%2").arg(first).arg(last);
         });
+        QSignalSpy told(&grid, &SkuTileGridModel::tileRowsChanged);
+        int toldRows = grid.tileRows();
         for (const QString &step : std::as_const(steps)) {
+            told.clear();
             if (step.startsWith(QStringLiteral("room:"))) {
                 grid.setRoom(step.mid(5).toInt());
             } else if (step.startsWith(u'+')) {
@@ -340,6 +344,8 @@ private Q_SLOTS:
                 tiles.replaceAll(tileSkus(step));
                 counting = true;
             }
+            QVERIFY2(told.count() == (grid.tileRows() == toldRows ? 0 : 1), qPrintable(step));
+            toldRows = grid.tileRows();
         }
         QCOMPARE(cellIds(grid), cells);
         QCOMPARE(grid.tileRows(), tileRows);
