@@ -450,14 +450,15 @@ void pageThrough(QQuickWindow *window, QQuickItem *grid, RetailScreenState *stat
         const double y = grid->property("contentY").toDouble();
         const double top = grid->property("originY").toDouble();
         const double height = grid->height();
-        const double contentHeight = grid->property("contentHeight").toDouble();
-        const bool done = down ? !state->hasMore() && !state->loadingMore() && y + height >= top + contentHeight - 1
-                               : y <= top + 0.5;
+        // The scroll range's end: the content and its margin (the strip below, less any empty rows
+        // kept after the tiles).
+        const double extent = grid->property("contentHeight").toDouble() + grid->property("bottomMargin").toDouble();
+        const double maxY = top + std::max(0.0, extent - height);
+        const bool done = down ? !state->hasMore() && !state->loadingMore() && y >= maxY - 1 : y <= top + 0.5;
         if (done) {
             loop.quit();
             return;
         }
-        const double maxY = top + std::max(0.0, contentHeight - height);
         grid->setProperty("contentY", down ? std::min(maxY, y + height) : std::max(top, y - height));
     };
     const auto stepping = QObject::connect(window, &QQuickWindow::frameSwapped, &loop,

@@ -278,11 +278,15 @@ Item {
             rowHeightProvider: function() { return grid.cellHeight }
             onCellWidthChanged: forceLayout()
             onCellHeightChanged: forceLayout()
+            // The rows that hold tiles: the model keeps empty rows after them for the pages to come,
+            // which the margin below takes off the scroll range.
+            readonly property real tilesHeight: area.state.tileGrid.tileRows * cellHeight
             flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.StopAtBounds
             // Room below the last row for the strip while the next page loads: the grid's own size
-            // stays, so no row of tiles is laid out again for it.
-            bottomMargin: loadingMore.visible ? loadingMore.height : 0
+            // stays, so no row of tiles is laid out again for it. The empty rows kept after the tiles
+            // are out of reach (a content height of our own would make the table misplace its rows).
+            bottomMargin: (loadingMore.visible ? loadingMore.height : 0) + tilesHeight - contentHeight
             model: area.state.tileGrid
             delegate: SkuTile {
                 tileWidth: area.tileWidth
@@ -294,7 +298,7 @@ Item {
             }
             reuseItems: true
             onContentYChanged: nearEnd.restart()
-            onContentHeightChanged: if (contentHeight > 0) nearEnd.restart()
+            onTilesHeightChanged: if (tilesHeight > 0) nearEnd.restart()
         }
         Binding {
             target: area.state.tileGrid
@@ -308,7 +312,7 @@ Item {
             id: nearEnd
             interval: 0
             onTriggered: {
-                area.state.scrolled(grid.contentY - grid.originY + grid.height, grid.contentHeight)
+                area.state.scrolled(grid.contentY - grid.originY + grid.height, grid.tilesHeight)
                 area.pageSettling = false
             }
         }

@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // A read whose failure gives a default instead.
@@ -243,6 +245,14 @@ void RetailScreenState::showSkus()
     showProductState();
 }
 
+void RetailScreenState::keepRoomFor(qint64 total)
+{
+    // The grid keeps its rows for the products still to come, so that their pages change no row
+    // count; a total far beyond any shop's is not worth rows.
+    constexpr qint64 kMostRoom = 200000;
+    m_tileGrid.setRoom(int(std::clamp<qint64>(total, 0, kMostRoom)));
+}
+
 void RetailScreenState::showProductState()
 {
     const QString view = productView();
@@ -404,6 +414,7 @@ QCoro::Task<> RetailScreenState::load()
         setEmptyReason(skuPage.emptyReason);
         m_nextPage = 2;
         setHasMore(m_skus.size() < skuPage.total);
+        keepRoomFor(skuPage.total);
         if (!skuPage.categories.isEmpty())
             m_categories = skuPage.categories;
     }
@@ -465,6 +476,7 @@ QCoro::Task<> RetailScreenState::reloadLight()
         setEmptyReason(skuPage.emptyReason);
         m_nextPage = 2;
         setHasMore(m_skus.size() < skuPage.total);
+        keepRoomFor(skuPage.total);
         setLoadingMore(false);
         showSkus();
     }
@@ -532,8 +544,10 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
         qCDebug(lcUi) << "Error loading paginated SKUs:" << retailErrorText(std::current_exception());
         if (self && !m_closed && m_skuGuard.isCurrent(token)) {
             // The rows shown were asked with other words or filters: a failed refresh leaves none.
-            if (isRefresh)
+            if (isRefresh) {
                 m_skus.clear();
+                keepRoomFor(0);
+            }
             setLoadingMore(false);
             if (isRefresh)
                 showSkus();
@@ -556,6 +570,7 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
     if (page == 1)
         setEmptyReason(skuPage.emptyReason);
     setHasMore(m_skus.size() < skuPage.total);
+    keepRoomFor(skuPage.total);
     if (!skuPage.items.isEmpty())
         ++m_nextPage;
     if (!skuPage.categories.isEmpty())

@@ -424,6 +424,8 @@ private:
     void filterGrid();
     // The tiles' promotion labels for the vouchers loaded and the tab's customer.
     void labelTiles();
+    // The grid's rows for the `total` products of the list on the server.
+    void keepRoomFor(qint64 total);
     void showProductState();
     void setLoading(bool loading);
     void setLoadingMore(bool loadingMore);

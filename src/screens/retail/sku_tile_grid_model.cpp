@@ -4,13 +4,14 @@
 #include <utility>
 
 SkuTileGridModel::SkuTileGridModel(SkuTileListModel &tiles, QObject *parent)
-    : QAbstractTableModel(parent), m_tiles(tiles), m_count(tiles.rowCount())
+    : QAbstractTableModel(parent), m_tiles(tiles), m_count(tiles.rowCount()), m_toldTileRows(tileRows())
 {
     connect(&m_tiles, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(&m_tiles, &QAbstractItemModel::modelReset, this, [this] {
         m_count = m_tiles.rowCount();
         m_shiftedFrom = -1;
         endResetModel();
+        tellTileRows();
     });
     connect(&m_tiles, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { tilesInserted(first, last); });
@@ -23,7 +24,7 @@ SkuTileGridModel::SkuTileGridModel(SkuTileListModel &tiles, QObject *parent)
             });
 }
 
-int SkuTileGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rowsFor(m_count); }
+int SkuTileGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rowsShown(); }
 
 int SkuTileGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_columns; }
 
@@ -40,7 +41,7 @@ QVariant SkuTileGridModel::data(const QModelIndex &index, int role) const
         case SkuTileListModel::OutOfStockRole:
             return false;
         default:
-            return QString();
+            return role >= Qt::UserRole ? QVariant(QString()) : QVariant();
         }
     }
     if (role == TileIndexRole)
@@ -64,42 +65,75 @@ void SkuTileGridModel::setColumns(int columns)
     m_columns = columns;
     endResetModel();
     emit columnsChanged();
+    tellTileRows();
 }
 
-void SkuTileGridModel::tilesInserted(int first, int last)
+void SkuTileGridModel::setRoom(int tiles)
 {
-    const int rowsBefore = rowsFor(m_count);
-    const int count = m_count + (last - first + 1);
-    const int rowsAfter = rowsFor(count);
-    if (rowsAfter > rowsBefore) {
-        beginInsertRows({}, rowsBefore, rowsAfter - 1);
+    tiles = std::max(0, tiles);
+    if (tiles == m_room)
+        return;
+    const int before = rowsShown();
+    const int after = rowsFor(std::max(m_count, tiles));
+    if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        m_room = tiles;
+        endInsertRows();
+    } else if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        m_room = tiles;
+        endRemoveRows();
+    } else {
+        m_room = tiles;
+    }
+}
+
+void SkuTileGridModel::recount(int count)
+{
+    const int before = rowsShown();
+    const int after = rowsFor(std::max(count, m_room));
+    if (m_shiftedFrom < 0)
+        m_shiftedTo = m_count;
+    m_shiftedTo = std::max({m_shiftedTo, m_count, count});
+    if (after > before) {
+        beginInsertRows({}, before, after - 1);
         m_count = count;
         endInsertRows();
-    } else {
-        m_count = count;
-    }
-    m_shiftedFrom = m_shiftedFrom < 0 ? first : std::min(m_shiftedFrom, first);
-}
-
-void SkuTileGridModel::tilesRemoved(int first, int last)
-{
-    const int rowsBefore = rowsFor(m_count);
-    const int count = m_count - (last - first + 1);
-    const int rowsAfter = rowsFor(count);
-    if (rowsAfter < rowsBefore) {
-        beginRemoveRows({}, rowsAfter, rowsBefore - 1);
+    } else if (after < before) {
+        beginRemoveRows({}, after, before - 1);
         m_count = count;
         endRemoveRows();
     } else {
         m_count = count;
     }
+}
+
+void SkuTileGridModel::tilesInserted(int first, int last)
+{
+    recount(m_count + (last - first + 1));
+    m_shiftedFrom = m_shiftedFrom < 0 ? first : std::min(m_shiftedFrom, first);
+}
+
+void SkuTileGridModel::tilesRemoved(int first, int last)
+{
+    recount(m_count - (last - first + 1));
     m_shiftedFrom = m_shiftedFrom < 0 ? first : std::min(m_shiftedFrom, first);
 }
 
 void SkuTileGridModel::flushShifted()
 {
     const int first = std::exchange(m_shiftedFrom, -1);
-    const int rows = rowsFor(m_count);
+    // Past the most tiles there were the cells stayed empty; rows taken out are not there to tell.
+    const int rows = std::min(rowsFor(m_shiftedTo), rowsShown());
     if (first >= 0 && first / m_columns < rows)
         emit dataChanged(index(first / m_columns, 0), index(rows - 1, m_columns - 1));
+    tellTileRows();
+}
+
+void SkuTileGridModel::tellTileRows()
+{
+    if (tileRows() == m_toldTileRows)
+        return;
+    m_toldTileRows = tileRows();
+    emit tileRowsChanged();
 }

@@ -137,7 +137,8 @@ private Q_SLOTS:
 
     // The next page loads under a strip over the grid's foot: the grid keeps its size (no row of
     // tiles laid out again for the strip), the last row can still be scrolled clear of it, and the
-    // page's rows join the tiles shown without starting the grid over.
+    // page's rows join the tiles shown without starting the grid over nor adding rows to its table
+    // (kept ahead for them, and out of the scroll range until their tiles come).
     void theNextPageLoadsWithoutResizingTheGrid()
     {
         QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/skus/add"), Json{{"count", 120}}).status, 200);
@@ -155,6 +156,7 @@ private Q_SLOTS:
         QVERIFY(!spinner->isVisible());
         QSignalSpy resets(tiles, &QAbstractItemModel::modelAboutToBeReset);
         QSignalSpy heights(grid, SIGNAL(heightChanged()));
+        QSignalSpy tableRows(state->tileGrid(), &QAbstractItemModel::rowsInserted);
         sandbox::delayRoute("GET", QStringLiteral("/api/skus"), 1500);
 
         const auto toTheEnd = [grid] {
@@ -179,6 +181,17 @@ private Q_SLOTS:
         QTRY_VERIFY(!spinner->isVisible());
         QCOMPARE(heights.count(), 0);
         QCOMPARE(resets.count(), 0);
+        QCOMPARE(tableRows.count(), 0);
+        // At the end of the list, the scroll range ends at the last row of tiles (its last tile
+        // clear of the strip), not at the empty rows kept after it.
+        QTRY_VERIFY_WITH_TIMEOUT((toTheEnd(), !state->hasMore() && !state->loadingMore() && !spinner->isVisible()), 20000);
+        toTheEnd();
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        QQuickItem *end = shownTile(*view, tiles->rowCount() - 1);
+        QVERIFY(end);
+        const QRectF endAt = end->mapRectToItem(grid, QRectF(0, 0, end->width(), end->height()));
+        QVERIFY2(qAbs(endAt.bottom() - grid->height()) <= 0.5,
+                 qPrintable(QStringLiteral("%1 of %2").arg(endAt.bottom()).arg(grid->height())));
         QVERIFY(view->takeWarnings().isEmpty());
     }
 

@@ -279,6 +279,79 @@ private Q_SLOTS:
         }
     }
 
+    // Rows kept for the products still to come: pages that land and searches that narrow or widen
+    // within them change cells, never the row count (the table would lay out every cell it shows
+    // again); tiles past the room, or the room taken back, add or remove rows as before. The rows
+    // that hold tiles (the view's scroll range) are told once per change, not once per run of it.
+    // "room:N" keeps rows for N tiles, "+..." appends.
+    void theRoomKeepsTheRowCount_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("cells");
+        QTest::addColumn<int>("tileRows");
+        QTest::addColumn<QString>("rowChanges");
+        QTest::newRow("pages land within the room")
+            << 3 << QStringList{"room:7", "a b", "+c d", "+e f g"}
+            << "0:a 1:b 2:c | 3:d 4:e 5:f | 6:g . ." << 3 << "";
+        QTest::newRow("a search narrows and widens within the room")
+            << 2 << QStringList{"room:6", "a b c d e f", "b e", "a b c d e f"}
+            << "0:a 1:b | 2:c 3:d | 4:e 5:f" << 3 << "";
+        QTest::newRow("narrowed, the rows after the tiles stay empty")
+            << 2 << QStringList{"room:6", "a b c d e f", "b e"}
+            << "0:b 1:e | . . | . ." << 1 << "";
+        QTest::newRow("tiles past the room add rows")
+            << 2 << QStringList{"room:2", "a b", "+c d e"}
+            << "0:a 1:b | 2:c 3:d | 4:e ." << 3 << "+1-2";
+        QTest::newRow("the room taken back")
+            << 2 << QStringList{"room:6", "a b", "room:0"}
+            << "0:a 1:b" << 1 << "-1-2";
+        QTest::newRow("a room with no tiles yet")
+            << 2 << QStringList{"a", "room:4"}
+            << "0:a . | . ." << 1 << "+1-1";
+    }
+    void theRoomKeepsTheRowCount()
+    {
+        QFETCH(int, columns);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, cells);
+        QFETCH(int, tileRows);
+        QFETCH(QString, rowChanges);
+        SkuTileListModel tiles;
+        SkuTileGridModel grid(tiles);
+        grid.setColumns(columns);
+        QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QStringList changes;
+        // The rows the first tiles bring are not counted: what follows is.
+        bool counting = false;
+        connect(&grid, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int first, int last) {
+            if (counting)
+                changes << QStringLiteral("+%1-%2").arg(first).arg(last);
+        });
+        connect(&grid, &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex &, int first, int last) {
+            if (counting)
+                changes << QStringLiteral("-%1-%2").arg(first).arg(last);
+        });
+        QSignalSpy told(&grid, &SkuTileGridModel::tileRowsChanged);
+        int toldRows = grid.tileRows();
+        for (const QString &step : std::as_const(steps)) {
+            told.clear();
+            if (step.startsWith(QStringLiteral("room:"))) {
+                grid.setRoom(step.mid(5).toInt());
+            } else if (step.startsWith(u'+')) {
+                tiles.append(tileSkus(step.mid(1)));
+            } else {
+                tiles.replaceAll(tileSkus(step));
+                counting = true;
+            }
+            QVERIFY2(told.count() == (grid.tileRows() == toldRows ? 0 : 1), qPrintable(step));
+            toldRows = grid.tileRows();
+        }
+        QCOMPARE(cellIds(grid), cells);
+        QCOMPARE(grid.tileRows(), tileRows);
+        QCOMPARE(changes.join(u' '), rowChanges);
+    }
+
     // Scrolled a screen at a time, the table shows each tile in its place with the cells it made for
     // the first screen: none made while it scrolls.
     void theTableReusesItsCells()
