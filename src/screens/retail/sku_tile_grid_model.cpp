@@ -71,41 +71,37 @@ void SkuTileGridModel::setColumns(int columns)
 void SkuTileGridModel::setRoom(int tiles)
 {
     tiles = std::max(0, tiles);
-    if (tiles == m_room)
-        return;
+    if (tiles != m_room)
+        setCounts(m_count, tiles);
+}
+
+void SkuTileGridModel::setCounts(int count, int room)
+{
     const int before = rowsShown();
-    const int after = rowsFor(std::max(m_count, tiles));
+    const int after = rowsFor(std::max(count, room));
+    const auto apply = [&] {
+        m_count = count;
+        m_room = room;
+    };
     if (after > before) {
         beginInsertRows({}, before, after - 1);
-        m_room = tiles;
+        apply();
         endInsertRows();
     } else if (after < before) {
         beginRemoveRows({}, after, before - 1);
-        m_room = tiles;
+        apply();
         endRemoveRows();
     } else {
-        m_room = tiles;
+        apply();
     }
 }
 
 void SkuTileGridModel::recount(int count)
 {
-    const int before = rowsShown();
-    const int after = rowsFor(std::max(count, m_room));
     if (m_shiftedFrom < 0)
         m_shiftedTo = m_count;
     m_shiftedTo = std::max({m_shiftedTo, m_count, count});
-    if (after > before) {
-        beginInsertRows({}, before, after - 1);
-        m_count = count;
-        endInsertRows();
-    } else if (after < before) {
-        beginRemoveRows({}, after, before - 1);
-        m_count = count;
-        endRemoveRows();
-    } else {
-        m_count = count;
-    }
+    setCounts(count, m_room);
 }
 
 void SkuTileGridModel::tilesInserted(int first, int last)

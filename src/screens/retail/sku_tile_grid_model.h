@@ -51,7 +51,10 @@ signals:
 private:
     int rowsFor(int count) const { return (count + m_columns - 1) / m_columns; }
     int rowsShown() const { return rowsFor(std::max(m_count, m_room)); }
-    // The count becomes `count`: rows in or out at the end only where the rows shown change.
+    // The tiles and the kept room become `count` and `room`: rows come or go at the end only where
+    // the rows shown change.
+    void setCounts(int count, int room);
+    // The count becomes `count`, minding the cells that moved.
     void recount(int count);
     void tilesInserted(int first, int last);
     void tilesRemoved(int first, int last);
