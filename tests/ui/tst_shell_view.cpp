@@ -132,6 +132,7 @@ private Q_SLOTS:
         QTRY_COMPARE(toast->opacity(), 1.0);
         QCOMPARE(view.find(QStringLiteral("toastTitle"))->property("text").toString(), banner.title);
         QVERIFY(view.click(QStringLiteral("toastAction")));
+        QVERIFY(view.click(QStringLiteral("toastAction"))); // a second quick press, while the banner fades out
         QCOMPARE(actions, 1);
         QTRY_VERIFY(!toast->isVisible());
 
