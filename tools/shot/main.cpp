@@ -6,6 +6,7 @@
 #include "bootstrap.h"
 #include "l10n.h"
 #include "platform/app_host.h"
+#include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "services/api_service.h"
 #include "services/local_store.h"
@@ -152,6 +153,15 @@ QCoro::Task<int> renderEntry(ShotHost &host, const ShotRun &run)
     if (entry->prepareShot) {
         auto prepared = entry->prepareShot(shot); // its own statement: g++ 12 and co_await operands
         co_await prepared;
+    }
+    // A sign-in brings the user's own language, which the top bar's picker shows: make it the picture's.
+    if (AuthProvider &session = shell->context().session(); session.hasUser() && session.language() != L10n::locale()) {
+        try {
+            auto switching = session.updateMyLanguageNow(L10n::locale());
+            co_await switching;
+        } catch (...) {
+            // The texts are in the asked language already; only the picker keeps the user's.
+        }
     }
 
     QObject *state = nullptr;
