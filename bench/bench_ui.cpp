@@ -9,7 +9,7 @@
 //  - memory: resident memory at the branch screen's first frame with its tiles (against the bare window's
 //    at its first frame, each read by the process itself at that frame), and with the POS open after
 //    each of three (--bursts N) bursts of 510 real-time events, which ring the notification sounds.
-// TILLORA_BENCH_OFF=preload,emoji,splash,allocator,fontsinplace,firstpage,warmup,pluginsfirst,reload,identity,startroom turns start-up measures off to weigh them (comma list).
+// TILLORA_BENCH_OFF=preload,emoji,laterfaces,splash,allocator,fontsinplace,firstpage,warmup,pluginsfirst,reload,identity,startroom turns start-up measures off to weigh them (comma list).
 // TILLORA_BENCH_SLOW_DISK_MS=<ms>: every flush of the preferences file takes that much longer, as on a
 // till's spinning disk (this machine's flush takes about 1 ms).
 // TILLORA_BENCH_TOUCHES=<file> (with --startup-child): the library's pages the start-up touches, for
@@ -466,6 +466,7 @@ void applyBenchSwitches()
     const QStringList off = qEnvironmentVariable("TILLORA_BENCH_OFF").split(QLatin1Char(','), Qt::SkipEmptyParts);
     StartupOptions::current().preloadViews = !off.contains(QLatin1String("preload"));
     StartupOptions::current().emojiAfterFirstFrame = !off.contains(QLatin1String("emoji"));
+    StartupOptions::current().laterFacesAfterFirstFrame = !off.contains(QLatin1String("laterfaces"));
     StartupOptions::current().leanAllocator = !off.contains(QLatin1String("allocator"));
     StartupOptions::current().showWithFirstPage = !off.contains(QLatin1String("firstpage"));
     StartupOptions::current().warmUpLibraries = !off.contains(QLatin1String("warmup"));

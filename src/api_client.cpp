@@ -13,7 +13,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
@@ -472,14 +471,27 @@ void TilloraApiClient::setToken(std::optional<QString> token)
 
 bool TilloraApiClient::isPrivateIPv4(const QString &host)
 {
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
-    const auto m = form.match(host);
-    if (!m.hasMatch())
+    // Four groups of 1-3 ASCII digits, read by hand: the start-up asks this of the server's address, and a
+    // regular expression would load and set up the regex engine for it.
+    int g[4] = {};
+    int group = 0;
+    int digits = 0;
+    for (const QChar c : host) {
+        if (c == QLatin1Char('.')) {
+            if (digits == 0 || ++group > 3)
+                return false;
+            digits = 0;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9') && digits < 3) {
+            g[group] = g[group] * 10 + (c.unicode() - '0');
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    if (group != 3 || digits == 0)
         return false;
-    int g[4];
-    for (int i = 0; i < 4; ++i) {
-        g[i] = m.captured(i + 1).toInt();
-        if (g[i] > 255)
+    for (const int v : g) {
+        if (v > 255)
             return false;
     }
     return g[0] == 0 || g[0] == 10 || g[0] == 127 || (g[0] == 172 && g[1] >= 16 && g[1] <= 31)

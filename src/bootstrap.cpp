@@ -395,12 +395,13 @@ QCoro::Task<> runMain(AppHost *host)
         // No text exists yet, so nothing needs the news. Told, the window would drop every font engine
         // and lay out every text of the first page a second time at its first frame.
         const QSignalBlocker quiet(QCoreApplication::instance());
-        TilloraTheme::loadFonts(!emojiLater);
+        TilloraTheme::loadFonts(!emojiLater, !emojiLater || !StartupOptions::current().laterFacesAfterFirstFrame);
     }
     if (emojiLater) {
-        // 11 MB and tens of milliseconds of work that no page before the sign-in needs.
+        // The emoji (11 MB and tens of milliseconds of work) and the faces the first page does not
+        // draw with: no page before the sign-in needs them.
         QObject::connect(host->window(), &QQuickWindow::frameSwapped, QCoreApplication::instance(),
-                         [] { TilloraTheme::loadEmojiFont(); }, Qt::SingleShotConnection);
+                         [] { TilloraTheme::loadLaterFonts(); }, Qt::SingleShotConnection);
         // A registration still running when the process ends would meet a font database already gone.
         QObject::connect(host->window(), &QObject::destroyed, [] { TilloraTheme::emojiFontReady().waitForFinished(); });
     }

@@ -26,6 +26,8 @@ struct StartupOptions {
     bool preloadViews = true;
     // The colour emoji font registers after the window's first frame instead of with the other fonts.
     bool emojiAfterFirstFrame = true;
+    // With it, the faces the first page does not use (extra-bold, monospaced).
+    bool laterFacesAfterFirstFrame = true;
     // The main window shows once its first page is made (the root view compiled and the home page or
     // the splash in the navigator), so its first frame holds that page.
     bool showWithFirstPage = true;

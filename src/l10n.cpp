@@ -161,18 +161,26 @@ QList<QPair<QString, QString>> buildPhrases(bool chinese)
     return list;
 }
 
+// Each language's tables are read the first time that language shows a text: side by side in one
+// scope, the first English text also read every Chinese file.
 const QHash<QString, QString> &exactFor(Lang lang)
 {
+    if (lang == Lang::Zh) {
+        static const QHash<QString, QString> zh = loadExact(QStringLiteral("zh"));
+        return zh;
+    }
     static const QHash<QString, QString> en = loadExact(QStringLiteral("en"));
-    static const QHash<QString, QString> zh = loadExact(QStringLiteral("zh"));
-    return lang == Lang::Zh ? zh : en;
+    return en;
 }
 
 const QList<QPair<QString, QString>> &phrasesFor(Lang lang)
 {
+    if (lang == Lang::Zh) {
+        static const QList<QPair<QString, QString>> zh = buildPhrases(true);
+        return zh;
+    }
     static const QList<QPair<QString, QString>> en = buildPhrases(false);
-    static const QList<QPair<QString, QString>> zh = buildPhrases(true);
-    return lang == Lang::Zh ? zh : en;
+    return en;
 }
 
 // A 64-bit signature of the characters of a text: a phrase whose characters are not all in the

@@ -220,6 +220,13 @@ QFuture<bool> &themeEmojiFont()
     return ready;
 }
 
+// Whether loadFonts() registered the later faces itself (the UI thread's only).
+bool &laterFacesRegistered()
+{
+    static bool registered = false;
+    return registered;
+}
+
 } // namespace
 
 int TilloraTheme::registerFont(const QString &path)
@@ -237,43 +244,76 @@ int TilloraTheme::registerFont(const QString &path)
     return QFontDatabase::addApplicationFont(path);
 }
 
-bool TilloraTheme::loadFonts(bool withEmoji)
+namespace {
+
+// The faces the first page of a start (branch selection, or the splash before it) draws with: the UI
+// font's regular, semi-bold and bold.
+const char *const kFirstPageFaces[] = {
+    ":/assets/fonts/BeVietnamPro_400Regular.ttf",
+    ":/assets/fonts/BeVietnamPro_600SemiBold.ttf",
+    ":/assets/fonts/BeVietnamPro_700Bold.ttf",
+};
+// Faces only later pages use. Registering a face reads most of its file (its character map and
+// glyphs), so each is resident memory and start-up time the first page does not need.
+const char *const kLaterFaces[] = {
+    ":/assets/fonts/BeVietnamPro_800ExtraBold.ttf",
+    ":/assets/fonts/JetBrainsMono-Regular.ttf",
+    ":/assets/fonts/JetBrainsMono-Bold.ttf",
+};
+
+template <std::size_t N>
+bool registerFaces(const char *const (&files)[N])
 {
-    static const char *const files[] = {
-        ":/assets/fonts/BeVietnamPro_400Regular.ttf", ":/assets/fonts/BeVietnamPro_600SemiBold.ttf",
-        ":/assets/fonts/BeVietnamPro_700Bold.ttf",    ":/assets/fonts/BeVietnamPro_800ExtraBold.ttf",
-        ":/assets/fonts/JetBrainsMono-Regular.ttf",   ":/assets/fonts/JetBrainsMono-Bold.ttf",
-    };
     bool all = true;
     for (const char *file : files) {
-        if (registerFont(QString::fromLatin1(file)) < 0) {
+        if (TilloraTheme::registerFont(QString::fromLatin1(file)) < 0) {
             qCWarning(lcUi, "Could not load the font %s", file);
             all = false;
         }
     }
+    return all;
+}
+
+} // namespace
+
+bool TilloraTheme::loadFonts(bool withEmoji, bool withLaterFaces)
+{
+    bool loaded = registerFaces(kFirstPageFaces);
+    if (withLaterFaces) {
+        loaded = registerFaces(kLaterFaces) && loaded;
+        laterFacesRegistered() = true;
+    }
     if (withEmoji)
-        loadEmojiFont();
+        loadLaterFonts();
     QFont font(QString::fromLatin1(ThemeConst::fontFamily));
     // Emoji fall back to the colour font wherever the UI font has no glyph.
     font.setFamilies({QString::fromLatin1(ThemeConst::fontFamily), QString::fromLatin1(ThemeConst::emojiFontFamily)});
     QGuiApplication::setFont(font);
-    return all;
+    return loaded;
 }
 
-void TilloraTheme::loadEmojiFont()
+void TilloraTheme::loadLaterFonts()
 {
-    // The font database is thread-safe; no emoji shows before the sign-in, long after this is done.
+    startLaterFonts(!laterFacesRegistered());
+    laterFacesRegistered() = true;
+}
+
+void TilloraTheme::startLaterFonts(bool withLaterFaces)
+{
+    // The font database is thread-safe; no page before the sign-in uses these faces or emoji, and
+    // the sign-in comes long after this is done.
     if (!themeEmojiFont().isCanceled() && themeEmojiFont().isStarted())
         return;
     auto promise = std::make_shared<QPromise<bool>>();
     themeEmojiFont() = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise] {
+    QThreadPool::globalInstance()->start([promise, withLaterFaces] {
+        const bool faces = !withLaterFaces || registerFaces(kLaterFaces);
         static const char *const emoji = ":/assets/fonts/NotoColorEmoji.ttf";
         const bool loaded = registerFont(QString::fromLatin1(emoji)) >= 0;
         if (!loaded)
             qCWarning(lcUi, "Could not load the font %s", emoji);
-        promise->addResult(loaded);
+        promise->addResult(loaded && faces);
         promise->finish();
     });
 }

@@ -272,12 +272,14 @@ public:
 
     // Registers the bundled fonts and makes the UI font the application's default. Needs a
     // QGuiApplication; returns false when a UI font could not be loaded. The colour emoji font (11 MB,
-    // tens of milliseconds to register) registers on a worker thread: emojiFontReady() tells when;
-    // with `withEmoji` false it waits for loadEmojiFont() (the start-up calls it after the first frame).
-    static bool loadFonts(bool withEmoji = true);
-    static void loadEmojiFont();
-    // Finished once the emoji font is registered (true) or could not be (false); waitable from the
-    // UI thread in tests and tools that need emoji in their first frame.
+    // tens of milliseconds to register) registers on a worker thread: emojiFontReady() tells when.
+    // With `withEmoji` false the emoji wait for loadLaterFonts() (the start-up calls it after the first
+    // frame); with `withLaterFaces` false so do the faces the start's first page does not use
+    // (extra-bold, monospaced), which then register on that worker thread before the emoji.
+    static bool loadFonts(bool withEmoji = true, bool withLaterFaces = true);
+    static void loadLaterFonts();
+    // Finished once the emoji font, and the faces loadLaterFonts() registers, are registered (true) or
+    // one could not be (false); waitable from the UI thread in tests and tools that need them.
     static QFuture<bool> emojiFontReady();
     // Registers one font file (a resource path or a file); its id, -1 when it cannot be read.
     static int registerFont(const QString &path);
@@ -315,6 +317,9 @@ signals:
     void lowEndChanged();
 
 private:
+    // Registers on a worker thread the emoji font, and first the later faces when `withLaterFaces`.
+    static void startLaterFonts(bool withLaterFaces);
+
     bool m_lowEnd = false;
 
     QColor m_seed{ThemeConst::seed};

@@ -78,6 +78,10 @@ private Q_SLOTS:
         QTest::newRow("three groups") << "10.0.0" << false;
         QTest::newRow("four digits") << "10.0.0.1000" << false;
         QTest::newRow("trailing text") << "10.0.0.1x" << false;
+        QTest::newRow("trailing dot") << "10.0.0.1." << false;
+        QTest::newRow("empty group") << "10..0.1" << false;
+        QTest::newRow("group over 255") << "10.256.0.1" << false;
+        QTest::newRow("sign") << "10.+1.0.1" << false;
         QTest::newRow("host name") << "localhost" << false;
         QTest::newRow("ipv6") << "::1" << false;
     }
