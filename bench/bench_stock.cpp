@@ -310,13 +310,16 @@ void traceWorst(const SwapLog &log, qsizetype first, int worst)
         const qint64 from = swaps[i - 1], to = swaps[i];
         const GapSplit split = log.split(i);
         // The gap's start on the monotonic clock, to line it up with a scheduler trace (perf -k monotonic).
-        say(QStringLiteral("  gap #%1: %2 ms (frame %3 at %6 s; the UI thread's work %4 ms, waiting for a core %5 ms)")
+        // The rest the UI thread neither ran nor waited for a core: asleep in the event loop (the
+        // platform's 5 ms between frames), blocked, or its core taken from the machine itself.
+        say(QStringLiteral("  gap #%1: %2 ms (frame %3 at %6 s; the UI thread's work %4 ms, waiting for a core %5 ms, the rest %7 ms)")
                 .arg(k + 1)
                 .arg(ms(to - from), 0, 'f', 2)
                 .arg(i - first)
                 .arg(split.work, 0, 'f', 2)
                 .arg(split.waited, 0, 'f', 2)
-                .arg(double(from) / 1e9, 0, 'f', 6));
+                .arg(double(from) / 1e9, 0, 'f', 6)
+                .arg(split.gap - split.work - split.waited, 0, 'f', 2));
         for (const TraceEvent &e : g_trace) {
             if (e.end < from || e.start > to)
                 continue;
