@@ -19,7 +19,11 @@
 // The sandbox stands in for a server on another machine: it runs at idle priority, on the cores left
 // over (V8's collector threads, 4 of them, took both cores from the UI thread for 10-20 ms at times
 // while it freed the 50,000 products' reply).
+// With --server-cpus LIST (e.g. 6,7 or 2-3, of the cores the bench may use) the sandbox runs on those
+// cores only and the program on the others, as a server on another machine would; without it both
+// share the cores and the sandbox only takes what the program leaves.
 // Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only import,search,paging] [--trace]
+//                           [--server-cpus LIST]
 // (--trace: what the UI thread did in each run's longest frame gaps and its busiest)
 #include "bootstrap.h"
 #include "platform/machine_interfaces.h"
@@ -54,8 +58,10 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -203,6 +209,65 @@ private:
     QList<double> m_cpu, m_waited; // the UI thread's CPU and run-queue wait at each swap, ms
 };
 
+// ---- --server-cpus: the sandbox's cores apart from the program's.
+std::optional<cpu_set_t> g_serverCpus;
+
+// "2-3,5" -> those of the cores this process may use; none when the list names none of them, all
+// of them, or is not a list.
+std::optional<cpu_set_t> parseCpus(const QString &list)
+{
+    cpu_set_t allowed, cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return std::nullopt;
+    for (const QString &part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList ends = part.split(QLatin1Char('-'));
+        bool okFrom = false, okTo = false;
+        const int from = ends.first().toInt(&okFrom);
+        const int to = ends.last().toInt(&okTo);
+        if (!okFrom || !okTo || ends.size() > 2)
+            return std::nullopt;
+        for (int cpu = std::max(0, from); cpu <= to && cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed))
+                CPU_SET(cpu, &cpus);
+    }
+    if (CPU_COUNT(&cpus) == 0 || CPU_EQUAL(&cpus, &allowed))
+        return std::nullopt;
+    return cpus;
+}
+
+// Every thread of the sandbox on the server's cores and every thread of the program on the rest;
+// threads made later inherit their maker's cores.
+void pinSandbox()
+{
+    if (!g_serverCpus)
+        return;
+    cpu_set_t program;
+    sched_getaffinity(0, sizeof program, &program);
+    CPU_XOR(&program, &program, &*g_serverCpus);
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        sched_setaffinity(task.toInt(), sizeof program, &program);
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().split(' ')) {
+            if (pid.trimmed().isEmpty())
+                continue;
+            const QDir threads(QStringLiteral("/proc/%1/task").arg(QString::fromLatin1(pid.trimmed())));
+            for (const QString &tid : threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                sched_setaffinity(tid.toInt(), sizeof *g_serverCpus, &*g_serverCpus);
+        }
+    }
+}
+
+// A fresh sandbox at idle priority, on cores of its own when asked.
+void resetSandbox()
+{
+    bench::resetIdleSandbox();
+    pinSandbox();
+}
+
 void postControl(const QString &path, const Json &body)
 {
     const sandbox::Reply reply = sandbox::request("POST", path, body);
@@ -310,13 +375,16 @@ void traceWorst(const SwapLog &log, qsizetype first, int worst)
         const qint64 from = swaps[i - 1], to = swaps[i];
         const GapSplit split = log.split(i);
         // The gap's start on the monotonic clock, to line it up with a scheduler trace (perf -k monotonic).
-        say(QStringLiteral("  gap #%1: %2 ms (frame %3 at %6 s; the UI thread's work %4 ms, waiting for a core %5 ms)")
+        // The rest the UI thread neither ran nor waited for a core: asleep in the event loop (the
+        // platform's 5 ms between frames), blocked, or its core taken from the machine itself.
+        say(QStringLiteral("  gap #%1: %2 ms (frame %3 at %6 s; the UI thread's work %4 ms, waiting for a core %5 ms, the rest %7 ms)")
                 .arg(k + 1)
                 .arg(ms(to - from), 0, 'f', 2)
                 .arg(i - first)
                 .arg(split.work, 0, 'f', 2)
                 .arg(split.waited, 0, 'f', 2)
-                .arg(double(from) / 1e9, 0, 'f', 6));
+                .arg(double(from) / 1e9, 0, 'f', 6)
+                .arg(split.gap - split.work - split.waited, 0, 'f', 2));
         for (const TraceEvent &e : g_trace) {
             if (e.end < from || e.start > to)
                 continue;
@@ -346,7 +414,7 @@ bool shownItem(QQuickItem *item) { return item && item->isVisible() && item->wid
 
 void benchImport(const QString &sheet, ImportFigures &out)
 {
-    bench::resetIdleSandbox();
+    resetSandbox();
     addProducts(500);
     auto view = keeperView();
     const QVariantMap args{{"mode", "purchaseIn"},
@@ -419,7 +487,7 @@ struct ListFigures {
 
 std::unique_ptr<ViewHarness> bigStockList(WarehouseScreenState *&state)
 {
-    bench::resetIdleSandbox();
+    resetSandbox();
     addProducts(50000);
     auto view = keeperView();
     if (!view->load(QStringLiteral("warehouse")))
@@ -548,7 +616,14 @@ int main(int argc, char *argv[])
     QStringList only{QStringLiteral("import"), QStringLiteral("search"), QStringLiteral("paging")};
     if (const qsizetype i = args.indexOf(QStringLiteral("--only")); i >= 0 && i + 1 < args.size())
         only = args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
-    say(QStringLiteral("%1 runs each, median (min-max) over every sample of every run").arg(runs));
+    if (const qsizetype i = args.indexOf(QStringLiteral("--server-cpus")); i >= 0 && i + 1 < args.size()) {
+        g_serverCpus = parseCpus(args[i + 1]);
+        if (!g_serverCpus)
+            qFatal("--server-cpus %s names none of this process's cores, or all of them", qPrintable(args[i + 1]));
+    }
+    say(QStringLiteral("%1 runs each, median (min-max) over every sample of every run; the sandbox %2")
+            .arg(runs)
+            .arg(g_serverCpus ? QStringLiteral("on cores of its own") : QStringLiteral("at idle priority on the program's cores")));
 
     if (only.contains(QStringLiteral("import"))) {
         const QString sheet = writeDeliverySheet(QDir(home.path()));

@@ -163,6 +163,11 @@ Item {
                 model: view.state.stockRows
                 // Rows that scroll out are filled with the rows that scroll in, not made anew.
                 reuseItems: true
+                // At rest the next screen's rows are made ahead, a few a frame, so that the first page
+                // down finds them made; once the list moves it keeps the usual margin.
+                property bool moved: false
+                cacheBuffer: moved ? 320 : Math.max(0, 2 * height)
+                onContentYChanged: moved = moved || contentY > originY
                 boundsBehavior: Flickable.DragOverBounds
                 // Pulled down past its top and let go: load again.
                 onDragEnded: {
