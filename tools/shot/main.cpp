@@ -139,10 +139,6 @@ QCoro::Task<int> renderEntry(ShotHost &host, const ShotRun &run)
     }
     host.resize(run.sizeGiven ? run.size : entry->shotSize);
 
-    // The session sets the language it finds in the preferences: it finds the shot's.
-    auto storing = LocalStore::instance().setString(QStringLiteral("app_lang"), L10n::locale());
-    co_await storing;
-
     const QString server = TilloraDefaults::baseUrl();
     auto *service = new ApiService(server, std::nullopt, std::nullopt, &host);
     auto *scope = new RootScope(service, nullptr, service);
@@ -261,6 +257,9 @@ int main(int argc, char *argv[])
     int code = 1;
     auto body = [&]() -> QCoro::Task<> {
         try {
+            // The session sets the language it finds in the preferences: it finds the shot's.
+            auto storing = LocalStore::instance().setString(QStringLiteral("app_lang"), L10n::locale());
+            co_await storing;
             auto rendering = run.key == QLatin1String("root") ? renderRoot(host, run, QStringList())
                                                               : renderEntry(host, run);
             code = co_await rendering;
