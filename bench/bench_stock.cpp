@@ -246,19 +246,9 @@ void pinSandbox()
     sched_getaffinity(0, sizeof program, &program);
     CPU_XOR(&program, &program, &*g_serverCpus);
     const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         sched_setaffinity(task.toInt(), sizeof program, &program);
-        QFile children(tasks.filePath(task + QStringLiteral("/children")));
-        if (!children.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &pid : children.readAll().split(' ')) {
-            if (pid.trimmed().isEmpty())
-                continue;
-            const QDir threads(QStringLiteral("/proc/%1/task").arg(QString::fromLatin1(pid.trimmed())));
-            for (const QString &tid : threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-                sched_setaffinity(tid.toInt(), sizeof *g_serverCpus, &*g_serverCpus);
-        }
-    }
+    bench::forEachChildThread([](int tid) { sched_setaffinity(tid, sizeof *g_serverCpus, &*g_serverCpus); });
 }
 
 // A fresh sandbox at idle priority, on cores of its own when asked.

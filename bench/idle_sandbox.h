@@ -11,9 +11,9 @@
 
 namespace bench {
 
-// The program's children (the sandbox) and every thread they have: SCHED_IDLE, so they run only
-// when the program leaves a core; threads made later inherit it.
-inline void idleChildren()
+// Calls `each` with the id of every thread of the program's children (the sandbox).
+template <typename Each>
+void forEachChildThread(Each each)
 {
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -24,12 +24,20 @@ inline void idleChildren()
             if (pid.trimmed().isEmpty())
                 continue;
             const QDir threads(QStringLiteral("/proc/%1/task").arg(QString::fromLatin1(pid.trimmed())));
-            for (const QString &tid : threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                const sched_param idle{};
-                sched_setscheduler(tid.toInt(), SCHED_IDLE, &idle);
-            }
+            for (const QString &tid : threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                each(tid.toInt());
         }
     }
+}
+
+// The sandbox's threads at SCHED_IDLE, so they run only when the program leaves a core; threads made
+// later inherit it.
+inline void idleChildren()
+{
+    forEachChildThread([](int tid) {
+        const sched_param idle{};
+        sched_setscheduler(tid, SCHED_IDLE, &idle);
+    });
 }
 
 // A fresh sandbox (started by the first call), at idle priority.
