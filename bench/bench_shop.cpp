@@ -16,6 +16,8 @@
 //    refresh counter ten times in a row; each reload's time and the longest gap between frames.
 // The sandbox stands in for a server on another machine: it runs at idle priority (idle_sandbox.h).
 // Built, not run by ctest:  build/bench/tillora_bench_shop [--runs N] [--only scan,grid,kds,display,dashboard]
+// (TILLORA_BENCH_DETAIL=1 lists each grid gap over 16 ms; TILLORA_BENCH_FRAMES=file appends every grid frame to
+// the file as a CSV line)
 #include "bootstrap.h"
 #include "dashboard_tab_state.h"
 #include "idle_sandbox.h"
@@ -43,6 +45,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -153,7 +156,8 @@ public:
         connect(window, &QQuickWindow::afterRendering, this, [this] { m_rendered = nowNs(); }, Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, this, [this, continuous] {
             const qint64 now = nowNs();
-            m_frames.append({m_begun, now, m_tag ? m_tag() : 0, threadCpuNs(), m_polished, m_synced, m_rendered});
+            m_frames.append({m_begun, now, m_tag ? m_tag() : 0, threadCpuNs(), m_polished, m_synced, m_rendered,
+                                int(m_counted ? m_counted->childItems().size() : 0)});
             if (m_watchHit && !m_shownAt)
                 m_shownAt = now;
             if (continuous)
@@ -181,12 +185,16 @@ public:
         int tag = 0; // what `tagWith` read at the swap (the details' log)
         qint64 cpu = 0; // the UI thread's CPU time at the swap
         qint64 polished = 0, synced = 0, rendered = 0;
+        int items = 0; // the items under the watched parent (countItemsUnder)
         // A frame's parts in ms; 0 where a part was not seen in this frame.
         double polish() const { return polished >= begun ? ms(polished - begun) : 0; }
         double sync() const { return synced >= polished && polished >= begun ? ms(synced - polished) : 0; }
         double render() const { return rendered >= synced && synced >= begun ? ms(rendered - synced) : 0; }
     };
     void tagWith(std::function<int()> tag) { m_tag = std::move(tag); }
+    // Counts the items under `parent` (a view's content item: its delegates, pooled ones too), so the
+    // details show the tiles a long gap made rather than reused.
+    void countItemsUnder(QQuickItem *parent) { m_counted = parent; }
     // The gaps over 16 ms since `first`, a line each (TILLORA_BENCH_DETAIL).
     void sayLongGaps(qsizetype first, const QString &what) const
     {
@@ -195,10 +203,28 @@ public:
             const Frame &before = m_frames[i - 1];
             const double gap = ms(f.swapped - before.swapped);
             if (gap > 16.0)
-                say(QStringLiteral("  %1 frame %2: gap %3 ms (between %4, in the frame %5: polish %8, sync %9, render %10), tag %6 -> %7")
+                say(QStringLiteral("  %1 frame %2: gap %3 ms (between %4, in the frame %5: polish %8, sync %9, render %10), tag %6 -> %7, the view's items %11 (made less deleted)")
                         .arg(what).arg(i - first).arg(gap, 0, 'f', 1).arg(ms(f.begun - before.swapped), 0, 'f', 1)
                         .arg(ms(f.swapped - f.begun), 0, 'f', 1).arg(before.tag).arg(f.tag)
-                        .arg(f.polish(), 0, 'f', 1).arg(f.sync(), 0, 'f', 1).arg(f.render(), 0, 'f', 1));
+                        .arg(f.polish(), 0, 'f', 1).arg(f.sync(), 0, 'f', 1).arg(f.render(), 0, 'f', 1).arg(f.items - before.items));
+        }
+    }
+    // Every frame since `first` as a line of `path` (TILLORA_BENCH_FRAMES): the pass, the gap, the
+    // time between frames, polish, sync, render, the tag, the items, the UI thread's CPU and the swap
+    // on the monotonic clock (to line up with a profile taken with perf -k monotonic).
+    void writeFrames(qsizetype first, const QString &what, const QString &path) const
+    {
+        QFile out(path);
+        if (!out.open(QIODevice::Append | QIODevice::Text))
+            return;
+        for (qsizetype i = std::max<qsizetype>(1, first); i < m_frames.size(); ++i) {
+            const Frame &f = m_frames[i];
+            const Frame &before = m_frames[i - 1];
+            out.write(QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10\n")
+                          .arg(what).arg(ms(f.swapped - before.swapped), 0, 'f', 2).arg(ms(f.begun - before.swapped), 0, 'f', 2)
+                          .arg(f.polish(), 0, 'f', 2).arg(f.sync(), 0, 'f', 2).arg(f.render(), 0, 'f', 2)
+                          .arg(f.tag).arg(f.items).arg(ms(f.cpu - before.cpu), 0, 'f', 2).arg(f.swapped)
+                          .toUtf8());
         }
     }
     const QList<Frame> &frames() const { return m_frames; }
@@ -292,6 +318,7 @@ public:
 private:
     QQuickWindow *m_window;
     qint64 m_begun = 0, m_polished = 0, m_synced = 0, m_rendered = 0;
+    QPointer<QQuickItem> m_counted;
     QList<Frame> m_frames;
     std::function<bool()> m_watch;
     std::function<int()> m_tag;
@@ -479,7 +506,9 @@ void benchGrid(GridFigures &out)
     FrameLog frames(view->window(), true);
     // The products loaded at each frame: a long gap where it grew came with a page.
     frames.tagWith([state] { return int(state->skus().size()); });
+    frames.countItemsUnder(grid->property("contentItem").value<QQuickItem *>());
     const bool detail = qEnvironmentVariableIsSet("TILLORA_BENCH_DETAIL");
+    const QString framesPath = qEnvironmentVariable("TILLORA_BENCH_FRAMES");
     waitUntil([&] { return frames.count() > 20; });
 
     // Paged down a screen a frame until the last product shows, the pages loading on the way.
@@ -488,6 +517,8 @@ void benchGrid(GridFigures &out)
     FrameLog::Gaps g = frames.gapsSince(first);
     if (detail)
         frames.sayLongGaps(first, QStringLiteral("paged"));
+    if (!framesPath.isEmpty())
+        frames.writeFrames(first, QStringLiteral("paged"), framesPath);
     out.rows = state->tiles()->rowCount();
     out.pagedMedian << g.median;
     out.pagedCpu << g.cpuLongest;
@@ -520,6 +551,8 @@ void benchGrid(GridFigures &out)
     g = frames.gapsSince(first);
     if (detail)
         frames.sayLongGaps(first, QStringLiteral("again"));
+    if (!framesPath.isEmpty())
+        frames.writeFrames(first, QStringLiteral("again"), framesPath);
     out.againMedian << g.median;
     out.againCpu << g.cpuLongest;
     out.againCpuMedian << g.cpuMedian;
@@ -537,7 +570,10 @@ void benchGrid(GridFigures &out)
     if (jsGrowth > 2.0)
         out.failures << QStringLiteral("the JS heap grew by %1 MiB on the second pass").arg(jsGrowth, 0, 'f', 1);
 
-    // Searched as a cashier types, a key every 150 ms, until the server's answer is shown.
+    // Searched as a cashier types, a key every 150 ms, until the server's answer is shown; from a few
+    // frames after the readings above, whose collection is the bench's own work, not the grid's.
+    const qsizetype settled = frames.count() + 3;
+    waitUntil([&] { return frames.count() >= settled; });
     first = frames.count();
     if (!view->type(QStringLiteral("retailSearch"), QString()))
         qFatal("no search field");
@@ -551,6 +587,8 @@ void benchGrid(GridFigures &out)
     g = frames.gapsSince(first);
     if (detail)
         frames.sayLongGaps(first, QStringLiteral("search"));
+    if (!framesPath.isEmpty())
+        frames.writeFrames(first, QStringLiteral("search"), framesPath);
     out.searchLongest << g.longest;
     out.searchCpu << g.cpuLongest;
     out.searchCpuOver16 << g.cpuOver16;

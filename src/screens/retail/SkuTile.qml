@@ -85,12 +85,17 @@ SkuTileItem {
                     border.width: 2
                     border.color: TilloraTheme.textFaint
                 }
+                // Its 1 px border covers it whole: with no fill it is not opaque, so the software
+                // renderer does not cut a hole for it out of the region it repaints (each hole
+                // splits that region and makes every tile's update dearer).
                 Rectangle {
                     x: 12
                     y: 14
                     width: 10
                     height: 2
-                    color: TilloraTheme.textFaint
+                    color: "transparent"
+                    border.width: 1
+                    border.color: TilloraTheme.textFaint
                 }
             }
         }
