@@ -60,44 +60,6 @@ SkuTileItem {
                 asynchronous: true
                 smooth: true
             }
-            // A product box drawn with plain rectangles: drawn shapes are not clipped by the grid on
-            // every renderer, and tiles scrolled under the cart pane must not show through it.
-            Item {
-                anchors.centerIn: parent
-                visible: picture.status !== Image.Ready
-                width: 34
-                height: 30
-                Rectangle {
-                    y: 8
-                    width: 34
-                    height: 22
-                    radius: 3
-                    color: "transparent"
-                    border.width: 2
-                    border.color: TilloraTheme.textFaint
-                }
-                Rectangle {
-                    x: -3
-                    width: 40
-                    height: 10
-                    radius: 3
-                    color: TilloraTheme.fieldFill
-                    border.width: 2
-                    border.color: TilloraTheme.textFaint
-                }
-                // Its 1 px border covers it whole: with no fill it is not opaque, so the software
-                // renderer does not cut a hole for it out of the region it repaints (each hole
-                // splits that region and makes every tile's update dearer).
-                Rectangle {
-                    x: 12
-                    y: 14
-                    width: 10
-                    height: 2
-                    color: "transparent"
-                    border.width: 1
-                    border.color: TilloraTheme.textFaint
-                }
-            }
         }
 
         Text {
@@ -189,5 +151,16 @@ SkuTileItem {
             cursorShape: cell.outOfStock ? Qt.ArrowCursor : Qt.PointingHandCursor
             onClicked: cell.picked(cell.tileIndex)
         }
+    }
+
+    // The product box (sku_tile_item.h): one shared picture rather than a rectangle per line. Beside
+    // the card rather than in it: the picture is faded shape by shape as the card's opacity fades
+    // the card's own shapes, so that opacity is not applied twice.
+    SkuTilePlaceholder {
+        // On whole pixels, as an item centred by anchors is.
+        x: card.x + pictureBox.x + Math.round((pictureBox.width - width) / 2)
+        y: card.y + pictureBox.y + Math.round((pictureBox.height - height) / 2)
+        visible: picture.status !== Image.Ready
+        shapeOpacity: card.opacity
     }
 }

@@ -45,3 +45,31 @@ private:
     QString m_image;
     QString m_promoLabel;
 };
+
+// The product box a tile shows until its picture is there: one shared picture of the box, drawn once
+// per screen density, in place of the five rectangles it took (each one scene node that the software
+// renderer walks, clips and paints on every frame the grid scrolls).
+//
+// A faded card fades each of its shapes on its own (where two lines cross, both show): the picture is
+// drawn so, with `shapeOpacity`, for an item that stands outside the card's own opacity.
+class SkuTilePlaceholder : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qreal shapeOpacity READ shapeOpacity WRITE setShapeOpacity NOTIFY shapeOpacityChanged)
+public:
+    explicit SkuTilePlaceholder(QQuickItem *parent = nullptr);
+
+    qreal shapeOpacity() const { return m_shapeOpacity; }
+    void setShapeOpacity(qreal v);
+
+signals:
+    void shapeOpacityChanged();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+
+private:
+    qreal m_shapeOpacity = 1;
+    bool m_newPicture = true;
+};
