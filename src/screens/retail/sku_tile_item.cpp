@@ -77,21 +77,29 @@ void SkuTilePlaceholder::setShapeOpacity(qreal v)
 QSGNode *SkuTilePlaceholder::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(old);
-    const qreal dpr = window()->effectiveDevicePixelRatio();
-    const QImage picture = boxPicture(dpr, m_shapeOpacity);
     // A reused tile keeps its node until its picture changes (a faded card, another density); the
     // node owns its texture, so both go together.
-    if (node && (m_newPicture || node->texture()->textureSize() != picture.size())) {
+    if (node && m_newPicture) {
         delete node;
         node = nullptr;
     }
     if (!node) {
         node = window()->createImageNode();
-        node->setTexture(window()->createTextureFromImage(picture));
+        node->setTexture(window()->createTextureFromImage(boxPicture(window()->effectiveDevicePixelRatio(), m_shapeOpacity)));
         node->setOwnsTexture(true);
         node->setFiltering(QSGTexture::Nearest);
         node->setRect(QRectF(0, 0, boxWidth, boxHeight));
         m_newPicture = false;
     }
     return node;
+}
+
+void SkuTilePlaceholder::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    // A window moved to a screen of another density draws the picture again for it.
+    if (change == ItemDevicePixelRatioHasChanged) {
+        m_newPicture = true;
+        update();
+    }
+    QQuickItem::itemChange(change, data);
 }

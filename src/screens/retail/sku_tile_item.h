@@ -68,8 +68,10 @@ signals:
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
 
 private:
     qreal m_shapeOpacity = 1;
+    // The picture the node shows was drawn for another opacity or density.
     bool m_newPicture = true;
 };
