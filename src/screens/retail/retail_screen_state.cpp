@@ -241,8 +241,17 @@ const RetailSaleTab &RetailScreenState::tab() const { return const_cast<RetailSc
 
 void RetailScreenState::showSkus()
 {
-    m_tiles.replaceAll(m_skuSearch.filter(m_skus, m_gridQuery));
+    m_tiles.replaceAll(skusAt(m_skuSearch.filter(m_gridQuery)));
     showProductState();
+}
+
+QList<Sku> RetailScreenState::skusAt(const QList<qsizetype> &rows) const
+{
+    QList<Sku> out;
+    out.reserve(rows.size());
+    for (const qsizetype row : rows)
+        out.append(m_skus.at(row));
+    return out;
 }
 
 void RetailScreenState::keepRoomFor(qint64 total)
@@ -410,7 +419,7 @@ QCoro::Task<> RetailScreenState::load()
     if (m_skuGuard.isCurrent(token)) {
         m_skus = skuPage.items;
         m_listSearch = search;
-        m_skuSearch.prepare(skuPage.items);
+        m_skuSearch.setRows(m_skus);
         setEmptyReason(skuPage.emptyReason);
         m_nextPage = 2;
         setHasMore(m_skus.size() < skuPage.total);
@@ -472,7 +481,7 @@ QCoro::Task<> RetailScreenState::reloadLight()
         const RetailRules::SkuPage skuPage = RetailRules::readSkuPage(pageReply);
         m_skus = skuPage.items;
         m_listSearch = search;
-        m_skuSearch.prepare(skuPage.items);
+        m_skuSearch.setRows(m_skus);
         setEmptyReason(skuPage.emptyReason);
         m_nextPage = 2;
         setHasMore(m_skus.size() < skuPage.total);
@@ -546,6 +555,7 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
             // The rows shown were asked with other words or filters: a failed refresh leaves none.
             if (isRefresh) {
                 m_skus.clear();
+                m_skuSearch.setRows(m_skus);
                 keepRoomFor(0);
             }
             setLoadingMore(false);
@@ -560,12 +570,14 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
             emit pageSettled();
         co_return;
     }
-    m_skuSearch.prepare(skuPage.items);
+    const qsizetype loadedBefore = isRefresh ? 0 : m_skus.size();
     if (isRefresh) {
         m_skus = skuPage.items;
         m_listSearch = search;
+        m_skuSearch.setRows(m_skus);
     } else {
         m_skus.append(skuPage.items);
+        m_skuSearch.appendRows(skuPage.items);
     }
     if (page == 1)
         setEmptyReason(skuPage.emptyReason);
@@ -582,7 +594,7 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
     } else {
         // The tiles are the loaded rows the search keeps: a next page adds only its own, without
         // walking the rows shown again.
-        m_tiles.append(m_skuSearch.filter(skuPage.items, m_gridQuery));
+        m_tiles.append(skusAt(m_skuSearch.filter(m_gridQuery, loadedBefore)));
         showProductState();
     }
     emit pageSettled();

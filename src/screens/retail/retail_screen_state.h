@@ -420,6 +420,8 @@ signals:
 private:
     // The tiles the search keeps, then what the area shows and its count line.
     void showSkus();
+    // The loaded rows at these places.
+    QList<Sku> skusAt(const QList<qsizetype> &rows) const;
     // The grid follows the search text.
     void filterGrid();
     // The tiles' promotion labels for the vouchers loaded and the tab's customer.

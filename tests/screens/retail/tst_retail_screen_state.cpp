@@ -520,10 +520,11 @@ private Q_SLOTS:
         QVERIFY(tiles->rowCount() > 0 && tiles->rowCount() < loaded / 2);
         QVERIFY2(removes.count() > 32, qPrintable(QString::number(removes.count())));
         RetailRules::SkuSearchIndex search;
-        const QList<Sku> matching = search.filter(screen.skus(), QStringLiteral("k"));
+        search.setRows(screen.skus());
+        const QList<qsizetype> matching = search.filter(QStringLiteral("k"));
         QCOMPARE(tiles->rowCount(), matching.size());
         for (int row = 0; row < tiles->rowCount(); ++row)
-            QCOMPARE(tiles->data(tiles->index(row), SkuTileListModel::SkuIdRole).toString(), matching[row].id);
+            QCOMPARE(tiles->data(tiles->index(row), SkuTileListModel::SkuIdRole).toString(), screen.skus().at(matching[row]).id);
         screen.setQuery(QString());
         QCOMPARE(tiles->rowCount(), loaded);
         QCOMPARE(inserts.count(), removes.count());
