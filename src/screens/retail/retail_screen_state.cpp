@@ -257,9 +257,12 @@ QList<Sku> RetailScreenState::skusAt(const QList<qsizetype> &rows) const
 void RetailScreenState::keepRoomFor(qint64 total)
 {
     // The grid keeps its rows for the products still to come, so that their pages change no row
-    // count; a total far beyond any shop's is not worth rows.
+    // count; a total far beyond any shop's is not worth rows. The room only grows: a search's answer
+    // with fewer products, and the whole list again after it, change no row either (the table lays
+    // out every tile it shows again for that). Rows past the tiles are empty and out of reach.
     constexpr qint64 kMostRoom = 200000;
-    m_tileGrid.setRoom(int(std::clamp<qint64>(total, 0, kMostRoom)));
+    m_room = std::max(m_room, int(std::clamp<qint64>(total, 0, kMostRoom)));
+    m_tileGrid.setRoom(m_room);
 }
 
 void RetailScreenState::showProductState()

@@ -560,6 +560,8 @@ private:
     RetailRules::SkuSearchIndex m_skuSearch;
     SkuTileListModel m_tiles;
     SkuTileGridModel m_tileGrid{m_tiles};
+    // The tiles the grid keeps rows for (keepRoomFor).
+    int m_room = 0;
     CartLineListModel m_cartLines;
     std::optional<quint64> m_listener;
     bool m_started = false;
