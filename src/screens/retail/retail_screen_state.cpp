@@ -241,17 +241,21 @@ const RetailSaleTab &RetailScreenState::tab() const { return const_cast<RetailSc
 
 void RetailScreenState::showSkus()
 {
-    m_tiles.replaceAll(skusAt(m_skuSearch.filter(m_gridQuery)));
+    m_tiles.showLoaded(m_skus, m_skuSearch.filter(m_gridQuery), m_loadedVersion);
     showProductState();
 }
 
-QList<Sku> RetailScreenState::skusAt(const QList<qsizetype> &rows) const
+void RetailScreenState::setLoaded(const QList<Sku> &skus)
 {
-    QList<Sku> out;
-    out.reserve(rows.size());
-    for (const qsizetype row : rows)
-        out.append(m_skus.at(row));
-    return out;
+    m_skus = skus;
+    m_skuSearch.setRows(m_skus);
+    ++m_loadedVersion;
+}
+
+void RetailScreenState::appendLoaded(const QList<Sku> &page)
+{
+    m_skus.append(page);
+    m_skuSearch.appendRows(page);
 }
 
 void RetailScreenState::keepRoomFor(qint64 total)
@@ -420,9 +424,8 @@ QCoro::Task<> RetailScreenState::load()
     const RetailRules::SkuPage skuPage = RetailRules::readSkuPage(*pageReply);
     m_opsConfig = configReply.is_object() ? configReply : Json::object();
     if (m_skuGuard.isCurrent(token)) {
-        m_skus = skuPage.items;
+        setLoaded(skuPage.items);
         m_listSearch = search;
-        m_skuSearch.setRows(m_skus);
         setEmptyReason(skuPage.emptyReason);
         m_nextPage = 2;
         setHasMore(m_skus.size() < skuPage.total);
@@ -482,9 +485,8 @@ QCoro::Task<> RetailScreenState::reloadLight()
     labelTiles();
     if (m_skuGuard.isCurrent(token)) {
         const RetailRules::SkuPage skuPage = RetailRules::readSkuPage(pageReply);
-        m_skus = skuPage.items;
+        setLoaded(skuPage.items);
         m_listSearch = search;
-        m_skuSearch.setRows(m_skus);
         setEmptyReason(skuPage.emptyReason);
         m_nextPage = 2;
         setHasMore(m_skus.size() < skuPage.total);
@@ -557,8 +559,7 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
         if (self && !m_closed && m_skuGuard.isCurrent(token)) {
             // The rows shown were asked with other words or filters: a failed refresh leaves none.
             if (isRefresh) {
-                m_skus.clear();
-                m_skuSearch.setRows(m_skus);
+                setLoaded({});
                 keepRoomFor(0);
             }
             setLoadingMore(false);
@@ -575,12 +576,10 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
     }
     const qsizetype loadedBefore = isRefresh ? 0 : m_skus.size();
     if (isRefresh) {
-        m_skus = skuPage.items;
+        setLoaded(skuPage.items);
         m_listSearch = search;
-        m_skuSearch.setRows(m_skus);
     } else {
-        m_skus.append(skuPage.items);
-        m_skuSearch.appendRows(skuPage.items);
+        appendLoaded(skuPage.items);
     }
     if (page == 1)
         setEmptyReason(skuPage.emptyReason);
@@ -597,7 +596,7 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
     } else {
         // The tiles are the loaded rows the search keeps: a next page adds only its own, without
         // walking the rows shown again.
-        m_tiles.append(skusAt(m_skuSearch.filter(m_gridQuery, loadedBefore)));
+        m_tiles.appendLoaded(m_skus, m_skuSearch.filter(m_gridQuery, loadedBefore), m_loadedVersion);
         showProductState();
     }
     emit pageSettled();

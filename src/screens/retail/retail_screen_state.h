@@ -420,8 +420,10 @@ signals:
 private:
     // The tiles the search keeps, then what the area shows and its count line.
     void showSkus();
-    // The loaded rows at these places.
-    QList<Sku> skusAt(const QList<qsizetype> &rows) const;
+    // The loaded rows become `skus` / grow by `page`: the search folds them, and the grid tells its
+    // rows by their places among them until they are replaced.
+    void setLoaded(const QList<Sku> &skus);
+    void appendLoaded(const QList<Sku> &page);
     // The grid follows the search text.
     void filterGrid();
     // The tiles' promotion labels for the vouchers loaded and the tab's customer.
@@ -487,6 +489,8 @@ private:
     RetailCanonicalOrders *m_canonical = nullptr;
 
     QList<Sku> m_skus;
+    // Counts the times the loaded rows were replaced (not grown).
+    quint64 m_loadedVersion = 0;
     QString m_emptyReason;
     QList<StockLot> m_lots;
     QList<RetailVoucher> m_vouchers;
