@@ -23,22 +23,23 @@ QList<Sku> benchRetailSkus(int count)
     return out;
 }
 
-// Arg 0: every key searches every loaded row. Arg 1: as the counter searches its loaded rows.
+// Arg 0: every key searches every loaded row. Arg 1: as the counter searches its loaded rows (a key
+// typed onto the last searches the rows that kept).
 void searchKeys(benchmark::State &state, const QStringList &keys)
 {
     const QList<Sku> loaded = benchRetailSkus(5000);
-    const bool asLoaded = state.range(0) != 0;
+    const bool asTyped = state.range(0) != 0;
     RetailRules::SkuSearchIndex index;
+    // Page by page, as the counter loads them.
     for (qsizetype start = 0; start < loaded.size(); start += 40)
-        index.prepare(loaded.mid(start, 40));
-    // A copy per key: another list each key, searched whole.
-    QList<QList<Sku>> copies;
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        copies.append(QList<Sku>(loaded.cbegin(), loaded.cend()));
+        index.appendRows(loaded.mid(start, 40));
     for (auto _ : state) {
-        index.filter(loaded, QString());
-        for (qsizetype i = 0; i < keys.size(); ++i)
-            benchmark::DoNotOptimize(index.filter(asLoaded ? loaded : copies[i], keys[i]));
+        index.filter(QString());
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (!asTyped)
+                index.filter(QString());
+            benchmark::DoNotOptimize(index.filter(keys[i]));
+        }
     }
 }
 

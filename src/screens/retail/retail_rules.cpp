@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 namespace RetailRules {
 
@@ -66,58 +67,75 @@ bool shiftRequired(const Json &opsConfig)
     return !(require != shifts->end() && require->is_boolean() && !require->get<bool>());
 }
 
-QList<Sku> SkuSearchIndex::filter(const QList<Sku> &skus, const QString &query)
+void SkuSearchIndex::setRows(const QList<Sku> &skus)
 {
+    m_last = {};
+    m_text.clear();
+    m_starts.clear();
+    appendRows(skus);
+}
+
+void SkuSearchIndex::appendRows(const QList<Sku> &skus)
+{
+    m_starts.reserve(m_starts.size() + skus.size() * kFields);
+    for (const Sku &s : skus)
+        fold(s);
+}
+
+void SkuSearchIndex::fold(const Sku &sku)
+{
+    for (const QString *field : {&sku.name, &sku.barcode, &sku.category}) {
+        m_starts.append(m_text.size());
+        m_text.append(foldSearchWhole(*field));
+    }
+}
+
+bool SkuSearchIndex::matches(qsizetype row, QStringView query) const
+{
+    const qsizetype first = row * kFields;
+    const QStringView text(m_text);
+    for (qsizetype f = first; f < first + kFields; ++f) {
+        const qsizetype end = f + 1 < m_starts.size() ? m_starts[f + 1] : text.size();
+        if (searchMatchesFolded(text.sliced(m_starts[f], end - m_starts[f]), query))
+            return true;
+    }
+    return false;
+}
+
+QList<qsizetype> SkuSearchIndex::filter(const QString &query, qsizetype from)
+{
+    const qsizetype rows = size();
+    from = std::clamp<qsizetype>(from, 0, rows);
+    QList<qsizetype> out;
     QString q = foldSearch(query);
     if (q.isEmpty()) {
         m_last = {};
-        return skus;
+        out.resize(rows - from);
+        std::iota(out.begin(), out.end(), from);
+        return out;
     }
-    // Every word of the longer query holds one of the shorter's, whole or in part: whatever it
-    // matches, the shorter matched too.
-    const bool narrower = !m_last.query.isEmpty() && q.startsWith(m_last.query) && skus.size() == m_last.skus.size()
-                          && skus.constData() == m_last.skus.constData();
-    QList<qsizetype> kept;
-    QList<Sku> out;
-    const auto test = [&](qsizetype i) {
-        const Folded &f = folded(skus[i]);
-        if (searchMatchesFolded(f.foldedName, q) || searchMatchesFolded(f.foldedBarcode, q)
-            || searchMatchesFolded(f.foldedCategory, q)) {
-            kept.append(i);
-            out.append(skus[i]);
+    if (from == 0 && !m_last.query.isEmpty() && m_last.upTo == rows && q.startsWith(m_last.query)) {
+        // Every word of the longer query holds one of the shorter's, whole or in part: whatever it
+        // matches, the shorter matched too.
+        for (const qsizetype i : std::as_const(m_last.kept)) {
+            if (matches(i, q))
+                out.append(i);
         }
-    };
-    if (narrower) {
-        for (const qsizetype i : std::as_const(m_last.kept))
-            test(i);
     } else {
-        for (qsizetype i = 0; i < skus.size(); ++i)
-            test(i);
+        for (qsizetype i = from; i < rows; ++i) {
+            if (matches(i, q))
+                out.append(i);
+        }
     }
-    m_last = {skus, std::move(q), std::move(kept)};
+    if (from == 0) {
+        m_last = {std::move(q), out, rows};
+    } else if (from == m_last.upTo && q == m_last.query) {
+        m_last.kept.append(out);
+        m_last.upTo = rows;
+    } else {
+        m_last = {};
+    }
     return out;
-}
-
-void SkuSearchIndex::prepare(const QList<Sku> &skus)
-{
-    m_last = {};
-    for (const Sku &s : skus)
-        folded(s);
-}
-
-const SkuSearchIndex::Folded &SkuSearchIndex::folded(const Sku &sku)
-{
-    Folded &f = m_folded[sku.id];
-    if (!f.ready || f.name != sku.name || f.barcode != sku.barcode || f.category != sku.category) {
-        f.ready = true;
-        f.name = sku.name;
-        f.barcode = sku.barcode;
-        f.category = sku.category;
-        f.foldedName = foldSearchWhole(sku.name);
-        f.foldedBarcode = foldSearchWhole(sku.barcode);
-        f.foldedCategory = foldSearchWhole(sku.category);
-    }
-    return f;
 }
 
 QList<Sku> submitMatches(const QList<Sku> &skus, const QString &trimmed)

@@ -40,38 +40,40 @@ QList<RetailCustomer> readCustomers(const Json &reply);
 bool shiftRequired(const Json &opsConfig);
 
 // The loaded SKUs the search text keeps: all when it folds to nothing, else those whose name,
-// barcode or category matches it. Each product's texts are folded once and kept: folding thousands of
-// loaded products again on every key costs more than a frame. A product whose texts changed is folded
-// again.
+// barcode or category matches it. Each row's texts are folded once, as its page comes, into one text
+// in the rows' order: a key walks that text in line, with no look-up and no copy per row (folding
+// thousands of products on every key, or chasing each one's texts over the heap, costs a frame).
 class SkuSearchIndex
 {
 public:
-    // The rows of `skus` that match `query`. A key typed onto the last query searches only the rows
-    // it kept, as long as `skus` are the very rows searched then.
-    QList<Sku> filter(const QList<Sku> &skus, const QString &query);
-    // Folds these now (a page as it comes), so that the first key does not fold all that is loaded.
-    // Call it before the loaded rows grow, so they need not be copied from under the last search.
-    void prepare(const QList<Sku> &skus);
+    // The loaded rows are now `skus` (a first page, a refresh).
+    void setRows(const QList<Sku> &skus);
+    // `skus` follow the loaded rows (the next page).
+    void appendRows(const QList<Sku> &skus);
+    qsizetype size() const { return m_starts.size() / kFields; }
+    // The places among the loaded rows, from `from` on and in order, of the rows that match `query`.
+    // A key typed onto the last query searches only the rows it kept; a page searched with the same
+    // query joins them.
+    QList<qsizetype> filter(const QString &query, qsizetype from = 0);
 
 private:
-    // The last search: a reference to its rows (so rows changed since are another list), its folded
-    // query and the rows it kept.
+    // Name, barcode, category.
+    static constexpr qsizetype kFields = 3;
+    void fold(const Sku &sku);
+    bool matches(qsizetype row, QStringView query) const;
+
+    // Every row's folded fields one after another; field f of row r starts at m_starts[r * kFields + f]
+    // and ends where the next starts (or at the end of the text).
+    QString m_text;
+    QList<qsizetype> m_starts;
+    // The last search from the first row: its folded query, the rows it kept and how many rows it
+    // looked at (rows loaded since were not).
     struct Last
     {
-        QList<Sku> skus;
         QString query;
         QList<qsizetype> kept;
+        qsizetype upTo = 0;
     };
-    struct Folded
-    {
-        bool ready = false;
-        // The texts these were folded from.
-        QString name, barcode, category;
-        QString foldedName, foldedBarcode, foldedCategory;
-    };
-    const Folded &folded(const Sku &sku);
-
-    QHash<QString, Folded> m_folded;
     Last m_last;
 };
 // Enter's local match: the name matches the folded text, or the barcode equals the trimmed text.

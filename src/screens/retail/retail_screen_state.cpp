@@ -241,16 +241,32 @@ const RetailSaleTab &RetailScreenState::tab() const { return const_cast<RetailSc
 
 void RetailScreenState::showSkus()
 {
-    m_tiles.replaceAll(m_skuSearch.filter(m_skus, m_gridQuery));
+    m_tiles.showLoaded(m_skus, m_skuSearch.filter(m_gridQuery), m_loadedVersion);
     showProductState();
+}
+
+void RetailScreenState::setLoaded(const QList<Sku> &skus)
+{
+    m_skus = skus;
+    m_skuSearch.setRows(m_skus);
+    ++m_loadedVersion;
+}
+
+void RetailScreenState::appendLoaded(const QList<Sku> &page)
+{
+    m_skus.append(page);
+    m_skuSearch.appendRows(page);
 }
 
 void RetailScreenState::keepRoomFor(qint64 total)
 {
     // The grid keeps its rows for the products still to come, so that their pages change no row
-    // count; a total far beyond any shop's is not worth rows.
+    // count; a total far beyond any shop's is not worth rows. The room only grows: a search's answer
+    // with fewer products, and the whole list again after it, change no row either (the table lays
+    // out every tile it shows again for that). Rows past the tiles are empty and out of reach.
     constexpr qint64 kMostRoom = 200000;
-    m_tileGrid.setRoom(int(std::clamp<qint64>(total, 0, kMostRoom)));
+    m_room = std::max(m_room, int(std::clamp<qint64>(total, 0, kMostRoom)));
+    m_tileGrid.setRoom(m_room);
 }
 
 void RetailScreenState::showProductState()
@@ -408,9 +424,8 @@ QCoro::Task<> RetailScreenState::load()
     const RetailRules::SkuPage skuPage = RetailRules::readSkuPage(*pageReply);
     m_opsConfig = configReply.is_object() ? configReply : Json::object();
     if (m_skuGuard.isCurrent(token)) {
-        m_skus = skuPage.items;
+        setLoaded(skuPage.items);
         m_listSearch = search;
-        m_skuSearch.prepare(skuPage.items);
         setEmptyReason(skuPage.emptyReason);
         m_nextPage = 2;
         setHasMore(m_skus.size() < skuPage.total);
@@ -470,9 +485,8 @@ QCoro::Task<> RetailScreenState::reloadLight()
     labelTiles();
     if (m_skuGuard.isCurrent(token)) {
         const RetailRules::SkuPage skuPage = RetailRules::readSkuPage(pageReply);
-        m_skus = skuPage.items;
+        setLoaded(skuPage.items);
         m_listSearch = search;
-        m_skuSearch.prepare(skuPage.items);
         setEmptyReason(skuPage.emptyReason);
         m_nextPage = 2;
         setHasMore(m_skus.size() < skuPage.total);
@@ -545,7 +559,7 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
         if (self && !m_closed && m_skuGuard.isCurrent(token)) {
             // The rows shown were asked with other words or filters: a failed refresh leaves none.
             if (isRefresh) {
-                m_skus.clear();
+                setLoaded({});
                 keepRoomFor(0);
             }
             setLoadingMore(false);
@@ -560,12 +574,12 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
             emit pageSettled();
         co_return;
     }
-    m_skuSearch.prepare(skuPage.items);
+    const qsizetype loadedBefore = isRefresh ? 0 : m_skus.size();
     if (isRefresh) {
-        m_skus = skuPage.items;
+        setLoaded(skuPage.items);
         m_listSearch = search;
     } else {
-        m_skus.append(skuPage.items);
+        appendLoaded(skuPage.items);
     }
     if (page == 1)
         setEmptyReason(skuPage.emptyReason);
@@ -582,7 +596,7 @@ QCoro::Task<> RetailScreenState::loadSkusNextPage(bool isRefresh)
     } else {
         // The tiles are the loaded rows the search keeps: a next page adds only its own, without
         // walking the rows shown again.
-        m_tiles.append(m_skuSearch.filter(skuPage.items, m_gridQuery));
+        m_tiles.appendLoaded(m_skus, m_skuSearch.filter(m_gridQuery, loadedBefore), m_loadedVersion);
         showProductState();
     }
     emit pageSettled();

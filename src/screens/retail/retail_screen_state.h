@@ -420,6 +420,10 @@ signals:
 private:
     // The tiles the search keeps, then what the area shows and its count line.
     void showSkus();
+    // The loaded rows become `skus` / grow by `page`: the search folds them, and the grid tells its
+    // rows by their places among them until they are replaced.
+    void setLoaded(const QList<Sku> &skus);
+    void appendLoaded(const QList<Sku> &page);
     // The grid follows the search text.
     void filterGrid();
     // The tiles' promotion labels for the vouchers loaded and the tab's customer.
@@ -485,6 +489,8 @@ private:
     RetailCanonicalOrders *m_canonical = nullptr;
 
     QList<Sku> m_skus;
+    // Counts the times the loaded rows were replaced (not grown).
+    quint64 m_loadedVersion = 0;
     QString m_emptyReason;
     QList<StockLot> m_lots;
     QList<RetailVoucher> m_vouchers;
@@ -558,6 +564,8 @@ private:
     RetailRules::SkuSearchIndex m_skuSearch;
     SkuTileListModel m_tiles;
     SkuTileGridModel m_tileGrid{m_tiles};
+    // The tiles the grid keeps rows for (keepRoomFor).
+    int m_room = 0;
     CartLineListModel m_cartLines;
     std::optional<quint64> m_listener;
     bool m_started = false;

@@ -112,6 +112,13 @@ QHash<int, QByteArray> SkuTileListModel::roleNames() const
 
 void SkuTileListModel::replaceAll(QList<Sku> rows)
 {
+    m_version.reset();
+    m_places.clear();
+    replaceRows(std::move(rows));
+}
+
+void SkuTileListModel::replaceRows(QList<Sku> rows)
+{
     const qsizetype before = m_rows.size();
     // Rows that go (the search narrowed, a refresh's page leaves them out) and rows that come (a
     // page came, the search widened) move only those tiles, as long as the rows on both sides keep
@@ -127,32 +134,97 @@ void SkuTileListModel::replaceAll(QList<Sku> rows)
             m_rows.append(tileOf(sku));
         endResetModel();
     } else {
-        for (auto run = moves->removed.crbegin(); run != moves->removed.crend(); ++run) {
-            beginRemoveRows({}, int(run->at), int(run->at + run->count - 1));
-            m_rows.remove(run->at, run->count);
-            endRemoveRows();
-        }
-        for (const ListRun &run : std::as_const(moves->inserted)) {
-            beginInsertRows({}, int(run.at), int(run.at + run.count - 1));
-            m_rows.insert(run.at, run.count, TileRef());
-            for (qsizetype i = run.at; i < run.at + run.count; ++i)
-                m_rows[i] = tileOf(std::as_const(rows)[i]);
-            endInsertRows();
-        }
-        if (!moves->removed.isEmpty() || !moves->inserted.isEmpty())
-            emit rowsMoved();
+        applyMoves(*moves, [&](qsizetype i) { return tileOf(std::as_const(rows)[i]); });
         updateRows(rows);
     }
     if (m_rows.size() != before)
         emit countChanged();
 }
 
+void SkuTileListModel::applyMoves(const Moves &moves, const std::function<TileRef(qsizetype)> &makeTile)
+{
+    for (auto run = moves.removed.crbegin(); run != moves.removed.crend(); ++run) {
+        beginRemoveRows({}, int(run->at), int(run->at + run->count - 1));
+        m_rows.remove(run->at, run->count);
+        endRemoveRows();
+    }
+    for (const ListRun &run : moves.inserted) {
+        beginInsertRows({}, int(run.at), int(run.at + run.count - 1));
+        m_rows.insert(run.at, run.count, TileRef());
+        for (qsizetype i = run.at; i < run.at + run.count; ++i)
+            m_rows[i] = makeTile(i);
+        endInsertRows();
+    }
+    if (!moves.removed.isEmpty() || !moves.inserted.isEmpty())
+        emit rowsMoved();
+}
+
+void SkuTileListModel::showLoaded(const QList<Sku> &loaded, const QList<qsizetype> &places, quint64 version)
+{
+    if (m_version != version) {
+        QList<Sku> rows;
+        rows.reserve(places.size());
+        for (const qsizetype place : places)
+            rows.append(loaded.at(place));
+        replaceRows(std::move(rows));
+        m_places = places;
+        m_version = version;
+        return;
+    }
+    // Both sides ascend: one walk over the two gives the rows out and the rows in.
+    const auto addTo = [](QList<ListRun> &runs, qsizetype at) {
+        if (!runs.isEmpty() && runs.last().at + runs.last().count == at)
+            ++runs.last().count;
+        else
+            runs.append({at, 1});
+    };
+    Moves moves;
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < m_places.size() || j < places.size()) {
+        if (j == places.size() || (i < m_places.size() && m_places[i] < places[j]))
+            addTo(moves.removed, i++);
+        else if (i == m_places.size() || places[j] < m_places[i])
+            addTo(moves.inserted, j++);
+        else {
+            ++i;
+            ++j;
+        }
+    }
+    const qsizetype before = m_rows.size();
+    applyMoves(moves, [&](qsizetype row) { return tileOf(loaded.at(places[row])); });
+    m_places = places;
+    if (m_rows.size() != before)
+        emit countChanged();
+}
+
+void SkuTileListModel::appendLoaded(const QList<Sku> &loaded, const QList<qsizetype> &places, quint64 version)
+{
+    QList<Sku> rows;
+    rows.reserve(places.size());
+    for (const qsizetype place : places)
+        rows.append(loaded.at(place));
+    if (m_version != version || (!m_places.isEmpty() && !places.isEmpty() && places.first() <= m_places.last())) {
+        append(rows);
+        return;
+    }
+    appendRows(rows);
+    m_places.append(places);
+}
+
 void SkuTileListModel::append(const QList<Sku> &rows)
+{
+    m_version.reset();
+    m_places.clear();
+    appendRows(rows);
+}
+
+void SkuTileListModel::appendRows(const QList<Sku> &rows)
 {
     if (rows.isEmpty())
         return;
     if (m_rows.isEmpty()) {
-        replaceAll(rows);
+        replaceRows(rows);
         return;
     }
     const int first = int(m_rows.size());

@@ -53,6 +53,13 @@ public:
     // `rows` after the last row (the next page, as the search keeps it): the rows shown are not
     // walked again, so a page costs the same at 5,000 rows as at 40.
     void append(const QList<Sku> &rows);
+    // The rows of `loaded` at `places` (ascending). `version` names the loaded list: while it is the
+    // list the rows shown came from (only the search changed, or pages followed), rows are told
+    // apart by their places alone and no SKU is compared, copied or made again; another list moves
+    // rows by id as replaceAll does.
+    void showLoaded(const QList<Sku> &loaded, const QList<qsizetype> &places, quint64 version);
+    // The next page's rows: `places` among `loaded`, every one after the rows shown.
+    void appendLoaded(const QList<Sku> &loaded, const QList<qsizetype> &places, quint64 version);
     // The texts again (the language changed).
     void refreshTexts();
     // How many times a tile's texts were made (tests: reading a row makes none).
@@ -90,8 +97,15 @@ private:
     TileRef tileOf(const Sku &sku);
     std::optional<Moves> movesTo(const QList<Sku> &rows) const;
     void updateRows(const QList<Sku> &rows);
+    void replaceRows(QList<Sku> rows);
+    void appendRows(const QList<Sku> &rows);
+    // Takes out the removed runs and puts in the inserted ones, the tile of new row i from makeTile(i).
+    void applyMoves(const Moves &moves, const std::function<TileRef(qsizetype)> &makeTile);
 
     QList<TileRef> m_rows;
+    // Each row's place in the loaded list named `m_version` (none: the rows came otherwise).
+    QList<qsizetype> m_places;
+    std::optional<quint64> m_version;
     QString m_serverUrl;
     PromoLabel m_promoLabel;
     // Every tile made since the labels or the language last changed, by SKU id.

@@ -53,12 +53,20 @@ QList<Sku> rulesSearchSkus()
     return out;
 }
 
-QStringList rulesIds(const QList<Sku> &skus)
+QStringList rulesIds(const QList<Sku> &skus, const QList<qsizetype> &rows)
 {
     QStringList ids;
-    for (const Sku &s : skus)
-        ids << s.id;
+    for (const qsizetype row : rows)
+        ids << skus.at(row).id;
     return ids;
+}
+
+// The rows of `skus` that match `query`, by a search that saw nothing before.
+QStringList rulesFreshSearch(const QList<Sku> &skus, const QString &query)
+{
+    RetailRules::SkuSearchIndex fresh;
+    fresh.setRows(skus);
+    return rulesIds(skus, fresh.filter(query));
 }
 
 } // namespace
@@ -77,6 +85,9 @@ private Q_SLOTS:
         QTest::newRow("without accents") << "keo" << QStringList{"keo", "keo2"};
         QTest::newRow("words in any order") << "tre dua" << QStringList{"keo"};
         QTest::newRow("a word in no one field") << "keo ben cafe" << QStringList{};
+        // The folded fields lie side by side: a word never runs from one field or row into the next.
+        QTest::newRow("across two fields") << "tre8938" << QStringList{};
+        QTest::newRow("across two rows") << "keokeo" << QStringList{};
         QTest::newRow("upper case and blanks") << "  KEO  GUNG " << QStringList{"keo2"};
         QTest::newRow("d with a stroke") << "dau phong" << QStringList{"dau"};
         QTest::newRow("part of a barcode") << "4903" << QStringList{"dau"};
@@ -89,45 +100,72 @@ private Q_SLOTS:
         QFETCH(QStringList, ids);
         const QList<Sku> skus = rulesSearchSkus();
         RetailRules::SkuSearchIndex index;
-        QCOMPARE(rulesIds(index.filter(skus, query)), ids);
+        index.setRows(skus);
+        QCOMPARE(rulesIds(skus, index.filter(query)), ids);
         // Asked again, from what it kept.
-        QCOMPARE(rulesIds(index.filter(skus, query)), ids);
+        QCOMPARE(rulesIds(skus, index.filter(query)), ids);
     }
 
-    // Texts searched one after another over the same rows, as a cashier types and erases: each
-    // answer is the one a search from scratch gives, whether the text grew, shrank or changed.
+    // Texts searched one after another, as a cashier types and erases while pages come: each answer
+    // is the one a search from scratch gives over the rows loaded then, whether the text grew,
+    // shrank or changed. "+N" loads the next N rows; "+N:" loads them and searches them alone with
+    // the text typed, as a page that comes while the grid is searched.
     void theSearchKeyByKey_data()
     {
-        QTest::addColumn<QStringList>("texts");
-        QTest::newRow("typed on") << QStringList{"k", "ke", "keo", "keo ", "keo g", "keo gu"};
-        QTest::newRow("erased back to a shorter word") << QStringList{"tra", "tr", "t"};
-        QTest::newRow("a word from another field") << QStringList{"banh", "banh ", "banh dua", "banh"};
-        QTest::newRow("replaced") << QStringList{"dau", "tra", "tras", "zzz", "tra"};
-        QTest::newRow("blanks and case") << QStringList{"  KEO", "keo  ", "keo  G", "KEO"};
-        QTest::newRow("emptied between") << QStringList{"keo", "", "keo g", " ", "k"};
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("typed on") << QStringList{"+5", "k", "ke", "keo", "keo ", "keo g", "keo gu"};
+        QTest::newRow("erased back to a shorter word") << QStringList{"+5", "tra", "tr", "t"};
+        QTest::newRow("a word from another field") << QStringList{"+5", "banh", "banh ", "banh dua", "banh"};
+        QTest::newRow("replaced") << QStringList{"+5", "dau", "tra", "tras", "zzz", "tra"};
+        QTest::newRow("blanks and case") << QStringList{"+5", "  KEO", "keo  ", "keo  G", "KEO"};
+        QTest::newRow("emptied between") << QStringList{"+5", "keo", "", "keo g", " ", "k"};
+        QTest::newRow("a page searched as it came, then a key")
+            << QStringList{"+1", "k", "+2:", "ke", "keo", "+2:", "keo g"};
+        QTest::newRow("a page not searched, then a key") << QStringList{"+1", "k", "+2", "ke", "+2", "keo g"};
+        QTest::newRow("a page searched with an older text") << QStringList{"+1", "ke", "+1:", "+3", "k"};
     }
     void theSearchKeyByKey()
     {
-        QFETCH(QStringList, texts);
-        const QList<Sku> skus = rulesSearchSkus();
-        RetailRules::SkuSearchIndex typed;
-        for (const QString &text : std::as_const(texts)) {
-            RetailRules::SkuSearchIndex fresh;
-            QCOMPARE(rulesIds(typed.filter(skus, text)), rulesIds(fresh.filter(skus, text)));
+        QFETCH(QStringList, steps);
+        const QList<Sku> all = rulesSearchSkus();
+        QList<Sku> loaded;
+        QString typed;
+        RetailRules::SkuSearchIndex index;
+        for (const QString &step : std::as_const(steps)) {
+            if (!step.startsWith(u'+')) {
+                typed = step;
+                QCOMPARE(rulesIds(loaded, index.filter(typed)), rulesFreshSearch(loaded, typed));
+                continue;
+            }
+            const QList<Sku> page = all.mid(loaded.size(), step.mid(1).remove(u':').toInt());
+            const qsizetype before = loaded.size();
+            loaded.append(page);
+            if (before == 0)
+                index.setRows(page);
+            else
+                index.appendRows(page);
+            if (step.endsWith(u':'))
+                QCOMPARE(rulesIds(loaded, index.filter(typed, before)), rulesFreshSearch(page, typed));
         }
     }
 
-    void theSearchFollowsAChangedProduct()
+    // A reload gives the rows again, renamed and recategorised: the old texts no longer find them.
+    void theSearchFollowsReloadedRows()
     {
         QList<Sku> skus = rulesSearchSkus();
         RetailRules::SkuSearchIndex index;
-        QCOMPARE(rulesIds(index.filter(skus, QStringLiteral("tra sen"))), QStringList{"tra"});
-        // A reload renames it and gives it a category: the old name no longer finds it.
+        index.setRows(skus);
+        QCOMPARE(rulesIds(skus, index.filter(QStringLiteral("tra sen"))), QStringList{"tra"});
         skus[3].name = QStringLiteral("Trà ô long");
         skus[3].category = QStringLiteral("Đồ uống");
-        QCOMPARE(rulesIds(index.filter(skus, QStringLiteral("tra sen"))), QStringList{});
-        QCOMPARE(rulesIds(index.filter(skus, QStringLiteral("o long"))), QStringList{"tra"});
-        QCOMPARE(rulesIds(index.filter(skus, QStringLiteral("do uong"))), QStringList{"tra"});
+        index.setRows(skus);
+        QCOMPARE(rulesIds(skus, index.filter(QStringLiteral("tra sen"))), QStringList{});
+        QCOMPARE(rulesIds(skus, index.filter(QStringLiteral("o long"))), QStringList{"tra"});
+        QCOMPARE(rulesIds(skus, index.filter(QStringLiteral("do uong"))), QStringList{"tra"});
+        // A reload to fewer rows: none of the places of the longer list comes back.
+        index.setRows(skus.mid(0, 2));
+        QCOMPARE(rulesIds(skus, index.filter(QStringLiteral("k"))), (QStringList{"keo", "keo2"}));
+        QCOMPARE(rulesIds(skus, index.filter(QStringLiteral("dau"))), QStringList{});
     }
 
     void shiftRequirement_data()

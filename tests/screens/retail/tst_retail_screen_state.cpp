@@ -520,16 +520,50 @@ private Q_SLOTS:
         QVERIFY(tiles->rowCount() > 0 && tiles->rowCount() < loaded / 2);
         QVERIFY2(removes.count() > 32, qPrintable(QString::number(removes.count())));
         RetailRules::SkuSearchIndex search;
-        const QList<Sku> matching = search.filter(screen.skus(), QStringLiteral("k"));
+        search.setRows(screen.skus());
+        const QList<qsizetype> matching = search.filter(QStringLiteral("k"));
         QCOMPARE(tiles->rowCount(), matching.size());
         for (int row = 0; row < tiles->rowCount(); ++row)
-            QCOMPARE(tiles->data(tiles->index(row), SkuTileListModel::SkuIdRole).toString(), matching[row].id);
+            QCOMPARE(tiles->data(tiles->index(row), SkuTileListModel::SkuIdRole).toString(), screen.skus().at(matching[row]).id);
         screen.setQuery(QString());
         QCOMPARE(tiles->rowCount(), loaded);
         QCOMPARE(inserts.count(), removes.count());
         QCOMPARE(resets.count(), 0);
         // Nothing was asked meanwhile: the server's search waits for a pause in typing.
         QCOMPARE(screen.skus().size(), loaded);
+    }
+
+    // The server's answer to a search holds fewer products than were loaded, and clearing the
+    // search brings them all back: the table keeps its rows throughout (a row-count change lays out
+    // every tile it shows again), only its cells and scroll range follow.
+    void theSearchAnswerKeepsTheTableRows()
+    {
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/skus/add"), Json{{"count", 120}}).status, 200);
+        RetailScreenState &screen = open();
+        while (screen.hasMore())
+            settlePage(screen, [&] { screen.loadNextPage(); });
+        SkuTileGridModel *grid = screen.tileGrid();
+        grid->setColumns(4);
+        const int rows = grid->rowCount();
+        const int tileRows = grid->tileRows();
+        QSignalSpy removed(grid, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(grid, &QAbstractItemModel::rowsInserted);
+        QSignalSpy resets(grid, &QAbstractItemModel::modelReset);
+        settlePage(screen, [&] {
+            screen.setQuery(QStringLiteral("sp0049"));
+            m_time.advanceTo(m_time.now + 300);
+        });
+        QCOMPARE(screen.skus().size(), 1);
+        QCOMPARE(grid->tileRows(), 1);
+        settlePage(screen, [&] { screen.clearSearch(); });
+        QCOMPARE(screen.skus().size(), 40);
+        while (screen.hasMore())
+            settlePage(screen, [&] { screen.loadNextPage(); });
+        QCOMPARE(grid->tileRows(), tileRows);
+        QCOMPARE(grid->rowCount(), rows);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(resets.count(), 0);
     }
 
     void aPageReplyAfterANewerSearchIsDropped()

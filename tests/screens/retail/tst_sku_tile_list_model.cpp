@@ -234,6 +234,94 @@ private Q_SLOTS:
         QCOMPARE(model.data(model.index(399), SkuTileListModel::NameRole).toString(), QStringLiteral("SP s399"));
     }
 
+    // The counter's rows by their places among the loaded rows: "load ..." replaces the loaded rows
+    // (a refresh), "page ..." adds to them, "show 0 2" shows the rows at those places and "more 6 7"
+    // appends those of the last page. Checked after every step against the tiles and cells a model
+    // given the same SKUs from scratch holds; the loaded rows never replaced move rows by their
+    // places (no reset, no tile made again for a row it kept).
+    void rowsByTheirPlaces_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<int>("resets");
+        QTest::newRow("narrowed, narrowed again, cleared")
+            << QStringList{"load a b c d e f g", "show 0 1 2 3 4 5 6", "show 1 3 4 6", "show 3 6", "show 0 1 2 3 4 5 6"}
+            << "5-5 2-2 0-0 2-2 0-0" << "0-2 4-5" << 1;
+        QTest::newRow("changed to rows in and out")
+            << QStringList{"load a b c d e f", "show 0 2 4", "show 1 2 5"} << "2-2 0-0" << "0-0 2-2" << 1;
+        QTest::newRow("nothing matches, then some again")
+            << QStringList{"load a b c", "show 0 1 2", "show", "show 1"} << "0-2" << "0-0" << 1;
+        QTest::newRow("pages searched as they come, then a key")
+            << QStringList{"load a b c", "show 0 2", "page d e", "more 4", "page f g", "more", "show 2 4"}
+            << "0-0" << "2-2" << 1;
+        QTest::newRow("a page given as a whole list keeps the rows shown")
+            << QStringList{"load a b", "show 0 1", "page c d", "show 0 1 2 3", "show 1 3"} << "2-2 0-0" << "2-3" << 1;
+        QTest::newRow("a refresh with new figures: moved by id, the figures follow")
+            << QStringList{"load a b c d", "show 0 1 2 3", "load a b=4 d", "show 0 1 2", "show 1"} << "2-2 2-2 0-0" << "" << 1;
+    }
+    void rowsByTheirPlaces()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, removed);
+        QFETCH(QString, inserted);
+        QFETCH(int, resets);
+        SkuTileListModel tiles;
+        SkuTileGridModel grid(tiles);
+        grid.setColumns(3);
+        QAbstractItemModelTester tilesTester(&tiles, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester gridTester(&grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resetSpy(&tiles, &QAbstractItemModel::modelReset);
+        QSignalSpy removes(&tiles, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserts(&tiles, &QAbstractItemModel::rowsInserted);
+        QList<Sku> loaded;
+        quint64 version = 0;
+        QList<Sku> shown;
+        for (const QString &step : std::as_const(steps)) {
+            const QString verb = step.section(u' ', 0, 0);
+            const QString rest = step.section(u' ', 1);
+            QList<qsizetype> places;
+            for (const QString &n : rest.split(u' ', Qt::SkipEmptyParts))
+                places << n.toLongLong();
+            const int made = tiles.textsMade();
+            if (verb == QLatin1String("load")) {
+                loaded = tileSkus(rest);
+                ++version;
+                continue;
+            }
+            if (verb == QLatin1String("page")) {
+                loaded += tileSkus(rest);
+                continue;
+            }
+            QList<Sku> rows;
+            for (const qsizetype place : std::as_const(places))
+                rows << loaded[place];
+            if (verb == QLatin1String("show")) {
+                tiles.showLoaded(loaded, places, version);
+                shown = rows;
+            } else {
+                tiles.appendLoaded(loaded, places, version);
+                shown += rows;
+            }
+            SkuTileListModel fresh;
+            SkuTileGridModel freshGrid(fresh);
+            freshGrid.setColumns(3);
+            fresh.replaceAll(shown);
+            QCOMPARE(tileIds(tiles), tileIds(fresh));
+            QCOMPARE(cellIds(grid), cellIds(freshGrid));
+            for (int row = 0; row < tiles.rowCount(); ++row) {
+                QCOMPARE(tiles.data(tiles.index(row), SkuTileListModel::PriceTextRole),
+                         fresh.data(fresh.index(row), SkuTileListModel::PriceTextRole));
+            }
+            // Only rows that came were made: as many as the rows shown grew at most.
+            QVERIFY2(tiles.textsMade() - made <= std::max<qsizetype>(0, rows.size()), qPrintable(step));
+        }
+        // The first rows come with a reset, as an empty list's first rows do.
+        QCOMPARE(resetSpy.count(), resets);
+        QCOMPARE(tileRanges(removes, 1), removed);
+        QCOMPARE(tileRanges(inserts, 1), inserted);
+    }
+
     // Pages appended, a search that narrows into scattered rows and widens back, new figures, a
     // change of columns and a reset: the cells always hold the tiles in order.
     void theTableFollowsTheTiles_data()
