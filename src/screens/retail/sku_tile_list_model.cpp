@@ -229,7 +229,7 @@ void SkuTileListModel::appendRows(const QList<Sku> &rows)
     }
     const int first = int(m_rows.size());
     beginInsertRows({}, first, first + int(rows.size()) - 1);
-    m_rows.reserve(m_rows.size() + rows.size());
+    // No reserve: sized exactly, every page would copy the whole list; appends grow it in steps.
     for (const Sku &sku : rows)
         m_rows.append(tileOf(sku));
     endInsertRows();
