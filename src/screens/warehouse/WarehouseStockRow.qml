@@ -8,7 +8,8 @@ import Tillora.Screens.Warehouse
 // name with the barcode under it, the optional columns, the stock with its unit (red when low, grey
 // when none is left), the expander. A tap unfolds its detail panel under it, or folds it.
 // Its texts are the base item's (warehouse_stock_row_item.h), filled from the model's roles, and
-// drawn as one picture with the row's background and bottom line (warehouse_stock_row_cells.h).
+// drawn as one picture with the expander, the row's background and its bottom line
+// (warehouse_stock_row_cells.h).
 WarehouseStockRowItem {
     id: row
     required property WarehouseScreenState state
@@ -63,14 +64,6 @@ WarehouseStockRowItem {
             sourceSize.width: 80
             sourceSize.height: 80
         }
-    }
-    AppIcon {
-        x: cells.iconX
-        y: 18
-        width: 28
-        name: row.expanded ? "collapse" : "expand"
-        size: 20
-        color: TilloraTheme.textMuted
     }
     // Only the unfolded row makes its panel.
     Loader {

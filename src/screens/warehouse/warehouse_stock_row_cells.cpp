@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
 
 namespace {
@@ -21,17 +22,22 @@ constexpr qreal priceWidth = 106;
 constexpr qreal stockWidth = 96;
 constexpr qreal createdWidth = 116;
 
+// A laid out line: its glyphs, and its height in whole pixels as the layout rounds it.
+struct Line {
+    QList<QGlyphRun> runs;
+    qreal height = 0;
+};
+
 // One line of text as a plain text item of `width` lays it out: the design metrics of the scene
-// graph's own text rendering, its alignment, and elided at the right when it does not fit. Returns
-// the line's height, whole pixels as the layout rounds it.
-qreal layOut(QTextLayout &layout, const QString &text, const QFont &font, Qt::Alignment align, qreal width)
+// graph's own text rendering, its alignment, and elided at the right when it does not fit.
+Line layOut(const QString &text, const QFont &font, Qt::Alignment align, qreal width)
 {
     QTextOption option(align);
     option.setWrapMode(QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
+    QTextLayout layout;
     layout.setFont(font);
     layout.setTextOption(option);
-    layout.setCacheEnabled(true);
     const auto layLine = [&](const QString &shown) {
         layout.setText(shown);
         layout.beginLayout();
@@ -44,15 +50,15 @@ qreal layOut(QTextLayout &layout, const QString &text, const QFont &font, Qt::Al
     QTextLine line = layLine(text);
     if (line.naturalTextWidth() > width)
         line = layLine(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
-    return line.height();
+    return {text.isEmpty() ? QList<QGlyphRun>() : layout.glyphRuns(), line.height()};
 }
 
-void draw(QPainter *painter, const QTextLayout &layout, const QColor &color, QPointF at)
+void draw(QPainter *painter, const Line &line, const QColor &color, QPointF at)
 {
-    if (layout.text().isEmpty())
+    if (line.runs.isEmpty())
         return;
     painter->setPen(color);
-    for (const QGlyphRun &run : layout.glyphRuns())
+    for (const QGlyphRun &run : line.runs)
         painter->drawGlyphRun(at, run);
 }
 
@@ -64,12 +70,46 @@ qreal centredTop(qreal height)
 }
 
 // A single-line cell centred on the row.
-void drawCell(QPainter *painter, const QString &text, const QFont &font, const QColor &color, Qt::Alignment align, qreal x,
-              qreal width)
+void drawCell(QPainter *painter, const Line &line, const QColor &color, qreal x)
 {
-    QTextLayout layout;
-    const qreal height = layOut(layout, text, font, align, width);
-    draw(painter, layout, color, QPointF(x, centredTop(height)));
+    draw(painter, line, color, QPointF(x, centredTop(line.height)));
+}
+
+// A line icon's outline ("M x y L x y ...", on its 24-unit grid).
+QPainterPath iconOutline(const QString &name)
+{
+    QPainterPath path;
+    const QStringList parts = TilloraTheme::iconPath(name).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString xPart = parts.at(i);
+        const QChar command = xPart.at(0);
+        if (command.isLetter())
+            xPart.remove(0, 1);
+        const QPointF point(xPart.toDouble(), parts.at(i + 1).toDouble());
+        if (command == u'M')
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    }
+    return path;
+}
+
+// The expander as the line icon draws it at 20 units in its 28 by 20 place: the grid centred on
+// the place and scaled about its centre, stroked 1.9 units wide with round ends and joins.
+void drawExpander(QPainter *painter, bool expanded, qreal x, qreal y)
+{
+    static const QPainterPath expand = iconOutline(QStringLiteral("expand"));
+    static const QPainterPath collapse = iconOutline(QStringLiteral("collapse"));
+    constexpr qreal scale = 20.0 / 24.0;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(x + 2 + 12, y - 2 + 12);
+    painter->scale(scale, scale);
+    painter->translate(-12, -12);
+    painter->setPen(QPen(QColor(ThemeConst::textMuted), 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(expanded ? collapse : expand);
+    painter->restore();
 }
 
 QFont withWeight(QFont font, QFont::Weight weight)
@@ -100,9 +140,9 @@ void WarehouseStockRowCells::setRow(WarehouseStockRowItem *row)
 
 void WarehouseStockRowCells::setNameWidth(qreal width)
 {
-    if (qFuzzyCompare(m_nameWidth, width))
+    if (m_layout.nameWidth == width)
         return;
-    m_nameWidth = width;
+    m_layout.nameWidth = width;
     update();
     emit layoutChanged();
 }
@@ -118,9 +158,9 @@ void WarehouseStockRowCells::setLayoutFlag(bool &flag, bool on)
 
 void WarehouseStockRowCells::setExpanded(bool expanded)
 {
-    if (m_expanded == expanded)
+    if (m_layout.expanded == expanded)
         return;
-    m_expanded = expanded;
+    m_layout.expanded = expanded;
     // The unfolded row's tint lets the page through, as the tinted rectangle did.
     setOpaquePainting(!expanded);
     setFillColor(expanded ? QColor(Qt::transparent) : QColor(ThemeConst::surface));
@@ -130,38 +170,43 @@ void WarehouseStockRowCells::setExpanded(bool expanded)
 
 void WarehouseStockRowCells::setTextSize(int size)
 {
-    if (m_textSize == size)
+    if (m_layout.textSize == size)
         return;
-    m_textSize = size;
+    m_layout.textSize = size;
     update();
     emit layoutChanged();
 }
 
 void WarehouseStockRowCells::setSmallTextSize(int size)
 {
-    if (m_smallTextSize == size)
+    if (m_layout.smallTextSize == size)
         return;
-    m_smallTextSize = size;
+    m_layout.smallTextSize = size;
     update();
     emit layoutChanged();
 }
 
-qreal WarehouseStockRowCells::iconX() const
+QSGNode *WarehouseStockRowCells::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
 {
-    constexpr qreal gap = ThemeConst::spacingS;
-    qreal x = ThemeConst::spacingM + tileWidth + gap + codeWidth + gap + m_nameWidth + gap;
-    x += m_showBrand ? brandWidth + gap : 0;
-    x += m_showPreTax ? preTaxWidth + gap : 0;
-    x += m_showVat ? vatWidth + gap : 0;
-    x += m_showAfterTax ? priceWidth + gap : 0;
-    x += stockWidth + gap;
-    x += m_showCreated ? createdWidth + gap : 0;
-    return x;
+    // Taken while the GUI thread waits: with a threaded render loop, paint() runs on the render
+    // thread while the row may already be filled with another item.
+    m_shown.layout = m_layout;
+    if (m_row) {
+        const WarehouseStockRowItem &row = *m_row;
+        m_shown.texts = {row.code(),     row.name(),     row.barcode(),   row.brand(),      row.preTaxText(),
+                         row.vatText(),  row.priceText(), row.stockText(), row.createdText()};
+        m_shown.low = row.low();
+        m_shown.out = row.out();
+    } else {
+        m_shown.texts.clear();
+    }
+    return QQuickPaintedItem::updatePaintNode(node, data);
 }
 
 void WarehouseStockRowCells::paint(QPainter *painter)
 {
-    if (m_expanded)
+    const Layout &layout = m_shown.layout;
+    if (layout.expanded)
         painter->fillRect(QRectF(0, 0, width(), rowHeight), [] {
             QColor tint = WarehouseLook::accent();
             tint.setAlphaF(0.1f);
@@ -169,9 +214,11 @@ void WarehouseStockRowCells::paint(QPainter *painter)
         }());
     else
         painter->fillRect(QRectF(0, rowHeight - 1, width(), 1), QColor(ThemeConst::cardBorder));
-    if (!m_row)
+    if (m_shown.texts.size() != 9)
         return;
-    const WarehouseStockRowItem &row = *m_row;
+    const auto &[code, name, barcode, brand, preTax, vat, price, stock, created] = std::tie(
+        m_shown.texts[0], m_shown.texts[1], m_shown.texts[2], m_shown.texts[3], m_shown.texts[4], m_shown.texts[5],
+        m_shown.texts[6], m_shown.texts[7], m_shown.texts[8]);
 
     // The application's font with the theme's family and size, as a text item's font starts.
     const auto font = [](const char *family, int pixelSize) {
@@ -180,51 +227,50 @@ void WarehouseStockRowCells::paint(QPainter *painter)
         f.setPixelSize(pixelSize);
         return f;
     };
-    const QFont body = font(ThemeConst::fontFamily, m_textSize);
-    const QFont mono = font(ThemeConst::monoFontFamily, m_textSize);
-    const QFont small = font(ThemeConst::fontFamily, m_smallTextSize);
+    const QFont body = font(ThemeConst::fontFamily, layout.textSize);
+    const QFont mono = font(ThemeConst::monoFontFamily, layout.textSize);
+    const QFont small = font(ThemeConst::fontFamily, layout.smallTextSize);
     const QFont bold = withWeight(body, QFont::Bold);
     const QColor text(ThemeConst::text);
     const QColor muted(ThemeConst::textMuted);
 
     constexpr qreal gap = ThemeConst::spacingS;
     qreal x = ThemeConst::spacingM + tileWidth + gap;
-    drawCell(painter, row.code(), mono, text, Qt::AlignLeft, x, codeWidth);
+    drawCell(painter, layOut(code, mono, Qt::AlignLeft, codeWidth), text, x);
     x += codeWidth + gap;
 
     // The name with the barcode under it, the two centred on the row together.
     {
-        QTextLayout name;
-        QTextLayout barcode;
-        const qreal nameHeight = layOut(name, row.name(), withWeight(body, QFont::Medium), Qt::AlignLeft, m_nameWidth);
-        const bool hasBarcode = !row.barcode().isEmpty();
-        const qreal barcodeHeight = hasBarcode ? layOut(barcode, row.barcode(), small, Qt::AlignLeft, m_nameWidth) : 0;
-        const qreal top = centredTop(nameHeight + barcodeHeight);
-        draw(painter, name, text, QPointF(x, top));
-        if (hasBarcode)
-            draw(painter, barcode, muted, QPointF(x, top + nameHeight));
+        const Line nameLine = layOut(name, withWeight(body, QFont::Medium), Qt::AlignLeft, layout.nameWidth);
+        const Line barcodeLine = barcode.isEmpty() ? Line() : layOut(barcode, small, Qt::AlignLeft, layout.nameWidth);
+        const qreal top = centredTop(nameLine.height + barcodeLine.height);
+        draw(painter, nameLine, text, QPointF(x, top));
+        draw(painter, barcodeLine, muted, QPointF(x, top + nameLine.height));
     }
-    x += m_nameWidth + gap;
+    x += layout.nameWidth + gap;
 
-    if (m_showBrand) {
-        drawCell(painter, row.brand(), body, text, Qt::AlignLeft, x, brandWidth);
+    if (layout.showBrand) {
+        drawCell(painter, layOut(brand, body, Qt::AlignLeft, brandWidth), text, x);
         x += brandWidth + gap;
     }
-    if (m_showPreTax) {
-        drawCell(painter, row.preTaxText(), body, text, Qt::AlignRight, x, preTaxWidth);
+    if (layout.showPreTax) {
+        drawCell(painter, layOut(preTax, body, Qt::AlignRight, preTaxWidth), text, x);
         x += preTaxWidth + gap;
     }
-    if (m_showVat) {
-        drawCell(painter, row.vatText(), body, text, Qt::AlignHCenter, x, vatWidth);
+    if (layout.showVat) {
+        drawCell(painter, layOut(vat, body, Qt::AlignHCenter, vatWidth), text, x);
         x += vatWidth + gap;
     }
-    if (m_showAfterTax) {
-        drawCell(painter, row.priceText(), bold, text, Qt::AlignRight, x, priceWidth);
+    if (layout.showAfterTax) {
+        drawCell(painter, layOut(price, bold, Qt::AlignRight, priceWidth), text, x);
         x += priceWidth + gap;
     }
-    const QColor stockColor = row.low() ? WarehouseLook::stockLow() : row.out() ? WarehouseLook::stockOut() : text;
-    drawCell(painter, row.stockText(), bold, stockColor, Qt::AlignRight, x, stockWidth);
+    const QColor stockColor = m_shown.low ? WarehouseLook::stockLow() : m_shown.out ? WarehouseLook::stockOut() : text;
+    drawCell(painter, layOut(stock, bold, Qt::AlignRight, stockWidth), stockColor, x);
     x += stockWidth + gap;
-    if (m_showCreated)
-        drawCell(painter, row.createdText(), body, muted, Qt::AlignLeft, x, createdWidth);
+    if (layout.showCreated) {
+        drawCell(painter, layOut(created, body, Qt::AlignLeft, createdWidth), muted, x);
+        x += createdWidth + gap;
+    }
+    drawExpander(painter, layout.expanded, x, 18);
 }
