@@ -3,6 +3,7 @@
 // list reuses would make a dozen new script strings, and their characters (counted by the engine)
 // start a garbage collection every few dozen frames while the list pages. Held here, the model's
 // strings are shared as they are and the row's compiled bindings read them without the script heap.
+// The texts that the row's cells draw (warehouse_stock_row_cells.h) also tell them to draw again.
 #include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -25,6 +26,8 @@ class WarehouseStockRowItem : public QQuickItem
     Q_PROPERTY(QString createdText READ createdText WRITE setCreatedText NOTIFY createdTextChanged REQUIRED)
     Q_PROPERTY(QString emoji READ emoji WRITE setEmoji NOTIFY emojiChanged REQUIRED)
     Q_PROPERTY(QString image READ image WRITE setImage NOTIFY imageChanged REQUIRED)
+    Q_PROPERTY(bool low READ low WRITE setLow NOTIFY lowChanged REQUIRED)
+    Q_PROPERTY(bool out READ out WRITE setOut NOTIFY outChanged REQUIRED)
 public:
     using QQuickItem::QQuickItem;
 
@@ -40,19 +43,23 @@ public:
     QString createdText() const { return m_createdText; }
     QString emoji() const { return m_emoji; }
     QString image() const { return m_image; }
+    bool low() const { return m_low; }
+    bool out() const { return m_out; }
 
     void setId(const QString &v) { setAndNotify(this, m_id, v, &WarehouseStockRowItem::idChanged); }
-    void setCode(const QString &v) { setAndNotify(this, m_code, v, &WarehouseStockRowItem::codeChanged); }
-    void setName(const QString &v) { setAndNotify(this, m_name, v, &WarehouseStockRowItem::nameChanged); }
-    void setBarcode(const QString &v) { setAndNotify(this, m_barcode, v, &WarehouseStockRowItem::barcodeChanged); }
-    void setBrand(const QString &v) { setAndNotify(this, m_brand, v, &WarehouseStockRowItem::brandChanged); }
-    void setPreTaxText(const QString &v) { setAndNotify(this, m_preTaxText, v, &WarehouseStockRowItem::preTaxTextChanged); }
-    void setVatText(const QString &v) { setAndNotify(this, m_vatText, v, &WarehouseStockRowItem::vatTextChanged); }
-    void setPriceText(const QString &v) { setAndNotify(this, m_priceText, v, &WarehouseStockRowItem::priceTextChanged); }
-    void setStockText(const QString &v) { setAndNotify(this, m_stockText, v, &WarehouseStockRowItem::stockTextChanged); }
-    void setCreatedText(const QString &v) { setAndNotify(this, m_createdText, v, &WarehouseStockRowItem::createdTextChanged); }
+    void setCode(const QString &v) { setCell(m_code, v, &WarehouseStockRowItem::codeChanged); }
+    void setName(const QString &v) { setCell(m_name, v, &WarehouseStockRowItem::nameChanged); }
+    void setBarcode(const QString &v) { setCell(m_barcode, v, &WarehouseStockRowItem::barcodeChanged); }
+    void setBrand(const QString &v) { setCell(m_brand, v, &WarehouseStockRowItem::brandChanged); }
+    void setPreTaxText(const QString &v) { setCell(m_preTaxText, v, &WarehouseStockRowItem::preTaxTextChanged); }
+    void setVatText(const QString &v) { setCell(m_vatText, v, &WarehouseStockRowItem::vatTextChanged); }
+    void setPriceText(const QString &v) { setCell(m_priceText, v, &WarehouseStockRowItem::priceTextChanged); }
+    void setStockText(const QString &v) { setCell(m_stockText, v, &WarehouseStockRowItem::stockTextChanged); }
+    void setCreatedText(const QString &v) { setCell(m_createdText, v, &WarehouseStockRowItem::createdTextChanged); }
     void setEmoji(const QString &v) { setAndNotify(this, m_emoji, v, &WarehouseStockRowItem::emojiChanged); }
     void setImage(const QString &v) { setAndNotify(this, m_image, v, &WarehouseStockRowItem::imageChanged); }
+    void setLow(bool v) { setCell(m_low, v, &WarehouseStockRowItem::lowChanged); }
+    void setOut(bool v) { setCell(m_out, v, &WarehouseStockRowItem::outChanged); }
 
 signals:
     void idChanged();
@@ -67,8 +74,22 @@ signals:
     void createdTextChanged();
     void emojiChanged();
     void imageChanged();
+    void lowChanged();
+    void outChanged();
+    // Any text or sign that the cells draw.
+    void cellsChanged();
 
 private:
+    template <class T>
+    void setCell(T &field, const T &value, void (WarehouseStockRowItem::*changed)())
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit(this->*changed)();
+        emit cellsChanged();
+    }
+
     QString m_id;
     QString m_code;
     QString m_name;
@@ -81,4 +102,6 @@ private:
     QString m_createdText;
     QString m_emoji;
     QString m_image;
+    bool m_low = false;
+    bool m_out = false;
 };

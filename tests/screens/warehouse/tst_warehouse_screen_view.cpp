@@ -20,6 +20,8 @@
 #include "warehouse_screen_methods.h"
 #include "warehouse_screen_state.h"
 
+#include <QImage>
+#include <QMap>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -150,8 +152,10 @@ private Q_SLOTS:
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 
-    // Rows that scroll out are refilled with the rows that scroll in: after paging to the end and back
-    // to the top, every row shown draws its own item's name and stock, not the texts it had before.
+    // A row shows its item's texts whichever item it showed before: rows that scroll out are refilled
+    // with the rows that scroll in, and a search refills the rows in place. After paging to the end
+    // and back, and after a search, every row in sight holds its own item's texts and draws the
+    // picture that its item's row drew on the first screen.
     void reusedRowsDrawTheirOwnItemsTexts()
     {
         auto view = keeperView();
@@ -161,31 +165,75 @@ private Q_SLOTS:
         auto *state = view->stateAs<WarehouseScreenState>();
         QAbstractItemModel *model = state->stockRows();
         const auto roleOf = [&](const QByteArray &name) { return model->roleNames().key(name); };
-        const auto checkShownRows = [&] {
-            int checked = 0;
+        // Each row wholly in sight by its item's code: its texts checked, and its cells as drawn in
+        // the window (the picture, which loads by itself, and the expander and scroll bar at the
+        // right left out).
+        using Pictures = QList<std::pair<QString, QImage>>;
+        const auto shownRows = [&](Pictures &pictures) {
+            const QImage window = view->window()->grabWindow();
+            const QRectF list = rows->mapRectToScene(QRectF(0, 0, rows->width(), rows->height()));
             for (int i = 0; i < model->rowCount(); ++i) {
                 QQuickItem *row = nullptr;
                 QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
                 if (!row || !row->isVisible())
                     continue;
+                QQuickItem *cells = ViewHarness::findIn(row, QStringLiteral("stockCells"));
+                QVERIFY(cells);
+                const QRectF drawn = cells->mapRectToScene(QRectF(60, 0, cells->width() - 108, cells->height()));
+                if (!list.contains(drawn))
+                    continue;
                 const QModelIndex at = model->index(i, 0);
-                QQuickItem *name = ViewHarness::findIn(row, QStringLiteral("stockName"));
-                QQuickItem *stock = ViewHarness::findIn(row, QStringLiteral("stockCell"));
-                QVERIFY(name && stock);
-                QCOMPARE(name->property("text").toString(), at.data(roleOf("name")).toString());
-                QCOMPARE(stock->property("text").toString(), at.data(roleOf("stockText")).toString());
-                ++checked;
+                for (const QByteArray role : {"code", "name", "barcode", "stockText", "priceText"})
+                    QCOMPARE(row->property(role).toString(), at.data(roleOf(role)).toString());
+                pictures.append({row->property("code").toString(), window.copy(drawn.toRect())});
             }
-            QVERIFY(checked > 3);
+            QVERIFY(!pictures.isEmpty());
         };
         QTRY_VERIFY(rows->property("count").toInt() == 240);
-        checkShownRows();
+        Pictures first;
+        shownRows(first);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(first.size() > 3);
+        // Rows of other items draw other pictures.
+        QVERIFY(first.first().second != first.last().second);
+        QMap<QString, QImage> pictureOf;
+        for (const auto &[code, picture] : first)
+            pictureOf.insert(code, picture);
+        const auto drawnAsFirst = [&](const Pictures &now) {
+            for (const auto &[code, picture] : now)
+                QVERIFY2(!pictureOf.contains(code) || pictureOf.value(code) == picture, qPrintable(code + " draws other texts"));
+        };
+
         QMetaObject::invokeMethod(rows, "positionViewAtEnd");
         QTRY_VERIFY(rows->property("contentY").toDouble() > 1000);
-        checkShownRows();
+        Pictures last;
+        shownRows(last);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!pictureOf.contains(last.first().first));
         QMetaObject::invokeMethod(rows, "positionViewAtBeginning");
         QTRY_COMPARE(rows->property("contentY").toDouble(), rows->property("originY").toDouble());
-        checkShownRows();
+        Pictures again;
+        shownRows(again);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(again.size(), first.size());
+        drawnAsFirst(again);
+        if (QTest::currentTestFailed())
+            return;
+
+        // The second row's code: the first row now shows that item.
+        const QString code = first.at(1).first;
+        QVERIFY(view->type(QStringLiteral("kvToolbarSearch"), code));
+        QTRY_COMPARE(state->searchText(), code);
+        QTRY_VERIFY(rows->property("count").toInt() < 240);
+        Pictures found;
+        shownRows(found);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(found.first().first, code);
+        drawnAsFirst(found);
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 

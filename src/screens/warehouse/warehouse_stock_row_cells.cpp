@@ -1,0 +1,276 @@
+#include "warehouse_stock_row_cells.h"
+
+#include "theme/tillora_theme.h"
+#include "warehouse_look.h"
+#include "warehouse_stock_row_item.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace {
+
+constexpr qreal rowHeight = 56;
+constexpr qreal tileWidth = 48;
+constexpr qreal codeWidth = 106;
+constexpr qreal brandWidth = 128;
+constexpr qreal preTaxWidth = 100;
+constexpr qreal vatWidth = 54;
+constexpr qreal priceWidth = 106;
+constexpr qreal stockWidth = 96;
+constexpr qreal createdWidth = 116;
+
+// A laid out line: its glyphs, and its height in whole pixels as the layout rounds it.
+struct Line {
+    QList<QGlyphRun> runs;
+    qreal height = 0;
+};
+
+// One line of text as a plain text item of `width` lays it out: the design metrics of the scene
+// graph's own text rendering, its alignment, and elided at the right when it does not fit.
+Line layOut(const QString &text, const QFont &font, Qt::Alignment align, qreal width)
+{
+    QTextOption option(align);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    QTextLayout layout;
+    layout.setFont(font);
+    layout.setTextOption(option);
+    const auto layLine = [&](const QString &shown) {
+        layout.setText(shown);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        return line;
+    };
+    QTextLine line = layLine(text);
+    if (line.naturalTextWidth() > width)
+        line = layLine(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
+    return {text.isEmpty() ? QList<QGlyphRun>() : layout.glyphRuns(), line.height()};
+}
+
+void draw(QPainter *painter, const Line &line, const QColor &color, QPointF at)
+{
+    if (line.runs.isEmpty())
+        return;
+    painter->setPen(color);
+    for (const QGlyphRun &run : line.runs)
+        painter->drawGlyphRun(at, run);
+}
+
+// Where an item of `height` centred on the row goes, whole pixels as anchors place it.
+qreal centredTop(qreal height)
+{
+    const int whole = int(height);
+    return rowHeight / 2 - (whole % 2 ? (height + 1) / 2 : height / 2);
+}
+
+// A single-line cell centred on the row.
+void drawCell(QPainter *painter, const Line &line, const QColor &color, qreal x)
+{
+    draw(painter, line, color, QPointF(x, centredTop(line.height)));
+}
+
+// A line icon's outline ("M x y L x y ...", on its 24-unit grid).
+QPainterPath iconOutline(const QString &name)
+{
+    QPainterPath path;
+    const QStringList parts = TilloraTheme::iconPath(name).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString xPart = parts.at(i);
+        const QChar command = xPart.at(0);
+        if (command.isLetter())
+            xPart.remove(0, 1);
+        const QPointF point(xPart.toDouble(), parts.at(i + 1).toDouble());
+        if (command == u'M')
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    }
+    return path;
+}
+
+// The expander as the line icon draws it at 20 units in its 28 by 20 place: the grid centred on
+// the place and scaled about its centre, stroked 1.9 units wide with round ends and joins.
+void drawExpander(QPainter *painter, bool expanded, qreal x, qreal y)
+{
+    static const QPainterPath expand = iconOutline(QStringLiteral("expand"));
+    static const QPainterPath collapse = iconOutline(QStringLiteral("collapse"));
+    constexpr qreal scale = 20.0 / 24.0;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(x + 2 + 12, y - 2 + 12);
+    painter->scale(scale, scale);
+    painter->translate(-12, -12);
+    painter->setPen(QPen(QColor(ThemeConst::textMuted), 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(expanded ? collapse : expand);
+    painter->restore();
+}
+
+QFont withWeight(QFont font, QFont::Weight weight)
+{
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+WarehouseStockRowCells::WarehouseStockRowCells(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setOpaquePainting(true);
+    setFillColor(QColor(ThemeConst::surface));
+}
+
+void WarehouseStockRowCells::setRow(WarehouseStockRowItem *row)
+{
+    if (m_row == row)
+        return;
+    disconnect(m_rowTexts);
+    m_row = row;
+    if (row)
+        m_rowTexts = connect(row, &WarehouseStockRowItem::cellsChanged, this, [this] { update(); });
+    update();
+    emit rowChanged();
+}
+
+void WarehouseStockRowCells::setNameWidth(qreal width)
+{
+    if (m_layout.nameWidth == width)
+        return;
+    m_layout.nameWidth = width;
+    update();
+    emit layoutChanged();
+}
+
+void WarehouseStockRowCells::setLayoutFlag(bool &flag, bool on)
+{
+    if (flag == on)
+        return;
+    flag = on;
+    update();
+    emit layoutChanged();
+}
+
+void WarehouseStockRowCells::setExpanded(bool expanded)
+{
+    if (m_layout.expanded == expanded)
+        return;
+    m_layout.expanded = expanded;
+    // The unfolded row's tint lets the page through, as the tinted rectangle did.
+    setOpaquePainting(!expanded);
+    setFillColor(expanded ? QColor(Qt::transparent) : QColor(ThemeConst::surface));
+    update();
+    emit expandedChanged();
+}
+
+void WarehouseStockRowCells::setTextSize(int size)
+{
+    if (m_layout.textSize == size)
+        return;
+    m_layout.textSize = size;
+    update();
+    emit layoutChanged();
+}
+
+void WarehouseStockRowCells::setSmallTextSize(int size)
+{
+    if (m_layout.smallTextSize == size)
+        return;
+    m_layout.smallTextSize = size;
+    update();
+    emit layoutChanged();
+}
+
+QSGNode *WarehouseStockRowCells::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
+{
+    // Taken while the GUI thread waits: with a threaded render loop, paint() runs on the render
+    // thread while the row may already be filled with another item.
+    m_shown.layout = m_layout;
+    if (m_row) {
+        const WarehouseStockRowItem &row = *m_row;
+        m_shown.texts = {row.code(),     row.name(),     row.barcode(),   row.brand(),      row.preTaxText(),
+                         row.vatText(),  row.priceText(), row.stockText(), row.createdText()};
+        m_shown.low = row.low();
+        m_shown.out = row.out();
+    } else {
+        m_shown.texts.clear();
+    }
+    return QQuickPaintedItem::updatePaintNode(node, data);
+}
+
+void WarehouseStockRowCells::paint(QPainter *painter)
+{
+    const Layout &layout = m_shown.layout;
+    if (layout.expanded)
+        painter->fillRect(QRectF(0, 0, width(), rowHeight), [] {
+            QColor tint = WarehouseLook::accent();
+            tint.setAlphaF(0.1f);
+            return tint;
+        }());
+    else
+        painter->fillRect(QRectF(0, rowHeight - 1, width(), 1), QColor(ThemeConst::cardBorder));
+    if (m_shown.texts.size() != 9)
+        return;
+    const auto &[code, name, barcode, brand, preTax, vat, price, stock, created] = std::tie(
+        m_shown.texts[0], m_shown.texts[1], m_shown.texts[2], m_shown.texts[3], m_shown.texts[4], m_shown.texts[5],
+        m_shown.texts[6], m_shown.texts[7], m_shown.texts[8]);
+
+    // The application's font with the theme's family and size, as a text item's font starts.
+    const auto font = [](const char *family, int pixelSize) {
+        QFont f;
+        f.setFamily(QString::fromLatin1(family));
+        f.setPixelSize(pixelSize);
+        return f;
+    };
+    const QFont body = font(ThemeConst::fontFamily, layout.textSize);
+    const QFont mono = font(ThemeConst::monoFontFamily, layout.textSize);
+    const QFont small = font(ThemeConst::fontFamily, layout.smallTextSize);
+    const QFont bold = withWeight(body, QFont::Bold);
+    const QColor text(ThemeConst::text);
+    const QColor muted(ThemeConst::textMuted);
+
+    constexpr qreal gap = ThemeConst::spacingS;
+    qreal x = ThemeConst::spacingM + tileWidth + gap;
+    drawCell(painter, layOut(code, mono, Qt::AlignLeft, codeWidth), text, x);
+    x += codeWidth + gap;
+
+    // The name with the barcode under it, the two centred on the row together.
+    {
+        const Line nameLine = layOut(name, withWeight(body, QFont::Medium), Qt::AlignLeft, layout.nameWidth);
+        const Line barcodeLine = barcode.isEmpty() ? Line() : layOut(barcode, small, Qt::AlignLeft, layout.nameWidth);
+        const qreal top = centredTop(nameLine.height + barcodeLine.height);
+        draw(painter, nameLine, text, QPointF(x, top));
+        draw(painter, barcodeLine, muted, QPointF(x, top + nameLine.height));
+    }
+    x += layout.nameWidth + gap;
+
+    if (layout.showBrand) {
+        drawCell(painter, layOut(brand, body, Qt::AlignLeft, brandWidth), text, x);
+        x += brandWidth + gap;
+    }
+    if (layout.showPreTax) {
+        drawCell(painter, layOut(preTax, body, Qt::AlignRight, preTaxWidth), text, x);
+        x += preTaxWidth + gap;
+    }
+    if (layout.showVat) {
+        drawCell(painter, layOut(vat, body, Qt::AlignHCenter, vatWidth), text, x);
+        x += vatWidth + gap;
+    }
+    if (layout.showAfterTax) {
+        drawCell(painter, layOut(price, bold, Qt::AlignRight, priceWidth), text, x);
+        x += priceWidth + gap;
+    }
+    const QColor stockColor = m_shown.low ? WarehouseLook::stockLow() : m_shown.out ? WarehouseLook::stockOut() : text;
+    drawCell(painter, layOut(stock, bold, Qt::AlignRight, stockWidth), stockColor, x);
+    x += stockWidth + gap;
+    if (layout.showCreated) {
+        drawCell(painter, layOut(created, body, Qt::AlignLeft, createdWidth), muted, x);
+        x += createdWidth + gap;
+    }
+    drawExpander(painter, layout.expanded, x, 18);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// A stock row's cells as one picture: the code, the name with its barcode under it, the optional
+// columns, the stock and the expander, on the row's background with its bottom line. A list paged a
+// screen a frame moves every row each frame; as a dozen text items a row would be some forty
+// scene-graph nodes, each walked, clipped and drawn again on every move. As one picture it is a single node, drawn again only
+// when the row is filled with another item and otherwise copied.
+// Its texts are laid out and placed as plain Text items place them, so the row looks the same pixel
+// for pixel.
+#include "warehouse_stock_row_item.h"
+
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+class WarehouseStockRowCells : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // The row whose texts it draws.
+    Q_PROPERTY(WarehouseStockRowItem *row READ row WRITE setRow NOTIFY rowChanged FINAL)
+    Q_PROPERTY(qreal nameWidth READ nameWidth WRITE setNameWidth NOTIFY layoutChanged FINAL)
+    Q_PROPERTY(bool showBrand READ showBrand WRITE setShowBrand NOTIFY layoutChanged FINAL)
+    Q_PROPERTY(bool showPreTax READ showPreTax WRITE setShowPreTax NOTIFY layoutChanged FINAL)
+    Q_PROPERTY(bool showVat READ showVat WRITE setShowVat NOTIFY layoutChanged FINAL)
+    Q_PROPERTY(bool showAfterTax READ showAfterTax WRITE setShowAfterTax NOTIFY layoutChanged FINAL)
+    Q_PROPERTY(bool showCreated READ showCreated WRITE setShowCreated NOTIFY layoutChanged FINAL)
+    // The unfolded row: tinted, and its bottom line is under its panel instead.
+    Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY expandedChanged FINAL)
+    // The theme's body and small text sizes.
+    Q_PROPERTY(int textSize READ textSize WRITE setTextSize NOTIFY layoutChanged FINAL)
+    Q_PROPERTY(int smallTextSize READ smallTextSize WRITE setSmallTextSize NOTIFY layoutChanged FINAL)
+public:
+    explicit WarehouseStockRowCells(QQuickItem *parent = nullptr);
+
+    WarehouseStockRowItem *row() const { return m_row; }
+    void setRow(WarehouseStockRowItem *row);
+    qreal nameWidth() const { return m_layout.nameWidth; }
+    void setNameWidth(qreal width);
+    bool showBrand() const { return m_layout.showBrand; }
+    void setShowBrand(bool on) { setLayoutFlag(m_layout.showBrand, on); }
+    bool showPreTax() const { return m_layout.showPreTax; }
+    void setShowPreTax(bool on) { setLayoutFlag(m_layout.showPreTax, on); }
+    bool showVat() const { return m_layout.showVat; }
+    void setShowVat(bool on) { setLayoutFlag(m_layout.showVat, on); }
+    bool showAfterTax() const { return m_layout.showAfterTax; }
+    void setShowAfterTax(bool on) { setLayoutFlag(m_layout.showAfterTax, on); }
+    bool showCreated() const { return m_layout.showCreated; }
+    void setShowCreated(bool on) { setLayoutFlag(m_layout.showCreated, on); }
+    bool expanded() const { return m_layout.expanded; }
+    void setExpanded(bool expanded);
+    int textSize() const { return m_layout.textSize; }
+    void setTextSize(int size);
+    int smallTextSize() const { return m_layout.smallTextSize; }
+    void setSmallTextSize(int size);
+
+    void paint(QPainter *painter) override;
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
+
+signals:
+    void rowChanged();
+    void layoutChanged();
+    void expandedChanged();
+
+private:
+    void setLayoutFlag(bool &flag, bool on);
+
+    // The columns and the look: what the GUI thread sets.
+    struct Layout {
+        qreal nameWidth = 100;
+        bool showBrand = false;
+        bool showPreTax = false;
+        bool showVat = false;
+        bool showAfterTax = false;
+        bool showCreated = false;
+        bool expanded = false;
+        int textSize = 14;
+        int smallTextSize = 12;
+    };
+    // What paint() draws: the layout and the row's texts (code, name, barcode, brand, pre-tax,
+    // VAT, price, stock, created) and signs, taken when the scene is synchronised.
+    struct Shown {
+        Layout layout;
+        QList<QString> texts;
+        bool low = false;
+        bool out = false;
+    };
+
+    QPointer<WarehouseStockRowItem> m_row;
+    QMetaObject::Connection m_rowTexts;
+    Layout m_layout;
+    Shown m_shown;
+};
