@@ -138,24 +138,6 @@ void WarehouseStockRowCells::setRow(WarehouseStockRowItem *row)
     emit rowChanged();
 }
 
-void WarehouseStockRowCells::setNameWidth(qreal width)
-{
-    if (m_layout.nameWidth == width)
-        return;
-    m_layout.nameWidth = width;
-    update();
-    emit layoutChanged();
-}
-
-void WarehouseStockRowCells::setLayoutFlag(bool &flag, bool on)
-{
-    if (flag == on)
-        return;
-    flag = on;
-    update();
-    emit layoutChanged();
-}
-
 void WarehouseStockRowCells::setExpanded(bool expanded)
 {
     if (m_layout.expanded == expanded)
@@ -166,24 +148,6 @@ void WarehouseStockRowCells::setExpanded(bool expanded)
     setFillColor(expanded ? QColor(Qt::transparent) : QColor(ThemeConst::surface));
     update();
     emit expandedChanged();
-}
-
-void WarehouseStockRowCells::setTextSize(int size)
-{
-    if (m_layout.textSize == size)
-        return;
-    m_layout.textSize = size;
-    update();
-    emit layoutChanged();
-}
-
-void WarehouseStockRowCells::setSmallTextSize(int size)
-{
-    if (m_layout.smallTextSize == size)
-        return;
-    m_layout.smallTextSize = size;
-    update();
-    emit layoutChanged();
 }
 
 QSGNode *WarehouseStockRowCells::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)

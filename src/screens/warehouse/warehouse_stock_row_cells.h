@@ -35,23 +35,23 @@ public:
     WarehouseStockRowItem *row() const { return m_row; }
     void setRow(WarehouseStockRowItem *row);
     qreal nameWidth() const { return m_layout.nameWidth; }
-    void setNameWidth(qreal width);
+    void setNameWidth(qreal width) { setLayout(m_layout.nameWidth, width); }
     bool showBrand() const { return m_layout.showBrand; }
-    void setShowBrand(bool on) { setLayoutFlag(m_layout.showBrand, on); }
+    void setShowBrand(bool on) { setLayout(m_layout.showBrand, on); }
     bool showPreTax() const { return m_layout.showPreTax; }
-    void setShowPreTax(bool on) { setLayoutFlag(m_layout.showPreTax, on); }
+    void setShowPreTax(bool on) { setLayout(m_layout.showPreTax, on); }
     bool showVat() const { return m_layout.showVat; }
-    void setShowVat(bool on) { setLayoutFlag(m_layout.showVat, on); }
+    void setShowVat(bool on) { setLayout(m_layout.showVat, on); }
     bool showAfterTax() const { return m_layout.showAfterTax; }
-    void setShowAfterTax(bool on) { setLayoutFlag(m_layout.showAfterTax, on); }
+    void setShowAfterTax(bool on) { setLayout(m_layout.showAfterTax, on); }
     bool showCreated() const { return m_layout.showCreated; }
-    void setShowCreated(bool on) { setLayoutFlag(m_layout.showCreated, on); }
+    void setShowCreated(bool on) { setLayout(m_layout.showCreated, on); }
     bool expanded() const { return m_layout.expanded; }
     void setExpanded(bool expanded);
     int textSize() const { return m_layout.textSize; }
-    void setTextSize(int size);
+    void setTextSize(int size) { setLayout(m_layout.textSize, size); }
     int smallTextSize() const { return m_layout.smallTextSize; }
-    void setSmallTextSize(int size);
+    void setSmallTextSize(int size) { setLayout(m_layout.smallTextSize, size); }
 
     void paint(QPainter *painter) override;
 
@@ -64,7 +64,16 @@ signals:
     void expandedChanged();
 
 private:
-    void setLayoutFlag(bool &flag, bool on);
+    // A column, a width or a size changed: drawn again.
+    template<typename T>
+    void setLayout(T &field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        update();
+        emit layoutChanged();
+    }
 
     // The columns and the look: what the GUI thread sets.
     struct Layout {
