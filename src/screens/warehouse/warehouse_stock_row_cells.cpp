@@ -1,5 +1,6 @@
 #include "warehouse_stock_row_cells.h"
 
+#include "theme/emoji_tile.h"
 #include "theme/tillora_theme.h"
 #include "warehouse_look.h"
 #include "warehouse_stock_row_item.h"
@@ -14,6 +15,9 @@ namespace {
 
 constexpr qreal rowHeight = 56;
 constexpr qreal tileWidth = 48;
+constexpr int tileSide = 40;
+constexpr int tileRadius = 6;
+constexpr qreal tileTop = (rowHeight - tileSide) / 2;
 constexpr qreal codeWidth = 106;
 constexpr qreal brandWidth = 128;
 constexpr qreal preTaxWidth = 100;
@@ -159,9 +163,11 @@ QSGNode *WarehouseStockRowCells::updatePaintNode(QSGNode *node, UpdatePaintNodeD
         const WarehouseStockRowItem &row = *m_row;
         m_shown.texts = {row.code(),     row.name(),     row.barcode(),   row.brand(),      row.preTaxText(),
                          row.vatText(),  row.priceText(), row.stockText(), row.createdText()};
+        m_shown.emoji = row.emoji();
         m_shown.low = row.low();
         m_shown.out = row.out();
     } else {
+        m_shown.emoji.clear();
         m_shown.texts.clear();
     }
     return QQuickPaintedItem::updatePaintNode(node, data);
@@ -180,6 +186,10 @@ void WarehouseStockRowCells::paint(QPainter *painter)
         painter->fillRect(QRectF(0, rowHeight - 1, width(), 1), QColor(ThemeConst::cardBorder));
     if (m_shown.texts.size() != 9)
         return;
+    // The emoji's tile, the one picture every row of that emoji shares (a box for an item without one).
+    painter->drawImage(QPointF(ThemeConst::spacingM, tileTop),
+                       emojiTileImage(m_shown.emoji.isEmpty() ? QStringLiteral("📦") : m_shown.emoji, tileSide, tileRadius,
+                                      layout.tileGlyphSize));
     const auto &[code, name, barcode, brand, preTax, vat, price, stock, created] = std::tie(
         m_shown.texts[0], m_shown.texts[1], m_shown.texts[2], m_shown.texts[3], m_shown.texts[4], m_shown.texts[5],
         m_shown.texts[6], m_shown.texts[7], m_shown.texts[8]);

@@ -1,6 +1,7 @@
 #pragma once
-// A stock row's cells as one picture: the code, the name with its barcode under it, the optional
-// columns, the stock and the expander, on the row's background with its bottom line. A list paged a
+// A stock row's cells as one picture: the item's emoji tile, the code, the name with its barcode
+// under it, the optional columns, the stock and the expander, on the row's background with its
+// bottom line. A list paged a
 // screen a frame moves every row each frame; as a dozen text items a row would be some forty
 // scene-graph nodes, each walked, clipped and drawn again on every move. As one picture it is a single node, drawn again only
 // when the row is filled with another item and otherwise copied.
@@ -29,6 +30,8 @@ class WarehouseStockRowCells : public QQuickPaintedItem
     // The theme's body and small text sizes.
     Q_PROPERTY(int textSize READ textSize WRITE setTextSize NOTIFY layoutChanged FINAL)
     Q_PROPERTY(int smallTextSize READ smallTextSize WRITE setSmallTextSize NOTIFY layoutChanged FINAL)
+    // The emoji's size on its tile.
+    Q_PROPERTY(int tileGlyphSize READ tileGlyphSize WRITE setTileGlyphSize NOTIFY layoutChanged FINAL)
 public:
     explicit WarehouseStockRowCells(QQuickItem *parent = nullptr);
 
@@ -52,6 +55,8 @@ public:
     void setTextSize(int size) { setLayout(m_layout.textSize, size); }
     int smallTextSize() const { return m_layout.smallTextSize; }
     void setSmallTextSize(int size) { setLayout(m_layout.smallTextSize, size); }
+    int tileGlyphSize() const { return m_layout.tileGlyphSize; }
+    void setTileGlyphSize(int size) { setLayout(m_layout.tileGlyphSize, size); }
 
     void paint(QPainter *painter) override;
 
@@ -86,11 +91,13 @@ private:
         bool expanded = false;
         int textSize = 14;
         int smallTextSize = 12;
+        int tileGlyphSize = 20;
     };
-    // What paint() draws: the layout and the row's texts (code, name, barcode, brand, pre-tax,
-    // VAT, price, stock, created) and signs, taken when the scene is synchronised.
+    // What paint() draws: the layout, the row's emoji and texts (code, name, barcode, brand,
+    // pre-tax, VAT, price, stock, created) and signs, taken when the scene is synchronised.
     struct Shown {
         Layout layout;
+        QString emoji;
         QList<QString> texts;
         bool low = false;
         bool out = false;
