@@ -45,27 +45,10 @@ public:
 
     QImage requestImage(const QString &id, QSize *size, const QSize &requested) override
     {
-        QImage image = id == QLatin1String("logo") ? TilloraTheme::logoImage(requested) : tile(id);
+        QImage image = id == QLatin1String("logo") ? TilloraTheme::logoImage(requested) : QImage();
         if (size)
             *size = image.size();
         return image;
-    }
-
-private:
-    // "emoji/<side>/<radius>/<pixel size>/<code points in hex, joined by '-'>".
-    static QImage tile(const QString &id)
-    {
-        const QStringList parts = id.split(QLatin1Char('/'));
-        if (parts.size() != 5 || parts.at(0) != u"emoji")
-            return {};
-        QString emoji;
-        for (const QString &hex : parts.at(4).split(QLatin1Char('-'), Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const char32_t cp = hex.toUInt(&ok, 16);
-            if (ok)
-                emoji += QString::fromUcs4(&cp, 1);
-        }
-        return emojiTileImage(emoji, parts.at(1).toInt(), parts.at(2).toInt(), parts.at(3).toInt());
     }
 };
 
@@ -100,17 +83,6 @@ QImage TilloraTheme::logoImage(const QSize &requested)
         reader.setScaledSize(QSize(std::max(1, qRound(natural.width() * ratio)), std::max(1, qRound(natural.height() * ratio))));
     }
     return reader.read();
-}
-
-QUrl emojiTileUrl(const QString &emoji, int side, int radius, int pixelSize)
-{
-    QString points;
-    for (const char32_t cp : emoji.toUcs4()) {
-        if (!points.isEmpty())
-            points += QLatin1Char('-');
-        points += QString::number(uint(cp), 16);
-    }
-    return QUrl(QStringLiteral("image://%1/emoji/%2/%3/%4/%5").arg(kBundledImages).arg(side).arg(radius).arg(pixelSize).arg(points));
 }
 
 QImage emojiTileImage(const QString &emoji, int side, int radius, int pixelSize)
