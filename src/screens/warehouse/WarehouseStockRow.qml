@@ -8,8 +8,8 @@ import Tillora.Screens.Warehouse
 // name with the barcode under it, the optional columns, the stock with its unit (red when low, grey
 // when none is left), the expander. A tap unfolds its detail panel under it, or folds it.
 // Its texts are the base item's (warehouse_stock_row_item.h), filled from the model's roles, and
-// drawn as one picture with the expander, the row's background and its bottom line
-// (warehouse_stock_row_cells.h).
+// drawn as one picture with the emoji tile, the expander, the row's background and its bottom line
+// (warehouse_stock_row_cells.h); the item's picture, when it has one, is made over the tile.
 WarehouseStockRowItem {
     id: row
     required property WarehouseScreenState state
@@ -19,10 +19,6 @@ WarehouseStockRowItem {
     property real panelX: 0
 
     readonly property bool expanded: row.state.skuPanel.expandedId === row.id && row.id !== ""
-    // The theme's value that a reused row's binding reads, taken once when the row is made: a
-    // binding that reads the theme runs as script (the theme's type is not known when this file
-    // is compiled) and makes script values for every row the list reuses.
-    readonly property int tileGlyphSize: TilloraTheme.sheetTitleSize
     implicitHeight: 56 + (detail.item ? detail.height : 0)
 
     WarehouseStockRowCells {
@@ -40,6 +36,7 @@ WarehouseStockRowItem {
         expanded: row.expanded
         textSize: TilloraTheme.bodyMedium
         smallTextSize: TilloraTheme.bodySmall
+        tileGlyphSize: TilloraTheme.sheetTitleSize
     }
     MouseArea {
         objectName: "stockRowTap"
@@ -47,16 +44,14 @@ WarehouseStockRowItem {
         height: 56
         onClicked: row.state.skuPanel.toggleRow(row.id)
     }
-    // The picture over its emoji tile, both drawn once and shared by every row that shows them.
-    Image {
-        objectName: "stockTile"
-        x: TilloraTheme.spacingM
-        y: 8
-        width: 40
-        height: 40
-        source: WarehouseLook.emojiTile(row.emoji === "" ? "📦" : row.emoji, 40, 6, row.tileGlyphSize)
+    // The item's picture over its tile, shown once loaded.
+    picture: Component {
         Image {
-            anchors.fill: parent
+            objectName: "stockPicture"
+            x: TilloraTheme.spacingM
+            y: 8
+            width: 40
+            height: 40
             visible: status === Image.Ready
             source: row.image
             fillMode: Image.PreserveAspectCrop

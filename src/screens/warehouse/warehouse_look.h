@@ -1,11 +1,8 @@
 #pragma once
 // The warehouse screen's colours that carry a meaning: the accent of the chosen warehouse and tab,
 // the idle pill, and the expiry and movement signs (red past, amber soon, green fine or in).
-#include "theme/emoji_tile.h"
-
 #include <QColor>
 #include <QObject>
-#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 class WarehouseLook : public QObject
@@ -25,11 +22,6 @@ class WarehouseLook : public QObject
     Q_PROPERTY(QColor stockOut READ stockOut CONSTANT)
 public:
     using QObject::QObject;
-    // A stock row's emoji on its rounded tile, drawn once (theme/emoji_tile.h).
-    Q_INVOKABLE static QUrl emojiTile(const QString &emoji, int side, int radius, int pixelSize)
-    {
-        return emojiTileUrl(emoji, side, radius, pixelSize);
-    }
     static QColor accent() { return QColor(0x08, 0x91, 0xB2); }
     static QColor pillIdle() { return QColor(0xF3, 0xF5, 0xF7); }
     static QColor expired() { return QColor(0xDC, 0x26, 0x26); }

@@ -1,5 +1,6 @@
 #include "warehouse_stock_row_cells.h"
 
+#include "theme/emoji_tile.h"
 #include "theme/tillora_theme.h"
 #include "warehouse_look.h"
 #include "warehouse_stock_row_item.h"
@@ -15,6 +16,9 @@ namespace {
 
 constexpr qreal rowHeight = 56;
 constexpr qreal tileWidth = 48;
+constexpr int tileSide = 40;
+constexpr int tileRadius = 6;
+constexpr qreal tileTop = (rowHeight - tileSide) / 2;
 constexpr qreal codeWidth = 106;
 constexpr qreal brandWidth = 128;
 constexpr qreal preTaxWidth = 100;
@@ -162,9 +166,11 @@ QSGNode *WarehouseStockRowCells::updatePaintNode(QSGNode *node, UpdatePaintNodeD
         const WarehouseStockRowItem &row = *m_row;
         m_shown.texts = {row.code(),     row.name(),     row.barcode(),   row.brand(),      row.preTaxText(),
                          row.vatText(),  row.priceText(), row.stockText(), row.createdText()};
+        m_shown.emoji = row.emoji();
         m_shown.low = row.low();
         m_shown.out = row.out();
     } else {
+        m_shown.emoji.clear();
         m_shown.texts.clear();
     }
     return QQuickPaintedItem::updatePaintNode(node, data);
@@ -202,6 +208,10 @@ void paintWarehouseStockCells(QPainter *painter, const WarehouseStockCellsShown 
         painter->fillRect(QRectF(0, rowHeight - 1, shown.width, 1), QColor(ThemeConst::cardBorder));
     if (shown.texts.size() != 9)
         return;
+    // The emoji's tile, the one picture every row of that emoji shares (a box for an item without one).
+    painter->drawImage(QPointF(ThemeConst::spacingM, tileTop),
+                       emojiTileImage(shown.emoji.isEmpty() ? QStringLiteral("📦") : shown.emoji, tileSide, tileRadius,
+                                      layout.tileGlyphSize));
     const auto &[code, name, barcode, brand, preTax, vat, price, stock, created] = std::tie(
         shown.texts[0], shown.texts[1], shown.texts[2], shown.texts[3], shown.texts[4], shown.texts[5],
         shown.texts[6], shown.texts[7], shown.texts[8]);

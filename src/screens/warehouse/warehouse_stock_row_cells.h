@@ -1,6 +1,7 @@
 #pragma once
-// A stock row's cells as one picture: the code, the name with its barcode under it, the optional
-// columns, the stock and the expander, on the row's background with its bottom line. A list paged a
+// A stock row's cells as one picture: the item's emoji tile, the code, the name with its barcode
+// under it, the optional columns, the stock and the expander, on the row's background with its
+// bottom line. A list paged a
 // screen a frame moves every row each frame; as a dozen text items a row would be some forty
 // scene-graph nodes, each walked, clipped and drawn again on every move. As one picture it is a single node, drawn again only
 // when the row is filled with another item and otherwise copied.
@@ -23,13 +24,15 @@ struct WarehouseStockCellsLayout {
     bool expanded = false;
     int textSize = 14;
     int smallTextSize = 12;
+    int tileGlyphSize = 20;
     bool operator==(const WarehouseStockCellsLayout &) const = default;
 };
-// What the cells draw: the layout, the row's width and its texts (code, name, barcode, brand,
-// pre-tax, VAT, price, stock, created) and signs, taken when the scene is synchronised.
+// What the cells draw: the layout, the row's width, its emoji and texts (code, name, barcode,
+// brand, pre-tax, VAT, price, stock, created) and signs, taken when the scene is synchronised.
 struct WarehouseStockCellsShown {
     WarehouseStockCellsLayout layout;
     qreal width = 0;
+    QString emoji;
     QList<QString> texts;
     bool low = false;
     bool out = false;
@@ -56,6 +59,8 @@ class WarehouseStockRowCells : public QQuickPaintedItem
     // The theme's body and small text sizes.
     Q_PROPERTY(int textSize READ textSize WRITE setTextSize NOTIFY layoutChanged FINAL)
     Q_PROPERTY(int smallTextSize READ smallTextSize WRITE setSmallTextSize NOTIFY layoutChanged FINAL)
+    // The emoji's size on its tile.
+    Q_PROPERTY(int tileGlyphSize READ tileGlyphSize WRITE setTileGlyphSize NOTIFY layoutChanged FINAL)
 public:
     explicit WarehouseStockRowCells(QQuickItem *parent = nullptr);
 
@@ -79,6 +84,8 @@ public:
     void setTextSize(int size) { setLayout(m_layout.textSize, size); }
     int smallTextSize() const { return m_layout.smallTextSize; }
     void setSmallTextSize(int size) { setLayout(m_layout.smallTextSize, size); }
+    int tileGlyphSize() const { return m_layout.tileGlyphSize; }
+    void setTileGlyphSize(int size) { setLayout(m_layout.tileGlyphSize, size); }
 
     void paint(QPainter *painter) override;
     // Whether the last paint copied a picture painted ahead.

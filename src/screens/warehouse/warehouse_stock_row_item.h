@@ -4,6 +4,10 @@
 // start a garbage collection every few dozen frames while the list pages. Held here, the model's
 // strings are shared as they are and the row's compiled bindings read them without the script heap.
 // The texts that the row's cells draw (warehouse_stock_row_cells.h) also tell them to draw again.
+// The item's picture over its tile is made only while the row shows an item that has one: most
+// items have none, and every item in a row is a node that each frame of a paged list walks.
+#include <QPointer>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -28,6 +32,8 @@ class WarehouseStockRowItem : public QQuickItem
     Q_PROPERTY(QString image READ image WRITE setImage NOTIFY imageChanged REQUIRED)
     Q_PROPERTY(bool low READ low WRITE setLow NOTIFY lowChanged REQUIRED)
     Q_PROPERTY(bool out READ out WRITE setOut NOTIFY outChanged REQUIRED)
+    // What makes the item's picture; made in the row while `image` is set, and let go when it is not.
+    Q_PROPERTY(QQmlComponent *picture READ picture WRITE setPicture NOTIFY pictureChanged FINAL)
 public:
     using QQuickItem::QQuickItem;
 
@@ -45,6 +51,7 @@ public:
     QString image() const { return m_image; }
     bool low() const { return m_low; }
     bool out() const { return m_out; }
+    QQmlComponent *picture() const { return m_picture; }
 
     void setId(const QString &v) { setAndNotify(this, m_id, v, &WarehouseStockRowItem::idChanged); }
     void setCode(const QString &v) { setCell(m_code, v, &WarehouseStockRowItem::codeChanged); }
@@ -56,10 +63,25 @@ public:
     void setPriceText(const QString &v) { setCell(m_priceText, v, &WarehouseStockRowItem::priceTextChanged); }
     void setStockText(const QString &v) { setCell(m_stockText, v, &WarehouseStockRowItem::stockTextChanged); }
     void setCreatedText(const QString &v) { setCell(m_createdText, v, &WarehouseStockRowItem::createdTextChanged); }
-    void setEmoji(const QString &v) { setAndNotify(this, m_emoji, v, &WarehouseStockRowItem::emojiChanged); }
-    void setImage(const QString &v) { setAndNotify(this, m_image, v, &WarehouseStockRowItem::imageChanged); }
+    void setEmoji(const QString &v) { setCell(m_emoji, v, &WarehouseStockRowItem::emojiChanged); }
+    void setImage(const QString &v)
+    {
+        if (m_image == v)
+            return;
+        m_image = v;
+        emit imageChanged();
+        makePicture();
+    }
     void setLow(bool v) { setCell(m_low, v, &WarehouseStockRowItem::lowChanged); }
     void setOut(bool v) { setCell(m_out, v, &WarehouseStockRowItem::outChanged); }
+    void setPicture(QQmlComponent *v)
+    {
+        if (m_picture == v)
+            return;
+        m_picture = v;
+        emit pictureChanged();
+        makePicture();
+    }
 
 signals:
     void idChanged();
@@ -76,10 +98,46 @@ signals:
     void imageChanged();
     void lowChanged();
     void outChanged();
+    void pictureChanged();
     // Any text or sign that the cells draw.
     void cellsChanged();
 
+protected:
+    void componentComplete() override
+    {
+        QQuickItem::componentComplete();
+        makePicture();
+    }
+
 private:
+    // The picture's item while the row's item has a picture, over the row's cells; none otherwise.
+    // Let go as a loader lets go of its item: hidden at once, deleted once the event that changed
+    // the row is over.
+    void makePicture()
+    {
+        if (!isComponentComplete())
+            return;
+        const bool wanted = m_picture && !m_image.isEmpty();
+        if (wanted == bool(m_pictureItem))
+            return;
+        if (!wanted) {
+            m_pictureItem->setVisible(false);
+            m_pictureItem->setParentItem(nullptr);
+            m_pictureItem->deleteLater();
+            m_pictureItem = nullptr;
+            return;
+        }
+        QObject *made = m_picture->beginCreate(m_picture->creationContext());
+        m_pictureItem = qobject_cast<QQuickItem *>(made);
+        if (m_pictureItem) {
+            m_pictureItem->setParent(this);
+            m_pictureItem->setParentItem(this);
+        }
+        m_picture->completeCreate();
+        if (!m_pictureItem)
+            delete made;
+    }
+
     template <class T>
     void setCell(T &field, const T &value, void (WarehouseStockRowItem::*changed)())
     {
@@ -104,4 +162,6 @@ private:
     QString m_image;
     bool m_low = false;
     bool m_out = false;
+    QPointer<QQmlComponent> m_picture;
+    QPointer<QQuickItem> m_pictureItem;
 };

@@ -250,10 +250,10 @@ void WarehouseStockRowsAhead::readModel()
     forget();
     if (!model)
         return;
-    // The cells' texts in the order they draw them, then the signs.
+    // The cells' texts in the order they draw them, then the signs and the emoji.
     const QHash<int, QByteArray> names = model->roleNames();
     for (const char *name : {"code", "name", "barcode", "brand", "preTaxText", "vatText", "priceText", "stockText",
-                             "createdText", "low", "out"})
+                             "createdText", "low", "out", "emoji"})
         m_roles << names.key(name, -1);
     if (m_roles.contains(-1)) {
         m_roles.clear();
@@ -337,6 +337,7 @@ void WarehouseStockRowsAhead::look()
             key.shown.texts << at.data(m_roles.at(i)).toString();
         key.shown.low = at.data(m_roles.at(9)).toBool();
         key.shown.out = at.data(m_roles.at(10)).toBool();
+        key.shown.emoji = at.data(m_roles.at(11)).toString();
         m_window.append({index, std::move(key)});
         changed = true;
     }

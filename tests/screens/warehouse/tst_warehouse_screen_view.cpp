@@ -3,8 +3,9 @@
 // without the retail columns or groups), the sidebar's filters narrow the table and "Xóa lọc" clears
 // them, the tabs show lots and history, a feature page is made anew when its key changes, and
 // "Nhà cung cấp" opens over the screen leaving the chosen tab as it was; a search shows its rows from
-// the top, and its first key narrows the rows in place; an emoji tile looks as its text did; rows
-// painted ahead off the UI thread look as rows painted in place, and only for what they show.
+// the top, and its first key narrows the rows in place, each row showing its own item's picture; a
+// row of an item without a picture shows its emoji tile, which looks as its text did; rows painted
+// ahead off the UI thread look as rows painted in place, and only for what they show.
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
@@ -25,15 +26,37 @@
 
 #include <QImage>
 #include <QMap>
+#include <QPainter>
+#include <QSet>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 bool whShown(QQuickItem *item) { return item && item->isVisible() && item->width() > 0; }
+
+// Where a stock row shows its item's picture, or its emoji tile, as the window drew it.
+QImage tileIn(const QImage &window, QQuickItem *row)
+{
+    return window.copy(row->mapRectToScene(QRectF(ThemeConst::spacingM, 8, 40, 40)).toRect()).convertToFormat(QImage::Format_RGB32);
+}
+
+// An emoji's tile on a row's background.
+QImage tileOn(QColor background, const QString &emoji)
+{
+    QImage tile(40, 40, QImage::Format_RGB32);
+    tile.fill(background);
+    QPainter painter(&tile);
+    painter.drawImage(0, 0, emojiTileImage(emoji, 40, 6, ThemeConst::sheetTitleSize));
+    return tile;
+}
 
 } // namespace
 
@@ -377,9 +400,9 @@ private Q_SLOTS:
     void aPicturePaintedAheadIsOnlyForWhatItShows_data()
     {
         QTest::addColumn<QString>("differs");
-        for (const char *what : {"nothing", "code", "name", "barcode", "brand", "pre-tax", "VAT", "price", "stock", "created",
+        for (const char *what : {"nothing", "emoji", "code", "name", "barcode", "brand", "pre-tax", "VAT", "price", "stock", "created",
                                  "low", "out", "name width", "brand column", "pre-tax column", "VAT column", "price column",
-                                 "created column", "unfolded", "text size", "small text size", "row width", "pixels",
+                                 "created column", "unfolded", "text size", "small text size", "tile glyph size", "row width", "pixels",
                                  "pixel ratio", "format", "transform", "render hints", "fill"})
             QTest::newRow(what) << QString::fromLatin1(what);
     }
@@ -394,6 +417,7 @@ private Q_SLOTS:
         key.shown.texts = {QStringLiteral("SP001"), QStringLiteral("Bánh quy bơ"), QStringLiteral("8934567000011"),
                            QStringLiteral("Cosy"), QStringLiteral("18.000"), QStringLiteral("8%"), QStringLiteral("19.440"),
                            QStringLiteral("12 gói"), QStringLiteral("01/02/2026")};
+        key.shown.emoji = QStringLiteral("🍪");
         key.shown.low = true;
         key.target.pixels = QSize(900, 56);
         key.target.format = QImage::Format_RGB32;
@@ -406,6 +430,8 @@ private Q_SLOTS:
         WarehouseStockCellsTarget &target = other.target;
         if (const qsizetype i = texts.indexOf(differs); i >= 0)
             other.shown.texts[i] += u'1';
+        else if (differs == u"emoji")
+            other.shown.emoji = QStringLiteral("🥛");
         else if (differs == u"low")
             other.shown.low = false;
         else if (differs == u"out")
@@ -428,6 +454,8 @@ private Q_SLOTS:
             layout.textSize += 1;
         else if (differs == u"small text size")
             layout.smallTextSize += 1;
+        else if (differs == u"tile glyph size")
+            layout.tileGlyphSize += 1;
         else if (differs == u"row width")
             other.shown.width += 1;
         else if (differs == u"pixels")
@@ -461,7 +489,8 @@ private Q_SLOTS:
     }
 
     // The first key of a search narrows the rows already shown, without a reset of the list, and
-    // every row then shows a matched item's own code, name and emoji tile, in the items' order.
+    // every row then shows a matched item's own code, name and picture, in the items' order: a row
+    // refilled with another item never shows the picture of the item it showed before.
     void theFirstKeyNarrowsTheRowsInPlace()
     {
         auto view = keeperView();
@@ -478,6 +507,23 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(rowAt(0));
         const QString firstBefore = rowAt(0)->property("code").toString();
+        // Every item here has a picture: each row in sight as it shows its item's, once loaded.
+        const QRectF list = rows->mapRectToScene(QRectF(0, 0, rows->width(), rows->height()));
+        const auto inSight = [&](QQuickItem *row) { return list.contains(row->mapRectToScene(QRectF(0, 0, row->width(), 56))); };
+        const auto pictureOf = [](QQuickItem *row) { return ViewHarness::findIn(row, QStringLiteral("stockPicture")); };
+        QMap<QString, QImage> shownPicture;
+        QMap<int, QString> shownCode;
+        for (int i = 0; i < 16 && rowAt(i) && inSight(rowAt(i)); ++i) {
+            QQuickItem *row = rowAt(i);
+            QTRY_VERIFY(pictureOf(row) && pictureOf(row)->property("status").toInt() == 1);
+            shownCode.insert(i, row->property("code").toString());
+        }
+        QVERIFY(shownCode.size() > 3);
+        const QImage before = view->window()->grabWindow();
+        for (auto it = shownCode.cbegin(); it != shownCode.cend(); ++it)
+            shownPicture.insert(it.value(), tileIn(before, rowAt(it.key())));
+        // Not the bare tile: the picture is drawn over it.
+        QVERIFY(shownPicture.first() != tileOn(QColor(ThemeConst::surface), QStringLiteral("📦")));
 
         // A letter of the last item's name that the first item's texts lack: its first match is not
         // the row shown first.
@@ -500,18 +546,97 @@ private Q_SLOTS:
         QVERIFY(matched.size() > 1 && matched.size() < 16);
         QVERIFY(whS(at(matched.first(), "code")) != firstBefore);
         QTRY_COMPARE(rows->property("count").toInt(), int(matched.size()));
+        const QAbstractItemModel *model = state->stockRows();
+        const int imageRole = model->roleNames().key("image");
+        int refilled = 0;
         for (int i = 0; i < matched.size(); ++i) {
             QTRY_VERIFY(rowAt(i));
             QQuickItem *row = rowAt(i);
-            QTRY_COMPARE(row->property("code").toString(), whS(at(matched.at(i), "code")));
+            const QString code = whS(at(matched.at(i), "code"));
+            QTRY_COMPARE(row->property("code").toString(), code);
             QCOMPARE(row->property("name").toString(), whS(at(matched.at(i), "name")));
-            const QString emoji = whS(at(matched.at(i), "emoji"));
-            QQuickItem *tile = ViewHarness::findIn(row, QStringLiteral("stockTile"));
-            QVERIFY(tile);
-            QCOMPARE(tile->property("source").toUrl(),
-                     emojiTileUrl(emoji.isEmpty() ? QStringLiteral("📦") : emoji, 40, 6, ThemeConst::sheetTitleSize));
+            QTRY_VERIFY(pictureOf(row) && pictureOf(row)->property("status").toInt() == 1);
+            QCOMPARE(pictureOf(row)->property("source").toUrl(), QUrl(model->index(i, 0).data(imageRole).toString()));
+            // A row that showed another item in sight shows this item's picture as its own row did.
+            if (!shownPicture.contains(code) || !shownCode.contains(i) || !inSight(row))
+                continue;
+            ++refilled;
+            QVERIFY(shownCode.value(i) != code);
+            QTRY_COMPARE(tileIn(view->window()->grabWindow(), row), shownPicture.value(code));
         }
+        QVERIFY(refilled > 0);
         QCOMPARE(resets.count(), 0);
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // Rows refilled with items without a picture let their pictures go and show the item's emoji
+    // on its tile; refilled with items that have one, they make it again.
+    void aRowWithoutAPictureShowsItsEmojiTile()
+    {
+        // Thirty products without a picture (a box for emoji) after the sixteen with one.
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/skus/add"), {{"count", 30}}).status, 200);
+        auto view = keeperView();
+        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        auto *state = view->stateAs<WarehouseScreenState>();
+        QTRY_COMPARE(state->filteredCount(), 46);
+        QQuickItem *rows = view->find(QStringLiteral("stockRows"));
+        QVERIFY(rows);
+        const auto rowAt = [&](int i) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+            return row;
+        };
+        const auto pictureOf = [](QQuickItem *row) { return ViewHarness::findIn(row, QStringLiteral("stockPicture")); };
+        const auto pictureShown = [&](QQuickItem *row) {
+            return pictureOf(row) && pictureOf(row)->property("status").toInt() == 1
+                   && tileIn(view->window()->grabWindow(), row) != tileOn(QColor(ThemeConst::surface), row->property("emoji").toString());
+        };
+        QTRY_VERIFY(rowAt(0) && pictureShown(rowAt(0)));
+        const QString firstCode = rowAt(0)->property("code").toString();
+
+        const QImage box = tileOn(QColor(ThemeConst::surface), QStringLiteral("📦"));
+        // Scrolled down a screen at a time (in whole pixels, as the tiles are compared), as a wheel
+        // does: the rows that scroll out are refilled with the items that scroll in.
+        QSet<QQuickItem *> hadPicture;
+        for (int i = 0; i < 16; ++i) {
+            if (rowAt(i) && pictureOf(rowAt(i)))
+                hadPicture << rowAt(i);
+        }
+        for (;;) {
+            const double y = rows->property("contentY").toDouble();
+            const double end = rows->property("originY").toDouble() + rows->property("contentHeight").toDouble() - rows->height();
+            if (y >= std::floor(end))
+                break;
+            rows->setProperty("contentY", std::min(std::floor(end), y + std::floor(rows->height())));
+            QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        }
+        const QRectF list = rows->mapRectToScene(QRectF(0, 0, rows->width(), rows->height()));
+        int inSight = 0, refilled = 0;
+        for (int i = 16; i < 46; ++i) {
+            QQuickItem *row = rowAt(i);
+            if (!row || !list.contains(row->mapRectToScene(QRectF(0, 0, row->width(), 56))))
+                continue;
+            ++inSight;
+            refilled += hadPicture.contains(row);
+            QVERIFY(row->property("name").toString().contains(u" SP"));
+            QTRY_VERIFY(!pictureOf(row));
+            QTRY_COMPARE(tileIn(view->window()->grabWindow(), row), box);
+        }
+        QVERIFY(inSight > 3);
+        QVERIFY(refilled > 0);
+        QMetaObject::invokeMethod(rows, "positionViewAtBeginning");
+        QTRY_VERIFY(rowAt(0) && rowAt(0)->property("code").toString() == firstCode);
+        QTRY_VERIFY(pictureShown(rowAt(0)));
+
+        // The grocery's items have a cart for emoji and no picture.
+        const QImage cart = tileOn(QColor(ThemeConst::surface), QStringLiteral("🛒"));
+        QVERIFY(view->click(QStringLiteral("warehousePill_wh-sala-tap-hoa")));
+        QTRY_COMPARE(state->filteredCount(), 240);
+        for (int i = 0; i < 4; ++i) {
+            QTRY_VERIFY(rowAt(i) && rowAt(i)->property("code").toString().startsWith(u"TH"));
+            QTRY_VERIFY(!pictureOf(rowAt(i)));
+            QTRY_COMPARE(tileIn(view->window()->grabWindow(), rowAt(i)), cart);
+        }
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 
@@ -528,19 +653,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, emoji);
         ViewHarness view;
-        // An emoji on its rounded square as text on the left, its tile on the right.
+        // The emoji on its rounded square as text, beside the tile drawn on the same background.
         const QByteArray text = emoji.toUtf8();
-        const QByteArray qml = "import QtQuick\nimport Tillora.Core\nimport Tillora.Widgets\nimport Tillora.Screens.Warehouse\n"
+        const QByteArray qml = "import QtQuick\nimport Tillora.Core\nimport Tillora.Widgets\n"
                                "Rectangle { width: 100; height: 50; color: \"white\"\n"
                                "  Rectangle { x: 0; y: 5; width: 40; height: 40; radius: 6; color: TilloraTheme.fieldFill\n"
-                               "    AppText { anchors.centerIn: parent; text: \"" + text + "\"; font.pixelSize: TilloraTheme.sheetTitleSize } }\n"
-                               "  Image { x: 50; y: 5; width: 40; height: 40\n"
-                               "    source: WarehouseLook.emojiTile(\"" + text + "\", 40, 6, TilloraTheme.sheetTitleSize) } }\n";
+                               "    AppText { anchors.centerIn: parent; text: \"" + text + "\"; font.pixelSize: TilloraTheme.sheetTitleSize } } }\n";
         QVERIFY2(view.loadQml(qml), qPrintable(view.lastError()));
         QImage shot;
         QTRY_VERIFY((shot = view.window()->grabWindow()).width() >= 100);
         shot = shot.convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shot.copy(50, 5, 40, 40), shot.copy(0, 5, 40, 40));
+        QCOMPARE(tileOn(Qt::white, emoji), shot.copy(0, 5, 40, 40));
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 

@@ -1,7 +1,8 @@
 // ctest-label: integration
 // The item side of the stock view on screen, as Sala's storekeeper: a tapped row unfolds its panel
-// and a second tap folds it; a SKU's label dialog prints the copies typed; a kitchen item is received
-// through its dialog; "Tạo mới" opens the SKU dialog and its save lists the new SKU.
+// under it and a second tap folds it, a drag on a row only scrolls; a SKU's label dialog prints the
+// copies typed; a kitchen item is received through its dialog; "Tạo mới" opens the SKU dialog and
+// its save lists the new SKU.
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
@@ -10,13 +11,17 @@
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/view_harness.h"
+#include "theme/tillora_theme.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 #include "utils/kv_numbers.h"
 #include "warehouse_screen_state.h"
 #include "warehouse_sku_panel.h"
 
+#include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {
@@ -51,12 +56,27 @@ private Q_SLOTS:
         QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
         auto *state = view->stateAs<WarehouseScreenState>();
         QTRY_COMPARE(state->filteredCount(), 16);
+        QQuickItem *row = view->find(QStringLiteral("stockCells"))->parentItem();
+        QVERIFY(row);
+        QVERIFY(!view->find(QStringLiteral("skuDetail")));
         QVERIFY(view->click(QStringLiteral("stockRowTap")));
         QTRY_VERIFY(skuViewShown(view->find(QStringLiteral("skuPrintLabel"))));
         QVERIFY(!skuViewShown(view->find(QStringLiteral("skuReceive"))));
         QVERIFY(skuViewShown(view->find(QStringLiteral("skuEdit"))));
         const QString first = state->skuPanel()->expandedId();
         QVERIFY(!first.isEmpty());
+        // The row holds its panel under its cells, and its bottom line is under the panel.
+        QQuickItem *panel = view->find(QStringLiteral("skuDetail"));
+        QVERIFY(panel);
+        QTRY_COMPARE(row->height(), 56 + panel->height());
+        QCOMPARE(panel->mapToItem(row, QPointF(0, 0)).y(), 56.0);
+        {
+            const QImage window = view->window()->grabWindow();
+            const QPointF under = row->mapToScene(QPointF(row->width() / 2, row->height() - 1));
+            QCOMPARE(window.pixelColor(under.toPoint()), QColor(ThemeConst::cardBorder));
+            const QPointF cellsBottom = row->mapToScene(QPointF(row->width() / 2, 55));
+            QVERIFY(window.pixelColor(cellsBottom.toPoint()) != QColor(ThemeConst::cardBorder));
+        }
 
         QVERIFY(view->click(QStringLiteral("skuPrintLabel")));
         QTRY_VERIFY(skuViewShown(view->find(QStringLiteral("labelDialog"))));
@@ -70,6 +90,36 @@ private Q_SLOTS:
         QVERIFY(view->click(QStringLiteral("stockRowTap")));
         QTRY_COMPARE(state->skuPanel()->expandedId(), QString());
         QTRY_VERIFY(!skuViewShown(view->find(QStringLiteral("skuPrintLabel"))));
+        QTRY_COMPARE(row->height(), 56.0);
+        QTRY_VERIFY(!view->find(QStringLiteral("skuDetail")));
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    // A drag that starts on a row scrolls the list and leaves the row folded; a tap then unfolds it.
+    void aDragOnARowScrollsWithoutUnfoldingIt()
+    {
+        auto view = keeperView();
+        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        auto *state = view->stateAs<WarehouseScreenState>();
+        QTRY_COMPARE(state->filteredCount(), 16);
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        QQuickItem *rows = view->find(QStringLiteral("stockRows"));
+        QQuickItem *cells = view->find(QStringLiteral("stockCells"));
+        QVERIFY(rows && cells);
+        const double top = rows->property("contentY").toDouble();
+        QPoint at = cells->mapToScene(QPointF(cells->width() / 2, 28)).toPoint();
+        QTest::mousePress(view->window(), Qt::LeftButton, {}, at);
+        for (int i = 0; i < 12; ++i) {
+            at.ry() -= 12;
+            QTest::mouseMove(view->window(), at);
+        }
+        QTest::mouseRelease(view->window(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(rows->property("contentY").toDouble() > top + 50);
+        QCOMPARE(state->skuPanel()->expandedId(), QString());
+        QTRY_VERIFY(!rows->property("moving").toBool());
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, rows->mapToScene(QPointF(rows->width() / 2, rows->height() / 2)).toPoint());
+        QTRY_VERIFY(!state->skuPanel()->expandedId().isEmpty());
         QVERIFY(view->takeWarnings().isEmpty());
     }
 
