@@ -29,17 +29,19 @@ WarehouseStockCellsTarget WarehouseStockCellsTarget::of(QPainter &painter, const
     if (!device)
         return target;
     if (device->devType() == QInternal::Image) {
-        target.format = static_cast<QImage *>(device)->format();
+        const auto *image = static_cast<QImage *>(device);
+        target.format = image->format();
+        target.pixels = image->size();
     } else if (device->devType() == QInternal::Pixmap) {
         // A raster pixmap holds an image of the screen's 32-bit format, or premultiplied once it has alpha.
         const auto *pixmap = static_cast<QPixmap *>(device);
         if (pixmap->depth() != 32)
             return target;
         target.format = pixmap->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        target.pixels = pixmap->size();
     } else {
         return target;
     }
-    target.pixels = QSize(device->width(), device->height()) * device->devicePixelRatio();
     target.dpr = device->devicePixelRatio();
     target.transform = painter.worldTransform();
     target.hints = painter.renderHints();
@@ -294,8 +296,8 @@ void WarehouseStockRowsAhead::look()
         m_window.clear();
     }
 
-    // The rows beyond the view, a couple of screens of them: the next frames show them. Those made
-    // in the list's margin are painted only once they come into view.
+    // The rows beyond the view, a couple of screens of them: the next frames show them. Those in the
+    // list's margin are included: a row made there may still be painted only as it comes into view.
     const int count = m_model->rowCount();
     const qreal height = m_list->height();
     const int ahead = int(std::ceil(screensAhead * height / aheadRowHeight)) + 1;
