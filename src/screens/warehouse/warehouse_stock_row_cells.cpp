@@ -7,10 +7,11 @@
 #include "warehouse_stock_row_pictures.h"
 
 #include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+
+#include <memory>
 
 namespace {
 
@@ -27,9 +28,9 @@ constexpr qreal priceWidth = 106;
 constexpr qreal stockWidth = 96;
 constexpr qreal createdWidth = 116;
 
-// A laid out line: its glyphs, and its height in whole pixels as the layout rounds it.
+// A laid out line: its layout, and its height in whole pixels as the layout rounds it.
 struct Line {
-    QList<QGlyphRun> runs;
+    std::unique_ptr<QTextLayout> layout;
     qreal height = 0;
 };
 
@@ -40,31 +41,33 @@ Line layOut(const QString &text, const QFont &font, Qt::Alignment align, qreal w
     QTextOption option(align);
     option.setWrapMode(QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
-    QTextLayout layout;
-    layout.setFont(font);
-    layout.setTextOption(option);
+    auto layout = std::make_unique<QTextLayout>();
+    layout->setFont(font);
+    layout->setTextOption(option);
     const auto layLine = [&](const QString &shown) {
-        layout.setText(shown);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
+        layout->setText(shown);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
         line.setLineWidth(width);
         line.setPosition(QPointF(0, 0));
-        layout.endLayout();
+        layout->endLayout();
         return line;
     };
     QTextLine line = layLine(text);
     if (line.naturalTextWidth() > width)
         line = layLine(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
-    return {text.isEmpty() ? QList<QGlyphRun>() : layout.glyphRuns(), line.height()};
+    const qreal height = line.height();
+    return {text.isEmpty() ? nullptr : std::move(layout), height};
 }
 
+// Drawn by the layout itself, in the pen's colour: taking its glyph runs to draw them made new lists
+// of every run's glyphs and places, for every cell of every row the list refills.
 void draw(QPainter *painter, const Line &line, const QColor &color, QPointF at)
 {
-    if (line.runs.isEmpty())
+    if (!line.layout)
         return;
     painter->setPen(color);
-    for (const QGlyphRun &run : line.runs)
-        painter->drawGlyphRun(at, run);
+    line.layout->draw(painter, at);
 }
 
 // Where an item of `height` centred on the row goes, whole pixels as anchors place it.

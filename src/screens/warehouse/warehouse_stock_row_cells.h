@@ -1,10 +1,10 @@
 #pragma once
 // A stock row's cells as one picture: the item's emoji tile, the code, the name with its barcode
 // under it, the optional columns, the stock and the expander, on the row's background with its
-// bottom line. A list paged a
-// screen a frame moves every row each frame; as a dozen text items a row would be some forty
-// scene-graph nodes, each walked, clipped and drawn again on every move. As one picture it is a single node, drawn again only
-// when the row is filled with another item and otherwise copied.
+// bottom line. A list paged a screen a frame moves every row each frame; as a dozen text items a
+// row would be some forty scene-graph nodes, each walked, clipped and drawn again on every move. As
+// one picture it is a single node, drawn again only when the row is filled with another item and
+// otherwise copied.
 // Its texts are laid out and placed as plain Text items place them, so the row looks the same pixel
 // for pixel.
 #include "warehouse_stock_row_item.h"

@@ -4,8 +4,9 @@
 // them, the tabs show lots and history, a feature page is made anew when its key changes, and
 // "Nhà cung cấp" opens over the screen leaving the chosen tab as it was; a search shows its rows from
 // the top, and its first key narrows the rows in place, each row showing its own item's picture; a
-// row of an item without a picture shows its emoji tile, which looks as its text did; rows painted
-// ahead off the UI thread look as rows painted in place, and only for what they show.
+// row of an item without a picture shows its emoji tile, which looks as its text did; a row's stock
+// is drawn in its sign's colour; rows painted ahead off the UI thread look as rows painted in place,
+// and only for what they show.
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
@@ -19,6 +20,7 @@
 #include "utils/json_read.h"
 #include "utils/search.h"
 #include "warehouse_filters.h"
+#include "warehouse_look.h"
 #include "warehouse_screen_methods.h"
 #include "warehouse_screen_state.h"
 #include "warehouse_stock_row_cells.h"
@@ -486,6 +488,46 @@ private Q_SLOTS:
             QVERIFY(shown.isNull());
             QVERIFY(!pictures.take(key.shown, key.target).isNull());
         }
+    }
+
+    // A row's stock is drawn red when the item is below its minimum and grey when none is left, in
+    // the texts' own colour otherwise.
+    void aRowsStockIsDrawnInItsSignsColour()
+    {
+        auto view = keeperView();
+        QQuickItem *rows = groceryStockRows(*view);
+        if (!rows)
+            return;
+        const QImage window = view->window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QRectF list = rows->mapRectToScene(QRectF(0, 0, rows->width(), rows->height()));
+        const auto drawsIn = [&](const QRect &area, QColor colour) {
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    if (window.pixelColor(x, y) == colour)
+                        return true;
+                }
+            }
+            return false;
+        };
+        int low = 0, out = 0, plain = 0;
+        for (int i = 0; i < 240; ++i) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+            if (!row)
+                continue;
+            const QRect drawn = row->mapRectToScene(QRectF(0, 0, row->width(), 56)).toRect();
+            if (!list.contains(drawn))
+                continue;
+            const bool isLow = row->property("low").toBool();
+            const bool isOut = !isLow && row->property("out").toBool();
+            low += isLow;
+            out += isOut;
+            plain += !isLow && !isOut;
+            QCOMPARE(drawsIn(drawn, WarehouseLook::stockLow()), isLow);
+            QCOMPARE(drawsIn(drawn, WarehouseLook::stockOut()), isOut);
+        }
+        QVERIFY(low > 0 && out > 0 && plain > 0);
+        QCOMPARE(view->takeWarnings(), QStringList());
     }
 
     // The first key of a search narrows the rows already shown, without a reset of the list, and
