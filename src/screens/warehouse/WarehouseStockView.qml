@@ -182,6 +182,10 @@ Item {
                     panelX: table.contentX
                 }
             }
+            // The rows about to come into view painted ahead, off the UI thread.
+            WarehouseStockRowsAhead {
+                list: rows
+            }
             // Another search or filter shows its rows from the first.
             Connections {
                 target: view.state.stockRows

@@ -4,6 +4,7 @@
 #include "theme/tillora_theme.h"
 #include "warehouse_look.h"
 #include "warehouse_stock_row_item.h"
+#include "warehouse_stock_row_pictures.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -105,8 +106,9 @@ QPainterPath iconOutline(const QString &name)
 // the place and scaled about its centre, stroked 1.9 units wide with round ends and joins.
 void drawExpander(QPainter *painter, bool expanded, qreal x, qreal y)
 {
-    static const QPainterPath expand = iconOutline(QStringLiteral("expand"));
-    static const QPainterPath collapse = iconOutline(QStringLiteral("collapse"));
+    // One per thread: a path caches what it is drawn from on first use, not safely across threads.
+    static thread_local const QPainterPath expand = iconOutline(QStringLiteral("expand"));
+    static thread_local const QPainterPath collapse = iconOutline(QStringLiteral("collapse"));
     constexpr qreal scale = 20.0 / 24.0;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -162,6 +164,7 @@ QSGNode *WarehouseStockRowCells::updatePaintNode(QSGNode *node, UpdatePaintNodeD
     // Taken while the GUI thread waits: with a threaded render loop, paint() runs on the render
     // thread while the row may already be filled with another item.
     m_shown.layout = m_layout;
+    m_shown.width = width();
     if (m_row) {
         const WarehouseStockRowItem &row = *m_row;
         m_shown.texts = {row.code(),     row.name(),     row.barcode(),   row.brand(),      row.preTaxText(),
@@ -178,24 +181,43 @@ QSGNode *WarehouseStockRowCells::updatePaintNode(QSGNode *node, UpdatePaintNodeD
 
 void WarehouseStockRowCells::paint(QPainter *painter)
 {
-    const Layout &layout = m_shown.layout;
+    m_paintedAhead = false;
+    if (const auto pictures = WarehouseStockRowPictures::current()) {
+        const WarehouseStockCellsTarget target = WarehouseStockCellsTarget::of(*painter, fillColor());
+        pictures->noteDrawn(m_shown, target);
+        if (const QImage ready = pictures->take(m_shown, target); !ready.isNull()) {
+            painter->save();
+            painter->resetTransform();
+            painter->setCompositionMode(QPainter::CompositionMode_Source);
+            painter->drawImage(QPointF(0, 0), ready);
+            painter->restore();
+            m_paintedAhead = true;
+            return;
+        }
+    }
+    paintWarehouseStockCells(painter, m_shown);
+}
+
+void paintWarehouseStockCells(QPainter *painter, const WarehouseStockCellsShown &shown)
+{
+    const WarehouseStockCellsLayout &layout = shown.layout;
     if (layout.expanded)
-        painter->fillRect(QRectF(0, 0, width(), rowHeight), [] {
+        painter->fillRect(QRectF(0, 0, shown.width, rowHeight), [] {
             QColor tint = WarehouseLook::accent();
             tint.setAlphaF(0.1f);
             return tint;
         }());
     else
-        painter->fillRect(QRectF(0, rowHeight - 1, width(), 1), QColor(ThemeConst::cardBorder));
-    if (m_shown.texts.size() != 9)
+        painter->fillRect(QRectF(0, rowHeight - 1, shown.width, 1), QColor(ThemeConst::cardBorder));
+    if (shown.texts.size() != 9)
         return;
     // The emoji's tile, the one picture every row of that emoji shares (a box for an item without one).
     painter->drawImage(QPointF(ThemeConst::spacingM, tileTop),
-                       emojiTileImage(m_shown.emoji.isEmpty() ? QStringLiteral("📦") : m_shown.emoji, tileSide, tileRadius,
+                       emojiTileImage(shown.emoji.isEmpty() ? QStringLiteral("📦") : shown.emoji, tileSide, tileRadius,
                                       layout.tileGlyphSize));
     const auto &[code, name, barcode, brand, preTax, vat, price, stock, created] = std::tie(
-        m_shown.texts[0], m_shown.texts[1], m_shown.texts[2], m_shown.texts[3], m_shown.texts[4], m_shown.texts[5],
-        m_shown.texts[6], m_shown.texts[7], m_shown.texts[8]);
+        shown.texts[0], shown.texts[1], shown.texts[2], shown.texts[3], shown.texts[4], shown.texts[5],
+        shown.texts[6], shown.texts[7], shown.texts[8]);
 
     // The application's font with the theme's family and size, as a text item's font starts.
     const auto font = [](const char *family, int pixelSize) {
@@ -242,7 +264,7 @@ void WarehouseStockRowCells::paint(QPainter *painter)
         drawCell(painter, layOut(price, bold, Qt::AlignRight, priceWidth), text, x);
         x += priceWidth + gap;
     }
-    const QColor stockColor = m_shown.low ? WarehouseLook::stockLow() : m_shown.out ? WarehouseLook::stockOut() : text;
+    const QColor stockColor = shown.low ? WarehouseLook::stockLow() : shown.out ? WarehouseLook::stockOut() : text;
     drawCell(painter, layOut(stock, bold, Qt::AlignRight, stockWidth), stockColor, x);
     x += stockWidth + gap;
     if (layout.showCreated) {

@@ -13,6 +13,35 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
+// The columns and the look: what the GUI thread sets.
+struct WarehouseStockCellsLayout {
+    qreal nameWidth = 100;
+    bool showBrand = false;
+    bool showPreTax = false;
+    bool showVat = false;
+    bool showAfterTax = false;
+    bool showCreated = false;
+    bool expanded = false;
+    int textSize = 14;
+    int smallTextSize = 12;
+    int tileGlyphSize = 20;
+    bool operator==(const WarehouseStockCellsLayout &) const = default;
+};
+// What the cells draw: the layout, the row's width, its emoji and texts (code, name, barcode,
+// brand, pre-tax, VAT, price, stock, created) and signs, taken when the scene is synchronised.
+struct WarehouseStockCellsShown {
+    WarehouseStockCellsLayout layout;
+    qreal width = 0;
+    QString emoji;
+    QList<QString> texts;
+    bool low = false;
+    bool out = false;
+    bool operator==(const WarehouseStockCellsShown &) const = default;
+};
+// Draws the cells of `shown`, as the cells' paint() does; touches nothing shared, so rows are also
+// painted ahead with it on a worker thread (warehouse_stock_row_pictures.h).
+void paintWarehouseStockCells(QPainter *painter, const WarehouseStockCellsShown &shown);
+
 class WarehouseStockRowCells : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -59,6 +88,8 @@ public:
     void setTileGlyphSize(int size) { setLayout(m_layout.tileGlyphSize, size); }
 
     void paint(QPainter *painter) override;
+    // Whether the last paint copied a picture painted ahead.
+    bool paintedAhead() const { return m_paintedAhead; }
 
 protected:
     QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
@@ -69,6 +100,9 @@ signals:
     void expandedChanged();
 
 private:
+    using Layout = WarehouseStockCellsLayout;
+    using Shown = WarehouseStockCellsShown;
+
     // A column, a width or a size changed: drawn again.
     template<typename T>
     void setLayout(T &field, T value)
@@ -80,31 +114,9 @@ private:
         emit layoutChanged();
     }
 
-    // The columns and the look: what the GUI thread sets.
-    struct Layout {
-        qreal nameWidth = 100;
-        bool showBrand = false;
-        bool showPreTax = false;
-        bool showVat = false;
-        bool showAfterTax = false;
-        bool showCreated = false;
-        bool expanded = false;
-        int textSize = 14;
-        int smallTextSize = 12;
-        int tileGlyphSize = 20;
-    };
-    // What paint() draws: the layout, the row's emoji and texts (code, name, barcode, brand,
-    // pre-tax, VAT, price, stock, created) and signs, taken when the scene is synchronised.
-    struct Shown {
-        Layout layout;
-        QString emoji;
-        QList<QString> texts;
-        bool low = false;
-        bool out = false;
-    };
-
     QPointer<WarehouseStockRowItem> m_row;
     QMetaObject::Connection m_rowTexts;
     Layout m_layout;
     Shown m_shown;
+    bool m_paintedAhead = false;
 };

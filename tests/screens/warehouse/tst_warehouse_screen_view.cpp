@@ -5,7 +5,8 @@
 // "Nhà cung cấp" opens over the screen leaving the chosen tab as it was; a search shows its rows from
 // the top, and its first key narrows the rows in place, each row showing its own item's picture; a
 // row of an item without a picture shows its emoji tile, which looks as its text did; a row's stock
-// is drawn in its sign's colour.
+// is drawn in its sign's colour; rows painted ahead off the UI thread look as rows painted in place,
+// and only for what they show.
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
@@ -22,6 +23,8 @@
 #include "warehouse_look.h"
 #include "warehouse_screen_methods.h"
 #include "warehouse_screen_state.h"
+#include "warehouse_stock_row_cells.h"
+#include "warehouse_stock_row_pictures.h"
 
 #include <QImage>
 #include <QMap>
@@ -260,6 +263,231 @@ private Q_SLOTS:
         QCOMPARE(found.first().first, code);
         drawnAsFirst(found);
         QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // Rows painted ahead on the worker while the list pages look, pixel for pixel, as the same rows
+    // painted in place: after paging, after a search refills the rows, after a column is switched
+    // and after the width changes. The last two leave pictures painted ahead for the rows that come
+    // next under the layout before: a row must never show one of them.
+    void rowsPaintedAheadLookAsPaintedInPlace_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("paging") << QString();
+        QTest::newRow("a search refills the rows") << QStringLiteral("search");
+        QTest::newRow("a column switched") << QStringLiteral("column");
+        QTest::newRow("a narrower window") << QStringLiteral("width");
+    }
+    void rowsPaintedAheadLookAsPaintedInPlace()
+    {
+        QFETCH(QString, change);
+        auto view = keeperView();
+        QQuickItem *rows = groceryStockRows(*view);
+        if (!rows)
+            return;
+        auto *state = view->stateAs<WarehouseScreenState>();
+        const auto pictures = WarehouseStockRowPictures::current();
+        QVERIFY(pictures);
+        QQuickWindow *window = view->window();
+        const auto drawn = [&] {
+            QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+            window->update();
+            return QTest::qWaitFor([&] { return swapped.count() > 0; });
+        };
+        // A screen down, as a wheel pages, and its frame drawn.
+        const auto pageDown = [&] {
+            QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+            rows->setProperty("contentY", rows->property("contentY").toDouble() + rows->height());
+            return QTest::qWaitFor([&] { return swapped.count() > 0; });
+        };
+        // The rows wholly in sight (their picture, which loads by itself, and the expander and scroll
+        // bar at the right left out), and whether each was painted ahead.
+        struct Shown {
+            QString code;
+            QImage picture;
+            bool ahead = false;
+        };
+        const auto shownRows = [&] {
+            QList<Shown> shown;
+            const QImage grabbed = window->grabWindow();
+            const QRectF list = rows->mapRectToScene(QRectF(0, 0, rows->width(), rows->height()));
+            for (QQuickItem *row : rows->property("contentItem").value<QQuickItem *>()->childItems()) {
+                auto *cells = qobject_cast<WarehouseStockRowCells *>(ViewHarness::findIn(row, QStringLiteral("stockCells")));
+                if (!cells || !row->isVisible())
+                    continue;
+                const QRectF at = cells->mapRectToScene(QRectF(60, 0, cells->width() - 108, cells->height()));
+                if (list.contains(at))
+                    shown.append({row->property("code").toString(), grabbed.copy(at.toRect()), cells->paintedAhead()});
+            }
+            std::sort(shown.begin(), shown.end(), [](const Shown &a, const Shown &b) { return a.code < b.code; });
+            return shown;
+        };
+        // The rows in sight against the same rows painted again in place, with no picture painted
+        // ahead left; returns how many were painted ahead.
+        const auto comparedInPlace = [&](const char *when) {
+            const QList<Shown> before = shownRows();
+            pictures->drop();
+            // Only those in sight: the rows made beyond it are painted when they come into view.
+            const QRectF list = rows->mapRectToScene(QRectF(0, 0, rows->width(), rows->height()));
+            for (QQuickItem *row : rows->property("contentItem").value<QQuickItem *>()->childItems()) {
+                QQuickItem *cells = ViewHarness::findIn(row, QStringLiteral("stockCells"));
+                if (cells && row->isVisible() && list.intersects(cells->mapRectToScene(cells->boundingRect())))
+                    cells->update();
+            }
+            const QList<Shown> after = shownRows();
+            int ahead = 0;
+            if (before.size() != after.size() || before.size() < 5) {
+                QTest::qFail(qPrintable(QStringLiteral("%1: %2 rows, then %3").arg(when).arg(before.size()).arg(after.size())),
+                             __FILE__, __LINE__);
+                return -1;
+            }
+            for (qsizetype i = 0; i < before.size(); ++i) {
+                const QString what = QStringLiteral("%1: row %2").arg(when, before[i].code);
+                if (before[i].code != after[i].code || after[i].ahead || before[i].picture != after[i].picture) {
+                    QTest::qFail(qPrintable(what + (before[i].ahead ? " painted ahead" : " painted in place")
+                                            + " differs from it painted in place"),
+                                 __FILE__, __LINE__);
+                    return -1;
+                }
+                ahead += before[i].ahead;
+            }
+            return ahead;
+        };
+
+        // Paged once: the rows of the next screens are painted ahead for the layout as it is.
+        QVERIFY(pageDown());
+        QTRY_VERIFY(pictures->idle() && pictures->readyCount() >= 8);
+
+        if (change == u"search") {
+            // A letter that some items' texts have and others lack: the rows refill in place.
+            QString key;
+            int found = 0;
+            for (QChar c = u'a'; c <= u'z' && key.isEmpty(); c = QChar(c.unicode() + 1)) {
+                WhStockFilters filters;
+                filters.search = c;
+                found = int(whFilterStock(state->stockRecords(), filters).size());
+                if (found >= 80 && found < 240)
+                    key = c;
+            }
+            QVERIFY(!key.isEmpty());
+            QVERIFY(view->type(QStringLiteral("kvToolbarSearch"), key));
+            QTRY_COMPARE(rows->property("count").toInt(), found);
+        } else if (change == u"column") {
+            state->setColumn(QStringLiteral("brand"), !state->showBrand());
+        } else if (change == u"width") {
+            const qreal before = rows->width();
+            window->resize(1100, 768);
+            QTRY_VERIFY(rows->width() < before);
+        }
+        QVERIFY(drawn());
+
+        QVERIFY(pageDown());
+        const int aheadFirst = comparedInPlace("first screen after the change");
+        if (QTest::currentTestFailed())
+            return;
+        // Rows made in the list's margin may be painted in place before the worker has them; the
+        // rows beyond it were painted ahead.
+        if (change.isEmpty())
+            QVERIFY(aheadFirst > 0);
+        // A pixel down: the rows ahead, dropped for the comparison, are asked again.
+        rows->setProperty("contentY", rows->property("contentY").toDouble() + 1);
+        QVERIFY(drawn());
+        QTRY_VERIFY(pictures->idle() && pictures->readyCount() >= 8);
+        QVERIFY(pageDown());
+        QVERIFY(comparedInPlace("second screen after the change") > 0);
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // A picture painted ahead is shown only in a row that shows exactly what it was painted for, on
+    // the same kind of surface; it is the picture that row paints in place.
+    void aPicturePaintedAheadIsOnlyForWhatItShows_data()
+    {
+        QTest::addColumn<QString>("differs");
+        for (const char *what : {"nothing", "emoji", "code", "name", "barcode", "brand", "pre-tax", "VAT", "price", "stock", "created",
+                                 "low", "out", "name width", "brand column", "pre-tax column", "VAT column", "price column",
+                                 "created column", "unfolded", "text size", "small text size", "tile glyph size", "row width", "pixels",
+                                 "pixel ratio", "format", "transform", "render hints", "fill"})
+            QTest::newRow(what) << QString::fromLatin1(what);
+    }
+    void aPicturePaintedAheadIsOnlyForWhatItShows()
+    {
+        QFETCH(QString, differs);
+        WarehouseStockRowPictures::Key key;
+        key.shown.layout.nameWidth = 300;
+        key.shown.layout.showPreTax = true;
+        key.shown.layout.showAfterTax = true;
+        key.shown.width = 900;
+        key.shown.texts = {QStringLiteral("SP001"), QStringLiteral("Bánh quy bơ"), QStringLiteral("8934567000011"),
+                           QStringLiteral("Cosy"), QStringLiteral("18.000"), QStringLiteral("8%"), QStringLiteral("19.440"),
+                           QStringLiteral("12 gói"), QStringLiteral("01/02/2026")};
+        key.shown.emoji = QStringLiteral("🍪");
+        key.shown.low = true;
+        key.target.pixels = QSize(900, 56);
+        key.target.format = QImage::Format_RGB32;
+        key.target.hints = QPainter::TextAntialiasing;
+        key.target.fill = QColor(Qt::white);
+
+        WarehouseStockRowPictures::Key other = key;
+        const QStringList texts{"code", "name", "barcode", "brand", "pre-tax", "VAT", "price", "stock", "created"};
+        WarehouseStockCellsLayout &layout = other.shown.layout;
+        WarehouseStockCellsTarget &target = other.target;
+        if (const qsizetype i = texts.indexOf(differs); i >= 0)
+            other.shown.texts[i] += u'1';
+        else if (differs == u"emoji")
+            other.shown.emoji = QStringLiteral("🥛");
+        else if (differs == u"low")
+            other.shown.low = false;
+        else if (differs == u"out")
+            other.shown.out = true;
+        else if (differs == u"name width")
+            layout.nameWidth += 1;
+        else if (differs == u"brand column")
+            layout.showBrand = true;
+        else if (differs == u"pre-tax column")
+            layout.showPreTax = false;
+        else if (differs == u"VAT column")
+            layout.showVat = true;
+        else if (differs == u"price column")
+            layout.showAfterTax = false;
+        else if (differs == u"created column")
+            layout.showCreated = true;
+        else if (differs == u"unfolded")
+            layout.expanded = true;
+        else if (differs == u"text size")
+            layout.textSize += 1;
+        else if (differs == u"small text size")
+            layout.smallTextSize += 1;
+        else if (differs == u"tile glyph size")
+            layout.tileGlyphSize += 1;
+        else if (differs == u"row width")
+            other.shown.width += 1;
+        else if (differs == u"pixels")
+            target.pixels.rwidth() += 1;
+        else if (differs == u"pixel ratio")
+            target.dpr = 2;
+        else if (differs == u"format")
+            target.format = QImage::Format_ARGB32_Premultiplied;
+        else if (differs == u"transform")
+            target.transform.translate(0, 1);
+        else if (differs == u"render hints")
+            target.hints |= QPainter::Antialiasing;
+        else if (differs == u"fill")
+            target.fill = QColor(Qt::transparent);
+        else
+            QCOMPARE(differs, QStringLiteral("nothing"));
+
+        WarehouseStockRowPictures pictures;
+        QVERIFY(pictures.want({key}, 4));
+        QTRY_VERIFY(pictures.idle() && pictures.readyCount() == 1);
+        const QImage shown = pictures.take(other.shown, other.target);
+        if (differs == u"nothing") {
+            // Painted on the worker as on this thread.
+            QVERIFY(!shown.isNull());
+            QCOMPARE(shown, WarehouseStockRowPictures::paint(key));
+            QCOMPARE(pictures.readyCount(), 0);
+        } else {
+            QVERIFY(shown.isNull());
+            QVERIFY(!pictures.take(key.shown, key.target).isNull());
+        }
     }
 
     // A row's stock is drawn red when the item is below its minimum and grey when none is left, in
