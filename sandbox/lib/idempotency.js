@@ -63,4 +63,18 @@ function idempotency(state) {
   };
 }
 
-module.exports = { idempotency };
+// Route middleware for creates and money-moving writes: without a request key the request is refused
+// before anything is done (a lost reply could not be told from a second press). The key travels in the
+// "Idempotency-Key" header, or in `bodyField` of the body where the route has one.
+function requireKey(bodyField) {
+  return (req, res, next) => {
+    if ((req.get('idempotency-key') || '').trim()) return next();
+    const fromBody = bodyField && req.json && typeof req.json === 'object' ? req.json[bodyField] : undefined;
+    if (typeof fromBody === 'string' && fromBody.trim()) return next();
+    const named = bodyField ? `"Idempotency-Key" (hoặc "${bodyField}")` : '"Idempotency-Key"';
+    return sendError(res, 400, `Thiếu khóa yêu cầu ${named}: yêu cầu này phải mang khóa để không bị ghi hai lần`,
+      { code: 'idempotency_key_required' });
+  };
+}
+
+module.exports = { idempotency, requireKey };

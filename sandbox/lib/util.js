@@ -196,3 +196,13 @@ function requireVersion(expected, actual, current, what = 'Bản ghi') {
   }
 }
 module.exports.requireVersion = requireVersion;
+
+// The strict form for records that carry a version: a save or action without the version it was read
+// at is refused (428, Precondition Required) before anything is done, and a stale one as above.
+function versionRequired(expected, actual, current, what = 'Bản ghi') {
+  if (expected === undefined || expected === null || expected === '') {
+    fail(428, `${what}: thiếu phiên bản đã đọc ("version"). Hãy tải lại rồi lưu`, { code: 'version_required' });
+  }
+  requireVersion(expected, actual, current, what);
+}
+module.exports.versionRequired = versionRequired;

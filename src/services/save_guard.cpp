@@ -1,11 +1,14 @@
 #include "services/save_guard.h"
 
 #include "api_client.h"
+#include "l10n.h"
 
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <optional>
 #include <set>
+#include <stdexcept>
 
 bool outcomeUnknown(const ApiException &e) { return e.statusCode == 0; }
 
@@ -21,7 +24,10 @@ QString RequestKey::make(const QString &prefix)
 QString RequestKey::forSend(const Json &body)
 {
     std::string sent = body.dump();
-    if (m_key.isEmpty() || !m_inDoubt || sent != m_sent) {
+    const bool same = !m_key.isEmpty() && m_sent == sent;
+    if (m_inDoubt && !same)
+        throw std::logic_error("a write went out while an earlier one is in doubt: settle it first");
+    if (!m_inDoubt || !same) {
         m_key = make(m_prefix);
         m_sent = std::move(sent);
     }
@@ -29,12 +35,65 @@ QString RequestKey::forSend(const Json &body)
     return m_key;
 }
 
-void RequestKey::answered() { m_inDoubt = false; }
+void RequestKey::answered()
+{
+    m_inDoubt = false;
+    m_pending.reset();
+}
 
 void RequestKey::settle(const ApiException &e)
 {
     if (!outcomeUnknown(e))
         answered();
+}
+
+QCoro::Task<WriteOutcome> RequestKey::write(KeyedWrite now, Rebase rebase)
+{
+    if (m_sending)
+        throw ApiException(t(QStringLiteral("Đang gửi yêu cầu trước, vui lòng chờ")), -1);
+    m_sending = true;
+    struct Running {
+        bool &flag;
+        ~Running() { flag = false; }
+    } running{m_sending};
+
+    WriteOutcome out;
+    if (m_inDoubt && m_pending && m_sent != now.body.dump()) {
+        // Settle the earlier press first: the very same request under its key.
+        const KeyedWrite earlier = *m_pending;
+        const QString key = m_key;
+        std::optional<Json> landed;
+        try {
+            Json reply = co_await earlier.send(earlier.body, key);
+            landed = std::move(reply);
+        } catch (const ApiException &e) {
+            settle(e);
+            if (outcomeUnknown(e))
+                throw;
+            // Refused: it made nothing, so this press goes as it is.
+        }
+        if (landed) {
+            answered();
+            out.earlierLanded = true;
+            std::optional<KeyedWrite> next = rebase ? rebase(earlier.body, *landed) : std::nullopt;
+            if (!next) {
+                out.reply = std::move(*landed);
+                co_return out;
+            }
+            now = std::move(*next);
+        }
+    }
+    const QString key = forSend(now.body);
+    m_pending = now;
+    try {
+        Json reply = co_await now.send(now.body, key);
+        out.reply = std::move(reply);
+    } catch (const ApiException &e) {
+        settle(e);
+        throw;
+    }
+    answered();
+    co_return out;
 }
 
 namespace SaveMerge {
@@ -299,6 +358,33 @@ QStringList topKeys(const Changes &changes)
         const QString key = QString::fromStdString(change.path[0].get<std::string>());
         if (!out.contains(key))
             out << key;
+    }
+    return out;
+}
+
+QStringList inWords(const QStringList &paths, const QHash<QString, QString> &labels)
+{
+    static const QRegularExpression idStep(QStringLiteral("\\[[^\\]]*\\]"));
+    QStringList out;
+    for (const QString &path : paths) {
+        QString place = path;
+        place.remove(idStep);
+        QString name;
+        for (;;) {
+            const auto it = labels.constFind(place);
+            if (it != labels.constEnd()) {
+                name = t(it.value());
+                break;
+            }
+            const qsizetype dot = place.lastIndexOf(QLatin1Char('.'));
+            if (dot < 0)
+                break;
+            place.truncate(dot);
+        }
+        if (name.isEmpty())
+            name = t(QStringLiteral("một thông tin khác"));
+        if (!out.contains(name))
+            out << name;
     }
     return out;
 }

@@ -5,9 +5,15 @@
 #include "services/save_guard.h"
 #include "support/json_metatype.h"
 #include "support/json_test_util.h"
+#include "support/run_task.h"
 #include "support/sandbox_sign_in.h"
 
 #include <QTest>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
+#include <qcoro/qcorosignal.h>
+
+#include <map>
 
 
 
@@ -92,7 +98,8 @@ private slots:
         QCOMPARE(SaveMerge::topKeys(changes), (QStringList{"a", "d", "c"}));
     }
 
-    // A request key: one per press, the same for each retry while the outcome is unknown.
+    // The lower steps: one key per press, the same for each retry while the outcome is unknown; a
+    // different body while a send is in doubt is refused outright (it must be settled first).
     void requestKeyFollowsTheOutcome()
     {
         RequestKey key(QStringLiteral("t_"));
@@ -102,14 +109,163 @@ private slots:
         QVERIFY(key.inDoubt());
         key.settle(ApiException(QStringLiteral("lost"), 0, {}, true));
         QCOMPARE(key.forSend(body), first); // retry of the same press
-        QVERIFY(key.forSend(Json{{"name", "B"}}) != first); // what is sent changed
-        const QString second = key.current();
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, key.forSend(Json{{"name", "B"}}));
         key.settle(ApiException(QStringLiteral("refused"), 400));
         QVERIFY(!key.inDoubt());
-        const QString third = key.forSend(Json{{"name", "B"}});
-        QVERIFY(third != second); // after an answer, a new press
+        const QString second = key.forSend(Json{{"name", "B"}});
+        QVERIFY(second != first); // after an answer, a new press
         key.answered();
-        QVERIFY(key.forSend(Json{{"name", "B"}}) != third);
+        QVERIFY(key.forSend(Json{{"name", "B"}}) != second);
+    }
+
+    // The rule, against a small server that keeps request keys as the real one does: each row presses
+    // a form up to three times; `lose` lists the presses whose reply (after the server acted) is lost,
+    // `refuse` the presses the server refuses outright; a press may change the form before it goes.
+    // The server must end with exactly `records` records, the last holding `final`, at `version`, and no
+    // key may ever have travelled with two bodies.
+    void writeSettlesBeforeSending_data()
+    {
+        QTest::addColumn<QStringList>("presses"); // the name typed before each press
+        QTest::addColumn<QList<int>>("lose");
+        QTest::addColumn<QList<int>>("refuse");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("final");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("earlierLanded"); // said on the last press
+        QTest::addColumn<int>("requests");
+
+        QTest::newRow("plain create") << QStringList{"A"} << QList<int>{} << QList<int>{} << 1 << "A" << 1 << false << 1;
+        QTest::newRow("lost create, pressed again unchanged")
+            << QStringList{"A", "A"} << QList<int>{0} << QList<int>{} << 1 << "A" << 1 << false << 2;
+        QTest::newRow("lost create, corrected, pressed again: the correction edits it")
+            << QStringList{"A", "B"} << QList<int>{0} << QList<int>{} << 1 << "B" << 2 << true << 3;
+        QTest::newRow("lost create, corrected twice with a second loss")
+            << QStringList{"A", "B", "C"} << QList<int>{0, 1} << QList<int>{} << 1 << "C" << 3 << true << 5;
+        QTest::newRow("lost then refused: the correction is a create of its own")
+            << QStringList{"A", "B"} << QList<int>{} << QList<int>{0} << 1 << "B" << 1 << false << 2;
+        QTest::newRow("edit after a landed create, its reply lost, corrected: one step per press")
+            << QStringList{"A", "B", "C"} << QList<int>{1} << QList<int>{} << 1 << "C" << 3 << true << 4;
+    }
+
+    void writeSettlesBeforeSending()
+    {
+        QFETCH(QStringList, presses);
+        QFETCH(QList<int>, lose);
+        QFETCH(QList<int>, refuse);
+
+        // The server: records by id with a version; answers kept by key; a key's first body kept.
+        struct Record {
+            QString name;
+            int version = 1;
+        };
+        std::map<QString, Record> records;
+        std::map<QString, std::string> bodyOfKey;
+        std::map<QString, Json> answerOfKey;
+        int requests = 0;
+        int press = 0;
+        bool reused = false;
+        auto serve = [&](const Json &body, const QString &key, auto act) -> Json {
+            ++requests;
+            const std::string sent = body.dump();
+            if (bodyOfKey.count(key) && bodyOfKey[key] != sent)
+                reused = true;
+            if (answerOfKey.count(key))
+                return answerOfKey[key];
+            if (refuse.contains(press))
+                throw ApiException(QStringLiteral("refused"), 400);
+            bodyOfKey[key] = sent;
+            const Json answer = act();
+            answerOfKey[key] = answer;
+            if (lose.contains(press))
+                throw ApiException(QStringLiteral("lost"), 0, {}, true);
+            return answer;
+        };
+        auto recordJson = [&](const QString &id) {
+            return Json{{"id", id.toStdString()}, {"name", records[id].name.toStdString()}, {"version", records[id].version}};
+        };
+        const KeyedWrite::Sender create = [&](Json body, QString key) -> QCoro::Task<Json> {
+            co_return serve(body, key, [&] {
+                const QString id = QStringLiteral("r%1").arg(records.size() + 1);
+                records[id] = {jsonText(body["name"]), 1};
+                return recordJson(id);
+            });
+        };
+        const KeyedWrite::Sender update = [&](Json body, QString key) -> QCoro::Task<Json> {
+            co_return serve(body, key, [&] {
+                Record &r = records[jsonText(body["id"])];
+                if (body["version"].get<int>() != r.version)
+                    throw ApiException(QStringLiteral("vừa được người khác sửa"), 409);
+                r.name = jsonText(body["name"]);
+                ++r.version;
+                return recordJson(jsonText(body["id"]));
+            });
+        };
+
+        // The form: creating until a create is known to have landed, then editing that record.
+        RequestKey key;
+        Json saved; // what the form knows of the record
+        auto editOf = [&](const Json &record, const QString &name) {
+            return KeyedWrite{Json{{"id", record["id"]}, {"version", record["version"]}, {"name", name.toStdString()}}, update};
+        };
+        WriteOutcome last;
+        for (press = 0; press < presses.size(); ++press) {
+            const QString name = presses[press];
+            KeyedWrite now = saved.is_null() ? KeyedWrite{Json{{"name", name.toStdString()}}, create} : editOf(saved, name);
+            try {
+                last = runTask(key.write(now, [&](const Json &, const Json &reply) -> std::optional<KeyedWrite> {
+                    return editOf(reply, name);
+                }));
+                saved = last.reply;
+            } catch (const ApiException &) {
+                last = {};
+            }
+        }
+        QVERIFY2(!reused, "a key travelled with two bodies");
+        QTEST(int(records.size()), "records");
+        QTEST(records.rbegin()->second.name, "final");
+        QTEST(records.rbegin()->second.version, "version");
+        QTEST(last.earlierLanded, "earlierLanded");
+        QTEST(requests, "requests");
+    }
+
+    // A repeat whose outcome is unknown again sends nothing else; a second press while one runs sends
+    // nothing at all.
+    void writeStopsWhileUnknown()
+    {
+        RequestKey key;
+        int sends = 0;
+        const KeyedWrite::Sender lost = [&](Json, QString) -> QCoro::Task<Json> {
+            ++sends;
+            throw ApiException(QStringLiteral("lost"), 0, {}, true);
+            co_return Json();
+        };
+        const auto noRebase = [](const Json &, const Json &) -> std::optional<KeyedWrite> { return std::nullopt; };
+        QVERIFY_THROWS_EXCEPTION(ApiException, runTask(key.write({Json{{"n", 1}}, lost}, noRebase)));
+        QVERIFY_THROWS_EXCEPTION(ApiException, runTask(key.write({Json{{"n", 2}}, lost}, noRebase)));
+        QCOMPARE(sends, 2); // the second press only repeated the first
+        QVERIFY(key.inDoubt());
+
+        RequestKey busy;
+        QTimer never;
+        const KeyedWrite::Sender slow = [&](Json, QString) -> QCoro::Task<Json> {
+            co_await qCoro(&never, &QTimer::timeout); // stays in flight for the test
+            co_return Json();
+        };
+        auto first = busy.write({Json{{"n", 1}}, slow}, noRebase);
+        QVERIFY(busy.sending());
+        try {
+            runTask(busy.write({Json{{"n", 1}}, slow}, noRebase));
+            QFAIL("a second press while the first runs went out");
+        } catch (const ApiException &e) {
+            QCOMPARE(e.statusCode, -1);
+        }
+    }
+
+    void conflictsInWords()
+    {
+        const QHash<QString, QString> labels{{"units", "Đơn vị tính"}, {"units.ratio", "Quy đổi"}, {"name", "Tên"}};
+        QCOMPARE(SaveMerge::inWords({"units[u2].ratio", "units[u3]", "name", "units[u1].name", "barcode"}, labels),
+                 (QStringList{"Quy đổi", "Đơn vị tính", "Tên", "một thông tin khác"}));
     }
 
     // Against the server: a create whose reply is lost, retried with the key it was sent with, is one
