@@ -7,7 +7,7 @@
 // Classification: an entry takes the rules in force when it is first seen; rules added later change
 // nothing until a reclassification applies the current rules to every entry again.
 
-const { fail, fold, round, businessDay, businessInstant, text, integer, isObject, requireVersion } = require('./util');
+const { fail, fold, round, businessDay, businessInstant, text, integer, isObject, versionRequired } = require('./util');
 
 const DAY = 24 * 3600 * 1000;
 const HORIZONS = [7, 14, 30];
@@ -238,7 +238,7 @@ class CashFlow {
     if (id) {
       const o = this.obligationsOf(branchId).find((x) => x.id === id);
       if (!o) fail(404, `Không tìm thấy nghĩa vụ ${id}`);
-      requireVersion(body.version, o.version, { ...o }, 'Nghĩa vụ');
+      versionRequired(body.version, o.version, { ...o }, 'Nghĩa vụ');
       Object.assign(o, { name, amount, category, day_of_month: day, version: o.version + 1 });
       return o;
     }
@@ -247,9 +247,11 @@ class CashFlow {
     return o;
   }
 
-  deleteObligation(branchId, id) {
+  // A delete names the version it was read at, so an obligation changed since is not removed unseen.
+  deleteObligation(branchId, id, version) {
     const i = this.obligations.findIndex((o) => o.id === id && o.branch_id === branchId);
     if (i < 0) fail(404, `Không tìm thấy nghĩa vụ ${id}`);
+    versionRequired(version, this.obligations[i].version, { ...this.obligations[i] }, 'Nghĩa vụ');
     this.obligations.splice(i, 1);
   }
 
@@ -265,7 +267,7 @@ class CashFlow {
     if (id) {
       const r = this.rulesOf(branchId).find((x) => x.id === id);
       if (!r) fail(404, `Không tìm thấy quy tắc ${id}`);
-      requireVersion(body.version, r.version, { ...r }, 'Quy tắc');
+      versionRequired(body.version, r.version, { ...r }, 'Quy tắc');
       Object.assign(r, { pattern, category, direction, cost_center: costCenter, version: r.version + 1 });
       return r;
     }
@@ -274,9 +276,10 @@ class CashFlow {
     return r;
   }
 
-  deleteRule(branchId, id) {
+  deleteRule(branchId, id, version) {
     const i = this.rules.findIndex((r) => r.id === id && (!r.branch_id || r.branch_id === branchId));
     if (i < 0) fail(404, `Không tìm thấy quy tắc ${id}`);
+    versionRequired(version, this.rules[i].version, { ...this.rules[i] }, 'Quy tắc');
     this.rules.splice(i, 1);
   }
 

@@ -7,7 +7,7 @@
 // open and nothing was reimbursed against it takes the payout back out. Payouts made from the shift
 // dialog itself are listed too, with the id "drawer:" + their drawer entry id.
 
-const { fail, fold, nowIso, businessDay } = require('./util');
+const { fail, fold, nowIso, businessDay, versionRequired } = require('./util');
 
 const DAY = 24 * 3600 * 1000;
 const MAX_RECEIPT = 20 * 1024 * 1024;
@@ -31,7 +31,7 @@ class Expenses {
     this.seq = 0;
     this.categories = [];
     for (const b of this.pos.state.data.branches || []) {
-      for (const [id, name] of SEED_CATEGORIES) this.categories.push({ id: `${id}-${b.id}`, branch_id: b.id, name });
+      for (const [id, name] of SEED_CATEGORIES) this.categories.push({ id: `${id}-${b.id}`, branch_id: b.id, name, version: 1 });
     }
     this.pos.expenses = [];
     this.seed(Date.now());
@@ -63,11 +63,11 @@ class Expenses {
   }
 
   categoriesOf(branchId) {
-    return this.categories.filter((c) => c.branch_id === branchId).map(({ id, name }) => ({ id, name }));
+    return this.categories.filter((c) => c.branch_id === branchId).map(({ id, name, version }) => ({ id, name, version }));
   }
 
   // A new category, or the existing one of that name (names are one per branch, accents and case
-  // aside); with `id`, a rename.
+  // aside); with `id`, a rename from the `version` it was read at.
   upsertCategory(branchId, body) {
     const name = typeof body.name === 'string' ? body.name.trim() : '';
     if (!name) fail(400, 'Tên danh mục không được để trống');
@@ -76,17 +76,19 @@ class Expenses {
     if (body.id !== undefined && body.id !== null) {
       const c = this.category(branchId, String(body.id));
       if (!c) fail(404, `Không tìm thấy danh mục ${body.id}`);
+      versionRequired(body.version, c.version, { id: c.id, name: c.name, version: c.version }, 'Danh mục');
       if (same && same !== c) fail(409, `Đã có danh mục "${same.name}"`);
       c.name = name;
+      c.version += 1;
       for (const e of this.pos.expenses) if (e.branch_id === branchId && e.category_id === c.id) e.category_name = name;
       this.pos.emit(branchId, 'expense:updated', { reason: 'category', category_id: c.id });
-      return { id: c.id, name: c.name };
+      return { id: c.id, name: c.name, version: c.version };
     }
-    if (same) return { id: same.id, name: same.name };
-    const c = { id: `ec-${++this.seq}-${branchId}`, branch_id: branchId, name };
+    if (same) return { id: same.id, name: same.name, version: same.version };
+    const c = { id: `ec-${++this.seq}-${branchId}`, branch_id: branchId, name, version: 1 };
     this.categories.push(c);
     this.pos.emit(branchId, 'expense:updated', { reason: 'category', category_id: c.id });
-    return { id: c.id, name: c.name };
+    return { id: c.id, name: c.name, version: c.version };
   }
 
   // The body of a create or an update, checked whole before anything changes.
@@ -169,9 +171,7 @@ class Expenses {
   // A drawer expense keeps its amount and source: the shift's cash was counted on them.
   update(branchId, id, body) {
     const e = this.find(branchId, id);
-    if (body.version !== undefined && body.version !== null && body.version !== e.version) {
-      fail(409, 'Khoản chi vừa được người khác sửa', { code: 'stale_version', current: this.view(e) });
-    }
+    this.checkVersion(e, body.version);
     const b = this.read(branchId, body);
     if (e.source === 'drawer' || b.source === 'drawer') {
       if (b.source !== e.source) fail(409, 'Không đổi được nguồn chi của khoản chi từ két: hãy xóa rồi ghi lại');
@@ -187,6 +187,12 @@ class Expenses {
     return this.view(e);
   }
 
+  // A save or delete names the version it was read at: without it 428, an older one 409 with the copy
+  // now held.
+  checkVersion(e, version) {
+    versionRequired(version, e.version, this.view(e), 'Khoản chi');
+  }
+
   // A payout leaves the drawer's records only while its shift is open and nothing was paid back on it.
   takeBackPayout(branchId, entryId) {
     const i = this.pos.drawer.findIndex((d) => d.id === entryId && d.branch_id === branchId && d.kind === 'expense');
@@ -199,18 +205,21 @@ class Expenses {
     this.pos.emit(branchId, 'shift:updated', { shift_id: shift.id, reason: 'drawer_expense_deleted' });
   }
 
-  remove(branchId, id) {
+  remove(branchId, id, version) {
     if (id.startsWith('drawer:')) {
       const entryId = id.slice('drawer:'.length);
       const d = this.pos.drawer.find((x) => x.id === entryId && x.branch_id === branchId && x.kind === 'expense');
       if (!d) fail(404, `Không tìm thấy khoản chi ${id}`);
       const linked = this.pos.expenses.find((e) => e.drawer_entry_id === entryId && !e.deleted);
-      if (linked) return this.remove(branchId, linked.id);
+      if (linked) return this.remove(branchId, linked.id, version);
+      // A payout of the shift dialog is never edited here: it stays at its first version.
+      versionRequired(version, 1, this.drawerOnly(branchId).find((x) => x.id === id), 'Khoản chi');
       this.takeBackPayout(branchId, entryId);
       this.pos.emit(branchId, 'expense:updated', { reason: 'deleted', expense_id: id });
       return { ok: true };
     }
     const e = this.find(branchId, id);
+    this.checkVersion(e, version);
     if (e.drawer_entry_id) this.takeBackPayout(branchId, e.drawer_entry_id);
     e.deleted = true;
     e.updated_at = nowIso();
@@ -238,7 +247,7 @@ class Expenses {
         id: `drawer:${d.id}`, code: d.id, source: 'drawer', method: 'cash', category_id: '', category_name: '',
         amount: d.amount, expense_date: d.occurred_at, payee_name: d.counterparty || '',
         note: [d.product, d.reason, d.note].filter((s) => s).join(' · '), invoice_image: '',
-        actor_name: d.actor_name || '', from_drawer: true, drawer_entry_id: d.id,
+        actor_name: d.actor_name || '', from_drawer: true, drawer_entry_id: d.id, version: 1,
       }));
   }
 

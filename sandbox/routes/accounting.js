@@ -4,11 +4,13 @@
 //   accountName) and the default drawer cash (shifts.defaultDrawerCash) change only with a manager's
 //   PIN, as a changed account would redirect payments; a key left out or emptied redirects nothing;
 // - the default drawer cash is a whole number of đồng, not negative;
-// - the household-business tax profile (`tax_filing_profile`) is checked whole before it is stored.
+// - the household-business tax profile (`tax_filing_profile`) is checked whole before it is stored,
+//   and carries the `version` it was read at (0 while none is stored): without it the save is refused
+//   (428), a stale one with the stored profile as `current` (409); each save moves it on by one.
 // This file registers before routes/catalogue.js (files load in name order), so its check runs first
 // and hands the request on.
 
-const { fail, bodyOf, text, isObject } = require('../lib/util');
+const { fail, bodyOf, text, isObject, versionRequired } = require('../lib/util');
 const { can } = require('../lib/pos');
 
 const ACCOUNT_KEYS = ['bankCode', 'bankBin', 'bankAccount', 'accountName'];
@@ -21,6 +23,7 @@ function checkTaxProfile(p) {
   }
   if (p.hasProfile !== undefined && typeof p.hasProfile !== 'boolean') fail(400, '"tax_filing_profile.hasProfile" phải là true hoặc false');
   if (p.hasProfile === true && !(p.businessName || '').trim()) fail(400, 'Vui lòng nhập tên Hộ kinh doanh');
+  if (p.version !== undefined && !(Number.isInteger(p.version) && p.version >= 0)) fail(400, '"tax_filing_profile.version" phải là số nguyên không âm');
   if (p.revenueGroup !== undefined && !(Number.isInteger(p.revenueGroup) && p.revenueGroup >= 1 && p.revenueGroup <= 4)) {
     fail(400, '"tax_filing_profile.revenueGroup" phải là số nguyên từ 1 đến 4');
   }
@@ -50,7 +53,17 @@ function register(router, ctx) {
   router.post('/settings/app', staff, (req, res, next) => {
     const body = bodyOf(req);
     // Who may edit settings at all is the document route's question.
-    if (!can(req.user, 'settings.edit') || !isObject(body.operations_config)) return next();
+    if (!can(req.user, 'settings.edit')) return next();
+    if (isObject(body.tax_filing_profile)) {
+      const saved = (state.data.settings || {}).tax_filing_profile;
+      const stored = isObject(saved) ? saved : null;
+      const at = stored && Number.isInteger(stored.version) ? stored.version : 0;
+      versionRequired(body.tax_filing_profile.version, at, stored || {}, 'Hồ sơ thuế');
+      checkTaxProfile(body.tax_filing_profile);
+      // Stored by the document route as sent: one step on.
+      body.tax_filing_profile.version = at + 1;
+    }
+    if (!isObject(body.operations_config)) return next();
     const stored = state.data.operations_config || {};
     const sent = body.operations_config;
     const section = (doc, key) => (isObject(doc[key]) ? doc[key] : {});

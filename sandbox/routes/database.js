@@ -2,11 +2,14 @@
 // The store database's own page: what it holds (configuration tables, kept by a reset, and transaction
 // tables), live health of this process, an integrity check and the reset of transaction data before
 // opening day. The reset needs an administrator's PIN in the body; wrong PINs count towards the
-// device lock-out (lib/pin_guard.js). The body is never logged.
+// device lock-out (lib/pin_guard.js). The body is never logged. The reset needs its Idempotency-Key
+// (400 without): a till that lost the reply and presses again gets the first answer, and what was
+// sold in between is not wiped a second time.
 
 const { fail, bodyOf, text } = require('../lib/util');
 const { can } = require('../lib/pos');
 const { pinGuardOf } = require('../lib/pin_guard');
+const { requireKey } = require('../lib/idempotency');
 
 const CONFIG_TABLES = ['branches', 'users', 'permissions', 'zones', 'tables', 'categories', 'menu', 'skus',
   'warehouses', 'printers', 'settings', 'vouchers', 'partners', 'customers'];
@@ -85,7 +88,7 @@ function register(router, ctx) {
 
   // Clears the day's transactions (orders and their payments, shifts, drawer entries, expenses, print
   // jobs) of every branch, so the tables show empty; configuration stays.
-  router.post('/database/reset-transactions', staff, (req, res) => {
+  router.post('/database/reset-transactions', staff, requireKey(), (req, res) => {
     const body = bodyOf(req);
     const pin = text(body, 'pin', { max: 16 }).trim();
     if (!pin) fail(400, 'Cần PIN Admin để reset dữ liệu giao dịch');

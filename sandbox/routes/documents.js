@@ -5,13 +5,15 @@
 // (lib/idempotency.js), so a retry after a lost reply does not store the file twice.
 //
 // The library lists a branch's documents (imports and the files the server filed itself, such as
-// expense receipt photos), serves their bytes and deletes one under a manager's PIN. Changes emit
-// "document:new" and "document:updated".
+// expense receipt photos), serves their bytes and deletes one under a manager's PIN. A delete needs
+// its Idempotency-Key (400 without), so a repeat after a lost reply gets the first answer rather than
+// "not found". Changes emit "document:new" and "document:updated".
 
 const crypto = require('crypto');
 const { fail, bodyOf, text, fold } = require('../lib/util');
 const { can } = require('../lib/pos');
 const { pinGuardOf } = require('../lib/pin_guard');
+const { requireKey } = require('../lib/idempotency');
 const { encodePng } = require('../lib/png');
 
 const MAX_BYTES = 20 * 1024 * 1024;
@@ -124,7 +126,7 @@ function register(router, ctx) {
   });
 
   // A manager's (or an administrator's) PIN in the body; wrong ones count towards the lock-out.
-  router.delete('/documents/files/:id', staff, (req, res) => {
+  router.delete('/documents/files/:id', staff, requireKey(), (req, res) => {
     const body = bodyOf(req);
     const pin = text(body, 'pin', { max: 16 }).trim();
     const doc = docOrFail(req);

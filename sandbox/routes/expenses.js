@@ -1,13 +1,16 @@
 'use strict';
 // Expenses and their categories (lib/expenses.js): the list of a range of business days with its
 // total and the amount per category, a create (a drawer expense is also a payout of the open
-// shift's cash drawer), an update carrying the `version` it was read at, a delete, a category made on
-// the spot, and the printed expense voucher. Reading needs "cash.drawer" or "reports.view", writing
-// "cash.drawer". A create repeated under the same Idempotency-Key is done once (lib/idempotency.js).
+// shift's cash drawer), an update and a delete carrying the `version` they were read at, a category
+// made on the spot, and the printed expense voucher. Reading needs "cash.drawer" or "reports.view",
+// writing "cash.drawer". A create, a delete, a new category and a print need their Idempotency-Key
+// (400 without); a repeat under it is done once (lib/idempotency.js). An update or a delete without
+// its version is refused (428), a stale one with the current copy (409).
 // Every change emits "expense:updated" to the branch (a drawer payout also "shift:updated").
 
 const { fail, bodyOf, money } = require('../lib/util');
 const { can } = require('../lib/pos');
+const { requireKey } = require('../lib/idempotency');
 const { Expenses } = require('../lib/expenses');
 
 const DAY_RE = /^\d{4}-\d{2}-\d{2}$/;
@@ -22,6 +25,22 @@ function register(router, ctx) {
   };
   const writer = (req) => {
     if (!can(req.user, 'cash.drawer')) fail(403, 'Tài khoản không có quyền ghi chi phí');
+  };
+  // Route steps: who may write is asked before the missing key, so a refusal names the right cause.
+  const mayWrite = (req, res, next) => {
+    writer(req);
+    next();
+  };
+  const mayRead = (req, res, next) => {
+    reader(req);
+    next();
+  };
+  const keyed = requireKey();
+  // A rename (with `id`) carries the category's version instead of a key.
+  const keyedUnlessRename = (req, res, next) => {
+    const body = bodyOf(req);
+    if (body.id !== undefined && body.id !== null) return next();
+    return keyed(req, res, next);
   };
   const one = (v) => (Array.isArray(v) ? v[0] : v);
   const queryText = (req, key) => {
@@ -46,13 +65,11 @@ function register(router, ctx) {
     res.json(expenses.categoriesOf(req.branchId));
   });
 
-  router.post('/expenses/categories', staff, (req, res) => {
-    writer(req);
+  router.post('/expenses/categories', staff, mayWrite, keyedUnlessRename, (req, res) => {
     res.json(expenses.upsertCategory(req.branchId, bodyOf(req)));
   });
 
-  router.post('/expenses', staff, (req, res) => {
-    writer(req);
+  router.post('/expenses', staff, mayWrite, keyed, (req, res) => {
     res.json(expenses.create(req.branchId, req.user, bodyOf(req)));
   });
 
@@ -66,13 +83,11 @@ function register(router, ctx) {
     res.json(expenses.update(req.branchId, req.params.id, bodyOf(req)));
   });
 
-  router.post('/expenses/:id/delete', staff, (req, res) => {
-    writer(req);
-    res.json(expenses.remove(req.branchId, req.params.id));
+  router.post('/expenses/:id/delete', staff, mayWrite, keyed, (req, res) => {
+    res.json(expenses.remove(req.branchId, req.params.id, bodyOf(req).version));
   });
 
-  router.post('/expenses/:id/print', staff, (req, res) => {
-    reader(req);
+  router.post('/expenses/:id/print', staff, mayRead, keyed, (req, res) => {
     const x = expenses.one(req.branchId, req.params.id);
     const printer = pos.receiptPrinter(req.branchId);
     if (!printer) fail(409, 'Chưa cài máy in hóa đơn');

@@ -1,8 +1,9 @@
 'use strict';
 // The accounting module's keys of the app settings document: the receiving account and the default
 // drawer cash change only with a manager's PIN (other keys saved alongside need none), the drawer
-// cash is a whole number of đồng, the tax profile is checked whole, and the tills read the payment
-// methods and the shift rules the accounting panel saved. Run: node --test (in sandbox/).
+// cash is a whole number of đồng, the tax profile is checked whole and saved from the version it was
+// read at, and the tills read the payment methods and the shift rules the accounting panel saved.
+// Run: node --test (in sandbox/).
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -10,6 +11,7 @@ const { startTestSandbox } = require('../lib/test_server');
 
 async function start() {
   const { base, stop } = await startTestSandbox();
+  started = base;
   const call = async (method, path, body, token) => {
     const headers = { 'content-type': 'application/json', 'x-branch-id': 'sala' };
     if (token) headers['x-auth-token'] = token;
@@ -24,16 +26,19 @@ async function start() {
   return { call, login, stop };
 }
 
+let started = '';
 const profile = () => ({
   hasProfile: true, taxCode: '0312345678', businessName: 'Hộ kinh doanh Sala', transitionDate: '2026-01-01',
   locations: [{ id: 'sala', name: 'Sala', address: '0312345678-001', branchId: 'sala', isHeadquarters: true }],
   revenueGroup: 2, productScope: 'all', scopeValue: [], confirmNoTax: false,
   taxRates: [{ category: 'distribution', name: 'Bán buôn/Bán lẻ', vat: 1.5, pit: 0.5 }],
+  version: 0,
 });
 
 test('accounting keys of the app settings', async (t) => {
   const { call, login, stop } = await start();
   t.after(stop);
+  const base = started;
   const manager = await login('quanly.hoa', '8642');
   const cashier = await login('thungan.lan', '1357');
   const ops = async () => (await call('GET', '/api/settings/app', undefined, manager)).data.operations_config;
@@ -93,6 +98,7 @@ test('accounting keys of the app settings', async (t) => {
     ];
     for (const patch of bad) {
       const r = await call('POST', '/api/settings/app', { tax_filing_profile: { ...profile(), ...patch } }, manager);
+      assert.notEqual(r.data.code, 'stale_version');
       assert.equal(r.status, 400, JSON.stringify(patch));
     }
     const refused = await call('POST', '/api/settings/app', { tax_filing_profile: profile() }, cashier);
@@ -101,6 +107,42 @@ test('accounting keys of the app settings', async (t) => {
     assert.equal(r.status, 200, JSON.stringify(r.data));
     assert.deepEqual(Object.keys(r.data.tax_filing_profile), Object.keys(profile()));
     assert.equal(r.data.tax_filing_profile.taxRates[0].vat, 1.5);
+    assert.equal(r.data.tax_filing_profile.version, 1);
+  });
+
+  await t.test('the tax profile is saved from the version it was read at', async () => {
+    const stored = async () => (await call('GET', '/api/settings/app', undefined, manager)).data.tax_filing_profile;
+    const at = (await stored()).version;
+    const { version: _v, ...unversioned } = profile();
+    // [what is sent, status, code]: none changes the stored profile.
+    const refused = [
+      [unversioned, 428, 'version_required'],
+      [{ ...profile(), version: at - 1, businessName: 'Người sau' }, 409, 'stale_version'],
+    ];
+    for (const [sent, status, code] of refused) {
+      const r = await call('POST', '/api/settings/app', { tax_filing_profile: sent }, manager);
+      assert.equal(r.status, status, JSON.stringify(r.data));
+      assert.equal(r.data.code, code);
+    }
+    const stale = await call('POST', '/api/settings/app', { tax_filing_profile: { ...profile(), version: 0 } }, manager);
+    assert.equal(stale.data.current.version, at);
+    assert.equal(stale.data.current.businessName, 'Hộ kinh doanh Sala');
+    assert.equal((await stored()).version, at);
+    // One step per save; a repeat under its key (a lost reply) is answered once, not stepped again.
+    const keyed = async (key, body) => {
+      const res = await fetch(`${base}/api/settings/app`, {
+        method: 'POST', headers: { 'content-type': 'application/json', 'x-branch-id': 'sala', 'x-auth-token': manager, 'idempotency-key': key },
+        body: JSON.stringify(body),
+      });
+      return { status: res.status, replayed: res.headers.get('idempotent-replayed'), data: await res.json() };
+    };
+    const body = { tax_filing_profile: { ...profile(), version: at, businessName: 'Sala Bến Thành' } };
+    const first = await keyed('tax-1', body);
+    const again = await keyed('tax-1', body);
+    assert.equal(first.status, 200);
+    assert.equal(again.replayed, 'true');
+    assert.equal((await stored()).version, at + 1);
+    assert.equal((await stored()).businessName, 'Sala Bến Thành');
   });
 });
 

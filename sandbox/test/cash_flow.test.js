@@ -1,7 +1,7 @@
 'use strict';
 // The cash-flow panel's figures follow the store's real money: sales at a till, drawer entries and
-// expenses; the store's day starts at its own midnight (UTC+7); rules classify by keyword.
-// Run: node --test test/cash_flow.test.js (in sandbox/).
+// expenses; the store's day starts at its own midnight (UTC+7); rules classify by keyword; every write
+// carries its key or the version it was read at. Run: node --test test/cash_flow.test.js (in sandbox/).
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -15,7 +15,15 @@ async function setUp(t) {
   t.after(stop);
   const { call, login } = apiClient(base);
   const manager = await login('8642', 'quanly.hoa');
-  return { sandbox, base, call, login, manager };
+  let keys = 0;
+  // A write as the panel sends it: under a key of its own unless one is given ('' sends none).
+  const post = async (path, body, { who = manager, key = `k-${++keys}` } = {}) => {
+    const headers = { 'content-type': 'application/json', 'x-auth-token': who.token, 'x-branch-id': 'sala' };
+    if (key) headers['idempotency-key'] = key;
+    const res = await fetch(base + path, { method: 'POST', headers, body: JSON.stringify(body) });
+    return { status: res.status, replayed: res.headers.get('idempotent-replayed'), data: await res.json() };
+  };
+  return { sandbox, base, call, post, login, manager };
 }
 
 // A payment record as a till leaves it, at a given instant.
@@ -120,7 +128,7 @@ test('expenses recorded by the expense module count once, drawer ones not twice'
 });
 
 test('a rule reclassifies a matching entry only when asked', async (t) => {
-  const { sandbox, call, manager } = await setUp(t);
+  const { sandbox, call, post, manager } = await setUp(t);
   // Midday in the store: an hour earlier is still today, whenever the test runs.
   const now = Date.parse('2026-12-13T05:00:00Z');
   sandbox.pos.cashFlow.clock = () => now;
@@ -135,7 +143,7 @@ test('a rule reclassifies a matching entry only when asked', async (t) => {
   assert.deepEqual(await categories(), { 'Chi tại két': 350000 });
 
   const rule = { pattern: '  GRAB ', category: 'Vận chuyển', cost_center: 'fnb', direction: 'out' };
-  let r = await call('POST', '/api/money/rules', rule, manager);
+  let r = await post('/api/money/rules', rule);
   assert.equal(r.status, 200, JSON.stringify(r.data));
   const saved = r.data.rule;
   assert.equal(saved.pattern, 'GRAB');
@@ -143,35 +151,36 @@ test('a rule reclassifies a matching entry only when asked', async (t) => {
   // The rule does not move what was already classified...
   assert.deepEqual(await categories(), { 'Chi tại két': 350000 });
   // ...until a reclassification applies it (accents and case ignored).
-  r = await call('POST', '/api/money/reclassify', {}, manager);
+  r = await post('/api/money/reclassify', {});
   assert.equal(r.status, 200);
   assert.equal(r.data.reclassified, 1);
   assert.deepEqual(await categories(), { 'Chi tại két': 50000, 'Vận chuyển': 300000 });
-  r = await call('POST', '/api/money/reclassify', {}, manager);
+  r = await post('/api/money/reclassify', {});
   assert.equal(r.data.reclassified, 0);
 
   // A rule for money in only leaves money out alone.
-  r = await call('POST', '/api/money/rules', { id: saved.id, pattern: 'grab', category: 'Vận chuyển', cost_center: '', direction: 'in' }, manager);
+  r = await post('/api/money/rules', { id: saved.id, version: saved.version, pattern: 'grab', category: 'Vận chuyển', cost_center: '', direction: 'in' });
   assert.equal(r.status, 200);
-  r = await call('POST', '/api/money/reclassify', {}, manager);
+  assert.equal(r.data.rule.version, saved.version + 1);
+  r = await post('/api/money/reclassify', {});
   assert.equal(r.data.reclassified, 1);
   assert.deepEqual(await categories(), { 'Chi tại két': 350000 });
 
   r = await call('GET', '/api/money/rules', undefined, manager);
   assert.deepEqual(r.data.map((x) => x.id), ['mr-1', 'mr-2', saved.id]);
-  r = await call('POST', `/api/money/rules/${encodeURIComponent(saved.id)}/delete`, {}, manager);
+  r = await post(`/api/money/rules/${encodeURIComponent(saved.id)}/delete`, { version: saved.version + 1 });
   assert.equal(r.status, 200);
-  r = await call('POST', '/api/money/rules/nope/delete', {}, manager);
+  r = await post('/api/money/rules/nope/delete', { version: 1 });
   assert.equal(r.status, 404);
 
-  for (const bad of [{ pattern: '   ' }, { pattern: 'x', direction: 'both' }, { pattern: 5 }, { id: 'mr-404', pattern: 'x' }]) {
-    r = await call('POST', '/api/money/rules', bad, manager);
+  for (const bad of [{ pattern: '   ' }, { pattern: 'x', direction: 'both' }, { pattern: 5 }, { id: 'mr-404', pattern: 'x', version: 1 }]) {
+    r = await post('/api/money/rules', bad);
     assert.ok([400, 404].includes(r.status), JSON.stringify(bad));
   }
 });
 
 test('obligations feed the forecast; a repeated create under one key is made once', async (t) => {
-  const { sandbox, base, call, manager } = await setUp(t);
+  const { sandbox, base, call, post, manager } = await setUp(t);
   // 3 Dec 2026, store time: rent (day 5) and salaries (day 10) fall within 7 days.
   sandbox.pos.cashFlow.clock = () => Date.parse('2026-12-03T03:00:00Z');
   let r = await call('GET', '/api/money/forecast', undefined, manager);
@@ -203,40 +212,94 @@ test('obligations feed the forecast; a repeated create under one key is made onc
   assert.equal(r.data.forecast[2].recurring_due, 25000000 + 48000000 + 3500000);
 
   for (const bad of [{ ...body, amount: 0 }, { ...body, amount: 1500.5 }, { ...body, day_of_month: 32 }, { ...body, name: ' ' }]) {
-    r = await call('POST', '/api/money/obligations', bad, manager);
+    r = await post('/api/money/obligations', bad);
     assert.equal(r.status, 400, JSON.stringify(bad));
   }
-  r = await call('POST', `/api/money/obligations/${first.data.obligation.id}/delete`, {}, manager);
+  r = await post(`/api/money/obligations/${first.data.obligation.id}/delete`, { version: 1 });
   assert.equal(r.status, 200);
-  r = await call('POST', `/api/money/obligations/${first.data.obligation.id}/delete`, {}, manager);
+  r = await post(`/api/money/obligations/${first.data.obligation.id}/delete`, { version: 1 });
   assert.equal(r.status, 404);
 });
 
 test('an edit made from an older copy of an obligation or a rule is refused with the current one', async (t) => {
-  const { call, manager } = await setUp(t);
+  const { call, post, manager } = await setUp(t);
   const cases = [
     { path: '/api/money/obligations', id: 'ob-1', key: 'obligation', edit: { name: 'Thuê mặt bằng', amount: 26000000, category: 'Thuê nhà', day_of_month: 5 } },
     { path: '/api/money/rules', id: 'mr-2', key: 'rule', edit: { pattern: 'evn', category: 'Điện', direction: 'out', cost_center: 'fnb' } },
   ];
   for (const c of cases) {
-    let r = await call('POST', c.path, { ...c.edit, id: c.id, version: 1 }, manager);
+    let r = await post(c.path, { ...c.edit, id: c.id, version: 1 });
     assert.equal(r.status, 200, c.path);
     assert.equal(r.data[c.key].version, 2);
     // A second device still holding version 1.
-    r = await call('POST', c.path, { ...c.edit, id: c.id, version: 1, category: 'Khác' }, manager);
+    r = await post(c.path, { ...c.edit, id: c.id, version: 1, category: 'Khác' });
     assert.equal(r.status, 409, c.path);
     assert.equal(r.data.code, 'stale_version');
     assert.equal(r.data.current.version, 2);
     assert.equal(r.data.current.category, c.edit.category);
-    // An older client that sends no version is let through.
-    r = await call('POST', c.path, { ...c.edit, id: c.id }, manager);
+    // A save without the version it was read at is refused, and changes nothing.
+    r = await post(c.path, { ...c.edit, id: c.id, category: 'Khác' });
+    assert.equal(r.status, 428, c.path);
+    assert.equal(r.data.code, 'version_required');
+    // So is a delete from the older copy, or without a version.
+    r = await post(`${c.path}/${c.id}/delete`, { version: 1 });
+    assert.equal(r.status, 409, c.path);
+    assert.equal(r.data.current.version, 2);
+    r = await post(`${c.path}/${c.id}/delete`, {});
+    assert.equal(r.status, 428, c.path);
+    r = await post(c.path, { ...c.edit, id: c.id, version: 2 });
     assert.equal(r.status, 200);
     assert.equal(r.data[c.key].version, 3);
   }
 });
 
+test('writes without their key are refused before they act; a key is not reused for another body', async (t) => {
+  const { call, post, manager } = await setUp(t);
+  const before = async () => ({
+    rules: (await call('GET', '/api/money/rules', undefined, manager)).data,
+    obligations: (await call('GET', '/api/money/obligations', undefined, manager)).data,
+    exceptions: (await call('GET', '/api/money/exceptions', undefined, manager)).data.rows,
+  });
+  const was = await before();
+  const rule = { pattern: 'shopee', category: 'Sàn', cost_center: '', direction: 'in' };
+  const obligation = { name: 'Internet', amount: 300000, category: '', day_of_month: 2 };
+  const unkeyed = [
+    ['/api/money/rules', rule],
+    ['/api/money/obligations', obligation],
+    ['/api/money/rules/mr-1/delete', { version: 1 }],
+    ['/api/money/obligations/ob-1/delete', { version: 1 }],
+    ['/api/money/reclassify', {}],
+    ['/api/money/exceptions/mx-1/resolve', { action: 'ignore' }],
+  ];
+  for (const [path, body] of unkeyed) {
+    const r = await post(path, body, { key: '' });
+    assert.equal(r.status, 400, path);
+    assert.equal(r.data.code, 'idempotency_key_required', path);
+  }
+  assert.deepEqual(await before(), was);
+  // The same key with another body is refused; with the same body it answers as the first time.
+  for (const [path, body, other] of [['/api/money/rules', rule, { ...rule, pattern: 'lazada' }],
+    ['/api/money/obligations', obligation, { ...obligation, amount: 350000 }]]) {
+    const first = await post(path, body, { key: `twice-${path}` });
+    assert.equal(first.status, 200, path);
+    const again = await post(path, body, { key: `twice-${path}` });
+    assert.equal(again.replayed, 'true');
+    assert.deepEqual(again.data, first.data);
+    assert.equal((await post(path, other, { key: `twice-${path}` })).status, 422, path);
+  }
+  const now = await before();
+  assert.equal(now.rules.length, was.rules.length + 1);
+  assert.equal(now.obligations.length, was.obligations.length + 1);
+  // An ignore whose reply was lost, sent again under its key: the first answer, not "already handled".
+  const first = await post('/api/money/exceptions/mx-2/resolve', { action: 'ignore' }, { key: 'ign-1' });
+  const again = await post('/api/money/exceptions/mx-2/resolve', { action: 'ignore' }, { key: 'ign-1' });
+  assert.equal(first.status, 200);
+  assert.equal(again.status, 200);
+  assert.equal(again.replayed, 'true');
+});
+
 test('exceptions: ignored ones leave the list and the count; unclaimed transfers join it', async (t) => {
-  const { sandbox, call, manager } = await setUp(t);
+  const { sandbox, call, post, manager } = await setUp(t);
   sandbox.pos.bankTransactions.push({ id: 'btx-1', branch_id: 'sala', amount: 150000, content: 'CK ban 5', bank: 'Vietcombank', status: 'unmatched', received_at: new Date().toISOString() });
   let r = await call('GET', '/api/money/exceptions', undefined, manager);
   assert.equal(r.status, 200);
@@ -245,13 +308,13 @@ test('exceptions: ignored ones leave the list and the count; unclaimed transfers
   assert.equal(r.data.rows[0].account_number, '0071001234567');
   assert.equal(r.data.legend.underpaid, 'Chuyển thiếu');
 
-  r = await call('POST', '/api/money/exceptions/mx-1/resolve', { action: 'delete' }, manager);
+  r = await post('/api/money/exceptions/mx-1/resolve', { action: 'delete' });
   assert.equal(r.status, 400);
   for (const id of ['mx-1', 'btx-1']) {
-    r = await call('POST', `/api/money/exceptions/${id}/resolve`, { action: 'ignore' }, manager);
+    r = await post(`/api/money/exceptions/${id}/resolve`, { action: 'ignore' });
     assert.equal(r.status, 200, JSON.stringify(r.data));
   }
-  r = await call('POST', '/api/money/exceptions/mx-1/resolve', { action: 'ignore' }, manager);
+  r = await post('/api/money/exceptions/mx-1/resolve', { action: 'ignore' });
   assert.equal(r.status, 409);
   r = await call('GET', '/api/money/exceptions', undefined, manager);
   assert.deepEqual(r.data.rows.map((x) => x.id), ['mx-2', 'mx-3']);

@@ -1,13 +1,21 @@
 'use strict';
 // The database page (status with live figures, integrity check, the PIN-guarded reset of transaction
 // data) and the documents library (list and search, download, delete under a manager's PIN, events).
-// Run: node --test (in sandbox/).
+// The reset and a delete carry their request key. Run: node --test (in sandbox/).
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { io } = require('socket.io-client');
 const { startTestSandbox } = require('../lib/test_server');
 const { apiClient, allHeard } = require('../lib/test_client');
+
+// A write under a request key ('' sends none), as the screens send it.
+async function keyed(base, method, path, body, who, key) {
+  const headers = { 'content-type': 'application/json', 'x-auth-token': who.token, 'x-branch-id': who.branch || 'sala' };
+  if (key) headers['idempotency-key'] = key;
+  const res = await fetch(base + path, { method, headers, body: JSON.stringify(body) });
+  return { status: res.status, replayed: res.headers.get('idempotent-replayed'), data: await res.json() };
+}
 
 const upload = (name, textBody) => ({
   data: Buffer.from(textBody).toString('base64'),
@@ -42,14 +50,16 @@ test('status reports counts and live health; the reset needs an administrator PI
   pos.shifts.push({ id: 'sh-x', branch_id: 'sala', status: 'open' });
   pos.orders.set('o-x', { id: 'o-x', branch_id: 'sala', status: 'paid', lines: [] });
   const refusals = [
-    [{}, 400],
-    [{ pin: '' }, 400],
-    [{ pin: '8642' }, 403], // a manager, not an administrator
-    [{ pin: '0000' }, 403],
+    [{ pin: '9012' }, '', 400, 'idempotency_key_required'],
+    [{}, 'rs-1', 400, undefined],
+    [{ pin: '' }, 'rs-2', 400, undefined],
+    [{ pin: '8642' }, 'rs-3', 403, undefined], // a manager, not an administrator
+    [{ pin: '0000' }, 'rs-4', 403, undefined],
   ];
-  for (const [body, status] of refusals) {
-    const r = await call('POST', '/api/database/reset-transactions', body, owner);
+  for (const [body, key, status, code] of refusals) {
+    const r = await keyed(base, 'POST', '/api/database/reset-transactions', body, owner, key);
     assert.equal(r.status, status, JSON.stringify(body));
+    assert.equal(r.data.code, code);
   }
   assert.equal(pos.shifts.length, shiftsBefore + 1);
   assert.ok(pos.orders.has('o-x'));
@@ -59,10 +69,18 @@ test('status reports counts and live health; the reset needs an administrator PI
   t.after(() => socket.close());
   await new Promise((resolve) => socket.on('connect', resolve));
   socket.on('table:updated', (p) => events.push(p.reason));
-  const ok = await call('POST', '/api/database/reset-transactions', { pin: '9012' }, owner);
+  const ok = await keyed(base, 'POST', '/api/database/reset-transactions', { pin: '9012' }, owner, 'rs-ok');
   assert.equal(ok.status, 200, JSON.stringify(ok.data));
   assert.ok(ok.data.cleared.invoices >= 1);
   assert.deepEqual([pos.shifts.length, pos.orders.size], [0, 0]);
+  // Its reply lost and pressed again: the first answer, and what was sold since stays.
+  pos.orders.set('o-y', { id: 'o-y', branch_id: 'sala', status: 'paid', lines: [] });
+  const again = await keyed(base, 'POST', '/api/database/reset-transactions', { pin: '9012' }, owner, 'rs-ok');
+  assert.equal(again.replayed, 'true');
+  assert.deepEqual(again.data, ok.data);
+  assert.ok(pos.orders.has('o-y'));
+  assert.equal((await keyed(base, 'POST', '/api/database/reset-transactions', { pin: '1234' }, owner, 'rs-ok')).status, 422);
+  pos.orders.delete('o-y');
   const after = await call('GET', '/api/database/status', undefined, owner);
   assert.deepEqual([after.data.transactionCounts.invoices, after.data.transactionCounts.shifts], [0, 0]);
   assert.ok(after.data.configCounts.users >= 10);
@@ -108,13 +126,17 @@ test('the library lists imports with the server files, searches, downloads and d
   assert.equal((await call('GET', `/api/documents/files/${up.data.id}/download`, undefined, q1)).status, 404);
   assert.equal((await call('GET', '/api/documents/files/..%2Fx/download', undefined, owner)).status, 404);
 
-  const refusals = [[{}, 400], [{ pin: '1357' }, 403], [{ pin: '0000' }, 403]];
-  for (const [body, status] of refusals) {
-    assert.equal((await call('DELETE', `/api/documents/files/${up.data.id}`, body, owner)).status, status, JSON.stringify(body));
+  const path = `/api/documents/files/${up.data.id}`;
+  const refusals = [[{ pin: '8642' }, '', 400], [{}, 'dd-1', 400], [{ pin: '1357' }, 'dd-2', 403], [{ pin: '0000' }, 'dd-3', 403]];
+  for (const [body, key, status] of refusals) {
+    assert.equal((await keyed(base, 'DELETE', path, body, owner, key)).status, status, JSON.stringify(body));
   }
-  const del = await call('DELETE', `/api/documents/files/${up.data.id}`, { pin: '8642' }, owner);
+  const del = await keyed(base, 'DELETE', path, { pin: '8642' }, owner, 'dd-ok');
   assert.equal(del.status, 200);
-  assert.equal((await call('DELETE', `/api/documents/files/${up.data.id}`, { pin: '8642' }, owner)).status, 404);
+  // The same press again (its reply lost): the first answer, not "not found"; a new press finds none.
+  const again = await keyed(base, 'DELETE', path, { pin: '8642' }, owner, 'dd-ok');
+  assert.deepEqual([again.status, again.replayed], [200, 'true']);
+  assert.equal((await keyed(base, 'DELETE', path, { pin: '8642' }, owner, 'dd-new')).status, 404);
   const left = await call('GET', '/api/documents/files', undefined, owner);
   assert.ok(!left.data.files.some((f) => f.id === up.data.id));
   await allHeard(base, socket);

@@ -1,8 +1,9 @@
 'use strict';
 // Expenses: the list of business days with its summary and filters; a drawer expense lowers the
 // open shift's expected cash and is kept in pos.expenses with its drawer entry; a create repeated
-// under one request key is done once; an update carries its version; deletes; categories made on the
-// spot; the refusals; the voucher print. Run: node --test (in sandbox/).
+// under one request key is done once; an update and a delete carry their version; categories made on
+// the spot; the refusals (a write without its key or version); the voucher print.
+// Run: node --test (in sandbox/).
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -19,13 +20,14 @@ test('expenses', async (t) => {
   const waiter = await login('2468', 'phucvu.minh');
   const admin = await login('1234', 'admin');
   const keyed = async (path, body, key, who = cashier) => {
-    const res = await fetch(`${base}${path}`, {
-      method: 'POST',
-      headers: { 'content-type': 'application/json', 'x-auth-token': who.token, 'x-branch-id': 'sala', 'idempotency-key': key },
-      body: JSON.stringify(body),
-    });
+    const headers = { 'content-type': 'application/json', 'x-auth-token': who.token, 'x-branch-id': 'sala' };
+    if (key) headers['idempotency-key'] = key;
+    const res = await fetch(`${base}${path}`, { method: 'POST', headers, body: body === undefined ? undefined : JSON.stringify(body) });
     return { status: res.status, replayed: res.headers.get('idempotent-replayed'), data: await res.json() };
   };
+  let keys = 0;
+  // A write as the screens send it: under a key of its own.
+  const post = (path, body, who = cashier) => keyed(path, body, `rk-t-${++keys}`, who);
   const today = businessDay();
   const list = async (q = `from=${today.slice(0, 8)}01&to=${today}`) => {
     const r = await call('GET', `/api/expenses?${q}`, undefined, cashier);
@@ -60,7 +62,7 @@ test('expenses', async (t) => {
   });
 
   await t.test('a drawer expense lowers the open shift expected cash and is kept in pos.expenses', async () => {
-    let r = await call('POST', '/api/expenses', expense({ source: 'drawer', method: 'cash' }), cashier);
+    let r = await post('/api/expenses', expense({ source: 'drawer', method: 'cash' }));
     assert.equal(r.status, 409, 'no open shift');
     r = await call('POST', '/api/shifts/open', { shift_key: 'morning', counts: { 500000: 2 }, opening_cash: 1000000, cash_manual: true }, cashier);
     assert.equal(r.status, 200, JSON.stringify(r.data));
@@ -81,14 +83,15 @@ test('expenses', async (t) => {
     const shown = (await list(`from=2020-01-01&to=${today}&source=drawer`)).expenses;
     assert.deepEqual(shown.map((e) => e.id), [made.id]);
     // More than the drawer holds is refused.
-    r = await call('POST', '/api/expenses', expense({ source: 'drawer', method: 'cash', amount: 5000000 }), cashier);
+    r = await post('/api/expenses', expense({ source: 'drawer', method: 'cash', amount: 5000000 }));
     assert.equal(r.status, 409);
     // The drawer expense keeps its amount and source; its delete gives the cash back.
-    r = await call('POST', `/api/expenses/${made.id}`, expense({ source: 'drawer', method: 'cash', amount: 100000 }), cashier);
+    const v = { version: made.version };
+    r = await call('POST', `/api/expenses/${made.id}`, expense({ source: 'drawer', method: 'cash', amount: 100000, ...v }), cashier);
     assert.equal(r.status, 409);
-    r = await call('POST', `/api/expenses/${made.id}`, expense({ source: 'direct', amount: 120000 }), cashier);
+    r = await call('POST', `/api/expenses/${made.id}`, expense({ source: 'direct', amount: 120000, ...v }), cashier);
     assert.equal(r.status, 409);
-    r = await call('POST', `/api/expenses/${made.id}/delete`, undefined, cashier);
+    r = await post(`/api/expenses/${made.id}/delete`, v);
     assert.equal(r.status, 200);
     assert.equal((await drawerSummary()).expected_cash, 1000000);
     assert.equal((await list(`from=2020-01-01&to=${today}&source=drawer`)).expenses.length, 0);
@@ -102,9 +105,10 @@ test('expenses', async (t) => {
     assert.equal(rows[0].id, `drawer:${r.data.entry.id}`);
     assert.equal(rows[0].from_drawer, true);
     assert.equal(rows[0].payee_name, 'Grab');
-    r = await call('POST', `/api/expenses/${encodeURIComponent(rows[0].id)}/print`, {}, cashier);
+    assert.equal(rows[0].version, 1);
+    r = await post(`/api/expenses/${encodeURIComponent(rows[0].id)}/print`, {});
     assert.equal(r.status, 200, JSON.stringify(r.data));
-    r = await call('POST', `/api/expenses/${encodeURIComponent(rows[0].id)}/delete`, undefined, cashier);
+    r = await post(`/api/expenses/${encodeURIComponent(rows[0].id)}/delete`, { version: 1 });
     assert.equal(r.status, 200, JSON.stringify(r.data));
     assert.equal((await drawerSummary()).expected_cash, 1000000);
   });
@@ -129,9 +133,17 @@ test('expenses', async (t) => {
     assert.equal(r.status, 409);
     assert.equal(r.data.code, 'stale_version');
     assert.equal(r.data.current.amount, 260000);
-    r = await call('POST', `/api/expenses/${id}/delete`, undefined, cashier);
+    // A delete from the copy read before the last save is refused with the current one.
+    r = await post(`/api/expenses/${id}/delete`, { version: first.data.version });
+    assert.equal(r.status, 409);
+    assert.equal(r.data.current.amount, 260000);
+    // Its reply lost, the same delete again under its key answers as the first did.
+    r = await keyed(`/api/expenses/${id}/delete`, { version: first.data.version + 1 }, 'rk-del-1');
     assert.equal(r.status, 200);
-    r = await call('POST', `/api/expenses/${id}/delete`, undefined, cashier);
+    r = await keyed(`/api/expenses/${id}/delete`, { version: first.data.version + 1 }, 'rk-del-1');
+    assert.equal(r.status, 200);
+    assert.equal(r.replayed, 'true');
+    r = await post(`/api/expenses/${id}/delete`, { version: first.data.version + 1 });
     assert.equal(r.status, 404);
   });
 
@@ -139,16 +151,54 @@ test('expenses', async (t) => {
     let r = await keyed('/api/expenses/categories', { name: '  Điện ' }, 'rk-cat-1');
     assert.equal(r.status, 200);
     assert.equal(r.data.name, 'Điện');
-    const again = await call('POST', '/api/expenses/categories', { name: 'điện' }, cashier);
+    assert.equal(r.data.version, 1);
+    const again = await post('/api/expenses/categories', { name: 'điện' });
     assert.equal(again.data.id, r.data.id);
-    r = await call('POST', '/api/expenses/categories', { name: '   ' }, cashier);
+    r = await post('/api/expenses/categories', { name: '   ' });
     assert.equal(r.status, 400);
     const cats = (await call('GET', '/api/expenses/categories', undefined, cashier)).data;
     assert.equal(cats.filter((c) => c.name === 'Điện').length, 1);
+    // A rename carries the version it was read at.
+    const id = again.data.id;
+    r = await call('POST', '/api/expenses/categories', { id, name: 'Điện sáng' }, cashier);
+    assert.equal(r.status, 428);
+    r = await call('POST', '/api/expenses/categories', { id, name: 'Điện sáng', version: 1 }, cashier);
+    assert.equal(r.status, 200);
+    assert.equal(r.data.version, 2);
+    r = await call('POST', '/api/expenses/categories', { id, name: 'Điện tối', version: 1 }, cashier);
+    assert.equal(r.status, 409);
+    assert.equal(r.data.current.name, 'Điện sáng');
   });
 
   await t.test('refusals change nothing', async () => {
     const before = await list(`from=2020-01-01&to=${today}`);
+    const seeded = before.expenses.find((e) => e.source === 'direct');
+    const one = `/api/expenses/${seeded.id}`;
+    // Writes as the screens send them, each with what it lacks: [path, body, key, status, code].
+    const unkeyed = [
+      ['/api/expenses', expense(), '', 400, 'idempotency_key_required'],
+      ['/api/expenses/categories', { name: 'Gas' }, '', 400, 'idempotency_key_required'],
+      [`${one}/delete`, { version: seeded.version }, '', 400, 'idempotency_key_required'],
+      [`${one}/print`, {}, '', 400, 'idempotency_key_required'],
+      [`${one}/delete`, {}, 'rk-miss-1', 428, 'version_required'],
+      [`${one}/delete`, { version: seeded.version + 5 }, 'rk-miss-2', 409, 'stale_version'],
+      [one, expense(), '', 428, 'version_required'],
+      [one, expense({ version: seeded.version + 5 }), '', 409, 'stale_version'],
+    ];
+    for (const [path, body, key, status, code] of unkeyed) {
+      const r = await keyed(path, body, key);
+      assert.equal(r.status, status, `${path} ${JSON.stringify(r.data)}`);
+      assert.equal(r.data.code, code, path);
+      if (status === 400) assert.match(r.data.error, /Idempotency-Key/);
+    }
+    // A key sent again with another body is refused, whatever the route.
+    assert.equal((await keyed('/api/expenses', expense({ amount: 11000 }), 'rk-twice')).status, 200);
+    assert.equal((await keyed('/api/expenses', expense({ amount: 12000 }), 'rk-twice')).status, 422);
+    assert.equal((await keyed('/api/expenses/categories', { name: 'Gas A' }, 'rk-cat-twice')).status, 200);
+    assert.equal((await keyed('/api/expenses/categories', { name: 'Gas B' }, 'rk-cat-twice')).status, 422);
+    const after = await list(`from=2020-01-01&to=${today}`);
+    assert.equal(after.expenses.length, before.expenses.length + 1);
+    await post(`/api/expenses/${after.expenses.find((e) => e.amount === 11000).id}/delete`, { version: 1 });
     const cases = [
       ['GET', '/api/expenses', undefined, {}, 401],
       ['GET', '/api/expenses', undefined, { token: waiter.token }, 403],
@@ -164,13 +214,13 @@ test('expenses', async (t) => {
       ['POST', '/api/expenses', expense({ expense_date: '15/03/2026' }), { token: cashier.token }, 400],
       ['POST', '/api/expenses', expense({ invoice_image: 'data:text/html;base64,PGI+' }), { token: cashier.token }, 400],
       ['POST', '/api/expenses', expense({ source: 'drawer', method: 'transfer' }), { token: cashier.token }, 400],
-      ['POST', '/api/expenses/khong-co', expense(), { token: cashier.token }, 404],
-      ['POST', '/api/expenses/khong-co/delete', undefined, { token: cashier.token }, 404],
-      ['POST', '/api/expenses/drawer%3Acd-999/delete', undefined, { token: cashier.token }, 404],
+      ['POST', '/api/expenses/khong-co', expense({ version: 1 }), { token: cashier.token }, 404],
+      ['POST', '/api/expenses/khong-co/delete', { version: 1 }, { token: cashier.token }, 404],
+      ['POST', '/api/expenses/drawer%3Acd-999/delete', { version: 1 }, { token: cashier.token }, 404],
       ['GET', '/api/expenses', undefined, { token: cashier.token, branch: 'q1' }, 403],
     ];
     for (const [method, path, body, opts, status] of cases) {
-      const r = await call(method, path, body, opts);
+      const r = method === 'POST' && opts.token ? await keyed(path, body, `rk-r-${++keys}`, opts) : await call(method, path, body, opts);
       assert.equal(r.status, status, `${method} ${path}: ${JSON.stringify(r.data)}`);
     }
     assert.deepEqual(await list(`from=2020-01-01&to=${today}`), before);
@@ -178,7 +228,7 @@ test('expenses', async (t) => {
 
   await t.test('a business day starts at 00:00 in Vietnam', async () => {
     // 17:30 UTC is 00:30 of the next day in Vietnam.
-    const r = await call('POST', '/api/expenses', expense({ amount: 77000, expense_date: '2026-03-14T17:30:00.000Z' }), cashier);
+    const r = await post('/api/expenses', expense({ amount: 77000, expense_date: '2026-03-14T17:30:00.000Z' }));
     assert.equal(r.status, 200, JSON.stringify(r.data));
     assert.equal((await list('from=2026-03-15&to=2026-03-15')).expenses.length, 1);
     assert.equal((await list('from=2026-03-14&to=2026-03-14')).expenses.length, 0);

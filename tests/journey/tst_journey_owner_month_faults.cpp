@@ -3,8 +3,9 @@
 // The owner's back office when the network or the hand is quicker than the server: the dashboard's
 // own connection dropped, and refused while a bill is paid, then back (the bill is counted without a
 // reload by hand); an expense saved by a double press while the server is slow, and one whose reply
-// was lost and saved again (each recorded once); the report export refused by the server (said
-// plainly, no file opened). Each step leaves build/journey/month-faults-NN-<step>.png.
+// was lost, corrected and saved again (each recorded once, the second holding the correction); the
+// report export refused by the server (said plainly, no file opened). Each step leaves
+// build/journey/month-faults-NN-<step>.png.
 #include "owner_steps.h"
 
 #include <QtTest/QTest>
@@ -14,13 +15,16 @@ using namespace backoffice;
 namespace {
 
 // The day's expenses at Sala paid to this payee, as the server holds them.
-int faultExpensesTo(const QString &payee)
+QList<Json> faultExpensesOf(const QString &payee)
 {
     const Json listed = owner::managerGet(QStringLiteral("/api/expenses"));
-    const Json rows = listed.value("expenses", Json::array());
-    return int(std::count_if(rows.begin(), rows.end(),
-                             [&](const Json &e) { return qstr(e.value("payee_name", std::string())) == payee; }));
+    QList<Json> out;
+    for (const Json &e : listed.value("expenses", Json::array()))
+        if (qstr(e.value("payee_name", std::string())) == payee)
+            out.append(e);
+    return out;
 }
+int faultExpensesTo(const QString &payee) { return int(faultExpensesOf(payee).size()); }
 
 } // namespace
 
@@ -95,7 +99,8 @@ private Q_SLOTS:
         QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/expenses")).size(), 1);
 
         // The reply of a save lost: the form says the outcome is unknown and keeps what was typed; the
-        // next press, under the same request key, records nothing twice.
+        // amount corrected, the next press repeats the lost request under its key first, then sends the
+        // correction as an edit of the expense it made: one expense, holding the correction.
         QVERIFY(app.tap(QStringLiteral("addExpenseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("expenseFormDialog")), 10000);
         QVERIFY(app.tap(QStringLiteral("formSource_direct")));
@@ -106,9 +111,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app.textOf(QStringLiteral("formMessage")).startsWith(QStringLiteral("Chưa rõ khoản chi")), 15000);
         QCOMPARE(faultExpensesTo(QStringLiteral("Giấy in bill")), 1);
         QVERIFY(app.shot(QStringLiteral("expense-reply-lost")));
+        QVERIFY(app.type(QStringLiteral("amountField"), QStringLiteral("95000")));
         QVERIFY(app.tap(QStringLiteral("saveButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("expenseFormDialog")), 10000);
         QCOMPARE(faultExpensesTo(QStringLiteral("Giấy in bill")), 1);
+        QCOMPARE(faultExpensesOf(QStringLiteral("Giấy in bill")).first().value("amount", 0), 95000);
         {
             const QList<Json> sent = sandbox::logged("POST", QStringLiteral("/api/expenses"));
             QVERIFY(sent.size() >= 3);

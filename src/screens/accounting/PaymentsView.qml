@@ -15,6 +15,14 @@ Column {
     readonly property var fields: view.state.paymentFields
     spacing: TilloraTheme.spacingL
 
+    AppText {
+        objectName: "paymentsNotice"
+        width: parent.width
+        visible: text !== ""
+        text: view.state.paymentsNotice
+        color: TilloraTheme.error
+        wrapMode: Text.WordWrap
+    }
     Panel {
         width: parent.width
         title: L10n.t("Tài khoản ngân hàng nhận chuyển khoản")

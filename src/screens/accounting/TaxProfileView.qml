@@ -310,6 +310,14 @@ Column {
         objectName: "wizardStep6"
         visible: !view.state.dashboard && view.step === 6
         title: L10n.t("Xác nhận thông tin hồ sơ")
+        AppText {
+            objectName: "taxNotice"
+            width: parent.width
+            visible: text !== ""
+            text: view.state.taxNotice
+            color: TilloraTheme.error
+            wrapMode: Text.WordWrap
+        }
         Rectangle {
             implicitHeight: confirmColumn.implicitHeight + 2 * TilloraTheme.spacingM
             radius: TilloraTheme.cardRadius

@@ -1,6 +1,7 @@
 // The accounting module in the registry. Pictures sign the administrator in at Sala. Variants:
 // "step2" to "step6" walk the tax wizard, "dashboard" stores a profile first, "payments" and
-// "einvoice" open those sub-tabs, "error" cannot read the settings.
+// "einvoice" open those sub-tabs, "error" cannot read the settings; "step6-stale" and
+// "payments-stale" save from another device before this one saves, so the panel says what both changed.
 // Narrow: scripts/shot accounting:payments OUT.png 900x768.
 #include "accounting_screen_state.h"
 #include "api_client.h"
@@ -8,9 +9,12 @@
 #include "providers/auth_provider.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
+#include "ui/launch.h"
 #include "ui/screen_context.h"
 #include "ui/screen_registry.h"
 #include "utils/json.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -23,12 +27,39 @@ QCoro::Task<> accountingShotSignIn(const ScreenContext &context)
     L10n::setLocale(language);
 }
 
+// Another device saves between this panel's read and its save, which then meets it.
+QCoro::Task<> accountingShotStale(ApiService *api, QPointer<OperationsPanelState> panel, bool payments)
+{
+    Json body = Json::object();
+    if (payments) {
+        auto reading = api->settings().getAppSettings();
+        Json ops = (co_await reading)["operations_config"];
+        ops["payment"]["bankName"] = "Techcombank";
+        body["operations_config"] = ops;
+    } else {
+        body = Json::parse(R"json({"tax_filing_profile": {"hasProfile": true, "taxCode": "", "businessName": "Hộ Sala (máy khác)",
+            "transitionDate": "2026-01-01", "locations": [], "revenueGroup": 1, "productScope": "all", "scopeValue": [],
+            "confirmNoTax": false, "taxRates": [], "version": 0}})json");
+    }
+    auto saving = api->settings().saveAppSettings(std::move(body));
+    co_await saving;
+    if (!panel)
+        co_return;
+    if (payments) {
+        panel->setPaymentField(QStringLiteral("bankName"), QStringLiteral("Vietcombank Sala"));
+        panel->savePayments();
+    } else {
+        panel->finishWizard();
+    }
+}
+
 // Walks the panel to what a picture shows once its load has applied.
-void accountingShotWalk(OperationsPanelState *panel, const QVariantMap &args)
+void accountingShotWalk(ApiService *api, OperationsPanelState *panel, const QVariantMap &args)
 {
     const QString subtab = args.value(QStringLiteral("subtab")).toString();
     const int step = args.value(QStringLiteral("step")).toInt();
-    QObject::connect(panel, &OperationsPanelState::loaded, panel, [panel, subtab, step] {
+    const bool stale = args.value(QStringLiteral("stale")).toBool();
+    QObject::connect(panel, &OperationsPanelState::loaded, panel, [api, panel, subtab, step, stale] {
         if (!subtab.isEmpty())
             panel->chooseSubtab(subtab);
         if (step >= 2) {
@@ -54,6 +85,8 @@ void accountingShotWalk(OperationsPanelState *panel, const QVariantMap &args)
         }
         if (step == 6)
             panel->setConfirmFinal(true);
+        if (stale)
+            launch(accountingShotStale(api, panel, step != 6));
     }, Qt::SingleShotConnection);
 }
 
@@ -64,19 +97,22 @@ const ScreenRegistration accountingRegistration({
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
         auto *state = new AccountingScreenState(context.api(), context.shell(), TilloraModuleTopBarState::forScreen(context));
         if (!args.isEmpty())
-            accountingShotWalk(state->panel(), args);
+            accountingShotWalk(&context.api(), state->panel(), args);
         return state;
     },
     .shotVariants = {QStringLiteral("step2"), QStringLiteral("step3"), QStringLiteral("step4"), QStringLiteral("step5"),
                      QStringLiteral("step6"), QStringLiteral("dashboard"), QStringLiteral("payments"),
-                     QStringLiteral("einvoice"), QStringLiteral("error")},
+                     QStringLiteral("einvoice"), QStringLiteral("error"), QStringLiteral("step6-stale"),
+                     QStringLiteral("payments-stale")},
     .prepareShot = [](ShotContext &shot) -> QCoro::Task<> {
         co_await accountingShotSignIn(shot.screen());
         const QString v = shot.variant;
         if (v.startsWith(QLatin1String("step")))
-            shot.args.insert(QStringLiteral("step"), v.mid(4).toInt());
-        if (v == QLatin1String("payments") || v == QLatin1String("einvoice"))
-            shot.args.insert(QStringLiteral("subtab"), v == QLatin1String("payments") ? QStringLiteral("payments") : QStringLiteral("einvoice_cfg"));
+            shot.args.insert(QStringLiteral("step"), v.mid(4, 1).toInt());
+        if (v.startsWith(QLatin1String("payments")) || v == QLatin1String("einvoice"))
+            shot.args.insert(QStringLiteral("subtab"), v != QLatin1String("einvoice") ? QStringLiteral("payments") : QStringLiteral("einvoice_cfg"));
+        if (v.endsWith(QLatin1String("-stale")))
+            shot.args.insert(QStringLiteral("stale"), true);
         if (v == QLatin1String("dashboard")) {
             Json body = Json::parse(R"({"tax_filing_profile": {"hasProfile": true, "taxCode": "0312345678",
                 "businessName": "Hộ kinh doanh Tillora Sala", "transitionDate": "2026-01-01",
@@ -84,7 +120,7 @@ const ScreenRegistration accountingRegistration({
                               {"id": "q1", "name": "Tillora Quận 1", "address": "", "branchId": "q1", "isHeadquarters": false}],
                 "revenueGroup": 2, "productScope": "all", "scopeValue": [], "confirmNoTax": false,
                 "taxRates": [{"category": "distribution", "name": "Bán buôn/Bán lẻ", "vat": 1.0, "pit": 0.5},
-                             {"category": "catering", "name": "Ăn uống/Giải trí", "vat": 2.0, "pit": 1.5}]}})");
+                             {"category": "catering", "name": "Ăn uống/Giải trí", "vat": 2.0, "pit": 1.5}], "version": 0}})");
             auto saving = shot.screen().api().settings().saveAppSettings(std::move(body));
             co_await saving;
         }

@@ -45,10 +45,73 @@ SaveMerge::Options sectionMerge()
 
 const char *const kBankKeys[] = {"bankName", "bankCode", "bankAccount", "accountName", "transferPrefix"};
 
+// The app settings document saved under the press's key: a repeat after a lost reply gets the first
+// answer. Holds nothing of the panel, so a write kept in doubt can be repeated after it has gone.
+QCoro::Task<Json> sendSettings(ApiService *api, Json body, QString key)
+{
+    auto posting = api->writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/settings/app"), std::move(body), std::move(key),
+                                   QStringLiteral("Không lưu được cấu hình"));
+    Json reply = co_await posting;
+    co_return ApiService::mapFrom(std::move(reply));
+}
+
+QHash<QString, QString> paymentLabels()
+{
+    return {{QStringLiteral("payment.bankName"), t(QStringLiteral("Tên ngân hàng"))},
+            {QStringLiteral("payment.bankCode"), t(QStringLiteral("Mã ngân hàng (napas) — dùng để tạo mã QR"))},
+            {QStringLiteral("payment.bankAccount"), t(QStringLiteral("Số tài khoản"))},
+            {QStringLiteral("payment.accountName"), t(QStringLiteral("Tên chủ tài khoản"))},
+            {QStringLiteral("payment.transferPrefix"), t(QStringLiteral("Tiền tố nội dung CK (memo)"))},
+            {QStringLiteral("payment.methods"), t(QStringLiteral("Phương thức thanh toán"))},
+            {QStringLiteral("shifts.requireOpenShift"), t(QStringLiteral("Bắt buộc mở ca trước khi bán"))},
+            {QStringLiteral("shifts.defaultDrawerCash"), t(QStringLiteral("Tiền két gốc mặc định (đ)"))}};
+}
+
+QHash<QString, QString> taxLabels()
+{
+    return {{QStringLiteral("taxCode"), t(QStringLiteral("MST"))},
+            {QStringLiteral("businessName"), t(QStringLiteral("Tên Hộ kinh doanh"))},
+            {QStringLiteral("transitionDate"), t(QStringLiteral("Ngày bắt đầu kê khai"))},
+            {QStringLiteral("locations"), t(QStringLiteral("Chi nhánh & Địa điểm kinh doanh"))},
+            {QStringLiteral("revenueGroup"), t(QStringLiteral("Phân loại doanh thu"))},
+            {QStringLiteral("productScope"), t(QStringLiteral("Phạm vi & Tỷ lệ thuế suất"))},
+            {QStringLiteral("scopeValue"), t(QStringLiteral("Phạm vi & Tỷ lệ thuế suất"))},
+            {QStringLiteral("confirmNoTax"), t(QStringLiteral("Phạm vi & Tỷ lệ thuế suất"))},
+            {QStringLiteral("taxRates"), t(QStringLiteral("Tỷ lệ thuế suất áp dụng"))}};
+}
+
+// Rate rows are known by their sector: given it as their id while merging, so two people's edits of
+// different sectors both stay.
+Json withRateIds(Json profile)
+{
+    if (Json *rates = profile.is_object() && profile.contains("taxRates") ? &profile["taxRates"] : nullptr; rates && rates->is_array())
+        for (Json &r : *rates)
+            if (r.is_object() && !r.contains("id") && r.contains("category"))
+                r["id"] = r["category"];
+    return profile;
+}
+
+Json withoutRateIds(Json profile)
+{
+    if (Json *rates = profile.is_object() && profile.contains("taxRates") ? &profile["taxRates"] : nullptr; rates && rates->is_array())
+        for (Json &r : *rates)
+            if (r.is_object() && r.contains("id") && r["id"] == at(r, "category"))
+                r.erase("id");
+    return profile;
+}
+
+Json profileWithoutVersion(Json profile)
+{
+    if (profile.is_object())
+        profile.erase("version");
+    return profile;
+}
+
 } // namespace
 
 OperationsPanelState::OperationsPanelState(ApiService &api, AppShell &shell, QObject *parent)
-    : QObject(parent), m_api(api), m_shell(shell), m_today([] { return QDate::currentDate(); })
+    : QObject(parent), m_api(api), m_shell(shell), m_today([] { return QDate::currentDate(); }),
+      m_paymentsKey(std::make_shared<RequestKey>(QStringLiteral("ops_"))), m_taxKey(std::make_shared<RequestKey>(QStringLiteral("tax_")))
 {
     for (const char *key : kBankKeys)
         m_fields.insert(QString::fromLatin1(key), QString());
@@ -186,6 +249,9 @@ QCoro::Task<> OperationsPanelState::load()
     m_operationsConfig = objectOr(at(settings, "operations_config"));
     m_sections = R::editableSections(m_operationsConfig);
     m_taxProfile = objectOr(at(settings, "tax_filing_profile"));
+    m_taxVersion = std::int64_t(asInt(at(m_taxProfile, "version")));
+    m_taxNotice.clear();
+    m_paymentsNotice.clear();
     m_einvoiceSettings = objectOr(at(objectOr(at(settings, "print_config")), "einvoice"));
     m_einvoiceConnection = objectOr(at(objectOr(at(integrations, "channels")), "misa"));
     m_branches = Json::array();
@@ -351,17 +417,41 @@ QCoro::Task<> OperationsPanelState::doSavePayments(qint64 drawer)
     }
     m_askingPin = false;
     setSaving(true);
-    const SaveMerge::Changes changes = SaveMerge::diff(base, edited, sectionMerge());
+    const std::shared_ptr<RequestKey> key = m_paymentsKey;
+    const std::shared_ptr<Json> lastSent = m_paymentsSent;
+    ApiService *api = &m_api;
+    QStringList clash;
+    const KeyedWrite::Sender send = [api](Json b, QString k) { return sendSettings(api, std::move(b), std::move(k)); };
     std::optional<QString> failure;
-    Json ops;
+    Json reply;
     try {
-        // Read, merge, write: the person's changes laid onto the server's copy as it is now.
+        Json before = base;
+        if (key->inDoubt() && !lastSent->is_null()) {
+            // The earlier press's reply was lost: that very request goes again first, under its key
+            // (the server answers as it did). What it saved is this person's own, not another's.
+            try {
+                auto settling = key->write(KeyedWrite{*lastSent, send}, nullptr);
+                co_await settling;
+                before = R::editableSections(objectOr(at(*lastSent, "operations_config")));
+            } catch (const ApiException &e) {
+                if (outcomeUnknown(e))
+                    throw;
+                // Refused: it saved nothing; this press goes on from the sections as loaded.
+            }
+            if (!ticket)
+                co_return;
+        }
+        // Read, merge, write: what the person changed laid onto the server's copy as it is now; where
+        // another person changed the same place, the person's value is sent and the panel says so.
         QCoro::Task<Json> reading = m_api.settings().getAppSettings();
         const Json fresh = co_await reading;
         if (!ticket)
             co_return;
-        ops = objectOr(at(fresh, "operations_config"));
-        const Json merged = SaveMerge::apply(R::editableSections(ops), changes, sectionMerge());
+        Json ops = objectOr(at(fresh, "operations_config"));
+        const SaveMerge::Changes changes = SaveMerge::diff(before, edited, sectionMerge());
+        const Json current = R::editableSections(ops);
+        clash = SaveMerge::conflicts(before, current, changes, sectionMerge());
+        const Json merged = SaveMerge::apply(current, changes, sectionMerge());
         for (const char *section : {"payment", "shifts"})
             if (ops.contains(section) || !merged.at(section).empty())
                 ops[section] = merged.at(section);
@@ -369,22 +459,31 @@ QCoro::Task<> OperationsPanelState::doSavePayments(qint64 drawer)
         body["operations_config"] = ops;
         if (pin)
             body["security_pin"] = sstr(*pin);
-        QCoro::Task<Json> posting = m_api.settings().saveAppSettings(std::move(body));
-        co_await posting;
+        *lastSent = body;
+        auto writing = key->write(KeyedWrite{std::move(body), send}, nullptr);
+        const WriteOutcome out = co_await writing;
+        reply = out.reply;
     } catch (const ApiException &e) {
-        failure = failureText(e.message);
+        failure = outcomeUnknown(e)
+                      ? t(QStringLiteral("Chưa rõ cấu hình đã được lưu chưa. Bấm Lưu thay đổi lần nữa: yêu cầu trước được gửi lại trước, không ghi đè."))
+                      : failureText(e.message);
     }
     if (!ticket)
         co_return;
     setSaving(false);
     if (failure) {
-        // The editors keep what was typed; a second press reads and merges again.
+        // The editors keep what was typed; a second press settles the first, then reads and merges again.
         m_shell.messenger().toast(*failure, true);
         emit paymentsSaved(false);
         co_return;
     }
+    const Json ops = objectOr(at(reply, "operations_config"));
     m_operationsConfig = ops;
     m_sections = R::editableSections(ops);
+    m_paymentsNotice = clash.isEmpty()
+                           ? QString()
+                           : t(QStringLiteral("Người khác vừa lưu cấu hình này: đã giữ phần họ sửa. Cả hai cùng sửa (đã lưu giá trị của bạn): %1."))
+                                 .arg(SaveMerge::inWords(clash, paymentLabels()).join(QStringLiteral(", ")));
     fillPaymentEditors();
     m_shell.messenger().toast(t(QStringLiteral("Đã lưu cấu hình tài chính")));
     emit paymentsSaved(true);
@@ -395,16 +494,49 @@ QCoro::Task<> OperationsPanelState::doSavePayments(qint64 drawer)
 void OperationsPanelState::initWizard()
 {
     m_wizardStep = 1;
-    m_taxCode = asText(at(m_taxProfile, "taxCode"));
-    m_businessName = asText(at(m_taxProfile, "businessName"));
-    m_transitionDate = R::transitionDateOf(m_taxProfile, m_today());
-    m_wizard = R::initWizard(m_taxProfile, m_branches);
+    fillWizard(m_taxProfile);
+    m_taxBase = editedProfile();
+    emit locationsChanged();
+    emit ratesChanged();
+    emit taxChanged();
+}
+
+// The wizard's fields and working data from a profile.
+void OperationsPanelState::fillWizard(const Json &profile)
+{
+    m_taxCode = asText(at(profile, "taxCode"));
+    m_businessName = asText(at(profile, "businessName"));
+    m_transitionDate = R::transitionDateOf(profile, m_today());
+    m_wizard = R::initWizard(profile, m_branches);
     m_vatTexts.clear();
     m_pitTexts.clear();
     for (const Json &r : m_wizard["taxRates"]) {
         m_vatTexts.append(asText(at(r, "vat")));
         m_pitTexts.append(asText(at(r, "pit")));
     }
+}
+
+Json OperationsPanelState::editedProfile() const { return R::buildProfile(m_taxCode, m_businessName, m_transitionDate, m_wizard); }
+
+// Another person saved the profile since this wizard read it: their profile is the base now, with
+// what this person changed laid on it; the wizard stays on its last step for a look and a new finish.
+void OperationsPanelState::takeInOtherProfile(const Json &current)
+{
+    const Json before = withRateIds(m_taxBase);
+    const SaveMerge::Changes mine = SaveMerge::diff(before, withRateIds(editedProfile()));
+    // The other's profile as this wizard would have read it, so the places compare like with like.
+    fillWizard(current);
+    const Json theirs = withRateIds(editedProfile());
+    const QStringList clash = SaveMerge::conflicts(before, theirs, mine);
+    m_taxProfile = current;
+    m_taxProfile["hasProfile"] = false; // in memory: the wizard stays until this person finishes
+    m_taxVersion = std::int64_t(asInt(at(current, "version")));
+    m_taxBase = withoutRateIds(theirs);
+    fillWizard(withoutRateIds(SaveMerge::apply(theirs, mine)));
+    m_wizardStep = 6;
+    m_taxNotice = t(QStringLiteral("Hồ sơ thuế vừa được người khác lưu: đã lấy phần họ sửa, phần bạn nhập vẫn giữ. Xem lại rồi bấm Hoàn thành & Kích hoạt."));
+    if (!clash.isEmpty())
+        m_taxNotice += u' ' + t(QStringLiteral("Cả hai cùng sửa: %1 — đang giữ giá trị của bạn.")).arg(SaveMerge::inWords(clash, taxLabels()).join(QStringLiteral(", ")));
     emit locationsChanged();
     emit ratesChanged();
     emit taxChanged();
@@ -708,21 +840,38 @@ void OperationsPanelState::finishWizard()
     if (m_wizardStep != 6 || !confirmFinal() || m_saving || !ratesValid())
         return;
     setSaving(true);
-    launch(doSaveTaxProfile(R::buildProfile(m_taxCode, m_businessName, m_transitionDate, m_wizard)));
+    launch(doSaveTaxProfile(editedProfile()));
 }
 
 QCoro::Task<> OperationsPanelState::doSaveTaxProfile(Json profile)
 {
     const auto ticket = m_taxSlot.begin(this);
+    const std::shared_ptr<RequestKey> key = m_taxKey;
+    ApiService *api = &m_api;
+    const KeyedWrite::Sender send = [api](Json b, QString k) { return sendSettings(api, std::move(b), std::move(k)); };
     Json body = Json::object();
     body["tax_filing_profile"] = profile;
-    std::optional<QString> failure;
+    body["tax_filing_profile"]["version"] = m_taxVersion;
+    // An earlier finish whose reply was lost turned out to have saved: this one goes on from the version
+    // it made (nothing more when it held the same profile).
+    const RequestKey::Rebase rebase = [profile, send](const Json &earlier, const Json &reply) -> std::optional<KeyedWrite> {
+        const Json &stored = at(reply, "tax_filing_profile");
+        if (!stored.is_object() || profileWithoutVersion(at(earlier, "tax_filing_profile")) == profile)
+            return std::nullopt;
+        Json next = Json::object();
+        next["tax_filing_profile"] = profile;
+        next["tax_filing_profile"]["version"] = at(stored, "version");
+        return KeyedWrite{std::move(next), send};
+    };
+    m_taxNotice.clear();
+    std::optional<ApiException> failure;
     Json reply;
     try {
-        QCoro::Task<Json> posting = m_api.settings().saveAppSettings(std::move(body));
-        reply = co_await posting;
+        auto writing = key->write(KeyedWrite{std::move(body), send}, rebase);
+        const WriteOutcome out = co_await writing;
+        reply = out.reply;
     } catch (const ApiException &e) {
-        failure = failureText(e.message);
+        failure = e;
     }
     if (!ticket)
         co_return;
@@ -730,12 +879,20 @@ QCoro::Task<> OperationsPanelState::doSaveTaxProfile(Json profile)
     if (failure) {
         // The wizard stays on its last step with what was entered: nothing shows as active that the
         // server did not store.
-        m_shell.messenger().toast(*failure, true);
+        if (isStaleSave(*failure) && failure->current.is_object()) {
+            takeInOtherProfile(failure->current);
+        } else if (outcomeUnknown(*failure)) {
+            m_shell.messenger().toast(t(QStringLiteral("Chưa rõ hồ sơ thuế đã được lưu chưa. Bấm Hoàn thành & Kích hoạt lần nữa: yêu cầu trước được gửi lại trước, không ghi đè.")), true);
+        } else {
+            m_shell.messenger().toast(failureText(failure->message), true);
+        }
+        emit taxChanged();
         emit taxProfileSaved(false);
         co_return;
     }
     const Json &stored = at(reply, "tax_filing_profile");
     m_taxProfile = stored.is_object() ? stored : Json::object();
+    m_taxVersion = std::int64_t(asInt(at(m_taxProfile, "version")));
     if (!dashboard())
         m_wizardStep = 6; // the server kept no finished profile: the wizard stays with its data
     emit taxChanged();

@@ -4,9 +4,12 @@
 // settings, the integrations, the branches and the menu categories one after the other and applies
 // them together or not at all; until a non-empty operations configuration has been shown, the
 // spinner or the failure stands in for the content.
-// Saves: the tax profile whole under its key; the payment and shift settings read, merged and
-// written, so what other panels and devices saved in `operations_config` meanwhile stays. A change of
-// the account that receives transfers, or of the default drawer cash, asks for a manager's PIN.
+// Saves: the tax profile whole under its key, from the version it was read at (after another person's
+// save the wizard takes in what they changed where this person changed nothing, and names what both
+// changed); the payment and shift settings read, merged and written, so what other panels and devices
+// saved in `operations_config` meanwhile stays. Each save goes under its press's request key: a press
+// after a lost reply repeats that very request first and goes on from what it saved. A change of the
+// account that receives transfers, or of the default drawer cash, asks for a manager's PIN.
 #include "ui/load_status.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
@@ -20,10 +23,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ApiService;
 class AppShell;
+class RequestKey;
 
 class OperationsPanelState : public QObject
 {
@@ -76,6 +81,10 @@ class OperationsPanelState : public QObject
     Q_PROPERTY(QVariantList confirmRows READ confirmRows NOTIFY taxChanged)
     Q_PROPERTY(bool confirmFinal READ confirmFinal NOTIFY taxChanged)
     Q_PROPERTY(bool canFinish READ canFinish NOTIFY taxChanged)
+    // What the last save said of other people's changes ("" when nothing), shown over the wizard's last
+    // step and over the payment settings.
+    Q_PROPERTY(QString taxNotice READ taxNotice NOTIFY taxChanged)
+    Q_PROPERTY(QString paymentsNotice READ paymentsNotice NOTIFY paymentsChanged)
     // The summary: rows {label, value}, locations {name, code, headquarters}, rates {name, vat, pit}.
     Q_PROPERTY(QVariantList dashboardRows READ dashboardRows NOTIFY taxChanged)
     Q_PROPERTY(QVariantList dashboardLocations READ dashboardLocations NOTIFY taxChanged)
@@ -116,6 +125,8 @@ public:
     QVariantList dashboardRows() const;
     QVariantList dashboardLocations() const;
     QVariantList dashboardRates() const;
+    QString taxNotice() const { return m_taxNotice; }
+    QString paymentsNotice() const { return m_paymentsNotice; }
 
     // What the tests read: the loaded documents and the wizard's working data.
     const Json &operationsConfig() const { return m_operationsConfig; }
@@ -176,6 +187,9 @@ private:
     QCoro::Task<> doSaveTaxProfile(Json profile);
     void fillPaymentEditors();
     void initWizard();
+    void fillWizard(const Json &profile);
+    Json editedProfile() const;
+    void takeInOtherProfile(const Json &current);
     void setSaving(bool on);
     Json editedSections(qint64 drawer) const;
     bool ratesValid() const;
@@ -206,7 +220,15 @@ private:
     bool m_requireOpenShift = true;
     qint64 m_defaultDrawerCash = 0;
 
+    QString m_paymentsNotice;
+    std::shared_ptr<RequestKey> m_paymentsKey;
+    std::shared_ptr<Json> m_paymentsSent = std::make_shared<Json>(); // the last body sent under that key
+
     Json m_taxProfile = Json::object();
+    Json m_taxBase = Json::object();   // the profile as the wizard started: what this person changed is measured from it
+    Json m_taxVersion = std::int64_t(0); // the stored profile's version the next save carries
+    QString m_taxNotice;
+    std::shared_ptr<RequestKey> m_taxKey;
     Json m_wizard = Json::object();
     int m_wizardStep = 1;
     QString m_taxCode, m_businessName, m_transitionDate;

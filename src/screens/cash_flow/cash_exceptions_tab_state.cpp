@@ -4,6 +4,7 @@
 #include "cash_flow_values.h"
 #include "l10n.h"
 #include "services/api/money_api.h"
+#include "services/save_guard.h"
 #include "ui/launch.h"
 #include "utils/fmt.h"
 #include "utils/json_read.h"
@@ -63,18 +64,33 @@ QCoro::Task<> CashExceptionsTabState::resolve(QString id)
     m_ignoring = true;
     emit ignoringChanged();
     std::optional<QString> failure;
+    bool unknown = false;
+    // One key per transaction until the outcome is known: a press after a lost reply gets the first
+    // answer, not "already handled".
+    std::shared_ptr<RequestKey> &held = m_ignoreKeys[id];
+    if (!held)
+        held = std::make_shared<RequestKey>(QStringLiteral("mxi_"));
+    const std::shared_ptr<RequestKey> key = held;
     try {
-        auto resolving = api.resolveMoneyException(id);
+        auto resolving = api.resolveMoneyException(id, key->forSend(Json{{"action", "ignore"}}));
         co_await resolving;
+        key->answered();
     } catch (const ApiException &e) {
-        failure = failureText(e.message);
+        key->settle(e);
+        unknown = outcomeUnknown(e);
+        failure = unknown ? t(QStringLiteral("Chưa rõ giao dịch đã được bỏ qua chưa; danh sách đã tải lại theo máy chủ."))
+                          : failureText(e.message);
     }
     if (!ticket)
         co_return;
+    if (!key->inDoubt())
+        m_ignoreKeys.remove(id);
     m_ignoring = false;
     emit ignoringChanged();
     if (failure) {
         toast(*failure, true);
+        if (unknown)
+            reload();
         co_return;
     }
     toast(t(QStringLiteral("Đã bỏ qua giao dịch")));

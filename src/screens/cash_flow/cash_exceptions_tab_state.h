@@ -1,11 +1,17 @@
 #pragma once
 // The reconciliation tab: the provider transactions the server did not reconcile on its own, each
-// ignorable at once. One ignore at a time; the list reloads after one.
+// ignorable at once, under a key kept per transaction until the outcome is known. One ignore at a
+// time; the list reloads after one (and after a lost reply, to show what the server holds).
 #include "cash_flow_tab_state.h"
 #include "ui/map_rows_model.h"
 #include "utils/json.h"
 
+#include <QHash>
+
+#include <memory>
+
 class ApiServiceMoneyApi;
+class RequestKey;
 
 class CashExceptionsTabState : public CashFlowTabState
 {
@@ -35,6 +41,7 @@ private:
 
     ApiServiceMoneyApi &m_api;
     RequestSlot m_ignoreSlot;
+    QHash<QString, std::shared_ptr<RequestKey>> m_ignoreKeys;
     bool m_ignoring = false;
     Json m_list = Json::array();
     Json m_legend = Json::object();

@@ -5,6 +5,7 @@
 #include "l10n.h"
 #include "obligation_dialog_state.h"
 #include "services/api/money_api.h"
+#include "services/save_guard.h"
 #include "ui/app_shell.h"
 #include "ui/dialog_host.h"
 #include "ui/launch.h"
@@ -101,13 +102,14 @@ QCoro::Task<> CashForecastTabState::openDialog(std::optional<Json> obligation)
         co_return;
     const auto ticket = m_dialogSlot.begin(this);
     m_dialogOpen = true;
-    auto asked = m_shell.dialogs().ask(ObligationDialogState::request(m_api, m_shell, std::move(obligation)));
+    auto asked = m_shell.dialogs().ask(ObligationDialogState::request(m_api, m_shell, std::move(obligation), m_pendingSaves));
     const std::optional<bool> saved = co_await asked;
     if (!ticket)
         co_return;
     m_dialogOpen = false;
     emit dialogClosed();
-    if (saved && *saved)
+    // After a save whose outcome is not known the list shows what the server holds.
+    if ((saved && *saved) || !m_pendingSaves->isEmpty())
         reload();
 }
 
@@ -115,29 +117,33 @@ void CashForecastTabState::deleteObligation(int row)
 {
     if (m_deleting || row < 0 || row >= int(m_list.size()))
         return;
-    launch(remove(s(at(m_list.at(size_t(row)), "id"))));
+    launch(remove(m_list.at(size_t(row))));
 }
 
-QCoro::Task<> CashForecastTabState::remove(QString id)
+QCoro::Task<> CashForecastTabState::remove(Json obligation)
 {
     const auto ticket = m_deleteSlot.begin(this);
-    ApiServiceMoneyApi &api = m_api;
+    const QString id = s(at(obligation, "id"));
     m_deleting = true;
     emit deletingChanged();
-    std::optional<QString> failure;
-    try {
-        auto deleting = api.deleteObligation(id);
-        co_await deleting;
-    } catch (const ApiException &e) {
-        failure = failureText(e.message);
-    }
+    std::shared_ptr<RequestKey> &held = m_deleteKeys[id];
+    if (!held)
+        held = std::make_shared<RequestKey>(QStringLiteral("obd_"));
+    const std::shared_ptr<RequestKey> key = held;
+    auto removing = CashFlowSaves::remove(
+        key, id, at(obligation, "version"),
+        [api = &m_api](QString oid, Json version, QString k) { return api->deleteObligation(std::move(oid), std::move(version), std::move(k)); },
+        t(QStringLiteral("Chưa rõ nghĩa vụ đã được xóa chưa; danh sách đã tải lại theo máy chủ.")),
+        t(QStringLiteral("Nghĩa vụ vừa được người khác sửa; danh sách đã tải lại, xem lại rồi xóa.")));
+    const CashFlowSaves::Removal removal = co_await removing;
     if (!ticket)
         co_return;
+    if (!key->inDoubt())
+        m_deleteKeys.remove(id);
     m_deleting = false;
     emit deletingChanged();
-    if (failure) {
-        toast(*failure, true);
-        co_return;
-    }
-    reload();
+    if (!removal.failure.isEmpty())
+        toast(removal.failure, true);
+    if (removal.readBack)
+        reload();
 }

@@ -2,6 +2,10 @@
 // The forecast tab: the shortfall warning, the daily averages, one card per horizon the server
 // computed, and the monthly obligations that feed the forecast (add and edit in the obligation
 // dialog, delete at once). A load reads the forecast, then the obligations; either failing fails it.
+// A delete goes from the version the row was read at, under a key kept per obligation until its
+// outcome is known; the tab keeps the dialog's saves whose outcome was unknown when it closed, and
+// reads the obligations back after one.
+#include "cash_flow_saves.h"
 #include "cash_flow_tab_state.h"
 #include "ui/map_rows_model.h"
 #include "utils/json.h"
@@ -53,10 +57,12 @@ protected:
 private:
     void rebuild();
     QCoro::Task<> openDialog(std::optional<Json> obligation);
-    QCoro::Task<> remove(QString id);
+    QCoro::Task<> remove(Json obligation);
 
     ApiServiceMoneyApi &m_api;
     RequestSlot m_dialogSlot, m_deleteSlot;
+    std::shared_ptr<CashFlowSaves::PendingSaves> m_pendingSaves = std::make_shared<CashFlowSaves::PendingSaves>();
+    QHash<QString, std::shared_ptr<RequestKey>> m_deleteKeys;
     bool m_dialogOpen = false;
     bool m_deleting = false;
     Json m_forecast = Json::object();

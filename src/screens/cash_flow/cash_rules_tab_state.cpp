@@ -5,6 +5,7 @@
 #include "l10n.h"
 #include "rule_dialog_state.h"
 #include "services/api/money_api.h"
+#include "services/save_guard.h"
 #include "ui/app_shell.h"
 #include "ui/dialog_host.h"
 #include "ui/launch.h"
@@ -61,13 +62,14 @@ QCoro::Task<> CashRulesTabState::openDialog(std::optional<Json> rule)
         co_return;
     const auto ticket = m_dialogSlot.begin(this);
     m_dialogOpen = true;
-    auto asked = m_shell.dialogs().ask(RuleDialogState::request(m_api, m_shell, std::move(rule)));
+    auto asked = m_shell.dialogs().ask(RuleDialogState::request(m_api, m_shell, std::move(rule), m_pendingSaves));
     const std::optional<bool> saved = co_await asked;
     if (!ticket)
         co_return;
     m_dialogOpen = false;
     emit dialogClosed();
-    if (saved && *saved)
+    // After a save whose outcome is not known the list shows what the server holds.
+    if ((saved && *saved) || !m_pendingSaves->isEmpty())
         reload();
 }
 
@@ -75,31 +77,35 @@ void CashRulesTabState::deleteRule(int row)
 {
     if (m_deleting || row < 0 || row >= int(m_list.size()))
         return;
-    launch(remove(s(at(m_list.at(size_t(row)), "id"))));
+    launch(remove(m_list.at(size_t(row))));
 }
 
-QCoro::Task<> CashRulesTabState::remove(QString id)
+QCoro::Task<> CashRulesTabState::remove(Json rule)
 {
     const auto ticket = m_deleteSlot.begin(this);
-    ApiServiceMoneyApi &api = m_api;
+    const QString id = s(at(rule, "id"));
     m_deleting = true;
     emit busyChanged();
-    std::optional<QString> failure;
-    try {
-        auto deleting = api.deleteMoneyRule(id);
-        co_await deleting;
-    } catch (const ApiException &e) {
-        failure = failureText(e.message);
-    }
+    std::shared_ptr<RequestKey> &held = m_deleteKeys[id];
+    if (!held)
+        held = std::make_shared<RequestKey>(QStringLiteral("mrd_"));
+    const std::shared_ptr<RequestKey> key = held;
+    auto removing = CashFlowSaves::remove(
+        key, id, at(rule, "version"),
+        [api = &m_api](QString rid, Json version, QString k) { return api->deleteMoneyRule(std::move(rid), std::move(version), std::move(k)); },
+        t(QStringLiteral("Chưa rõ quy tắc đã được xóa chưa; danh sách đã tải lại theo máy chủ.")),
+        t(QStringLiteral("Quy tắc vừa được người khác sửa; danh sách đã tải lại, xem lại rồi xóa.")));
+    const CashFlowSaves::Removal removal = co_await removing;
     if (!ticket)
         co_return;
+    if (!key->inDoubt())
+        m_deleteKeys.remove(id);
     m_deleting = false;
     emit busyChanged();
-    if (failure) {
-        toast(*failure, true);
-        co_return;
-    }
-    reload();
+    if (!removal.failure.isEmpty())
+        toast(removal.failure, true);
+    if (removal.readBack)
+        reload();
 }
 
 void CashRulesTabState::reclassify()
@@ -117,11 +123,16 @@ QCoro::Task<> CashRulesTabState::runReclassify()
     emit busyChanged();
     std::optional<QString> failure;
     Json reply;
+    // The body never changes: a press after a lost reply repeats it under the same key.
+    const std::shared_ptr<RequestKey> key = m_reclassifyKey;
     try {
-        auto running = api.reclassifyMoney();
+        auto running = api.reclassifyMoney(key->forSend(Json::object()));
         reply = co_await running;
+        key->answered();
     } catch (const ApiException &e) {
-        failure = failureText(e.message);
+        key->settle(e);
+        failure = outcomeUnknown(e) ? t(QStringLiteral("Chưa rõ đã phân loại lại chưa. Bấm Phân loại lại lần nữa: yêu cầu được gửi lại đúng như trước."))
+                                    : failureText(e.message);
     }
     if (!ticket)
         co_return;

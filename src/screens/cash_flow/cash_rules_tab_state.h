@@ -1,7 +1,10 @@
 #pragma once
 // The classification rules tab: the keyword rules, added and edited in the rule dialog, deleted at
 // once, and the reclassification of the transactions already recorded. One delete and one
-// reclassification at a time.
+// reclassification at a time. Each write goes under its press's key until its outcome is known (a
+// delete per rule, from the version the row was read at); the tab keeps the dialogs' saves whose
+// outcome was unknown when they closed, and reads the rules back after one.
+#include "cash_flow_saves.h"
 #include "cash_flow_tab_state.h"
 #include "ui/map_rows_model.h"
 #include "utils/json.h"
@@ -42,11 +45,14 @@ protected:
 private:
     void rebuild();
     QCoro::Task<> openDialog(std::optional<Json> rule);
-    QCoro::Task<> remove(QString id);
+    QCoro::Task<> remove(Json rule);
     QCoro::Task<> runReclassify();
 
     ApiServiceMoneyApi &m_api;
     RequestSlot m_dialogSlot, m_deleteSlot, m_reclassifySlot;
+    std::shared_ptr<CashFlowSaves::PendingSaves> m_pendingSaves = std::make_shared<CashFlowSaves::PendingSaves>();
+    QHash<QString, std::shared_ptr<RequestKey>> m_deleteKeys;
+    std::shared_ptr<RequestKey> m_reclassifyKey = std::make_shared<RequestKey>(QStringLiteral("mrc_"));
     bool m_dialogOpen = false;
     bool m_deleting = false;
     bool m_reclassifying = false;

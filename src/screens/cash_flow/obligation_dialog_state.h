@@ -1,9 +1,11 @@
 #pragma once
 // The obligation dialog: name, monthly amount, category and the day of the month. Ends with true
 // once saved; "Hủy" ends it with nothing, also while a save runs (the save still reaches the server).
-// A create carries its press's request key, kept for every retry while the outcome is unknown, so a
-// lost reply pressed again makes one obligation. An edit carries the version it was read at: another
-// person's save in between is not overwritten.
+// Saves go as cash_flow_saves.h says: under the press's key, an earlier press whose reply was lost
+// settled first, so a lost reply pressed again (corrected or not) leaves one obligation holding the
+// correction. An edit carries the version it was read at: after another person's save the dialog
+// takes in what they changed where this person changed nothing and names what both changed.
+#include "cash_flow_saves.h"
 #include "services/save_guard.h"
 #include "ui/dialog_host.h"
 #include "ui/request_slot.h"
@@ -13,6 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class ApiServiceMoneyApi;
@@ -33,8 +36,11 @@ class ObligationDialogState : public DialogState
 public:
     static constexpr QLatin1String kKey{"cash-flow/obligation"};
 
-    ObligationDialogState(ApiServiceMoneyApi &api, AppShell &shell, std::optional<Json> obligation, QObject *parent = nullptr);
-    static DialogRequest<bool> request(ApiServiceMoneyApi &api, AppShell &shell, std::optional<Json> obligation);
+    // `pending`: the tab's saves not settled yet (none: the dialog keeps its own).
+    ObligationDialogState(ApiServiceMoneyApi &api, AppShell &shell, std::optional<Json> obligation,
+                          std::shared_ptr<CashFlowSaves::PendingSaves> pending = {}, QObject *parent = nullptr);
+    static DialogRequest<bool> request(ApiServiceMoneyApi &api, AppShell &shell, std::optional<Json> obligation,
+                                       std::shared_ptr<CashFlowSaves::PendingSaves> pending = {});
 
     QString title() const;
     QString name() const { return m_name; }
@@ -50,6 +56,8 @@ public:
 
     // The save body, keys in the server's order; none (and the refusal shown) when the input is refused.
     std::optional<Json> body() const;
+    // The obligation being edited, with the version the next save carries (none for a new one).
+    const std::optional<Json> &obligation() const { return m_obligation; }
     // "Lưu".
     Q_INVOKABLE void confirm() override;
 
@@ -61,9 +69,11 @@ signals:
     void savingChanged();
 
 private:
-    QCoro::Task<> save(Json body);
+    QCoro::Task<> save(Json fields);
     void fill(const Json &obligation);
+    void setForm(const Json &form);
     Json form() const;
+    std::optional<Json> fields() const;
     void takeCurrent(const Json &current);
 
     ApiServiceMoneyApi &m_api;
@@ -71,7 +81,9 @@ private:
     std::optional<Json> m_obligation;
     Json m_base; // the fields as read, to tell this person's edits from another's
     RequestSlot m_saveSlot;
-    RequestKey m_key{QStringLiteral("ob_")};
+    std::shared_ptr<CashFlowSaves::PendingSaves> m_pending;
+    QString m_slot;
+    std::shared_ptr<RequestKey> m_key;
     QString m_name, m_amount, m_category;
     int m_day = 1;
     bool m_saving = false;

@@ -1,8 +1,11 @@
 #pragma once
 // The rule dialog: keyword, category, direction and cost centre. Ends with true once saved; "Hủy"
-// ends it with nothing, also while a save runs. A create carries its press's request key;
-// an edit carries the version it was read at, so another person's save in between is not overwritten.
+// ends it with nothing, also while a save runs. Saves go as cash_flow_saves.h says: under the press's
+// key, an earlier press whose reply was lost settled first. An edit carries the version it was read
+// at: after another person's save the dialog takes in what they changed where this person changed
+// nothing, keeps what this person typed and names what both changed.
 // A stored direction other than "", "in" and "out" is kept and sent back unless a choice is made.
+#include "cash_flow_saves.h"
 #include "services/save_guard.h"
 #include "ui/dialog_host.h"
 #include "ui/request_slot.h"
@@ -12,6 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class ApiServiceMoneyApi;
@@ -35,8 +39,11 @@ class RuleDialogState : public DialogState
 public:
     static constexpr QLatin1String kKey{"cash-flow/rule"};
 
-    RuleDialogState(ApiServiceMoneyApi &api, AppShell &shell, std::optional<Json> rule, QObject *parent = nullptr);
-    static DialogRequest<bool> request(ApiServiceMoneyApi &api, AppShell &shell, std::optional<Json> rule);
+    // `pending`: the tab's saves not settled yet (none: the dialog keeps its own).
+    RuleDialogState(ApiServiceMoneyApi &api, AppShell &shell, std::optional<Json> rule,
+                    std::shared_ptr<CashFlowSaves::PendingSaves> pending = {}, QObject *parent = nullptr);
+    static DialogRequest<bool> request(ApiServiceMoneyApi &api, AppShell &shell, std::optional<Json> rule,
+                                       std::shared_ptr<CashFlowSaves::PendingSaves> pending = {});
 
     QString title() const;
     QString pattern() const { return m_pattern; }
@@ -54,6 +61,8 @@ public:
     Q_INVOKABLE void chooseDirection(int row);
     // The save body, keys in the server's order; none when the keyword is blank.
     std::optional<Json> body() const;
+    // The rule being edited, with the version the next save carries (none for a new rule).
+    const std::optional<Json> &rule() const { return m_rule; }
     Q_INVOKABLE void confirm() override;
 
 signals:
@@ -64,9 +73,11 @@ signals:
     void savingChanged();
 
 private:
-    QCoro::Task<> save(Json body);
+    QCoro::Task<> save(Json fields);
     void fill(const Json &rule);
+    void setForm(const Json &form);
     Json form() const;
+    std::optional<Json> fields() const;
     void takeCurrent(const Json &current);
 
     ApiServiceMoneyApi &m_api;
@@ -74,7 +85,9 @@ private:
     std::optional<Json> m_rule;
     Json m_base; // the fields as read, to tell this person's edits from another's
     RequestSlot m_saveSlot;
-    RequestKey m_key{QStringLiteral("mr_")};
+    std::shared_ptr<CashFlowSaves::PendingSaves> m_pending;
+    QString m_slot;
+    std::shared_ptr<RequestKey> m_key;
     QString m_pattern, m_category, m_costCenter, m_direction;
     bool m_saving = false;
 };

@@ -5,6 +5,7 @@
 #include "services/api/database_api.h"
 #include "services/api/documents_api.h"
 #include "services/api_service.h"
+#include "services/save_guard.h"
 #include "ui/language.h"
 
 namespace {
@@ -82,12 +83,19 @@ void DatabaseScreenState::buildTab()
     }
     if (m_activity)
         leaving << m_activity.data();
-    if (m_index == 0)
+    if (!m_resetKey) {
+        m_resetKey = std::make_shared<RequestKey>(QStringLiteral("db_reset_"));
+        m_documentDeleteKeys = std::make_shared<DocumentsBodyState::DeleteKeys>();
+    }
+    if (m_index == 0) {
         m_database = new DatabaseTabState(m_api.database(), m_shell, m_facts, this);
-    else if (m_index == 1 && m_activityFactory)
+        m_database->setResetKey(m_resetKey);
+    } else if (m_index == 1 && m_activityFactory) {
         m_activity = m_activityFactory(this);
-    else if (m_index == 2)
+    } else if (m_index == 2) {
         m_documents = new DocumentsBodyState(m_api.documents(), m_shell, m_socket, this);
+        m_documents->setDeleteKeys(m_documentDeleteKeys);
+    }
     emit tabChanged();
     for (QObject *old : leaving) {
         old->setParent(nullptr);

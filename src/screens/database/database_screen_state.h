@@ -16,6 +16,7 @@
 
 class ApiService;
 class AppShell;
+class RequestKey;
 class SocketService;
 
 class DatabaseScreenState : public QObject
@@ -72,4 +73,7 @@ private:
     QPointer<DatabaseTabState> m_database;
     QPointer<QObject> m_activity;
     QPointer<DocumentsBodyState> m_documents;
+    // Writes whose outcome is not known yet outlive the tab that sent them.
+    std::shared_ptr<RequestKey> m_resetKey;
+    std::shared_ptr<QHash<QString, std::shared_ptr<RequestKey>>> m_documentDeleteKeys;
 };

@@ -4,6 +4,7 @@
 #include "database_values.h"
 #include "l10n.h"
 #include "services/api/database_api.h"
+#include "services/save_guard.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
 #include "ui/launch.h"
@@ -270,6 +271,8 @@ QCoro::Task<> DatabaseTabState::runIntegrityCheck()
     emit commandFinished();
 }
 
+void DatabaseTabState::setResetKey(std::shared_ptr<RequestKey> key) { m_resetKey = std::move(key); }
+
 void DatabaseTabState::resetTransactions()
 {
     if (m_busy || m_asking)
@@ -292,20 +295,39 @@ QCoro::Task<> DatabaseTabState::runReset()
         co_return;
     }
     setBusy(true);
+    if (!m_resetKey)
+        m_resetKey = std::make_shared<RequestKey>(QStringLiteral("db_reset_"));
+    const std::shared_ptr<RequestKey> key = m_resetKey;
+    ApiServiceDatabaseApi *api = &m_api;
+    const KeyedWrite::Sender send = [api](Json body, QString k) {
+        return api->databaseResetTransactions(jsonValueText(at(body, "pin")), std::move(k));
+    };
     std::optional<QString> failure;
+    bool earlier = false;
+    bool readBack = true;
     try {
-        // The PIN goes in the body only; nothing here logs it.
-        auto resetting = m_api.databaseResetTransactions(*pin);
-        co_await resetting;
+        // The PIN goes in the body only; nothing here logs it. While an earlier reset's outcome is
+        // unknown, that one goes again first; once it is known to have cleared, nothing more is sent.
+        auto resetting = key->write(KeyedWrite{Json{{"pin", sstr(*pin)}}, send}, nullptr);
+        const WriteOutcome out = co_await resetting;
+        earlier = out.earlierLanded;
     } catch (const ApiException &e) {
-        failure = V::shownError(e.message);
+        if (outcomeUnknown(e)) {
+            failure = t(QStringLiteral("Chưa rõ dữ liệu giao dịch đã được reset chưa; trạng thái đã tải lại theo máy chủ. Bấm lại sẽ gửi lại đúng yêu cầu đó, không reset thêm lần nữa."));
+        } else {
+            failure = V::shownError(e.message);
+            readBack = false;
+        }
     }
     if (!self)
         co_return;
-    if (failure) {
+    if (failure)
         m_shell.messenger().toast(*failure, true);
-    } else {
+    else if (earlier)
+        m_shell.messenger().toast(t(QStringLiteral("Lần reset trước đã được máy chủ thực hiện; không reset thêm lần nữa.")));
+    else
         m_shell.messenger().toast(t(QStringLiteral("Đã reset dữ liệu giao dịch")));
+    if (readBack) {
         auto reloading = load();
         co_await reloading;
         if (!self)

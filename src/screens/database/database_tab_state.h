@@ -1,7 +1,9 @@
 #pragma once
 // The database tab: what the server reports about its database and live health (read again silently
 // every 5 s while idle), the integrity check, the reset of transaction data behind an administrator's
-// PIN, and which build, server and device this client is.
+// PIN, and which build, server and device this client is. The reset goes under a request key that the
+// module keeps until its outcome is known: after a lost reply the status is read back, and the next
+// press repeats that very request (the server answers as it did) rather than clearing again.
 #include "ui/load_status.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
@@ -10,11 +12,14 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
+
+#include <memory>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
 class ApiServiceDatabaseApi;
 class AppShell;
+class RequestKey;
 
 // What the tab tells about this client, gathered by the registry.
 struct DatabaseAppFacts
@@ -54,6 +59,8 @@ public:
     static constexpr int kRefreshMs = 5000;
 
     DatabaseTabState(ApiServiceDatabaseApi &api, AppShell &shell, DatabaseAppFacts facts, QObject *parent = nullptr);
+    // The reset's key, kept by the module across tab switches (none: the tab's own).
+    void setResetKey(std::shared_ptr<RequestKey> key);
 
     LoadStatus::Value status() const { return m_status; }
     QString errorText() const { return m_error; }
@@ -113,4 +120,5 @@ private:
     LoadStatus::Value m_status = LoadStatus::Loading;
     QTimer m_timer;
     RequestSlot m_loadSlot;
+    std::shared_ptr<RequestKey> m_resetKey;
 };

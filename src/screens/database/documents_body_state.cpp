@@ -6,6 +6,7 @@
 #include "platform/file_actions.h"
 #include "services/api/documents_api.h"
 #include "services/socket_service.h"
+#include "services/save_guard.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
 #include "ui/launch.h"
@@ -310,6 +311,12 @@ QCoro::Task<> DocumentsBodyState::download(Json file)
     emit openFinished();
 }
 
+void DocumentsBodyState::setDeleteKeys(std::shared_ptr<DeleteKeys> keys)
+{
+    if (keys)
+        m_deleteKeys = std::move(keys);
+}
+
 void DocumentsBodyState::deleteFile(int row)
 {
     if (const Json *f = fileAt(row))
@@ -341,19 +348,42 @@ QCoro::Task<> DocumentsBodyState::remove(Json file)
         emit deleteFinished();
         co_return;
     }
+    std::shared_ptr<RequestKey> &held = (*m_deleteKeys)[id];
+    if (!held)
+        held = std::make_shared<RequestKey>(QStringLiteral("doc_delete_"));
+    const std::shared_ptr<RequestKey> key = held;
+    const std::shared_ptr<DeleteKeys> keys = m_deleteKeys;
+    ApiServiceDocumentsApi *api = &m_api;
+    const KeyedWrite::Sender send = [api, id](Json body, QString k) -> QCoro::Task<Json> {
+        return [](ApiServiceDocumentsApi *a, QString i, QString p, QString kk) -> QCoro::Task<Json> {
+            auto deleting = a->deleteDocument(std::move(i), std::move(p), std::move(kk));
+            co_await deleting;
+            co_return Json::object();
+        }(api, id, jsonValueText(at(body, "pin")), std::move(k));
+    };
     std::optional<QString> failure;
+    bool readBack = true;
     try {
-        auto deleting = m_api.deleteDocument(id, *pin);
+        // While an earlier delete of this file is in doubt, that very request goes first; once it is
+        // known to have deleted, nothing more is sent.
+        auto deleting = key->write(KeyedWrite{Json{{"pin", sstr(*pin)}}, send}, nullptr);
         co_await deleting;
     } catch (const ApiException &e) {
-        failure = V::shownError(e.message);
+        if (outcomeUnknown(e)) {
+            failure = t(QStringLiteral("Chưa rõ tài liệu đã được xóa chưa; danh sách đã tải lại theo máy chủ."));
+        } else {
+            failure = V::shownError(e.message);
+            readBack = false;
+        }
     }
+    if (!key->inDoubt())
+        keys->remove(id);
     if (!self)
         co_return;
     m_deleting.remove(id);
     if (failure)
         m_shell.messenger().toast(*failure, true);
-    else
+    if (readBack)
         launch(load());
     emit deleteFinished();
 }

@@ -1,14 +1,17 @@
 #pragma once
 // The documents library: the files the server keeps (imported spreadsheets, receipt photos ...),
 // searched as the user types, opened on this computer (types that could run something are only
-// saved, and the toast says where), and deleted after a confirmation and a manager's PIN. Reloads
-// on the server's document events and when the shared real-time connection comes back.
+// saved, and the toast says where), and deleted after a confirmation and a manager's PIN, under a
+// key per file that the module keeps until the delete's outcome is known (a press after a lost reply
+// repeats that request; the list is read back meanwhile). Reloads on the server's document events and
+// when the shared real-time connection comes back.
 #include "ui/load_status.h"
 #include "ui/map_rows_model.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
 #include "utils/search.h"
 
+#include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -24,6 +27,7 @@
 
 class ApiServiceDocumentsApi;
 class AppShell;
+class RequestKey;
 class Debouncer;
 class SocketService;
 
@@ -59,6 +63,10 @@ public:
     const QList<Json> &fileList() const { return m_files; }
     // Tests drive the search delay on their own clock.
     void setDebouncer(std::unique_ptr<Debouncer> debouncer);
+    // Per file: the key of a delete until its outcome is known, kept by the module across tab
+    // switches (none: the tab's own).
+    using DeleteKeys = QHash<QString, std::shared_ptr<RequestKey>>;
+    void setDeleteKeys(std::shared_ptr<DeleteKeys> keys);
 
     Q_INVOKABLE void start();
     // The tab was left: searches, event reloads and replies on their way are dropped.
@@ -115,4 +123,5 @@ private:
     // Files being downloaded and opened: one press each.
     QSet<QString> m_opening;
     QSet<QString> m_deleting;
+    std::shared_ptr<DeleteKeys> m_deleteKeys = std::make_shared<DeleteKeys>();
 };

@@ -5,6 +5,7 @@
 #include "platform/file_actions.h"
 #include "platform/machine_interfaces.h"
 #include "services/api/expenses_api.h"
+#include "services/save_guard.h"
 #include "services/api_service.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
@@ -41,17 +42,23 @@ ExpenseDetailDialogState::ExpenseDetailDialogState(ApiService &api, AppShell &sh
 
 ExpenseDetailDialogState::~ExpenseDetailDialogState() = default;
 
-DialogRequest<QString> ExpenseDetailDialogState::request(ApiService &api, AppShell &shell, Json expense)
+DialogRequest<QString> ExpenseDetailDialogState::request(ApiService &api, AppShell &shell, Json expense,
+                                                         std::shared_ptr<RequestKey> printKey)
 {
     DialogRequest<QString> out;
     out.key = kKey;
     ApiService *apiRef = &api;
     AppShell *shellRef = &shell;
-    out.makeState = [apiRef, shellRef, expense = std::move(expense)]() -> DialogState * {
-        return new ExpenseDetailDialogState(*apiRef, *shellRef, expense);
+    out.makeState = [apiRef, shellRef, expense = std::move(expense), printKey]() -> DialogState * {
+        auto *state = new ExpenseDetailDialogState(*apiRef, *shellRef, expense);
+        if (printKey)
+            state->setPrintKey(printKey);
+        return state;
     };
     return out;
 }
+
+void ExpenseDetailDialogState::setPrintKey(std::shared_ptr<RequestKey> key) { m_printKey = std::move(key); }
 
 QString ExpenseDetailDialogState::amountText() const { return Fmt::money(number(at(m_expense, "amount"))); }
 
@@ -133,14 +140,22 @@ QCoro::Task<> ExpenseDetailDialogState::printVoucher()
     if (m_printing)
         co_return;
     const QPointer<ExpenseDetailDialogState> self(this);
+    if (!m_printKey)
+        m_printKey = std::make_shared<RequestKey>(QStringLiteral("expense_print_"));
+    // One print per press: a press after a lost reply repeats that request under its key, and the
+    // server answers as it did without printing again.
+    const std::shared_ptr<RequestKey> key = m_printKey;
     m_printing = true;
     emit printingChanged();
     std::optional<QString> failure;
     try {
-        auto printing = m_api.expenses().printExpenseVoucher(text(m_expense, "id"));
+        auto printing = m_api.expenses().printExpenseVoucher(text(m_expense, "id"), key->forSend(Json::object()));
         co_await printing;
+        key->answered();
     } catch (const ApiException &e) {
-        failure = failureText(e.message);
+        key->settle(e);
+        failure = outcomeUnknown(e) ? t(QStringLiteral("Chưa rõ phiếu chi đã được gửi in chưa. Bấm In phiếu chi lần nữa: phiếu không bị in hai lần."))
+                                    : failureText(e.message);
     }
     if (!self)
         co_return;

@@ -18,6 +18,7 @@
 #include <optional>
 
 class ApiService;
+class RequestKey;
 class AppShell;
 
 class ExpenseDetailDialogState : public DialogState
@@ -43,7 +44,11 @@ public:
     ExpenseDetailDialogState(ApiService &api, AppShell &shell, Json expense, QObject *parent = nullptr);
     ~ExpenseDetailDialogState() override;
 
-    static DialogRequest<QString> request(ApiService &api, AppShell &shell, Json expense);
+    // `printKey`: the key of this expense's voucher print, kept by the screen until its outcome is known
+    // (none: the dialog's own).
+    static DialogRequest<QString> request(ApiService &api, AppShell &shell, Json expense,
+                                          std::shared_ptr<RequestKey> printKey = {});
+    void setPrintKey(std::shared_ptr<RequestKey> key);
 
     QString amountText() const;
     bool fromDrawer() const;
@@ -86,6 +91,7 @@ private:
     QString m_receiptKind;
     QString m_receiptUrl;
     bool m_printing = false;
+    std::shared_ptr<RequestKey> m_printKey;
     bool m_savingReceipt = false;
     SavePicker m_savePicker;
     RequestSlot m_decodeSlot;

@@ -25,52 +25,201 @@
 
 using namespace ExpensesRules;
 
+namespace {
+
+// The senders of the form's writes: the endpoint with the key, holding nothing of the form, so a
+// write kept for a later form can still be repeated after this one has gone.
+QCoro::Task<Json> expenseSendCreate(ApiService *api, Json body, QString key)
+{
+    auto creating = api->expenses().createExpense(std::move(body), std::move(key));
+    Json reply = co_await creating;
+    co_return reply;
+}
+
+QCoro::Task<Json> expenseSendUpdate(ApiService *api, QString id, Json body, QString key)
+{
+    auto updating = api->expenses().updateExpense(std::move(id), std::move(body), std::move(key));
+    Json reply = co_await updating;
+    co_return reply;
+}
+
+QCoro::Task<Json> expenseSendCategory(ApiService *api, Json body, QString key)
+{
+    auto creating = api->expenses().upsertExpenseCategory(std::move(body), std::move(key));
+    Json reply = co_await creating;
+    co_return reply;
+}
+
+KeyedWrite expenseUpdateWrite(ApiService *api, const QString &id, Json body)
+{
+    return KeyedWrite{std::move(body), [api, id](Json b, QString k) { return expenseSendUpdate(api, id, std::move(b), std::move(k)); }};
+}
+
+// The fields' names in the person's words, for what two people both changed.
+const QHash<QString, QString> &expenseFieldLabels()
+{
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("source"), QStringLiteral("Nguồn chi")},
+        {QStringLiteral("method"), QStringLiteral("Hình thức")},
+        {QStringLiteral("category_id"), QStringLiteral("Danh mục")},
+        {QStringLiteral("amount"), QStringLiteral("Số tiền")},
+        {QStringLiteral("payee_name"), QStringLiteral("Bên nhận / NCC")},
+        {QStringLiteral("expense_date"), QStringLiteral("Ngày giờ chi")},
+        {QStringLiteral("note"), QStringLiteral("Lý do / Ghi chú")},
+        {QStringLiteral("invoice_image"), QStringLiteral("Ảnh hóa đơn")},
+    };
+    return labels;
+}
+
+Json expenseWithoutVersion(Json body)
+{
+    if (body.is_object())
+        body.erase("version");
+    return body;
+}
+
+QString expenseUnknownText()
+{
+    return t(QStringLiteral("Chưa rõ khoản chi đã được ghi chưa. Bấm lưu lần nữa: yêu cầu trước được gửi lại trước, khoản chi không bị ghi hai lần."));
+}
+
+} // namespace
+
+ExpensePendingWrites::ExpensePendingWrites()
+    : categoryKey(std::make_shared<RequestKey>(QStringLiteral("expense_category_")))
+{
+}
+
 ExpenseFormDialogState::ExpenseFormDialogState(ApiService &api, AppShell &shell, std::optional<Json> expense,
-                                               std::shared_ptr<Json> categories, Clock now, QObject *parent)
+                                               std::shared_ptr<Json> categories, std::shared_ptr<ExpensePendingWrites> pending,
+                                               Clock now, QObject *parent)
     : DialogState(parent),
       m_api(api),
       m_shell(shell),
       m_expense(std::move(expense)),
       m_categories(categories ? std::move(categories) : std::make_shared<Json>(Json::array())),
       m_now(now ? std::move(now) : Clock([] { return BusinessDateTime::now(); })),
-      m_createKey(std::make_unique<RequestKey>(QStringLiteral("expense_"))),
-      m_categoryKey(std::make_unique<RequestKey>(QStringLiteral("expense_category_")))
+      m_pending(pending ? std::move(pending) : std::make_shared<ExpensePendingWrites>())
 {
+    m_slot = m_expense ? text(*m_expense, "id") : QString();
     fillFrom(m_expense ? *m_expense : Json::object());
+    m_base = fields();
+    const auto held = m_pending->saves.constFind(m_slot);
+    if (held != m_pending->saves.cend() && held->key && held->key->inDoubt()) {
+        // A save of this expense whose reply was lost: the form shows what it sent, and the next press
+        // repeats that request before anything else.
+        m_saveKey = held->key;
+        m_expense = held->record;
+        m_base = held->base;
+        setFields(held->fields);
+        m_message = expenseUnknownText();
+    } else {
+        m_saveKey = std::make_shared<RequestKey>(QStringLiteral("expense_"));
+    }
 }
 
 ExpenseFormDialogState::~ExpenseFormDialogState() = default;
 
 DialogRequest<bool> ExpenseFormDialogState::request(ApiService &api, AppShell &shell, std::optional<Json> expense,
-                                                    std::shared_ptr<Json> categories)
+                                                    std::shared_ptr<Json> categories, std::shared_ptr<ExpensePendingWrites> pending)
 {
     DialogRequest<bool> out;
     out.key = kKey;
     ApiService *apiRef = &api;
     AppShell *shellRef = &shell;
-    out.makeState = [apiRef, shellRef, expense = std::move(expense), categories]() -> DialogState * {
-        return new ExpenseFormDialogState(*apiRef, *shellRef, expense, categories);
+    out.makeState = [apiRef, shellRef, expense = std::move(expense), categories, pending]() -> DialogState * {
+        return new ExpenseFormDialogState(*apiRef, *shellRef, expense, categories, pending);
     };
     return out;
 }
 
-void ExpenseFormDialogState::fillFrom(const Json &e)
+QString ExpenseFormDialogState::slot() const { return m_slot; }
+
+Json ExpenseFormDialogState::fieldsOf(const Json &e) const
 {
     const QString source = text(e, "source");
-    m_source = source.isEmpty() ? QStringLiteral("drawer") : source;
     const QString method = text(e, "method");
-    m_method = method == u"transfer" ? method : QStringLiteral("cash");
-    m_categoryId = text(e, "category_id");
-    if (m_categoryId.isEmpty() && !m_categories->empty())
-        m_categoryId = text(m_categories->front(), "id");
+    QString category = text(e, "category_id");
+    if (category.isEmpty() && !m_categories->empty())
+        category = text(m_categories->front(), "id");
     const double amount = number(at(e, "amount"));
-    m_amount = amount > 0 ? QString::number(std::llround(amount)) : QString();
-    m_note = text(e, "note");
-    m_payee = text(e, "payee_name");
-    m_receipt = text(e, "invoice_image");
     const std::optional<QDateTime> when = BusinessDateTime::parseApi(toVariant(at(e, "expense_date")));
+    Json out = Json::object();
+    out["source"] = sstr(source.isEmpty() ? QStringLiteral("drawer") : source);
+    out["method"] = sstr(method == u"transfer" ? method : QStringLiteral("cash"));
+    out["category_id"] = sstr(category);
+    out["amount"] = sstr(amount > 0 ? QString::number(std::llround(amount)) : QString());
+    out["payee_name"] = sstr(text(e, "payee_name"));
+    out["expense_date"] = sstr(BusinessDateTime::toApiUtc(when ? *when : m_now()));
+    out["note"] = sstr(text(e, "note"));
+    out["invoice_image"] = sstr(text(e, "invoice_image"));
+    return out;
+}
+
+Json ExpenseFormDialogState::fields() const
+{
+    Json out = Json::object();
+    out["source"] = sstr(m_source);
+    out["method"] = sstr(m_method);
+    out["category_id"] = sstr(m_categoryId);
+    out["amount"] = sstr(m_amount);
+    out["payee_name"] = sstr(m_payee);
+    out["expense_date"] = sstr(BusinessDateTime::toApiUtc(m_date));
+    out["note"] = sstr(m_note);
+    out["invoice_image"] = sstr(m_receipt);
+    return out;
+}
+
+void ExpenseFormDialogState::setFields(const Json &f)
+{
+    m_source = text(f, "source");
+    m_method = text(f, "method");
+    m_categoryId = text(f, "category_id");
+    m_amount = text(f, "amount");
+    m_payee = text(f, "payee_name");
+    m_note = text(f, "note");
+    m_receipt = text(f, "invoice_image");
+    const std::optional<QDateTime> when = BusinessDateTime::parseApi(toVariant(at(f, "expense_date")));
     m_date = when ? *when : m_now();
-    m_version = at(e, "version");
+    emit sourceChanged();
+    emit methodChanged();
+    emit categoriesChanged();
+    emit amountChanged();
+    emit payeeChanged();
+    emit noteChanged();
+    emit receiptChanged();
+    emit dateChanged();
+}
+
+void ExpenseFormDialogState::fillFrom(const Json &e) { setFields(fieldsOf(e)); }
+
+// An earlier press's create landed: the form now edits the expense it made, from what it holds.
+void ExpenseFormDialogState::becomeEditOf(const Json &record)
+{
+    const bool wasEdit = isEdit();
+    m_expense = record;
+    m_base = fieldsOf(record);
+    if (!wasEdit)
+        emit recordChanged();
+}
+
+// Another person saved since this form read the expense: their copy is the base now, with what this
+// person changed laid on it; the fields both changed keep this person's value and are named.
+void ExpenseFormDialogState::takeInOthers(const Json &current)
+{
+    const SaveMerge::Changes mine = SaveMerge::diff(m_base, fields());
+    const Json theirs = fieldsOf(current);
+    const QStringList clash = SaveMerge::conflicts(m_base, theirs, mine);
+    m_expense = current;
+    m_base = theirs;
+    setFields(SaveMerge::apply(theirs, mine));
+    QHash<QString, QString> labels;
+    for (auto it = expenseFieldLabels().cbegin(); it != expenseFieldLabels().cend(); ++it)
+        labels.insert(it.key(), t(it.value()));
+    QString note = t(QStringLiteral("Khoản chi vừa được người khác sửa: đã lấy phần họ sửa, phần bạn nhập vẫn giữ. Bấm Lưu để ghi lên bản mới."));
+    if (!clash.isEmpty())
+        note += u' ' + t(QStringLiteral("Cả hai cùng sửa: %1 — đang giữ giá trị của bạn.")).arg(SaveMerge::inWords(clash, labels).join(QStringLiteral(", ")));
+    setMessage(note);
 }
 
 QString ExpenseFormDialogState::title() const
@@ -225,79 +374,64 @@ QCoro::Task<> ExpenseFormDialogState::save()
         co_return;
     }
     const QPointer<ExpenseFormDialogState> self(this);
-    Json sent = *built;
-    QString key;
+    ApiService *api = &m_api;
+    const std::shared_ptr<ExpensePendingWrites> pending = m_pending;
+    const std::shared_ptr<RequestKey> key = m_saveKey;
+    const QString slot = m_slot;
+    KeyedWrite now;
     if (m_expense) {
-        if (!m_version.is_null())
-            sent["version"] = m_version;
+        Json sent = *built;
+        sent["version"] = at(*m_expense, "version");
+        now = expenseUpdateWrite(api, text(*m_expense, "id"), std::move(sent));
     } else {
-        // While an earlier press's outcome is unknown, that very request goes again under its key.
-        if (m_createKey->inDoubt())
-            sent = m_sentCreate;
-        key = m_createKey->forSend(sent);
-        m_sentCreate = sent;
+        now = KeyedWrite{*built, [api](Json b, QString k) { return expenseSendCreate(api, std::move(b), std::move(k)); }};
     }
+    // Kept for a form opened again on this expense, should the reply be lost and this one close.
+    pending->saves.insert(slot, {key, fields(), m_expense, m_base});
+    // An earlier press whose reply was lost turned out to have landed: this press edits what it made.
+    auto landed = std::make_shared<std::optional<Json>>();
+    const Json mine = *built;
+    const RequestKey::Rebase rebase = [api, mine, landed](const Json &earlierBody, const Json &reply) -> std::optional<KeyedWrite> {
+        *landed = reply;
+        const QString id = text(reply, "id");
+        if (id.isEmpty() || expenseWithoutVersion(earlierBody) == mine)
+            return std::nullopt;
+        Json next = mine;
+        next["version"] = at(reply, "version");
+        return expenseUpdateWrite(api, id, std::move(next));
+    };
     setMessage({});
     setSaving(true);
-    Json reply;
+    std::optional<ApiException> failure;
     try {
-        if (m_expense) {
-            auto updating = m_api.expenses().updateExpense(text(*m_expense, "id"), sent);
-            reply = co_await updating;
-        } else {
-            auto creating = m_api.expenses().createExpense(sent, key);
-            reply = co_await creating;
-        }
+        auto writing = key->write(std::move(now), rebase);
+        co_await writing;
     } catch (const ApiException &e) {
-        if (!self || done())
-            co_return;
-        setSaving(false);
-        if (!m_expense)
-            m_createKey->settle(e);
-        if (m_expense && isStaleSave(e) && e.current.is_object()) {
-            // Another person saved since: their version is the one to save onto; this person's
-            // edits stay in the form and what the other changed is named.
-            const Json &mine = *m_expense;
-            const Json &theirs = e.current;
-            QStringList changed;
-            const QList<std::pair<const char *, QString>> fields = {
-                {"amount", QStringLiteral("Số tiền")},          {"category_id", QStringLiteral("Danh mục")},
-                {"method", QStringLiteral("Hình thức")},        {"payee_name", QStringLiteral("Bên nhận / NCC")},
-                {"expense_date", QStringLiteral("Ngày giờ chi")}, {"note", QStringLiteral("Lý do / Ghi chú")},
-                {"invoice_image", QStringLiteral("Ảnh hóa đơn")}};
-            for (const auto &[field, label] : fields) {
-                if (asText(at(mine, field)) != asText(at(theirs, field)))
-                    changed.append(t(label));
-            }
-            m_expense = theirs;
-            m_version = at(theirs, "version");
-            QString note = t(QStringLiteral("Khoản chi vừa được người khác sửa. Phần bạn nhập vẫn giữ; bấm Lưu để ghi lên bản mới."));
-            if (!changed.isEmpty())
-                note += QStringLiteral(" ") + t(QStringLiteral("Họ đã đổi: %1")).arg(changed.join(QStringLiteral(", ")));
-            setMessage(note);
-        } else if (!m_expense && outcomeUnknown(e)) {
-            setMessage(t(QStringLiteral("Chưa rõ khoản chi đã được ghi chưa. Bấm Ghi chi phí để thử lại: khoản chi không bị ghi hai lần.")));
-        } else {
-            m_shell.messenger().toast(failureText(e.message), true);
-        }
-        emit saveFinished();
-        co_return;
+        failure = e;
     }
+    if (!key->inDoubt())
+        pending->saves.remove(slot);
+    else if (*landed)
+        pending->saves[slot].record = **landed;
     if (!self || done())
         co_return;
     setSaving(false);
-    if (!m_expense) {
-        m_createKey->answered();
-        const std::optional<Json> now = body();
-        if (now && *now != sent && reply.is_object() && !text(reply, "id").isEmpty()) {
-            // An earlier press's create landed; what was typed since goes on as an edit of it.
-            m_expense = reply;
-            m_version = at(reply, "version");
-            emit recordChanged();
-            setMessage(t(QStringLiteral("Đã ghi chi phí. Bấm Lưu để lưu cả phần sửa sau đó.")));
-            emit saveFinished();
-            co_return;
+    if (*landed)
+        becomeEditOf(**landed);
+    if (failure) {
+        if (outcomeUnknown(*failure)) {
+            setMessage(expenseUnknownText());
+        } else if (isStaleSave(*failure) && failure->current.is_object()) {
+            takeInOthers(failure->current);
+        } else if (*landed) {
+            // The expense was recorded by the earlier press; what was changed since could not be saved.
+            setMessage(t(QStringLiteral("Khoản chi đã được ghi ở lần bấm trước; phần sửa sau đó chưa lưu được: %1"))
+                           .arg(failureText(failure->message)));
+        } else {
+            m_shell.messenger().toast(failureText(failure->message), true);
         }
+        emit saveFinished();
+        co_return;
     }
     emit saveFinished();
     finish(true);
@@ -380,38 +514,52 @@ QCoro::Task<> ExpenseFormDialogState::createCategory(QString name)
     if (m_creatingCategory)
         co_return;
     const QPointer<ExpenseFormDialogState> self(this);
+    ApiService *api = &m_api;
+    const std::shared_ptr<Json> categories = m_categories;
+    const std::shared_ptr<RequestKey> key = m_pending->categoryKey;
     m_creatingCategory = true;
     Json sent = Json::object();
     sent["name"] = sstr(name);
-    const QString key = m_categoryKey->forSend(sent);
+    const auto listed = [categories](const Json &made) {
+        const QString id = text(made, "id");
+        if (id.isEmpty())
+            return;
+        // The server gives the existing category for a name it has already: listed once.
+        for (const Json &c : *categories)
+            if (text(c, "id") == id)
+                return;
+        categories->push_back(made);
+    };
+    // A category asked for by an earlier press whose reply was lost is listed once it is known; this
+    // press's name is a category of its own.
+    const RequestKey::Rebase rebase = [api, sent, listed](const Json &, const Json &earlier) -> std::optional<KeyedWrite> {
+        listed(earlier);
+        return KeyedWrite{sent, [api](Json b, QString k) { return expenseSendCategory(api, std::move(b), std::move(k)); }};
+    };
+    std::optional<QString> failure;
     Json reply;
     try {
-        auto creating = m_api.expenses().upsertExpenseCategory(sent, key);
-        reply = co_await creating;
+        auto creating = key->write(KeyedWrite{sent, [api](Json b, QString k) { return expenseSendCategory(api, std::move(b), std::move(k)); }},
+                                   rebase);
+        const WriteOutcome out = co_await creating;
+        reply = out.reply;
     } catch (const ApiException &e) {
-        if (!self)
-            co_return;
-        m_creatingCategory = false;
-        m_categoryKey->settle(e);
-        if (!done())
-            m_shell.messenger().toast(failureText(e.message), true);
-        emit categoryFinished();
-        co_return;
+        failure = outcomeUnknown(e) ? t(QStringLiteral("Chưa rõ danh mục đã được tạo chưa. Thêm lại: yêu cầu trước được gửi lại trước, không tạo trùng."))
+                                    : failureText(e.message);
     }
     if (!self)
         co_return;
     m_creatingCategory = false;
-    m_categoryKey->answered();
-    const QString id = text(reply, "id");
-    if (!id.isEmpty()) {
-        // The server gives the existing category for a name it has already: listed once.
-        bool known = false;
-        for (const Json &c : *m_categories)
-            known = known || text(c, "id") == id;
-        if (!known)
-            m_categories->push_back(reply);
-        m_categoryId = id;
+    if (failure) {
+        if (!done())
+            m_shell.messenger().toast(*failure, true);
         emit categoriesChanged();
+        emit categoryFinished();
+        co_return;
     }
+    listed(reply);
+    if (const QString id = text(reply, "id"); !id.isEmpty())
+        m_categoryId = id;
+    emit categoriesChanged();
     emit categoryFinished();
 }

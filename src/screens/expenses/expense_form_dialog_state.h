@@ -4,15 +4,17 @@
 // the store's clock, a note and a receipt (a picture or a PDF, kept as a data URL). Ends with true
 // after a save, with nothing when closed otherwise.
 //
-// A create carries a request key made at the press and reused for every retry while its outcome is
-// unknown, so a double press or a lost reply records one expense. An update carries the version it
-// was read at: when another person saved since, their copy is taken in with this person's edits on
-// top, and the next save goes onto it.
+// Every save goes under the press's request key (a double press or a lost reply records one expense);
+// while an earlier save's outcome is unknown the next press repeats that very request first, and a
+// create that turns out to have landed becomes an edit of the expense it made. An edit carries the
+// version it was read at: when another person saved since, the form takes in what they changed where
+// this person changed nothing, keeps what this person typed, and names the fields both changed.
 #include "ui/dialog_host.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -25,6 +27,23 @@
 class ApiService;
 class AppShell;
 class RequestKey;
+
+// What the expense forms of one screen leave for the next form: per expense ("" for a new one) the key
+// of a save whose outcome was not known when its form closed, with what the form held, so a form opened
+// again for it settles that save before sending anything else; the key of new categories; the print
+// keys per expense.
+struct ExpensePendingWrites {
+    struct Save {
+        std::shared_ptr<RequestKey> key;
+        Json fields;                // the form's fields as last pressed
+        std::optional<Json> record; // the expense it edited (or the one its create made)
+        Json base;                  // the fields of that record as read
+    };
+    QHash<QString, Save> saves;
+    std::shared_ptr<RequestKey> categoryKey;
+    QHash<QString, std::shared_ptr<RequestKey>> printKeys;
+    ExpensePendingWrites();
+};
 
 class ExpenseFormDialogState : public DialogState
 {
@@ -59,13 +78,15 @@ public:
     using Clock = std::function<QDateTime()>;
     using FilePicker = std::function<QCoro::Task<std::optional<QString>>()>;
 
-    // `categories`: the list screen's own list, to which created categories are appended.
+    // `categories`: the list screen's own list, to which created categories are appended; `pending`:
+    // the screen's unsettled writes (none: the form keeps its own).
     ExpenseFormDialogState(ApiService &api, AppShell &shell, std::optional<Json> expense,
-                           std::shared_ptr<Json> categories, Clock now = {}, QObject *parent = nullptr);
+                           std::shared_ptr<Json> categories, std::shared_ptr<ExpensePendingWrites> pending = {},
+                           Clock now = {}, QObject *parent = nullptr);
     ~ExpenseFormDialogState() override;
 
     static DialogRequest<bool> request(ApiService &api, AppShell &shell, std::optional<Json> expense,
-                                       std::shared_ptr<Json> categories);
+                                       std::shared_ptr<Json> categories, std::shared_ptr<ExpensePendingWrites> pending = {});
 
     bool isEdit() const { return m_expense.has_value(); }
     QString title() const;
@@ -95,6 +116,11 @@ public:
 
     // The save body as it stands, or the reason it cannot be sent (translated).
     std::optional<Json> body(QString *problem = nullptr) const;
+    // The editable fields as they stand: {source, method, category_id, amount (as typed), payee_name,
+    // expense_date, note, invoice_image}.
+    Json fields() const;
+    // The record being edited, with the version the next save carries (none for a new expense).
+    const std::optional<Json> &record() const { return m_expense; }
 
     Q_INVOKABLE void chooseSource(const QString &key);
     Q_INVOKABLE void chooseMethod(int index);
@@ -130,7 +156,11 @@ signals:
 
 private:
     void fillFrom(const Json &expense);
-    Json editableOf(const Json &body) const;
+    Json fieldsOf(const Json &expense) const;
+    void setFields(const Json &fields);
+    QString slot() const;
+    void becomeEditOf(const Json &record);
+    void takeInOthers(const Json &current);
     void setSaving(bool on);
     void setMessage(const QString &text);
     QCoro::Task<> chooseDate();
@@ -154,11 +184,10 @@ private:
     bool m_saving = false;
     bool m_creatingCategory = false;
     QString m_message;
-    Json m_version;
-    Json m_base; // the body as the record was read, for a merge onto another person's save
-    Json m_sentCreate;
-    std::unique_ptr<RequestKey> m_createKey;
-    std::unique_ptr<RequestKey> m_categoryKey;
+    Json m_base; // the fields as the record was read: what this person changed is measured from it
+    std::shared_ptr<ExpensePendingWrites> m_pending;
+    QString m_slot; // the pending save's place: the record's id as the form opened, "" for a new one
+    std::shared_ptr<RequestKey> m_saveKey;
     FilePicker m_picker;
     RequestSlot m_dateSlot, m_receiptSlot, m_categorySlot;
 };

@@ -8,6 +8,7 @@
 #include "screens/shift/cash_reimbursement_dialog_state.h"
 #include "services/api/expenses_api.h"
 #include "services/api_service.h"
+#include "services/save_guard.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
 #include "ui/launch.h"
@@ -41,6 +42,7 @@ ExpensesScreenState::ExpensesScreenState(ApiService &api, AppShell &shell, PosPr
       m_pos(pos),
       m_topBar(topBar),
       m_now(now ? std::move(now) : Clock([] { return BusinessDateTime::now(); })),
+      m_pendingWrites(std::make_shared<ExpensePendingWrites>()),
       m_rows({QByteArrayLiteral("expenseId"), QByteArrayLiteral("title"), QByteArrayLiteral("drawer"),
               QByteArrayLiteral("badge"), QByteArrayLiteral("subtitle"), QByteArrayLiteral("amountText")})
 {
@@ -317,7 +319,10 @@ void ExpensesScreenState::openDetail(int row)
 QCoro::Task<> ExpensesScreenState::openDetailOf(Json expense)
 {
     const auto ticket = m_formSlot.begin(this);
-    auto asked = m_shell.dialogs().ask(ExpenseDetailDialogState::request(m_api, m_shell, expense));
+    std::shared_ptr<RequestKey> &printKey = m_pendingWrites->printKeys[text(expense, "id")];
+    if (!printKey)
+        printKey = std::make_shared<RequestKey>(QStringLiteral("expense_print_"));
+    auto asked = m_shell.dialogs().ask(ExpenseDetailDialogState::request(m_api, m_shell, expense, printKey));
     const std::optional<QString> result = co_await asked;
     if (!ticket)
         co_return;
@@ -330,7 +335,8 @@ void ExpensesScreenState::addExpense() { launch(openForm(std::nullopt)); }
 QCoro::Task<> ExpensesScreenState::openForm(std::optional<Json> expense)
 {
     const auto ticket = m_formSlot.begin(this);
-    auto asked = m_shell.dialogs().ask(ExpenseFormDialogState::request(m_api, m_shell, std::move(expense), m_categories));
+    auto asked = m_shell.dialogs().ask(
+        ExpenseFormDialogState::request(m_api, m_shell, std::move(expense), m_categories, m_pendingWrites));
     const std::optional<bool> saved = co_await asked;
     if (!ticket)
         co_return;
@@ -339,6 +345,9 @@ QCoro::Task<> ExpensesScreenState::openForm(std::optional<Json> expense)
     emit filtersChanged();
     if (saved && *saved) {
         launch(loadCategories());
+        co_await load();
+    } else if (!m_pendingWrites->saves.isEmpty()) {
+        // A save whose outcome is not known: the list shows what the server holds now.
         co_await load();
     }
 }
@@ -368,19 +377,44 @@ QCoro::Task<> ExpensesScreenState::deleteExpense(Json expense)
         emit deleteFinished();
         co_return;
     }
+    // The delete goes from the version the row was read at; a press after a lost reply repeats that
+    // very request first (the server answers as it did), so nothing is asked to go twice.
+    std::shared_ptr<RequestKey> &held = m_deleteKeys[id];
+    if (!held)
+        held = std::make_shared<RequestKey>(QStringLiteral("expense_delete_"));
+    const std::shared_ptr<RequestKey> key = held;
+    ApiService *api = &m_api;
+    const Json version = at(expense, "version");
+    const KeyedWrite::Sender send = [api, id](Json body, QString k) -> QCoro::Task<Json> {
+        return [](ApiService *a, QString i, Json b, QString kk) -> QCoro::Task<Json> {
+            auto deleting = a->expenses().deleteExpense(std::move(i), at(b, "version"), std::move(kk));
+            co_await deleting;
+            co_return Json::object();
+        }(api, id, std::move(body), std::move(k));
+    };
     std::optional<QString> failure;
+    bool readBack = true; // after a lost reply or another person's save the list shows the server's rows
     try {
-        auto deleting = m_api.expenses().deleteExpense(id);
+        auto deleting = key->write(KeyedWrite{Json{{"version", version}}, send}, nullptr);
         co_await deleting;
     } catch (const ApiException &e) {
-        failure = failureText(e.message);
+        if (outcomeUnknown(e)) {
+            failure = t(QStringLiteral("Chưa rõ khoản chi đã được xóa chưa; danh sách đã tải lại theo máy chủ."));
+        } else if (isStaleSave(e)) {
+            failure = t(QStringLiteral("Khoản chi vừa được người khác sửa; danh sách đã tải lại, xem lại rồi xóa."));
+        } else {
+            failure = failureText(e.message);
+            readBack = false;
+        }
     }
+    if (!key->inDoubt())
+        m_deleteKeys.remove(id);
     if (!self)
         co_return;
     m_deleting.remove(id);
     if (failure)
         m_shell.messenger().toast(*failure, true);
-    else
+    if (readBack)
         launch(load());
     emit deleteFinished();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The expenses module: the money the branch paid out over a range of business days (from the first
 // of this month to today at first), by source and category, with the range's total and a bar per
-// category; a row opens its detail, and from there the form; rows are deleted after a confirmation;
+// category; a row opens its detail, and from there the form; rows are deleted after a confirmation,
+// from the version the row was read at and under a key kept until the delete's outcome is known;
 // the drawer reimbursement dialog of the shift opens from the top bar. The newest load wins.
 #include "ui/load_status.h"
 #include "ui/map_rows_model.h"
@@ -11,6 +12,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -26,6 +28,8 @@
 class ApiService;
 class AppShell;
 class PosProvider;
+class RequestKey;
+struct ExpensePendingWrites;
 
 class ExpensesScreenState : public QObject
 {
@@ -85,6 +89,8 @@ public:
     QString categoryFilter() const { return m_category; }
     const QList<Json> &expenses() const { return m_expenses; }
     const Json &categories() const { return *m_categories; }
+    // The forms' writes not settled yet, shared with every form this screen opens.
+    const std::shared_ptr<ExpensePendingWrites> &pendingWrites() const { return m_pendingWrites; }
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void reload();
@@ -132,6 +138,7 @@ private:
     PosProvider *m_pos = nullptr;
     TilloraModuleTopBarState *m_topBar = nullptr;
     Clock m_now;
+    std::shared_ptr<ExpensePendingWrites> m_pendingWrites;
     MapRowsModel m_rows;
     QList<Json> m_expenses;
     Json m_summary = Json::object();
@@ -148,5 +155,7 @@ private:
     bool m_started = false;
     QString m_shownBody;
     QSet<QString> m_deleting;
+    // Per expense: the key of a delete until its outcome is known.
+    QHash<QString, std::shared_ptr<RequestKey>> m_deleteKeys;
     RequestSlot m_loadSlot, m_categorySlot, m_dateSlot, m_formSlot, m_reimburseSlot;
 };

@@ -31,11 +31,13 @@ QCoro::Task<Json> ApiServiceDatabaseApi::databaseIntegrityCheck()
                                                           QStringLiteral("Không kiểm tra được CSDL")));
 }
 
-QCoro::Task<Json> ApiServiceDatabaseApi::databaseResetTransactions(QString pin)
+QCoro::Task<Json> ApiServiceDatabaseApi::databaseResetTransactions(QString pin, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/database/reset-transactions"),
-                                                          field("pin", sstr(pin)),
-                                                          QStringLiteral("Không reset được giao dịch")));
+    const QString path = QStringLiteral("/api/database/reset-transactions");
+    const QString failure = QStringLiteral("Không reset được giao dịch");
+    if (!requestKey.isEmpty())
+        co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), path, field("pin", sstr(pin)), requestKey, failure));
+    co_return ApiService::mapFrom(co_await m_api.postJson(path, field("pin", sstr(pin)), failure));
 }
 
 QCoro::Task<Json> ApiServiceDatabaseApi::getSystemLogs(QString before, QString eventTypes, QString from,

@@ -14,7 +14,8 @@ public:
 
     QCoro::Task<Json> getDatabaseStatus();
     QCoro::Task<Json> databaseIntegrityCheck();
-    QCoro::Task<Json> databaseResetTransactions(QString pin);
+    // With a request key, a repeat after a lost reply gets the first answer and clears nothing again.
+    QCoro::Task<Json> databaseResetTransactions(QString pin, QString requestKey = {});
     // Log filters: empty ones are left out. `before` is the paging cursor (empty for the first page),
     // `from` and `to` UTC times in ISO 8601.
     QCoro::Task<Json> getSystemLogs(QString before, QString eventTypes, QString from, QString levels,

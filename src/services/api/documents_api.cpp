@@ -17,10 +17,15 @@ QCoro::Task<QByteArray> ApiServiceDocumentsApi::downloadDocument(QString documen
                                       QStringLiteral("Không tải được file"));
 }
 
-QCoro::Task<> ApiServiceDocumentsApi::deleteDocument(QString documentId, QString pin)
+QCoro::Task<> ApiServiceDocumentsApi::deleteDocument(QString documentId, QString pin, QString requestKey)
 {
-    co_await m_api.deleteJson(QStringLiteral("/api/documents/files/") + seg(documentId),
-                              QStringLiteral("Không xóa được tài liệu"), field("pin", sstr(pin)));
+    const QString path = QStringLiteral("/api/documents/files/") + seg(documentId);
+    const QString failure = QStringLiteral("Không xóa được tài liệu");
+    if (!requestKey.isEmpty()) {
+        co_await m_api.writeKeyed(QStringLiteral("DELETE"), path, field("pin", sstr(pin)), requestKey, failure);
+        co_return;
+    }
+    co_await m_api.deleteJson(path, failure, field("pin", sstr(pin)));
 }
 
 Json ApiServiceDocumentsApi::importUploadBody(const QString &base64Data, const QString &mimeType, const QString &fileName,

@@ -15,7 +15,8 @@ public:
 
     QCoro::Task<Json> getDocuments(QString searchText);
     QCoro::Task<QByteArray> downloadDocument(QString documentId);
-    QCoro::Task<> deleteDocument(QString documentId, QString pin);
+    // With a request key, a repeat after a lost reply gets the first answer rather than "not found".
+    QCoro::Task<> deleteDocument(QString documentId, QString pin, QString requestKey = {});
     // With a request key, a repeat after a lost reply is answered with the first upload's document.
     QCoro::Task<Json> importUploadDocument(QString base64Data, QString mimeType, QString fileName,
                                            QString sourceScreen, QString requestKey = {});

@@ -35,17 +35,28 @@ QCoro::Task<Json> ApiServiceExpensesApi::createExpense(Json expense, QString req
                                                                 QStringLiteral("Không ghi được chi phí")));
 }
 
-QCoro::Task<Json> ApiServiceExpensesApi::updateExpense(QString expenseId, Json expense)
+QCoro::Task<Json> ApiServiceExpensesApi::updateExpense(QString expenseId, Json expense, QString requestKey)
 {
-    co_return TilloraApiClient::mapFrom(co_await m_api.postJson(QStringLiteral("/api/expenses/") + encodeComponent(expenseId),
-                                                                std::move(expense),
-                                                                QStringLiteral("Không cập nhật được chi phí")));
+    const QString path = QStringLiteral("/api/expenses/") + encodeComponent(expenseId);
+    const QString failure = QStringLiteral("Không cập nhật được chi phí");
+    if (!requestKey.isEmpty())
+        co_return TilloraApiClient::mapFrom(
+            co_await m_api.writeKeyed(QStringLiteral("POST"), path, std::move(expense), requestKey, failure));
+    co_return TilloraApiClient::mapFrom(co_await m_api.postJson(path, std::move(expense), failure));
 }
 
-QCoro::Task<void> ApiServiceExpensesApi::deleteExpense(QString expenseId)
+QCoro::Task<void> ApiServiceExpensesApi::deleteExpense(QString expenseId, Json version, QString requestKey)
 {
-    co_await m_api.postJson(QStringLiteral("/api/expenses/") + encodeComponent(expenseId) + QStringLiteral("/delete"), nullptr,
-                            QStringLiteral("Không xóa được chi phí"));
+    const QString path = QStringLiteral("/api/expenses/") + encodeComponent(expenseId) + QStringLiteral("/delete");
+    const QString failure = QStringLiteral("Không xóa được chi phí");
+    Json body = nullptr;
+    if (!version.is_null())
+        body = Json{{"version", version}};
+    if (!requestKey.isEmpty()) {
+        co_await m_api.writeKeyed(QStringLiteral("POST"), path, std::move(body), requestKey, failure);
+        co_return;
+    }
+    co_await m_api.postJson(path, std::move(body), failure);
 }
 
 QCoro::Task<Json> ApiServiceExpensesApi::upsertExpenseCategory(Json category, QString requestKey)
@@ -60,9 +71,12 @@ QCoro::Task<Json> ApiServiceExpensesApi::upsertExpenseCategory(Json category, QS
                                                                 QStringLiteral("Không lưu được danh mục")));
 }
 
-QCoro::Task<Json> ApiServiceExpensesApi::printExpenseVoucher(QString expenseId)
+QCoro::Task<Json> ApiServiceExpensesApi::printExpenseVoucher(QString expenseId, QString requestKey)
 {
-    co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/expenses/") + encodeComponent(expenseId) + QStringLiteral("/print"),
-                                Json::object(), QStringLiteral("Không in được phiếu chi")));
+    const QString path = QStringLiteral("/api/expenses/") + encodeComponent(expenseId) + QStringLiteral("/print");
+    const QString failure = QStringLiteral("Không in được phiếu chi");
+    if (!requestKey.isEmpty())
+        co_return TilloraApiClient::mapFrom(
+            co_await m_api.writeKeyed(QStringLiteral("POST"), path, Json::object(), requestKey, failure));
+    co_return TilloraApiClient::mapFrom(co_await m_api.postJson(path, Json::object(), failure));
 }

@@ -26,10 +26,13 @@ public:
     QCoro::Task<Json> getExpenseCategories();
     // `requestKey`: a repeat under it gets the first create's answer and records nothing more.
     QCoro::Task<Json> createExpense(Json expense, QString requestKey = {});
-    QCoro::Task<Json> updateExpense(QString expenseId, Json expense);
-    QCoro::Task<void> deleteExpense(QString expenseId);
+    // The body carries the `version` it was read at; the key makes a repeat after a lost reply answer
+    // as the first did.
+    QCoro::Task<Json> updateExpense(QString expenseId, Json expense, QString requestKey = {});
+    // `version`: the one the row was read at, sent as {"version"} (null sends no body).
+    QCoro::Task<void> deleteExpense(QString expenseId, Json version = nullptr, QString requestKey = {});
     QCoro::Task<Json> upsertExpenseCategory(Json category, QString requestKey = {});
-    QCoro::Task<Json> printExpenseVoucher(QString expenseId);
+    QCoro::Task<Json> printExpenseVoucher(QString expenseId, QString requestKey = {});
 
 private:
     ApiService &m_api;

@@ -2,6 +2,26 @@
 
 #include "services/api_service.h"
 
+namespace {
+
+// A write under its request key when it has one, else the plain POST.
+QCoro::Task<Json> postKeyed(ApiService &api, QString path, Json body, QString requestKey, QString failure)
+{
+    if (!requestKey.isEmpty())
+        co_return co_await api.writeKeyed(QStringLiteral("POST"), std::move(path), std::move(body), requestKey, failure);
+    co_return co_await api.postJson(std::move(path), std::move(body), failure);
+}
+
+Json versionBody(const Json &version)
+{
+    Json body = Json::object();
+    if (!version.is_null())
+        body["version"] = version;
+    return body;
+}
+
+} // namespace
+
 QCoro::Task<Json> ApiServiceMoneyApi::getCashFlow(QString from)
 {
     QString path = QStringLiteral("/api/money/cashflow");
@@ -16,12 +36,12 @@ QCoro::Task<Json> ApiServiceMoneyApi::getMoneyExceptions()
         co_await m_api.getJson(QStringLiteral("/api/money/exceptions"), QStringLiteral("Không tải được đối soát")));
 }
 
-QCoro::Task<Json> ApiServiceMoneyApi::resolveMoneyException(QString exceptionId)
+QCoro::Task<Json> ApiServiceMoneyApi::resolveMoneyException(QString exceptionId, QString requestKey)
 {
     const Json body = {{"action", "ignore"}};
     co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/money/exceptions/") + encodeComponent(exceptionId) + QStringLiteral("/resolve"), body,
-                                QStringLiteral("Không xử lý được giao dịch")));
+        co_await postKeyed(m_api, QStringLiteral("/api/money/exceptions/") + encodeComponent(exceptionId) + QStringLiteral("/resolve"),
+                           body, requestKey, QStringLiteral("Không xử lý được giao dịch")));
 }
 
 QCoro::Task<Json> ApiServiceMoneyApi::getMoneyRules()
@@ -40,16 +60,16 @@ QCoro::Task<Json> ApiServiceMoneyApi::saveMoneyRule(Json rule, QString requestKe
                                                                 QStringLiteral("Không lưu được quy tắc")));
 }
 
-QCoro::Task<void> ApiServiceMoneyApi::deleteMoneyRule(QString ruleId)
+QCoro::Task<void> ApiServiceMoneyApi::deleteMoneyRule(QString ruleId, Json version, QString requestKey)
 {
-    co_await m_api.postJson(QStringLiteral("/api/money/rules/") + encodeComponent(ruleId) + QStringLiteral("/delete"), Json::object(),
-                            QStringLiteral("Không xóa được quy tắc"));
+    co_await postKeyed(m_api, QStringLiteral("/api/money/rules/") + encodeComponent(ruleId) + QStringLiteral("/delete"),
+                       versionBody(version), requestKey, QStringLiteral("Không xóa được quy tắc"));
 }
 
-QCoro::Task<Json> ApiServiceMoneyApi::reclassifyMoney()
+QCoro::Task<Json> ApiServiceMoneyApi::reclassifyMoney(QString requestKey)
 {
-    co_return TilloraApiClient::mapFrom(co_await m_api.postJson(QStringLiteral("/api/money/reclassify"), Json::object(),
-                                                                QStringLiteral("Không phân loại lại được")));
+    co_return TilloraApiClient::mapFrom(co_await postKeyed(m_api, QStringLiteral("/api/money/reclassify"), Json::object(), requestKey,
+                                                           QStringLiteral("Không phân loại lại được")));
 }
 
 QCoro::Task<Json> ApiServiceMoneyApi::getObligations()
@@ -69,10 +89,10 @@ QCoro::Task<Json> ApiServiceMoneyApi::saveObligation(Json obligation, QString re
                                                                 QStringLiteral("Không lưu được nghĩa vụ")));
 }
 
-QCoro::Task<void> ApiServiceMoneyApi::deleteObligation(QString obligationId)
+QCoro::Task<void> ApiServiceMoneyApi::deleteObligation(QString obligationId, Json version, QString requestKey)
 {
-    co_await m_api.postJson(QStringLiteral("/api/money/obligations/") + encodeComponent(obligationId) + QStringLiteral("/delete"),
-                            Json::object(), QStringLiteral("Không xóa được nghĩa vụ"));
+    co_await postKeyed(m_api, QStringLiteral("/api/money/obligations/") + encodeComponent(obligationId) + QStringLiteral("/delete"),
+                       versionBody(version), requestKey, QStringLiteral("Không xóa được nghĩa vụ"));
 }
 
 QCoro::Task<Json> ApiServiceMoneyApi::getCashForecast()

@@ -15,15 +15,16 @@ public:
     // Only the start of the range travels; an empty date sends no query.
     QCoro::Task<Json> getCashFlow(QString from);
     QCoro::Task<Json> getMoneyExceptions();
-    QCoro::Task<Json> resolveMoneyException(QString exceptionId);
+    // Writes carry their press's request key (README, "Saves"); "" sends none.
+    QCoro::Task<Json> resolveMoneyException(QString exceptionId, QString requestKey = {});
     QCoro::Task<Json> getMoneyRules();
-    // A create carries its press's request key (README, "Saves"); "" sends none.
     QCoro::Task<Json> saveMoneyRule(Json rule, QString requestKey = {});
-    QCoro::Task<void> deleteMoneyRule(QString ruleId);
-    QCoro::Task<Json> reclassifyMoney();
+    // `version`: the one the row was read at, sent as {"version"} (null sends {}).
+    QCoro::Task<void> deleteMoneyRule(QString ruleId, Json version = nullptr, QString requestKey = {});
+    QCoro::Task<Json> reclassifyMoney(QString requestKey = {});
     QCoro::Task<Json> getObligations();
     QCoro::Task<Json> saveObligation(Json obligation, QString requestKey = {});
-    QCoro::Task<void> deleteObligation(QString obligationId);
+    QCoro::Task<void> deleteObligation(QString obligationId, Json version = nullptr, QString requestKey = {});
     QCoro::Task<Json> getCashForecast();
 
 private:

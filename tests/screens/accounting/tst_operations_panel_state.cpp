@@ -3,10 +3,12 @@
 // not at all) with the spinner and error only before an operations config is held; the payment and
 // shift save that merges onto a fresh read, so another panel's or device's save stays; the manager
 // PIN for the receiving account and the drawer cash (and the server's refusal without it); drawer
-// amounts in Vietnamese grouping and the ones refused; a double press and a lost reply; the tax
-// wizard from the branches to the stored profile, a rate with a decimal comma, a failed save that
-// stays on the last step; the revenue group held as text; a switched-off method leaves the checkout;
-// a refresh that asks before it drops unsaved edits.
+// amounts in Vietnamese grouping and the ones refused; a double press and a lost reply followed by a
+// change, what both changed named; the tax wizard from the branches to the stored profile, a rate with
+// a decimal comma, a failed save that stays on the last step; the profile saved from its version: a
+// second device's profile taken in with what both changed named, a finish corrected after a lost
+// reply; the revenue group held as text; a switched-off method leaves the checkout; a refresh that
+// asks before it drops unsaved edits.
 // ctest-env: TZ=Asia/Ho_Chi_Minh
 #include "checkout_rules.h"
 #include "operations_panel_state.h"
@@ -14,6 +16,7 @@
 #include "services/api/settings_api.h"
 #include "support/json_test_util.h"
 #include "support/sandbox_sign_in.h"
+#include "utils/settings_value_utils.h"
 #include "ui/app_messenger.h"
 #include "widgets/confirm_dialog_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
@@ -283,8 +286,9 @@ private Q_SLOTS:
         QVERIFY(!panel->drawerCurrentText().isEmpty());
     }
 
-    // The reply of a save is lost: the message says so and the editors keep the edit; the next press
-    // reads the server again and ends with the same document, nothing doubled or undone.
+    // The reply of a save is lost: the message says so and the editors keep the edit; the next press,
+    // with one more change, repeats the lost request first and lays only the change on top: nothing
+    // doubled or undone, nobody blamed for the person's own save.
     void lostReplyThenAgain()
     {
         auto panel = loadedPanel();
@@ -306,13 +310,43 @@ private Q_SLOTS:
         Json other = storedOps();
         other["shifts"]["requireOpenShift"] = false;
         saveOps(other);
+        // The person corrects the prefix the lost press saved, and names the bank.
+        panel->setPaymentField(QStringLiteral("transferPrefix"), QStringLiteral("tt-02"));
+        panel->setPaymentField(QStringLiteral("bankName"), QStringLiteral("VCB Sala"));
         panel->savePayments();
         QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 10000);
         QCOMPARE(saved.last().first().toBool(), true);
         const Json ops = storedOps();
-        QCOMPARE(ops["payment"]["transferPrefix"], Json("tt-01"));
+        QCOMPARE(ops["payment"]["transferPrefix"], Json("tt-02"));
+        QCOMPARE(ops["payment"]["bankName"], Json("VCB Sala"));
         QCOMPARE(ops["shifts"]["requireOpenShift"], Json(false));
         QCOMPARE(ops["payment"]["methods"].size(), std::size_t(6));
+        QCOMPARE(panel->paymentsNotice(), QString());
+        QVERIFY(!panel->requireOpenShift()); // the panel shows the server as it is
+        const QList<Json> posts = sandbox::logged("POST", kAcctSettings);
+        // The lost one, the other device's, the repeat under the lost one's key, the change.
+        QCOMPARE(posts.size(), 4);
+        const auto keyOf = [](const Json &p) { return asText(at(at(p, "headers"), "idempotency-key")); };
+        QCOMPARE(keyOf(posts[2]), keyOf(posts[0]));
+        QCOMPARE(sandbox::bodyOf(posts[2]), sandbox::bodyOf(posts[0]));
+        QVERIFY(keyOf(posts[3]) != keyOf(posts[0]));
+    }
+
+    // Another device changed the bank name after this panel read it, and this person changed it too:
+    // this person's value is saved and the panel names the field.
+    void bothChangingTheBankNameIsNamed()
+    {
+        auto panel = loadedPanel();
+        Json other = storedOps();
+        other["payment"]["bankName"] = "Techcombank";
+        saveOps(other);
+        panel->setPaymentField(QStringLiteral("bankName"), QStringLiteral("ACB Sala"));
+        QSignalSpy saved(panel.get(), &OperationsPanelState::paymentsSaved);
+        panel->savePayments();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 10000);
+        QCOMPARE(storedOps()["payment"]["bankName"], Json("ACB Sala"));
+        QVERIFY(panel->paymentsNotice().contains(QStringLiteral("Tên ngân hàng")));
+        QVERIFY(!panel->paymentsNotice().contains(QStringLiteral("bankName")));
     }
 
     // The wizard from the branches to the stored profile: a blank business name stays on step 2, a
@@ -368,7 +402,9 @@ private Q_SLOTS:
         for (auto it = p.begin(); it != p.end(); ++it)
             keys.push_back(it.key());
         QCOMPARE(keys, (std::vector<std::string>{"hasProfile", "taxCode", "businessName", "transitionDate", "locations",
-                                                 "revenueGroup", "productScope", "scopeValue", "confirmNoTax", "taxRates"}));
+                                                 "revenueGroup", "productScope", "scopeValue", "confirmNoTax", "taxRates",
+                                                 "version"}));
+        QCOMPARE(p["version"], Json(0)); // read with none stored
         QCOMPARE(p["businessName"], Json("Hộ kinh doanh Sala"));
         QCOMPARE(p["revenueGroup"], Json(3));
         QCOMPARE(p["scopeValue"], js(R"(["cat-ca-phe"])"));
@@ -391,6 +427,113 @@ private Q_SLOTS:
         panel->reload();
         QTRY_VERIFY_WITH_TIMEOUT(panel->dashboard(), 10000);
         QCOMPARE(panel->dashboardRows().at(3).toMap().value("value").toString(), QStringLiteral("Nhóm 2 (1 tỷ - 3 tỷ/năm)"));
+    }
+
+    // Walks a reopened wizard to its last step with the declaration ticked.
+    static void toLastStep(OperationsPanelState &panel)
+    {
+        panel.reopenWizard();
+        panel.startWizard();
+        for (int i = 0; i < 4; ++i)
+            panel.nextStep();
+        panel.setConfirmFinal(true);
+    }
+    void storeProfile(const char *businessName)
+    {
+        Json profile = js(R"({"hasProfile": true, "taxCode": "0312345678", "transitionDate": "2026-01-01",
+            "locations": [{"id": "sala", "name": "Sala", "address": "", "branchId": "sala", "isHeadquarters": true}],
+            "revenueGroup": 1, "productScope": "all", "scopeValue": [], "confirmNoTax": false,
+            "taxRates": [{"category": "distribution", "name": "Bán buôn/Bán lẻ", "vat": 1.0, "pit": 0.5}], "version": 0})");
+        profile["businessName"] = businessName;
+        Json body = Json::object();
+        body["tax_filing_profile"] = profile;
+        runTask(m_api->settings().saveAppSettings(body));
+    }
+    Json storedProfile() { return runTask(m_api->settings().getAppSettings())["tax_filing_profile"]; }
+
+    // A second device saved the profile between this wizard's read and its finish: the wizard takes in
+    // what they changed where this person changed nothing, keeps what this person entered, names what
+    // both changed and stays on its last step; the next finish keeps both people's edits.
+    void aSecondDevicesProfileIsTakenIn_data()
+    {
+        QTest::addColumn<QString>("myName"); // "" when this person leaves the name alone
+        QTest::addColumn<QString>("clash");
+        QTest::newRow("different fields") << "" << "";
+        QTest::newRow("both changed the name") << "Hộ Sala Quận 1" << "Tên Hộ kinh doanh";
+    }
+    void aSecondDevicesProfileIsTakenIn()
+    {
+        QFETCH(QString, myName);
+        QFETCH(QString, clash);
+        storeProfile("Hộ Sala");
+        auto mine = loadedPanel();
+        auto theirs = loadedPanel();
+        toLastStep(*theirs);
+        theirs->setTaxField(QStringLiteral("businessName"), QStringLiteral("Hộ kinh doanh Sala Bến Thành"));
+        QSignalSpy theirsSaved(theirs.get(), &OperationsPanelState::taxProfileSaved);
+        theirs->finishWizard();
+        QTRY_COMPARE_WITH_TIMEOUT(theirsSaved.size(), 1, 10000);
+        QCOMPARE(storedProfile()["version"], Json(2));
+
+        toLastStep(*mine);
+        mine->chooseRevenueGroup(3);
+        if (!myName.isEmpty())
+            mine->setTaxField(QStringLiteral("businessName"), myName);
+        QSignalSpy saved(mine.get(), &OperationsPanelState::taxProfileSaved);
+        mine->finishWizard();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 10000);
+        QCOMPARE(saved.first().first().toBool(), false);
+        QVERIFY(!mine->dashboard());
+        QCOMPARE(mine->wizardStep(), 6);
+        QVERIFY(mine->taxNotice().contains(QStringLiteral("người khác lưu")));
+        QCOMPARE(mine->taxFields().value("businessName").toString(),
+                 myName.isEmpty() ? QStringLiteral("Hộ kinh doanh Sala Bến Thành") : myName);
+        QCOMPARE(mine->wizard()["revenueGroup"], Json(3));
+        if (clash.isEmpty())
+            QVERIFY(!mine->taxNotice().contains(QStringLiteral("Cả hai")));
+        else
+            QVERIFY(mine->taxNotice().contains(QStringLiteral("Cả hai cùng sửa: ") + clash + QStringLiteral(" —")));
+        QVERIFY(!mine->confirmFinal()); // looked at again before it goes
+
+        mine->setConfirmFinal(true);
+        mine->finishWizard();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 10000);
+        QCOMPARE(saved.last().first().toBool(), true);
+        QVERIFY(mine->dashboard());
+        const Json stored = storedProfile();
+        QCOMPARE(stored["businessName"], Json(sstr(myName.isEmpty() ? QStringLiteral("Hộ kinh doanh Sala Bến Thành") : myName)));
+        QCOMPARE(stored["revenueGroup"], Json(3));
+        QCOMPARE(stored["version"], Json(3));
+    }
+
+    // A finish whose reply was lost, corrected and finished again: the lost request goes again under
+    // its key first, then the correction from the version it made. One step per press, nobody blamed.
+    void aFinishCorrectedAfterALostReply()
+    {
+        storeProfile("Hộ Sala");
+        auto panel = loadedPanel();
+        toLastStep(*panel);
+        panel->setTaxField(QStringLiteral("businessName"), QStringLiteral("Hộ Sala 1"));
+        Json drop = Json::object();
+        drop["method"] = "POST";
+        drop["path"] = sstr(kAcctSettings);
+        drop["drop_reply"] = true;
+        sandbox::script(drop);
+        QSignalSpy saved(panel.get(), &OperationsPanelState::taxProfileSaved);
+        panel->finishWizard();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 15000);
+        QCOMPARE(saved.first().first().toBool(), false);
+        QVERIFY(toastText().startsWith(QStringLiteral("Chưa rõ hồ sơ thuế")));
+        QCOMPARE(panel->wizardStep(), 6);
+
+        panel->setTaxField(QStringLiteral("businessName"), QStringLiteral("Hộ Sala 2"));
+        panel->finishWizard();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 10000);
+        QCOMPARE(saved.last().first().toBool(), true);
+        QCOMPARE(panel->taxNotice(), QString());
+        const Json stored = storedProfile();
+        QCOMPARE(stored["businessName"], Json("Hộ Sala 2"));
+        QCOMPARE(stored["version"], Json(3));
     }
 
     // A refused profile save shows nothing as active: the wizard stays on its last step with the

@@ -2,7 +2,10 @@
 // The cash-flow panel's states against the sandbox, as Sala's manager: a cash sale at a till in
 // today's overview, the periods' starts on the wire, a rule that reclassifies a matching drawer
 // expense, the forecast failing whole when the obligations fail, the obligation dialog's input
-// checks, double press and lost reply, one delete and one ignore at a time.
+// checks, double press and lost reply, a rule or an obligation corrected after a lost reply (one
+// record holding the correction, nobody blamed), a dialog opened again settling its predecessor's
+// lost save, a second device's edit kept with what both changed named, deletes, the ignore and the
+// reclassification after a lost reply or from an outdated row, one delete and one ignore at a time.
 #include "cash_exceptions_tab_state.h"
 #include "cash_flow_values.h"
 #include "cash_forecast_tab_state.h"
@@ -15,6 +18,7 @@
 #include "services/api/money_api.h"
 #include "support/sandbox.h"
 #include "support/sandbox_sign_in.h"
+#include "utils/settings_value_utils.h"
 #include "ui/app_messenger.h"
 #include "utils/fmt.h"
 #include "utils/json_read.h"
@@ -65,6 +69,26 @@ class TestCashFlowStates : public QObject, protected SandboxSignIn
     {
         m_panel = std::make_unique<MoneyPanelState>(m_api->money(), *m_shell);
         return *m_panel;
+    }
+    static void dropNext(const QString &path)
+    {
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(path)}, {"drop_reply", true}});
+    }
+    static QString keyOf(const Json &logged) { return textOf(at(logged, "headers"), "idempotency-key"); }
+    static Json byId(const Json &rows, const QString &id)
+    {
+        for (const Json &row : rows)
+            if (textOf(row, "id") == id)
+                return row;
+        return Json();
+    }
+    // Presses a dialog's "Lưu" and waits for the save to end.
+    template <typename Dialog>
+    static void press(Dialog &dialog)
+    {
+        QSignalSpy saving(&dialog, &Dialog::savingChanged);
+        dialog.confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(saving.size() >= 2 && !dialog.saving(), 15000);
     }
 
 private Q_SLOTS:
@@ -330,6 +354,165 @@ private Q_SLOTS:
         const Json evn = byId(runTask(m_api->money().getMoneyRules()), "mr-2");
         QCOMPARE(evn.value("category", ""), std::string("Điện"));
         QCOMPARE(evn.value("cost_center", ""), std::string("retail"));
+    }
+
+    // A save corrected after its reply was lost: the earlier request goes again under its key, then
+    // the correction as an edit of what landed, from the version it moved to. One record holding the
+    // correction; nobody is blamed for the person's own save.
+    void aCorrectionAfterALostReplyIsOneRecord_data()
+    {
+        QTest::addColumn<bool>("rule");
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("new rule") << true << false;
+        QTest::newRow("rule edit") << true << true;
+        QTest::newRow("new obligation") << false << false;
+        QTest::newRow("obligation edit") << false << true;
+    }
+    void aCorrectionAfterALostReplyIsOneRecord()
+    {
+        QFETCH(bool, rule);
+        QFETCH(bool, edit);
+        const QString path = rule ? QStringLiteral("/api/money/rules") : QStringLiteral("/api/money/obligations");
+        const auto listed = [&] { return rule ? runTask(m_api->money().getMoneyRules()) : runTask(m_api->money().getObligations()); };
+        const Json before = listed();
+        const std::optional<Json> record = edit ? std::optional<Json>(before.back()) : std::nullopt;
+        const auto check = [&](auto &dialog, const auto &type, const auto &id) {
+            dropNext(path);
+            type(dialog, QStringLiteral("Lần 1"));
+            press(dialog);
+            QVERIFY(!dialog.done());
+            QVERIFY(m_toasts.last().startsWith(QStringLiteral("! Chưa rõ")));
+            type(dialog, QStringLiteral("Lần 2"));
+            QSignalSpy finished(&dialog, &DialogState::finished);
+            dialog.confirm();
+            QVERIFY(finished.wait(15000));
+            QVERIFY(!m_toasts.join(u'|').contains(QStringLiteral("người khác")));
+            const Json after = listed();
+            QCOMPARE(after.size(), before.size() + (edit ? 0 : 1));
+            const Json made = byId(after, id(dialog));
+            QCOMPARE(textOf(made, "category"), QStringLiteral("Lần 2"));
+            QCOMPARE(asInt(at(made, "version")), (edit ? asInt(at(*record, "version")) : 0) + 2);
+            const QList<Json> sent = sandbox::logged("POST", path);
+            QCOMPARE(sent.size(), 3); // the lost save, its repeat under its key, the correction
+            QCOMPARE(keyOf(sent[0]), keyOf(sent[1]));
+            QVERIFY(keyOf(sent[2]) != keyOf(sent[0]));
+        };
+        sandbox::clearRequests();
+        if (rule) {
+            RuleDialogState dialog(m_api->money(), *m_shell, record);
+            dialog.setPattern(QStringLiteral("shopee"));
+            check(dialog, [](RuleDialogState &d, const QString &v) { d.setCategory(v); },
+                  [](RuleDialogState &d) { return textOf(*d.rule(), "id"); });
+        } else {
+            ObligationDialogState dialog(m_api->money(), *m_shell, record);
+            dialog.setName(QStringLiteral("Internet"));
+            dialog.setAmount(QStringLiteral("300000"));
+            check(dialog, [](ObligationDialogState &d, const QString &v) { d.setCategory(v); },
+                  [](ObligationDialogState &d) { return textOf(*d.obligation(), "id"); });
+        }
+    }
+
+    // The dialog whose save was lost is closed; the next one of the tab for the same rule shows what
+    // it sent and settles it before anything else: one rule.
+    void aDialogOpenedAgainSettlesTheLostSave()
+    {
+        const size_t before = runTask(m_api->money().getMoneyRules()).size();
+        auto pending = std::make_shared<CashFlowSaves::PendingSaves>();
+        {
+            RuleDialogState first(m_api->money(), *m_shell, std::nullopt, pending);
+            first.setPattern(QStringLiteral("grab"));
+            first.setCategory(QStringLiteral("Vận chuyển"));
+            dropNext(QStringLiteral("/api/money/rules"));
+            press(first);
+            first.cancel();
+        }
+        RuleDialogState again(m_api->money(), *m_shell, std::nullopt, pending);
+        QCOMPARE(again.pattern(), QStringLiteral("grab"));
+        QCOMPARE(again.category(), QStringLiteral("Vận chuyển"));
+        QSignalSpy finished(&again, &DialogState::finished);
+        again.confirm();
+        QVERIFY(finished.wait(15000));
+        QCOMPARE(runTask(m_api->money().getMoneyRules()).size(), before + 1);
+        const QList<Json> sent = sandbox::logged("POST", QStringLiteral("/api/money/rules"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(keyOf(sent[0]), keyOf(sent[1]));
+        QVERIFY(pending->isEmpty());
+    }
+
+    // Two managers change the same field from one read: the second is told which, in words, and its
+    // value is the one kept after its next save.
+    void whatBothChangedIsNamed()
+    {
+        const Json rent = byId(runTask(m_api->money().getObligations()), QStringLiteral("ob-1"));
+        ObligationDialogState theirs(m_api->money(), *m_shell, rent), mine(m_api->money(), *m_shell, rent);
+        theirs.setAmount(QStringLiteral("27000000"));
+        theirs.setCategory(QStringLiteral("Mặt bằng"));
+        QSignalSpy theirsDone(&theirs, &DialogState::finished);
+        theirs.confirm();
+        QVERIFY(theirsDone.wait(15000));
+        mine.setAmount(QStringLiteral("26000000"));
+        press(mine);
+        QVERIFY(!mine.done());
+        QVERIFY(m_toasts.last().contains(QStringLiteral("Cả hai cùng sửa: Số tiền / tháng —")));
+        QVERIFY(!m_toasts.last().contains(QStringLiteral("amount")));
+        QCOMPARE(mine.amount(), QStringLiteral("26000000"));
+        QCOMPARE(mine.category(), QStringLiteral("Mặt bằng"));
+        QSignalSpy mineDone(&mine, &DialogState::finished);
+        mine.confirm();
+        QVERIFY(mineDone.wait(15000));
+        const Json stored = byId(runTask(m_api->money().getObligations()), QStringLiteral("ob-1"));
+        QCOMPARE(asInt(at(stored, "amount")), 26000000);
+        QCOMPARE(textOf(stored, "category"), QStringLiteral("Mặt bằng"));
+    }
+
+    // After a lost reply a delete, an ignore and the reclassification say so and the list reads the
+    // server again; a reclassification pressed again goes under the same key; a delete from a row
+    // another device changed since is refused and said plainly.
+    void lostRepliesAndOldRows()
+    {
+        MoneyPanelState &p = panel();
+        CashForecastTabState *forecast = p.forecast();
+        p.chooseTab(1);
+        QVERIFY(waitLoad(forecast));
+        dropNext(QStringLiteral("/api/money/obligations/ob-1/delete"));
+        forecast->deleteObligation(0);
+        QVERIFY(waitLoad(forecast));
+        QVERIFY(m_toasts.last().startsWith(QStringLiteral("! Chưa rõ nghĩa vụ đã được xóa")));
+        QCOMPARE(forecast->obligations()->count(), 1);
+        QCOMPARE(asInt(at(sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/money/obligations/ob-1/delete")).first()), "version")), 1);
+
+        // The salaries edited on another device after this tab read them.
+        Json salaries = byId(runTask(m_api->money().getObligations()), QStringLiteral("ob-2"));
+        salaries["amount"] = 50000000;
+        runTask(m_api->money().saveObligation(salaries, QStringLiteral("k-other")));
+        forecast->deleteObligation(0);
+        QVERIFY(waitLoad(forecast));
+        QVERIFY(m_toasts.last().contains(QStringLiteral("người khác sửa")));
+        QVERIFY(byId(runTask(m_api->money().getObligations()), QStringLiteral("ob-2")).is_object());
+
+        CashExceptionsTabState *exceptions = p.exceptions();
+        p.chooseTab(2);
+        QVERIFY(waitLoad(exceptions));
+        dropNext(QStringLiteral("/api/money/exceptions/mx-1/resolve"));
+        exceptions->ignore(0);
+        QVERIFY(waitLoad(exceptions));
+        QVERIFY(m_toasts.last().startsWith(QStringLiteral("! Chưa rõ giao dịch")));
+        QCOMPARE(exceptions->rows()->count(), 2);
+
+        CashRulesTabState *rules = p.rules();
+        p.chooseTab(3);
+        QVERIFY(waitLoad(rules));
+        dropNext(QStringLiteral("/api/money/reclassify"));
+        QSignalSpy busy(rules, &CashRulesTabState::busyChanged);
+        rules->reclassify();
+        QTRY_VERIFY_WITH_TIMEOUT(busy.size() >= 2 && !rules->reclassifying(), 15000);
+        QVERIFY(m_toasts.last().startsWith(QStringLiteral("! Chưa rõ đã phân loại lại")));
+        QSignalSpy done(rules, &CashRulesTabState::reclassified);
+        rules->reclassify();
+        QVERIFY(done.wait(15000));
+        const QList<Json> sent = sandbox::logged("POST", QStringLiteral("/api/money/reclassify"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(keyOf(sent[0]), keyOf(sent[1]));
     }
 
     void oneDeleteAndOneIgnoreAtATime()

@@ -2,12 +2,14 @@
 // The database tab against the sandbox: the status and this client's facts, a status with odd or
 // missing fields, the first load's failure and retry, the silent refresh (skipped while a command
 // runs, its failures ignored), the integrity check's verdicts, and the reset behind an administrator's
-// PIN: cancelled, refused, pressed twice, done (and its PIN in no log).
+// PIN: cancelled, refused, pressed twice, done (and its PIN in no log), and one whose reply was lost
+// settled by the next press (after the tab was left and opened again) rather than cleared twice.
 #include "database_screen_state.h"
 #include "database_tab_state.h"
 #include "l10n.h"
 #include "services/api/database_api.h"
 #include "support/sandbox_sign_in.h"
+#include "utils/settings_value_utils.h"
 #include "utils/json_read.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
@@ -255,6 +257,42 @@ private slots:
             const QByteArray content = f.readAll();
             QVERIFY2(!content.contains("9012") && !content.contains("8642"), qPrintable(f.fileName()));
         }
+    }
+
+    // The reset's reply is lost: the toast says so and the status is read back. The tab is left and
+    // opened again, and the reset pressed once more with another administrator's PIN: the module kept
+    // the key, so the earlier request goes again (answered as it was) and nothing more is cleared; the
+    // shift opened in between stays.
+    void aLostResetIsSettledNotDoneAgain()
+    {
+        DatabaseScreenState screen(*m_api, *m_shell, nullptr, DatabaseAppFacts{});
+        const auto resets = [] { return sandbox::logged("POST", QStringLiteral("/api/database/reset-transactions")); };
+        const auto pressReset = [&] {
+            QSignalSpy done(screen.databaseTab(), &DatabaseTabState::commandFinished);
+            screen.databaseTab()->resetTransactions();
+            QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 15000);
+        };
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("9012"));
+        sandbox::script(Json{{"method", "POST"}, {"path", "/api/database/reset-transactions"}, {"drop_reply", true}});
+        const int reads = statusReads();
+        pressReset();
+        QCOMPARE(m_toasts.last().second, true);
+        QVERIFY(m_toasts.last().first.startsWith(QStringLiteral("Chưa rõ dữ liệu giao dịch đã được reset")));
+        QCOMPARE(statusReads(), reads + 1);
+
+        runTask(m_api->postJson(QStringLiteral("/api/shifts/open"),
+                                Json::parse(R"({"shift_key":"morning","counts":{"500000":2},"opening_cash":1000000,"cash_manual":true})")));
+        screen.chooseTab(2);
+        screen.chooseTab(0);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("1234"));
+        pressReset();
+        QCOMPARE(m_toasts.last(), qMakePair(QStringLiteral("Lần reset trước đã được máy chủ thực hiện; không reset thêm lần nữa."), false));
+        const QList<Json> sent = resets();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sandbox::bodyOf(sent[1]), Json({{"pin", "9012"}}));
+        QCOMPARE(textOf(at(sent[0], "headers"), "idempotency-key"), textOf(at(sent[1], "headers"), "idempotency-key"));
+        const Json status = runTask(m_api->database().getDatabaseStatus());
+        QCOMPARE(asInt(at(at(status, "transactionCounts"), "shifts")), 1);
     }
 
     void theScreenKeepsOnlyTheChosenTab()

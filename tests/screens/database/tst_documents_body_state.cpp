@@ -2,7 +2,8 @@
 // The documents library against the sandbox: a spreadsheet archived by an import is listed and opens
 // on this computer; a program is saved but never handed to the system; entries with odd fields;
 // the search's pause and trimming; a stale reply; document events (a burst is one reload, one that
-// comes during a load is not lost); deleting after a confirmation and a manager's PIN.
+// comes during a load is not lost); deleting after a confirmation and a manager's PIN, and a delete
+// whose reply was lost read back.
 #include "database_values.h"
 #include "documents_body_state.h"
 #include "l10n.h"
@@ -337,6 +338,25 @@ private slots:
         QCOMPARE(deletes().size(), 2);
         QCOMPARE(sandbox::bodyOf(deletes().last()), Json({{"pin", "8642"}}));
         QCOMPARE(rowOf(id), -1);
+    }
+
+    // The delete's reply is lost: the toast says so, the list is read back (the file is gone), and no
+    // "not found" reaches the person.
+    void aLostDeleteIsReadBack()
+    {
+        const QString id = archiveImport();
+        DocumentsBodyState &body = openLibrary();
+        QSignalSpy ended(&body, &DocumentsBodyState::deleteFinished);
+        m_dialogs->answer(ConfirmDialogState::kKey, true);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        sandbox::script(Json{{"method", "DELETE"}, {"path", sstr(QStringLiteral("/api/documents/files/") + id)}, {"drop_reply", true}});
+        settle([&] { body.deleteFile(rowOf(id)); });
+        QVERIFY(ended.count() == 1 || ended.wait(10000));
+        QCOMPARE(m_toasts.last(), qMakePair(QStringLiteral("Chưa rõ tài liệu đã được xóa chưa; danh sách đã tải lại theo máy chủ."), true));
+        QCOMPARE(rowOf(id), -1);
+        const QList<Json> sent = sandbox::logged("DELETE", QStringLiteral("/api/documents/files/%1").arg(id));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(!textOf(at(sent[0], "headers"), "idempotency-key").isEmpty());
     }
 };
 
