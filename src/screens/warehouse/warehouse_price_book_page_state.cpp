@@ -447,8 +447,8 @@ QCoro::Task<> WarehousePriceBookPageState::doEditPrice(QString skuId)
             }
             version = at(failure->current, "version");
             const Json &theirs = named ? at(failure->current, "book_price") : at(failure->current, "price");
-            seed.note = theirs.is_null() ? t(QStringLiteral("Người khác vừa bỏ giá riêng này. Giá bạn nhập vẫn còn: bấm Lưu để ghi, hoặc Hủy để giữ như họ."))
-                                         : t(QStringLiteral("Người khác vừa đổi giá này thành %1. Giá bạn nhập vẫn còn: bấm Lưu để ghi đè, hoặc Hủy để giữ giá của họ."))
+            seed.note = theirs.is_null() ? t(QStringLiteral("Người khác vừa bỏ giá riêng này. Giá bạn nhập vẫn còn: bấm Lưu giá để ghi, hoặc Hủy để giữ như họ."))
+                                         : t(QStringLiteral("Người khác vừa đổi giá này thành %1. Giá bạn nhập vẫn còn: bấm Lưu giá để ghi đè, hoặc Hủy để giữ giá của họ."))
                                                .arg(Fmt::money(kvn(theirs).toDouble()));
             seed.priceText = clear ? QString() : kvNumText(price);
             seed.vatText = newVat ? kvNumText(*newVat) : QString();

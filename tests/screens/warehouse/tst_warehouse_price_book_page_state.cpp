@@ -302,7 +302,7 @@ private Q_SLOTS:
         page->editPrice(QStringLiteral("sku-coca"));
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 10000);
         QVERIFY(saved.first().first().toBool());
-        QCOMPARE(note, QStringLiteral("Người khác vừa đổi giá này thành %1. Giá bạn nhập vẫn còn: bấm Lưu để ghi đè, hoặc Hủy để giữ giá của họ.")
+        QCOMPARE(note, QStringLiteral("Người khác vừa đổi giá này thành %1. Giá bạn nhập vẫn còn: bấm Lưu giá để ghi đè, hoặc Hủy để giữ giá của họ.")
                            .arg(Fmt::money(12500)));
         QCOMPARE(kept, QStringLiteral("12000"));
         QCOMPARE(pbRow(*page, QStringLiteral("sku-coca")).value("saleText").toString(), Fmt::money(12000));
