@@ -4,11 +4,13 @@
 const assert = require('node:assert/strict');
 
 function apiClient(base) {
-  // JSON replies come back parsed, anything else as its bytes. "raw": a body already made.
-  const call = async (method, path, body, { token, branch = 'sala', raw } = {}) => {
+  // JSON replies come back parsed, anything else as its bytes. "raw": a body already made; "key": the
+  // request's Idempotency-Key.
+  const call = async (method, path, body, { token, branch = 'sala', raw, key } = {}) => {
     const headers = { 'content-type': 'application/json' };
     if (token) headers['x-auth-token'] = token;
     if (branch) headers['x-branch-id'] = branch;
+    if (key) headers['idempotency-key'] = key;
     const res = await fetch(base + path, { method, headers, body: raw !== undefined ? raw : body === undefined ? undefined : JSON.stringify(body) });
     const type = res.headers.get('content-type') || '';
     return { status: res.status, type, data: type.includes('json') ? await res.json() : Buffer.from(await res.arrayBuffer()) };

@@ -4,12 +4,15 @@
 // label print. Called from routes/warehouse.js, which owns the reads these writes change.
 //
 // As the server does: the item rights are checked here, not only on the client; an update carries
-// the "updated_at" it was made from and a stale one is refused with the current copy (409
-// stale_version); creates, moves and prints are done once per "Idempotency-Key" (lib/idempotency.js);
-// every stock change emits "inventory:updated" to the branch.
+// the "updated_at" it was made from (without it 428, a stale one 409 stale_version with the current
+// copy); creates, moves and prints need an "Idempotency-Key" (400 without) and are done once per key
+// (lib/idempotency.js); every stock change emits "inventory:updated" to the branch. A SKU's
+// alternative units carry an `id` each (kept from the body, made when missing), so two people's unit
+// edits meet row by row.
 
 const crypto = require('crypto');
-const { fail, bodyOf, text, number, bool, isObject, nowIso, requireVersion } = require('./util');
+const { fail, bodyOf, text, number, bool, isObject, nowIso, versionRequired } = require('./util');
+const { requireKey } = require('./idempotency');
 const { can } = require('./pos');
 const { readImageUpload } = require('./image_upload');
 
@@ -42,6 +45,11 @@ function register(router, ctx, shared) {
     for (const row of [...(s.data.grocery_items || []), ...(s.data.skus || []), ...(s.data.ingredients || [])]) {
       row.updated_at ||= row.created_at || '2026-01-01T00:00:00.000Z';
     }
+    // Seeded units get ids that stay the same from one reset to the next.
+    for (const [skuId, extra] of Object.entries(s.data.warehouse_items || {})) {
+      (extra.units || []).forEach((u, i) => { u.id ||= `${skuId}-u${i + 1}`; });
+    }
+    for (const sku of s.data.grocery_items || []) (sku.units || []).forEach((u, i) => { u.id ||= `${sku.id}-u${i + 1}`; });
   });
 
   const emitStock = (req, w, itemType, ids) =>
@@ -100,6 +108,7 @@ function register(router, ctx, shared) {
     if (v === undefined || v === null) return [];
     if (!Array.isArray(v)) fail(400, '"units" phải là danh sách');
     const seen = new Set([baseUnit.trim().toLowerCase()]);
+    const ids = new Set();
     return v.map((u) => {
       if (!isObject(u)) fail(400, 'Mỗi đơn vị phải là một đối tượng');
       const name = text(u, 'name', { required: true, allowEmpty: false, max: 60 }).trim();
@@ -109,8 +118,11 @@ function register(router, ctx, shared) {
       if (seen.has(key)) fail(400, 'Tên đơn vị phải khác nhau và hệ số quy đổi phải lớn hơn 0');
       seen.add(key);
       const vat = u.vat === null || u.vat === undefined ? null : number(u, 'vat', { min: 0 });
+      const id = text(u, 'id', { max: 80 }).trim() || `u-${crypto.randomBytes(4).toString('hex')}`;
+      if (ids.has(id)) fail(400, `Hai đơn vị cùng mã "${id}"`);
+      ids.add(id);
       return {
-        name, factor, barcode: text(u, 'barcode', { max: 64 }).trim(), cost: number(u, 'cost', { min: 0 }),
+        id, name, factor, barcode: text(u, 'barcode', { max: 64 }).trim(), cost: number(u, 'cost', { min: 0 }),
         price: number(u, 'price', { min: 0 }), price_includes_vat: bool(u, 'price_includes_vat', { fallback: true }), vat,
       };
     });
@@ -148,7 +160,7 @@ function register(router, ctx, shared) {
 
   // ---- SKUs
 
-  router.post('/skus', staff, (req, res) => {
+  router.post('/skus', staff, requireKey(), (req, res) => {
     if (!mayCreateItems(req.user)) fail(403, 'Tài khoản không có quyền thêm sản phẩm kho');
     const body = bodyOf(req);
     const f = itemFields(body);
@@ -187,7 +199,7 @@ function register(router, ctx, shared) {
     const found = skuOf(req, req.params.id);
     const body = bodyOf(req);
     const f = itemFields(body);
-    requireVersion(body.updated_at, found.sku.updated_at, skuView(found), 'Sản phẩm');
+    versionRequired(body.updated_at, found.sku.updated_at, skuView(found), 'Sản phẩm');
     if (body.warehouse_id !== undefined && body.warehouse_id !== found.w.id) fail(400, 'Sản phẩm thuộc kho khác');
     if (codeTaken(found.w, f.code, found.sku.id)) fail(409, `Mã sản phẩm ${f.code} đã có trong kho`);
     const version = nextVersion(found.sku.updated_at);
@@ -214,7 +226,7 @@ function register(router, ctx, shared) {
 
   // ---- Inventory items of the kitchen store
 
-  router.post('/inventory', staff, (req, res) => {
+  router.post('/inventory', staff, requireKey(), (req, res) => {
     if (!mayCreateItems(req.user)) fail(403, 'Tài khoản không có quyền thêm mặt hàng kho');
     const body = bodyOf(req);
     const name = text(body, 'name', { required: true, allowEmpty: false, max: 200 }).trim();
@@ -240,9 +252,11 @@ function register(router, ctx, shared) {
     const found = inventoryOf(req, req.params.id);
     const body = bodyOf(req);
     const f = itemFields(body);
-    requireVersion(body.updated_at, found.item.updated_at, inventoryView(found), 'Mặt hàng');
+    versionRequired(body.updated_at, found.item.updated_at, inventoryView(found), 'Mặt hàng');
+    const itemType = body.item_type === undefined ? found.item.item_type : body.item_type;
+    if (!ITEM_TYPES.has(itemType)) fail(400, '"item_type" phải là ingredient hoặc supply');
     const { code, min_stock: minStock, category, ...rest } = f;
-    Object.assign(found.item, rest, { updated_at: nextVersion(found.item.updated_at) });
+    Object.assign(found.item, rest, { item_type: itemType, updated_at: nextVersion(found.item.updated_at) });
     Object.assign(kitchenStock(found.item.id), { code, min_stock: minStock, category });
     res.json(inventoryView(found));
   });
@@ -304,12 +318,12 @@ function register(router, ctx, shared) {
     if (!(kind === 'sku' && found.list === data().skus)) emitStock(req, w, kind, [item.id]);
     res.json({ ok: true, document: doc, stock: stockOf(kind, found) });
   };
-  router.post('/warehouse/receive', staff, move(true));
-  router.post('/warehouse/issue', staff, move(false));
+  router.post('/warehouse/receive', staff, requireKey(), move(true));
+  router.post('/warehouse/issue', staff, requireKey(), move(false));
 
   // ---- Product labels
 
-  router.post('/print/product-label', staff, (req, res) => {
+  router.post('/print/product-label', staff, requireKey(), (req, res) => {
     if (!mayPrintLabels(req.user)) fail(403, 'Tài khoản không có quyền in tem');
     const body = bodyOf(req);
     const found = skuOf(req, text(body, 'sku_id', { required: true, allowEmpty: false }));

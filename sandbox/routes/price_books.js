@@ -3,12 +3,14 @@
 // ("default", the SKUs' own sale prices, always first) and the named books of the request's branch;
 // creating, renaming, switching and deleting a named book; the price book page's rows (every SKU with
 // its stock, costs, VAT and, in a named book, its own price there) and its two price writes: a SKU's
-// own price in a named book, and the general price of the SKU itself. Changes of a book or a price
-// carry the `version` they were read at and are refused with the current copy when someone saved in
-// between; a create sent again under the same Idempotency-Key makes one book (lib/idempotency.js).
+// own price in a named book, and the general price of the SKU itself. Changes of a book or a price, and
+// a book's delete, carry the `version` they were read at (without it 428) and are refused with the
+// current copy when someone saved in between (409); a create needs an Idempotency-Key (400 without) and
+// sent again under the same key makes one book (lib/idempotency.js).
 // Also the shape check of `retail_config` in the app settings document (routes/catalogue.js).
 
-const { fail, bodyOf, text, isObject, requireVersion } = require('../lib/util');
+const { fail, bodyOf, text, isObject, versionRequired } = require('../lib/util');
+const { requireKey } = require('../lib/idempotency');
 const { nextVersion } = require('../lib/warehouse_items');
 const { can } = require('../lib/pos');
 
@@ -74,9 +76,14 @@ function register(router, ctx) {
     res.json([{ id: 'default', name: 'Giá chung', status: 'active', builtin: true, item_count: skusOf(req).length }, ...books]);
   });
 
-  // {name} creates; {id, name, status, version} changes a named book.
-  router.post('/warehouse/price-books', staff, (req, res) => {
+  // {name} creates (with its key); {id, name, status, version} changes a named book.
+  const keyed = requireKey();
+  router.post('/warehouse/price-books', staff, (req, res, next) => {
     needWrite(req);
+    const body = bodyOf(req);
+    if (isObject(body) && !text(body, 'id').trim()) return keyed(req, res, next);
+    next();
+  }, (req, res) => {
     const body = bodyOf(req);
     if (!isObject(body)) fail(400, 'Thân yêu cầu phải là đối tượng');
     const name = text(body, 'name', { required: true, allowEmpty: false, max: 120 }).trim();
@@ -85,7 +92,7 @@ function register(router, ctx) {
     const id = text(body, 'id').trim();
     if (id === 'default') fail(400, 'Không sửa được bảng giá chung');
     const target = id ? bookOf(req, id) : null;
-    if (target) requireVersion(body.version, target.version, bookView(req, target), 'Bảng giá');
+    if (target) versionRequired(body.version, target.version, bookView(req, target), 'Bảng giá');
     const clash = booksOf(req).find((b) => b !== target && b.name.trim().toLowerCase() === name.toLowerCase());
     if (clash || name.toLowerCase() === 'giá chung') fail(409, `Đã có bảng giá "${name}"`);
     if (target) {
@@ -99,10 +106,13 @@ function register(router, ctx) {
     res.json(bookView(req, b));
   });
 
+  // {version}: a book renamed or switched since it was read is not deleted unseen.
   router.post('/warehouse/price-books/:id/delete', staff, (req, res) => {
     needWrite(req);
     if (req.params.id === 'default') fail(400, 'Không xóa được bảng giá chung');
     const b = bookOf(req, req.params.id);
+    const body = bodyOf(req);
+    versionRequired(isObject(body) ? body.version : undefined, b.version, bookView(req, b), 'Bảng giá');
     data().price_books = data().price_books.filter((x) => x !== b);
     data().price_book_entries = entries().filter((e) => e.book_id !== b.id);
     res.json({ ok: true, id: b.id });
@@ -155,7 +165,7 @@ function register(router, ctx) {
     if (price !== null && (typeof price !== 'number' || !Number.isFinite(price) || price < 0)) fail(400, '"price" phải là số không âm');
     const list = entries();
     const entry = list.find((x) => x.book_id === book.id && x.sku_id === sku.id);
-    requireVersion(body.version, entry ? entry.version : 0, rowOf(sku, book), 'Giá');
+    versionRequired(body.version, entry ? entry.version : 0, rowOf(sku, book), 'Giá');
     if (price === null) {
       if (entry) data().price_book_entries = list.filter((x) => x !== entry);
     } else if (entry) {
@@ -184,7 +194,7 @@ function register(router, ctx) {
     if (body.price_includes_vat !== undefined && typeof body.price_includes_vat !== 'boolean') {
       fail(400, '"price_includes_vat" phải là true hoặc false');
     }
-    requireVersion(body.version, sku.version ?? 1, rowOf(sku, null), 'Sản phẩm');
+    versionRequired(body.version, sku.version ?? 1, rowOf(sku, null), 'Sản phẩm');
     if (body.price !== undefined) sku.price = body.price;
     if (body.vat !== undefined) sku.vat = body.vat;
     if (body.price_includes_vat !== undefined) sku.price_includes_vat = body.price_includes_vat;

@@ -6,7 +6,8 @@
 // generated stock of a few hundred items with lots whose expiry dates are counted from today, so the
 // batch view always shows expired, soon-expiring and fresh lots.
 
-const { fail, bodyOf, isObject, fold, nowIso, requireVersion } = require('../lib/util');
+const { fail, bodyOf, isObject, fold, nowIso, versionRequired } = require('../lib/util');
+const { requireKey } = require('../lib/idempotency');
 const { can } = require('../lib/pos');
 const { copyJson } = require('../lib/state');
 
@@ -374,7 +375,7 @@ function register(router, ctx) {
     item_name: l.item.name, unit: l.item.unit, lot_no: part.lot_no, expiry_date: part.expiry_date, qty: sign * part.qty,
     unit_cost: part.unit_cost ?? l.item.cost, movement });
 
-  router.post('/warehouse/transfer', staff, (req, res) => {
+  router.post('/warehouse/transfer', staff, requireKey(), (req, res) => {
     needEditRight(req);
     const b = req.body || {};
     const fromId = text(b.from_warehouse_id, 'from_warehouse_id');
@@ -408,7 +409,7 @@ function register(router, ctx) {
     res.json(doc);
   });
 
-  router.post('/warehouse/internal-use', staff, (req, res) => {
+  router.post('/warehouse/internal-use', staff, requireKey(), (req, res) => {
     needEditRight(req);
     const b = req.body || {};
     const id = text(b.warehouse_id, 'warehouse_id');
@@ -441,8 +442,10 @@ function register(router, ctx) {
 // with the version it was read at), and approved once, which sets each counted item's stock to the
 // count (the sum of its lines without a batch; an item counted only by batches moves by the batches'
 // differences) and each counted batch to its count, with a "stocktake" movement per change; or
-// cancelled. Approved and cancelled counts are final. Creates are done once per request key
-// (lib/idempotency.js).
+// cancelled. Approved and cancelled counts are final. A create, an approval and a cancel need a request
+// key (400 without) and are done once per key (lib/idempotency.js); an update, an approval and a cancel
+// carry the `version` of the count they were decided on (without it 428, an older one 409 with the
+// current count): nobody balances or cancels counts that changed since they last saw them.
 
 const STOCKTAKE_STATUSES = ['draft', 'approved', 'cancelled'];
 const ISO_DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
@@ -601,7 +604,12 @@ function stocktakeRoutes(router, ctx, { data, gen, warehouseOf, filterOf, needSt
     res.json(detail(found(req)));
   });
 
-  router.post('/warehouse/stocktakes', staff, (req, res) => {
+  const keyed = requireKey();
+  router.post('/warehouse/stocktakes', staff, (req, res, next) => {
+    const body = bodyOf(req);
+    if (isObject(body) && (body.id === undefined || body.id === null || body.id === '')) return keyed(req, res, next);
+    next();
+  }, (req, res) => {
     const body = bodyOf(req);
     if (!mayCount(req.user)) fail(403, 'Tài khoản không có quyền kiểm kho');
     const whId = typeof body.warehouse_id === 'string' ? body.warehouse_id : '';
@@ -614,7 +622,7 @@ function stocktakeRoutes(router, ctx, { data, gen, warehouseOf, filterOf, needSt
     if (id) {
       const st = found({ ...req, params: { id } });
       stillDraft(st);
-      requireVersion(body.version, st.version, detail(st), 'Phiếu kiểm kho');
+      versionRequired(body.version, st.version, detail(st), 'Phiếu kiểm kho');
       if (st.warehouse_id !== w.id) fail(400, `Phiếu kiểm ${st.code} là của ${st.warehouse_name}`);
       Object.assign(st, { note, lines: withExpected(w, lines), version: st.version + 1, updated_at: nowIso() });
       return res.json(detail(st));
@@ -633,11 +641,17 @@ function stocktakeRoutes(router, ctx, { data, gen, warehouseOf, filterOf, needSt
     res.status(201).json(detail(st));
   });
 
-  router.post('/warehouse/stocktakes/:id/approve', staff, (req, res) => {
-    bodyOf(req);
+  // {version}: the count as the person saw it when deciding.
+  const decidedVersion = (req, st) => {
+    const body = bodyOf(req);
+    versionRequired(isObject(body) ? body.version : undefined, st.version, detail(st), 'Phiếu kiểm kho');
+  };
+
+  router.post('/warehouse/stocktakes/:id/approve', staff, requireKey(), (req, res) => {
     if (!mayBalance(req.user)) fail(403, 'Tài khoản không có quyền cân bằng kho');
     const st = found(req);
     stillDraft(st);
+    decidedVersion(req, st);
     const w = warehouseOf(req, st.warehouse_id);
     // The differences against the stock of now, not of the save.
     st.lines = withExpected(w, st.lines);
@@ -675,11 +689,11 @@ function stocktakeRoutes(router, ctx, { data, gen, warehouseOf, filterOf, needSt
     res.json(detail(st));
   });
 
-  router.post('/warehouse/stocktakes/:id/cancel', staff, (req, res) => {
-    bodyOf(req);
+  router.post('/warehouse/stocktakes/:id/cancel', staff, requireKey(), (req, res) => {
     if (!mayCount(req.user)) fail(403, 'Tài khoản không có quyền kiểm kho');
     const st = found(req);
     stillDraft(st);
+    decidedVersion(req, st);
     const now = nowIso();
     Object.assign(st, { status: 'cancelled', cancelled_at: now, version: st.version + 1, updated_at: now });
     res.json(detail(st));

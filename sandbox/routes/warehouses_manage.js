@@ -1,10 +1,12 @@
 'use strict';
 // Creating and changing the branch's warehouses from the settings ("Kho & kênh bán"): every write
-// needs a manager's PIN (`security_pin`), an update carries the `version` it was read at and is
-// refused with the current record when someone saved in between, and a create sent again with the
-// same Idempotency-Key (a lost reply) makes one warehouse only (lib/idempotency.js).
+// needs a manager's PIN (`security_pin`), an update carries the `version` it was read at (without it
+// 428) and is refused with the current record when someone saved in between (409), and a create needs
+// an Idempotency-Key (400 without): sent again with the same key (a lost reply) it makes one warehouse
+// only (lib/idempotency.js).
 
-const { fail, bodyOf, text, isObject, requireVersion } = require('../lib/util');
+const { fail, bodyOf, text, isObject, versionRequired } = require('../lib/util');
+const { requireKey } = require('../lib/idempotency');
 const { can } = require('../lib/pos');
 
 const TYPES = ['retail', 'kitchen'];
@@ -50,7 +52,7 @@ function register(router, ctx) {
     if (!pos.pinHolder(req.branchId, text(body, 'security_pin'), 'settings.edit')) fail(403, 'Mã PIN quản lý không đúng');
   };
 
-  router.post('/warehouses', staff, (req, res) => {
+  router.post('/warehouses', staff, requireKey(), (req, res) => {
     const body = bodyOf(req);
     guard(req, body);
     const fields = fieldsOf(req, body, null);
@@ -67,7 +69,7 @@ function register(router, ctx) {
     guard(req, body);
     const w = (data().warehouses || []).find((x) => x.id === req.params.id && x.branch_id === req.branchId);
     if (!w) fail(404, `Không tìm thấy kho ${req.params.id}`);
-    requireVersion(body.version, w.version, { ...w }, 'Kho');
+    versionRequired(body.version, w.version, { ...w }, 'Kho');
     const fields = fieldsOf(req, body, w);
     // A sort left out keeps the stored one.
     Object.assign(w, fields, { version: (w.version ?? 1) + 1 });

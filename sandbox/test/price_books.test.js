@@ -58,13 +58,14 @@ test('price book writes: create once per key, rename with its version, switch, d
     [{ name: '  ' }, manager, 400],
     [{ name: 'Giá sỉ' }, manager, 409], // the name is taken
     [{ id: 'default', name: 'Chung' }, manager, 400],
-    [{ id: 'pb-q1-si', name: 'X' }, manager, 404], // another branch's book
-    [{ id: 'pb-si', name: 'Giá sỉ 2', status: 'paused' }, manager, 400],
+    [{ id: 'pb-q1-si', name: 'X', version: 1 }, manager, 404], // another branch's book
+    [{ id: 'pb-si', name: 'Giá sỉ 2', status: 'paused', version: 1 }, manager, 400],
     [{ name: 'Giá mới' }, cashier, 403],
     [{ name: 'Giá mới' }, {}, 401],
   ];
+  let n = 0;
   for (const [body, who, status] of cases) {
-    const r = await call('POST', '/api/warehouse/price-books', body, who);
+    const r = await call('POST', '/api/warehouse/price-books', body, { ...who, key: `pb-case-${++n}` });
     assert.equal(r.status, status, `${JSON.stringify(body)}: ${JSON.stringify(r.data)}`);
   }
 
@@ -79,12 +80,19 @@ test('price book writes: create once per key, rename with its version, switch, d
   r = await call('POST', '/api/warehouse/price-books', { id: 'pb-si', name: 'Giá sỉ lẻ', status: 'inactive', version: r.data.current.version }, manager);
   assert.equal(r.data.status, 'inactive');
 
-  // Delete: the general price and other branches' books are refused; a repeat finds nothing.
-  assert.equal((await call('POST', '/api/warehouse/price-books/default/delete', undefined, manager)).status, 400);
-  assert.equal((await call('POST', '/api/warehouse/price-books/pb-q1-si/delete', undefined, manager)).status, 404);
-  assert.equal((await call('POST', '/api/warehouse/price-books/pb-si/delete', undefined, cashier)).status, 403);
-  assert.equal((await call('POST', '/api/warehouse/price-books/pb-si/delete', undefined, manager)).status, 200);
-  assert.equal((await call('POST', '/api/warehouse/price-books/pb-si/delete', undefined, manager)).status, 404);
+  // Delete at the version read: the general price and other branches' books are refused; a repeat
+  // under its key gets the first answer, without it finds nothing.
+  const at = { version: r.data.version };
+  assert.equal((await call('POST', '/api/warehouse/price-books/default/delete', at, manager)).status, 400);
+  assert.equal((await call('POST', '/api/warehouse/price-books/pb-q1-si/delete', at, manager)).status, 404);
+  assert.equal((await call('POST', '/api/warehouse/price-books/pb-si/delete', at, cashier)).status, 403);
+  // Without the version read, or at an older one (the book was switched since), nothing is deleted.
+  assert.equal((await call('POST', '/api/warehouse/price-books/pb-si/delete', {}, manager)).status, 428);
+  const stale = await call('POST', '/api/warehouse/price-books/pb-si/delete', { version: si.version }, manager);
+  assert.deepEqual([stale.status, stale.data.current.status], [409, 'inactive']);
+  assert.equal((await call('POST', '/api/warehouse/price-books/pb-si/delete', at, { ...manager, key: 'del-1' })).status, 200);
+  assert.equal((await call('POST', '/api/warehouse/price-books/pb-si/delete', at, { ...manager, key: 'del-1' })).status, 200);
+  assert.equal((await call('POST', '/api/warehouse/price-books/pb-si/delete', at, manager)).status, 404);
   assert.deepEqual((await list()).map((b) => b.id).filter((id) => id === 'pb-si'), []);
   assert.equal((await call('GET', '/api/warehouse/price-book?book_id=pb-si', undefined, manager)).status, 404);
 });
@@ -179,8 +187,9 @@ test('warehouses from the settings: a PIN for every write, one create per key, v
     [body, cashier, 403],
     [body, {}, 401],
   ];
+  let n = 0;
   for (const [b, who, status] of refusals) {
-    const r = await call('POST', '/api/warehouses', b, who);
+    const r = await call('POST', '/api/warehouses', b, { ...who, key: `wh-case-${++n}` });
     assert.equal(r.status, status, `${JSON.stringify(b)}: ${JSON.stringify(r.data)}`);
   }
 

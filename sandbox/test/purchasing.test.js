@@ -180,17 +180,17 @@ test('purchase form: a draft created once per key, rewritten on its version, com
   assert.equal(made.status, 200, JSON.stringify(made.data));
 
   // A new SKU for a line that matched nothing.
-  const sku = await call('POST', '/api/skus', { code: 'NEW-1', barcode: '', name: 'Bột cacao 500g', unit: 'gói', cost: 0, price: 90000, warehouse_id: 'wh-sala', opening_stock: 0 }, keeper);
+  const sku = await call('POST', '/api/skus', { code: 'NEW-1', barcode: '', name: 'Bột cacao 500g', unit: 'gói', cost: 0, price: 90000, warehouse_id: 'wh-sala', opening_stock: 0 }, { ...keeper, key: 'sku-new-1' });
   assert.equal(sku.status, 201, JSON.stringify(sku.data));
   const skuId = sku.data.id;
-  const entry = await call('POST', '/api/warehouse/price-book/entry', { book_id: 'pb-si', sku_id: skuId, price: 140000 }, keeper);
+  const entry = await call('POST', '/api/warehouse/price-book/entry', { book_id: 'pb-si', sku_id: skuId, price: 140000, version: 0 }, keeper);
   assert.equal(entry.status, 200, JSON.stringify(entry.data));
-  for (const [bad, status] of [[{ book_id: 'pb-q1-si', sku_id: skuId, price: 1 }, 404], [{ book_id: 'pb-si', sku_id: 'sku-none', price: 1 }, 404],
-    [{ book_id: 'pb-si', sku_id: skuId, price: -1 }, 400]]) {
+  for (const [bad, status] of [[{ book_id: 'pb-q1-si', sku_id: skuId, price: 1, version: 1 }, 404], [{ book_id: 'pb-si', sku_id: 'sku-none', price: 1, version: 1 }, 404],
+    [{ book_id: 'pb-si', sku_id: skuId, price: -1, version: 1 }, 400]]) {
     assert.equal((await call('POST', '/api/warehouse/price-book/entry', bad, keeper)).status, status, JSON.stringify(bad));
   }
-  assert.equal((await call('POST', '/api/skus', { code: 'new-1', name: 'Trùng mã', unit: 'gói', price: 1, warehouse_id: 'wh-sala' }, keeper)).status, 409);
-  assert.equal((await call('POST', '/api/skus', { code: 'X', name: 'Bếp', unit: 'kg', price: 1, warehouse_id: 'wh-sala-bep' }, keeper)).status, 400);
+  assert.equal((await call('POST', '/api/skus', { code: 'new-1', name: 'Trùng mã', unit: 'gói', price: 1, warehouse_id: 'wh-sala' }, { ...keeper, key: 'sku-new-2' })).status, 409);
+  assert.equal((await call('POST', '/api/skus', { code: 'X', name: 'Bếp', unit: 'kg', price: 1, warehouse_id: 'wh-sala-bep' }, { ...keeper, key: 'sku-new-3' })).status, 400);
 
   const body = {
     supplier_id: made.data.id, supplier_name_manual: '', warehouse_id: 'wh-sala', note: ' Giao sáng ',

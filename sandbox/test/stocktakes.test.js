@@ -91,7 +91,7 @@ test('a draft is created once per request key, updated with its version, and app
   const stale = await call('POST', '/api/warehouse/stocktakes', { ...body, id: st.id, version: 1 }, keeper);
   assert.deepEqual([stale.status, stale.data.code, stale.data.current.note, stale.data.current.version], [409, 'stale_version', 'máy 2', 2]);
 
-  const approved = await call('POST', `/api/warehouse/stocktakes/${st.id}/approve`, undefined, keeper);
+  const approved = await call('POST', `/api/warehouse/stocktakes/${st.id}/approve`, { version: 2 }, { ...keeper, key: 'ap-1' });
   assert.equal(approved.status, 200, JSON.stringify(approved.data));
   assert.equal(approved.data.status, 'approved');
   assert.equal(await stockOf(call, keeper, 'wh-sala', 'sku-coca'), 94);
@@ -101,9 +101,12 @@ test('a draft is created once per request key, updated with its version, and app
   assert.deepEqual([moves[0].type, moves[0].qty], ['stocktake', 94 - before]);
 
   // Approval acts once; an approved count is final.
+  const repeat = await call('POST', `/api/warehouse/stocktakes/${st.id}/approve`, { version: 2 }, { ...keeper, key: 'ap-1' });
+  assert.deepEqual([repeat.status, repeat.data.status], [200, 'approved']);
   for (const path of [`/api/warehouse/stocktakes/${st.id}/approve`, `/api/warehouse/stocktakes/${st.id}/cancel`]) {
-    const r = await call('POST', path, undefined, keeper);
+    const r = await call('POST', path, { version: 3 }, { ...keeper, key: `again-${path}` });
     assert.equal(r.status, 409, path);
+    assert.equal(r.data.current.status, 'approved');
   }
   const edit = await call('POST', '/api/warehouse/stocktakes', { ...body, id: st.id, version: 3 }, keeper);
   assert.equal(edit.status, 409);
@@ -119,13 +122,13 @@ test('a kitchen count moves the kitchen stock; a cancelled draft moves nothing',
     .find((g) => g.id === 'ing-ca-phe').stock;
   const body = { warehouse_id: 'wh-sala-bep', lines: [{ stock_type: 'inventory', item_id: 'ing-ca-phe', counted_qty: 3950.5 }] };
 
-  const dropped = await call('POST', '/api/warehouse/stocktakes', body, keeper);
-  const cancelled = await call('POST', `/api/warehouse/stocktakes/${dropped.data.id}/cancel`, undefined, keeper);
+  const dropped = await call('POST', '/api/warehouse/stocktakes', body, { ...keeper, key: 'd-1' });
+  const cancelled = await call('POST', `/api/warehouse/stocktakes/${dropped.data.id}/cancel`, { version: 1 }, { ...keeper, key: 'c-1' });
   assert.equal(cancelled.data.status, 'cancelled');
   assert.equal(await kitchenStock(), 4200);
 
-  const kept = await call('POST', '/api/warehouse/stocktakes', body, keeper);
-  await call('POST', `/api/warehouse/stocktakes/${kept.data.id}/approve`, undefined, keeper);
+  const kept = await call('POST', '/api/warehouse/stocktakes', body, { ...keeper, key: 'd-2' });
+  await call('POST', `/api/warehouse/stocktakes/${kept.data.id}/approve`, { version: 1 }, { ...keeper, key: 'a-2' });
   assert.equal(await kitchenStock(), 3950.5);
 });
 
@@ -146,20 +149,22 @@ test('saves and decisions are refused for bad lines, other branches and missing 
     [{ warehouse_id: 'wh-sala', lines: [{ ...line, item_id: 'ing-ca-phe' }] }, keeper, 400],
     [{ warehouse_id: 'wh-sala', lines: [{ ...line, expiry_date: '15/10/2020' }] }, keeper, 400],
     [{ warehouse_id: 'wh-sala', lines: [{ ...line, expiry_date: '2020-02-30' }] }, keeper, 400],
-    [{ warehouse_id: 'wh-sala', id: 'st-none', lines: [line] }, keeper, 404],
-    [{ warehouse_id: 'wh-sala', id: 'st-seed-3', lines: [line] }, keeper, 400],
-    [{ warehouse_id: 'wh-sala', id: 'st-seed-2', lines: [line] }, keeper, 409],
+    [{ warehouse_id: 'wh-sala', id: 'st-none', version: 1, lines: [line] }, keeper, 404],
+    [{ warehouse_id: 'wh-sala', id: 'st-seed-3', version: 1, lines: [line] }, keeper, 400],
+    [{ warehouse_id: 'wh-sala', id: 'st-seed-2', version: 1, lines: [line] }, keeper, 409],
     [{ warehouse_id: 'wh-sala', lines: [line] }, cashier, 403],
   ];
+  let n = 0;
   for (const [body, auth, status] of cases) {
-    const r = await call('POST', '/api/warehouse/stocktakes', body, auth);
+    const r = await call('POST', '/api/warehouse/stocktakes', body, { ...auth, key: `st-case-${++n}` });
     assert.equal(r.status, status, `${JSON.stringify(body)}: ${JSON.stringify(r.data)}`);
   }
-  assert.equal((await call('POST', '/api/warehouse/stocktakes/st-seed-3/approve', undefined, cashier)).status, 403);
-  assert.equal((await call('POST', '/api/warehouse/stocktakes/st-seed-3/cancel', undefined, cashier)).status, 403);
-  assert.equal((await call('POST', '/api/warehouse/stocktakes/st-seed-1/approve', undefined, keeper)).status, 409);
+  const decide = (path, who) => call('POST', path, { version: 1 }, { ...who, key: `k-${path}-${who.token}` });
+  assert.equal((await decide('/api/warehouse/stocktakes/st-seed-3/approve', cashier)).status, 403);
+  assert.equal((await decide('/api/warehouse/stocktakes/st-seed-3/cancel', cashier)).status, 403);
+  assert.equal((await decide('/api/warehouse/stocktakes/st-seed-1/approve', keeper)).status, 409);
   const q1 = await login('1234', 'admin', 'q1');
-  assert.equal((await call('POST', '/api/warehouse/stocktakes/st-seed-3/cancel', undefined, q1)).status, 404);
+  assert.equal((await decide('/api/warehouse/stocktakes/st-seed-3/cancel', q1)).status, 404);
   const drafts = await call('GET', '/api/warehouse/stocktakes?status=draft', undefined, keeper);
   assert.deepEqual(drafts.data.map((s) => s.code), ['KK000003']);
 });

@@ -124,16 +124,17 @@ test('bad transfers and internal uses are refused and move nothing', async (t) =
     [{ from_warehouse_id: 'wh-sala', to_warehouse_id: 'wh-sala-bep', lines: [line, { ...line, item_id: 'sku-none' }] }, 400, /Dòng 2/],
     [{ from_warehouse_id: 'wh-sala-tap-hoa', to_warehouse_id: 'wh-sala', lines: [line] }, 400, /không có mặt hàng sku-coca/],
   ];
+  let n = 0;
   for (const [body, status, message] of cases) {
-    const r = await call('POST', '/api/warehouse/transfer', body, keeper);
+    const r = await call('POST', '/api/warehouse/transfer', body, { ...keeper, key: `tr-case-${++n}` });
     assert.equal(r.status, status, JSON.stringify([body, r.data]));
     assert.match(r.data.error, message);
   }
-  let r = await call('POST', '/api/warehouse/transfer', { from_warehouse_id: 'wh-sala', to_warehouse_id: 'wh-sala-bep', lines: [line] }, cashier);
+  let r = await call('POST', '/api/warehouse/transfer', { from_warehouse_id: 'wh-sala', to_warehouse_id: 'wh-sala-bep', lines: [line] }, { ...cashier, key: 'c-1' });
   assert.equal(r.status, 403);
   r = await call('POST', '/api/warehouse/internal-use', { warehouse_id: 'wh-sala', lines: [line] }, {});
   assert.equal(r.status, 401);
-  r = await call('POST', '/api/warehouse/internal-use', { warehouse_id: 'wh-sala', lines: [{ ...line, qty: -3 }] }, keeper);
+  r = await call('POST', '/api/warehouse/internal-use', { warehouse_id: 'wh-sala', lines: [{ ...line, qty: -3 }] }, { ...keeper, key: 'neg-1' });
   assert.equal(r.status, 400);
   // The same key for another body is refused.
   await keyed('/api/warehouse/internal-use', { warehouse_id: 'wh-sala', lines: [line] }, 'k-x');

@@ -30,7 +30,10 @@ async function setUp(t) {
     return r.data;
   };
   const row = async (warehouseId, id) => (await rows(warehouseId)).find((x) => x.id === id);
-  return { base, call, login, keeper, keyed, rows, row };
+  // A write under a fresh key of its own: the refusals tested are the route's, not the missing key's.
+  let sent = 0;
+  const post = (path, body, who = keeper) => call('POST', path, body, { ...who, key: `t-${++sent}` });
+  return { base, call, post, login, keeper, keyed, rows, row };
 }
 
 const skuBody = (extra = {}) => ({
@@ -59,7 +62,7 @@ test('a SKU is created once per key, listed with its units, and a repeat changes
 });
 
 test('SKU bodies are refused as the server refuses them', async (t) => {
-  const { call, keeper, login } = await setUp(t);
+  const { post, keeper, login } = await setUp(t);
   const cases = [
     [skuBody({ name: '  ' }), 400],
     [skuBody({ unit: '' }), 400],
@@ -72,62 +75,62 @@ test('SKU bodies are refused as the server refuses them', async (t) => {
     [skuBody({ code: 'TH001' }), 409], // a code the warehouse already has
   ];
   for (const [body, status] of cases) {
-    const r = await call('POST', '/api/skus', body, keeper);
+    const r = await post('/api/skus', body, keeper);
     assert.equal(r.status, status, `${JSON.stringify(body).slice(0, 120)} -> ${JSON.stringify(r.data)}`);
   }
   const cashier = await login('1357', 'thungan.lan');
-  assert.equal((await call('POST', '/api/skus', skuBody(), cashier)).status, 403);
-  assert.equal((await call('POST', '/api/skus', skuBody(), {})).status, 401);
+  assert.equal((await post('/api/skus', skuBody(), cashier)).status, 403);
+  assert.equal((await post('/api/skus', skuBody(), {})).status, 401);
 });
 
 test('an update carries its version: a stale one is refused with the current copy', async (t) => {
-  const { call, keeper, row } = await setUp(t);
+  const { post, keeper, row } = await setUp(t);
   const read = await row('wh-sala-tap-hoa', 'sku-th-001');
   assert.ok(read.updated_at);
   const mine = { ...skuBody({ code: read.code, name: 'Mì gói mới' }), updated_at: read.updated_at };
-  const saved = await call('POST', '/api/skus/sku-th-001/update', mine, keeper);
+  const saved = await post('/api/skus/sku-th-001/update', mine, keeper);
   assert.equal(saved.status, 200, JSON.stringify(saved.data));
   assert.notEqual(saved.data.updated_at, read.updated_at);
   // A second device still holding the first read.
-  const stale = await call('POST', '/api/skus/sku-th-001/update', { ...mine, name: 'Tên khác' }, keeper);
+  const stale = await post('/api/skus/sku-th-001/update', { ...mine, name: 'Tên khác' }, keeper);
   assert.deepEqual([stale.status, stale.data.code, stale.data.current.name], [409, 'stale_version', 'Mì gói mới']);
   // The stock is not touched by an edit.
   assert.equal((await row('wh-sala-tap-hoa', 'sku-th-001')).stock, read.stock);
   // The counter's SKUs keep code, cost and units beside the SKU.
   const coca = await row('wh-sala', 'sku-coca');
   const body = { ...skuBody({ warehouse_id: 'wh-sala', code: coca.code, unit: 'lon', cost: 7500, units: [] }), updated_at: coca.updated_at };
-  assert.equal((await call('POST', '/api/skus/sku-coca/update', body, keeper)).status, 200);
+  assert.equal((await post('/api/skus/sku-coca/update', body, keeper)).status, 200);
   const after = await row('wh-sala', 'sku-coca');
   assert.deepEqual([after.cost, after.units, after.stock], [7500, [], coca.stock]);
 });
 
 test('delete needs the delete right or stock adjustment; inventory items are created, updated and deleted', async (t) => {
-  const { call, keeper, login, rows, row } = await setUp(t);
+  const { post, keeper, login, rows, row } = await setUp(t);
   const manager = await login('8642', 'quanly.hoa');
-  assert.equal((await call('POST', '/api/skus/sku-th-002/delete', undefined, manager)).status, 403);
-  assert.equal((await call('POST', '/api/skus/sku-th-002/delete', undefined, keeper)).status, 200);
+  assert.equal((await post('/api/skus/sku-th-002/delete', undefined, manager)).status, 403);
+  assert.equal((await post('/api/skus/sku-th-002/delete', undefined, keeper)).status, 200);
   assert.equal(await row('wh-sala-tap-hoa', 'sku-th-002'), undefined);
 
-  const made = await call('POST', '/api/inventory', { name: 'Ống hút giấy', unit: 'cái', cost: 200, item_type: 'supply', warehouse_id: 'wh-sala-bep' }, keeper);
+  const made = await post('/api/inventory', { name: 'Ống hút giấy', unit: 'cái', cost: 200, item_type: 'supply', warehouse_id: 'wh-sala-bep' }, keeper);
   assert.equal(made.status, 201, JSON.stringify(made.data));
   for (const [body, status] of [
     [{ name: '', unit: 'cái', cost: 0, item_type: 'supply' }, 400],
     [{ name: 'X', unit: 'cái', cost: 0, item_type: 'tool' }, 400],
     [{ name: 'X', unit: 'cái', cost: 0, item_type: 'supply', warehouse_id: 'wh-sala' }, 400],
-  ]) assert.equal((await call('POST', '/api/inventory', body, keeper)).status, status);
+  ]) assert.equal((await post('/api/inventory', body, keeper)).status, status);
   const listed = (await rows('wh-sala-bep')).find((x) => x.id === made.data.id);
   assert.deepEqual([listed.name, listed.stock, listed.item_type], ['Ống hút giấy', 0, 'supply']);
   const upd = { ...skuBody({ name: 'Ống hút giấy 20cm', code: 'VD-OH', unit: 'cái', min_stock: 100, units: [] }), updated_at: listed.updated_at };
-  assert.equal((await call('POST', `/api/inventory/${made.data.id}/update`, upd, keeper)).status, 200);
+  assert.equal((await post(`/api/inventory/${made.data.id}/update`, upd, keeper)).status, 200);
   const changed = await row('wh-sala-bep', made.data.id);
   assert.deepEqual([changed.name, changed.code, changed.min_stock], ['Ống hút giấy 20cm', 'VD-OH', 100]);
-  assert.equal((await call('POST', `/api/inventory/${made.data.id}/update`, upd, keeper)).status, 409);
-  assert.equal((await call('POST', `/api/inventory/${made.data.id}/delete`, {}, keeper)).status, 200);
+  assert.equal((await post(`/api/inventory/${made.data.id}/update`, upd, keeper)).status, 409);
+  assert.equal((await post(`/api/inventory/${made.data.id}/delete`, {}, keeper)).status, 200);
   assert.equal(await row('wh-sala-bep', made.data.id), undefined);
 });
 
 test('receive then issue move the stock exactly once per key and write a movement each', async (t) => {
-  const { call, keeper, keyed, row, login } = await setUp(t);
+  const { call, post, keeper, keyed, row, login } = await setUp(t);
   const start = (await row('wh-sala-bep', 'ing-ca-phe')).stock;
   const receipt = { warehouse_id: 'wh-sala-bep', stock_type: 'inventory', item_id: 'ing-ca-phe', qty: 1.5, lot_no: '', expiry_date: null, unit_cost: 320, supplier: '' };
   const r1 = await keyed('/api/warehouse/receive', receipt, 'k-rcv');
@@ -143,9 +146,9 @@ test('receive then issue move the stock exactly once per key and write a movemen
 
   // A SKU of a retail warehouse tracked by lot needs its lot; the lot is listed after.
   const lotted = { warehouse_id: 'wh-sala', stock_type: 'sku', item_id: 'sku-cf-hat-250', qty: 5, lot_no: '', expiry_date: null, unit_cost: 0, supplier: '' };
-  assert.equal((await call('POST', '/api/warehouse/receive', lotted, keeper)).status, 400);
+  assert.equal((await post('/api/warehouse/receive', lotted, keeper)).status, 400);
   const withLot = { ...lotted, lot_no: 'L-2026-12', expiry_date: '2027-06-30' };
-  assert.equal((await call('POST', '/api/warehouse/receive', withLot, keeper)).status, 200);
+  assert.equal((await post('/api/warehouse/receive', withLot, keeper)).status, 200);
   const lots = await call('GET', '/api/warehouse/lots?warehouse_id=wh-sala', undefined, keeper);
   assert.ok(lots.data.some((l) => l.lot_no === 'L-2026-12' && l.qty === 5));
 
@@ -156,11 +159,11 @@ test('receive then issue move the stock exactly once per key and write a movemen
     [{ ...issue, warehouse_id: 'wh-q1', stock_type: 'sku' }, 404],
   ];
   for (const [body, status] of bad) {
-    const r = await call('POST', body.reason ? '/api/warehouse/issue' : '/api/warehouse/receive', body, keeper);
+    const r = await post(body.reason ? '/api/warehouse/issue' : '/api/warehouse/receive', body, keeper);
     assert.equal(r.status, status, `${JSON.stringify(body)} -> ${JSON.stringify(r.data)}`);
   }
   const cashier = await login('1357', 'thungan.lan');
-  assert.equal((await call('POST', '/api/warehouse/issue', issue, cashier)).status, 403);
+  assert.equal((await post('/api/warehouse/issue', issue, cashier)).status, 403);
 });
 
 test('a move is announced to the branch as inventory:updated', async (t) => {
@@ -179,12 +182,12 @@ test('a move is announced to the branch as inventory:updated', async (t) => {
 });
 
 test('product labels: copies from 1 to 999, one print job per key', async (t) => {
-  const { call, keeper, keyed } = await setUp(t);
+  const { call, post, keeper, keyed } = await setUp(t);
   for (const copies of [0, -1, 1000, 2.5, '3']) {
-    const r = await call('POST', '/api/print/product-label', { sku_id: 'sku-th-001', copies }, keeper);
+    const r = await post('/api/print/product-label', { sku_id: 'sku-th-001', copies }, keeper);
     assert.equal(r.status, 400, `${copies}`);
   }
-  assert.equal((await call('POST', '/api/print/product-label', { sku_id: 'sku-none', copies: 1 }, keeper)).status, 404);
+  assert.equal((await post('/api/print/product-label', { sku_id: 'sku-none', copies: 1 }, keeper)).status, 404);
   const first = await keyed('/api/print/product-label', { sku_id: 'sku-th-001', copies: 3 }, 'k-label');
   assert.equal(first.status, 200, JSON.stringify(first.data));
   await keyed('/api/print/product-label', { sku_id: 'sku-th-001', copies: 3 }, 'k-label');
@@ -193,12 +196,12 @@ test('product labels: copies from 1 to 999, one print job per key', async (t) =>
 });
 
 test('a SKU picture is uploaded and served; other types are refused', async (t) => {
-  const { base, call, keeper } = await setUp(t);
+  const { base, post, keeper } = await setUp(t);
   const png = Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex').toString('base64');
-  const r = await call('POST', '/api/skus/image-upload', { original_name: 'a.png', mime_type: 'image/png', data: png }, keeper);
+  const r = await post('/api/skus/image-upload', { original_name: 'a.png', mime_type: 'image/png', data: png }, keeper);
   assert.equal(r.status, 200, JSON.stringify(r.data));
   const got = await fetch(base + r.data.url);
   assert.deepEqual([got.status, got.headers.get('content-type')], [200, 'image/png']);
-  const svg = await call('POST', '/api/skus/image-upload', { original_name: 'a.svg', mime_type: 'image/svg+xml', data: png }, keeper);
+  const svg = await post('/api/skus/image-upload', { original_name: 'a.svg', mime_type: 'image/svg+xml', data: png }, keeper);
   assert.equal(svg.status, 400);
 });

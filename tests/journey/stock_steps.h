@@ -19,16 +19,19 @@ using journey::JourneyApp;
 inline const QString kKeeper = QStringLiteral("Bùi Hải Nam");
 inline const QString kKeeperPin = QStringLiteral("7531");
 
-// A route of the server as Sala's storekeeper calls it; null when the reply is not JSON.
-inline Json keeperCall(const QByteArray &method, const QString &path, const Json &body = Json())
+// A route of the server as Sala's storekeeper calls it, from a device of its own; null when the reply
+// is not JSON. `key`: the request's Idempotency-Key, which the server asks of creates and stock moves.
+inline Json keeperCall(const QByteArray &method, const QString &path, const Json &body = Json(), const QByteArray &key = {})
 {
     static QByteArray token;
-    const auto send = [](const QByteArray &verb, const QString &to, const QByteArray &payload, const QByteArray &auth) {
+    const auto send = [key](const QByteArray &verb, const QString &to, const QByteArray &payload, const QByteArray &auth) {
         QNetworkRequest req(QUrl(sandbox::baseUrl() + to));
         req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         req.setRawHeader("x-branch-id", "sala");
         if (!auth.isEmpty())
             req.setRawHeader("x-auth-token", auth);
+        if (!key.isEmpty() && to != QLatin1String("/api/login"))
+            req.setRawHeader("Idempotency-Key", key);
         QNetworkReply *reply = sandbox::network().sendCustomRequest(req, verb, payload);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

@@ -164,7 +164,8 @@ private Q_SLOTS:
         const Json moved = stock::keeperCall("POST", QStringLiteral("/api/warehouse/transfer"),
                                               {{"from_warehouse_id", "wh-sala"}, {"to_warehouse_id", "wh-sala-tap-hoa"},
                                                {"note", "Để bên tạp hóa"},
-                                               {"lines", {{{"stock_type", "sku"}, {"item_id", "sku-coca"}, {"qty", 24}}}}});
+                                               {"lines", {{{"stock_type", "sku"}, {"item_id", "sku-coca"}, {"qty", 24}}}}},
+                                              QByteArrayLiteral("journey-stock-transfer-1"));
         QVERIFY2(moved.is_object() && moved.contains("id"), moved.dump().c_str());
     }
 

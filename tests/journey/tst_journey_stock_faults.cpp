@@ -2,9 +2,10 @@
 // ctest-env: TZ=Asia/Ho_Chi_Minh
 // The shop's stock when the network fails the storekeeper, in the real application: a receipt's
 // completion answered 500 and pressed again; a transfer whose reply is lost after the server moved
-// the goods, saved again; a stocktake balanced while the reply is lost, and balanced again by a
-// second device. Each is recorded once: one receipt received, one transfer, one balance, and the
-// stock moved once. Each step leaves build/journey/stock-faults-NN-<step>.png.
+// the goods, saved again; a kitchen receipt of 40 whose reply is lost, corrected to 45 and pressed
+// again; a stocktake balanced while the reply is lost, and balanced again by a second device. Each is
+// recorded once: one receipt received, one transfer, 45 into the kitchen, one balance, and the stock
+// moved once. Each step leaves build/journey/stock-faults-NN-<step>.png.
 #include "journey_app.h"
 #include "stock_steps.h"
 
@@ -127,11 +128,50 @@ private Q_SLOTS:
         QCOMPARE(stock::stockOf(water, QStringLiteral("wh-sala-tap-hoa")), 10.0);
         QVERIFY(app.shot(QStringLiteral("transferred-once")));
 
+        // A kitchen receipt of 40 whose reply is lost after the server took it, corrected to 45 in the
+        // same dialog and pressed again: the receipt of 40 is sent again under its key, then only the 5
+        // still missing; the kitchen moves by 45, not 85, and the storekeeper is told so.
+        const auto kitchenTotal = [] {
+            double total = 0;
+            for (const Json &row : stock::keeperCall("GET", QStringLiteral("/api/inventory?warehouse_id=wh-sala-bep")))
+                total += row.value("stock", 0.0);
+            return total;
+        };
+        QVERIFY(app.tap(QStringLiteral("featureTab_stock")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("stockCount")), 10000);
+        const QString salaCount = app.textOf(QStringLiteral("stockCount"));
+        QVERIFY(app.tap(QStringLiteral("warehousePill_wh-sala-bep")));
+        // The kitchen's rows are listed (ingredients, which are received by hand).
+        QTRY_VERIFY_WITH_TIMEOUT(app.textOf(QStringLiteral("stockCount")) != salaCount, 10000);
+        QVERIFY(app.tap(QStringLiteral("stockRowTap")));
+        QVERIFY(app.tap(QStringLiteral("skuReceive")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.shown(QStringLiteral("moveDialog")), 10000);
+        const double kitchenBefore = kitchenTotal();
+        const QString receivePath = QStringLiteral("/api/warehouse/receive");
+        sandbox::script({{"method", "POST"}, {"path", receivePath.toStdString()}, {"drop_reply", true}});
+        QVERIFY(app.type(QStringLiteral("moveQty"), QStringLiteral("40")));
+        QVERIFY(app.tap(QStringLiteral("moveConfirm")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.textShown(QStringLiteral("Chưa rõ máy chủ đã ghi nhận chưa")), 20000);
+        QVERIFY(app.shot(QStringLiteral("receipt-reply-lost")));
+        QVERIFY(app.type(QStringLiteral("moveQty"), QStringLiteral("45")));
+        QVERIFY(app.tap(QStringLiteral("moveConfirm")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("moveDialog")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.textShown(QStringLiteral("Lần bấm trước đã nhập 40")), 10000);
+        QCOMPARE(kitchenTotal(), kitchenBefore + 45);
+        {
+            const auto sent = sandbox::logged("POST", receivePath);
+            QCOMPARE(sent.size(), qsizetype(3));
+            QCOMPARE(sent.at(1)["headers"]["idempotency-key"], sent.at(0)["headers"]["idempotency-key"]);
+            QCOMPARE(sandbox::bodyOf(sent.at(2))["qty"], Json(5));
+        }
+        QVERIFY(app.shot(QStringLiteral("receipt-topped-up")));
+
         // A count of the aluminium filters (40 on the books, 37 on the shelf), balanced while the
         // reply is lost; then a second device balances the same count.
         const Json count = stock::keeperCall("POST", QStringLiteral("/api/warehouse/stocktakes"),
                                               {{"warehouse_id", "wh-sala"}, {"note", "Quầy phin"},
-                                               {"lines", {{{"stock_type", "sku"}, {"item_id", "sku-phin-nhom"}, {"counted_qty", 37}}}}});
+                                               {"lines", {{{"stock_type", "sku"}, {"item_id", "sku-phin-nhom"}, {"counted_qty", 37}}}}},
+                                              QByteArrayLiteral("journey-count-phin"));
         QVERIFY2(count.is_object() && count.contains("code"), count.dump().c_str());
         const QString code = qstr(count["code"].get<std::string>());
         const QString id = qstr(count["id"].get<std::string>());
@@ -150,7 +190,9 @@ private Q_SLOTS:
         QVERIFY(app.shot(QStringLiteral("balance-reply-lost")));
         const QString filters = QStringLiteral("Phin nhôm pha cà phê");
         QCOMPARE(stock::stockOf(filters), 37.0);
-        const Json again = stock::keeperCall("POST", approvePath, Json::object());
+        // The second device decided on the count as it read it, before the first balance landed.
+        const Json again = stock::keeperCall("POST", approvePath, {{"version", count["version"]}},
+                                             QByteArrayLiteral("journey-count-phin-device-2"));
         QVERIFY2(again.is_object() && again.contains("error"), again.dump().c_str());
         QCOMPARE(stock::stockOf(filters), 37.0);
         {

@@ -1013,11 +1013,13 @@ QCoro::Task<std::optional<Json>> PurchaseDocFormState::createFromRow(Json row)
     try {
         const Json body = purchaseNewItemBody(row, warehouseId());
         Json reply;
+        // The server asks a create for its request key.
+        const QString key = RequestKey::make(QStringLiteral("pfi_"));
         if (retail) {
-            auto call = m_warehouse.createSku(body);
+            auto call = m_warehouse.createSku(body, key);
             reply = co_await call;
         } else {
-            auto call = m_warehouse.createInventoryItem(body);
+            auto call = m_warehouse.createInventoryItem(body, key);
             reply = co_await call;
         }
         item = reply.is_object() && at(reply, "item").is_object() ? at(reply, "item") : reply;
@@ -1048,8 +1050,9 @@ QCoro::Task<std::optional<Json>> PurchaseDocFormState::createFromRow(Json row)
                 if (!price || price->toDouble() < 0)
                     continue;
                 try {
+                    // A SKU just made has no entry yet: its version is 0.
                     auto setting = m_warehouse.setPriceBookEntry(bookId, qint64(std::llround(price->toDouble())),
-                                                                 kvs(at(item, "id")));
+                                                                 kvs(at(item, "id")), Json(0));
                     co_await setting;
                 } catch (const ApiException &) {
                     failedBooks << kvs(at(book, "name"));

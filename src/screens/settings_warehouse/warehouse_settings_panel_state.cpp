@@ -174,6 +174,14 @@ void WarehouseSettingsPanelState::selectWarehouse(const QString &id)
 QCoro::Task<> WarehouseSettingsPanelState::doSelect(QString id)
 {
     const auto ticket = begin(m_selectSlot);
+    // A create in doubt is settled before the form takes another warehouse: otherwise the next create
+    // would be taken for its correction.
+    if (m_selectedId.isEmpty()) {
+        auto settling = settleCreate();
+        const bool settled = co_await settling;
+        if (!ticket || !settled)
+            co_return;
+    }
     if (hasUnsavedWork() && id != m_selectedId) {
         auto asking = askToDropUnsavedWork(m_shell);
         const bool drop = co_await asking;
@@ -290,34 +298,55 @@ QCoro::Task<> WarehouseSettingsPanelState::doSave()
         co_return;
     }
     const Json body = R::warehouseBody(form, *pin);
-    ApiService &api = m_api;
+    ApiServiceWarehouseApi *warehouses = &m_api.warehouse();
+    const std::shared_ptr<RequestKey> key = warehouseKey(id);
+    const auto update = [warehouses](const QString &target, Json sent) {
+        KeyedWrite::Sender send = [warehouses, target](Json b, QString k) -> QCoro::Task<Json> {
+            co_return co_await warehouses->updateWarehouse(target, std::move(b), std::move(k));
+        };
+        return KeyedWrite{std::move(sent), send};
+    };
+    KeyedWrite now = id.isEmpty() ? KeyedWrite{body, [warehouses](Json b, QString k) -> QCoro::Task<Json> {
+                                                   co_return co_await warehouses->createWarehouse(std::move(b), std::move(k));
+                                               }}
+                                  : update(id, body);
+    // A save whose reply was lost and that did land: this press goes on from what it made (a create
+    // becomes an update of the new warehouse), so the person's own change is never "another person's".
+    const auto landed = std::make_shared<std::optional<Json>>();
+    auto rebase = [update, body, id, landed](const Json &, const Json &reply) -> std::optional<KeyedWrite> {
+        *landed = reply;
+        Json next = body;
+        next["version"] = at(reply, "version");
+        return update(id.isEmpty() ? asText(at(reply, "id")) : id, std::move(next));
+    };
+    if (id.isEmpty())
+        m_pendingCreate = now;
     std::optional<ApiException> failure;
     try {
-        if (id.isEmpty()) {
-            // The key ignores the PIN: the same warehouse sent again after a lost reply is the same press.
-            Json keyed = body;
-            keyed.erase("security_pin");
-            auto sent = api.warehouse().createWarehouse(body, m_createKey.forSend(keyed));
-            co_await sent;
-            if (self)
-                m_createKey.answered();
-        } else {
-            auto sent = api.warehouse().updateWarehouse(id, body);
-            co_await sent;
-        }
+        auto sent = key->write(now, rebase);
+        co_await sent;
     } catch (const ApiException &e) {
         failure = e;
-        if (self && id.isEmpty())
-            m_createKey.settle(e);
     }
     if (!self)
         co_return;
+    if (id.isEmpty() && !key->inDoubt())
+        m_pendingCreate.reset();
     setSaving(false);
     if (!ticket)
         co_return;
     // A repeat of an update whose reply was lost finds its own change there: it was saved.
     if (failure && isStaleSave(*failure) && R::alreadySaved(body, failure->current))
         failure.reset();
+    if (failure && id.isEmpty() && landed->has_value()) {
+        // The create landed and its correction did not: the form now edits the warehouse it made.
+        m_selectedId = asText(at(**landed, "id"));
+        m_formRead = R::formOf(**landed);
+        R::WarehouseForm mine = m_form;
+        mine.version = m_formRead.version;
+        setForm(mine);
+        reload();
+    }
     if (failure) {
         if (isStaleSave(*failure) && failure->current.is_object()) {
             // Someone saved this warehouse meanwhile: the person's changes are laid onto their copy, and a
@@ -327,11 +356,21 @@ QCoro::Task<> WarehouseSettingsPanelState::doSave()
                     w = failure->current;
             }
             const R::WarehouseForm current = R::formOf(failure->current);
+            const QStringList both = R::clashes(m_formRead, m_form, current);
             const R::WarehouseForm merged = R::mergeForm(m_formRead, m_form, current);
             m_formRead = current;
             setForm(merged);
             rebuildTiles();
-            toast(t(QStringLiteral("Kho vừa được người khác sửa. Xem lại rồi bấm Lưu lần nữa để ghi nội dung đang nhập.")), true);
+            QString text = t(QStringLiteral("Kho vừa được người khác sửa. Xem lại rồi bấm Lưu lần nữa để ghi nội dung đang nhập."));
+            if (!both.isEmpty()) {
+                QStringList names;
+                for (const QString &label : both)
+                    names << t(label);
+                text += QLatin1Char(' ') + t(QStringLiteral("Cả hai cùng sửa: %1.")).arg(names.join(QStringLiteral(", ")));
+            }
+            toast(text, true);
+        } else if (outcomeUnknown(*failure)) {
+            toast(t(QStringLiteral("Chưa rõ máy chủ đã lưu kho chưa. Bấm Lưu lần nữa: yêu cầu cũ được gửi lại trước, không tạo trùng.")), true);
         } else {
             toast(R::withoutException(failure->message), true);
         }
@@ -343,6 +382,42 @@ QCoro::Task<> WarehouseSettingsPanelState::doSave()
     rebuildTiles();
     emit warehouseSaved(true);
     reload();
+}
+
+QCoro::Task<bool> WarehouseSettingsPanelState::settleCreate()
+{
+    const std::shared_ptr<RequestKey> key = warehouseKey({});
+    if (!key->inDoubt() || !m_pendingCreate)
+        co_return true;
+    const QPointer<WarehouseSettingsPanelState> self(this);
+    const KeyedWrite earlier = *m_pendingCreate;
+    bool landed = false;
+    try {
+        auto settling = key->write(earlier, nullptr);
+        co_await settling;
+        landed = true;
+    } catch (const ApiException &) {
+    }
+    if (!self)
+        co_return false;
+    if (key->inDoubt()) {
+        toast(t(QStringLiteral("Chưa rõ máy chủ đã lưu kho chưa. Bấm Lưu lần nữa: yêu cầu cũ được gửi lại trước, không tạo trùng.")), true);
+        co_return false;
+    }
+    m_pendingCreate.reset();
+    if (landed) {
+        toast(t(QStringLiteral("Kho tạo ở lần bấm trước đã được lưu.")), false);
+        reload();
+    }
+    co_return true;
+}
+
+std::shared_ptr<RequestKey> WarehouseSettingsPanelState::warehouseKey(const QString &id)
+{
+    std::shared_ptr<RequestKey> &key = m_warehouseKeys[id];
+    if (!key)
+        key = std::make_shared<RequestKey>(QStringLiteral("wh_"));
+    return key;
 }
 
 void WarehouseSettingsPanelState::openWarehouseScreen()
@@ -554,6 +629,37 @@ QCoro::Task<> WarehouseSettingsPanelState::doEditBook(QString id)
 {
     const auto ticket = begin(m_bookSlot);
     const QPointer<WarehouseSettingsPanelState> self(this);
+    if (id.isEmpty() && m_bookKey->inDoubt() && m_pendingBookCreate) {
+        // A create in doubt goes again first, as it was and under its key; the book asked for now is
+        // another one.
+        const KeyedWrite earlier = *m_pendingBookCreate;
+        const std::shared_ptr<RequestKey> key = m_bookKey;
+        bool landed = false;
+        try {
+            auto settling = key->write(earlier, nullptr);
+            co_await settling;
+            landed = true;
+        } catch (const ApiException &) {
+        }
+        if (!self)
+            co_return;
+        if (key->inDoubt()) {
+            setBookBusy(false);
+            toast(t(QStringLiteral("Chưa rõ bảng giá tạo lần trước đã lưu chưa. Bấm lại để gửi lại đúng yêu cầu đó, không tạo trùng.")), true);
+            co_return;
+        }
+        m_pendingBookCreate.reset();
+        if (landed) {
+            setBookBusy(false);
+            toast(t(QStringLiteral("Bảng giá tạo ở lần bấm trước đã được lưu.")), false);
+            reload();
+            co_return;
+        }
+        if (!ticket) {
+            setBookBusy(false);
+            co_return;
+        }
+    }
     const Json *found = id.isEmpty() ? nullptr : bookById(id);
     const Json book = found ? *found : Json();
     auto asking = m_shell.dialogs().ask(PriceBookNameDialogState::request(
@@ -598,33 +704,52 @@ QCoro::Task<> WarehouseSettingsPanelState::doWriteBook(Json body, bool create)
 {
     const auto ticket = begin(m_bookSlot);
     const QPointer<WarehouseSettingsPanelState> self(this);
-    ApiService &api = m_api;
-    std::optional<QString> failure;
-    bool stale = false;
+    ApiServiceWarehouseApi *warehouses = &m_api.warehouse();
+    KeyedWrite::Sender send = [warehouses](Json sent, QString key) -> QCoro::Task<Json> {
+        co_return co_await warehouses->savePriceBook(std::move(sent), std::move(key));
+    };
+    const std::shared_ptr<RequestKey> key = create ? m_bookKey : bookKey(asText(at(body, "id")));
+    // A change of this book whose reply was lost is sent again first; if it landed, this one goes on
+    // from the version it left.
+    auto rebase = [body, send](const Json &, const Json &landed) -> std::optional<KeyedWrite> {
+        Json next = body;
+        next["version"] = at(landed, "version");
+        return KeyedWrite{next, send};
+    };
+    if (create)
+        m_pendingBookCreate = KeyedWrite{body, send};
+    std::optional<ApiException> failure;
     try {
-        auto sent = api.warehouse().savePriceBook(body, create ? m_bookKey.forSend(body) : QString());
+        auto sent = key->write(KeyedWrite{body, send}, create ? RequestKey::Rebase() : RequestKey::Rebase(rebase));
         co_await sent;
-        if (self && create)
-            m_bookKey.answered();
     } catch (const ApiException &e) {
-        if (self && create)
-            m_bookKey.settle(e);
-        stale = isStaleSave(e);
-        failure = R::withoutException(e.message);
+        failure = e;
     }
     if (!self)
         co_return;
+    if (create && !key->inDoubt())
+        m_pendingBookCreate.reset();
     setBookBusy(false);
     if (!ticket)
         co_return;
     if (failure) {
-        toast(*failure, true);
+        toast(outcomeUnknown(*failure) ? t(QStringLiteral("Chưa rõ bảng giá đã lưu chưa. Bấm lại để gửi lại đúng yêu cầu đó, không ghi trùng."))
+                                       : R::withoutException(failure->message),
+              true);
         // A book someone changed meanwhile is shown as it is now.
-        if (stale)
+        if (isStaleSave(*failure))
             reload();
         co_return;
     }
     reload();
+}
+
+std::shared_ptr<RequestKey> WarehouseSettingsPanelState::bookKey(const QString &id)
+{
+    std::shared_ptr<RequestKey> &key = m_bookKeys[id];
+    if (!key)
+        key = std::make_shared<RequestKey>(QStringLiteral("pb_"));
+    return key;
 }
 
 void WarehouseSettingsPanelState::deletePriceBook(const QString &id)
@@ -640,6 +765,7 @@ QCoro::Task<> WarehouseSettingsPanelState::doDeleteBook(QString id)
     const auto ticket = begin(m_bookSlot);
     const QPointer<WarehouseSettingsPanelState> self(this);
     const QString name = asText(at(*bookById(id), "name"));
+    const Json version = at(*bookById(id), "version");
     auto asking = m_shell.dialogs().ask(ConfirmDialogState::request(
         t(QStringLiteral("Xóa bảng giá")),
         t(QStringLiteral("Xóa \"%1\"? Mọi giá riêng trong bảng này sẽ mất, sản phẩm quay về giá chung.")).arg(name),
@@ -651,22 +777,41 @@ QCoro::Task<> WarehouseSettingsPanelState::doDeleteBook(QString id)
         setBookBusy(false);
         co_return;
     }
-    ApiService &api = m_api;
-    std::optional<QString> failure;
+    ApiServiceWarehouseApi *warehouses = &m_api.warehouse();
+    // Deleted at the version read, so a book renamed or switched since is not deleted unseen; through
+    // the book's key, so a change of it still in doubt is settled first.
+    Json body = Json::object();
+    body["delete"] = true;
+    body["version"] = version;
+    KeyedWrite::Sender send = [warehouses, id](Json sent, QString key) -> QCoro::Task<Json> {
+        co_await warehouses->deletePriceBook(id, at(sent, "version"), std::move(key));
+        co_return Json::object();
+    };
+    auto rebase = [body, send](const Json &, const Json &landed) -> std::optional<KeyedWrite> {
+        Json next = body;
+        next["version"] = at(landed, "version");
+        return KeyedWrite{next, send};
+    };
+    const std::shared_ptr<RequestKey> key = bookKey(id);
+    std::optional<ApiException> failure;
     try {
-        auto sent = api.warehouse().deletePriceBook(id);
+        auto sent = key->write(KeyedWrite{body, send}, rebase);
         co_await sent;
     } catch (const ApiException &e) {
-        // A delete repeated after a lost reply finds nothing: it was done.
-        if (e.statusCode != 404)
-            failure = R::withoutException(e.message);
+        failure = e;
     }
     if (!self)
         co_return;
     setBookBusy(false);
     if (!ticket)
         co_return;
-    if (failure)
-        toast(*failure, true);
+    if (failure) {
+        toast(outcomeUnknown(*failure) ? t(QStringLiteral("Chưa rõ bảng giá đã xóa chưa. Bấm Xóa lần nữa để gửi lại đúng yêu cầu đó."))
+                                       : isStaleSave(*failure) ? t(QStringLiteral("Bảng giá vừa được người khác sửa nên chưa xóa. Xem lại rồi xóa lần nữa nếu vẫn muốn."))
+                                                               : R::withoutException(failure->message),
+              true);
+        if (outcomeUnknown(*failure))
+            co_return;
+    }
     reload();
 }

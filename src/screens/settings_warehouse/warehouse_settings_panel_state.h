@@ -5,17 +5,25 @@
 // module. One load reads the warehouses, then the price books, then the app settings.
 //
 // Saves never double and never overwrite: a warehouse save is busy from the press (a second press does
-// nothing), a create carries a request key reused while its outcome is unknown, an update carries the
-// version it was read at; `retail_config` is saved one request at a time with a trailing save for
-// changes made meanwhile, each laying only the person's changes onto a fresh read, and only once the
-// settings were read; price book writes run one at a time.
+// nothing) and goes through RequestKey::write, one key per warehouse (and one for creates): a save whose
+// reply was lost is sent again first, and if it landed the press goes on from what it made (a create
+// as an update of the new warehouse). An update carries the version it was read at; a stale one lays
+// the person's changes onto the other person's copy and names the fields both changed. Taking another
+// warehouse into the form first settles a create in doubt. `retail_config` is saved one request at a
+// time with a trailing save for changes made meanwhile, each laying only the person's changes onto a
+// fresh read, and only once the settings were read; price book writes run one at a time, each through
+// its book's key at the version read, a create after settling the one in doubt.
 #include "screens/settings/settings_panel_state.h"
 #include "services/save_guard.h"
 #include "utils/json.h"
 #include "warehouse_settings_rules.h"
 
+#include <QHash>
 #include <QList>
 #include <QVariantList>
+
+#include <memory>
+#include <optional>
 
 class ApiService;
 class AppShell;
@@ -134,6 +142,10 @@ private:
     QCoro::Task<> doWriteBook(Json body, bool create);
     QCoro::Task<> doEditBook(QString id);
     QCoro::Task<> doDeleteBook(QString id);
+    // A create whose outcome is unknown, sent again as it was; false while it stays unknown.
+    QCoro::Task<bool> settleCreate();
+    std::shared_ptr<RequestKey> warehouseKey(const QString &id);
+    std::shared_ptr<RequestKey> bookKey(const QString &id);
     void applySelection(const QString &id);
     void setForm(const WarehouseSettingsRules::WarehouseForm &form);
     void setSaving(bool on);
@@ -163,7 +175,9 @@ private:
     // The form as it was filled: what the person typed since is unsaved work.
     WarehouseSettingsRules::WarehouseForm m_formRead;
     bool m_saving = false;
-    RequestKey m_createKey{QStringLiteral("wh_")};
+    // Per warehouse id ("" for creates); held by pointer, so a press keeps its own while it runs.
+    QHash<QString, std::shared_ptr<RequestKey>> m_warehouseKeys;
+    std::optional<KeyedWrite> m_pendingCreate;
 
     Json m_retail;
     // `retail_config` as last read or saved: a save sends only the changes made since.
@@ -173,5 +187,7 @@ private:
     bool m_retailPending = false;
 
     bool m_bookBusy = false;
-    RequestKey m_bookKey{QStringLiteral("pb_")};
+    std::shared_ptr<RequestKey> m_bookKey = std::make_shared<RequestKey>(QStringLiteral("pb_"));
+    std::optional<KeyedWrite> m_pendingBookCreate;
+    QHash<QString, std::shared_ptr<RequestKey>> m_bookKeys;
 };

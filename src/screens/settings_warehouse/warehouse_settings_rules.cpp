@@ -88,8 +88,33 @@ WarehouseForm mergeForm(const WarehouseForm &base, const WarehouseForm &edited, 
         out.type = edited.type;
     if (edited.active != base.active)
         out.active = edited.active;
-    if (edited.channels != base.channels)
-        out.channels = edited.channels;
+    if (edited.channels != base.channels) {
+        QStringList channels;
+        for (const QString &key : current.channels) {
+            if (!(base.channels.contains(key) && !edited.channels.contains(key)))
+                channels << key;
+        }
+        for (const QString &key : edited.channels) {
+            if (!base.channels.contains(key) && !channels.contains(key))
+                channels << key;
+        }
+        out.channels = channels;
+    }
+    return out;
+}
+
+QStringList clashes(const WarehouseForm &base, const WarehouseForm &edited, const WarehouseForm &current)
+{
+    QStringList out;
+    const auto check = [&](bool mine, bool theirs, bool differ, const char *label) {
+        if (mine && theirs && differ)
+            out << QString::fromUtf8(label);
+    };
+    check(edited.name != base.name, current.name != base.name, edited.name != current.name, "Tên kho");
+    check(edited.code != base.code, current.code != base.code, edited.code != current.code, "Mã kho");
+    check(edited.type != base.type, current.type != base.type, edited.type != current.type, "Loại kho");
+    check(edited.sort != base.sort, current.sort != base.sort, edited.sort != current.sort, "Sắp xếp");
+    check(edited.active != base.active, current.active != base.active, edited.active != current.active, "Trạng thái");
     return out;
 }
 

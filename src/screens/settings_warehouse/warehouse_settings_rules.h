@@ -42,8 +42,11 @@ bool activeOf(const Json &record);
 QStringList channelsOf(const Json &record);
 WarehouseForm formOf(const Json &record);
 // The person's changes (what `edited` changed of `base`) laid onto `current`, another person's copy:
-// the fields the person did not touch take the other person's values.
+// the fields the person did not touch take the other person's values; channels are a set, so the
+// channels the person ticked or cleared are laid onto the other person's set one by one.
 WarehouseForm mergeForm(const WarehouseForm &base, const WarehouseForm &edited, const WarehouseForm &current);
+// The fields both people changed to different values, as Vietnamese labels in the form's order.
+QStringList clashes(const WarehouseForm &base, const WarehouseForm &edited, const WarehouseForm &current);
 // The channels a new warehouse of this type starts with.
 QStringList defaultChannels(const QString &type);
 // A tile tapped: removed when present, added at the end when absent.

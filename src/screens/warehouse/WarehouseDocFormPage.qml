@@ -97,7 +97,7 @@ Rectangle {
                 label: L10n.t("Tới kho")
                 rows: form.state.targetOptions
                 current: form.state.toWarehouseId
-                enabled: !form.state.saving && !form.state.inDoubt
+                enabled: !form.state.saving
                 onChosen: id => form.state.chooseTarget(id)
             }
         }
@@ -128,7 +128,6 @@ Rectangle {
                 y: TilloraTheme.spacingS
                 width: parent.width - importButton.width - 3 * TilloraTheme.spacingM
                 state: form.state.search
-                enabled: !form.state.inDoubt
             }
             AppButton {
                 id: importButton
@@ -250,7 +249,7 @@ Rectangle {
                         controller: line.modelData.qty
                         align: Text.AlignRight
                         numeric: true
-                        enabled: !form.state.saving && !form.state.inDoubt
+                        enabled: !form.state.saving
                     }
                     AppIconButton {
                         objectName: "docFormRemove_" + line.index
@@ -259,7 +258,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         iconName: "close"
                         toolTip: L10n.t("Xóa dòng")
-                        enabled: !form.state.saving && !form.state.inDoubt
+                        enabled: !form.state.saving
                         onClicked: form.state.removeLine(line.index)
                     }
                 }

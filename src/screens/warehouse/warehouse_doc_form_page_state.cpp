@@ -174,7 +174,8 @@ void WarehouseDocFormPageState::chooseTarget(const QString &id)
 
 void WarehouseDocFormPageState::addLine(const Json &item, JsonNumber qty, KvDocLineOptions options)
 {
-    if (m_saving || m_pending)
+    // A line added while a save is in doubt is a correction: the next press settles that save first.
+    if (m_saving)
         return;
     auto line = std::make_unique<KvDocLine>(item, retailSource() ? QStringLiteral("sku") : QStringLiteral("inventory"),
                                             qty, std::move(options));
@@ -188,7 +189,7 @@ void WarehouseDocFormPageState::addLine(const Json &item, JsonNumber qty, KvDocL
 
 void WarehouseDocFormPageState::removeLine(int index)
 {
-    if (index < 0 || size_t(index) >= m_lines.size() || m_saving || m_pending)
+    if (index < 0 || size_t(index) >= m_lines.size() || m_saving)
         return;
     m_lines.erase(m_lines.begin() + index);
     emit linesChanged();
@@ -324,38 +325,77 @@ void WarehouseDocFormPageState::setSaving(bool on)
 
 QCoro::Task<> WarehouseDocFormPageState::doSave()
 {
-    Json body;
-    if (m_pending) {
-        // The last press may have been carried out: this press repeats it, under its key.
-        body = *m_pending;
-    } else {
-        QString refusal;
-        const std::optional<Json> made = saveBody(&refusal);
-        if (!made) {
-            toast(refusal, true);
-            emit saveFinished();
-            co_return;
-        }
-        body = *made;
+    QString refusal;
+    const std::optional<Json> made = saveBody(&refusal);
+    if (!made && !m_pending) {
+        toast(refusal, true);
+        emit saveFinished();
+        co_return;
     }
+    const Json body = made.value_or(*m_pending);
     const auto ticket = m_saveSlot.begin(this);
     setSaving(true);
-    const QString key = m_saveKey.forSend(body);
+    ApiServiceWarehouseApi *warehouse = &m_warehouse;
+    const bool isTransfer = transfer();
+    KeyedWrite::Sender send = [warehouse, isTransfer](Json sent, QString key) -> QCoro::Task<Json> {
+        if (isTransfer)
+            co_return co_await warehouse->transferStock(std::move(sent), std::move(key));
+        co_return co_await warehouse->issueInternalUse(std::move(sent), std::move(key));
+    };
+    const std::shared_ptr<RequestKey> key = m_saveKey;
+    // Documents have no update route: after a press that landed, only a document of what is still
+    // missing goes, and only when that is what the form asks for; otherwise the person is told what
+    // landed and nothing more is sent.
+    std::optional<WhDocRest> rest;
+    bool repeated = false;
+    QStringList codes;
     try {
-        auto sending = transfer() ? m_warehouse.transferStock(body, key) : m_warehouse.issueInternalUse(body, key);
-        co_await sending;
+        if (key->inDoubt() && m_pending) {
+            // First the document in doubt, as it was and under its key: the server answers what it did.
+            const Json earlier = *m_pending;
+            std::optional<WriteOutcome> out;
+            try {
+                auto settling = key->write(KeyedWrite{earlier, send}, nullptr);
+                out = co_await settling;
+            } catch (const ApiException &) {
+                if (key->inDoubt())
+                    throw;
+                // Refused: it moved nothing.
+            }
+            if (!ticket)
+                co_return;
+            if (out) {
+                m_landed = whDocLanded(m_landed, earlier);
+                m_landedBody = earlier;
+                m_landedCodes << kvs(at(out->reply, "code"));
+                repeated = earlier == body;
+            }
+            m_pending.reset();
+        }
+        Json now = body;
+        if (m_landedBody && !repeated) {
+            rest = whDocRest(m_landed, *m_landedBody, body);
+            if (rest->rest)
+                now = *rest->rest;
+        }
+        if (!repeated && (!rest || rest->rest)) {
+            m_pending = now;
+            auto writing = key->write(KeyedWrite{now, send}, nullptr);
+            const WriteOutcome out = co_await writing;
+            if (!ticket)
+                co_return;
+            m_pending.reset();
+            codes << kvs(at(out.reply, "code"));
+        }
     } catch (const ApiException &e) {
         if (!ticket)
             co_return;
-        m_saveKey.settle(e);
-        if (outcomeUnknown(e))
-            m_pending = body;
-        else
+        if (!key->inDoubt())
             m_pending.reset();
         setSaving(false);
         emit savingChanged();
         QString message = whCleanError(e.message);
-        if (m_pending)
+        if (key->inDoubt())
             message += QStringLiteral("\n") + t(QStringLiteral("Chưa rõ phiếu đã lưu chưa: bấm lại để gửi lại đúng phiếu này."));
         toast(message, true);
         emit saveFinished();
@@ -363,8 +403,15 @@ QCoro::Task<> WarehouseDocFormPageState::doSave()
     }
     if (!ticket)
         co_return;
-    m_saveKey.answered();
-    m_pending.reset();
+    if (rest) {
+        const QString landed = m_landedCodes.join(QStringLiteral(", "));
+        if (rest->rest)
+            toast(t(QStringLiteral("Phiếu %1 đã lưu ở lần bấm trước; vừa lập thêm phiếu %2 cho phần còn thiếu.")).arg(landed, codes.join(QStringLiteral(", "))), false);
+        else if (!rest->sameWarehouses || rest->asksLess)
+            toast(t(QStringLiteral("Phiếu %1 đã lưu ở lần bấm trước; phần sửa không gửi thêm vì phiếu đã ghi sổ. Cần chỉnh thì lập phiếu mới.")).arg(landed), true);
+        else
+            toast(t(QStringLiteral("Phiếu %1 đã lưu ở lần bấm trước với đủ số lượng này; không gửi thêm.")).arg(landed), false);
+    }
     emit saveFinished();
     // Saving stays on: the form is closing.
     emit closed(true);

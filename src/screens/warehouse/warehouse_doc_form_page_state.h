@@ -2,9 +2,11 @@
 // The form of one new transfer or internal-use document, saved in one step. The source warehouse
 // (locked once a line exists) decides the items offered and the lines' stock type; lines come from
 // the item search, the scanner or a spreadsheet. A line counted in a pack unit ("thùng" of 24) moves
-// factor × quantity base units. The save carries one request key per press, kept for its retries
-// while the outcome is unknown, so a double press or a lost reply never moves stock twice; while a
-// save is in doubt the lines stay as they were sent. Leaving a changed form asks first.
+// factor × quantity base units. The save goes through RequestKey::write: while a save is in doubt the
+// next press first sends that very document again under its key; if it landed, only a document of
+// what the corrected form still misses goes (there is no update route), or nothing and the person is
+// told what landed. A double press or a lost reply never moves stock twice. Leaving a changed form asks
+// first.
 #include "kv_excel.h"
 #include "kv_excel_empty_import_state.h"
 #include "kv_item_search_field_state.h"
@@ -60,7 +62,7 @@ class WarehouseDocFormPageState : public QObject
     Q_PROPERTY(QString totalQtyText READ totalQtyText NOTIFY quantitiesChanged)
     Q_PROPERTY(bool loadingItems READ loadingItems NOTIFY loadingItemsChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
-    // A save whose outcome is unknown: the lines are locked until it is sent again.
+    // A save whose outcome is unknown: the next press sends it again first; the lines may be corrected.
     Q_PROPERTY(bool inDoubt READ inDoubt NOTIFY savingChanged)
     Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
     Q_PROPERTY(bool dirty READ dirty NOTIFY dirtyChanged)
@@ -173,10 +175,16 @@ private:
     bool m_leaveAgreed = false;
     QString m_initialSig;
     std::shared_ptr<QSet<QString>> m_importedIds = std::make_shared<QSet<QString>>();
-    RequestKey m_saveKey{QStringLiteral("whdoc_")};
+    // Held by pointer: a press keeps its key while it runs, whatever becomes of the form.
+    std::shared_ptr<RequestKey> m_saveKey = std::make_shared<RequestKey>(QStringLiteral("whdoc_"));
     RequestKey m_archiveKey{QStringLiteral("whimp_")};
     // The body of a save whose outcome is unknown: sent again, as it was, by the next press.
     std::optional<Json> m_pending;
+    // What the presses of this form that landed moved, by "stock_type|item_id", the last such body and
+    // the codes of their documents: a later press only tops them up.
+    Json m_landed = Json::object();
+    std::optional<Json> m_landedBody;
+    QStringList m_landedCodes;
     QStringList m_enterCodes;
     RequestSlot m_itemsSlot;
     RequestSlot m_saveSlot;

@@ -5,6 +5,7 @@
 // barcode (24 cans) and a bag of coffee by its code.
 #include "providers/auth_provider.h"
 #include "services/api/warehouse_api.h"
+#include "services/save_guard.h"
 #include "services/api_service.h"
 #include "ui/app_shell.h"
 #include "ui/screen_context.h"
@@ -36,11 +37,11 @@ QCoro::Task<> prepareWarehouseDocsShot(ShotContext &shot)
     const Json transfer = Json::parse(R"({"from_warehouse_id":"wh-sala","to_warehouse_id":"wh-sala-tap-hoa",
         "note":"Bổ sung quầy tạp hóa","lines":[{"stock_type":"sku","item_id":"sku-coca","qty":48},
         {"stock_type":"sku","item_id":"sku-cf-hat-250","qty":35}]})");
-    auto moved = warehouse.transferStock(transfer);
+    auto moved = warehouse.transferStock(transfer, RequestKey::make(QStringLiteral("shot_")));
     co_await moved;
     const Json use = Json::parse(R"({"warehouse_id":"wh-sala-bep","note":"Pha chế thử món mới","reason":"Pha chế thử món mới",
         "lines":[{"stock_type":"inventory","item_id":"ing-ca-phe","qty":250},{"stock_type":"inventory","item_id":"ing-sua-dac","qty":120}]})");
-    auto used = warehouse.issueInternalUse(use);
+    auto used = warehouse.issueInternalUse(use, RequestKey::make(QStringLiteral("shot_")));
     co_await used;
     const bool internal = shot.variant == QLatin1String("internal");
     shot.args.insert(QStringLiteral("feature"), internal ? QStringLiteral("internal") : QStringLiteral("transfer"));

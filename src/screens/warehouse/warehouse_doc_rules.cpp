@@ -4,6 +4,8 @@
 #include "utils/kv_numbers.h"
 #include "utils/search.h"
 
+#include <QSet>
+
 #include <cmath>
 
 QString whDocTitle(WhDocType kind)
@@ -91,5 +93,69 @@ QString whDocMissingCodes(const QStringList &codes)
     QString out = codes.mid(0, 5).join(QStringLiteral(", "));
     if (codes.size() > 5)
         out += QStringLiteral("…");
+    return out;
+}
+
+namespace {
+QString whDocLineKey(const Json &line)
+{
+    return kvs(at(line, "stock_type")) + QLatin1Char('|') + kvs(at(line, "item_id"));
+}
+
+// The body without its lines and note: which warehouses the goods leave and reach.
+Json whDocPlaces(Json body)
+{
+    body.erase("lines");
+    body.erase("note");
+    body.erase("reason");
+    return body;
+}
+} // namespace
+
+Json whDocLanded(Json landed, const Json &body)
+{
+    if (!landed.is_object())
+        landed = Json::object();
+    for (const Json &line : kvMapList(at(body, "lines"))) {
+        const std::string key = whDocLineKey(line).toStdString();
+        landed[key] = kvn(at(landed, key.c_str())).toDouble() + kvn(at(line, "qty")).toDouble();
+    }
+    return landed;
+}
+
+WhDocRest whDocRest(const Json &landed, const Json &landedBody, const Json &now)
+{
+    WhDocRest out;
+    out.sameWarehouses = whDocPlaces(landedBody) == whDocPlaces(now);
+    const Json wanted = whDocLanded(Json::object(), now);
+    for (auto it = landed.begin(); it != landed.end(); ++it) {
+        // A hair's breadth of floating error asks for nothing.
+        if (kvn(at(wanted, it.key().c_str())).toDouble() < kvn(it.value()).toDouble() - 1e-9)
+            out.asksLess = true;
+    }
+    if (!out.sameWarehouses || out.asksLess)
+        return out;
+    Json lines = Json::array();
+    QSet<QString> done;
+    for (const Json &line : kvMapList(at(now, "lines"))) {
+        const QString key = whDocLineKey(line);
+        if (done.contains(key))
+            continue;
+        done.insert(key);
+        const double missing = kvn(at(wanted, key.toStdString().c_str())).toDouble()
+            - kvn(at(landed, key.toStdString().c_str())).toDouble();
+        if (missing <= 1e-9)
+            continue;
+        Json rest = line;
+        // A whole quantity goes as a whole number, as the form sends it.
+        const double whole = std::round(missing);
+        rest["qty"] = std::abs(missing - whole) < 1e-9 ? Json(std::int64_t(whole)) : Json(missing);
+        lines.push_back(std::move(rest));
+    }
+    if (!lines.empty()) {
+        Json rest = now;
+        rest["lines"] = std::move(lines);
+        out.rest = std::move(rest);
+    }
     return out;
 }

@@ -38,3 +38,16 @@ bool whDocRetailSource(const QList<Json> &warehouses, const std::optional<QStrin
 
 // The "not found" part of an import's report: the first five codes, "…" after them when more.
 QString whDocMissingCodes(const QStringList &codes);
+
+// A document whose earlier press turned out to have landed (with the presses before it, it moved
+// `landed`: base quantities by "stock_type|item_id"), against the document pressed now. There is no
+// update route: a document of what is still missing is sent only when the warehouses are the same
+// and no line asks for less than moved; anything else cannot be put right by sending more.
+struct WhDocRest {
+    bool sameWarehouses = true;
+    bool asksLess = false;
+    std::optional<Json> rest; // the body of the missing quantities; none: nothing more goes
+};
+WhDocRest whDocRest(const Json &landed, const Json &landedBody, const Json &now);
+// `landed` with the lines of a body that landed added to it.
+Json whDocLanded(Json landed, const Json &body);

@@ -14,30 +14,63 @@
 
 namespace {
 
-// Moves whose outcome was not known when their dialog closed: the key and the entries, per warehouse,
-// item and direction, until an answer for them is known.
+// Presses whose outcome was not known when their dialog closed: the key with the write in doubt and the
+// entries, per what the dialog is for, until an answer for them is known. Held by pointer: a press keeps
+// its own while it runs, whatever happens to the table.
 struct WhUnfinishedMove {
     RequestKey key{QStringLiteral("mv_")};
     QVariantMap fields;
     QString reason;
     bool held = false;
+    // An earlier press of this series that landed, and what the series moved in all: later presses
+    // only top it up.
+    std::optional<Json> landedBody;
+    double landed = 0;
+    // The move in doubt, as it was sent.
+    std::optional<Json> pending;
 };
-QHash<QString, WhUnfinishedMove> &whUnfinishedMoves()
+QHash<QString, std::shared_ptr<WhUnfinishedMove>> &whUnfinishedMoves()
 {
-    static QHash<QString, WhUnfinishedMove> moves;
+    static QHash<QString, std::shared_ptr<WhUnfinishedMove>> moves;
     return moves;
 }
 
-// New kitchen items and labels: the same entries again after an unknown outcome go under the same key.
-RequestKey &whNewItemKey()
+struct WhUnfinishedItem {
+    RequestKey key{QStringLiteral("inv_")};
+    QVariantMap fields;
+    QString itemType;
+    bool held = false;
+    // The item an earlier press made, at the version it was left: the next press edits it.
+    QString createdId;
+    QString version;
+};
+QHash<QString, std::shared_ptr<WhUnfinishedItem>> &whUnfinishedItems()
 {
-    static RequestKey key(QStringLiteral("inv_"));
-    return key;
+    static QHash<QString, std::shared_ptr<WhUnfinishedItem>> items;
+    return items;
 }
-RequestKey &whLabelKey()
+
+struct WhUnfinishedLabel {
+    RequestKey key{QStringLiteral("lbl_")};
+    QString copies;
+    bool held = false;
+    // Labels an earlier press of this series printed, and the print in doubt as it was sent.
+    int printed = 0;
+    std::optional<Json> pending;
+};
+QHash<QString, std::shared_ptr<WhUnfinishedLabel>> &whUnfinishedLabels()
 {
-    static RequestKey key(QStringLiteral("lbl_"));
-    return key;
+    static QHash<QString, std::shared_ptr<WhUnfinishedLabel>> labels;
+    return labels;
+}
+
+template<typename T>
+std::shared_ptr<T> heldFor(QHash<QString, std::shared_ptr<T>> &table, const QString &slot)
+{
+    std::shared_ptr<T> &held = table[slot];
+    if (!held)
+        held = std::make_shared<T>();
+    return held;
 }
 
 const QList<std::pair<QString, QString>> &whIssueReasons()
@@ -84,18 +117,23 @@ WarehouseMoveDialogState::WarehouseMoveDialogState(ApiServiceWarehouseApi &api, 
     m_fields = {{QStringLiteral("qty"), QString()},     {QStringLiteral("lot"), QString()},
                 {QStringLiteral("expiry"), QString()},  {QStringLiteral("unitCost"), QStringLiteral("0")},
                 {QStringLiteral("supplier"), QString()}};
-    const auto held = whUnfinishedMoves().constFind(slotKey());
-    if (held != whUnfinishedMoves().cend() && held->held) {
+    const auto held = whUnfinishedMoves().value(slotKey());
+    if (held && held->held) {
         m_fields = held->fields;
         m_reason = held->reason;
-        setErrorText(whUnknownOutcomeText());
+        if (held->key.inDoubt())
+            setErrorText(whUnknownOutcomeText());
+        else
+            setErrorText((m_receive ? t(QStringLiteral("Lần bấm trước đã nhập %1 vào kho; phần còn thiếu chưa gửi được."))
+                                    : t(QStringLiteral("Lần bấm trước đã xuất %1 khỏi kho; phần còn thiếu chưa gửi được.")))
+                             .arg((kvNumText(held->landed) + QLatin1Char(' ') + kvs(at(m_item, "unit"))).trimmed()));
     }
 }
 
-DialogRequest<bool> WarehouseMoveDialogState::request(ApiServiceWarehouseApi &api, AppShell &shell, Json item,
-                                                      QString warehouseId, bool receive)
+DialogRequest<QVariantMap> WarehouseMoveDialogState::request(ApiServiceWarehouseApi &api, AppShell &shell, Json item,
+                                                             QString warehouseId, bool receive)
 {
-    DialogRequest<bool> out;
+    DialogRequest<QVariantMap> out;
     out.key = kKey;
     out.makeState = [&api, &shell, item, warehouseId, receive]() -> DialogState * {
         return new WarehouseMoveDialogState(api, shell, item, warehouseId, receive);
@@ -103,7 +141,12 @@ DialogRequest<bool> WarehouseMoveDialogState::request(ApiServiceWarehouseApi &ap
     return out;
 }
 
-void WarehouseMoveDialogState::forgetUnfinished() { whUnfinishedMoves().clear(); }
+void WarehouseMoveDialogState::forgetUnfinished()
+{
+    whUnfinishedMoves().clear();
+    whUnfinishedItems().clear();
+    whUnfinishedLabels().clear();
+}
 
 QString WarehouseMoveDialogState::slotKey() const
 {
@@ -178,33 +221,80 @@ QCoro::Task<> WarehouseMoveDialogState::save()
         input.reason = m_reason;
     }
     const Json body = whMoveBody(m_item, m_warehouseId, m_receive, input);
+    // What the dialog holds now: it may close while the request runs.
     const QString slot = slotKey();
-    const QString key = whUnfinishedMoves()[slot].key.forSend(body);
+    const QVariantMap fields = m_fields;
+    const QString reason = m_reason;
+    const std::shared_ptr<WhUnfinishedMove> held = heldFor(whUnfinishedMoves(), slot);
     const auto ticket = m_slot.begin(this);
     setBusy(true);
     setErrorText(QString());
-    try {
-        if (m_receive)
-            co_await m_api.receiveStock(body, key);
+    ApiServiceWarehouseApi *api = &m_api;
+    const bool receive = m_receive;
+    KeyedWrite::Sender send = [api, receive](Json sent, QString key) -> QCoro::Task<Json> {
+        if (receive)
+            co_await api->receiveStock(std::move(sent), std::move(key));
         else
-            co_await m_api.issueStock(body, key);
+            co_await api->issueStock(std::move(sent), std::move(key));
+        co_return Json::object();
+    };
+    // Stock moves have no update route: a press whose earlier move landed sends only what is still
+    // missing, if that is what the entries ask for, and otherwise says what landed and sends nothing.
+    std::optional<WhMoveRest> rest;
+    bool repeated = false;
+    try {
+        if (held->key.inDoubt() && held->pending) {
+            // First the move in doubt, as it was and under its key: the server answers what it did.
+            const Json earlier = *held->pending;
+            try {
+                auto settling = held->key.write(KeyedWrite{earlier, send}, nullptr);
+                co_await settling;
+                held->landed += kvn(at(earlier, "qty")).toDouble();
+                held->landedBody = earlier;
+                repeated = earlier == body;
+            } catch (const ApiException &) {
+                if (held->key.inDoubt())
+                    throw;
+                // Refused: it moved nothing.
+            }
+            held->pending.reset();
+        }
+        Json now = body;
+        if (held->landedBody && !repeated) {
+            rest = whMoveRest(held->landed, *held->landedBody, body);
+            if (rest->rest)
+                now = *rest->rest;
+        }
+        if (!repeated && (!rest || rest->rest)) {
+            held->pending = now;
+            auto writing = held->key.write(KeyedWrite{now, send}, nullptr);
+            co_await writing;
+            held->pending.reset();
+        }
     } catch (const ApiException &e) {
-        WhUnfinishedMove &held = whUnfinishedMoves()[slot];
-        held.key.settle(e);
-        held.held = held.key.inDoubt();
-        held.fields = m_fields;
-        held.reason = m_reason;
+        if (!held->key.inDoubt())
+            held->pending.reset();
+        held->held = held->key.inDoubt() || held->landedBody.has_value();
+        held->fields = fields;
+        held->reason = reason;
         if (!ticket)
             co_return;
         setBusy(false);
-        setErrorText(held.held ? whUnknownOutcomeText() : whCleanError(e.message));
+        setErrorText(held->key.inDoubt() ? whUnknownOutcomeText() : whCleanError(e.message));
         co_return;
     }
     whUnfinishedMoves().remove(slot);
     if (!ticket)
         co_return;
     setBusy(false);
-    finish(true);
+    QVariantMap result{{QStringLiteral("text"), t(m_receive ? QStringLiteral("Đã nhập kho") : QStringLiteral("Đã xuất kho"))},
+                       {QStringLiteral("isError"), false}};
+    if (rest) {
+        result[QStringLiteral("text")] = whMoveRestText(m_receive, *rest, kvs(at(m_item, "unit")));
+        // Told in red when the entries asked for something the press could not send.
+        result[QStringLiteral("isError")] = !rest->rest && (!rest->sameEntries || rest->wanted < rest->landed);
+    }
+    finish(result);
 }
 
 // ---- New kitchen item
@@ -217,6 +307,15 @@ WarehouseNewItemDialogState::WarehouseNewItemDialogState(ApiServiceWarehouseApi 
     m_fields = {{QStringLiteral("name"), QString()},
                 {QStringLiteral("unit"), t(QStringLiteral("cái"))},
                 {QStringLiteral("cost"), QStringLiteral("0")}};
+    // A create of this warehouse whose outcome is unknown, or that made an item whose correction did not
+    // go: the dialog opens on those entries, and its press settles that first.
+    const auto held = whUnfinishedItems().value(m_warehouseId);
+    if (held && held->held) {
+        m_fields = held->fields;
+        m_itemType = held->itemType;
+        setErrorText(held->key.inDoubt() ? whUnknownOutcomeText()
+                                         : t(QStringLiteral("Mặt hàng đã được tạo ở lần bấm trước; bấm Tạo để lưu phần sửa vào mặt hàng đó.")));
+    }
 }
 
 DialogRequest<bool> WarehouseNewItemDialogState::request(ApiServiceWarehouseApi &api, AppShell &shell,
@@ -268,21 +367,48 @@ QCoro::Task<> WarehouseNewItemDialogState::save()
     }
     const Json body = whNewItemBody(name, m_fields.value(QStringLiteral("unit")).toString(), cost.value.get<double>(),
                                     m_itemType, m_warehouseId);
-    const QString key = whNewItemKey().forSend(body);
+    const QString slot = m_warehouseId;
+    const QVariantMap fields = m_fields;
+    const QString itemType = m_itemType;
+    const std::shared_ptr<WhUnfinishedItem> held = heldFor(whUnfinishedItems(), slot);
     const auto ticket = m_slot.begin(this);
     setBusy(true);
     setErrorText(QString());
+    ApiServiceWarehouseApi *api = &m_api;
+    // A create that landed becomes an update of the item it made, at the version it left it.
+    const auto update = [api, body](const QString &id, const QString &version) {
+        Json edit = body;
+        edit["updated_at"] = sstr(version);
+        KeyedWrite::Sender send = [api, id](Json sent, QString key) -> QCoro::Task<Json> {
+            co_return co_await api->updateInventoryItem(id, std::move(sent), std::move(key));
+        };
+        return KeyedWrite{edit, send};
+    };
+    KeyedWrite now{body, [api](Json sent, QString key) -> QCoro::Task<Json> {
+                       co_return co_await api->createInventoryItem(std::move(sent), std::move(key));
+                   }};
+    if (!held->createdId.isEmpty())
+        now = update(held->createdId, held->version);
+    auto rebase = [held, update](const Json &, const Json &landed) -> std::optional<KeyedWrite> {
+        if (const QString id = kvs(at(landed, "id")); !id.isEmpty())
+            held->createdId = id;
+        held->version = kvs(at(landed, "updated_at"));
+        return update(held->createdId, held->version);
+    };
     try {
-        co_await m_api.createInventoryItem(body, key);
+        auto writing = held->key.write(now, rebase);
+        co_await writing;
     } catch (const ApiException &e) {
-        whNewItemKey().settle(e);
+        held->held = held->key.inDoubt() || !held->createdId.isEmpty();
+        held->fields = fields;
+        held->itemType = itemType;
         if (!ticket)
             co_return;
         setBusy(false);
-        setErrorText(outcomeUnknown(e) ? whUnknownOutcomeText() : whCleanError(e.message));
+        setErrorText(held->key.inDoubt() ? whUnknownOutcomeText() : whCleanError(e.message));
         co_return;
     }
-    whNewItemKey().answered();
+    whUnfinishedItems().remove(slot);
     if (!ticket)
         co_return;
     setBusy(false);
@@ -294,11 +420,17 @@ QCoro::Task<> WarehouseNewItemDialogState::save()
 WarehouseLabelDialogState::WarehouseLabelDialogState(ApiServiceWarehouseApi &api, AppShell &shell, Json sku, QObject *parent)
     : WarehouseItemDialogBase(parent), m_api(api), m_shell(shell), m_sku(std::move(sku))
 {
+    const auto held = whUnfinishedLabels().value(kvs(at(m_sku, "id")));
+    if (held && held->held) {
+        m_copies = held->copies;
+        setErrorText(held->key.inDoubt() ? whUnknownOutcomeText()
+                                         : t(QStringLiteral("Lần bấm trước đã in %1 tem; phần còn thiếu chưa in được.")).arg(held->printed));
+    }
 }
 
-DialogRequest<int> WarehouseLabelDialogState::request(ApiServiceWarehouseApi &api, AppShell &shell, Json sku)
+DialogRequest<QVariantMap> WarehouseLabelDialogState::request(ApiServiceWarehouseApi &api, AppShell &shell, Json sku)
 {
-    DialogRequest<int> out;
+    DialogRequest<QVariantMap> out;
     out.key = kKey;
     out.makeState = [&api, &shell, sku]() -> DialogState * { return new WarehouseLabelDialogState(api, shell, sku); };
     return out;
@@ -326,26 +458,71 @@ QCoro::Task<> WarehouseLabelDialogState::print()
         co_return;
     }
     const QString skuId = kvs(at(m_sku, "id"));
-    Json sent = Json::object();
-    sent["sku_id"] = sstr(skuId);
-    sent["copies"] = *copies;
-    const QString key = whLabelKey().forSend(sent);
+    const QString name = kvs(at(m_sku, "name"));
+    const QString typed = m_copies;
+    Json body = Json::object();
+    body["sku_id"] = sstr(skuId);
+    body["copies"] = *copies;
+    const std::shared_ptr<WhUnfinishedLabel> held = heldFor(whUnfinishedLabels(), skuId);
     const auto ticket = m_slot.begin(this);
     setBusy(true);
     setErrorText(QString());
+    ApiServiceWarehouseApi *api = &m_api;
+    KeyedWrite::Sender send = [api](Json sent, QString key) -> QCoro::Task<Json> {
+        co_return co_await api->printProductLabel(kvs(at(sent, "sku_id")), kvn(at(sent, "copies")).toInt(), std::move(key));
+    };
+    // Labels are printed once per press: after a print that landed, only the labels still missing go.
+    bool repeated = false;
+    int more = *copies;
     try {
-        co_await m_api.printProductLabel(skuId, *copies, key);
+        if (held->key.inDoubt() && held->pending) {
+            const Json earlier = *held->pending;
+            try {
+                auto settling = held->key.write(KeyedWrite{earlier, send}, nullptr);
+                co_await settling;
+                held->printed += kvn(at(earlier, "copies")).toInt();
+                repeated = earlier == body && held->printed == *copies;
+            } catch (const ApiException &) {
+                if (held->key.inDoubt())
+                    throw;
+            }
+            held->pending.reset();
+        }
+        more = repeated ? 0 : *copies - held->printed;
+        if (more > 0) {
+            Json now = body;
+            now["copies"] = more;
+            held->pending = now;
+            auto writing = held->key.write(KeyedWrite{now, send}, nullptr);
+            co_await writing;
+            held->pending.reset();
+        }
     } catch (const ApiException &e) {
-        whLabelKey().settle(e);
+        if (!held->key.inDoubt())
+            held->pending.reset();
+        held->held = held->key.inDoubt() || held->printed > 0;
+        held->copies = typed;
         if (!ticket)
             co_return;
         setBusy(false);
-        setErrorText(outcomeUnknown(e) ? whUnknownOutcomeText() : whCleanError(e.message));
+        setErrorText(held->key.inDoubt() ? whUnknownOutcomeText() : whCleanError(e.message));
         co_return;
     }
-    whLabelKey().answered();
+    const int before = held->printed;
+    whUnfinishedLabels().remove(skuId);
     if (!ticket)
         co_return;
     setBusy(false);
-    finish(*copies);
+    QVariantMap result{{QStringLiteral("text"), t(QStringLiteral("Đã gửi %1 tem \"%2\" ra máy in tem")).arg(*copies).arg(name)},
+                       {QStringLiteral("isError"), false}};
+    if (before > 0 && !repeated) {
+        if (more > 0) {
+            result[QStringLiteral("text")] =
+                t(QStringLiteral("Lần bấm trước đã in %1 tem; vừa in thêm %2 cho đủ %3.")).arg(before).arg(more).arg(*copies);
+        } else {
+            result[QStringLiteral("text")] = t(QStringLiteral("Lần bấm trước đã in %1 tem; không in thêm.")).arg(before);
+            result[QStringLiteral("isError")] = *copies < before;
+        }
+    }
+    finish(result);
 }

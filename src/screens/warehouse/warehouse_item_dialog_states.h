@@ -2,9 +2,13 @@
 // The small dialogs of a stock row's panel and the create menu: receiving or issuing a quantity of one
 // item by hand, a new kitchen item, and product label copies.
 //
-// Each press sends one request at a time with a request key. A key lives beyond its dialog while the
-// outcome of its request is unknown: the same item moved again with the same entries (the dialog
-// closed and opened again after a lost reply) goes under the same key, and the server does it once.
+// Each press sends one request at a time through RequestKey::write. A key lives beyond its dialog while
+// the outcome of its request is unknown: a dialog opened again for the same thing (the same item and
+// direction, the same warehouse's new item, the same SKU's labels) shows the entries of that press,
+// and its next press first repeats that very request under its key. A move or a print that turns out
+// to have landed is topped up with only what the corrected entries still miss (there is no update
+// route), or nothing more is sent and the person is told what landed; a new item that landed is
+// edited with the correction.
 #include "ui/dialog_host.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
@@ -44,7 +48,8 @@ private:
     QString m_errorText;
 };
 
-// "Phiếu nhập" / "Phiếu xuất" of one item. Ends with true once the server took it.
+// "Phiếu nhập" / "Phiếu xuất" of one item. Ends with {"text", "isError"}, what the screen then says,
+// once the server took it.
 class WarehouseMoveDialogState : public WarehouseItemDialogBase
 {
     Q_OBJECT
@@ -63,8 +68,8 @@ public:
 
     WarehouseMoveDialogState(ApiServiceWarehouseApi &api, AppShell &shell, Json item, QString warehouseId, bool receive,
                              QObject *parent = nullptr);
-    static DialogRequest<bool> request(ApiServiceWarehouseApi &api, AppShell &shell, Json item, QString warehouseId,
-                                       bool receive);
+    static DialogRequest<QVariantMap> request(ApiServiceWarehouseApi &api, AppShell &shell, Json item,
+                                              QString warehouseId, bool receive);
 
     bool receive() const { return m_receive; }
     QString title() const;
@@ -78,7 +83,7 @@ public:
     Q_INVOKABLE void chooseReason(const QString &key);
     // "Nhập kho" / "Xuất kho".
     void confirm() override;
-    // Tests forget the keys and entries kept for moves whose outcome was unknown.
+    // Tests forget the keys and entries kept for moves, new items and labels whose outcome was unknown.
     static void forgetUnfinished();
 
 signals:
@@ -139,7 +144,7 @@ private:
     RequestSlot m_slot;
 };
 
-// "In tem mã": how many labels of one SKU. Ends with the number of labels sent to the printer.
+// "In tem mã": how many labels of one SKU. Ends with {"text", "isError"}, what the screen then says.
 class WarehouseLabelDialogState : public WarehouseItemDialogBase
 {
     Q_OBJECT
@@ -151,7 +156,7 @@ public:
     static constexpr QLatin1String kKey{"warehouse/label-dialog"};
 
     WarehouseLabelDialogState(ApiServiceWarehouseApi &api, AppShell &shell, Json sku, QObject *parent = nullptr);
-    static DialogRequest<int> request(ApiServiceWarehouseApi &api, AppShell &shell, Json sku);
+    static DialogRequest<QVariantMap> request(ApiServiceWarehouseApi &api, AppShell &shell, Json sku);
 
     QString name() const;
     QString copies() const { return m_copies; }

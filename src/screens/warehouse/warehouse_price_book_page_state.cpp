@@ -360,80 +360,134 @@ QCoro::Task<> WarehousePriceBookPageState::doEditPrice(QString skuId)
     seed.vatText = vat ? kvNumText(*vat) : QString();
     seed.includesVat = !beforeVat;
 
-    auto asking = m_shell.dialogs().ask(WarehousePriceBookPriceDialogState::request(seed));
-    const std::optional<QVariantMap> answer = co_await asking;
-    if (!self)
-        co_return;
-    if (!ticket || !answer) {
-        setSavingPrice(false);
-        co_return;
-    }
-    const bool clear = answer->value(QStringLiteral("clear")).toBool();
-    const double price = answer->value(QStringLiteral("price")).toDouble();
-    const std::optional<double> newVat = R::rateOf(answer->value(QStringLiteral("vat")));
-    const bool includes = answer->value(QStringLiteral("includesVat")).toBool();
+    Json version = at(row, "version");
+    const std::shared_ptr<RequestKey> key = priceKey(bookId + QLatin1Char('|') + skuId);
+    ApiServiceWarehouseApi *api = &m_warehouse;
+    // Another person's change met on the way: the dialog opens again, and leaving it keeps theirs.
+    bool refused = false;
+    for (;;) {
+        auto asking = m_shell.dialogs().ask(WarehousePriceBookPriceDialogState::request(seed));
+        const std::optional<QVariantMap> answer = co_await asking;
+        if (!self)
+            co_return;
+        if (!ticket || !answer) {
+            setSavingPrice(false);
+            if (refused)
+                emit priceSaved(false);
+            co_return;
+        }
+        const bool clear = answer->value(QStringLiteral("clear")).toBool();
+        const double price = answer->value(QStringLiteral("price")).toDouble();
+        const std::optional<double> newVat = R::rateOf(answer->value(QStringLiteral("vat")));
+        const bool includes = answer->value(QStringLiteral("includesVat")).toBool();
 
-    ApiServiceWarehouseApi &api = m_warehouse;
-    std::optional<ApiException> failure;
-    Json reply;
-    try {
+        // The change goes through the press rule: a change whose reply was lost is sent again first under
+        // its key, and if it landed this one goes on from the version it left, so it is never taken for
+        // another person's.
+        Json body = Json::object();
+        KeyedWrite::Sender send;
         if (named) {
-            std::optional<qint64> amount;
-            if (!clear)
-                amount = qint64(std::llround(price));
-            auto sent = api.setPriceBookEntry(bookId, amount, skuId, at(row, "version"));
-            reply = co_await sent;
+            body["book_id"] = sstr(bookId);
+            body["sku_id"] = sstr(skuId);
+            body["price"] = clear ? Json(nullptr) : Json(std::int64_t(std::llround(price)));
+            body["version"] = version;
+            send = [api](Json sent, QString requestKey) -> QCoro::Task<Json> {
+                const Json &amount = at(sent, "price");
+                std::optional<qint64> value;
+                if (!amount.is_null())
+                    value = amount.get<std::int64_t>();
+                co_return co_await api->setPriceBookEntry(kvs(at(sent, "book_id")), value, kvs(at(sent, "sku_id")),
+                                                          at(sent, "version"), std::move(requestKey));
+            };
         } else {
-            Json body = R::generalPriceBody(price, newVat, includes, at(row, "version"));
-            auto sent = api.updateSku(skuId, std::move(body));
-            reply = co_await sent;
+            body = R::generalPriceBody(price, newVat, includes, version);
+            send = [api, skuId](Json sent, QString requestKey) -> QCoro::Task<Json> {
+                co_return co_await api->updateSku(skuId, std::move(sent), std::move(requestKey));
+            };
         }
-    } catch (const ApiException &e) {
-        failure = e;
-    }
-    if (!self)
-        co_return;
-    setSavingPrice(false);
-    if (!ticket)
-        co_return;
-    // The row may have been reloaded meanwhile; the change goes to the row of the same SKU and book.
-    Json *target = nullptr;
-    if (bookId == m_currentId) {
-        for (Json &r : m_rows) {
-            if (kvs(at(r, "id")) == skuId)
-                target = &r;
+        auto rebase = [body, send](const Json &, const Json &landed) -> std::optional<KeyedWrite> {
+            Json next = body;
+            next["version"] = at(landed, "version");
+            return KeyedWrite{next, send};
+        };
+        std::optional<ApiException> failure;
+        Json reply;
+        try {
+            auto sent = key->write(KeyedWrite{body, send}, rebase);
+            const WriteOutcome out = co_await sent;
+            reply = out.reply;
+        } catch (const ApiException &e) {
+            failure = e;
         }
-    }
-    // A repeat of a change whose reply was lost finds that price there: it was saved.
-    if (failure && isStaleSave(*failure) && R::holdsChange(failure->current, named, clear, price, newVat, includes)) {
-        reply = failure->current;
-        failure.reset();
-    }
-    if (failure) {
-        if (isStaleSave(*failure) && failure->current.is_object() && target) {
-            // Someone changed this price meanwhile: the line shows theirs, and a new press starts from it.
-            *target = failure->current;
+        if (!self)
+            co_return;
+        if (!ticket) {
+            setSavingPrice(false);
+            co_return;
+        }
+        // The row may have been reloaded meanwhile; the change goes to the row of the same SKU and book.
+        Json *target = nullptr;
+        if (bookId == m_currentId) {
+            for (Json &r : m_rows) {
+                if (kvs(at(r, "id")) == skuId)
+                    target = &r;
+            }
+        }
+        // A change sent before the press rule kept keys may still find its price there: it was saved.
+        if (failure && isStaleSave(*failure) && R::holdsChange(failure->current, named, clear, price, newVat, includes)) {
+            reply = failure->current;
+            failure.reset();
+        }
+        if (failure && isStaleSave(*failure) && failure->current.is_object()) {
+            // Someone else changed this price meanwhile: the line shows theirs, and the dialog opens again
+            // with what the person typed, saying what the other person set; saving it goes on from theirs.
+            if (target) {
+                *target = failure->current;
+                rebuild();
+            }
+            version = at(failure->current, "version");
+            const Json &theirs = named ? at(failure->current, "book_price") : at(failure->current, "price");
+            seed.note = theirs.is_null() ? t(QStringLiteral("Người khác vừa bỏ giá riêng này. Giá bạn nhập vẫn còn: bấm Lưu giá để ghi, hoặc Hủy để giữ như họ."))
+                                         : t(QStringLiteral("Người khác vừa đổi giá này thành %1. Giá bạn nhập vẫn còn: bấm Lưu giá để ghi đè, hoặc Hủy để giữ giá của họ."))
+                                               .arg(Fmt::money(kvn(theirs).toDouble()));
+            seed.priceText = clear ? QString() : kvNumText(price);
+            seed.vatText = newVat ? kvNumText(*newVat) : QString();
+            seed.includesVat = includes;
+            refused = true;
+            continue;
+        }
+        setSavingPrice(false);
+        if (failure) {
+            m_shell.messenger().toast(outcomeUnknown(*failure)
+                                          ? t(QStringLiteral("Chưa rõ giá đã lưu chưa. Bấm sửa giá lần nữa: lần lưu trước được gửi lại trước, không bị tính là của người khác."))
+                                          : whCleanError(failure->message),
+                                      true);
+            emit priceSaved(false);
+            co_return;
+        }
+        if (target) {
+            if (named) {
+                if (clear)
+                    target->erase("book_price");
+                else
+                    (*target)["book_price"] = std::int64_t(std::llround(price));
+            } else {
+                *target = R::withGeneralPrice(*target, price, newVat, includes);
+            }
+            if (reply.is_object() && !at(reply, "version").is_null())
+                (*target)["version"] = at(reply, "version");
             rebuild();
-            m_shell.messenger().toast(t(QStringLiteral("Giá này vừa được người khác đổi. Đã hiện giá mới, hãy sửa lại nếu cần.")), true);
-        } else {
-            m_shell.messenger().toast(whCleanError(failure->message), true);
         }
-        emit priceSaved(false);
+        m_shell.messenger().toast(t(QStringLiteral("Đã cập nhật giá")), false);
+        emit priceSaved(true);
         co_return;
     }
-    if (target) {
-        if (named) {
-            if (clear)
-                target->erase("book_price");
-            else
-                (*target)["book_price"] = std::int64_t(std::llround(price));
-        } else {
-            *target = R::withGeneralPrice(*target, price, newVat, includes);
-        }
-        if (reply.is_object() && !at(reply, "version").is_null())
-            (*target)["version"] = at(reply, "version");
-        rebuild();
-    }
-    m_shell.messenger().toast(t(QStringLiteral("Đã cập nhật giá")), false);
-    emit priceSaved(true);
+}
+
+std::shared_ptr<RequestKey> WarehousePriceBookPageState::priceKey(const QString &slot)
+{
+    std::shared_ptr<RequestKey> &key = m_priceKeys[slot];
+    if (!key)
+        key = std::make_shared<RequestKey>(QStringLiteral("pbp_"));
+    return key;
 }

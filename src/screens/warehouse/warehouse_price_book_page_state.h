@@ -11,6 +11,7 @@
 #include "utils/json.h"
 #include "warehouse_price_book_rules.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -18,7 +19,10 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 class ApiServiceWarehouseApi;
+class RequestKey;
 class AppShell;
 class MapRowsModel;
 Q_MOC_INCLUDE("ui/map_rows_model.h")
@@ -104,6 +108,8 @@ signals:
 private:
     QCoro::Task<> load(QString bookId);
     QCoro::Task<> doEditPrice(QString skuId);
+    // The request key of one row's price (book and SKU), kept while its change is in doubt.
+    std::shared_ptr<RequestKey> priceKey(const QString &slot);
     void rebuild();
     void setSavingPrice(bool on);
 
@@ -123,4 +129,5 @@ private:
     PriceBookRules::Filters m_filters;
     bool m_sidebarShown = true;
     bool m_savingPrice = false;
+    QHash<QString, std::shared_ptr<RequestKey>> m_priceKeys;
 };

@@ -6,7 +6,7 @@
 #include <QVariantMap>
 
 WarehousePriceBookPriceDialogState::WarehousePriceBookPriceDialogState(Seed seed, QObject *parent)
-    : DialogState(parent), m_seed(std::move(seed))
+    : DialogState(parent), m_seed(std::move(seed)), m_error(m_seed.note)
 {
 }
 

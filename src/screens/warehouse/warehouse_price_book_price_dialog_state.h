@@ -34,6 +34,8 @@ public:
         QString costText, lastInText, generalText, priceLabel;
         QString priceText, vatText;
         bool includesVat = true;
+        // Shown where a refusal would be, when the dialog opens (someone else changed this price).
+        QString note;
     };
     explicit WarehousePriceBookPriceDialogState(Seed seed, QObject *parent = nullptr);
     static DialogRequest<QVariantMap> request(Seed seed);

@@ -8,6 +8,7 @@
 #include "ui/app_shell.h"
 #include "ui/screen_context.h"
 #include "ui/screen_registry.h"
+#include "utils/fmt.h"
 #include "warehouse_price_book_page_state.h"
 #include "warehouse_price_book_price_dialog_state.h"
 
@@ -44,7 +45,7 @@ const ScreenRegistration priceDialogRegistration({
     .key = WarehousePriceBookPriceDialogState::kKey,
     .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Warehouse/WarehousePriceBookPriceDialog.qml")),
     .kind = ViewKind::Dialog,
-    .makeState = [](const ScreenContext &, const QVariantMap &) -> QObject * {
+    .makeState = [](const ScreenContext &, const QVariantMap &args) -> QObject * {
         WarehousePriceBookPriceDialogState::Seed seed;
         seed.title = QStringLiteral("Cà phê hạt Robusta 250g");
         seed.costText = QStringLiteral("72.000đ");
@@ -52,7 +53,16 @@ const ScreenRegistration priceDialogRegistration({
         seed.priceLabel = t(QStringLiteral("Đơn giá cấu hình"));
         seed.priceText = QStringLiteral("120000");
         seed.vatText = QStringLiteral("8");
+        // "theirs": opened again after another device changed the price meanwhile.
+        if (args.value(QStringLiteral("variant")).toString() == QLatin1String("theirs"))
+            seed.note = t(QStringLiteral("Người khác vừa đổi giá này thành %1. Giá bạn nhập vẫn còn: bấm Lưu giá để ghi đè, hoặc Hủy để giữ giá của họ."))
+                            .arg(Fmt::money(125000));
         return new WarehousePriceBookPriceDialogState(seed);
+    },
+    .shotVariants = {QStringLiteral("theirs")},
+    .prepareShot = [](ShotContext &shot) -> QCoro::Task<> {
+        shot.args.insert(QStringLiteral("variant"), shot.variant);
+        co_return;
     },
 });
 

@@ -17,7 +17,26 @@
 #include <QFileInfo>
 #include <qcoro/qcorofuture.h>
 
+// Saves whose outcome was unknown when the dialog closed, by what the dialog is for: the key with the
+// write in doubt and the form as the person left it. A dialog opened again for the same thing shows
+// that form and its press settles the write first. Held by pointer: a press keeps its own while it runs.
+struct WhHeldSku {
+    RequestKey key{QStringLiteral("sku_")};
+    Json form;
+    Json base;
+    QString version;
+    // A create that turned out to have landed: later presses edit that SKU.
+    QString createdId;
+    bool held = false;
+};
+
 namespace {
+
+QHash<QString, std::shared_ptr<WhHeldSku>> &whHeldSkus()
+{
+    static QHash<QString, std::shared_ptr<WhHeldSku>> held;
+    return held;
+}
 
 const char *const kSkuFieldKeys[] = {"name", "code", "barcode", "brand", "category", "unit",
                                      "cost", "price", "vat", "min_stock", "description"};
@@ -33,14 +52,6 @@ const char *knownKey(const QString &key, const char *const (&keys)[11])
             return k;
     }
     return nullptr;
-}
-
-// Creates: the same entries again after an unknown outcome, from a dialog opened anew, go under the
-// same key, so the server makes the SKU once.
-RequestKey &whSkuCreateKey()
-{
-    static RequestKey key(QStringLiteral("sku_"));
-    return key;
 }
 
 const char *knownUnitKey(const QString &key)
@@ -62,7 +73,29 @@ WarehouseSkuDialogState::WarehouseSkuDialogState(ApiServiceWarehouseApi &api, Ap
     m_form = whSkuForm(row);
     m_base = m_form;
     m_version = kvs(at(row, "updated_at"));
+    if (const auto held = whHeldSkus().value(heldSlot()); held && held->held) {
+        m_form = held->form;
+        m_base = held->base;
+        m_version = held->version;
+        m_createdId = held->createdId;
+        m_shell.messenger().toast(held->key.inDoubt() ? unknownOutcomeText()
+                                                      : t(QStringLiteral("Sản phẩm đã được tạo ở lần bấm trước; bấm lưu để ghi phần sửa vào sản phẩm đó.")),
+                                  true);
+    }
 }
+
+QString WarehouseSkuDialogState::heldSlot() const
+{
+    return isEdit() ? m_input.warehouseId + QLatin1Char('|') + kvs(at(*m_input.row, "id"))
+                    : QStringLiteral("new|") + m_input.warehouseId;
+}
+
+QString WarehouseSkuDialogState::unknownOutcomeText()
+{
+    return t(QStringLiteral("Chưa rõ đã lưu hay chưa. Bấm lưu lại: yêu cầu cũ được gửi lại trước, không tạo trùng."));
+}
+
+void WarehouseSkuDialogState::forgetUnfinished() { whHeldSkus().clear(); }
 
 DialogRequest<bool> WarehouseSkuDialogState::request(ApiServiceWarehouseApi &api, AppShell &shell, WhSkuDialogInput input)
 {
@@ -180,64 +213,81 @@ QCoro::Task<> WarehouseSkuDialogState::save()
     }
     const auto ticket = m_slot.begin(this);
     setBusy(true);
+    // What the dialog holds now: it may close while the request runs.
     const Json edited = m_form;
-    // The create's key outlives the dialog; an edit's goes with it.
-    const bool creating = !isEdit();
-    const QString id = isEdit() ? kvs(at(*m_input.row, "id")) : QString();
-    Json body = built.body;
+    const QString warehouseId = m_input.warehouseId;
+    const bool retail = m_input.retail;
+    const QString slot = heldSlot();
+    const std::shared_ptr<WhHeldSku> held = heldFor(slot);
+    held->form = edited;
+    held->base = m_base;
+    held->version = m_version;
+    held->createdId = m_createdId;
+    const QString id = isEdit() ? kvs(at(*m_input.row, "id")) : m_createdId;
+    ApiServiceWarehouseApi *api = &m_api;
+    const auto update = [api, retail](const QString &target, Json body) {
+        KeyedWrite::Sender send = [api, retail, target](Json sent, QString key) -> QCoro::Task<Json> {
+            if (retail)
+                co_return co_await api->updateSku(target, std::move(sent), std::move(key));
+            co_return co_await api->updateInventoryItem(target, std::move(sent), std::move(key));
+        };
+        return KeyedWrite{std::move(body), send};
+    };
+    // A save that landed although its reply was lost: this press goes on from what it made, a create as
+    // an edit of the new SKU, an edit from the version it moved to; so it is never taken for another's.
+    const bool creating = id.isEmpty();
+    auto rebase = [held, update, edited, warehouseId, creating, id](const Json &, const Json &landed) -> std::optional<KeyedWrite> {
+        if (const QString made = kvs(at(landed, "id")); creating && !made.isEmpty())
+            held->createdId = made;
+        held->version = kvs(at(landed, "updated_at"));
+        held->base = whSkuForm(landed);
+        return update(creating ? held->createdId : id, whSkuBody(edited, warehouseId, held->version).body);
+    };
+    std::optional<ApiException> failure;
     try {
+        Json body = built.body;
         // A record read without a version: the person's changes go onto a fresh read, so that what
         // someone else saved meanwhile in other fields stays.
-        if (!creating && m_version.isEmpty()) {
+        if (!creating && m_version.isEmpty() && !held->key.inDoubt()) {
             auto read = freshRow(id);
             const std::optional<Json> fresh = co_await std::move(read);
             if (!ticket)
                 co_return;
             if (fresh) {
                 const Json merged = SaveMerge::apply(whSkuForm(*fresh), SaveMerge::diff(m_base, edited));
-                body = whSkuBody(merged, m_input.warehouseId, kvs(at(*fresh, "updated_at"))).body;
+                body = whSkuBody(merged, warehouseId, kvs(at(*fresh, "updated_at"))).body;
                 if (body.is_null())
                     body = built.body;
             }
         }
-        const QString key = (creating ? whSkuCreateKey() : m_key).forSend(body);
-        switch (whSkuEndpoint(isEdit(), m_input.retail)) {
-        case WhSkuEndpoint::CreateSku:
-            co_await m_api.createSku(body, key);
-            break;
-        case WhSkuEndpoint::UpdateSku:
-            co_await m_api.updateSku(id, body, key);
-            break;
-        case WhSkuEndpoint::UpdateInventoryItem:
-            co_await m_api.updateInventoryItem(id, body, key);
-            break;
-        }
+        KeyedWrite now = creating ? KeyedWrite{body, [api](Json sent, QString key) -> QCoro::Task<Json> {
+                                                   co_return co_await api->createSku(std::move(sent), std::move(key));
+                                               }}
+                                  : update(id, body);
+        auto writing = held->key.write(std::move(now), rebase);
+        co_await writing;
     } catch (const ApiException &e) {
-        if (creating)
-            whSkuCreateKey().settle(e);
-        if (!ticket)
-            co_return;
-        if (!creating)
-            m_key.settle(e);
-        setBusy(false);
-        if (isStaleSave(e) && e.current.is_object()) {
-            takeCurrent(e.current, edited);
-            co_return;
-        }
-        m_shell.messenger().toast(outcomeUnknown(e)
-                                      ? t(QStringLiteral("Chưa rõ đã lưu hay chưa. Bấm lưu lại: yêu cầu cũ được gửi lại, không tạo trùng."))
-                                      : whCleanError(e.message),
-                                  true);
-        co_return;
+        failure = e;
     }
-    if (creating)
-        whSkuCreateKey().answered();
+    // A create that landed stays an edit of that SKU until a press ends well.
+    held->held = failure && (held->key.inDoubt() || !held->createdId.isEmpty());
+    if (!held->held)
+        whHeldSkus().remove(slot);
     if (!ticket)
         co_return;
-    if (!creating)
-        m_key.answered();
+    m_createdId = held->createdId;
+    m_base = held->base;
+    m_version = held->version;
     setBusy(false);
-    finish(true);
+    if (!failure) {
+        finish(true);
+        co_return;
+    }
+    if (isStaleSave(*failure) && failure->current.is_object()) {
+        takeCurrent(failure->current, edited);
+        co_return;
+    }
+    m_shell.messenger().toast(outcomeUnknown(*failure) ? unknownOutcomeText() : whCleanError(failure->message), true);
 }
 
 QCoro::Task<std::optional<Json>> WarehouseSkuDialogState::freshRow(QString id)
@@ -260,11 +310,20 @@ QCoro::Task<std::optional<Json>> WarehouseSkuDialogState::freshRow(QString id)
     co_return std::nullopt;
 }
 
+std::shared_ptr<WhHeldSku> WarehouseSkuDialogState::heldFor(const QString &slot)
+{
+    std::shared_ptr<WhHeldSku> &held = whHeldSkus()[slot];
+    if (!held)
+        held = std::make_shared<WhHeldSku>();
+    return held;
+}
+
 void WarehouseSkuDialogState::takeCurrent(const Json &current, const Json &edited)
 {
     const Json fresh = whSkuForm(current);
     const SaveMerge::Changes changes = SaveMerge::diff(m_base, edited);
-    const QStringList clashes = SaveMerge::conflicts(m_base, fresh, changes);
+    // Unit rows carry ids: two people's unit edits meet row by row, and a clash is named in words.
+    const QStringList clashes = SaveMerge::inWords(SaveMerge::conflicts(m_base, fresh, changes), whSkuFieldLabels());
     m_form = SaveMerge::apply(fresh, changes);
     m_base = fresh;
     m_version = kvs(at(current, "updated_at"));

@@ -4,9 +4,12 @@
 // price with or without VAT and its preview, the alternative units, the picture, and the delete.
 // Ends with true once saved or deleted.
 //
-// One save at a time, each press with a request key kept while its outcome is unknown. An edit
-// carries the version it was read at; when someone else saved since, the server's copy comes back,
-// the person's own changes are laid onto it and shown, and the next press saves onto that version.
+// One save at a time, through RequestKey::write. While a save's outcome is unknown its key and the form
+// outlive the dialog: opened again for the same thing (the warehouse's new SKU, the same record) the
+// dialog shows that form, and the press first repeats that save under its key; a create that landed
+// becomes an edit of the SKU it made, an edit that landed goes on from the version it moved to. An edit
+// carries the version it was read at; when someone else saved since, the server's copy comes back, the
+// person's own changes are laid onto it (unit rows by their ids) and the places both changed are named.
 #include "services/save_guard.h"
 #include "ui/dialog_host.h"
 #include "ui/request_slot.h"
@@ -18,10 +21,12 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class ApiServiceWarehouseApi;
 class AppShell;
+struct WhHeldSku;
 
 struct WhSkuDialogInput {
     std::optional<Json> row; // none: a new SKU
@@ -94,6 +99,8 @@ public:
     Q_INVOKABLE void remove();
     // A picture from a file, without the file dialog (the pick and tests).
     void uploadImageFile(const QString &path);
+    // Tests forget the saves kept while their outcome was unknown.
+    static void forgetUnfinished();
 
 signals:
     void formReplaced();
@@ -113,6 +120,10 @@ private:
     void setFlag(const char *key, bool on);
     // Someone saved the record since it was read: their copy with the person's changes laid on it.
     void takeCurrent(const Json &current, const Json &edited);
+    // Where a save of this dialog waits while its outcome is unknown.
+    QString heldSlot() const;
+    static std::shared_ptr<WhHeldSku> heldFor(const QString &slot);
+    static QString unknownOutcomeText();
 
     ApiServiceWarehouseApi &m_api;
     AppShell &m_shell;
@@ -120,7 +131,8 @@ private:
     Json m_form;
     Json m_base; // the form as the record was read, for laying changes onto a newer copy
     QString m_version;
+    // A create of this dialog that landed: its saves edit that SKU.
+    QString m_createdId;
     bool m_busy = false;
-    RequestKey m_key{QStringLiteral("sku_")};
     RequestSlot m_slot;
 };

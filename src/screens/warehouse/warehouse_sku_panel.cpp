@@ -266,11 +266,11 @@ QCoro::Task<> WarehouseSkuPanel::move(Json row, bool receive)
     const auto ticket = m_slot.begin(this);
     auto asked = m_shell.dialogs().ask(
         WarehouseMoveDialogState::request(m_api, m_shell, row, m_screen.currentWarehouseId(), receive));
-    const std::optional<bool> moved = co_await std::move(asked);
+    const std::optional<QVariantMap> moved = co_await std::move(asked);
     if (!ticket)
         co_return;
-    if (moved && *moved) {
-        m_shell.messenger().toast(t(receive ? QStringLiteral("Đã nhập kho") : QStringLiteral("Đã xuất kho")));
+    if (moved) {
+        m_shell.messenger().toast(moved->value(QStringLiteral("text")).toString(), moved->value(QStringLiteral("isError")).toBool());
         m_screen.reloadWarehouse();
     }
     end();
@@ -282,11 +282,10 @@ QCoro::Task<> WarehouseSkuPanel::label(Json row)
         co_return;
     const auto ticket = m_slot.begin(this);
     auto asked = m_shell.dialogs().ask(WarehouseLabelDialogState::request(m_api, m_shell, row));
-    const std::optional<int> copies = co_await std::move(asked);
+    const std::optional<QVariantMap> printed = co_await std::move(asked);
     if (!ticket)
         co_return;
-    if (copies && *copies > 0) {
-        m_shell.messenger().toast(t(QStringLiteral("Đã gửi %1 tem \"%2\" ra máy in tem")).arg(*copies).arg(whS(at(row, "name"))));
-    }
+    if (printed)
+        m_shell.messenger().toast(printed->value(QStringLiteral("text")).toString(), printed->value(QStringLiteral("isError")).toBool());
     end();
 }

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -33,10 +34,48 @@ bool whVatIncludedFlag(const Json &value)
 Json whSkuUnitForm(const Json &unit)
 {
     Json form = Json::object();
+    QString id = kvs(at(unit, "id"));
+    if (id.isEmpty()) {
+        // Names are unique within a SKU: a record without unit ids gives the same ids at every read.
+        const QString name = kvs(at(unit, "name")).trimmed().toLower();
+        id = name.isEmpty() ? QStringLiteral("u-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                            : QStringLiteral("u:") + name;
+    }
+    form["id"] = sstr(id);
     for (const char *key : kUnitTextKeys)
         form[key] = sstr(kvs(at(unit, key)));
     form["price_includes_vat"] = whVatIncludedFlag(at(unit, "price_includes_vat"));
     return form;
+}
+
+const QHash<QString, QString> &whSkuFieldLabels()
+{
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("name"), QStringLiteral("Tên sản phẩm")},
+        {QStringLiteral("code"), QStringLiteral("Mã sản phẩm")},
+        {QStringLiteral("barcode"), QStringLiteral("Mã vạch")},
+        {QStringLiteral("brand"), QStringLiteral("Thương hiệu")},
+        {QStringLiteral("category"), QStringLiteral("Nhóm hàng")},
+        {QStringLiteral("unit"), QStringLiteral("Đơn vị gốc")},
+        {QStringLiteral("cost"), QStringLiteral("Giá mua tham chiếu")},
+        {QStringLiteral("price"), QStringLiteral("Giá bán")},
+        {QStringLiteral("vat"), QStringLiteral("VAT (%)")},
+        {QStringLiteral("min_stock"), QStringLiteral("Định mức tồn thấp nhất")},
+        {QStringLiteral("description"), QStringLiteral("Giới thiệu sản phẩm")},
+        {QStringLiteral("price_includes_vat"), QStringLiteral("Giá bán đã gồm VAT")},
+        {QStringLiteral("track_lot"), QStringLiteral("Quản lý theo lô")},
+        {QStringLiteral("expiry_required"), QStringLiteral("Bắt buộc hạn sử dụng")},
+        {QStringLiteral("image"), QStringLiteral("Ảnh sản phẩm")},
+        {QStringLiteral("units"), QStringLiteral("Đơn vị quy đổi")},
+        {QStringLiteral("units.name"), QStringLiteral("Tên đơn vị quy đổi")},
+        {QStringLiteral("units.factor"), QStringLiteral("Số đơn vị gốc của đơn vị quy đổi")},
+        {QStringLiteral("units.barcode"), QStringLiteral("Mã vạch của đơn vị quy đổi")},
+        {QStringLiteral("units.cost"), QStringLiteral("Giá nhập của đơn vị quy đổi")},
+        {QStringLiteral("units.price"), QStringLiteral("Giá bán của đơn vị quy đổi")},
+        {QStringLiteral("units.vat"), QStringLiteral("VAT của đơn vị quy đổi")},
+        {QStringLiteral("units.price_includes_vat"), QStringLiteral("Giá gồm VAT của đơn vị quy đổi")},
+    };
+    return labels;
 }
 
 Json whSkuForm(const Json &row)
@@ -139,6 +178,8 @@ WhSkuBody whSkuBody(const Json &form, const QString &warehouseId, const QString 
     Json sent = Json::array();
     for (const Json &row : units.is_array() ? units : Json::array()) {
         Json u = Json::object();
+        if (const QString id = formText(row, "id"); !id.isEmpty())
+            u["id"] = sstr(id);
         u["name"] = sstr(formText(row, "name").trimmed());
         u["factor"] = number(row, "factor", "Số đơn vị gốc");
         u["barcode"] = sstr(formText(row, "barcode").trimmed());
@@ -245,6 +286,47 @@ Json whMoveBody(const Json &item, const QString &warehouseId, bool receive, cons
         body["reason"] = sstr(input.reason);
     }
     return body;
+}
+
+WhMoveRest whMoveRest(double landed, const Json &landedBody, const Json &now)
+{
+    WhMoveRest out;
+    out.landed = landed;
+    out.wanted = kvn(at(now, "qty")).toDouble();
+    Json a = landedBody;
+    Json b = now;
+    a.erase("qty");
+    b.erase("qty");
+    out.sameEntries = a == b;
+    // A hair's breadth of floating error is no quantity to move.
+    const double missing = out.wanted - landed;
+    if (out.sameEntries && missing > 1e-9) {
+        Json rest = now;
+        rest["qty"] = numberJson(missing);
+        out.rest = std::move(rest);
+    }
+    return out;
+}
+
+QString whMoveRestText(bool receive, const WhMoveRest &r, const QString &unit)
+{
+    const QString landed = (kvNumText(r.landed) + QLatin1Char(' ') + unit).trimmed();
+    const QString wanted = (kvNumText(r.wanted) + QLatin1Char(' ') + unit).trimmed();
+    if (r.rest) {
+        const QString more = (kvNumText(kvn(at(*r.rest, "qty")).toDouble()) + QLatin1Char(' ') + unit).trimmed();
+        return receive ? t(QStringLiteral("Lần bấm trước đã nhập %1 vào kho; vừa nhập thêm %2 cho đủ %3.")).arg(landed, more, wanted)
+                       : t(QStringLiteral("Lần bấm trước đã xuất %1 khỏi kho; vừa xuất thêm %2 cho đủ %3.")).arg(landed, more, wanted);
+    }
+    if (!r.sameEntries) {
+        return receive ? t(QStringLiteral("Lần bấm trước đã nhập %1 vào kho với thông tin cũ; phần sửa không gửi thêm. Cần chỉnh thì lập phiếu nhập hoặc xuất mới.")).arg(landed)
+                       : t(QStringLiteral("Lần bấm trước đã xuất %1 khỏi kho với lý do cũ; phần sửa không gửi thêm. Cần chỉnh thì lập phiếu nhập hoặc xuất mới.")).arg(landed);
+    }
+    if (r.wanted < r.landed - 1e-9) {
+        return receive ? t(QStringLiteral("Lần bấm trước đã nhập %1 vào kho, nhiều hơn %2 vừa sửa; không gửi thêm. Cần bớt thì lập phiếu xuất.")).arg(landed, wanted)
+                       : t(QStringLiteral("Lần bấm trước đã xuất %1 khỏi kho, nhiều hơn %2 vừa sửa; không gửi thêm. Cần trả lại thì lập phiếu nhập.")).arg(landed, wanted);
+    }
+    return receive ? t(QStringLiteral("Lần bấm trước đã nhập đủ %1 vào kho; không gửi thêm.")).arg(landed)
+                   : t(QStringLiteral("Lần bấm trước đã xuất đủ %1 khỏi kho; không gửi thêm.")).arg(landed);
 }
 
 Json whNewItemBody(const QString &name, const QString &unit, double cost, const QString &itemType,

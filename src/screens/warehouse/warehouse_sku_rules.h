@@ -8,6 +8,7 @@
 // (SaveMerge) and show the result in the same fields.
 #include "utils/json.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,8 +22,14 @@ bool whVatIncludedFlag(const Json &value);
 // The form of a stock row (an empty object for a new SKU). The price shown is the one the switch
 // says: with VAT while it is on, the row's price before VAT while it is off.
 Json whSkuForm(const Json &row);
-// A unit row as the form holds it, from a unit map (an empty one for "Thêm đơn vị").
+// A unit row as the form holds it, from a unit map (an empty one for "Thêm đơn vị"). Every row carries an
+// "id": the server's, else one made from the unit's name (the same at every read of that record), else a
+// new one, so that two people's unit edits are merged row by row.
 Json whSkuUnitForm(const Json &unit);
+
+// The form's places in the person's words, for naming what two people both changed
+// (SaveMerge::inWords). Vietnamese source texts.
+const QHash<QString, QString> &whSkuFieldLabels();
 
 // A number typed into a money or amount field: blank is 0, otherwise it must be readable
 // (kvParseNum: "25.000" and "25,000" are 25000, "12,5" is 12.5) and not negative.
@@ -73,6 +80,19 @@ struct WhMoveInput {
     QString reason;
 };
 Json whMoveBody(const Json &item, const QString &warehouseId, bool receive, const WhMoveInput &input);
+
+// A receipt or issue whose earlier press turned out to have landed (with the presses before it, it moved
+// `landed`), against the entries pressed now: the rest still to move is sent only when the entries are
+// the same but for a larger quantity; anything else cannot be put right by sending more.
+struct WhMoveRest {
+    double landed = 0;
+    double wanted = 0;
+    bool sameEntries = true;
+    std::optional<Json> rest; // the body of what is still missing; none: nothing more goes
+};
+WhMoveRest whMoveRest(double landed, const Json &landedBody, const Json &now);
+// What the person is told after such a press (translated); `unit` is the item's base unit.
+QString whMoveRestText(bool receive, const WhMoveRest &r, const QString &unit);
 
 // The new kitchen item's body; "warehouse_id" only when one is current.
 Json whNewItemBody(const QString &name, const QString &unit, double cost, const QString &itemType,

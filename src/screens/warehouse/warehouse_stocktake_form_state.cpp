@@ -84,7 +84,8 @@ WarehouseStocktakeFormState::WarehouseStocktakeFormState(ApiServiceWarehouseApi 
       m_warehouses(std::move(args.warehouses)), m_existing(std::move(args.existing)), m_userName(std::move(args.userName)),
       m_search(std::make_unique<KvItemSearchFieldState>(shell.messenger())),
       m_emptyImport(std::make_unique<KvExcelEmptyImportState>(warehouse, shell.messenger(), KvTemplateKind::stocktake)),
-      m_saveKey(std::make_unique<RequestKey>(QStringLiteral("st_"))),
+      m_saveKey(std::make_shared<RequestKey>(QStringLiteral("st_"))),
+      m_approveKey(std::make_shared<RequestKey>(QStringLiteral("sta_"))),
       m_archiveKey(std::make_unique<RequestKey>(QStringLiteral("stf_")))
 {
     if (m_existing) {
@@ -475,8 +476,26 @@ QCoro::Task<> WarehouseStocktakeFormState::save(bool complete)
     body["note"] = m_note.text().trimmed().toStdString();
     body["lines"] = lines;
 
+    ApiServiceWarehouseApi *warehouse = &m_warehouse;
+    KeyedWrite::Sender saveSend = [warehouse](Json sent, QString key) -> QCoro::Task<Json> {
+        co_return co_await warehouse->saveStocktake(std::move(sent), std::move(key));
+    };
+    // The count as an update of the saved draft, at the version it was left.
+    const auto update = [body, saveSend](const QString &id, const Json &version) {
+        Json sent = Json::object();
+        sent["id"] = id.toStdString();
+        sent["version"] = version;
+        for (const auto &[k, v] : body.items())
+            sent[k] = v;
+        return KeyedWrite{sent, saveSend};
+    };
+    const std::shared_ptr<RequestKey> saveKey = m_saveKey;
+    const std::shared_ptr<RequestKey> approveKey = m_approveKey;
+    // What a save that landed left on the server, taken in by the form once the press is over.
+    const auto landed = std::make_shared<std::optional<Json>>();
     QString failure;
     bool done = false;
+    bool approvedEarlier = false;
     const auto adopt = [this](const Json &reply) {
         m_savedId = kvs(at(reply, "id"));
         m_savedVersion = at(reply, "version");
@@ -486,73 +505,77 @@ QCoro::Task<> WarehouseStocktakeFormState::save(bool complete)
         emit savedChanged();
     };
     try {
-        // An approval whose answer was lost: what became of it decides what is sent now.
-        if (m_approveInDoubt && !m_savedId.isEmpty()) {
-            auto reading = m_warehouse.getStocktake(m_savedId);
-            const Json now = co_await reading;
+        // A balance whose answer was lost goes again first, as it was and under its key: once it landed
+        // the count is final and nothing more is sent.
+        if (approveKey->inDoubt() && m_pendingApprove) {
+            std::optional<WriteOutcome> out;
+            try {
+                auto settling = approveKey->write(*m_pendingApprove, nullptr);
+                out = co_await settling;
+            } catch (const ApiException &) {
+                if (approveKey->inDoubt())
+                    throw;
+            }
             if (!ticket)
                 co_return;
-            m_approveInDoubt = false;
-            adopt(now);
-            if (kvs(at(now, "status")) == u"approved")
+            m_pendingApprove.reset();
+            if (out) {
+                adopt(out->reply);
                 done = true;
-        }
-        // A create whose answer was lost goes again first, as it was and under its key; then this
-        // press's save, unless it is that very create.
-        for (int step = 0; step < 2 && !done; ++step) {
-            Json sent;
-            if (step == 0) {
-                if (!m_savedId.isEmpty() || !m_createInDoubt)
-                    continue;
-                sent = *m_createInDoubt;
-                if (sent == body)
-                    ++step;
-            } else if (!m_savedId.isEmpty()) {
-                sent = Json::object();
-                sent["id"] = m_savedId.toStdString();
-                if (!m_savedVersion.is_null())
-                    sent["version"] = m_savedVersion;
-                for (const auto &[key, value] : body.items())
-                    sent[key] = value;
-            } else {
-                sent = body;
-                m_createInDoubt = sent;
-            }
-            try {
-                auto sending = m_warehouse.saveStocktake(sent, m_saveKey->forSend(sent));
-                const Json reply = co_await sending;
-                if (!ticket)
-                    co_return;
-                m_saveKey->answered();
-                m_createInDoubt.reset();
-                adopt(reply);
-            } catch (const ApiException &e) {
-                m_saveKey->settle(e);
-                if (!outcomeUnknown(e))
-                    m_createInDoubt.reset();
-                throw;
+                approvedEarlier = m_savedBody != body;
             }
         }
         if (!done) {
+            // The save: one whose reply was lost is sent again first; if it landed, this press updates
+            // the draft it made, at the version it left.
+            KeyedWrite now = m_savedId.isEmpty() ? KeyedWrite{body, saveSend} : update(m_savedId, m_savedVersion);
+            auto rebase = [landed, update](const Json &, const Json &reply) -> std::optional<KeyedWrite> {
+                *landed = reply;
+                return update(kvs(at(reply, "id")), at(reply, "version"));
+            };
+            std::optional<ApiException> refused;
+            Json reply;
+            try {
+                auto sending = saveKey->write(std::move(now), rebase);
+                const WriteOutcome out = co_await sending;
+                reply = out.reply;
+            } catch (const ApiException &e) {
+                refused = e;
+            }
+            if (!ticket)
+                co_return;
+            // A create that landed is this form's draft, whatever became of the correction after it.
+            if (*landed)
+                adopt(**landed);
+            if (refused)
+                throw *refused;
+            adopt(reply);
+            m_savedBody = body;
             if (complete) {
-                try {
-                    auto approving = m_warehouse.approveStocktake(m_savedId);
-                    co_await approving;
-                } catch (const ApiException &e) {
-                    if (outcomeUnknown(e))
-                        m_approveInDoubt = true;
-                    throw;
-                }
+                Json decision = Json::object();
+                decision["action"] = "approve";
+                decision["version"] = m_savedVersion;
+                const QString id = m_savedId;
+                KeyedWrite approve{decision, [warehouse, id](Json sent, QString key) -> QCoro::Task<Json> {
+                                       co_return co_await warehouse->approveStocktake(id, at(sent, "version"), std::move(key));
+                                   }};
+                m_pendingApprove = approve;
+                auto approving = approveKey->write(approve, nullptr);
+                const WriteOutcome out = co_await approving;
                 if (!ticket)
                     co_return;
+                m_pendingApprove.reset();
+                adopt(out.reply);
             }
             done = true;
         }
     } catch (const ApiException &e) {
         if (!ticket)
             co_return;
+        if (!approveKey->inDoubt())
+            m_pendingApprove.reset();
         failure = whCleanError(e.message);
-        if (isStaleSave(e)) {
+        if (isStaleSave(e) && kvs(at(e.current, "status")) == u"draft") {
             // Another save since this form read the count: say which lines it changed, keep these
             // counts, and let the next press save them onto the newer copy.
             const QStringList changed = whStocktakeChangedLines(m_readLines, at(e.current, "lines"));
@@ -576,6 +599,8 @@ QCoro::Task<> WarehouseStocktakeFormState::save(bool complete)
         toast(failure, true);
         co_return;
     }
+    if (approvedEarlier)
+        toast(t(QStringLiteral("Phiếu kiểm đã được cân bằng kho ở lần bấm trước; phần sửa sau đó không ghi được vì phiếu đã khóa.")), true);
     finish(true);
 }
 

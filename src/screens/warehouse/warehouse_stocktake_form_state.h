@@ -3,18 +3,20 @@
 // inventory items otherwise), the count lines added by search, by a pasted table or by a file, the
 // note, and two ways to save: "Lưu tạm" keeps a draft, "Hoàn thành" saves and balances the stock.
 //
-// Saves never double and never lose a count:
-// - the first save creates the count under a request key kept for every retry of it while its outcome
-//   is unknown; what a lost create carried is sent again under that key before anything else;
+// Saves never double and never lose a count (RequestKey::write):
+// - a save whose reply was lost is sent again first, as it was and under its key; a create that landed
+//   makes the press an update of the draft it made, at the version it left;
 // - the id and version of the saved count are kept, so a retry after a failed approval (or a second
 //   "Lưu tạm") updates that count instead of creating another; a save made from an older version than
 //   the server's is refused, the person told, and their counts kept;
-// - an approval whose answer was lost is read back before anything is sent again;
+// - the balance carries the version it was decided on and its own key: one whose answer was lost is
+//   sent again first, and once it landed the count is final and the person is told;
 // - a draft is filled only from a catalogue that loaded; a failed load says why with a retry, and the
 //   form refuses to save until the draft's lines are in. A draft line whose item is no longer in the
 //   warehouse is kept as it was saved (marked), so its count is never dropped silently.
 // The form ends with true after a save (also when it is left after a save whose approval failed).
 #include "models/kv_doc_line.h"
+#include "services/save_guard.h"
 #include "ui/dialog_host.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
@@ -37,7 +39,6 @@ class ApiServiceWarehouseApi;
 class AppShell;
 class KvExcelEmptyImportState;
 class KvItemSearchFieldState;
-class RequestKey;
 struct KvSpreadsheetData;
 
 // One count line as the form's table shows it; the three inputs are the line's own.
@@ -229,9 +230,13 @@ private:
     QString m_savedCode;
     Json m_readLines = Json::array(); // the lines of the copy this form last read or saved
     bool m_savedOnce = false;
-    std::unique_ptr<RequestKey> m_saveKey;
-    std::optional<Json> m_createInDoubt; // a create whose answer was lost, sent again first
-    bool m_approveInDoubt = false;
+    // Held by pointer: a press keeps its keys while it runs.
+    std::shared_ptr<RequestKey> m_saveKey;
+    std::shared_ptr<RequestKey> m_approveKey;
+    // The balance whose answer was lost, sent again first by the next press.
+    std::optional<KeyedWrite> m_pendingApprove;
+    // The count as last saved, to tell whether the form changed after a balance that landed.
+    Json m_savedBody;
     std::unique_ptr<RequestKey> m_archiveKey;
 
     RequestSlot m_itemsSlot;

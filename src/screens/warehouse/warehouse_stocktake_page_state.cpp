@@ -315,6 +315,7 @@ QCoro::Task<> WarehouseStocktakePageState::decide(bool approve)
 {
     // The count shown when the button was pressed, whatever unfolds meanwhile.
     const QString id = kvs(at(*m_detail, "id"));
+    const Json version = at(*m_detail, "version");
     const auto ticket = m_actSlot.begin(this);
     setActing(true);
     if (approve) {
@@ -331,30 +332,70 @@ QCoro::Task<> WarehouseStocktakePageState::decide(bool approve)
             co_return;
         }
     }
+    // The decision carries the version of the count shown, so nobody balances or cancels counts they
+    // did not see; through the count's own key, so one whose answer was lost is sent again first, and
+    // once that one landed nothing more can be decided.
+    ApiServiceWarehouseApi *warehouse = &m_warehouse;
+    Json decision = Json::object();
+    decision["action"] = approve ? "approve" : "cancel";
+    decision["version"] = version;
+    KeyedWrite now{decision, [warehouse, id](Json sent, QString key) -> QCoro::Task<Json> {
+                       if (at(sent, "action") == "approve")
+                           co_return co_await warehouse->approveStocktake(id, at(sent, "version"), std::move(key));
+                       co_return co_await warehouse->cancelStocktake(id, at(sent, "version"), std::move(key));
+                   }};
+    const std::shared_ptr<RequestKey> key = decisionKey(id);
     QString failure;
     bool unknown = false;
+    bool stale = false;
+    std::optional<Json> current;
+    WriteOutcome outcome;
     try {
-        auto sending = approve ? m_warehouse.approveStocktake(id) : m_warehouse.cancelStocktake(id);
-        co_await sending;
+        auto sending = key->write(now, [](const Json &, const Json &) { return std::optional<KeyedWrite>(); });
+        outcome = co_await sending;
     } catch (const ApiException &e) {
         failure = whCleanError(e.message);
         unknown = outcomeUnknown(e);
+        stale = isStaleSave(e);
+        if (e.current.is_object())
+            current = e.current;
     }
     if (!ticket)
         co_return;
     setActing(false);
     if (!failure.isEmpty()) {
+        if (stale && current && kvs(at(*current, "status")) == u"draft") {
+            // Changed on another device since it was shown: the count as it is now, to look at again.
+            failure = t(QStringLiteral("Phiếu kiểm vừa được sửa ở máy khác nên chưa quyết định. Đã hiện số đếm mới; xem lại rồi bấm lần nữa."));
+        }
         m_shell.messenger().toast(failure, true);
-        if (unknown)
+        if (current && m_detail && kvs(at(*m_detail, "id")) == id) {
+            m_detail = *current;
+            emit detailChanged();
+        }
+        if (unknown || current)
             reload();
     } else {
-        m_shell.messenger().toast(approve ? t(QStringLiteral("Đã cân bằng kho")) : t(QStringLiteral("Đã hủy phiếu kiểm")), false);
+        const QString landed = kvs(at(outcome.reply, "status"));
+        QString text = approve ? t(QStringLiteral("Đã cân bằng kho")) : t(QStringLiteral("Đã hủy phiếu kiểm"));
+        if (outcome.earlierLanded)
+            text = landed == u"approved" ? t(QStringLiteral("Phiếu kiểm đã được cân bằng kho ở lần bấm trước."))
+                                         : t(QStringLiteral("Phiếu kiểm đã được hủy ở lần bấm trước."));
+        m_shell.messenger().toast(text, false);
         m_expandedId.reset();
         m_detail.reset();
         emit detailChanged();
         reload();
     }
     emit actionFinished();
+}
+
+std::shared_ptr<RequestKey> WarehouseStocktakePageState::decisionKey(const QString &id)
+{
+    std::shared_ptr<RequestKey> &key = m_decisionKeys[id];
+    if (!key)
+        key = std::make_shared<RequestKey>(QStringLiteral("std_"));
+    return key;
 }
 
 // ---- The form

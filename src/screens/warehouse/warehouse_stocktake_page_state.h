@@ -2,13 +2,15 @@
 // The stocktake list of the warehouse screen: the counts the server finds for the chosen statuses (never
 // none), warehouse and search text, one of them unfolded with its lines, and the two decisions on a
 // draft: balancing the stock to the counts (after a question) and cancelling. Each decision is one
-// request at a time: a second press while one runs does nothing. "Kiểm kho" and "Mở phiếu" open the
+// request at a time (a second press while one runs does nothing), carries the version of the count shown
+// and goes through the count's request key, so one whose answer was lost is settled first. "Kiểm kho" and "Mở phiếu" open the
 // count form over the window; a form that saved reloads the list.
 #include "ui/load_status.h"
 #include "ui/map_rows_model.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -18,11 +20,13 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class ApiServiceDocumentsApi;
 class ApiServiceWarehouseApi;
 class AppShell;
+class RequestKey;
 
 class WarehouseStocktakePageState : public QObject
 {
@@ -110,6 +114,8 @@ private:
     QCoro::Task<> load();
     QCoro::Task<> loadDetail(QString id);
     QCoro::Task<> decide(bool approve);
+    // One request key per count: its balance or cancel whose answer was lost is settled first.
+    std::shared_ptr<RequestKey> decisionKey(const QString &id);
     QCoro::Task<> runForm(std::optional<Json> existing);
     void rebuildRows();
     void setActing(bool on);
@@ -141,4 +147,5 @@ private:
     RequestSlot m_loadSlot;
     RequestSlot m_detailSlot;
     RequestSlot m_actSlot;
+    QHash<QString, std::shared_ptr<RequestKey>> m_decisionKeys;
 };

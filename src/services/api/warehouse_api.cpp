@@ -36,11 +36,11 @@ QCoro::Task<Json> ApiServiceWarehouseApi::createWarehouse(Json fields, QString r
                                                             QStringLiteral("Không tạo được kho")));
 }
 
-QCoro::Task<Json> ApiServiceWarehouseApi::updateWarehouse(QString warehouseId, Json fields)
+QCoro::Task<Json> ApiServiceWarehouseApi::updateWarehouse(QString warehouseId, Json fields, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/warehouses/") + seg(warehouseId) + QStringLiteral("/update"), std::move(fields),
-        QStringLiteral("Không cập nhật được kho")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(
+        QStringLiteral("POST"), QStringLiteral("/api/warehouses/") + seg(warehouseId) + QStringLiteral("/update"),
+        std::move(fields), requestKey, QStringLiteral("Không cập nhật được kho")));
 }
 
 QCoro::Task<Json> ApiServiceWarehouseApi::getInventory(std::optional<QString> warehouseId)
@@ -223,18 +223,30 @@ QCoro::Task<Json> ApiServiceWarehouseApi::saveStocktake(Json stocktake, QString 
                                                             QStringLiteral("Không lưu được phiếu kiểm kho")));
 }
 
-QCoro::Task<Json> ApiServiceWarehouseApi::approveStocktake(QString stocktakeId)
+namespace {
+// The body of a decision or a delete: the version it was made on, or none for a caller without one.
+Json versionBody(Json version)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/warehouse/stocktakes/") + seg(stocktakeId) + QStringLiteral("/approve"), nullptr,
-        QStringLiteral("Không cân bằng được kho")));
+    if (version.is_null())
+        return nullptr;
+    Json body = Json::object();
+    body["version"] = std::move(version);
+    return body;
+}
+} // namespace
+
+QCoro::Task<Json> ApiServiceWarehouseApi::approveStocktake(QString stocktakeId, Json version, QString requestKey)
+{
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(
+        QStringLiteral("POST"), QStringLiteral("/api/warehouse/stocktakes/") + seg(stocktakeId) + QStringLiteral("/approve"),
+        versionBody(std::move(version)), requestKey, QStringLiteral("Không cân bằng được kho")));
 }
 
-QCoro::Task<Json> ApiServiceWarehouseApi::cancelStocktake(QString stocktakeId)
+QCoro::Task<Json> ApiServiceWarehouseApi::cancelStocktake(QString stocktakeId, Json version, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/warehouse/stocktakes/") + seg(stocktakeId) + QStringLiteral("/cancel"), nullptr,
-        QStringLiteral("Không hủy được phiếu kiểm kho")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(
+        QStringLiteral("POST"), QStringLiteral("/api/warehouse/stocktakes/") + seg(stocktakeId) + QStringLiteral("/cancel"),
+        versionBody(std::move(version)), requestKey, QStringLiteral("Không hủy được phiếu kiểm kho")));
 }
 
 // Price books.
@@ -252,10 +264,11 @@ QCoro::Task<Json> ApiServiceWarehouseApi::savePriceBook(Json priceBook, QString 
                                                             QStringLiteral("Không lưu được bảng giá")));
 }
 
-QCoro::Task<> ApiServiceWarehouseApi::deletePriceBook(QString bookId)
+QCoro::Task<> ApiServiceWarehouseApi::deletePriceBook(QString bookId, Json version, QString requestKey)
 {
-    co_await m_api.postJson(QStringLiteral("/api/warehouse/price-books/") + seg(bookId) + QStringLiteral("/delete"),
-                            nullptr, QStringLiteral("Không xóa được bảng giá"));
+    co_await m_api.writeKeyed(QStringLiteral("POST"),
+                              QStringLiteral("/api/warehouse/price-books/") + seg(bookId) + QStringLiteral("/delete"),
+                              versionBody(std::move(version)), requestKey, QStringLiteral("Không xóa được bảng giá"));
 }
 
 QCoro::Task<Json> ApiServiceWarehouseApi::getPriceBook(QString bookId)
@@ -269,7 +282,7 @@ QCoro::Task<Json> ApiServiceWarehouseApi::getPriceBook(QString bookId)
 }
 
 QCoro::Task<Json> ApiServiceWarehouseApi::setPriceBookEntry(QString bookId, std::optional<qint64> price,
-                                                            QString skuId, Json version)
+                                                            QString skuId, Json version, QString requestKey)
 {
     Json body = Json::object();
     body["book_id"] = sstr(bookId);
@@ -277,6 +290,6 @@ QCoro::Task<Json> ApiServiceWarehouseApi::setPriceBookEntry(QString bookId, std:
     body["price"] = price ? Json(static_cast<std::int64_t>(*price)) : Json(nullptr);
     if (!version.is_null())
         body["version"] = std::move(version);
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/warehouse/price-book/entry"),
-                                                          std::move(body), QStringLiteral("Không lưu được giá")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/warehouse/price-book/entry"),
+                                                            std::move(body), requestKey, QStringLiteral("Không lưu được giá")));
 }

@@ -18,7 +18,7 @@ public:
     QCoro::Task<Json> getWarehouses();
     // `requestKey`: a repeat under it (a lost reply) makes no second warehouse.
     QCoro::Task<Json> createWarehouse(Json fields, QString requestKey = {});
-    QCoro::Task<Json> updateWarehouse(QString warehouseId, Json fields);
+    QCoro::Task<Json> updateWarehouse(QString warehouseId, Json fields, QString requestKey = {});
     // No filter when the id is absent or empty.
     QCoro::Task<Json> getInventory(std::optional<QString> warehouseId);
     // The filter is always sent, empty or not.
@@ -51,17 +51,21 @@ public:
     QCoro::Task<Json> getStocktake(QString stocktakeId);
     // With a request key (Idempotency-Key): a repeat of the same save under that key is done once.
     QCoro::Task<Json> saveStocktake(Json stocktake, QString requestKey = {});
-    QCoro::Task<Json> approveStocktake(QString stocktakeId);
-    QCoro::Task<Json> cancelStocktake(QString stocktakeId);
+    // `version`: the count's as it was shown when the person decided (the body {"version"}); a
+    // request key makes a repeat after a lost reply get the first answer.
+    QCoro::Task<Json> approveStocktake(QString stocktakeId, Json version = nullptr, QString requestKey = {});
+    QCoro::Task<Json> cancelStocktake(QString stocktakeId, Json version = nullptr, QString requestKey = {});
 
     // Price books. The id "default" (or an empty one) is the store's default prices.
     QCoro::Task<Json> getPriceBooks();
     // A create (no "id") takes the press's request key.
     QCoro::Task<Json> savePriceBook(Json priceBook, QString requestKey = {});
-    QCoro::Task<> deletePriceBook(QString bookId);
+    // `version`: the book's as read (the body {"version"}).
+    QCoro::Task<> deletePriceBook(QString bookId, Json version = nullptr, QString requestKey = {});
     QCoro::Task<Json> getPriceBook(QString bookId);
     // No price clears the book's entry for the SKU; `version` (the row's, when given) refuses a stale change.
-    QCoro::Task<Json> setPriceBookEntry(QString bookId, std::optional<qint64> price, QString skuId, Json version = nullptr);
+    QCoro::Task<Json> setPriceBookEntry(QString bookId, std::optional<qint64> price, QString skuId, Json version = nullptr,
+                                        QString requestKey = {});
 
 private:
     ApiService &m_api;

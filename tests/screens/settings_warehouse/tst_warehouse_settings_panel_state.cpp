@@ -2,8 +2,8 @@
 // "Kho & kênh bán" against the sandbox: the load (warehouses, price books, app settings, one after the
 // other; a failed settings read keeps the retail section closed), the tiles, the warehouse save behind
 // a manager PIN (one request per press however often it is pressed, one warehouse after a lost reply,
-// a second device's save never overwritten, unsaved typing kept over a reload and asked about before a
-// tile drops it), the retail settings saved at once with a trailing save for a pick made meanwhile and
+// a correction after it saved onto what landed, a second device's save never overwritten and a clash
+// named in words, unsaved typing kept over a reload and asked about before a tile drops it), the retail settings saved at once with a trailing save for a pick made meanwhile and
 // another person's section kept, and the price book writes.
 #include "warehouse_settings_panel_state.h"
 #include "price_book_name_dialog_state.h"
@@ -161,10 +161,20 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(panel->warehouses()->count(), 4, 10000);
     }
 
-    // The reply of the create is lost: the second press (its PIN typed again) sends the same request key
-    // and the server makes one warehouse.
+    // The reply of the create is lost: the second press (its PIN typed again) sends that create again
+    // under its key first, and the server makes one warehouse. A name corrected before that press goes as
+    // an update of the warehouse the create made, at its version.
+    void createReplyLost_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("updates");
+        QTest::newRow("pressed again") << "Kho Shopee" << 0;
+        QTest::newRow("corrected") << "Kho Shopee Mall" << 1;
+    }
     void createReplyLost()
     {
+        QFETCH(QString, name);
+        QFETCH(int, updates);
         auto panel = loadedPanel();
         panel->setFormName(QStringLiteral("Kho Shopee"));
         panel->setFormType(QStringLiteral("kitchen"));
@@ -175,23 +185,75 @@ private Q_SLOTS:
         panel->save();
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
         QVERIFY(!saved.last().first().toBool());
+        QVERIFY(m_shell->messenger().title().startsWith(QStringLiteral("Chưa rõ máy chủ đã lưu kho chưa")));
         QCOMPARE(panel->formName(), QStringLiteral("Kho Shopee"));
+        panel->setFormName(name);
         m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         panel->save();
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, 20000);
         QVERIFY(saved.last().first().toBool());
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã lưu cấu hình kho"));
         const QList<Json> posts = sandbox::logged("POST", kWhPath);
         QCOMPARE(posts.size(), 2);
         const auto keyOf = [](const Json &entry) { return entry["headers"].value("idempotency-key", std::string()); };
         QVERIFY(!keyOf(posts[0]).empty());
         QCOMPARE(keyOf(posts[1]), keyOf(posts[0]));
-        QCOMPARE(whCount(*m_api, QStringLiteral("Kho Shopee")), 1);
+        QCOMPARE(sandbox::bodyOf(posts[1]), sandbox::bodyOf(posts[0]));
+        const Json made = runTask(m_api->warehouse().getWarehouses()).back();
+        const QList<Json> edits = sandbox::logged("POST", kWhPath + QStringLiteral("/%1/update").arg(qstr(made["id"].get<std::string>())));
+        QCOMPARE(edits.size(), qsizetype(updates));
+        if (updates)
+            QCOMPARE(sandbox::bodyOf(edits.first())["version"], Json(1));
+        QCOMPARE(whCount(*m_api, name), 1);
+        QCOMPARE(runTask(m_api->warehouse().getWarehouses()).size(), std::size_t(4));
     }
 
-    // The reply of an update is lost: the second press finds its change saved and says so, with no
-    // second change made.
+    // A create in doubt, then "Tạo kho mới": the create is settled first (sent again under its key), so
+    // the next warehouse typed is a warehouse of its own, not taken for the first one's correction.
+    void aNewFormSettlesTheCreateInDoubt()
+    {
+        auto panel = loadedPanel();
+        panel->setFormName(QStringLiteral("Kho Shopee"));
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(kWhPath)}, {"drop_reply", true}});
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        QSignalSpy saved(panel.get(), &WarehouseSettingsPanelState::warehouseSaved);
+        panel->save();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
+        QSignalSpy read(panel.get(), &WarehouseSettingsPanelState::loadFinished);
+        m_dialogs->answer(ConfirmDialogState::kKey, true); // drop the typed form
+        panel->selectWarehouse({});
+        QTRY_COMPARE_WITH_TIMEOUT(read.count(), 1, 20000);
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Kho tạo ở lần bấm trước đã được lưu."));
+        QTRY_COMPARE(panel->formName(), QString());
+        panel->setFormName(QStringLiteral("Kho Lazada"));
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        panel->save();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, 20000);
+        QVERIFY(saved.last().first().toBool());
+        const QList<Json> posts = sandbox::logged("POST", kWhPath);
+        QCOMPARE(posts.size(), 3);
+        QCOMPARE(posts[1]["headers"]["idempotency-key"], posts[0]["headers"]["idempotency-key"]);
+        QVERIFY(posts[2]["headers"]["idempotency-key"] != posts[0]["headers"]["idempotency-key"]);
+        QCOMPARE(whCount(*m_api, QStringLiteral("Kho Shopee")), 1);
+        QCOMPARE(whCount(*m_api, QStringLiteral("Kho Lazada")), 1);
+    }
+
+    // The reply of an update is lost: the second press sends it again under its key first; a correction
+    // typed before that press goes on from the version the lost update made. No second change made by a
+    // repeat, and never "another person".
+    void updateReplyLost_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("posts");
+        QTest::addColumn<int>("version");
+        QTest::newRow("pressed again") << "TH-1" << 2 << 2;
+        QTest::newRow("corrected") << "TH-2" << 3 << 3;
+    }
     void updateReplyLost()
     {
+        QFETCH(QString, code);
+        QFETCH(int, posts);
+        QFETCH(int, version);
         auto panel = loadedPanel();
         panel->selectWarehouse(QStringLiteral("wh-sala-tap-hoa"));
         QTRY_COMPARE(panel->selectedId(), QStringLiteral("wh-sala-tap-hoa"));
@@ -203,13 +265,17 @@ private Q_SLOTS:
         panel->save();
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
         QVERIFY(!saved.last().first().toBool());
+        panel->setFormCode(code);
         m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         panel->save();
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, 20000);
         QVERIFY(saved.last().first().toBool());
         QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã lưu cấu hình kho"));
-        QCOMPARE(runTask(m_api->warehouse().getWarehouses())[2]["code"], Json("TH-1"));
-        QCOMPARE(runTask(m_api->warehouse().getWarehouses())[2]["version"], Json(2));
+        const QList<Json> sent = sandbox::logged("POST", path);
+        QCOMPARE(sent.size(), qsizetype(posts));
+        QCOMPARE(sent.at(1)["headers"]["idempotency-key"], sent.at(0)["headers"]["idempotency-key"]);
+        QCOMPARE(runTask(m_api->warehouse().getWarehouses())[2]["code"], Json(sstr(code)));
+        QCOMPARE(runTask(m_api->warehouse().getWarehouses())[2]["version"], Json(version));
     }
 
     // Two devices edit the same warehouse: the second save is refused, keeps its typing laid onto the
@@ -251,6 +317,28 @@ private Q_SLOTS:
         const Json saved = runTask(m_api->warehouse().getWarehouses())[1];
         QCOMPARE(saved["name"], Json("Bếp trung tâm"));
         QCOMPARE(saved["sales_channels"], js(R"(["ipad"])"));
+
+        // Both rename it: the later is told, in words, which field both changed, and keeps its name.
+        {
+            QSignalSpy read(theirs.get(), &WarehouseSettingsPanelState::loadFinished);
+            theirs->reload();
+            QTRY_VERIFY_WITH_TIMEOUT(read.count() >= 1, 10000);
+        }
+        theirs->selectWarehouse(QStringLiteral("wh-sala-bep"));
+        QTRY_COMPARE(theirs->formName(), QStringLiteral("Bếp trung tâm"));
+        mine->selectWarehouse(QStringLiteral("wh-sala-bep"));
+        QTRY_COMPARE(mine->formName(), QStringLiteral("Bếp trung tâm"));
+        theirs->setFormName(QStringLiteral("Bếp chính"));
+        other.answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        theirs->save();
+        QTRY_COMPARE_WITH_TIMEOUT(theirSave.count(), 2, 10000);
+        mine->setFormName(QStringLiteral("Bếp Sala"));
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        mine->save();
+        QTRY_COMPARE_WITH_TIMEOUT(mySave.count(), 3, 10000);
+        QVERIFY(!mySave.last().first().toBool());
+        QVERIFY(m_shell->messenger().title().endsWith(QStringLiteral("Cả hai cùng sửa: Tên kho.")));
+        QCOMPARE(mine->formName(), QStringLiteral("Bếp Sala"));
     }
 
     // A reload (after a price book write) keeps what is being typed; another tile asks before it drops it.
@@ -332,14 +420,24 @@ private Q_SLOTS:
         QCOMPARE(qstr(sandbox::bodyOf(sandbox::logged("POST", kWhBooks).first()).dump()), QStringLiteral(R"({"name":"Giá GrabMart"})"));
         QCOMPARE(panel->priceBooks()->count(), 4);
 
-        // A create whose reply is lost, pressed again with the same name: one book.
+        // A create whose reply is lost: the next press sends it again first, under its key, says it was
+        // saved, and asks for no second name (a book wanted after that is another press). One book.
         sandbox::script(Json{{"method", "POST"}, {"path", sstr(kWhBooks)}, {"drop_reply", true}});
         m_dialogs->answer(PriceBookNameDialogState::kKey, QStringLiteral("Giá Shopee"));
         panel->createPriceBook();
         QTRY_VERIFY_WITH_TIMEOUT(sandbox::logged("POST", kWhBooks).size() == 2 && !panel->bookBusy(), 20000);
-        m_dialogs->answer(PriceBookNameDialogState::kKey, QStringLiteral("Giá Shopee"));
+        QVERIFY(m_shell->messenger().title().startsWith(QStringLiteral("Chưa rõ bảng giá")));
+        const qsizetype asked = m_dialogs->asked.size();
         panel->createPriceBook();
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 20000);
+        QCOMPARE(m_dialogs->asked.size(), asked);
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Bảng giá tạo ở lần bấm trước đã được lưu."));
+        {
+            const QList<Json> creates = sandbox::logged("POST", kWhBooks);
+            QCOMPARE(creates.size(), 3);
+            QCOMPARE(creates.at(2)["headers"]["idempotency-key"], creates.at(1)["headers"]["idempotency-key"]);
+            QCOMPARE(sandbox::bodyOf(creates.at(2)), sandbox::bodyOf(creates.at(1)));
+        }
         int shopee = 0;
         for (const Json &b : runTask(m_api->warehouse().getPriceBooks()))
             shopee += b["name"] == "Giá Shopee";
@@ -371,6 +469,8 @@ private Q_SLOTS:
         panel->deletePriceBook(QStringLiteral("pb-si"));
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 5, 10000);
         QCOMPARE(sandbox::logged("POST", kWhBooks + QStringLiteral("/pb-si/delete")).size(), 1);
+        // Deleted at the version it was shown at: renamed, then switched off.
+        QCOMPARE(sandbox::bodyOf(sandbox::logged("POST", kWhBooks + QStringLiteral("/pb-si/delete")).first()), Json({{"version", 3}}));
         QCOMPARE(panel->priceBooks()->count(), 4);
 
         panel->deletePriceBook(QStringLiteral("default"));

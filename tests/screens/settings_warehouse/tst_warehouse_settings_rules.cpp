@@ -2,8 +2,8 @@
 // The rules of "Kho & kênh bán": how a warehouse record reads into the form (a missing or textual
 // `active` stays on, any type but "kitchen" is retail, unknown channel keys are kept) and what a save
 // sends for it (keys in order, an empty sort left out, a sort that is no number sent as 0, the version
-// of an update); the type's default channels and the tile toggle; and `retail_config` as the panel
-// holds it.
+// of an update); the type's default channels and the tile toggle; how two managers' saves of one
+// warehouse meet; and `retail_config` as the panel holds it.
 #include "warehouse_settings_rules.h"
 #include "support/json_test_util.h"
 
@@ -82,6 +82,35 @@ private Q_SLOTS:
         QCOMPARE(WR::allChannels().size(), 9);
         QCOMPARE(WR::channelLabel(QStringLiteral("grabmerchant")), QStringLiteral("GrabFood / GrabMerchant"));
         QCOMPARE(WR::channelLabel(QStringLiteral("fnb_retail")), QStringLiteral("fnb_retail"));
+    }
+
+    // Two managers saving one warehouse: the fields only the other changed take theirs, channels meet
+    // one by one, and the fields both changed to different values are named in words.
+    void twoManagersMerge()
+    {
+        WR::WarehouseForm base;
+        base.name = QStringLiteral("Kho A");
+        base.code = QStringLiteral("KA");
+        base.channels = {QStringLiteral("retail"), QStringLiteral("pos")};
+        WR::WarehouseForm mine = base;
+        mine.name = QStringLiteral("Kho A1");
+        mine.sort = QStringLiteral("3");
+        mine.channels = {QStringLiteral("retail"), QStringLiteral("website")}; // pos cleared, website ticked
+        WR::WarehouseForm theirs = base;
+        theirs.name = QStringLiteral("Kho A2");
+        theirs.code = QStringLiteral("KA2");
+        theirs.active = false;
+        theirs.channels = {QStringLiteral("retail"), QStringLiteral("pos"), QStringLiteral("grabmart")};
+        const WR::WarehouseForm merged = WR::mergeForm(base, mine, theirs);
+        QCOMPARE(merged.name, QStringLiteral("Kho A1"));
+        QCOMPARE(merged.code, QStringLiteral("KA2"));
+        QCOMPARE(merged.sort, QStringLiteral("3"));
+        QCOMPARE(merged.active, false);
+        QCOMPARE(merged.channels, (QStringList{QStringLiteral("retail"), QStringLiteral("grabmart"), QStringLiteral("website")}));
+        QCOMPARE(WR::clashes(base, mine, theirs), QStringList{QStringLiteral("Tên kho")});
+        // The same value both ways is no clash.
+        theirs.name = mine.name;
+        QVERIFY(WR::clashes(base, mine, theirs).isEmpty());
     }
 
     void retailConfig_data()

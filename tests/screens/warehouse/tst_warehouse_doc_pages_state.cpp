@@ -3,11 +3,13 @@
 // transfer counted once and its detail (a late detail of a row folded meanwhile dropped), the form's
 // start and its catalogue (a late catalogue of an earlier source dropped), a pack-barcode line moving
 // factor × quantity on the server, the save's checks and body, a double press, a lost reply and a
-// second till, the leave question, and the import of a file written by openpyxl.
+// second till, a lost reply then a correction (only what is still missing goes), the leave question,
+// and the import of a file written by openpyxl.
 #include "api_client.h"
 #include "l10n.h"
 #include "platform/machine_interfaces.h"
 #include "services/api/warehouse_api.h"
+#include "services/save_guard.h"
 #include "support/sandbox_sign_in.h"
 #include "utils/fmt.h"
 #include "utils/json_read.h"
@@ -124,7 +126,7 @@ class TestWarehouseDocPagesState : public QObject, protected SandboxSignIn
     }
     void transferOnServer(const char *body)
     {
-        runTask(m_api->warehouse().transferStock(Json::parse(body)));
+        runTask(m_api->warehouse().transferStock(Json::parse(body), RequestKey::make(QStringLiteral("t_"))));
     }
 
 private Q_SLOTS:
@@ -157,7 +159,8 @@ private Q_SLOTS:
         transferOnServer(R"({"from_warehouse_id":"wh-sala","to_warehouse_id":"wh-sala-tap-hoa","note":"Bổ sung quầy tạp hóa",
             "lines":[{"stock_type":"sku","item_id":"sku-coca","qty":48},{"stock_type":"sku","item_id":"sku-cf-hat-250","qty":35}]})");
         runTask(m_api->warehouse().issueInternalUse(Json::parse(
-            R"({"warehouse_id":"wh-sala-bep","note":"","reason":"internal_use","lines":[{"stock_type":"inventory","item_id":"ing-ca-phe","qty":250}]})")));
+            R"({"warehouse_id":"wh-sala-bep","note":"","reason":"internal_use","lines":[{"stock_type":"inventory","item_id":"ing-ca-phe","qty":250}]})"),
+            RequestKey::make(QStringLiteral("t_"))));
         sandbox::clearRequests();
 
         auto page = listOf(WhDocType::transfer);
@@ -378,9 +381,6 @@ private Q_SLOTS:
         // Another look at the list in between shows the document; the form still holds it in doubt.
         QCOMPARE(listOf(WhDocType::transfer)->documents()->rows().at(0).value("codeText").toString(), QStringLiteral("CH000001"));
         QVERIFY(form->inDoubt());
-        // Edits wait until the doubt is settled.
-        scan(*form, QStringLiteral("BK-KD400"));
-        QCOMPARE(form->lineCount(), 1);
         // Pressed twice: one request, under the first press's key, answered with the first answer.
         QSignalSpy closed(form.get(), &WarehouseDocFormPageState::closed);
         form->save();
@@ -403,6 +403,64 @@ private Q_SLOTS:
         auto page = listOf(WhDocType::transfer);
         QCOMPARE(page->documents()->rows().at(0).value("codeText").toString(), QStringLiteral("CH000002"));
         QCOMPARE(page->documents()->rows().at(1).value("codeText").toString(), QStringLiteral("CH000001"));
+    }
+
+    // The reply of a transfer is lost and the form is corrected before the next press: that press sends
+    // the document in doubt again first, then only what the corrected form still misses, or nothing
+    // and says what landed where sending more cannot make it right. Never a second 2 cans.
+    void aLostReplyThenACorrection_data()
+    {
+        QTest::addColumn<QString>("coca");    // the can line's quantity after the correction
+        QTest::addColumn<bool>("candy");      // a line of candy added
+        QTest::addColumn<int>("posts");       // transfers sent in all
+        QTest::addColumn<double>("cocaLeft"); // Kho Sala's cans after the press
+        QTest::addColumn<QString>("told");    // the start of the toast
+        QTest::addColumn<bool>("red");
+        QTest::newRow("unchanged") << "2" << false << 2 << 94.0 << QString() << false;
+        QTest::newRow("more cans") << "5" << false << 3 << 91.0
+                                   << QStringLiteral("Phiếu CH000001 đã lưu ở lần bấm trước; vừa lập thêm phiếu CH000002") << false;
+        QTest::newRow("a line added") << "2" << true << 3 << 94.0
+                                      << QStringLiteral("Phiếu CH000001 đã lưu ở lần bấm trước; vừa lập thêm phiếu CH000002") << false;
+        QTest::newRow("fewer cans") << "1" << false << 2 << 94.0
+                                    << QStringLiteral("Phiếu CH000001 đã lưu ở lần bấm trước; phần sửa không gửi thêm") << true;
+    }
+    void aLostReplyThenACorrection()
+    {
+        QFETCH(QString, coca);
+        QFETCH(bool, candy);
+        QFETCH(int, posts);
+        QFETCH(double, cocaLeft);
+        QFETCH(QString, told);
+        QFETCH(bool, red);
+        const QString transferPath = QStringLiteral("/api/warehouse/transfer");
+        const double candyBefore = whDocStockAt(*m_api, kWhDocSala, QStringLiteral("sku-keo-dua"));
+        const int docsBefore = listOf(WhDocType::transfer)->documents()->rows().size();
+        auto form = formOf(WhDocType::transfer);
+        scan(*form, QStringLiteral("DU-COCA330"));
+        form->line(0).qty()->setText(QStringLiteral("2"));
+        sandbox::script(Json{{"method", "POST"}, {"path", transferPath.toStdString()}, {"drop_reply", true}});
+        QVERIFY(!saved(*form));
+        QVERIFY(form->inDoubt());
+        form->line(0).qty()->setText(coca);
+        if (candy)
+            scan(*form, QStringLiteral("BK-KD400"));
+        m_toasts.clear();
+        QVERIFY(saved(*form));
+        const QList<Json> sent = sandbox::logged("POST", transferPath);
+        QCOMPARE(sent.size(), qsizetype(posts));
+        QCOMPARE(sent.at(1)["headers"]["idempotency-key"], sent.at(0)["headers"]["idempotency-key"]);
+        QCOMPARE(sandbox::bodyOf(sent.at(1)), sandbox::bodyOf(sent.at(0)));
+        if (posts > 2)
+            QVERIFY(sent.at(2)["headers"]["idempotency-key"] != sent.at(0)["headers"]["idempotency-key"]);
+        QCOMPARE(whDocStockAt(*m_api, kWhDocSala, QStringLiteral("sku-coca")), cocaLeft);
+        QCOMPARE(whDocStockAt(*m_api, kWhDocSala, QStringLiteral("sku-keo-dua")), candyBefore - (candy ? 1 : 0));
+        QCOMPARE(listOf(WhDocType::transfer)->documents()->rows().size(), docsBefore + posts - 1);
+        if (told.isEmpty()) {
+            QVERIFY(m_toasts.isEmpty());
+        } else {
+            QVERIFY2(!m_toasts.isEmpty() && m_toasts.last().first.startsWith(told), qPrintable(m_toasts.value(0).first));
+            QCOMPARE(m_toasts.last().second, red);
+        }
     }
 
     void aRefusedSaveKeepsTheFormAndItsInputs()

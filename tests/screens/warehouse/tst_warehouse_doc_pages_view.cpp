@@ -7,6 +7,7 @@
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "services/api/warehouse_api.h"
+#include "services/save_guard.h"
 #include "services/api_service.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
@@ -46,7 +47,8 @@ private Q_SLOTS:
         runTask(session->login(QStringLiteral("kho.nam"), QStringLiteral("7531"), QStringLiteral("sala")));
         runTask(view.api().warehouse().transferStock(Json::parse(
             R"({"from_warehouse_id":"wh-sala","to_warehouse_id":"wh-sala-tap-hoa","note":"Bổ sung",
-                "lines":[{"stock_type":"sku","item_id":"sku-coca","qty":24}]})")));
+                "lines":[{"stock_type":"sku","item_id":"sku-coca","qty":24}]})"),
+            RequestKey::make(QStringLiteral("t_"))));
         QVERIFY2(view.load(QStringLiteral("warehouse/docs")), qPrintable(view.lastError()));
         auto *screen = view.stateAs<WarehouseScreenState>();
         QVERIFY(screen);

@@ -4,8 +4,9 @@
 // only the newest load shows, a failed load that keeps the book shown, the fall-back to the general
 // price that reads its rows, and price changes: a named book's entry set and cleared, the general
 // price with its VAT (a KCT SKU stays KCT), a price that cannot be read refused in the dialog, one
-// change per press, a change whose reply was lost found saved when pressed again, and a second
-// device's change not overwritten.
+// change per press, a change whose reply was lost sent again first under its key (and a correction
+// going on from what it made), and a second device's change neither overwritten unseen nor dropping
+// what this person typed.
 #include "services/api/warehouse_api.h"
 #include "services/api_service.h"
 #include "support/json_test_util.h"
@@ -234,43 +235,92 @@ private Q_SLOTS:
         QVERIFY(sandbox::logged("POST", kPbEntry).isEmpty());
     }
 
-    // The reply of a price change is lost: pressed again, the change is found saved.
+    // The reply of a price change is lost: pressed again, the change is sent again first under its key
+    // and found saved; corrected before the press, the correction goes on from the version the lost
+    // change made. Never "changed by someone else", never a typed value dropped.
+    void priceReplyLost_data()
+    {
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<QString>("sku");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("second"); // the price typed at the second press
+        QTest::addColumn<int>("posts");
+        QTest::addColumn<int>("version");   // the row's version after the second press
+        QTest::newRow("book price, pressed again") << "pb-si" << "sku-coca" << kPbEntry << "12000" << 2 << 2;
+        QTest::newRow("book price, corrected") << "pb-si" << "sku-coca" << kPbEntry << "12500" << 3 << 3;
+        QTest::newRow("general price, corrected") << "default" << "sku-coca" << "/api/skus/sku-coca/update" << "16500" << 3 << 3;
+    }
     void priceReplyLost()
     {
-        auto page = openPage(QStringLiteral("pb-si"));
-        sandbox::script(Json{{"method", "POST"}, {"path", sstr(kPbEntry)}, {"drop_reply", true}});
+        QFETCH(QString, book);
+        QFETCH(QString, sku);
+        QFETCH(QString, path);
+        QFETCH(QString, second);
+        QFETCH(int, posts);
+        QFETCH(int, version);
+        auto page = openPage(book);
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(path)}, {"drop_reply", true}});
         QSignalSpy saved(page.get(), &WarehousePriceBookPageState::priceSaved);
         m_dialogs->script(WarehousePriceBookPriceDialogState::kKey, pbType(QStringLiteral("12000")));
-        page->editPrice(QStringLiteral("sku-coca"));
+        page->editPrice(sku);
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
         QVERIFY(!saved.last().first().toBool());
-        m_dialogs->script(WarehousePriceBookPriceDialogState::kKey, pbType(QStringLiteral("12000")));
-        page->editPrice(QStringLiteral("sku-coca"));
+        QVERIFY(m_shell->messenger().title().startsWith(QStringLiteral("Chưa rõ giá đã lưu chưa")));
+        m_dialogs->script(WarehousePriceBookPriceDialogState::kKey, pbType(second));
+        page->editPrice(sku);
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, 20000);
         QVERIFY(saved.last().first().toBool());
         QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã cập nhật giá"));
-        QCOMPARE(pbRow(*page, QStringLiteral("sku-coca")).value("saleText").toString(), Fmt::money(12000));
-        QCOMPARE(page->rowById(QStringLiteral("sku-coca"))->value("version", 0), 2);
+        QCOMPARE(pbRow(*page, sku).value("saleText").toString(), Fmt::money(second.toDouble()));
+        const QList<Json> sent = sandbox::logged("POST", path);
+        QCOMPARE(sent.size(), qsizetype(posts));
+        QCOMPARE(sent.at(1)["headers"]["idempotency-key"], sent.at(0)["headers"]["idempotency-key"]);
+        QCOMPARE(sandbox::bodyOf(sent.at(1)), sandbox::bodyOf(sent.at(0)));
+        if (posts == 3) {
+            QVERIFY(sent.at(2)["headers"]["idempotency-key"] != sent.at(0)["headers"]["idempotency-key"]);
+            QCOMPARE(sandbox::bodyOf(sent.at(2))["version"], Json(sandbox::bodyOf(sent.at(0))["version"].get<int>() + 1));
+        }
+        QCOMPARE(page->rowById(sku)->value("version", 0), version);
     }
 
-    // Another device changed the price since this page read it: refused, and the line shows theirs.
+    // Another device changed the price since this page read it: nothing is overwritten unseen. The line
+    // shows theirs and the dialog opens again with the price this person typed, saying what the other
+    // set; saving it goes on from theirs, leaving it keeps theirs.
     void secondDeviceNotOverwritten()
     {
         auto page = openPage(QStringLiteral("pb-si"));
         runTask(m_api->warehouse().setPriceBookEntry(QStringLiteral("pb-si"), 12500, QStringLiteral("sku-coca"), Json(1)));
         QSignalSpy saved(page.get(), &WarehousePriceBookPageState::priceSaved);
         m_dialogs->script(WarehousePriceBookPriceDialogState::kKey, pbType(QStringLiteral("12000")));
+        QString note, kept;
+        m_dialogs->script(WarehousePriceBookPriceDialogState::kKey, [&](DialogState &state) {
+            auto &d = static_cast<WarehousePriceBookPriceDialogState &>(state);
+            note = d.errorText();
+            kept = d.priceText();
+            d.confirm();
+        });
         page->editPrice(QStringLiteral("sku-coca"));
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 10000);
-        QVERIFY(!saved.first().first().toBool());
-        QCOMPARE(pbRow(*page, QStringLiteral("sku-coca")).value("saleText").toString(), Fmt::money(12500));
-        QVERIFY(m_shell->messenger().title().startsWith(QStringLiteral("Giá này vừa được người khác đổi")));
-        // Pressed again, from their price: saved.
-        m_dialogs->script(WarehousePriceBookPriceDialogState::kKey, pbType(QStringLiteral("12000")));
+        QVERIFY(saved.first().first().toBool());
+        QCOMPARE(note, QStringLiteral("Người khác vừa đổi giá này thành %1. Giá bạn nhập vẫn còn: bấm Lưu giá để ghi đè, hoặc Hủy để giữ giá của họ.")
+                           .arg(Fmt::money(12500)));
+        QCOMPARE(kept, QStringLiteral("12000"));
+        QCOMPARE(pbRow(*page, QStringLiteral("sku-coca")).value("saleText").toString(), Fmt::money(12000));
+        // The other device's change, this page's refused one, and this page's onto theirs.
+        const QList<Json> sent = sandbox::logged("POST", kPbEntry);
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sandbox::bodyOf(sent.at(1))["version"], Json(1));
+        QCOMPARE(sandbox::bodyOf(sent.at(2))["version"], Json(2));
+
+        // Again from a stale read, and this time the dialog is left: theirs stays, on screen too.
+        runTask(m_api->warehouse().setPriceBookEntry(QStringLiteral("pb-si"), 11000, QStringLiteral("sku-coca"), Json(3)));
+        m_dialogs->script(WarehousePriceBookPriceDialogState::kKey, pbType(QStringLiteral("10000")));
+        m_dialogs->dismiss(WarehousePriceBookPriceDialogState::kKey);
         page->editPrice(QStringLiteral("sku-coca"));
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, 10000);
-        QVERIFY(saved.last().first().toBool());
-        QCOMPARE(pbRow(*page, QStringLiteral("sku-coca")).value("saleText").toString(), Fmt::money(12000));
+        QVERIFY(!saved.last().first().toBool());
+        QCOMPARE(pbRow(*page, QStringLiteral("sku-coca")).value("saleText").toString(), Fmt::money(11000));
+        QVERIFY(!page->savingPrice());
     }
 };
 

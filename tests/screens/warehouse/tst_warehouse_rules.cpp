@@ -1,7 +1,8 @@
 // ctest-label: unit
 // ctest-env: TZ=Asia/Ho_Chi_Minh
 // The warehouse screen's rules: the feature table, VAT labels and their order, the stock filters and
-// counts, a lot's days to expiry and its badge, the movement and document rows.
+// counts, a lot's days to expiry and its badge, the movement and document rows, and what a corrected
+// document still sends after its earlier press landed.
 #include "l10n.h"
 #include "utils/json.h"
 #include "utils/json_read.h"
@@ -373,6 +374,47 @@ private Q_SLOTS:
 
         QCOMPARE(whDocMissingCodes({"a", "b", "c", "d", "e"}), QStringLiteral("a, b, c, d, e"));
         QCOMPARE(whDocMissingCodes({"a", "b", "c", "d", "e", "f"}), QStringLiteral("a, b, c, d, e…"));
+    }
+
+    // A transfer whose earlier press landed (10 cans and 5 bags moved): what a corrected form still
+    // sends. Only a document of the missing quantities, and only when nothing asks for less and the
+    // goods still go between the same warehouses.
+    void docRest_data()
+    {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("rest"); // the rest's lines, "" for none
+        QTest::addColumn<bool>("less");
+        QTest::addColumn<bool>("same");
+        const QString doc = QStringLiteral(R"({"from_warehouse_id":"wh-a","to_warehouse_id":"%1","note":"%2","lines":[%3]})");
+        const QString can = QStringLiteral(R"({"stock_type":"sku","item_id":"coca","qty":%1})");
+        const QString bag = QStringLiteral(R"({"stock_type":"sku","item_id":"cafe","qty":%1})");
+        QTest::newRow("the same") << doc.arg("wh-b", "", can.arg(10) + "," + bag.arg(5)) << "" << false << true;
+        QTest::newRow("more cans") << doc.arg("wh-b", "", can.arg(12) + "," + bag.arg(5))
+                                   << R"([{"stock_type":"sku","item_id":"coca","qty":2}])" << false << true;
+        QTest::newRow("a line added, a note typed") << doc.arg("wh-b", "thêm", can.arg(10) + "," + bag.arg(5) + R"(,{"stock_type":"sku","item_id":"tra","qty":3})")
+                                                    << R"([{"stock_type":"sku","item_id":"tra","qty":3}])" << false << true;
+        QTest::newRow("cans split on two lines") << doc.arg("wh-b", "", can.arg(6) + "," + bag.arg(5) + "," + can.arg(6.5))
+                                                 << R"([{"stock_type":"sku","item_id":"coca","qty":2.5}])" << false << true;
+        QTest::newRow("fewer bags") << doc.arg("wh-b", "", can.arg(12) + "," + bag.arg(4)) << "" << true << true;
+        QTest::newRow("a line removed") << doc.arg("wh-b", "", can.arg(12)) << "" << true << true;
+        QTest::newRow("another target") << doc.arg("wh-c", "", can.arg(12) + "," + bag.arg(5)) << "" << false << false;
+    }
+    void docRest()
+    {
+        QFETCH(QString, now);
+        QFETCH(QString, rest);
+        QFETCH(bool, less);
+        QFETCH(bool, same);
+        const Json landedBody = ruleJson(R"({"from_warehouse_id":"wh-a","to_warehouse_id":"wh-b","note":"","lines":[
+            {"stock_type":"sku","item_id":"coca","qty":10},{"stock_type":"sku","item_id":"cafe","qty":5}]})");
+        const Json landed = whDocLanded(Json::object(), landedBody);
+        const Json pressed = ruleJson(now.toUtf8().constData());
+        const WhDocRest r = whDocRest(landed, landedBody, pressed);
+        QCOMPARE(r.asksLess, less);
+        QCOMPARE(r.sameWarehouses, same);
+        QCOMPARE(r.rest ? QString::fromStdString(at(*r.rest, "lines").dump()) : QString(), rest);
+        if (r.rest)
+            QCOMPARE(at(*r.rest, "note"), at(pressed, "note"));
     }
 };
 

@@ -3,7 +3,10 @@
 // panel's dialogs move the kitchen stock exactly; a double press, a lost reply and a dialog opened
 // anew after it move it once; the SKU save reads typed money, keeps a "price includes VAT" that was
 // off, refuses what it cannot read, and lays its changes onto another device's newer save; the
-// create goes to the right endpoint under one key; label copies are checked before printing.
+// create goes to the right endpoint under one key; label copies are checked before printing. A lost
+// reply then a correction: a move or a print sends only what is still missing (or nothing, saying what
+// landed), a create becomes an edit of what it made, an edit goes on from the version it left; two
+// managers' unit rows meet row by row and a clash is named in words.
 #include "api_client.h"
 #include "l10n.h"
 #include "services/api/warehouse_api.h"
@@ -112,6 +115,7 @@ private Q_SLOTS:
         sandbox::reset();
         runTask(m_scope->auth()->login(QStringLiteral("kho.nam"), QStringLiteral("7531"), QStringLiteral("sala")));
         WarehouseMoveDialogState::forgetUnfinished();
+        WarehouseSkuDialogState::forgetUnfinished();
         sandbox::clearRequests();
     }
     void cleanup() { m_screen.reset(); }
@@ -335,6 +339,220 @@ private Q_SLOTS:
         QCOMPARE(labels, 1);
     }
 
+    // A receipt of 40 whose reply is lost, corrected and pressed again from the dialog opened anew: the
+    // receipt in doubt goes again first under its key (the server answers what it did); then only what
+    // the correction still misses goes, or nothing and the dialog says what landed. Never 40 + 45.
+    void aLostMoveThenACorrection_data()
+    {
+        QTest::addColumn<bool>("receive");
+        QTest::addColumn<QString>("qty");    // the quantity after the correction
+        QTest::addColumn<QString>("lot");    // the batch after the correction (receipts)
+        QTest::addColumn<int>("posts");
+        QTest::addColumn<double>("moved");   // the stock's change in all
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("receipt, more") << true << "45" << "" << 3 << 45.0
+                                       << QStringLiteral("Lần bấm trước đã nhập 40 g vào kho; vừa nhập thêm 5 g cho đủ 45 g.") << false;
+        QTest::newRow("receipt, the same") << true << "40" << "" << 2 << 40.0 << QStringLiteral("Đã nhập kho") << false;
+        QTest::newRow("receipt, less") << true << "35" << "" << 2 << 40.0
+                                       << QStringLiteral("Lần bấm trước đã nhập 40 g vào kho, nhiều hơn 35 g vừa sửa; không gửi thêm. Cần bớt thì lập phiếu xuất.") << true;
+        QTest::newRow("receipt, another batch") << true << "45" << "L2" << 2 << 40.0
+                                                << QStringLiteral("Lần bấm trước đã nhập 40 g vào kho với thông tin cũ; phần sửa không gửi thêm. Cần chỉnh thì lập phiếu nhập hoặc xuất mới.") << true;
+        QTest::newRow("issue, more") << false << "45" << "" << 3 << -45.0
+                                     << QStringLiteral("Lần bấm trước đã xuất 40 g khỏi kho; vừa xuất thêm 5 g cho đủ 45 g.") << false;
+    }
+    void aLostMoveThenACorrection()
+    {
+        QFETCH(bool, receive);
+        QFETCH(QString, qty);
+        QFETCH(QString, lot);
+        QFETCH(int, posts);
+        QFETCH(double, moved);
+        QFETCH(QString, told);
+        QFETCH(bool, red);
+        const QString path = receive ? QStringLiteral("/api/warehouse/receive") : QStringLiteral("/api/warehouse/issue");
+        const double start = skuStockOf(*m_api, QStringLiteral("wh-sala-bep"), QStringLiteral("ing-gao"));
+        const Json item = Json::parse(R"({"id": "ing-gao", "name": "Gạo", "unit": "g", "stock_type": "inventory"})");
+        sandbox::script({{"method", "POST"}, {"path", path.toStdString()}, {"drop_reply", true}});
+        {
+            WarehouseMoveDialogState lost(m_api->warehouse(), *m_shell, item, QStringLiteral("wh-sala-bep"), receive);
+            lost.setField(QStringLiteral("qty"), QStringLiteral("40"));
+            lost.confirm();
+            QVERIFY(skuIdle([&] { return lost.busy() || lost.errorText().isEmpty(); }));
+            QVERIFY(lost.errorText().startsWith(QStringLiteral("Chưa rõ")));
+        }
+        WarehouseMoveDialogState again(m_api->warehouse(), *m_shell, item, QStringLiteral("wh-sala-bep"), receive);
+        QVERIFY(again.errorText().startsWith(QStringLiteral("Chưa rõ")));
+        again.setField(QStringLiteral("qty"), qty);
+        again.setField(QStringLiteral("lot"), lot);
+        QSignalSpy ended(&again, &DialogState::finished);
+        again.confirm();
+        again.confirm();
+        QVERIFY(ended.wait(15000));
+        const QVariantMap result = ended.first().first().toMap();
+        QCOMPARE(result.value("text").toString(), told);
+        QCOMPARE(result.value("isError").toBool(), red);
+        const QList<Json> sent = sandbox::logged("POST", path);
+        QCOMPARE(sent.size(), qsizetype(posts));
+        QCOMPARE(skuKeyOf(sent.at(1)), skuKeyOf(sent.at(0)));
+        QCOMPARE(sandbox::bodyOf(sent.at(1)), sandbox::bodyOf(sent.at(0)));
+        if (posts == 3) {
+            QVERIFY(skuKeyOf(sent.at(2)) != skuKeyOf(sent.at(0)));
+            QCOMPARE(sandbox::bodyOf(sent.at(2))["qty"], Json(5));
+        }
+        QCOMPARE(skuStockOf(*m_api, QStringLiteral("wh-sala-bep"), QStringLiteral("ing-gao")), start + moved);
+        // The series is over: the next dialog for this item starts empty and sends its own move.
+        WarehouseMoveDialogState next(m_api->warehouse(), *m_shell, item, QStringLiteral("wh-sala-bep"), receive);
+        QCOMPARE(next.fields().value("qty").toString(), QString());
+        QCOMPARE(next.errorText(), QString());
+    }
+
+    // Labels are printed once per press: 4 labels whose reply is lost, then 6 asked for, prints 2 more;
+    // then 3 asked for prints nothing and says 4 were printed.
+    void aLostLabelPrintThenACorrection_data()
+    {
+        QTest::addColumn<QString>("copies");
+        QTest::addColumn<int>("printed");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("more") << "6" << 6 << QStringLiteral("Lần bấm trước đã in 4 tem; vừa in thêm 2 cho đủ 6.");
+        QTest::newRow("fewer") << "3" << 4 << QStringLiteral("Lần bấm trước đã in 4 tem; không in thêm.");
+        QTest::newRow("the same") << "4" << 4 << QStringLiteral("Đã gửi 4 tem \"Mì gói Hảo Hạo 001\" ra máy in tem");
+    }
+    void aLostLabelPrintThenACorrection()
+    {
+        QFETCH(QString, copies);
+        QFETCH(int, printed);
+        QFETCH(QString, told);
+        const Json sku = skuRowOf(*m_api, QStringLiteral("wh-sala-tap-hoa"), QStringLiteral("sku-th-001"));
+        sandbox::script({{"method", "POST"}, {"path", "/api/print/product-label"}, {"drop_reply", true}});
+        {
+            WarehouseLabelDialogState lost(m_api->warehouse(), *m_shell, sku);
+            lost.setCopies(QStringLiteral("4"));
+            lost.confirm();
+            QVERIFY(skuIdle([&] { return lost.busy() || lost.errorText().isEmpty(); }));
+        }
+        WarehouseLabelDialogState again(m_api->warehouse(), *m_shell, sku);
+        QCOMPARE(again.copies(), QStringLiteral("4"));
+        again.setCopies(copies);
+        QSignalSpy ended(&again, &DialogState::finished);
+        again.confirm();
+        QVERIFY(ended.wait(15000));
+        QCOMPARE(ended.first().first().toMap().value("text").toString(), told);
+        const Json jobs = runTask(m_api->getJson(QStringLiteral("/api/print/jobs"), QStringLiteral("jobs")));
+        int labels = 0;
+        for (const Json &job : at(jobs, "jobs")) {
+            if (kvs(at(job, "type")) == u"product_label")
+                labels += kvn(at(at(job, "payload"), "copies")).toInt();
+        }
+        QCOMPARE(labels, printed);
+    }
+
+    // A create whose reply is lost, the dialog opened again (it shows the same entries) and the name
+    // corrected: the create goes again first under its key, then the correction as an edit of the SKU it
+    // made, at the version it left. One SKU, holding the correction; nobody is blamed.
+    void aLostSkuCreateThenACorrection()
+    {
+        WhSkuDialogInput input;
+        input.warehouseId = QStringLiteral("wh-sala-tap-hoa");
+        const qsizetype before = runTask(m_api->warehouse().getWarehouseSkus(input.warehouseId)).size();
+        sandbox::script({{"method", "POST"}, {"path", "/api/skus"}, {"drop_reply", true}});
+        {
+            WarehouseSkuDialogState first(m_api->warehouse(), *m_shell, input);
+            first.setField(QStringLiteral("name"), QStringLiteral("Trà xanh 0 độ"));
+            first.setField(QStringLiteral("price"), QStringLiteral("10.000"));
+            first.confirm();
+            QVERIFY(skuIdle([&] { return first.busy(); }));
+            QVERIFY(!first.done());
+        }
+        WarehouseSkuDialogState again(m_api->warehouse(), *m_shell, input);
+        QCOMPARE(again.fields().value("name").toString(), QStringLiteral("Trà xanh 0 độ"));
+        again.setField(QStringLiteral("name"), QStringLiteral("Trà xanh Không Độ 455ml"));
+        again.confirm();
+        QVERIFY(skuEnded(again));
+        QVERIFY(!m_shell->messenger().title().contains(QStringLiteral("Người khác")));
+        const QList<Json> creates = sandbox::logged("POST", QStringLiteral("/api/skus"));
+        QCOMPARE(creates.size(), 2);
+        QCOMPARE(skuKeyOf(creates.at(1)), skuKeyOf(creates.at(0)));
+        const Json rows = runTask(m_api->warehouse().getWarehouseSkus(input.warehouseId));
+        QCOMPARE(rows.size(), std::size_t(before + 1));
+        QString made;
+        for (const Json &row : rows) {
+            if (kvs(at(row, "name")).startsWith(QStringLiteral("Trà xanh")))
+                made = kvs(at(row, "id"));
+        }
+        QVERIFY(!made.isEmpty());
+        const QList<Json> edits = sandbox::logged("POST", QStringLiteral("/api/skus/%1/update").arg(made));
+        QCOMPARE(edits.size(), 1);
+        QVERIFY(skuKeyOf(edits.first()) != skuKeyOf(creates.first()));
+        QCOMPARE(kvs(skuRowOf(*m_api, input.warehouseId, made)["name"]), QStringLiteral("Trà xanh Không Độ 455ml"));
+    }
+
+    // An edit whose reply is lost and then corrected: one version step per press, and the correction is
+    // not taken for another person's change.
+    void aLostSkuEditThenACorrection()
+    {
+        WhSkuDialogInput input;
+        input.warehouseId = QStringLiteral("wh-sala-tap-hoa");
+        input.row = skuRowOf(*m_api, input.warehouseId, QStringLiteral("sku-th-009"));
+        const QString path = QStringLiteral("/api/skus/sku-th-009/update");
+        sandbox::script({{"method", "POST"}, {"path", path.toStdString()}, {"drop_reply", true}});
+        WarehouseSkuDialogState sku(m_api->warehouse(), *m_shell, input);
+        sku.setField(QStringLiteral("min_stock"), QStringLiteral("20"));
+        sku.confirm();
+        QVERIFY(skuIdle([&] { return sku.busy(); }));
+        QVERIFY(!sku.done());
+        sku.setField(QStringLiteral("min_stock"), QStringLiteral("25"));
+        sku.confirm();
+        QVERIFY(skuEnded(sku));
+        QVERIFY(!m_shell->messenger().title().contains(QStringLiteral("Người khác")));
+        const QList<Json> sent = sandbox::logged("POST", path);
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(skuKeyOf(sent.at(1)), skuKeyOf(sent.at(0)));
+        QVERIFY(skuKeyOf(sent.at(2)) != skuKeyOf(sent.at(0)));
+        QVERIFY(sandbox::bodyOf(sent.at(2))["updated_at"] != sandbox::bodyOf(sent.at(0))["updated_at"]);
+        QCOMPARE(kvn(skuRowOf(*m_api, input.warehouseId, QStringLiteral("sku-th-009"))["min_stock"]).toDouble(), 25.0);
+    }
+
+    // Two managers add an alternative unit to one SKU at once: both units stay. When both change the same
+    // unit, the one saving later is told in words which place it was, never by its key.
+    void twoManagersEditTheUnitsOfOneSku()
+    {
+        WhSkuDialogInput input;
+        input.warehouseId = QStringLiteral("wh-sala");
+        input.row = skuRowOf(*m_api, input.warehouseId, QStringLiteral("sku-coca"));
+        const qsizetype seeded = qsizetype(at(*input.row, "units").size());
+        WarehouseSkuDialogState mine(m_api->warehouse(), *m_shell, input);
+        WarehouseSkuDialogState theirs(m_api->warehouse(), *m_shell, input);
+        theirs.addUnit();
+        theirs.setUnitField(int(seeded), QStringLiteral("name"), QStringLiteral("hộp"));
+        theirs.setUnitField(int(seeded), QStringLiteral("factor"), QStringLiteral("6"));
+        theirs.setUnitField(0, QStringLiteral("factor"), QStringLiteral("30"));
+        theirs.confirm();
+        QVERIFY(skuEnded(theirs));
+
+        mine.addUnit();
+        mine.setUnitField(int(seeded), QStringLiteral("name"), QStringLiteral("két"));
+        mine.setUnitField(int(seeded), QStringLiteral("factor"), QStringLiteral("12"));
+        mine.setUnitField(0, QStringLiteral("factor"), QStringLiteral("48"));
+        QSignalSpy replaced(&mine, &WarehouseSkuDialogState::formReplaced);
+        mine.confirm();
+        QVERIFY(replaced.wait(15000));
+        QVERIFY(m_shell->messenger().title().startsWith(QStringLiteral("Người khác vừa lưu")));
+        QCOMPARE(m_shell->messenger().body(), QStringLiteral("Cả hai cùng sửa: Số đơn vị gốc của đơn vị quy đổi"));
+        QVERIFY(!m_shell->messenger().body().contains(QStringLiteral("units")));
+        QCOMPARE(mine.units().size(), seeded + 2);
+        QVERIFY(skuIdle([&] { return mine.busy(); }));
+        mine.confirm();
+        QVERIFY(skuEnded(mine));
+        QStringList names;
+        const Json saved = skuRowOf(*m_api, input.warehouseId, QStringLiteral("sku-coca"));
+        for (const Json &unit : saved["units"])
+            names << kvs(at(unit, "name"));
+        QVERIFY2(names.contains(QStringLiteral("hộp")) && names.contains(QStringLiteral("két")), qPrintable(names.join(',')));
+        QCOMPARE(names.size(), seeded + 2);
+        QCOMPARE(kvn(saved["units"][0]["factor"]).toDouble(), 48.0);
+    }
+
     // A record read without a version: the save lays its changes onto a fresh read.
     void aSaveWithoutAVersionKeepsWhatOthersSaved()
     {
@@ -508,6 +726,35 @@ private Q_SLOTS:
         QCOMPARE(made.size(), 1);
         QCOMPARE(QString::fromStdString(sandbox::bodyOf(made.first()).dump()),
                  QStringLiteral(R"({"name":"Ống hút giấy","unit":"cái","cost":1500,"item_type":"supply","warehouse_id":"wh-sala-bep"})"));
+
+        // A create whose reply is lost, then the dialog opened again and corrected (the name and the
+        // kind): one item, holding the correction.
+        sandbox::clearRequests();
+        sandbox::script({{"method", "POST"}, {"path", "/api/inventory"}, {"drop_reply", true}});
+        {
+            WarehouseNewItemDialogState lost(m_api->warehouse(), *m_shell, QStringLiteral("wh-sala-bep"), QStringLiteral("ingredient"));
+            lost.setField(QStringLiteral("name"), QStringLiteral("Bột cacao"));
+            lost.confirm();
+            QVERIFY(skuIdle([&] { return lost.busy() || lost.errorText().isEmpty(); }));
+        }
+        WarehouseNewItemDialogState again(m_api->warehouse(), *m_shell, QStringLiteral("wh-sala-bep"), QStringLiteral("ingredient"));
+        QCOMPARE(again.fields().value("name").toString(), QStringLiteral("Bột cacao"));
+        again.setField(QStringLiteral("name"), QStringLiteral("Bột cacao nguyên chất"));
+        again.chooseItemType(QStringLiteral("supply"));
+        again.confirm();
+        QVERIFY(skuEnded(again));
+        const QList<Json> creates = sandbox::logged("POST", QStringLiteral("/api/inventory"));
+        QCOMPARE(creates.size(), 2);
+        QCOMPARE(skuKeyOf(creates.at(1)), skuKeyOf(creates.at(0)));
+        int cocoa = 0;
+        for (const Json &row : runTask(m_api->warehouse().getInventory(QStringLiteral("wh-sala-bep")))) {
+            if (kvs(at(row, "name")).startsWith(QStringLiteral("Bột cacao"))) {
+                ++cocoa;
+                QCOMPARE(kvs(at(row, "name")), QStringLiteral("Bột cacao nguyên chất"));
+                QCOMPARE(kvs(at(row, "item_type")), QStringLiteral("supply"));
+            }
+        }
+        QCOMPARE(cocoa, 1);
 
         // Without the item right there is no create button and nothing opens.
         auto &screen = openAt(QStringLiteral("wh-sala-bep"), {});

@@ -1,8 +1,10 @@
 // The item actions' rules: the VAT flag reader (a boolean false must not flip the price to
 // VAT-inclusive), the SKU form from a row, typed numbers (the app's own "25.000", a comma, text that
 // is not a number), the unit rows' checks, the save's body and endpoint, label copies, move
-// quantities and bodies, the picture's media type, the purchase prefill and the suggestion lists.
+// quantities and bodies, the rest of a move whose earlier press landed, the unit rows' ids and how two
+// people's unit edits meet, the picture's media type, the purchase prefill and the suggestion lists.
 #include "l10n.h"
+#include "services/save_guard.h"
 #include "utils/json_read.h"
 #include "warehouse_sku_rules.h"
 #include "warehouse_stock_table.h"
@@ -85,6 +87,38 @@ private Q_SLOTS:
         QVERIFY(whSkuForm(skuJs(R"({"units": {"name": "x"}})"))["units"].empty());
     }
 
+    // Unit rows carry ids, so two people's unit edits merge row by row: the server's id is kept; a
+    // record without ids gets the same id at every read (from the name); a new row gets its own.
+    void unitRowIds()
+    {
+        const Json row = skuJs(R"({"name": "Bia", "unit": "lon",
+            "units": [{"id": "sku-1-u1", "name": "thùng", "factor": 24}, {"name": " Lốc ", "factor": 6}]})");
+        const Json form = whSkuForm(row);
+        QCOMPARE(kvsText(form["units"][0], "id"), QStringLiteral("sku-1-u1"));
+        QCOMPARE(kvsText(form["units"][1], "id"), QStringLiteral("u:lốc"));
+        QCOMPARE(whSkuForm(row)["units"], form["units"]);
+        const QString made = kvsText(whSkuUnitForm(Json::object()), "id");
+        QVERIFY(made.startsWith(QStringLiteral("u-")));
+        QVERIFY(made != kvsText(whSkuUnitForm(Json::object()), "id"));
+        // The ids go to the server with the rows.
+        Json edited = form;
+        edited["units"][1]["factor"] = "12";
+        const Json sent = whSkuBody(edited, "wh").body["units"];
+        QCOMPARE(sent[0]["id"], Json("sku-1-u1"));
+        QCOMPARE(sent[1]["id"], Json("u:lốc"));
+        // Another person's added row and this person's edit of another row both stay; a clash inside a
+        // row is named in words, never by its key.
+        Json theirs = form;
+        theirs["units"].push_back(whSkuUnitForm(skuJs(R"({"id": "sku-1-u9", "name": "két", "factor": 20})")));
+        theirs["units"][1]["factor"] = "10";
+        const SaveMerge::Changes changes = SaveMerge::diff(form, edited);
+        const Json merged = SaveMerge::apply(theirs, changes);
+        QCOMPARE(merged["units"].size(), std::size_t(3));
+        QCOMPARE(kvsText(merged["units"][1], "factor"), QStringLiteral("12"));
+        QCOMPARE(SaveMerge::inWords(SaveMerge::conflicts(form, theirs, changes), whSkuFieldLabels()),
+                 QStringList{QStringLiteral("Số đơn vị gốc của đơn vị quy đổi")});
+    }
+
     void typedNumbers_data()
     {
         QTest::addColumn<QString>("text");
@@ -163,7 +197,7 @@ private Q_SLOTS:
                  QStringLiteral(R"({"name":"Nước suối","code":"NS-1","barcode":"","brand":"","category":"","unit":"cái",)"
                                 R"("cost":0,"price":5400,"price_includes_vat":true,"vat":null,"min_stock":0,"track_lot":false,)"
                                 R"("expiry_required":false,"warehouse_id":"wh-1","description":"","image":"",)"
-                                R"("units":[{"name":"thùng","factor":24,"barcode":"","cost":0,"price":0,"price_includes_vat":false,"vat":0}],)"
+                                R"("units":[{"id":"u:thùng","name":"thùng","factor":24,"barcode":"","cost":0,"price":0,"price_includes_vat":false,"vat":0}],)"
                                 R"("updated_at":"2026-01-01T00:00:00.000Z"})"));
         form["vat"] = "0";
         QCOMPARE(whSkuBody(form, "wh").body["vat"], Json(0));
@@ -254,6 +288,49 @@ private Q_SLOTS:
         QCOMPARE(whMoveBody(skuJs("{}"), "wh", false, input)["stock_type"], Json(""));
         QVERIFY(!whNewItemBody("Ống hút", "cái", 0, "supply", {}).contains("warehouse_id"));
         QCOMPARE(whNewItemBody(" Ống hút ", "cái", 200, "supply", "wh-bep")["name"], Json("Ống hút"));
+    }
+
+    // A move whose earlier press landed: only the rest of a larger quantity with the same entries goes.
+    void moveRest_data()
+    {
+        QTest::addColumn<double>("landed");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("rest"); // the rest's quantity, "" for none
+        QTest::addColumn<bool>("same");
+        QTest::addColumn<QString>("told");
+        const QString received = QStringLiteral(R"({"warehouse_id":"wh","stock_type":"inventory","item_id":"i","qty":%1,"lot_no":"%2"})");
+        QTest::newRow("corrected up") << 40.0 << received.arg(45).arg("") << "5" << true
+                                      << QStringLiteral("Lần bấm trước đã nhập 40 g vào kho; vừa nhập thêm 5 g cho đủ 45 g.");
+        QTest::newRow("the same quantity") << 40.0 << received.arg(40).arg("") << "" << true
+                                           << QStringLiteral("Lần bấm trước đã nhập đủ 40 g vào kho; không gửi thêm.");
+        QTest::newRow("corrected down") << 40.0 << received.arg(35).arg("") << "" << true
+                                        << QStringLiteral("Lần bấm trước đã nhập 40 g vào kho, nhiều hơn 35 g vừa sửa; không gửi thêm. Cần bớt thì lập phiếu xuất.");
+        QTest::newRow("another lot") << 40.0 << received.arg(45).arg("L2") << "" << false
+                                     << QStringLiteral("Lần bấm trước đã nhập 40 g vào kho với thông tin cũ; phần sửa không gửi thêm. Cần chỉnh thì lập phiếu nhập hoặc xuất mới.");
+        // Two presses landed before (40 and a top-up of 5).
+        QTest::newRow("after a top-up") << 45.0 << received.arg(47.5).arg("") << "2.5" << true
+                                        << QStringLiteral("Lần bấm trước đã nhập 45 g vào kho; vừa nhập thêm 2.5 g cho đủ 47.5 g.");
+    }
+    void moveRest()
+    {
+        QFETCH(double, landed);
+        QFETCH(QString, now);
+        QFETCH(QString, rest);
+        QFETCH(bool, same);
+        QFETCH(QString, told);
+        const Json landedBody = skuJs(R"({"warehouse_id":"wh","stock_type":"inventory","item_id":"i","qty":40,"lot_no":""})");
+        const Json pressed = skuJs(now.toUtf8().constData());
+        const WhMoveRest r = whMoveRest(landed, landedBody, pressed);
+        QCOMPARE(r.sameEntries, same);
+        QCOMPARE(r.rest ? QString::fromStdString(at(*r.rest, "qty").dump()) : QString(), rest);
+        if (r.rest) {
+            Json others = *r.rest;
+            others.erase("qty");
+            Json expected = pressed;
+            expected.erase("qty");
+            QCOMPARE(others, expected);
+        }
+        QCOMPARE(whMoveRestText(true, r, QStringLiteral("g")), told);
     }
 
     void imageMime_data()

@@ -8,6 +8,7 @@
 #include "l10n.h"
 #include "support/spreadsheet_fixture.h"
 #include "services/api/warehouse_api.h"
+#include "services/save_guard.h"
 #include "services/api_service.h"
 #include "support/sandbox.h"
 #include "support/sandbox_sign_in.h"
@@ -231,6 +232,53 @@ private Q_SLOTS:
         QCOMPARE(kvs(at(stocktake(QStringLiteral("st-seed-3")), "status")), QStringLiteral("cancelled"));
     }
 
+    // A decision carries the version of the count shown. Another device changed the count since: the
+    // balance is refused, the page says so and shows the count as it is now; pressed again, it balances
+    // that count.
+    void aDecisionOnACountChangedElsewhereIsRefused()
+    {
+        auto &p = page();
+        QVERIFY(stocktakeWaitFor(&p, SIGNAL(detailFinished()), [&] { p.toggleExpand(QStringLiteral("st-seed-3")); }));
+        Json other = stocktake(QStringLiteral("st-seed-3"));
+        other["lines"] = Json::parse(R"([{"stock_type":"sku","item_id":"sku-th-001","counted_qty":7}])");
+        for (const char *key : {"code", "status", "created_at", "warehouse_name"})
+            other.erase(key);
+        runTask(m_api->warehouse().saveStocktake(other));
+        m_dialogs->answer(ConfirmDialogState::kKey, true);
+        QVERIFY(stocktakeWaitFor(&p, SIGNAL(actionFinished()), [&] { p.approve(); }));
+        QVERIFY(toastText().startsWith(QStringLiteral("Phiếu kiểm vừa được sửa ở máy khác")));
+        QCOMPARE(kvs(at(stocktake(QStringLiteral("st-seed-3")), "status")), QStringLiteral("draft"));
+        QCOMPARE(p.detail().value("lines").toList().size(), 1);
+        m_dialogs->answer(ConfirmDialogState::kKey, true);
+        QVERIFY(stocktakeWaitFor(&p, SIGNAL(actionFinished()), [&] { p.approve(); }));
+        QCOMPARE(toastText(), QStringLiteral("Đã cân bằng kho"));
+        const QList<Json> sent = sandbox::logged("POST", kStPath + QStringLiteral("/st-seed-3/approve"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sandbox::bodyOf(sent.at(0)), Json({{"version", 1}}));
+        QCOMPARE(sandbox::bodyOf(sent.at(1)), Json({{"version", 2}}));
+        QCOMPARE(skuStock(QStringLiteral("wh-sala-tap-hoa"), QStringLiteral("sku-th-001")), 7.0);
+    }
+
+    // The balance's answer is lost, then "Hủy phiếu" is pressed: that press first sends the balance
+    // again under its key; it had landed, so nothing is cancelled and the page says what happened.
+    void aLostBalanceIsSettledBeforeACancel()
+    {
+        auto &p = page();
+        QVERIFY(stocktakeWaitFor(&p, SIGNAL(detailFinished()), [&] { p.toggleExpand(QStringLiteral("st-seed-3")); }));
+        const QString approvePath = kStPath + QStringLiteral("/st-seed-3/approve");
+        sandbox::script(Json{{"method", "POST"}, {"path", approvePath.toStdString()}, {"drop_reply", true}});
+        m_dialogs->answer(ConfirmDialogState::kKey, true);
+        QVERIFY(stocktakeWaitFor(&p, SIGNAL(actionFinished()), [&] { p.approve(); }));
+        QCOMPARE(p.expandedId(), QStringLiteral("st-seed-3"));
+        QVERIFY(stocktakeWaitFor(&p, SIGNAL(actionFinished()), [&] { p.cancel(); }));
+        QCOMPARE(toastText(), QStringLiteral("Phiếu kiểm đã được cân bằng kho ở lần bấm trước."));
+        const QList<Json> approvals = sandbox::logged("POST", approvePath);
+        QCOMPARE(approvals.size(), 2);
+        QCOMPARE(approvals.at(1)["headers"]["idempotency-key"], approvals.at(0)["headers"]["idempotency-key"]);
+        QVERIFY(sandbox::logged("POST", kStPath + QStringLiteral("/st-seed-3/cancel")).isEmpty());
+        QCOMPARE(kvs(at(stocktake(QStringLiteral("st-seed-3")), "status")), QStringLiteral("approved"));
+    }
+
     void aSavedFormReloadsTheList()
     {
         auto &p = page();
@@ -309,7 +357,8 @@ private Q_SLOTS:
     void aDraftKeepsItsFractionalCounts()
     {
         const Json made = runTask(m_api->warehouse().saveStocktake(Json::parse(
-            R"({"warehouse_id":"wh-sala-bep","lines":[{"stock_type":"inventory","item_id":"ing-ca-phe","counted_qty":1.234}]})")));
+            R"({"warehouse_id":"wh-sala-bep","lines":[{"stock_type":"inventory","item_id":"ing-ca-phe","counted_qty":1.234}]})"),
+            RequestKey::make(QStringLiteral("t_"))));
         auto &f = form(QStringLiteral("wh-sala"), stocktake(kvs(at(made, "id"))));
         QCOMPARE(f.lineObjects().size(), size_t(1));
         f.note()->setText(QStringLiteral("cân lại"));
@@ -392,20 +441,79 @@ private Q_SLOTS:
         QVERIFY(!f.savedId().isEmpty());
     }
 
-    // The approval's answer is lost: the next press reads the count back and sends nothing again.
-    void aLostApprovalIsReadBackNotSentAgain()
+    // The create's reply is lost and the count is corrected before the next press: the create goes again
+    // first under its key, then the correction as an update of the draft it made. One draft, holding
+    // the correction, and no word of another device.
+    void aLostCreateThenACorrection()
     {
+        const int before = stocktakeCount();
+        auto &f = form(QStringLiteral("wh-sala"));
+        f.applyPaste(QStringLiteral("DU-COCA330\t95"));
+        sandbox::script(Json{{"method", "POST"}, {"path", kStPath.toStdString()}, {"drop_reply", true}});
+        QVERIFY(saves(f, false));
+        QVERIFY(f.savedId().isEmpty());
+        f.lineObjects().at(0)->counted()->setText(QStringLiteral("90"));
+        QVERIFY(saves(f, false));
+        QVERIFY(!toastText().contains(QStringLiteral("máy khác")));
+        const QList<Json> sent = sandbox::logged("POST", kStPath);
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(kvs(at(at(sent.at(1), "headers"), "idempotency-key")), kvs(at(at(sent.at(0), "headers"), "idempotency-key")));
+        QCOMPARE(sandbox::bodyOf(sent.at(1)), sandbox::bodyOf(sent.at(0)));
+        const Json update = sandbox::bodyOf(sent.at(2));
+        QCOMPARE(kvs(at(update, "id")), f.savedId());
+        QCOMPARE(at(update, "version"), Json(1));
+        QCOMPARE(stocktakeCount(), before + 1);
+        const Json saved = stocktake(f.savedId());
+        QCOMPARE(saved["lines"].size(), std::size_t(1));
+        QCOMPARE(kvn(saved["lines"][0]["counted_qty"]).toDouble(), 90.0);
+    }
+
+    // The balance's answer is lost: the next press sends that very balance again under its key (the
+    // server answers what it did) and nothing else; the count is balanced once. A count corrected in
+    // between is not saved over a balanced count, and the person is told.
+    void aLostApprovalIsSettledUnderItsKey_data()
+    {
+        QTest::addColumn<bool>("corrected");
+        QTest::newRow("pressed again") << false;
+        QTest::newRow("corrected, then pressed") << true;
+    }
+    void aLostApprovalIsSettledUnderItsKey()
+    {
+        QFETCH(bool, corrected);
         auto &f = form(QStringLiteral("wh-sala"), stocktake(QStringLiteral("st-seed-3")));
         const QString approvePath = kStPath + QStringLiteral("/st-seed-3/approve");
+        const auto movedBy = [this] {
+            int n = 0;
+            for (const Json &m : runTask(m_api->warehouse().getMovements(QStringLiteral("wh-sala-tap-hoa"), {}, {}, 500)))
+                n += kvs(at(m, "type")) == u"stocktake";
+            return n;
+        };
+        const int before = movedBy();
         sandbox::script(Json{{"method", "POST"}, {"path", approvePath.toStdString()}, {"drop_reply", true}});
         QSignalSpy finished(&f, &DialogState::finished);
         QVERIFY(saves(f, true));
         QVERIFY(finished.isEmpty());
+        const int balancedOnce = movedBy();
+        QVERIFY(balancedOnce > before);
+        if (corrected)
+            f.lineObjects().at(0)->counted()->setText(QStringLiteral("13"));
         QVERIFY(saves(f, true));
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(sandbox::logged("POST", approvePath).size(), 1);
+        const QList<Json> approvals = sandbox::logged("POST", approvePath);
+        QCOMPARE(approvals.size(), 2);
+        QCOMPARE(kvs(at(at(approvals.at(1), "headers"), "idempotency-key")), kvs(at(at(approvals.at(0), "headers"), "idempotency-key")));
+        QCOMPARE(sandbox::bodyOf(approvals.at(0)), Json({{"version", 2}}));
+        QCOMPARE(sandbox::bodyOf(approvals.at(1)), sandbox::bodyOf(approvals.at(0)));
         QCOMPARE(sandbox::logged("POST", kStPath).size(), 1);
-        QCOMPARE(kvs(at(stocktake(QStringLiteral("st-seed-3")), "status")), QStringLiteral("approved"));
+        const Json balanced = stocktake(QStringLiteral("st-seed-3"));
+        QCOMPARE(kvs(at(balanced, "status")), QStringLiteral("approved"));
+        for (const Json &line : at(balanced, "lines")) {
+            if (kvs(at(line, "item_id")) == u"sku-th-001")
+                QCOMPARE(kvn(at(line, "counted_qty")).toDouble(), 12.0);
+        }
+        QCOMPARE(movedBy(), balancedOnce);
+        if (corrected)
+            QVERIFY(m_shell->messenger().title().startsWith(QStringLiteral("Phiếu kiểm đã được cân bằng kho ở lần bấm trước")));
     }
 
     // Two devices on one draft: the later save is refused, keeps its counts, and goes on the newer copy.
