@@ -349,6 +349,22 @@ QStringList conflicts(const Json &base, const Json &fresh, const Changes &change
     return out;
 }
 
+QStringList lost(const Json &current, const Changes &changes, const Options &options)
+{
+    QStringList out;
+    for (const Change &change : changes) {
+        Json prefix = Json::array();
+        for (size_t i = 0; i + 1 < change.path.size(); ++i) {
+            prefix.push_back(change.path[i]);
+            if (isIdStep(change.path[i]) && !find(current, prefix, options)) {
+                out << pathText(change.path);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 QStringList topKeys(const Changes &changes)
 {
     QStringList out;

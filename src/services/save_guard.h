@@ -119,6 +119,9 @@ Json apply(Json fresh, const Changes &changes, const Options &options = {});
 // The changes that meet another person's change of the same place (base and fresh differ there), as
 // dotted paths for a message ("bill.store_name", "rows[r2].text").
 QStringList conflicts(const Json &base, const Json &fresh, const Changes &changes, const Options &options = {});
+// The changes that have nowhere to go in `current` (inside an entry another person removed: apply
+// drops them), as dotted paths.
+QStringList lost(const Json &current, const Changes &changes, const Options &options = {});
 // The top-level keys a list of changes touches (for endpoints that take a partial document).
 QStringList topKeys(const Changes &changes);
 // Places (as conflicts() gives them) in the person's words: a path's entry ids are dropped

@@ -3,77 +3,6 @@
 #include "api_client.h"
 #include "l10n.h"
 
-namespace {
-
-bool isIdStep(const Json &step) { return step.is_object(); }
-
-// The entry a path leads to in `doc`, or null.
-const Json *entryAt(const Json &doc, const Json &path, size_t steps, const std::string &idKey)
-{
-    const Json *node = &doc;
-    for (size_t i = 0; i < steps; ++i) {
-        const Json &step = path[i];
-        if (isIdStep(step)) {
-            if (!node->is_array())
-                return nullptr;
-            const Json *found = nullptr;
-            for (const Json &entry : *node) {
-                const auto id = entry.is_object() ? entry.find(idKey) : entry.end();
-                if (entry.is_object() && id != entry.end() && *id == step["id"]) {
-                    found = &entry;
-                    break;
-                }
-            }
-            if (!found)
-                return nullptr;
-            node = found;
-        } else {
-            if (!node->is_object())
-                return nullptr;
-            const auto it = node->find(step.get<std::string>());
-            if (it == node->end())
-                return nullptr;
-            node = &*it;
-        }
-    }
-    return node;
-}
-
-// A path as SaveMerge::conflicts names it ("tiers[t2].name").
-QString pathText(const Json &path)
-{
-    QString out;
-    for (const Json &step : path) {
-        if (isIdStep(step)) {
-            const Json &id = step["id"];
-            out += QLatin1Char('[') + QString::fromStdString(id.is_string() ? id.get<std::string>() : id.dump())
-                + QLatin1Char(']');
-        } else {
-            if (!out.isEmpty())
-                out += QLatin1Char('.');
-            out += QString::fromStdString(step.get<std::string>());
-        }
-    }
-    return out;
-}
-
-// Changes made inside a row that is gone from `current`: SaveMerge::apply drops them.
-QStringList lostChanges(const Json &current, const SaveMerge::Changes &changes, const SaveMerge::Options &options)
-{
-    QStringList out;
-    for (const SaveMerge::Change &change : changes) {
-        for (size_t i = 0; i + 1 < change.path.size(); ++i) {
-            if (isIdStep(change.path[i]) && !entryAt(current, change.path, i + 1, options.idKey)) {
-                out << pathText(change.path);
-                break;
-            }
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 SettingsDocSave::SettingsDocSave(QString keyPrefix) : m_key(std::move(keyPrefix)) {}
 
 QString SettingsDocSave::unknownText()
@@ -122,7 +51,7 @@ QCoro::Task<SettingsDocSave::Outcome> SettingsDocSave::save(Json base, Json edit
     Json fresh = co_await reading;
     for (int attempt = 0;; ++attempt) {
         const Json current = way.view(fresh);
-        out.lost = lostChanges(current, changes, way.options);
+        out.lost = SaveMerge::lost(current, changes, way.options);
         out.clashes.clear();
         for (const QString &place : SaveMerge::conflicts(base, current, changes, way.options))
             if (!out.lost.contains(place))
