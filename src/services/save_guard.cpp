@@ -14,32 +14,62 @@ bool outcomeUnknown(const ApiException &e) { return e.statusCode == 0; }
 
 bool isStaleSave(const ApiException &e) { return e.statusCode == 409 && !e.current.is_null(); }
 
-RequestKey::RequestKey(QString prefix) : m_prefix(std::move(prefix)) {}
+namespace {
+
+// What a key is made for; a write without a route compares as forSend's body alone.
+std::string sentOf(const KeyedWrite &write)
+{
+    return write.route.isEmpty() ? write.body.dump() : write.route.toStdString() + '\n' + write.body.dump();
+}
+
+} // namespace
+
+RequestKey::RequestKey(QString prefix) : m_s(std::make_shared<State>())
+{
+    m_s->prefix = std::move(prefix);
+}
+
+RequestKey::RequestKey(const RequestKey &other) : m_s(std::make_shared<State>(*other.m_s))
+{
+    m_s->sending = false;
+}
+
+RequestKey &RequestKey::operator=(const RequestKey &other)
+{
+    if (this != &other) {
+        m_s = std::make_shared<State>(*other.m_s);
+        m_s->sending = false;
+    }
+    return *this;
+}
 
 QString RequestKey::make(const QString &prefix)
 {
     return prefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QString RequestKey::forSend(const Json &body)
+QString RequestKey::keyFor(State &s, std::string sent)
 {
-    std::string sent = body.dump();
-    const bool same = !m_key.isEmpty() && m_sent == sent;
-    if (m_inDoubt && !same)
+    const bool same = !s.key.isEmpty() && s.sent == sent;
+    if (s.inDoubt && !same)
         throw std::logic_error("a write went out while an earlier one is in doubt: settle it first");
-    if (!m_inDoubt || !same) {
-        m_key = make(m_prefix);
-        m_sent = std::move(sent);
+    if (!s.inDoubt || !same) {
+        s.key = make(s.prefix);
+        s.sent = std::move(sent);
     }
-    m_inDoubt = true;
-    return m_key;
+    s.inDoubt = true;
+    return s.key;
 }
 
-void RequestKey::answered()
+QString RequestKey::forSend(const Json &body) { return keyFor(*m_s, body.dump()); }
+
+void RequestKey::answeredOn(State &s)
 {
-    m_inDoubt = false;
-    m_pending.reset();
+    s.inDoubt = false;
+    s.pending.reset();
 }
+
+void RequestKey::answered() { answeredOn(*m_s); }
 
 void RequestKey::settle(const ApiException &e)
 {
@@ -49,31 +79,37 @@ void RequestKey::settle(const ApiException &e)
 
 QCoro::Task<WriteOutcome> RequestKey::write(KeyedWrite now, Rebase rebase)
 {
-    if (m_sending)
+    return writeOn(m_s, std::move(now), std::move(rebase));
+}
+
+QCoro::Task<WriteOutcome> RequestKey::writeOn(std::shared_ptr<State> s, KeyedWrite now, Rebase rebase)
+{
+    if (s->sending)
         throw ApiException(t(QStringLiteral("Đang gửi yêu cầu trước, vui lòng chờ")), -1);
-    m_sending = true;
+    s->sending = true;
     struct Running {
         bool &flag;
         ~Running() { flag = false; }
-    } running{m_sending};
+    } running{s->sending};
 
     WriteOutcome out;
-    if (m_inDoubt && m_pending && m_sent != now.body.dump()) {
+    if (s->inDoubt && s->pending && s->sent != sentOf(now)) {
         // Settle the earlier press first: the very same request under its key.
-        const KeyedWrite earlier = *m_pending;
-        const QString key = m_key;
+        const KeyedWrite earlier = *s->pending;
+        const QString key = s->key;
         std::optional<Json> landed;
         try {
             Json reply = co_await earlier.send(earlier.body, key);
             landed = std::move(reply);
         } catch (const ApiException &e) {
-            settle(e);
+            if (!outcomeUnknown(e))
+                answeredOn(*s);
             if (outcomeUnknown(e))
                 throw;
             // Refused: it made nothing, so this press goes as it is.
         }
         if (landed) {
-            answered();
+            answeredOn(*s);
             out.earlierLanded = true;
             std::optional<KeyedWrite> next = rebase ? rebase(earlier.body, *landed) : std::nullopt;
             if (!next) {
@@ -83,16 +119,17 @@ QCoro::Task<WriteOutcome> RequestKey::write(KeyedWrite now, Rebase rebase)
             now = std::move(*next);
         }
     }
-    const QString key = forSend(now.body);
-    m_pending = now;
+    const QString key = keyFor(*s, sentOf(now));
+    s->pending = now;
     try {
         Json reply = co_await now.send(now.body, key);
         out.reply = std::move(reply);
     } catch (const ApiException &e) {
-        settle(e);
+        if (!outcomeUnknown(e))
+            answeredOn(*s);
         throw;
     }
-    answered();
+    answeredOn(*s);
     co_return out;
 }
 

@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct KeyedWrite {
     using Sender = std::function<QCoro::Task<Json>(Json body, QString key)>;
     Json body;
     Sender send;
+    // Which request this is, where two endpoints of one key may carry equal bodies ("approve" and
+    // "cancel" both sending {version}): two writes are the same only with the same route and body.
+    QString route = {};
 };
 
 // What a press's write came to.
@@ -74,22 +78,34 @@ public:
     // The outcome of a failed send: definite refusals are answers, a missing reply keeps the key.
     void settle(const ApiException &e);
 
-    QString current() const { return m_key; }
+    QString current() const { return m_s->key; }
     // The key in doubt was made for this very body: sending it now is a plain retry.
-    bool madeFor(const Json &body) const { return !m_key.isEmpty() && m_sent == body.dump(); }
+    bool madeFor(const Json &body) const { return !m_s->key.isEmpty() && m_s->sent == body.dump(); }
     // A send whose outcome is not known yet (in flight, or its reply lost).
-    bool inDoubt() const { return m_inDoubt; }
-    bool sending() const { return m_sending; }
+    bool inDoubt() const { return m_s->inDoubt; }
+    bool sending() const { return m_s->sending; }
 
     static QString make(const QString &prefix);
 
+    // A copy is a key of its own with the same history; a write keeps its key's state alive while it
+    // runs, so the owner (a dialog) may go meanwhile.
+    RequestKey(const RequestKey &other);
+    RequestKey &operator=(const RequestKey &other);
+
 private:
-    QString m_prefix;
-    QString m_key;
-    std::string m_sent; // what the key was made for, as sent
-    std::optional<KeyedWrite> m_pending; // the write in doubt, when it went through write()
-    bool m_inDoubt = false;
-    bool m_sending = false;
+    struct State {
+        QString prefix;
+        QString key;
+        std::string sent; // what the key was made for: route and body, as sent
+        std::optional<KeyedWrite> pending; // the write in doubt, when it went through write()
+        bool inDoubt = false;
+        bool sending = false;
+    };
+    static QString keyFor(State &s, std::string sent);
+    static void answeredOn(State &s);
+    static QCoro::Task<WriteOutcome> writeOn(std::shared_ptr<State> s, KeyedWrite now, Rebase rebase);
+
+    std::shared_ptr<State> m_s;
 };
 
 namespace SaveMerge {

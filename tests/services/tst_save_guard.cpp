@@ -14,6 +14,8 @@
 #include <qcoro/qcorosignal.h>
 
 #include <map>
+#include <memory>
+#include <utility>
 
 
 
@@ -259,6 +261,44 @@ private slots:
         } catch (const ApiException &e) {
             QCOMPARE(e.statusCode, -1);
         }
+    }
+
+    // Two routes of one key with equal bodies ("approve" and "cancel" both send the version) are two
+    // writes: the second settles the first before it goes. A key may go while its write runs (the dialog
+    // owning it closed): the write finishes on its own state.
+    void writeTellsRoutesApartAndOutlivesItsOwner()
+    {
+        QStringList sent;
+        bool lose = true;
+        auto route = [&](QString name) -> KeyedWrite::Sender {
+            return [&sent, &lose, name](Json, QString key) -> QCoro::Task<Json> {
+                sent << name + QLatin1Char(' ') + key;
+                if (std::exchange(lose, false))
+                    throw ApiException(QStringLiteral("lost"), 0, {}, true);
+                co_return Json{{"done", name.toStdString()}};
+            };
+        };
+        const auto keepEarlier = [](const Json &, const Json &) -> std::optional<KeyedWrite> { return std::nullopt; };
+        RequestKey key;
+        const Json version{{"version", 3}};
+        QVERIFY_THROWS_EXCEPTION(ApiException, runTask(key.write({version, route("approve"), "approve"}, keepEarlier)));
+        const WriteOutcome outcome = runTask(key.write({version, route("cancel"), "cancel"}, keepEarlier));
+        QVERIFY(outcome.earlierLanded);
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(sent[1].startsWith(QLatin1String("approve ")));
+        QCOMPARE(sent[0], sent[1]); // the approve repeated under its key; the cancel never went
+
+        QTimer answer;
+        answer.setSingleShot(true);
+        const KeyedWrite::Sender slow = [&answer](Json, QString) -> QCoro::Task<Json> {
+            co_await qCoro(&answer, &QTimer::timeout);
+            co_return Json{{"ok", true}};
+        };
+        auto owner = std::make_unique<RequestKey>();
+        auto running = owner->write({Json{{"n", 1}}, slow}, keepEarlier);
+        owner.reset();
+        answer.start(0);
+        QCOMPARE(runTask(std::move(running)).reply["ok"], Json(true));
     }
 
     void conflictsInWords()
