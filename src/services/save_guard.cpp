@@ -16,10 +16,10 @@ bool isStaleSave(const ApiException &e) { return e.statusCode == 409 && !e.curre
 
 namespace {
 
-// What a key is made for; a write without a route compares as forSend's body alone.
+// What a key is made for; a write without a place compares as forSend's body alone.
 std::string sentOf(const KeyedWrite &write)
 {
-    return write.route.isEmpty() ? write.body.dump() : write.route.toStdString() + '\n' + write.body.dump();
+    return write.to.isEmpty() ? write.body.dump() : write.to.toStdString() + '\n' + write.body.dump();
 }
 
 } // namespace
@@ -95,23 +95,11 @@ QCoro::Task<WriteOutcome> RequestKey::writeOn(std::shared_ptr<State> s, KeyedWri
     WriteOutcome out;
     if (s->inDoubt && s->pending && s->sent != sentOf(now)) {
         // Settle the earlier press first: the very same request under its key.
-        const KeyedWrite earlier = *s->pending;
-        const QString key = s->key;
-        std::optional<Json> landed;
-        try {
-            Json reply = co_await earlier.send(earlier.body, key);
-            landed = std::move(reply);
-        } catch (const ApiException &e) {
-            if (!outcomeUnknown(e))
-                answeredOn(*s);
-            if (outcomeUnknown(e))
-                throw;
-            // Refused: it made nothing, so this press goes as it is.
-        }
+        const Json earlierBody = s->pending->body;
+        std::optional<Json> landed = co_await repeatPending(s);
         if (landed) {
-            answeredOn(*s);
             out.earlierLanded = true;
-            std::optional<KeyedWrite> next = rebase ? rebase(earlier.body, *landed) : std::nullopt;
+            std::optional<KeyedWrite> next = rebase ? rebase(earlierBody, *landed) : std::nullopt;
             if (!next) {
                 out.reply = std::move(*landed);
                 co_return out;
@@ -131,6 +119,40 @@ QCoro::Task<WriteOutcome> RequestKey::writeOn(std::shared_ptr<State> s, KeyedWri
     }
     answeredOn(*s);
     co_return out;
+}
+
+QCoro::Task<std::optional<Json>> RequestKey::resolve() { return resolveOn(m_s); }
+
+QCoro::Task<std::optional<Json>> RequestKey::resolveOn(std::shared_ptr<State> s)
+{
+    if (!s->inDoubt || !s->pending)
+        co_return std::nullopt;
+    if (s->sending)
+        throw ApiException(t(QStringLiteral("Đang gửi yêu cầu trước, vui lòng chờ")), -1);
+    s->sending = true;
+    struct Running {
+        bool &flag;
+        ~Running() { flag = false; }
+    } running{s->sending};
+    std::optional<Json> landed = co_await repeatPending(s);
+    co_return landed;
+}
+
+QCoro::Task<std::optional<Json>> RequestKey::repeatPending(std::shared_ptr<State> s)
+{
+    const KeyedWrite earlier = *s->pending;
+    const QString key = s->key;
+    try {
+        Json reply = co_await earlier.send(earlier.body, key);
+        answeredOn(*s);
+        co_return reply;
+    } catch (const ApiException &e) {
+        if (outcomeUnknown(e))
+            throw;
+    }
+    // Refused: it made nothing.
+    answeredOn(*s);
+    co_return std::nullopt;
 }
 
 namespace SaveMerge {

@@ -32,9 +32,10 @@ struct KeyedWrite {
     using Sender = std::function<QCoro::Task<Json>(Json body, QString key)>;
     Json body;
     Sender send;
-    // Which request this is, where two endpoints of one key may carry equal bodies ("approve" and
-    // "cancel" both sending {version}): two writes are the same only with the same route and body.
-    QString route = {};
+    // Where it goes, when one key serves writes to several records or endpoints whose bodies can be
+    // alike ("cancel|onl-0001", "approve" and "cancel" both sending {version}): two writes are the same
+    // request only when body and place match.
+    QString to = {};
 };
 
 // What a press's write came to.
@@ -65,6 +66,10 @@ public:
     // A key is never sent with another body than the one it was made for. A second write while one runs is
     // refused (statusCode -1) and sends nothing.
     QCoro::Task<WriteOutcome> write(KeyedWrite now, Rebase rebase);
+    // Settles the write in doubt without sending anything else (before a screen opens on what it may have
+    // made): repeats it under its key. Its reply when it landed; nothing when none was in doubt or it was
+    // refused; throws (and stays in doubt) when its outcome is unknown again.
+    QCoro::Task<std::optional<Json>> resolve();
 
     // The lower steps, for callers whose write is a single body that never changes while in doubt (a
     // queue that repeats its one request, a press without fields). The key to send `body` with now: the
@@ -96,7 +101,7 @@ private:
     struct State {
         QString prefix;
         QString key;
-        std::string sent; // what the key was made for: route and body, as sent
+        std::string sent; // what the key was made for: place and body, as sent
         std::optional<KeyedWrite> pending; // the write in doubt, when it went through write()
         bool inDoubt = false;
         bool sending = false;
@@ -104,6 +109,10 @@ private:
     static QString keyFor(State &s, std::string sent);
     static void answeredOn(State &s);
     static QCoro::Task<WriteOutcome> writeOn(std::shared_ptr<State> s, KeyedWrite now, Rebase rebase);
+    static QCoro::Task<std::optional<Json>> resolveOn(std::shared_ptr<State> s);
+    // Repeats the write in doubt under its key: its reply when it landed, nothing when refused; throws
+    // when its outcome is unknown again (still in doubt).
+    static QCoro::Task<std::optional<Json>> repeatPending(std::shared_ptr<State> s);
 
     std::shared_ptr<State> m_s;
 };

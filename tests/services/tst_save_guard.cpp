@@ -263,7 +263,7 @@ private slots:
         }
     }
 
-    // Two routes of one key with equal bodies ("approve" and "cancel" both send the version) are two
+    // Two places of one key with equal bodies ("approve" and "cancel" both send the version) are two
     // writes: the second settles the first before it goes. A key may go while its write runs (the dialog
     // owning it closed): the write finishes on its own state.
     void writeTellsRoutesApartAndOutlivesItsOwner()
