@@ -96,6 +96,33 @@ QCoro::Task<WriteOutcome> RequestKey::write(KeyedWrite now, Rebase rebase)
     co_return out;
 }
 
+QCoro::Task<std::optional<Json>> RequestKey::resolve()
+{
+    if (!m_inDoubt || !m_pending)
+        co_return std::nullopt;
+    if (m_sending)
+        throw ApiException(t(QStringLiteral("Đang gửi yêu cầu trước, vui lòng chờ")), -1);
+    m_sending = true;
+    struct Running {
+        bool &flag;
+        ~Running() { flag = false; }
+    } running{m_sending};
+    const KeyedWrite earlier = *m_pending;
+    const QString key = m_key;
+    std::optional<Json> landed;
+    try {
+        Json reply = co_await earlier.send(earlier.body, key);
+        landed = std::move(reply);
+    } catch (const ApiException &e) {
+        settle(e);
+        if (outcomeUnknown(e))
+            throw;
+        co_return std::nullopt;
+    }
+    answered();
+    co_return landed;
+}
+
 namespace SaveMerge {
 namespace {
 

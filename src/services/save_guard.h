@@ -61,6 +61,10 @@ public:
     // A key is never sent with another body than the one it was made for. A second write while one runs is
     // refused (statusCode -1) and sends nothing.
     QCoro::Task<WriteOutcome> write(KeyedWrite now, Rebase rebase);
+    // Settles the write in doubt without sending anything else (before a screen opens on what it may have
+    // made): repeats it under its key. Its reply when it landed; nothing when none was in doubt or it was
+    // refused; throws (and stays in doubt) when its outcome is unknown again.
+    QCoro::Task<std::optional<Json>> resolve();
 
     // The lower steps, for callers whose write is a single body that never changes while in doubt (a
     // queue that repeats its one request, a press without fields). The key to send `body` with now: the
