@@ -3,11 +3,13 @@
 // branch, with what the server does to them: completing a receipt moves its lines into stock and
 // makes the amount owed to the supplier; completing a return takes its lines out of stock; a
 // confirmed receipt can be cancelled while nothing is paid on it; a draft can be deleted; a payment
-// lowers what is owed, once. Every document carries a `version` that each change raises: an action
-// that says which version it was pressed on is refused with 409 "stale_version" and the current copy
-// when the document changed since (another device paid, received or cancelled it meanwhile).
+// lowers what is owed, once. Every document carries a `version` that each change raises: a draft's
+// rewrite and every action must say which version it was read at (428 without), and are refused with
+// 409 "stale_version" and the current copy when the document changed since (another device paid,
+// received or cancelled it meanwhile). Lines carry an `id` kept across rewrites, so two people's
+// edits of one draft merge line by line.
 
-const { fail, fold, round, requireVersion, nowIso } = require('./util');
+const { fail, fold, round, versionRequired, nowIso } = require('./util');
 
 const DAY = 24 * 3600 * 1000;
 const RECEIPT_STATUSES = ['draft', 'confirmed', 'received', 'cancelled'];
@@ -38,6 +40,24 @@ function withTotals(doc, vatKey) {
   return doc;
 }
 
+// Every line of a document gets an id of its own: one it was sent with (unique in the document), else a
+// new one; `line_seq` keeps a removed line's id from coming back.
+function numberLines(doc, given = []) {
+  doc.line_seq = doc.line_seq || 0;
+  const seen = new Set();
+  doc.lines = doc.lines.map((l, i) => {
+    let id = typeof given[i] === 'string' ? given[i].trim() : '';
+    if (!id || seen.has(id)) {
+      doc.line_seq += 1;
+      id = `${doc.id}-l${doc.line_seq}`;
+    }
+    seen.add(id);
+    const { id: _old, ...rest } = l;
+    return { id, ...rest };
+  });
+  return doc;
+}
+
 // The seeded documents, dated back from `now`: one receipt of each status this business day and in
 // the days before, five suppliers owed money, a market purchase without a supplier, and returns.
 function seedDocs(now) {
@@ -50,6 +70,7 @@ function seedDocs(now) {
       supplier_id: supplier ? supplier.id : '', supplier_name: supplier ? supplier.name : '',
       note: extra.note || '', lines, amount_paid: 0, amount_due: 0, payments: [], version: 1,
     }, 'vat_amount');
+    numberLines(doc);
     if (status === 'received') {
       doc.lines.forEach((l) => { l.received_qty = l.qty; });
     }
@@ -79,6 +100,7 @@ function seedDocs(now) {
       status, created_at: at(daysAgo), created_by: 'Bùi Hải Nam', supplier_id: supplier.id,
       supplier_name: supplier.name, note: '', lines, refund_received: 0, version: 1,
     }, 'vat_refund');
+    numberLines(doc);
     if (status === 'returned') doc.refund_received = doc.total;
     returns.push(doc);
   };
@@ -150,11 +172,13 @@ class Purchasing {
     if (kind !== 'return') fields.invoice_no = optText(body.invoice_no, 'invoice_no');
     fields.subtotal = lines.reduce((s, l) => s + l.line_total, 0);
     fields.total = fields.subtotal + fields[vatKey];
+    const givenIds = body.lines.map((l) => (l && typeof l.id === 'string' ? l.id : ''));
     if (body.id !== undefined && body.id !== null && body.id !== '') {
       const doc = this.find(kind, branchId, String(body.id));
       this.checkVersion(doc, body);
       if (doc.status !== 'draft') fail(409, `Phiếu ${doc.code} đang ở trạng thái "${doc.status}", không sửa được`);
       Object.assign(doc, fields);
+      numberLines(doc, givenIds);
       doc.version += 1;
       return copyOut(doc);
     }
@@ -166,6 +190,7 @@ class Purchasing {
     };
     if (kind === 'return') doc.refund_received = 0;
     else Object.assign(doc, { amount_paid: 0, amount_due: 0, payments: [] });
+    numberLines(doc, givenIds);
     list.push(doc);
     return copyOut(doc);
   }
@@ -210,9 +235,10 @@ class Purchasing {
     return doc;
   }
 
-  // An action pressed on the version the person saw; none given is taken as the current one.
+  // A rewrite or an action goes with the version the person saw: none is refused (428), an older one
+  // too (409 with the current copy).
   checkVersion(doc, body) {
-    requireVersion(body.version, doc.version, copyOut(doc), 'Phiếu');
+    versionRequired(body.version, doc.version, copyOut(doc), 'Phiếu');
   }
 
   complete(kind, branchId, id, body, warehouses) {
@@ -309,7 +335,7 @@ class Purchasing {
 }
 
 function copyOut(doc) {
-  const { branch_id: _b, ...rest } = doc;
+  const { branch_id: _b, line_seq: _s, ...rest } = doc;
   return JSON.parse(JSON.stringify(rest));
 }
 

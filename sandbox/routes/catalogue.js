@@ -190,7 +190,8 @@ function register(router, ctx) {
       if (clash) fail(409, `Số điện thoại đã thuộc khách ${clash.name || clash.company}`);
     }
     if (existing) {
-      Object.assign(existing, fields);
+      // The contacts register saves on the version it read: a change made here moves it on.
+      Object.assign(existing, fields, { version: (existing.version || 1) + 1 });
       return res.json(existing);
     }
     const n = list.length + 1;

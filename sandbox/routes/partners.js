@@ -6,12 +6,13 @@
 // List by type with the server's counts per type, a folded query and the active filter; create and
 // update in one route (an `id` in the body updates that partner), delete, and the avatar upload. Reads
 // need a signed-in user of the branch; writes need "contacts.create", "contacts.edit" or
-// "contacts.delete". A create repeated under the same Idempotency-Key is done once
-// (lib/idempotency.js); an update carrying `version` (the one the client read; each save raises it) is
-// refused when the partner changed since.
+// "contacts.delete". A create needs its Idempotency-Key (a repeat is done once, lib/idempotency.js); an
+// update and a delete carry the `version` the client read (each save raises it): without it 428, stale
+// 409 with the current copy.
 
 const crypto = require('crypto');
-const { fail, bodyOf, text, fold, isObject, nowIso, requireVersion } = require('../lib/util');
+const { fail, bodyOf, text, fold, nowIso, versionRequired } = require('../lib/util');
+const { requireKey } = require('../lib/idempotency');
 const { can } = require('../lib/pos');
 
 const TYPES = ['customer', 'supplier', 'both', 'staff'];
@@ -104,13 +105,20 @@ function register(router, ctx) {
     return f;
   };
 
-  router.post('/partners', staff, (req, res) => {
+  // An update names its partner and version; a new partner needs its key.
+  const keyUnlessUpdate = (req, res, next) => {
+    const id = req.json && typeof req.json === 'object' ? req.json.id : undefined;
+    if (id !== undefined && id !== null && id !== '') return next();
+    return requireKey()(req, res, next);
+  };
+
+  router.post('/partners', staff, keyUnlessUpdate, (req, res) => {
     const body = bodyOf(req);
     const id = body.id === undefined || body.id === null || body.id === '' ? null : text(body, 'id');
     refuseWithout(req, id ? 'contacts.edit' : 'contacts.create', id ? 'sửa liên hệ' : 'thêm liên hệ');
     const existing = id ? all().find((p) => String(p.id) === id) : null;
     if (id && !existing) fail(404, `Không tìm thấy liên hệ ${id}`);
-    if (existing) requireVersion(body.version, existing.version || 1, view(existing), 'Liên hệ');
+    if (existing) versionRequired(body.version, existing.version || 1, view(existing), 'Liên hệ');
     const f = fieldsOf(body);
     const merged = { ...(existing || {}), ...f };
     if (!['name', 'company', 'tax_code', 'phone', 'email'].some((k) => String(merged[k] || '').trim())) {
@@ -172,7 +180,7 @@ function register(router, ctx) {
     for (const list of [customers(), others()]) {
       const at = list.findIndex((p) => String(p.id) === req.params.id);
       if (at < 0) continue;
-      if (isObject(body)) requireVersion(body.version, list[at].version || 1, view(list[at]), 'Liên hệ');
+      versionRequired(body.version, list[at].version || 1, view(list[at]), 'Liên hệ');
       list.splice(at, 1);
       return res.json({ ok: true });
     }

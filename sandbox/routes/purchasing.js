@@ -1,10 +1,12 @@
 'use strict';
 // Purchase receipts and returns (lib/purchasing.js): the lists with the suppliers' debt, and the
 // actions on a document. Reading needs a warehouse right, acting "warehouse.edit"; a payment from the
-// cash drawer also "cash.drawer". Writes honour request keys (lib/idempotency.js) and a `version`
-// in the body.
+// cash drawer also "cash.drawer". A new draft, a completion (stock moves) and a payment (money moves)
+// are refused without a request key (lib/idempotency.js replays a repeat); a draft's rewrite and every
+// action carry the `version` they were read at (lib/purchasing.js).
 
 const { fail, bodyOf } = require('../lib/util');
+const { requireKey } = require('../lib/idempotency');
 const { can } = require('../lib/pos');
 const { Purchasing } = require('../lib/purchasing');
 
@@ -33,12 +35,18 @@ function register(router, ctx) {
     res.json(purchasing.list('return', req.branchId, filters(req)));
   });
 
+  // A draft's rewrite names its document and version; a new one needs its key.
+  const keyUnlessRewrite = (req, res, next) => {
+    const id = req.json && typeof req.json === 'object' ? req.json.id : undefined;
+    if (id !== undefined && id !== null && id !== '') return next();
+    return requireKey()(req, res, next);
+  };
   for (const [base, kind] of [['/purchase', 'receipt'], ['/purchase-returns', 'return']]) {
-    router.post(base, staff, (req, res) => {
+    router.post(base, staff, keyUnlessRewrite, (req, res) => {
       needEdit(req);
       res.json(purchasing.save(kind, req.branchId, bodyOf(req), req.user, warehouses()));
     });
-    router.post(`${base}/:id/complete`, staff, (req, res) => {
+    router.post(`${base}/:id/complete`, staff, requireKey(), (req, res) => {
       needEdit(req);
       res.json(purchasing.complete(kind, req.branchId, req.params.id, bodyOf(req), warehouses()));
     });
@@ -51,12 +59,10 @@ function register(router, ctx) {
     needEdit(req);
     res.json(purchasing.cancel(req.branchId, req.params.id, bodyOf(req)));
   });
-  router.post('/purchase/:id/pay', staff, (req, res) => {
+  // Money moves once: a payment must say which press it is, so a retry is known as one.
+  router.post('/purchase/:id/pay', staff, requireKey(), (req, res) => {
     needEdit(req);
-    const body = bodyOf(req);
-    // Money moves once: a payment must say which press it is, so a retry is known as one.
-    if (!(req.get('idempotency-key') || '').trim()) fail(400, 'Thanh toán phải kèm Idempotency-Key');
-    res.json(purchasing.pay(req.branchId, req.params.id, body, req.user, can));
+    res.json(purchasing.pay(req.branchId, req.params.id, bodyOf(req), req.user, can));
   });
 }
 

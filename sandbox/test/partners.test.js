@@ -1,7 +1,7 @@
 'use strict';
 // The contacts register: lists by type with counts, query and status; writes behind their
-// permissions; a create repeated under one request key done once; a stale update refused with the
-// current copy; the perk's bounds; the avatar's 20 MiB limit; a customer made here found by the till.
+// permissions; a create refused without its request key and done once under it; an update or delete
+// refused without the version read (428) and, stale, with the current copy (409); the perk's bounds; the avatar's 20 MiB limit; a customer made here found by the till.
 // Run: node --test (in sandbox/).
 
 const test = require('node:test');
@@ -49,7 +49,6 @@ test('partners', async (t) => {
       ['GET', '/api/partners?type=customer', undefined, {}, 401],
       ['GET', '/api/partners?type=customer', undefined, { token: cashier.token, branch: 'q1' }, 403], // not her branch
       ['GET', '/api/partners?type=vip', undefined, { token: admin.token }, 400],
-      ['POST', '/api/partners', { name: 'Khách mới' }, { token: cashier.token }, 403],
       ['POST', '/api/partners', { id: 'c-ngoc-anh', name: 'Đổi tên' }, { token: cashier.token }, 403],
       ['POST', '/api/partners/c-ngoc-anh/delete', undefined, { token: cashier.token }, 403],
       ['POST', '/api/partners/avatar-upload', { original_name: 'a.png', mime_type: 'image/png', data: 'AAAA' }, { token: cashier.token }, 403],
@@ -60,6 +59,7 @@ test('partners', async (t) => {
       const r = await call(method, path, body, opts);
       assert.equal(r.status, status, JSON.stringify([method, path, r.data]));
     }
+    assert.equal((await keyed({ name: 'Khách mới' }, 'k-cashier', cashier)).status, 403);
     assert.ok((await list('type=customer&q=')).partners.some((p) => p.id === 'c-ngoc-anh' && p.name === 'Trần Ngọc Anh'));
   });
 
@@ -80,8 +80,9 @@ test('partners', async (t) => {
       { name: 'A', active: 'yes' },
       { name: 'A', code: 'KH0001' }, // taken
     ];
+    let n = 0;
     for (const body of cases) {
-      const r = await call('POST', '/api/partners', body, admin);
+      const r = await keyed(body, `k-bad-${++n}`);
       assert.ok(r.status === 400 || r.status === 409, JSON.stringify([body, r.status, r.data]));
     }
     assert.deepEqual(await list('type=all&q=&include_inactive=1'), before);
@@ -131,8 +132,41 @@ test('partners', async (t) => {
     assert.equal(moved.status, 200);
     assert.equal((await call('GET', '/api/customers?q=0903123456', undefined, cashier)).data.length, 0);
     assert.equal((await call('POST', `/api/partners/${read.id}/delete`, { version: read.version }, admin)).status, 409);
-    assert.equal((await call('POST', `/api/partners/${read.id}/delete`, undefined, admin)).status, 200);
+    assert.equal((await call('POST', `/api/partners/${read.id}/delete`, { version: moved.data.version }, admin)).status, 200);
     assert.ok(!(await list('type=all&q=&include_inactive=1')).partners.some((p) => p.id === read.id));
+  });
+
+  await t.test('a create needs its key; an update and a delete the version they were read at', async () => {
+    const read = (await list('type=supplier&q=')).partners.find((p) => p.id === 'p-ncc-ca-phe');
+    assert.equal(read.version, 1);
+    const cases = [
+      // [what, path, body, key, status, code]
+      ['create without a key', '/api/partners', { name: 'Không khóa' }, null, 400, 'idempotency_key_required'],
+      ['update without its version', '/api/partners', { id: read.id, note: 'x' }, null, 428, 'version_required'],
+      ['update on an older version', '/api/partners', { id: read.id, version: 0, note: 'x' }, null, 409, 'stale_version'],
+      ['delete without a body', `/api/partners/${read.id}/delete`, undefined, null, 428, 'version_required'],
+      ['delete without its version', `/api/partners/${read.id}/delete`, {}, null, 428, 'version_required'],
+      ['delete on an older version', `/api/partners/${read.id}/delete`, { version: 0 }, null, 409, 'stale_version'],
+    ];
+    for (const [what, path, body, key, status, code] of cases) {
+      const headers = { 'content-type': 'application/json', 'x-auth-token': admin.token, 'x-branch-id': 'sala' };
+      if (key) headers['idempotency-key'] = key;
+      const res = await fetch(base + path, { method: 'POST', headers, body: body === undefined ? undefined : JSON.stringify(body) });
+      const data = await res.json();
+      assert.equal(res.status, status, `${what}: ${JSON.stringify(data)}`);
+      assert.equal(data.code, code, what);
+      if (status === 409) assert.equal(data.current.note, read.note, what);
+    }
+    const after = (await list('type=supplier&q=')).partners.find((p) => p.id === 'p-ncc-ca-phe');
+    assert.deepEqual(after, read);
+    assert.ok(!(await list('type=all&q=Không khóa')).partners.length);
+    // A change made at the till's customer form moves the version the register saves on.
+    const quan = (await list('type=customer&q=')).partners.find((p) => p.id === 'c-minh-quan');
+    const till = await call('POST', '/api/customers', { id: quan.id, name: quan.name, preferences: 'Trà đá' }, cashier);
+    assert.equal(till.status, 200, JSON.stringify(till.data));
+    const stale = await call('POST', '/api/partners', { id: quan.id, version: quan.version, name: 'Minh Quân' }, admin);
+    assert.equal(stale.status, 409);
+    assert.equal(stale.data.current.preferences, 'Trà đá');
   });
 
   await t.test('avatar upload: an image up to 20 MiB, nothing else', async () => {

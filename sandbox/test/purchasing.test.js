@@ -58,25 +58,36 @@ test('purchase actions: completing moves stock once; cancel and delete only wher
   const { call, login } = apiClient(base);
   const keeper = await login('7531', 'kho.nam');
   const stockOf = async (id) => (await call('GET', '/api/skus?warehouse_id=wh-sala', undefined, keeper)).data.find((s) => s.id === id).stock;
+  const versionOf = async (path, id) => {
+    const reply = (await call('GET', `/api/${path}?status=&q=`, undefined, keeper)).data;
+    const doc = (Array.isArray(reply) ? reply : reply.orders).find((d) => d.id === id);
+    return doc ? doc.version : 1;
+  };
+  let n = 0;
+  // An action as the list sends it: the version it shows, under a key of its own.
+  const act = async (path, extra = {}, who = keeper) => {
+    const [, kind, id] = path.match(/^\/api\/([^/]+)\/([^/]+)\//);
+    return keyed(base, 'POST', path, { version: await versionOf(kind, id), ...extra }, `act-${++n}`, who.token);
+  };
 
   const before = await stockOf('sku-cf-hat-500');
-  const done = await call('POST', '/api/purchase/po-2/complete', {}, keeper);
+  const done = await act('/api/purchase/po-2/complete');
   assert.equal(done.status, 200, JSON.stringify(done.data));
   assert.equal(done.data.status, 'received');
   assert.equal(done.data.lines[0].received_qty, 10);
   assert.equal(done.data.amount_due, done.data.total);
   assert.equal(await stockOf('sku-cf-hat-500'), before + 10);
-  // Pressed again (another device, or a retry without its key): refused, stock unchanged.
-  assert.equal((await call('POST', '/api/purchase/po-2/complete', {}, keeper)).status, 409);
+  // Pressed again (another device, on the version it now shows): refused, stock unchanged.
+  assert.equal((await act('/api/purchase/po-2/complete')).status, 409);
   assert.equal(await stockOf('sku-cf-hat-500'), before + 10);
 
   // A return takes its lines out of stock.
   const phin = await stockOf('sku-cf-phin-giay');
-  assert.equal((await call('POST', '/api/purchase-returns/pr-1/complete', {}, keeper)).data.status, 'returned');
+  assert.equal((await act('/api/purchase-returns/pr-1/complete')).data.status, 'returned');
   assert.equal(await stockOf('sku-cf-phin-giay'), phin - 1);
 
   // Into a warehouse of another branch: refused, nothing changed.
-  assert.equal((await call('POST', '/api/purchase/po-1/complete', { warehouse_id: 'wh-q1' }, keeper)).status, 404);
+  assert.equal((await act('/api/purchase/po-1/complete', { warehouse_id: 'wh-q1' })).status, 404);
   const cases = [
     ['cancel a received receipt', '/api/purchase/po-3/cancel', 409],
     ['cancel a confirmed receipt', '/api/purchase/po-6/cancel', 200],
@@ -87,14 +98,87 @@ test('purchase actions: completing moves stock once; cancel and delete only wher
     ['complete an unknown receipt', '/api/purchase/nope/complete', 404],
   ];
   for (const [name, path, status] of cases) {
-    const r = await call('POST', path, {}, keeper);
+    const r = await act(path);
     assert.equal(r.status, status, `${name}: ${JSON.stringify(r.data)}`);
   }
   const cashier = await login('1357', 'thungan.lan');
-  assert.equal((await call('POST', '/api/purchase/po-2/cancel', {}, cashier)).status, 403);
+  assert.equal((await act('/api/purchase/po-2/cancel', {}, cashier)).status, 403);
   const list = (await call('GET', '/api/purchase?status=&q=', undefined, keeper)).data.orders;
   assert.equal(list.find((d) => d.id === 'po-6').status, 'cancelled');
   assert.equal(list.find((d) => d.id === 'po-1'), undefined);
+});
+
+test('purchase writes: a new draft, a completion and a payment need their key; a rewrite and every action the version read', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { login } = apiClient(base);
+  const keeper = await login('7531', 'kho.nam');
+  const draft = {
+    supplier_id: 'sup-ea-tu', supplier_name_manual: '', warehouse_id: 'wh-sala', note: '',
+    lines: [{ item_type: 'sku', item_id: 'sku-coca', name: 'Coca-Cola lon 330ml', unit: 'lon', qty: 2, unit_cost: 9000 }], vat_amount: 0,
+  };
+  const pay = { amount: 1000, source: 'direct', method: 'cash', note: '' };
+  const cases = [
+    // [what, path, body, key, status, code]
+    ['new draft without a key', '/api/purchase', draft, null, 400, 'idempotency_key_required'],
+    ['new return without a key', '/api/purchase-returns', { ...draft, vat_refund: 0 }, null, 400, 'idempotency_key_required'],
+    ['completion without a key', '/api/purchase/po-2/complete', { version: 1 }, null, 400, 'idempotency_key_required'],
+    ['payment without a key', '/api/purchase/po-3/pay', { ...pay, version: 1 }, null, 400, 'idempotency_key_required'],
+    ['rewrite without its version', '/api/purchase', { ...draft, id: 'po-1' }, null, 428, 'version_required'],
+    ['completion without its version', '/api/purchase/po-2/complete', {}, 'k-c', 428, 'version_required'],
+    ['return completion without its version', '/api/purchase-returns/pr-1/complete', {}, 'k-rc', 428, 'version_required'],
+    ['cancel without its version', '/api/purchase/po-6/cancel', {}, null, 428, 'version_required'],
+    ['delete without its version', '/api/purchase/po-1/delete', undefined, null, 428, 'version_required'],
+    ['return delete without its version', '/api/purchase-returns/pr-1/delete', {}, null, 428, 'version_required'],
+    ['payment without its version', '/api/purchase/po-3/pay', pay, 'k-p', 428, 'version_required'],
+    ['rewrite on an older version', '/api/purchase', { ...draft, id: 'po-1', version: 0 }, null, 409, 'stale_version'],
+    ['completion on an older version', '/api/purchase/po-2/complete', { version: 0 }, 'k-c2', 409, 'stale_version'],
+    ['payment on an older version', '/api/purchase/po-3/pay', { ...pay, version: 0 }, 'k-p2', 409, 'stale_version'],
+  ];
+  for (const [what, path, body, key, status, code] of cases) {
+    const r = await keyed(base, 'POST', path, body, key, keeper.token);
+    assert.equal(r.status, status, `${what}: ${JSON.stringify(r.data)}`);
+    assert.equal(r.data.code, code, what);
+    if (status === 409) assert.equal(r.data.current.version, 1, what);
+  }
+  // Nothing was done by any of them.
+  const { call } = apiClient(base);
+  const orders = (await call('GET', '/api/purchase?status=&q=', undefined, keeper)).data.orders;
+  assert.equal(orders.length, 9);
+  assert.ok(orders.every((d) => d.version === 1));
+
+  // A key reused for another body is refused, the first answer kept.
+  const first = await keyed(base, 'POST', '/api/purchase', draft, 'k-new', keeper.token);
+  assert.equal(first.status, 200, JSON.stringify(first.data));
+  const other = await keyed(base, 'POST', '/api/purchase', { ...draft, note: 'khác' }, 'k-new', keeper.token);
+  assert.equal(other.status, 422);
+  const paid = await keyed(base, 'POST', '/api/purchase/po-3/pay', { ...pay, version: 1 }, 'k-pay', keeper.token);
+  assert.equal(paid.status, 200, JSON.stringify(paid.data));
+  assert.equal((await keyed(base, 'POST', '/api/purchase/po-3/pay', { ...pay, amount: 2000, version: 1 }, 'k-pay', keeper.token)).status, 422);
+  assert.equal((await call('GET', '/api/purchase?status=&q=PN000003', undefined, keeper)).data.orders[0].payments.length, 1);
+});
+
+test('a draft rewritten by two people keeps its lines by id: each line keeps its id, new lines get new ones', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = apiClient(base);
+  const keeper = await login('7531', 'kho.nam');
+  const seeded = (await call('GET', '/api/purchase?status=&q=PN000003', undefined, keeper)).data.orders[0];
+  assert.deepEqual(seeded.lines.map((l) => l.id), ['po-3-l1', 'po-3-l2', 'po-3-l3']);
+  const draft = (await call('GET', '/api/purchase?status=&q=PN000001', undefined, keeper)).data.orders[0];
+  const [l1] = draft.lines;
+  const added = { item_type: 'sku', item_id: 'sku-coca', name: 'Coca-Cola lon 330ml', unit: 'lon', qty: 6, unit_cost: 9000 };
+  const body = { id: draft.id, version: draft.version, supplier_id: draft.supplier_id, warehouse_id: 'wh-sala', note: '', vat_amount: 0,
+    lines: [added, { ...l1, qty: 25 }] };
+  const saved = await call('POST', '/api/purchase', body, keeper);
+  assert.equal(saved.status, 200, JSON.stringify(saved.data));
+  assert.deepEqual(saved.data.lines.map((l) => [l.id, l.qty]), [['po-1-l2', 6], [l1.id, 25]]);
+  // Removed, then a line added again: a new id, never one given before.
+  const again = await call('POST', '/api/purchase', { ...body, version: saved.data.version, lines: [added] }, keeper);
+  assert.deepEqual(again.data.lines.map((l) => l.id), ['po-1-l3']);
+  // Two lines sent with one id: the second gets its own.
+  const twice = await call('POST', '/api/purchase', { ...body, version: again.data.version, lines: [{ ...added, id: 'po-1-l3' }, { ...added, id: 'po-1-l3' }] }, keeper);
+  assert.deepEqual(twice.data.lines.map((l) => l.id), ['po-1-l3', 'po-1-l4']);
 });
 
 test('supplier payment: one payment per key, lost reply retried, stale device refused, bad bodies refused', async (t) => {
@@ -144,10 +228,10 @@ test('supplier payment: one payment per key, lost reply retried, stale device re
     ['drawer by transfer', { ...pay2, source: 'drawer', method: 'transfer', version: undefined }, 'k-d', keeper, 400],
     ['drawer without the right', { ...pay2, source: 'drawer', version: undefined }, 'k-dr', keeper, 403],
     ['unknown source', { ...pay2, source: 'bank', version: undefined }, 'k-s', keeper, 400],
-    ['more than owed', { ...pay2, amount: now.amount_due + 1, version: undefined }, 'k-m', keeper, 409],
+    ['more than owed', { ...pay2, amount: now.amount_due + 1, version: now.version }, 'k-m', keeper, 409],
     ['no warehouse right', { ...pay2, version: undefined }, 'k-c', cashier, 403],
-    ['draft receipt', { ...pay2, version: undefined }, 'k-r', keeper, 409, 'po-1'],
-    ['cancelled receipt', { ...pay2, version: undefined }, 'k-x', keeper, 409, 'po-8'],
+    ['draft receipt', { ...pay2, version: 1 }, 'k-r', keeper, 409, 'po-1'],
+    ['cancelled receipt', { ...pay2, version: 1 }, 'k-x', keeper, 409, 'po-8'],
   ];
   for (const [name, body, key, who, status, id = 'po-3'] of refusals) {
     const r = await keyed(base, 'POST', `/api/purchase/${id}/pay`, body, key, who.token);
@@ -156,11 +240,11 @@ test('supplier payment: one payment per key, lost reply retried, stale device re
   assert.equal((await doc()).amount_due, now.amount_due);
   // From the cash drawer by someone who may take cash out of it.
   const admin = await login('1234', 'admin');
-  const drawer = await keyed(base, 'POST', '/api/purchase/po-3/pay', { amount: 1000, source: 'drawer', method: 'cash', note: '' }, 'pay-d', admin.token);
+  const drawer = await keyed(base, 'POST', '/api/purchase/po-3/pay', { amount: 1000, source: 'drawer', method: 'cash', note: '', version: now.version }, 'pay-d', admin.token);
   assert.equal(drawer.status, 200, JSON.stringify(drawer.data));
   now = await doc();
   // The whole rest paid: the receipt owes nothing and the debt banner drops the supplier.
-  const rest = await keyed(base, 'POST', '/api/purchase/po-3/pay', { amount: now.amount_due, source: 'direct', method: 'cash', note: '' }, 'pay-4', keeper.token);
+  const rest = await keyed(base, 'POST', '/api/purchase/po-3/pay', { amount: now.amount_due, source: 'direct', method: 'cash', note: '', version: now.version }, 'pay-4', keeper.token);
   assert.equal(rest.data.amount_due, 0);
   const summary = (await call('GET', '/api/purchase?status=&q=', undefined, keeper)).data.summary;
   assert.equal(summary.suppliers.find((s) => s.supplier_name === 'Công ty Phin Việt'), undefined);
@@ -176,11 +260,11 @@ test('purchase form: a draft created once per key, rewritten on its version, com
   const partners = await call('GET', '/api/partners?type=supplier&q=', undefined, keeper);
   assert.equal(partners.status, 200);
   assert.ok(partners.data.partners.some((p) => p.id === 'p-ncc-ca-phe'));
-  const made = await call('POST', '/api/partners', { name: 'Chợ Bình Điền', phone: '0909 000 111', company: '', partner_type: 'supplier' }, await login('1234', 'admin'));
+  const made = await keyed(base, 'POST', '/api/partners', { name: 'Chợ Bình Điền', phone: '0909 000 111', company: '', partner_type: 'supplier' }, 'sup-1', (await login('1234', 'admin')).token);
   assert.equal(made.status, 200, JSON.stringify(made.data));
 
   // A new SKU for a line that matched nothing.
-  const sku = await call('POST', '/api/skus', { code: 'NEW-1', barcode: '', name: 'Bột cacao 500g', unit: 'gói', cost: 0, price: 90000, warehouse_id: 'wh-sala', opening_stock: 0 }, { ...keeper, key: 'sku-new-1' });
+  const sku = await keyed(base, 'POST', '/api/skus', { code: 'NEW-1', barcode: '', name: 'Bột cacao 500g', unit: 'gói', cost: 0, price: 90000, warehouse_id: 'wh-sala', opening_stock: 0 }, 'sku-1', keeper.token);
   assert.equal(sku.status, 201, JSON.stringify(sku.data));
   const skuId = sku.data.id;
   const entry = await call('POST', '/api/warehouse/price-book/entry', { book_id: 'pb-si', sku_id: skuId, price: 140000, version: 0 }, keeper);
@@ -189,8 +273,8 @@ test('purchase form: a draft created once per key, rewritten on its version, com
     [{ book_id: 'pb-si', sku_id: skuId, price: -1, version: 1 }, 400]]) {
     assert.equal((await call('POST', '/api/warehouse/price-book/entry', bad, keeper)).status, status, JSON.stringify(bad));
   }
-  assert.equal((await call('POST', '/api/skus', { code: 'new-1', name: 'Trùng mã', unit: 'gói', price: 1, warehouse_id: 'wh-sala' }, { ...keeper, key: 'sku-new-2' })).status, 409);
-  assert.equal((await call('POST', '/api/skus', { code: 'X', name: 'Bếp', unit: 'kg', price: 1, warehouse_id: 'wh-sala-bep' }, { ...keeper, key: 'sku-new-3' })).status, 400);
+  assert.equal((await keyed(base, 'POST', '/api/skus', { code: 'new-1', name: 'Trùng mã', unit: 'gói', price: 1, warehouse_id: 'wh-sala' }, 'sku-2', keeper.token)).status, 409);
+  assert.equal((await keyed(base, 'POST', '/api/skus', { code: 'X', name: 'Bếp', unit: 'kg', price: 1, warehouse_id: 'wh-sala-bep' }, 'sku-3', keeper.token)).status, 400);
 
   const body = {
     supplier_id: made.data.id, supplier_name_manual: '', warehouse_id: 'wh-sala', note: ' Giao sáng ',
@@ -226,7 +310,7 @@ test('purchase form: a draft created once per key, rewritten on its version, com
   assert.equal(stale.status, 409);
   assert.equal(stale.data.code, 'stale_version');
 
-  const done = await call('POST', `/api/purchase/${draft.id}/complete`, { warehouse_id: 'wh-sala' }, keeper);
+  const done = await keyed(base, 'POST', `/api/purchase/${draft.id}/complete`, { warehouse_id: 'wh-sala', version: saved.data.version }, 'done-1', keeper.token);
   assert.equal(done.status, 200, JSON.stringify(done.data));
   const skus = (await call('GET', '/api/skus?warehouse_id=wh-sala', undefined, keeper)).data;
   const row = skus.find((s) => s.id === skuId);
@@ -244,12 +328,13 @@ test('purchase form: a draft created once per key, rewritten on its version, com
     [{ ...body, supplier_id: 'sup-none' }, 404],
     [{ ...body, warehouse_id: 'wh-q1' }, 404],
   ];
-  for (const [bad, status] of refusals) assert.equal((await call('POST', '/api/purchase', bad, keeper)).status, status, JSON.stringify(bad));
-  const ret = await call('POST', '/api/purchase-returns', { supplier_id: 'sup-ea-tu', warehouse_id: 'wh-sala', note: '', lines: [body.lines[0]], vat_refund: 0 }, keeper);
+  let n = 0;
+  for (const [bad, status] of refusals) assert.equal((await keyed(base, 'POST', '/api/purchase', bad, `bad-${++n}`, keeper.token)).status, status, JSON.stringify(bad));
+  const ret = await keyed(base, 'POST', '/api/purchase-returns', { supplier_id: 'sup-ea-tu', warehouse_id: 'wh-sala', note: '', lines: [body.lines[0]], vat_refund: 0 }, 'ret-1', keeper.token);
   assert.equal(ret.status, 200);
   assert.equal(ret.data.lines[0].lot_no, undefined);
   const cashier = await login('1357', 'thungan.lan');
-  assert.equal((await call('POST', '/api/purchase', body, cashier)).status, 403);
+  assert.equal((await keyed(base, 'POST', '/api/purchase', body, 'by-cashier', cashier.token)).status, 403);
   assert.equal((await call('POST', '/api/purchase', body)).status, 401);
 });
 
@@ -264,9 +349,9 @@ test('a receipt line in a pack moves the base units it holds into stock, at the 
     { item_type: 'sku', item_id: 'sku-coca', name: 'Coca-Cola lon 330ml', unit: 'thùng', qty: 2, unit_cost: 150000 },
     { item_type: 'sku', item_id: 'sku-coca', name: 'Coca-Cola lon 330ml', unit: 'lon', qty: 4, unit_cost: 7000 },
   ];
-  const draft = await call('POST', '/api/purchase', { supplier_id: 'p-ncc-ca-phe', warehouse_id: 'wh-sala', lines, vat_amount: 0 }, keeper);
+  const draft = await keyed(base, 'POST', '/api/purchase', { supplier_id: 'p-ncc-ca-phe', warehouse_id: 'wh-sala', lines, vat_amount: 0 }, 'pack-1', keeper.token);
   assert.equal(draft.status, 200, JSON.stringify(draft.data));
-  const done = await call('POST', `/api/purchase/${draft.data.id}/complete`, { warehouse_id: 'wh-sala' }, keeper);
+  const done = await keyed(base, 'POST', `/api/purchase/${draft.data.id}/complete`, { warehouse_id: 'wh-sala', version: draft.data.version }, 'pack-2', keeper.token);
   assert.equal(done.status, 200, JSON.stringify(done.data));
   const after = await coca();
   assert.equal(after.stock, before.stock + 2 * 24 + 4);

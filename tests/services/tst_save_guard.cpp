@@ -299,6 +299,51 @@ private slots:
         owner.reset();
         answer.start(0);
         QCOMPARE(runTask(std::move(running)).reply["ok"], Json(true));
+
+    // Settling without sending anything new: the write in doubt repeated under its key, its reply when
+    // it landed; nothing when none is in doubt or the repeat is refused; unknown again keeps it in doubt.
+    void resolveRepeatsOnlyTheWriteInDoubt_data()
+    {
+        QTest::addColumn<QList<int>>("answers"); // per send: 0 lost, 200 landed, 400 refused
+        QTest::addColumn<bool>("landed");
+        QTest::addColumn<bool>("inDoubtAfter");
+        QTest::addColumn<int>("sends");
+        QTest::newRow("nothing in doubt") << QList<int>{200} << false << false << 1;
+        QTest::newRow("lost, then landed") << QList<int>{0, 200} << true << false << 2;
+        QTest::newRow("lost, then refused") << QList<int>{0, 400} << false << false << 2;
+        QTest::newRow("lost twice") << QList<int>{0, 0} << false << true << 2;
+    }
+    void resolveRepeatsOnlyTheWriteInDoubt()
+    {
+        QFETCH(QList<int>, answers);
+        RequestKey key;
+        QStringList keys;
+        std::vector<std::string> bodies;
+        const KeyedWrite::Sender send = [&](Json body, QString k) -> QCoro::Task<Json> {
+            const int answer = answers.at(int(keys.size()));
+            keys << k;
+            bodies.push_back(body.dump());
+            if (answer == 0)
+                throw ApiException(QStringLiteral("lost"), 0, {}, true);
+            if (answer == 400)
+                throw ApiException(QStringLiteral("refused"), 400);
+            co_return Json{{"id", "r1"}};
+        };
+        try {
+            runTask(key.write({Json{{"n", 1}}, send}, nullptr));
+        } catch (const ApiException &) {
+        }
+        std::optional<Json> landed;
+        try {
+            landed = runTask(key.resolve());
+        } catch (const ApiException &e) {
+            QVERIFY(outcomeUnknown(e));
+        }
+        QTEST(landed.has_value(), "landed");
+        QTEST(key.inDoubt(), "inDoubtAfter");
+        QTEST(int(keys.size()), "sends");
+        QCOMPARE(keys.size() > 1 ? keys[1] : keys[0], keys[0]);
+        QCOMPARE(bodies.back(), bodies.front());
     }
 
     void conflictsInWords()

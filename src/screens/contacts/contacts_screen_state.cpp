@@ -62,6 +62,7 @@ ContactsScreenState::ContactsScreenState(ApiService &api, AppShell &shell, QStri
       m_columns(defaultContactsColumns()),
       m_debouncer(std::make_unique<Debouncer>(std::chrono::milliseconds(220)))
 {
+    m_partnerWrites = std::make_shared<PartnerWrites>();
     if (m_topBar)
         m_topBar->setParent(this);
     m_shownBody = bodyView();
@@ -477,8 +478,47 @@ QCoro::Task<> ContactsScreenState::openForm(std::optional<Json> partner)
         co_return;
     const auto ticket = m_formSlot.begin(this);
     m_formOpen = true;
+    const std::shared_ptr<PartnerWrites> writes = m_partnerWrites;
+    if (writes->key.inDoubt()) {
+        // The last form's save had no answer: settled first, so this form opens on what it made.
+        std::optional<Json> landed;
+        try {
+            auto settling = writes->key.resolve();
+            landed = co_await settling;
+        } catch (const ApiException &) {
+            if (!ticket)
+                co_return;
+            m_formOpen = false;
+            emit formClosed();
+            m_shell.messenger().toast(t(QStringLiteral("Chưa rõ lần lưu liên hệ trước đã được ghi chưa. Kiểm tra kết nối rồi thử lại.")), true);
+            co_return;
+        }
+        if (!ticket)
+            co_return;
+        if (landed) {
+            m_shell.messenger().toast(t(QStringLiteral("Lần lưu liên hệ trước đã được ghi (phản hồi bị mất); danh bạ đã tải lại.")));
+            auto reloading = load();
+            co_await reloading;
+            if (!ticket)
+                co_return;
+            if (partner) {
+                const QString id = partnerText(*partner, "id");
+                partner.reset();
+                for (const Json &p : m_partners) {
+                    if (partnerText(p, "id") == id)
+                        partner = p;
+                }
+                if (!partner) {
+                    // Gone (or no longer listed here): nothing to open.
+                    m_formOpen = false;
+                    emit formClosed();
+                    co_return;
+                }
+            }
+        }
+    }
     auto asked = m_shell.dialogs().ask(PartnerFormDialogState::request(
-        m_api, m_shell, std::move(partner), permitted(QStringLiteral("contacts.delete"))));
+        m_api, m_shell, std::move(partner), permitted(QStringLiteral("contacts.delete")), writes));
     const std::optional<bool> changed = co_await asked;
     if (!ticket)
         co_return;

@@ -27,6 +27,7 @@
 class ApiService;
 class AppShell;
 class Debouncer;
+struct PartnerWrites;
 
 class ContactsScreenState : public QObject
 {
@@ -168,6 +169,9 @@ private:
     bool m_loaded = false;
     bool m_started = false;
     bool m_formOpen = false;
+    // The partner form's request key, kept across forms: a write whose reply was lost is settled before
+    // the next form opens.
+    std::shared_ptr<PartnerWrites> m_partnerWrites;
     QString m_type;
     QString m_statusFilter = QStringLiteral("active");
     QString m_query;

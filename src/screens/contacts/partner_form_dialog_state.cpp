@@ -30,11 +30,26 @@ namespace {
 
 constexpr qint64 kPartnerAvatarMaxBytes = 20LL * 1024 * 1024;
 
+qint64 nextPartnerFormSerial()
+{
+    static qint64 serial = 0;
+    return ++serial;
+}
+
+// A save's body as a place to diff: without the id and version that only say where it goes.
+Json partnerFields(Json body)
+{
+    if (body.is_object()) {
+        body.erase("id");
+        body.erase("version");
+    }
+    return body;
+}
 
 } // namespace
 
 PartnerFormDialogState::PartnerFormDialogState(ApiService &api, AppShell &shell, std::optional<Json> partner,
-                                               bool mayDelete, QObject *parent)
+                                               bool mayDelete, std::shared_ptr<PartnerWrites> writes, QObject *parent)
     : DialogState(parent),
       m_api(api),
       m_shell(shell),
@@ -58,7 +73,8 @@ PartnerFormDialogState::PartnerFormDialogState(ApiService &api, AppShell &shell,
       m_taxLookup(new TaxLookupController(api, m_tax, m_company, m_address, this)),
       m_addressFields(new AddressFieldsState(m_address, m_addressDetail, m_ward, m_province, m_wardCode,
                                              m_provinceCode, this)),
-      m_createKey(std::make_unique<RequestKey>(QStringLiteral("partner_")))
+      m_writes(writes ? std::move(writes) : std::make_shared<PartnerWrites>()),
+      m_serial(nextPartnerFormSerial())
 {
     m_addressFields->setLabel(QStringLiteral("Địa chỉ giao / nhận hàng"));
     if (m_partner)
@@ -85,16 +101,43 @@ PartnerFormDialogState::PartnerFormDialogState(ApiService &api, AppShell &shell,
 PartnerFormDialogState::~PartnerFormDialogState() = default;
 
 DialogRequest<bool> PartnerFormDialogState::request(ApiService &api, AppShell &shell, std::optional<Json> partner,
-                                                    bool mayDelete)
+                                                    bool mayDelete, std::shared_ptr<PartnerWrites> writes)
 {
     DialogRequest<bool> out;
     out.key = kKey;
     ApiService *apiRef = &api;
     AppShell *shellRef = &shell;
-    out.makeState = [apiRef, shellRef, partner = std::move(partner), mayDelete]() -> DialogState * {
-        return new PartnerFormDialogState(*apiRef, *shellRef, partner, mayDelete);
+    out.makeState = [apiRef, shellRef, partner = std::move(partner), mayDelete, writes]() -> DialogState * {
+        return new PartnerFormDialogState(*apiRef, *shellRef, partner, mayDelete, writes);
     };
     return out;
+}
+
+const QHash<QString, QString> &PartnerFormDialogState::fieldLabels()
+{
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("code"), QStringLiteral("Mã khách hàng")},
+        {QStringLiteral("partner_type"), QStringLiteral("Loại liên hệ")},
+        {QStringLiteral("name"), QStringLiteral("Tên")},
+        {QStringLiteral("avatar"), QStringLiteral("Ảnh đại diện")},
+        {QStringLiteral("company"), QStringLiteral("Công ty")},
+        {QStringLiteral("phone"), QStringLiteral("Số điện thoại")},
+        {QStringLiteral("email"), QStringLiteral("Email")},
+        {QStringLiteral("tax_code"), QStringLiteral("Mã số thuế")},
+        {QStringLiteral("contact_person"), QStringLiteral("Người liên hệ")},
+        {QStringLiteral("address"), QStringLiteral("Địa chỉ")},
+        {QStringLiteral("address_detail"), QStringLiteral("Địa chỉ")},
+        {QStringLiteral("address_ward"), QStringLiteral("Phường/Xã")},
+        {QStringLiteral("address_province"), QStringLiteral("Tỉnh/Thành phố")},
+        {QStringLiteral("ward_code"), QStringLiteral("Phường/Xã")},
+        {QStringLiteral("province_code"), QStringLiteral("Tỉnh/Thành phố")},
+        {QStringLiteral("perk_type"), QStringLiteral("Ưu đãi")},
+        {QStringLiteral("perk_value"), QStringLiteral("Giá trị ưu đãi")},
+        {QStringLiteral("note"), QStringLiteral("Ghi chú")},
+        {QStringLiteral("active"), QStringLiteral("Trạng thái")},
+        {QStringLiteral("auto_invoice"), QStringLiteral("Tự động xuất hóa đơn VAT")},
+    };
+    return labels;
 }
 
 void PartnerFormDialogState::fillFrom(const Json &p)
@@ -286,72 +329,105 @@ QCoro::Task<> PartnerFormDialogState::save()
         }
     }
     Json sent = body();
-    QString key;
-    if (m_partner) {
-        if (!m_version.is_null())
-            sent["version"] = m_version;
-    } else {
-        // While an earlier press's outcome is unknown, that very request is repeated under its key.
-        if (m_createKey->inDoubt())
-            sent = m_sentCreate;
-        key = m_createKey->forSend(sent);
-        m_sentCreate = sent;
-    }
+    if (m_partner && !m_version.is_null())
+        sent["version"] = m_version;
+    const KeyedWrite now = saveWrite(std::move(sent));
     showMessage({}, false);
     setBusy(&m_saving, true);
-    Json reply;
+    // The opener's key outlives the form while its request runs.
+    const std::shared_ptr<PartnerWrites> writes = m_writes;
     try {
-        auto saving = m_api.contacts().upsertPartner(sent, key);
-        reply = co_await saving;
+        auto saving = writes->key.write(now, [self, now](const Json &earlier, const Json &reply) -> std::optional<KeyedWrite> {
+            if (!self)
+                return std::nullopt;
+            return self->rebased(earlier, reply, now);
+        });
+        co_await saving;
     } catch (const ApiException &e) {
         if (!self || done())
             co_return;
         setBusy(&m_saving, false);
-        if (!m_partner)
-            m_createKey->settle(e);
-        if (m_partner && isStaleSave(e) && e.current.is_object()) {
-            // Someone saved since this form was read: their copy, with this person's edits on top.
-            const auto changes = SaveMerge::diff(m_base, body());
-            m_partner = e.current;
-            fillFrom(e.current);
-            const Json fresh = body();
-            const QStringList clash = SaveMerge::conflicts(m_base, fresh, changes);
-            fillFrom(SaveMerge::apply(fresh, changes));
-            m_version = at(e.current, "version");
-            m_base = fresh;
-            QString text = t(QStringLiteral("Liên hệ vừa được người khác sửa. Đã lấy bản mới nhất và giữ phần bạn sửa; xem lại rồi bấm Lưu."));
-            if (!clash.isEmpty())
-                text += QStringLiteral(" ") + t(QStringLiteral("Cả hai cùng sửa: %1")).arg(clash.join(QStringLiteral(", ")));
-            showMessage(text, true);
-        } else if (!m_partner && outcomeUnknown(e)) {
-            showMessage(t(QStringLiteral("Chưa rõ liên hệ đã được tạo chưa. Bấm Tạo để thử lại: liên hệ không bị tạo hai lần.")), true);
-        } else {
+        if (m_partner && isStaleSave(e) && e.current.is_object())
+            mergeStale(e.current);
+        else if (outcomeUnknown(e))
+            showMessage(t(QStringLiteral("Chưa rõ máy chủ đã lưu liên hệ chưa. Bấm lưu lại: lần lưu trước được gửi lại trước, liên hệ không bị tạo hai lần.")),
+                        true);
+        else
             showMessage(contactsFailureText(e.message), true);
-        }
         emit actionFinished();
         co_return;
     }
     if (!self || done())
         co_return;
     setBusy(&m_saving, false);
-    if (!m_partner) {
-        m_createKey->answered();
-        Json edited = body();
-        if (edited != sent && reply.is_object()) {
-            // An earlier press's create landed; what was typed since goes on as an edit of it.
-            m_partner = reply;
-            fillFrom(reply);
-            m_base = body();
-            edited.erase("id");
-            fillFrom(edited);
-            m_version = at(reply, "version");
-            showMessage(t(QStringLiteral("Đã tạo liên hệ. Bấm Lưu để lưu cả phần sửa sau đó.")), false);
-            emit actionFinished();
-            co_return;
-        }
-    }
     emit actionFinished();
     finish(true);
+}
+
+KeyedWrite PartnerFormDialogState::saveWrite(Json partner) const
+{
+    Json keyed = Json::object();
+    keyed["form"] = m_serial;
+    keyed["partner"] = std::move(partner);
+    ApiService *api = &m_api;
+    return {std::move(keyed), [api](Json body, QString key) { return api->contacts().upsertPartner(body["partner"], std::move(key)); }};
+}
+
+KeyedWrite PartnerFormDialogState::deleteWrite(const Json &version) const
+{
+    Json keyed = Json::object();
+    keyed["form"] = m_serial;
+    keyed["delete"] = m_partner ? at(*m_partner, "id") : Json();
+    keyed["version"] = version;
+    ApiService *api = &m_api;
+    return {std::move(keyed), [api](Json body, QString key) {
+                return api->contacts().deletePartner(jsonValueText(body["delete"]), body["version"], std::move(key));
+            }};
+}
+
+std::optional<KeyedWrite> PartnerFormDialogState::rebased(const Json &earlier, const Json &reply, const KeyedWrite &now)
+{
+    const bool ownWrite = at(earlier, "form") == Json(m_serial);
+    const Json &earlierPartner = at(earlier, "partner");
+    const QString earlierId = jsonValueText(at(earlierPartner, "id"));
+    const bool samePartner = m_partner ? earlierId == partnerText(*m_partner, "id") : ownWrite && earlierId.isEmpty();
+    // Another record's write: nothing to this press.
+    if (!earlierPartner.is_object() || !samePartner || !reply.is_object())
+        return now;
+    // What this person's edits are measured from: what this form sent then, or what it read.
+    const Json base = ownWrite ? partnerFields(earlierPartner) : partnerFields(m_base);
+    const auto changes = SaveMerge::diff(base, partnerFields(body()));
+    m_partner = reply;
+    fillFrom(reply);
+    const Json fresh = body();
+    const Json merged = SaveMerge::apply(fresh, changes);
+    fillFrom(merged);
+    m_version = at(reply, "version");
+    m_base = fresh;
+    if (at(now.body, "delete").is_null()) {
+        Json next = merged;
+        next["version"] = m_version;
+        return saveWrite(std::move(next));
+    }
+    return deleteWrite(m_version);
+}
+
+void PartnerFormDialogState::mergeStale(const Json &current, bool deleting)
+{
+    // Someone saved since this form was read: their copy, with this person's edits on top.
+    const auto changes = SaveMerge::diff(m_base, body());
+    m_partner = current;
+    fillFrom(current);
+    const Json fresh = body();
+    const QStringList clash = SaveMerge::conflicts(m_base, fresh, changes);
+    fillFrom(SaveMerge::apply(fresh, changes));
+    m_version = at(current, "version");
+    m_base = fresh;
+    QString text = deleting ? t(QStringLiteral("Liên hệ vừa được người khác sửa nên chưa xóa. Đã lấy bản mới nhất; xem lại rồi bấm Xóa nếu vẫn muốn xóa."))
+                            : t(QStringLiteral("Liên hệ vừa được người khác sửa. Đã lấy bản mới nhất và giữ phần bạn sửa; xem lại rồi bấm Lưu."));
+    if (!clash.isEmpty())
+        text += QStringLiteral(" ") + t(QStringLiteral("Cả hai cùng sửa: %1")).arg(SaveMerge::inWords(clash, fieldLabels()).join(QStringLiteral(", ")));
+    showMessage(text, true);
 }
 
 void PartnerFormDialogState::requestClose() { launch(closeAsked()); }
@@ -392,14 +468,26 @@ QCoro::Task<> PartnerFormDialogState::deleteAsked()
         setBusy(&m_deleting, false);
         co_return;
     }
+    const KeyedWrite now = deleteWrite(m_version);
+    const std::shared_ptr<PartnerWrites> writes = m_writes;
+    const QPointer<PartnerFormDialogState> self(this);
     try {
-        auto deleting = m_api.contacts().deletePartner(partnerText(*m_partner, "id"));
+        auto deleting = writes->key.write(now, [self, now](const Json &earlier, const Json &reply) -> std::optional<KeyedWrite> {
+            if (!self)
+                return std::nullopt;
+            return self->rebased(earlier, reply, now);
+        });
         co_await deleting;
     } catch (const ApiException &e) {
         if (!ticket || done())
             co_return;
         setBusy(&m_deleting, false);
-        showMessage(contactsFailureText(e.message), true);
+        if (isStaleSave(e) && e.current.is_object())
+            mergeStale(e.current, true); // nothing deleted; the form shows their copy
+        else if (outcomeUnknown(e))
+            showMessage(t(QStringLiteral("Chưa rõ máy chủ đã xóa liên hệ chưa. Bấm Xóa lại: lần trước được gửi lại trước.")), true);
+        else
+            showMessage(contactsFailureText(e.message), true);
         emit actionFinished();
         co_return;
     }

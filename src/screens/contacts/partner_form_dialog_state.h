@@ -2,11 +2,15 @@
 // The partner form: create, edit or delete one partner of the contacts register. Ends with true
 // after a save or a delete, with nothing when closed otherwise.
 //
-// A create carries a request key made at the press and reused for every retry while its outcome is
-// unknown, so a double press or a lost reply makes one partner. An update carries the version it was
-// read at: when another person saved since, the server refuses it; their changes are taken into the
-// form where this person changed nothing, this person's edits stay, and the next save goes onto the
-// new version. Closing with unsaved edits asks first. Saving waits for an avatar upload to finish.
+// Every save and the delete go under a request key (RequestKey::write), which the screen that opens the
+// form keeps: while a write's outcome is unknown, the next press repeats it first under its key, and a
+// create or update that did land is then edited from what it made (its id and version), so a double
+// press or a lost reply makes one partner and one's own lost change is never taken for another
+// person's. An update carries the version it was read at: when another person saved since, the server
+// refuses it; their changes are taken into the form where this person changed nothing, this person's
+// edits stay, the fields both changed are named, and the next save goes onto the new version. Closing
+// with unsaved edits asks first. Saving waits for an avatar upload to finish.
+#include "services/save_guard.h"
 #include "ui/dialog_host.h"
 #include "widgets/customer/address_fields_state.h"
 #include "widgets/customer/tax_lookup_controller.h"
@@ -25,7 +29,13 @@
 
 class ApiService;
 class AppShell;
-class RequestKey;
+
+// The partner form's writes, kept by the screen that opens the form: a write whose reply was lost is
+// settled (RequestKey::resolve) before the next form opens, so a form never opens on a copy older than
+// what one's own lost save made.
+struct PartnerWrites {
+    RequestKey key{QStringLiteral("partner_")};
+};
 
 class PartnerFormDialogState : public DialogState
 {
@@ -71,11 +81,15 @@ class PartnerFormDialogState : public DialogState
 public:
     static constexpr QLatin1String kKey{"contacts/partner-form"};
 
+    // `writes`: the opener's (none: the form's own).
     PartnerFormDialogState(ApiService &api, AppShell &shell, std::optional<Json> partner, bool mayDelete,
-                           QObject *parent = nullptr);
+                           std::shared_ptr<PartnerWrites> writes = {}, QObject *parent = nullptr);
     ~PartnerFormDialogState() override;
 
-    static DialogRequest<bool> request(ApiService &api, AppShell &shell, std::optional<Json> partner, bool mayDelete);
+    static DialogRequest<bool> request(ApiService &api, AppShell &shell, std::optional<Json> partner, bool mayDelete,
+                                       std::shared_ptr<PartnerWrites> writes = {});
+    // The form's fields as places in the person's words, for a clash with another person's save.
+    static const QHash<QString, QString> &fieldLabels();
 
     TextHolder *code() const { return m_code; }
     TextHolder *name() const { return m_name; }
@@ -147,6 +161,14 @@ signals:
 
 private:
     void fillFrom(const Json &partner);
+    // The write of a press: what it carries, tagged with this form, and the call that sends it.
+    KeyedWrite saveWrite(Json partner) const;
+    KeyedWrite deleteWrite(const Json &version) const;
+    // An earlier write of this form landed (its body and the server's answer): the press goes on as an
+    // edit of what it made, with what the person typed since.
+    std::optional<KeyedWrite> rebased(const Json &earlier, const Json &reply, const KeyedWrite &now);
+    // Another person saved since the form read the partner: their copy with this person's edits on top.
+    void mergeStale(const Json &current, bool deleting = false);
     void showMessage(const QString &text, bool isError);
     void setBusy(bool *flag, bool on);
     QCoro::Task<> closeAsked();
@@ -174,8 +196,8 @@ private:
     QString m_lookupMessage;
     Json m_base; // the body as the form was filled, for unsaved edits and merges
     Json m_version;
-    Json m_sentCreate;
-    std::unique_ptr<RequestKey> m_createKey;
+    std::shared_ptr<PartnerWrites> m_writes;
+    qint64 m_serial; // tells this form's writes from an earlier form's
     std::function<QCoro::Task<std::optional<QString>>()> m_picker;
     RequestSlot m_closeSlot, m_deleteSlot, m_uploadSlot;
 };

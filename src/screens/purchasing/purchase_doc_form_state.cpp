@@ -72,6 +72,61 @@ Json pfCompletionKeyed(const QString &id, const Json &done)
     return keyed;
 }
 
+// A line not saved yet is known by an id of the form's own until the server gives it one; unique in
+// the program, so an earlier form's lines are never taken for this one's.
+bool pfOwnRowId(const QString &id) { return id.startsWith(QLatin1Char('~')); }
+QString pfNewRowId()
+{
+    static qint64 serial = 0;
+    return QStringLiteral("~%1").arg(++serial);
+}
+qint64 pfNextFormSerial()
+{
+    static qint64 serial = 0;
+    return ++serial;
+}
+
+// The body as the server takes it: the form's own line ids left out (the server makes the ids).
+Json pfSendable(Json doc)
+{
+    if (Json *lines = doc.is_object() && doc.contains("lines") ? &doc["lines"] : nullptr; lines && lines->is_array()) {
+        for (Json &line : *lines) {
+            if (line.is_object() && pfOwnRowId(kvs(at(line, "id"))))
+                line.erase("id");
+        }
+    }
+    return doc;
+}
+
+// A document's content without the id and version that only say where it goes.
+Json pfFields(Json doc)
+{
+    if (doc.is_object()) {
+        doc.erase("id");
+        doc.erase("version");
+    }
+    return doc;
+}
+
+} // namespace
+
+// The writes of one purchase document: its draft's save and its completion, each under its request
+// key. Kept by document (kind and id) while one is in doubt, so a form opened again on that document
+// settles it first; the completion's content, to tell a correction made since.
+struct PurchaseDocWrites {
+    RequestKey save{QStringLiteral("pf_")};
+    RequestKey complete{QStringLiteral("pc_")};
+    Json completedFrom;
+};
+
+namespace {
+
+QHash<QString, std::shared_ptr<PurchaseDocWrites>> &pfWritesByDoc()
+{
+    static QHash<QString, std::shared_ptr<PurchaseDocWrites>> writes;
+    return writes;
+}
+
 bool pfUnmatched(const KvDocLine &line)
 {
     const Json &flag = at(line.item(), "_unmatched");
@@ -155,8 +210,10 @@ PurchaseDocFormState::PurchaseDocFormState(ApiServicePurchaseApi &purchase, ApiS
                                                                                   : PurchaseDocMode::purchaseIn),
       m_warehouses(kvMapList(fromVariant(request.value(QStringLiteral("warehouses"))))),
       m_existing(fromVariant(request.value(QStringLiteral("existing")))),
-      m_search(new KvItemSearchFieldState(shell.messenger(), this)), m_lineRows(this),
-      m_importedIds(std::make_shared<QSet<QString>>())
+      m_search(new KvItemSearchFieldState(shell.messenger(), this)), m_lineRows(this), m_serial(pfNextFormSerial()),
+      m_importedIds(std::make_shared<QSet<QString>>()),
+      m_supplierKey(std::make_shared<RequestKey>(QStringLiteral("ps_"))),
+      m_newItemKey(std::make_shared<RequestKey>(QStringLiteral("pi_")))
 {
     // First in line, before any view's binding reads the totals again.
     if (!m_existing.is_object())
@@ -180,6 +237,8 @@ PurchaseDocFormState::PurchaseDocFormState(ApiServicePurchaseApi &purchase, ApiS
         const QString supplier = pfText(m_existing, "supplier_id");
         if (!supplier.isEmpty())
             m_supplierId = supplier;
+        else // a market purchase's draft keeps the place it was bought from
+            m_manualSupplier.setText(pfText(m_existing, "supplier_name").trimmed());
         m_note.setText(pfText(m_existing, "note"));
         m_invoiceNo.setText(pfText(m_existing, "invoice_no"));
         const JsonNumber vat = kvn(pfKey(m_existing, isReturn() ? "vat_refund" : "vat_amount"));
@@ -188,7 +247,18 @@ PurchaseDocFormState::PurchaseDocFormState(ApiServicePurchaseApi &purchase, ApiS
             m_vatText.setText(kvNumText(vat));
         }
         m_docId = pfText(m_existing, "id");
+        m_code = pfText(m_existing, "code");
         m_version = pfKey(m_existing, "version");
+    }
+    if (!m_docId.isEmpty()) {
+        // The document's keys: those of an earlier form on it, while one of its writes is in doubt.
+        std::shared_ptr<PurchaseDocWrites> &held = pfWritesByDoc()[docKey()];
+        if (!held)
+            held = std::make_shared<PurchaseDocWrites>();
+        m_writes = held;
+        m_base = shapeOf(m_existing);
+    } else {
+        m_writes = std::make_shared<PurchaseDocWrites>();
     }
     m_emptyImport = new KvExcelEmptyImportState(warehouse, shell.messenger(),
                                                 isReturn() ? KvTemplateKind::issue : KvTemplateKind::purchaseIn,
@@ -203,8 +273,41 @@ PurchaseDocFormState::~PurchaseDocFormState()
 {
     if (!m_closed) {
         m_closed = true;
-        emit finished(false);
+        emit finished(writesInDoubt());
     }
+    // Settled: the next form on this document starts with keys of its own.
+    if (!m_docId.isEmpty() && !writesInDoubt() && pfWritesByDoc().value(docKey()) == m_writes)
+        pfWritesByDoc().remove(docKey());
+}
+
+bool PurchaseDocFormState::writesInDoubt() const { return m_writes->save.inDoubt() || m_writes->complete.inDoubt(); }
+
+QString PurchaseDocFormState::docKey() const
+{
+    return (isReturn() ? QStringLiteral("return/") : QStringLiteral("receipt/")) + m_docId;
+}
+
+const QHash<QString, QString> &PurchaseDocFormState::fieldLabels()
+{
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("supplier_id"), QStringLiteral("Nhà cung cấp")},
+        {QStringLiteral("supplier_name_manual"), QStringLiteral("Tên nơi mua")},
+        {QStringLiteral("warehouse_id"), QStringLiteral("Kho")},
+        {QStringLiteral("note"), QStringLiteral("Ghi chú")},
+        {QStringLiteral("vat_amount"), QStringLiteral("VAT nhập hàng")},
+        {QStringLiteral("vat_refund"), QStringLiteral("VAT hoàn lại")},
+        {QStringLiteral("invoice_no"), QStringLiteral("Số hóa đơn đầu vào")},
+        {QStringLiteral("lines"), QStringLiteral("Dòng hàng")},
+        {QStringLiteral("lines.item_id"), QStringLiteral("Mã hàng")},
+        {QStringLiteral("lines.qty"), QStringLiteral("Số lượng")},
+        {QStringLiteral("lines.unit_cost"), QStringLiteral("Đơn giá")},
+        {QStringLiteral("lines.unit"), QStringLiteral("ĐVT")},
+        {QStringLiteral("lines.uom"), QStringLiteral("ĐVT")},
+        {QStringLiteral("lines.lot_no"), QStringLiteral("Lô")},
+        {QStringLiteral("lines.mfg_date"), QStringLiteral("NSX")},
+        {QStringLiteral("lines.expiry_date"), QStringLiteral("HSD")},
+    };
+    return labels;
 }
 
 QString PurchaseDocFormState::title() const
@@ -384,33 +487,8 @@ void PurchaseDocFormState::prefill()
     if (!lines.is_array())
         return;
     for (const Json &l : lines) {
-        if (!l.is_object())
-            continue;
-        const QString itemId = pfText(l, "item_id");
-        Json item;
-        for (const Json &candidate : m_items) {
-            if (pfText(candidate, "id") == itemId) {
-                item = candidate;
-                break;
-            }
-        }
-        if (item.is_null()) {
-            item = Json{{"id", sstr(itemId)}, {"name", sstr(pfText(l, "name"))}, {"unit", sstr(pfText(l, "unit"))},
-                        {"code", ""}, {"barcode", ""}, {"stock", 0}};
-            // A line saved without an item (a draft's unmatched row) must be matched again before
-            // the document can be completed.
-            if (itemId.isEmpty()) {
-                item["_unmatched"] = true;
-                item["_excel"] = Json{{"name", sstr(pfText(l, "name"))}, {"code", ""}};
-            }
-        }
-        KvDocLine::Options options;
-        options.initialCost = pfLineNumber(pfKey(l, "unit_cost"));
-        options.initialUnit = pfText(l, "unit");
-        options.lot = pfText(l, "lot_no");
-        options.mfg = typedDate(pfText(l, "mfg_date"));
-        options.exp = typedDate(pfText(l, "expiry_date"));
-        appendLine(std::make_unique<KvDocLine>(item, pfText(l, "item_type"), pfLineNumber(pfKey(l, "qty")), options));
+        if (l.is_object())
+            appendLine(lineFrom(l));
     }
     QList<const KvDocLine *> rows;
     for (const auto &line : m_lines)
@@ -418,6 +496,39 @@ void PurchaseDocFormState::prefill()
     m_lineRows.replaceAll(rows);
     emit linesChanged();
     refreshTotals();
+}
+
+std::unique_ptr<KvDocLine> PurchaseDocFormState::lineFrom(const Json &l) const
+{
+    const QString itemId = pfText(l, "item_id");
+    Json item;
+    for (const Json &candidate : m_items) {
+        if (pfText(candidate, "id") == itemId) {
+            item = candidate;
+            break;
+        }
+    }
+    if (item.is_null()) {
+        item = Json{{"id", sstr(itemId)}, {"name", sstr(pfText(l, "name"))}, {"unit", sstr(pfText(l, "unit"))},
+                    {"code", ""}, {"barcode", ""}, {"stock", 0}};
+        // A line saved without an item (a draft's unmatched row) must be matched again before
+        // the document can be completed.
+        if (itemId.isEmpty()) {
+            item["_unmatched"] = true;
+            item["_excel"] = Json{{"name", sstr(pfText(l, "name"))}, {"code", ""}};
+        }
+    }
+    KvDocLine::Options options;
+    options.initialCost = pfLineNumber(pfKey(l, "unit_cost"));
+    options.initialUnit = pfText(l, "unit");
+    options.lot = pfText(l, "lot_no");
+    options.mfg = typedDate(pfText(l, "mfg_date"));
+    options.exp = typedDate(pfText(l, "expiry_date"));
+    auto line = std::make_unique<KvDocLine>(item, pfText(l, "item_type"), pfLineNumber(pfKey(l, "qty")), options);
+    // The line's id on the server, so two people's edits of the draft merge line by line.
+    if (const QString id = pfText(l, "id"); !id.isEmpty())
+        m_rowIds.insert(line.get(), id);
+    return line;
 }
 
 void PurchaseDocFormState::watchLine(const KvDocLine *line)
@@ -501,6 +612,7 @@ void PurchaseDocFormState::removeLine(int row)
         return;
     // Out of the table first: its row lets go of the line's inputs before they die.
     m_lineRows.remove(row);
+    m_rowIds.remove(m_lines[row].get());
     m_lines.erase(m_lines.begin() + row);
     emit linesChanged();
     refreshTotals();
@@ -560,7 +672,9 @@ QString PurchaseDocFormState::typedDate(const QString &stored)
     return m.captured(3) + QLatin1Char('/') + m.captured(2) + QLatin1Char('/') + m.captured(1);
 }
 
-Json PurchaseDocFormState::body() const
+Json PurchaseDocFormState::body() const { return pfSendable(withDocId(content())); }
+
+Json PurchaseDocFormState::content() const
 {
     Json lines = Json::array();
     for (const auto &line : m_lines) {
@@ -568,6 +682,7 @@ Json PurchaseDocFormState::body() const
         if (!(qty.toDouble() > 0))
             continue;
         Json l = Json::object();
+        l["id"] = sstr(rowIdOf(line.get()));
         l["item_type"] = sstr(line->stockType());
         l["item_id"] = sstr(pfText(line->item(), "id"));
         l["name"] = sstr(line->name());
@@ -586,8 +701,6 @@ Json PurchaseDocFormState::body() const
         lines.push_back(std::move(l));
     }
     Json body = Json::object();
-    if (!m_docId.isEmpty())
-        body["id"] = sstr(m_docId);
     body["supplier_id"] = m_supplierId ? Json(sstr(*m_supplierId)) : Json(nullptr);
     body["supplier_name_manual"] = m_supplierId ? std::string() : sstr(m_manualSupplier.text().trimmed());
     body["warehouse_id"] = m_warehouseId ? Json(sstr(*m_warehouseId)) : Json(nullptr);
@@ -600,10 +713,233 @@ Json PurchaseDocFormState::body() const
         body["vat_amount"] = vat;
         body["invoice_no"] = sstr(m_invoiceNo.text().trimmed());
     }
+    return body;
+}
+
+Json PurchaseDocFormState::withDocId(Json content) const
+{
+    Json body = Json::object();
+    if (!m_docId.isEmpty())
+        body["id"] = sstr(m_docId);
+    for (auto it = content.begin(); it != content.end(); ++it)
+        body[it.key()] = std::move(it.value());
     // The version the draft was read or last saved at: a second device's newer save is not undone.
     if (!m_docId.isEmpty() && !m_version.is_null())
         body["version"] = m_version;
     return body;
+}
+
+Json PurchaseDocFormState::shapeOf(const Json &doc) const
+{
+    Json lines = Json::array();
+    for (const Json &l : kvMapList(pfKey(doc, "lines"))) {
+        Json line = Json::object();
+        line["id"] = sstr(pfText(l, "id"));
+        line["item_type"] = sstr(pfText(l, "item_type"));
+        line["item_id"] = sstr(pfText(l, "item_id"));
+        line["name"] = sstr(pfText(l, "name"));
+        line["unit"] = sstr(pfText(l, "unit"));
+        line["uom"] = sstr(pfText(l, "unit"));
+        line["qty"] = pfLineNumber(pfKey(l, "qty")).toJson();
+        line["unit_cost"] = pfLineNumber(pfKey(l, "unit_cost")).toJson();
+        if (!isReturn()) {
+            for (const char *key : {"lot_no", "mfg_date", "expiry_date"}) {
+                if (const QString value = pfText(l, key).trimmed(); !value.isEmpty())
+                    line[key] = sstr(value);
+            }
+        }
+        lines.push_back(std::move(line));
+    }
+    const QString supplier = pfText(doc, "supplier_id");
+    const QString warehouse = pfText(doc, "warehouse_id");
+    Json out = Json::object();
+    out["supplier_id"] = supplier.isEmpty() ? Json(nullptr) : Json(sstr(supplier));
+    out["supplier_name_manual"] = supplier.isEmpty() ? sstr(pfText(doc, "supplier_name").trimmed()) : std::string();
+    out["warehouse_id"] = warehouse.isEmpty() ? Json(nullptr) : Json(sstr(warehouse));
+    out["note"] = sstr(pfText(doc, "note").trimmed());
+    out["lines"] = std::move(lines);
+    if (isReturn()) {
+        out["vat_refund"] = kvn(pfKey(doc, "vat_refund")).toJson();
+    } else {
+        out["vat_amount"] = kvn(pfKey(doc, "vat_amount")).toJson();
+        out["invoice_no"] = sstr(pfText(doc, "invoice_no").trimmed());
+    }
+    return out;
+}
+
+QString PurchaseDocFormState::rowIdOf(const KvDocLine *line) const
+{
+    auto found = m_rowIds.constFind(line);
+    if (found == m_rowIds.cend())
+        found = m_rowIds.insert(line, pfNewRowId());
+    return *found;
+}
+
+KvDocLine *PurchaseDocFormState::lineByRowId(const QString &id) const
+{
+    for (const auto &line : m_lines) {
+        const auto found = m_rowIds.constFind(line.get());
+        if (found != m_rowIds.cend() && *found == id)
+            return line.get();
+    }
+    return nullptr;
+}
+
+void PurchaseDocFormState::takeLineIds(const Json &sentLines, const Json &gotLines)
+{
+    if (!sentLines.is_array() || !gotLines.is_array() || sentLines.size() != gotLines.size())
+        return;
+    QHash<QString, const KvDocLine *> byId;
+    for (auto it = m_rowIds.cbegin(); it != m_rowIds.cend(); ++it)
+        byId.insert(*it, it.key());
+    for (size_t i = 0; i < sentLines.size(); ++i) {
+        const QString sent = pfText(sentLines[i], "id");
+        const QString got = pfText(gotLines[i], "id");
+        if (!pfOwnRowId(sent) || got.isEmpty())
+            continue;
+        if (const KvDocLine *line = byId.value(sent))
+            m_rowIds.insert(line, got);
+    }
+}
+
+void PurchaseDocFormState::adoptSaved(const Json &reply)
+{
+    // Kept: a completion that fails now is retried on this draft, not on a new one.
+    if (const QString id = pfText(reply, "id"); !id.isEmpty())
+        m_docId = id;
+    if (const QString code = pfText(reply, "code"); !code.isEmpty())
+        m_code = code;
+    m_version = pfKey(reply, "version");
+    m_base = shapeOf(reply);
+    if (!m_docId.isEmpty())
+        pfWritesByDoc().insert(docKey(), m_writes);
+}
+
+KeyedWrite PurchaseDocFormState::saveWrite(Json content) const
+{
+    // Tagged with this form: an earlier form's write on the document is told from this one's.
+    Json keyed = Json::object();
+    keyed["form"] = m_serial;
+    keyed["doc"] = withDocId(std::move(content));
+    ApiServicePurchaseApi *api = &m_purchase;
+    const bool returns = isReturn();
+    return {std::move(keyed), [api, returns](Json body, QString key) {
+                return api->saveDocument(returns, pfSendable(body["doc"]), std::move(key));
+            }};
+}
+
+std::optional<KeyedWrite> PurchaseDocFormState::rebaseSave(const Json &earlier, const Json &reply)
+{
+    const Json &earlierDoc = at(earlier, "doc");
+    const bool own = at(earlier, "form") == Json(m_serial);
+    // What this person's edits are measured from: what this form sent then (its new lines under the
+    // ids the server gave them), or, for an earlier form's save, what this one read.
+    Json base = own ? pfFields(earlierDoc) : m_base;
+    takeLineIds(at(earlierDoc, "lines"), at(reply, "lines"));
+    if (own && at(base, "lines").size() == at(reply, "lines").size()) {
+        for (size_t i = 0; i < base["lines"].size(); ++i)
+            base["lines"][i]["id"] = at(at(reply, "lines")[i], "id");
+    }
+    const Json mine = content();
+    adoptSaved(reply);
+    Json merged = mine;
+    if (base.is_object())
+        merged = SaveMerge::apply(m_base, SaveMerge::diff(base, mine));
+    if (!SaveMerge::diff(mine, merged).empty())
+        takeIn(merged);
+    return saveWrite(merged);
+}
+
+void PurchaseDocFormState::takeIn(const Json &merged)
+{
+    const Json now = content();
+    const auto differs = [&](const char *key) { return !(at(now, key) == at(merged, key)); };
+    if (differs("supplier_id") || differs("supplier_name_manual")) {
+        const QString supplier = pfText(merged, "supplier_id");
+        if (supplier.isEmpty()) {
+            m_supplierId.reset();
+            m_manualSupplier.setText(pfText(merged, "supplier_name_manual"));
+        } else {
+            m_supplierId = supplier;
+        }
+        emit suppliersChanged();
+    }
+    if (differs("note"))
+        m_note.setText(pfText(merged, "note"));
+    if (!isReturn() && differs("invoice_no"))
+        m_invoiceNo.setText(pfText(merged, "invoice_no"));
+    if (const char *vatKey = isReturn() ? "vat_refund" : "vat_amount"; differs(vatKey)) {
+        const JsonNumber vat = kvn(pfKey(merged, vatKey));
+        m_vatOn = vat.toDouble() > 0;
+        if (m_vatOn)
+            m_vatText.setText(kvNumText(vat));
+    }
+    if (differs("lines")) {
+        // Line by line: a line this person and the other left alone stays as it is (its inputs, its
+        // imported row); the others are made again from the merged document.
+        QHash<QString, Json> shown;
+        for (const Json &l : at(now, "lines"))
+            shown.insert(pfText(l, "id"), l);
+        std::vector<std::unique_ptr<KvDocLine>> old = std::move(m_lines);
+        m_lines.clear();
+        QHash<QString, size_t> oldById;
+        for (size_t i = 0; i < old.size(); ++i)
+            oldById.insert(rowIdOf(old[i].get()), i);
+        for (const Json &l : kvMapList(at(merged, "lines"))) {
+            const QString id = pfText(l, "id");
+            const auto kept = oldById.constFind(id);
+            if (kept != oldById.cend() && old[*kept] && shown.value(id) == l) {
+                m_lines.push_back(std::move(old[*kept]));
+                continue;
+            }
+            auto line = lineFrom(l);
+            m_rowIds.insert(line.get(), id);
+            watchLine(line.get());
+            m_lines.push_back(std::move(line));
+        }
+        // Lines a save leaves out (no quantity yet) stay as typed.
+        for (auto &line : old) {
+            if (line && !shown.contains(rowIdOf(line.get())))
+                m_lines.push_back(std::move(line));
+        }
+        QList<const KvDocLine *> rows;
+        for (const auto &line : m_lines)
+            rows << line.get();
+        m_lineRows.replaceAll(rows);
+        for (const auto &line : old) {
+            if (line)
+                m_rowIds.remove(line.get());
+        }
+        emit linesChanged();
+    }
+    if (differs("warehouse_id")) {
+        const QString warehouse = pfText(merged, "warehouse_id");
+        m_warehouseId = warehouse.isEmpty() ? std::nullopt : std::optional<QString>(warehouse);
+        emit warehouseChanged();
+    }
+    refreshTotals();
+}
+
+void PurchaseDocFormState::mergeStale(const Json &current)
+{
+    const QString status = pfText(current, "status");
+    m_version = pfKey(current, "version");
+    if (!status.isEmpty() && status != u"draft") {
+        // Completed or cancelled on another device: nothing more can be written to it.
+        toast(t(QStringLiteral("Phiếu vừa được người khác chuyển sang \"%1\"; không sửa được nữa.")).arg(purchaseStatusLabel(m_mode, status)));
+        return;
+    }
+    const Json fresh = shapeOf(current);
+    const Json mine = content();
+    const Json base = m_base.is_object() ? m_base : fresh;
+    const auto changes = SaveMerge::diff(base, mine);
+    const QStringList clash = SaveMerge::conflicts(base, fresh, changes);
+    takeIn(SaveMerge::apply(fresh, changes));
+    m_base = fresh;
+    QString text = t(QStringLiteral("Phiếu vừa được người khác sửa. Đã lấy bản mới nhất và giữ phần bạn sửa; xem lại rồi bấm lưu lại."));
+    if (!clash.isEmpty())
+        text += QStringLiteral(" ") + t(QStringLiteral("Cả hai cùng sửa: %1")).arg(SaveMerge::inWords(clash, fieldLabels()).join(QStringLiteral(", ")));
+    toast(text);
 }
 
 std::optional<QString> PurchaseDocFormState::checkFor(bool completing) const
@@ -677,62 +1013,76 @@ QCoro::Task<bool> PurchaseDocFormState::save(bool completing)
         co_return false;
     }
     const auto ticket = m_saveSlot.begin(this);
+    const QPointer<PurchaseDocFormState> self(this);
+    // The document's keys outlive this form while its requests run.
+    const std::shared_ptr<PurchaseDocWrites> writes = m_writes;
     setSaving(true);
     bool ok = false;
     try {
-        // A completion whose reply was lost is asked again under its key before anything else: the
-        // draft may be received already, and rewriting it would be refused.
-        const bool completionInDoubt = completing && m_completeKey.inDoubt() && !m_docId.isEmpty();
-        if (!completionInDoubt) {
-            // A save whose reply was lost is sent again first, under its key: the server then answers
-            // what it did with it, so an edit made meanwhile never makes a second document.
-            if (m_saveInDoubt && *m_saveInDoubt != body()) {
-                const Json earlier = *m_saveInDoubt;
-                auto resend = m_purchase.saveDocument(isReturn(), earlier, m_saveKey.forSend(earlier));
-                const Json reply = co_await resend;
+        bool completedEarlier = false;
+        // A completion whose reply was lost is settled before anything else: the document may be
+        // received already, and then nothing more can be written to it.
+        if (writes->complete.inDoubt()) {
+            auto settling = writes->complete.resolve();
+            const std::optional<Json> landed = co_await settling;
+            if (!ticket)
+                co_return false;
+            if (landed) {
+                m_version = pfKey(*landed, "version");
+                if (!completing || !SaveMerge::diff(writes->completedFrom, content()).empty()) {
+                    const QString code = m_code.isEmpty() ? pfText(*landed, "code") : m_code;
+                    toast(t(QStringLiteral("Phiếu %1 đã hoàn thành ở lần bấm trước (phản hồi bị mất), với số liệu lúc đó. Phần sửa sau đó không được gửi: phiếu đã hoàn thành không sửa được nữa."))
+                              .arg(code),
+                          false);
+                }
+                completedEarlier = true;
+            }
+        }
+        if (!completedEarlier) {
+            // A save whose reply was lost is repeated first, under its key; when it did land, this press
+            // goes as an edit of the draft it made.
+            const KeyedWrite now = saveWrite(content());
+            auto sent = std::make_shared<Json>(now.body);
+            auto saving = writes->save.write(now, [self, sent](const Json &earlier, const Json &reply) -> std::optional<KeyedWrite> {
+                if (!self)
+                    return std::nullopt;
+                std::optional<KeyedWrite> next = self->rebaseSave(earlier, reply);
+                if (next)
+                    *sent = next->body;
+                return next;
+            });
+            const WriteOutcome saved = co_await saving;
+            if (!ticket)
+                co_return false;
+            takeLineIds(at(at(*sent, "doc"), "lines"), at(saved.reply, "lines"));
+            adoptSaved(saved.reply);
+            if (completing) {
+                writes->completedFrom = content();
+                ApiServicePurchaseApi *api = &m_purchase;
+                const bool returns = isReturn();
+                const KeyedWrite completion{pfCompletionKeyed(m_docId, pfCompletionBody(m_warehouseId, m_version)),
+                                            [api, returns](Json keyed, QString key) {
+                                                return api->actOnDocument(returns, kvs(keyed["id"]), QStringLiteral("complete"),
+                                                                          keyed["body"], std::move(key));
+                                            }};
+                auto completingCall = writes->complete.write(completion, nullptr);
+                const WriteOutcome done = co_await completingCall;
                 if (!ticket)
                     co_return false;
-                m_saveKey.answered();
-                m_saveInDoubt.reset();
-                m_docId = pfText(reply, "id");
-                m_version = pfKey(reply, "version");
+                m_version = pfKey(done.reply, "version");
             }
-            const Json sent = body();
-            m_saveInDoubt = sent;
-            auto call = m_purchase.saveDocument(isReturn(), sent, m_saveKey.forSend(sent));
-            const Json reply = co_await call;
-            if (!ticket)
-                co_return false;
-            m_saveKey.answered();
-            m_saveInDoubt.reset();
-            // Kept: a completion that fails now is retried on this draft, not on a new one.
-            if (!pfText(reply, "id").isEmpty())
-                m_docId = pfText(reply, "id");
-            m_version = pfKey(reply, "version");
-        }
-        if (completing) {
-            const Json done = pfCompletionBody(m_warehouseId, m_version);
-            const QString key = m_completeKey.forSend(pfCompletionKeyed(m_docId, done));
-            auto completion = m_purchase.actOnDocument(isReturn(), m_docId, QStringLiteral("complete"), done, key);
-            const Json completed = co_await completion;
-            if (!ticket)
-                co_return false;
-            m_completeKey.answered();
-            m_version = pfKey(completed, "version");
         }
         ok = true;
     } catch (const ApiException &e) {
         if (!ticket)
             co_return false;
-        m_saveKey.settle(e);
-        m_completeKey.settle(e);
-        if (!m_saveKey.inDoubt())
-            m_saveInDoubt.reset();
-        // Another device saved the draft since: the person is told and keeps the edit; saving again
-        // is a choice made knowing it, onto the version now on the server.
-        if (isStaleSave(e) && e.current.is_object() && e.current.contains("version"))
-            m_version = e.current["version"];
-        toast(pfMessage(e));
+        if (isStaleSave(e) && e.current.is_object())
+            mergeStale(e.current);
+        else if (outcomeUnknown(e))
+            toast(t(QStringLiteral("Chưa rõ máy chủ đã lưu phiếu chưa (%1). Bấm lại: lần trước được gửi lại trước, phiếu không bị ghi hai lần."))
+                      .arg(pfMessage(e)));
+        else
+            toast(pfMessage(e));
     }
     setSaving(false);
     emit saveFinished();
@@ -744,7 +1094,8 @@ void PurchaseDocFormState::close(bool saved)
     if (m_closed)
         return;
     m_closed = true;
-    emit finished(saved);
+    // A write still in doubt may have landed: the caller reads the server again either way.
+    emit finished(saved || writesInDoubt());
     if (m_shell.navigator().currentState() == this)
         m_shell.navigator().back();
 }
@@ -978,6 +1329,40 @@ QCoro::Task<> PurchaseDocFormState::resolveLine(const KvDocLine *line)
 {
     const auto ticket = m_matchSlot.begin(this);
     QPointer<PurchaseDocFormState> self(this);
+    const QString rowId = rowIdOf(line);
+    // An item made from a row whose reply was lost is settled first: when it did land it joins the form
+    // and resolves its line, and is then among the items proposed here.
+    if (m_newItemKey->inDoubt() && m_newItemSent) {
+        const NewItemSent sent = *m_newItemSent;
+        const std::shared_ptr<RequestKey> key = m_newItemKey;
+        std::optional<Json> landed;
+        try {
+            auto settling = key->resolve();
+            landed = co_await settling;
+        } catch (const ApiException &e) {
+            if (self)
+                toast(t(QStringLiteral("Chưa rõ mặt hàng tạo từ dòng Excel trước đã được tạo chưa (%1). Bấm lại sau.")).arg(pfMessage(e)));
+            co_return;
+        }
+        if (!self)
+            co_return;
+        m_newItemSent.reset();
+        if (landed) {
+            const Json item = landed->is_object() && at(*landed, "item").is_object() ? at(*landed, "item") : *landed;
+            auto joining = itemCreated(item, sent.row, sent.retail);
+            co_await joining;
+            if (!self)
+                co_return;
+            toast(t(QStringLiteral("Mặt hàng \"%1\" đã được tạo ở lần bấm trước (phản hồi bị mất).")).arg(kvs(at(item, "name"))), false);
+            if (const KvDocLine *made = lineByRowId(sent.rowId); made && pfUnmatched(*made))
+                replaceLine(made, item);
+            if (sent.rowId == rowId)
+                co_return;
+        }
+        line = lineByRowId(rowId);
+        if (!line || !pfUnmatched(*line))
+            co_return;
+    }
     Json row = at(line->item(), "_excel");
     if (!row.is_object()) {
         row = Json::object();
@@ -990,7 +1375,7 @@ QCoro::Task<> PurchaseDocFormState::resolveLine(const KvDocLine *line)
         co_return;
     std::optional<Json> item;
     if (*choice == u"__new__") {
-        auto creating = createFromRow(row);
+        auto creating = createFromRow(row, rowId);
         item = co_await creating;
     } else {
         for (const Json &candidate : m_items) {
@@ -1002,73 +1387,85 @@ QCoro::Task<> PurchaseDocFormState::resolveLine(const KvDocLine *line)
     }
     if (!self || !item)
         co_return;
-    replaceLine(line, *item);
+    // The line as it is now (deleted meanwhile: nothing to replace).
+    if (const KvDocLine *now = lineByRowId(rowId))
+        replaceLine(now, *item);
 }
 
-QCoro::Task<std::optional<Json>> PurchaseDocFormState::createFromRow(Json row)
+QCoro::Task<std::optional<Json>> PurchaseDocFormState::createFromRow(Json row, QString rowId)
 {
     QPointer<PurchaseDocFormState> self(this);
     const bool retail = isRetailWh();
+    ApiServiceWarehouseApi *warehouse = &m_warehouse;
+    // The same row again is the same request: a lost reply then a retry makes one item.
+    const KeyedWrite create{purchaseNewItemBody(row, warehouseId()), [warehouse, retail](Json body, QString key) {
+                                return retail ? warehouse->createSku(std::move(body), std::move(key))
+                                              : warehouse->createInventoryItem(std::move(body), std::move(key));
+                            }};
+    m_newItemSent = NewItemSent{rowId, row, retail};
+    const std::shared_ptr<RequestKey> key = m_newItemKey;
     Json item;
     try {
-        const Json body = purchaseNewItemBody(row, warehouseId());
-        Json reply;
-        // The server asks a create for its request key.
-        const QString key = RequestKey::make(QStringLiteral("pfi_"));
-        if (retail) {
-            auto call = m_warehouse.createSku(body, key);
-            reply = co_await call;
-        } else {
-            auto call = m_warehouse.createInventoryItem(body, key);
-            reply = co_await call;
-        }
-        item = reply.is_object() && at(reply, "item").is_object() ? at(reply, "item") : reply;
+        auto creating = key->write(create, nullptr);
+        const WriteOutcome made = co_await creating;
+        item = made.reply.is_object() && at(made.reply, "item").is_object() ? at(made.reply, "item") : made.reply;
     } catch (const ApiException &e) {
-        if (self)
-            toast(pfMessage(e));
+        if (self) {
+            if (outcomeUnknown(e))
+                toast(t(QStringLiteral("Chưa rõ mặt hàng đã được tạo chưa (%1). Bấm \"Khớp mã\" lại: lần trước được gửi lại trước, không tạo trùng.")).arg(pfMessage(e)));
+            else
+                toast(pfMessage(e));
+        }
         co_return std::nullopt;
     }
     if (!self)
         co_return std::nullopt;
+    m_newItemSent.reset();
+    auto joining = itemCreated(item, row, retail);
+    co_await joining;
+    co_return item;
+}
+
+QCoro::Task<> PurchaseDocFormState::itemCreated(Json item, Json row, bool retail)
+{
+    QPointer<PurchaseDocFormState> self(this);
     // The item exists on the server from here: it joins the form and resolves the line whatever
     // becomes of its prices, so a second "new" never makes it twice.
     m_items.push_back(item);
     m_search->setItems(m_items);
-    if (retail) {
-        QStringList failedBooks;
-        try {
-            auto listing = m_warehouse.getPriceBooks();
-            const Json books = co_await listing;
-            if (!self)
-                co_return item;
-            for (const Json &book : kvMapList(books)) {
-                const QString bookId = kvs(at(book, "id"));
-                if (bookId.isEmpty() || bookId == u"default")
-                    continue;
-                const QString key = QStringLiteral("price_book:") + purchaseMatchText(kvs(at(book, "name")));
-                const auto price = kvParseNum(kvs(at(row, key.toStdString().c_str())));
-                if (!price || price->toDouble() < 0)
-                    continue;
-                try {
-                    // A SKU just made has no entry yet: its version is 0.
-                    auto setting = m_warehouse.setPriceBookEntry(bookId, qint64(std::llround(price->toDouble())),
-                                                                 kvs(at(item, "id")), Json(0));
-                    co_await setting;
-                } catch (const ApiException &) {
-                    failedBooks << kvs(at(book, "name"));
-                }
-                if (!self)
-                    co_return item;
-            }
-        } catch (const ApiException &e) {
-            failedBooks << pfMessage(e);
-        }
+    if (!retail)
+        co_return;
+    QStringList failedBooks;
+    try {
+        auto listing = m_warehouse.getPriceBooks();
+        const Json books = co_await listing;
         if (!self)
-            co_return item;
-        if (!failedBooks.isEmpty())
-            toast(t(QStringLiteral("Đã tạo hàng hóa nhưng chưa lưu được giá của bảng giá: %1")).arg(failedBooks.join(QStringLiteral(", "))));
+            co_return;
+        for (const Json &book : kvMapList(books)) {
+            const QString bookId = kvs(at(book, "id"));
+            if (bookId.isEmpty() || bookId == u"default")
+                continue;
+            const QString priceKey = QStringLiteral("price_book:") + purchaseMatchText(kvs(at(book, "name")));
+            const auto price = kvParseNum(kvs(at(row, priceKey.toStdString().c_str())));
+            if (!price || price->toDouble() < 0)
+                continue;
+            try {
+                // A new item has no price in any book yet: the entry's version is 0.
+                auto setting = m_warehouse.setPriceBookEntry(bookId, qint64(std::llround(price->toDouble())), kvs(at(item, "id")), Json(0));
+                co_await setting;
+            } catch (const ApiException &) {
+                failedBooks << kvs(at(book, "name"));
+            }
+            if (!self)
+                co_return;
+        }
+    } catch (const ApiException &e) {
+        failedBooks << pfMessage(e);
     }
-    co_return item;
+    if (!self)
+        co_return;
+    if (!failedBooks.isEmpty())
+        toast(t(QStringLiteral("Đã tạo hàng hóa nhưng chưa lưu được giá của bảng giá: %1")).arg(failedBooks.join(QStringLiteral(", "))));
 }
 
 void PurchaseDocFormState::replaceLine(const KvDocLine *old, const Json &item)
@@ -1087,6 +1484,9 @@ void PurchaseDocFormState::replaceLine(const KvDocLine *old, const Json &item)
         auto fresh = std::make_unique<KvDocLine>(plain, isRetailWh() ? QStringLiteral("sku") : QStringLiteral("inventory"),
                                                  pfNum(old->qty()->text()), options);
         watchLine(fresh.get());
+        // The same row of the document: it keeps its id.
+        m_rowIds.insert(fresh.get(), rowIdOf(old));
+        m_rowIds.remove(old);
         // The old line lives until its row has let go of its inputs.
         const std::unique_ptr<KvDocLine> before = std::exchange(line, std::move(fresh));
         m_lineRows.replace(int(row), line.get());
@@ -1139,6 +1539,33 @@ void PurchaseDocFormState::quickCreateSupplier() { launch(createSupplier()); }
 QCoro::Task<> PurchaseDocFormState::createSupplier()
 {
     const auto ticket = m_supplierSlot.begin(this);
+    AppMessenger &messenger = m_shell.messenger();
+    const std::shared_ptr<RequestKey> key = m_supplierKey;
+    const auto chosen = [this](const Json &reply, const QString &name) {
+        const Json partner = at(reply, "partner").is_object() ? at(reply, "partner") : reply;
+        m_suppliers.insert(m_suppliers.begin(), partner);
+        m_supplierId = kvs(at(partner, "id"));
+        emit suppliersChanged();
+        toast(t(QStringLiteral("Đã thêm NCC \"%1\"")).arg(name.isEmpty() ? kvs(at(partner, "name")) : name), false);
+    };
+    // A supplier whose reply was lost is settled before the dialog asks again: when it did land, it is
+    // the one chosen, and nothing is asked.
+    if (key->inDoubt()) {
+        std::optional<Json> landed;
+        try {
+            auto settling = key->resolve();
+            landed = co_await settling;
+        } catch (const ApiException &e) {
+            messenger.toast(pfMessage(e), true);
+            co_return;
+        }
+        if (!ticket)
+            co_return;
+        if (landed) {
+            chosen(*landed, {});
+            co_return;
+        }
+    }
     auto asking = m_shell.dialogs().ask(PurchaseSupplierDialogState::request());
     const std::optional<QVariantMap> typed = co_await asking;
     if (!ticket || !typed)
@@ -1153,20 +1580,19 @@ QCoro::Task<> PurchaseDocFormState::createSupplier()
     body["phone"] = sstr(typed->value(QStringLiteral("phone")).toString().trimmed());
     body["company"] = sstr(typed->value(QStringLiteral("company")).toString().trimmed());
     body["partner_type"] = "supplier";
-    AppMessenger &messenger = m_shell.messenger();
+    ApiServiceContactsApi *contacts = &m_contacts;
+    const KeyedWrite create{std::move(body), [contacts](Json partner, QString k) { return contacts->upsertPartner(std::move(partner), std::move(k)); }};
     try {
-        auto call = m_contacts.upsertPartner(body);
-        const Json reply = co_await call;
+        auto call = key->write(create, nullptr);
+        const WriteOutcome made = co_await call;
         if (!ticket)
             co_return;
-        const Json partner = at(reply, "partner").is_object() ? at(reply, "partner") : reply;
-        m_suppliers.insert(m_suppliers.begin(), partner);
-        m_supplierId = kvs(at(partner, "id"));
-        emit suppliersChanged();
-        toast(t(QStringLiteral("Đã thêm NCC \"%1\"")).arg(name), false);
+        chosen(made.reply, name);
     } catch (const ApiException &e) {
         // Said even when the form has closed meanwhile: the person asked for it.
-        messenger.toast(pfMessage(e), true);
+        messenger.toast(outcomeUnknown(e) ? t(QStringLiteral("Chưa rõ nhà cung cấp đã được thêm chưa (%1). Bấm thêm lại: lần trước được gửi lại trước, không tạo trùng.")).arg(pfMessage(e))
+                                          : pfMessage(e),
+                        true);
     }
 }
 

@@ -3,10 +3,16 @@
 // the invoice number, VAT and the lines; saved as a draft ("Lưu tạm") or saved and completed
 // ("Hoàn thành"). Opened empty, on a draft, or prefilled (a return from a receipt, one item to buy).
 //
-// A save acts once: the buttons wait while it runs, the create carries a request key reused for a
-// retry whose reply was lost, the draft's id and version are kept after the first save (a failed
-// completion then retries that draft, never a second one), and a second device's save on an older
-// version is refused by the server. Only the newest reference load (warehouse change) is applied.
+// A save acts once: the buttons wait while it runs, and every write goes through RequestKey::write under
+// the document's keys, which stay with the document (a form opened again on it finds them) while one is
+// in doubt. After a lost reply the next press first repeats that write: a draft that did land is then
+// rewritten with what was typed since (its id, version and line ids from what landed), a completion
+// that did land closes the form and says so when the lines changed since (a received document takes no
+// more changes). The draft's id and version are kept after the first save (a failed completion then
+// retries that draft, never a second one). A save refused because another person saved the draft since
+// takes their changes in where this person changed nothing, line by line, and names the places both
+// changed. Items made from a sheet's row and quick suppliers go under keys of their own, settled before
+// the next such press. Only the newest reference load (warehouse change) is applied.
 #include "models/kv_doc_line.h"
 #include "purchase_doc_rules.h"
 #include "purchase_import_rules.h"
@@ -39,6 +45,7 @@ class ApiServiceWarehouseApi;
 class AppShell;
 class KvExcelEmptyImportState;
 class KvItemSearchFieldState;
+struct PurchaseDocWrites;
 
 // Opens the form as a page over the caller; true when it closed after a save.
 QCoro::Task<bool> openPurchaseForm(AppShell &shell, QVariantMap request);
@@ -131,6 +138,8 @@ public:
     bool dirty() const;
     // The body a save sends now (what the checks let through).
     Json body() const;
+    // The places of the document in the person's words, for a clash with another person's save.
+    static const QHash<QString, QString> &fieldLabels();
     // d/m/yyyy as yyyy-mm-dd; anything else unchanged.
     static QString normalizeDate(const QString &text);
     // A stored date as the line's cell shows it: the other way from normalizeDate.
@@ -191,7 +200,30 @@ private:
     QCoro::Task<> revealRows();
     QCoro::Task<> resolveLine(const KvDocLine *line);
     QCoro::Task<> createSupplier();
-    QCoro::Task<std::optional<Json>> createFromRow(Json row);
+    QCoro::Task<std::optional<Json>> createFromRow(Json row, QString rowId);
+    // A new item exists on the server: it joins the form, with its price-book prices from the row.
+    QCoro::Task<> itemCreated(Json item, Json row, bool retail);
+    // The form's document in the shape the server keeps it, every line under its row id (the server's,
+    // or the form's own "~n" until saved): what merges compare.
+    Json content() const;
+    // With the document's id and version, as a save sends it.
+    Json withDocId(Json content) const;
+    // A document from the server in the form's shape.
+    Json shapeOf(const Json &doc) const;
+    QString rowIdOf(const KvDocLine *line) const;
+    KvDocLine *lineByRowId(const QString &id) const;
+    std::unique_ptr<KvDocLine> lineFrom(const Json &line) const;
+    // The merged document into the form: only the places that differ from what it shows are touched.
+    void takeIn(const Json &merged);
+    // The lines sent under the form's own ids take the ids the server gave them (same order).
+    void takeLineIds(const Json &sentLines, const Json &gotLines);
+    void adoptSaved(const Json &reply);
+    KeyedWrite saveWrite(Json content) const;
+    // An earlier save of this document landed: this press goes as an edit of what it made.
+    std::optional<KeyedWrite> rebaseSave(const Json &earlier, const Json &reply);
+    void mergeStale(const Json &current);
+    bool writesInDoubt() const;
+    QString docKey() const;
     void replaceLine(const KvDocLine *old, const Json &item);
     QCoro::Task<bool> save(bool completing);
     QCoro::Task<> saveAndClose(bool completing);
@@ -241,13 +273,15 @@ private:
     QString m_savedSig;
     QString m_userName;
 
-    // The draft on the server once saved (from `existing` or the first save of this form) and the
-    // version it is at; the save in doubt, resent under its key before anything else is sent.
+    // The draft on the server once saved (from `existing` or the first save of this form), the version
+    // it is at and the document as then (for merges); its keys.
     QString m_docId;
+    QString m_code;
     Json m_version;
-    RequestKey m_saveKey{QStringLiteral("pf_")};
-    RequestKey m_completeKey{QStringLiteral("pc_")};
-    std::optional<Json> m_saveInDoubt;
+    Json m_base;
+    std::shared_ptr<PurchaseDocWrites> m_writes;
+    mutable QHash<const KvDocLine *, QString> m_rowIds;
+    qint64 m_serial;
 
     RequestSlot m_refsSlot;
     RequestSlot m_saveSlot;
@@ -256,6 +290,15 @@ private:
     RequestSlot m_supplierSlot;
     std::shared_ptr<QSet<QString>> m_importedIds;
     RequestKey m_archiveKey{QStringLiteral("pu_")};
+    // The quick supplier and the item made from a row (with the row and its line, until settled).
+    std::shared_ptr<RequestKey> m_supplierKey;
+    std::shared_ptr<RequestKey> m_newItemKey;
+    struct NewItemSent {
+        QString rowId;
+        Json row;
+        bool retail = true;
+    };
+    std::optional<NewItemSent> m_newItemSent;
 };
 
 // Leaving a form with unsaved work: stay, save a draft, or drop the document ("stay", "draft",

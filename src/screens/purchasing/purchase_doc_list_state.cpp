@@ -447,17 +447,16 @@ QCoro::Task<> PurchaseDocListState::runAction(QString key, Json doc)
                          : key == u"cancel" ? QStringLiteral("cancel")
                                             : QStringLiteral("complete");
     const QString id = docText(doc, "id");
-    QString success;
+    QString success; // the source text: said in the language of the moment
     if (verb == u"delete")
-        success = t(QStringLiteral("Đã xóa phiếu"));
+        success = QStringLiteral("Đã xóa phiếu");
     else if (verb == u"cancel")
-        success = t(QStringLiteral("Đã hủy phiếu"));
+        success = QStringLiteral("Đã hủy phiếu");
     else
-        success = t(isReturn() ? QStringLiteral("Đã trả hàng NCC") : QStringLiteral("Đã nhập hàng vào kho"));
+        success = isReturn() ? QStringLiteral("Đã trả hàng NCC") : QStringLiteral("Đã nhập hàng vào kho");
     const bool returns = isReturn();
     ApiServicePurchaseApi &purchase = m_purchase;
-    auto sending = sendPressed(ticket, (returns ? QStringLiteral("return/") : QStringLiteral("receipt/")) + id + QLatin1Char('/') + verb,
-                               versionedBody(doc),
+    auto sending = sendPressed(ticket, doc, verb, versionedBody(doc),
                                [&purchase, returns, id, verb](Json body, QString requestKey) {
                                    return purchase.actOnDocument(returns, id, verb, std::move(body), std::move(requestKey));
                                },
@@ -487,11 +486,11 @@ QCoro::Task<> PurchaseDocListState::pay(Json doc)
             (*body)["version"] = *version;
         const QString id = docText(doc, "id");
         ApiServicePurchaseApi &purchase = m_purchase;
-        auto sending = sendPressed(ticket, QStringLiteral("receipt/") + id + QStringLiteral("/pay"), std::move(*body),
+        auto sending = sendPressed(ticket, doc, QStringLiteral("pay"), std::move(*body),
                                    [&purchase, id](Json payment, QString requestKey) {
                                        return purchase.payPurchase(id, std::move(payment), std::move(requestKey));
                                    },
-                                   t(QStringLiteral("Đã ghi thanh toán")));
+                                   QStringLiteral("Đã ghi thanh toán"));
         co_await sending;
         if (!ticket)
             co_return;
@@ -501,32 +500,54 @@ QCoro::Task<> PurchaseDocListState::pay(Json doc)
     emit actionFinished();
 }
 
-QCoro::Task<> PurchaseDocListState::sendPressed(RequestSlot::Ticket ticket, QString what, Json body, SendAction send,
+QCoro::Task<> PurchaseDocListState::sendPressed(RequestSlot::Ticket ticket, Json doc, QString verb, Json body, SendAction send,
                                                 QString success)
 {
-    // The press is known by what it does: a retry of the same action on the same version is the same.
+    // The press as the key knows it: which document, as shown, and what it does. Two presses alike are
+    // one request; any other waits until the one whose reply was lost is settled.
+    const QString docKey = (isReturn() ? QStringLiteral("return/") : QStringLiteral("receipt/")) + docText(doc, "id");
+    const Json shown = at(doc, "version");
     Json pressed = Json::object();
-    pressed["action"] = sstr(what);
-    pressed["body"] = body;
-    const QString requestKey = m_actionKey.forSend(pressed);
+    pressed["doc"] = sstr(docKey);
+    pressed["verb"] = sstr(verb);
+    pressed["done"] = sstr(success);
+    pressed["body"] = std::move(body);
+    KeyedWrite now{std::move(pressed), [send](Json keyed, QString key) { return send(keyed["body"], std::move(key)); }};
+    // An earlier press of another document is nothing to this one; one of this document counts as done
+    // for this press only when the person saw what it left (the version it moved to).
+    auto heldBack = std::make_shared<std::optional<QString>>();
+    const auto rebase = [now, docKey, shown, heldBack](const Json &earlier, const Json &reply) -> std::optional<KeyedWrite> {
+        if (kvs(at(earlier, "doc")) != docKey)
+            return now;
+        const Json &moved = at(reply, "version");
+        if (!moved.is_null() && !shown.is_null() && moved == shown)
+            return now;
+        *heldBack = kvs(at(earlier, "done"));
+        return std::nullopt;
+    };
+    // The key outlives this list while its request runs.
+    const std::shared_ptr<RequestKey> key = m_actionKey;
     try {
-        auto sending = send(std::move(body), requestKey);
-        co_await sending;
+        auto writing = key->write(now, rebase);
+        co_await writing;
         // A closed list owns nothing any more: its members are gone with it.
         if (!ticket)
             co_return;
-        m_actionKey.answered();
         setActing({});
-        actionDone(success);
+        if (*heldBack) {
+            // What landed was the earlier press; this one was made on a copy from before it.
+            actionDone(t(QStringLiteral("Lần bấm trước đã được thực hiện (%1). Thao tác vừa chọn chưa được gửi: xem lại phiếu rồi làm tiếp."))
+                           .arg(t(**heldBack)));
+            co_return;
+        }
+        actionDone(t(success));
     } catch (const ApiException &e) {
         if (!ticket)
             co_return;
-        m_actionKey.settle(e);
         setActing({});
         m_shell.messenger().toast(failureText(e.message), true);
         // A lost reply or a document changed meanwhile: the list reads the server again and the detail
-        // stays open on what it finds. The same press again on the same copy goes with the same key, so
-        // the server does it once.
+        // stays open on what it finds. The next press first settles the one in doubt, under its key.
         if (outcomeUnknown(e) || isStaleSave(e))
             launch(load());
     }

@@ -7,8 +7,10 @@
 // Only the reply to the newest search is applied. An action acts once, on the document as it was
 // shown when pressed: one action at a time (the buttons stay disabled until it ends), the version
 // shown goes with it (a document changed meanwhile on another device is refused and read again),
-// and a request key is reused for a retry of the same press whose outcome was lost, so a payment
-// is never recorded twice.
+// and every press goes under a request key. After a lost reply the list reads the server again, and
+// the next press first repeats the one in doubt under its key: pressed again alike, that is all; on
+// another document, it then goes; on the same document seen before the earlier landed, it is not
+// sent and the person is told what landed. A payment or a completion is never done twice.
 #include "purchase_doc_rules.h"
 #include "services/save_guard.h"
 #include "ui/load_status.h"
@@ -27,6 +29,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ApiServicePurchaseApi;
@@ -142,7 +145,8 @@ private:
     using SendAction = std::function<QCoro::Task<Json>(Json body, QString requestKey)>;
     QCoro::Task<> runAction(QString key, Json doc);
     QCoro::Task<> pay(Json doc);
-    QCoro::Task<> sendPressed(RequestSlot::Ticket ticket, QString what, Json body, SendAction send, QString success);
+    // Sends one press's action through the list's request key; `success` is the source text said after it.
+    QCoro::Task<> sendPressed(RequestSlot::Ticket ticket, Json doc, QString verb, Json body, SendAction send, QString success);
     QCoro::Task<> openForm(std::optional<Json> existing, PurchaseDocMode mode);
     QCoro::Task<> pickCustomRange();
     QCoro::Task<> exportRows();
@@ -176,7 +180,7 @@ private:
     QString m_creator;
     QString m_expandedId;
     QString m_actingKey;
-    RequestKey m_actionKey{QStringLiteral("pa_")};
+    std::shared_ptr<RequestKey> m_actionKey = std::make_shared<RequestKey>(QStringLiteral("pa_"));
 
     MapRowsModel m_rows;
     RequestSlot m_loadSlot;

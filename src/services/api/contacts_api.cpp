@@ -30,6 +30,15 @@ QCoro::Task<> ApiServiceContactsApi::deletePartner(QString partnerId)
                             nullptr, QStringLiteral("Không xóa được liên hệ"));
 }
 
+QCoro::Task<Json> ApiServiceContactsApi::deletePartner(QString partnerId, Json version, QString requestKey)
+{
+    Json body = Json::object();
+    body["version"] = std::move(version);
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(
+        QStringLiteral("POST"), QStringLiteral("/api/partners/") + encodeComponent(partnerId) + QStringLiteral("/delete"),
+        std::move(body), std::move(requestKey), QStringLiteral("Không xóa được liên hệ")));
+}
+
 QCoro::Task<Json> ApiServiceContactsApi::uploadPartnerAvatar(QString base64Data, QString mimeType, QString fileName)
 {
     Json fields = Json::object();

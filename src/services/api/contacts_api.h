@@ -20,6 +20,8 @@ public:
     // `version` it was read at in the body.
     QCoro::Task<Json> upsertPartner(Json partner, QString requestKey = {});
     QCoro::Task<> deletePartner(QString partnerId);
+    // The form's delete: the `version` it was read at, under the press's request key.
+    QCoro::Task<Json> deletePartner(QString partnerId, Json version, QString requestKey);
     QCoro::Task<Json> uploadPartnerAvatar(QString base64Data, QString mimeType, QString fileName);
     // The time-out is per attempt; tests pass a short one.
     QCoro::Task<Json> lookupTaxCode(QString taxCode, std::chrono::milliseconds timeout = std::chrono::milliseconds(15000));

@@ -2,7 +2,9 @@
 // The contacts screen and the partner form against the sandbox: the list by type and status with the
 // server's counts, the newest load winning, selection kept or cleared by a reload, the columns'
 // minimum, permissions; a create made once whatever the presses and lost replies, found by the till;
-// an update that never overwrites a second device's save; the perk's checks; the avatar's 20 MiB
+// a lost save then a correction is one partner holding it, settled before the next form opens; a
+// delete done once and never on an older copy; an update that never overwrites a second device's save
+// (the places both changed named in words); the perk's checks; the avatar's 20 MiB
 // limit and a save that waits for the upload; unsaved work kept unless the person agrees.
 #include "contacts_screen_state.h"
 #include "l10n.h"
@@ -308,6 +310,124 @@ private slots:
         QVERIFY(form.lookupMessage().contains(QStringLiteral("0312345679")));
     }
 
+    // A save's reply lost, then the next press after a correction: the lost save is repeated first
+    // under its key, and the correction goes as an edit of what it made. One partner, holding the
+    // correction, one version step per press, and nobody told that "another person" changed it.
+    void lostSaveThenACorrection_data()
+    {
+        QTest::addColumn<bool>("edit"); // an existing partner (else a new one)
+        QTest::addColumn<int>("version"); // the partner's version at the end
+        QTest::newRow("a new partner") << false << 2;
+        QTest::newRow("an edit of a partner") << true << 3;
+    }
+    void lostSaveThenACorrection()
+    {
+        QFETCH(bool, edit);
+        const Json read = partnerById(QStringLiteral("supplier"), QStringLiteral("p-ncc-ca-phe"));
+        PartnerFormDialogState form(*m_api, *m_shell, edit ? std::optional<Json>(read) : std::nullopt, false);
+        if (!edit) {
+            form.setPartnerType(QStringLiteral("supplier"));
+            form.name()->setText(QStringLiteral("Đá viên Sương Mai"));
+        }
+        form.note()->setText(QStringLiteral("Giao trước 7 giờ"));
+        sandbox::script({{"method", "POST"}, {"path", "/api/partners"}, {"drop_reply", true}});
+        act(form, [&] { form.confirm(); });
+        QVERIFY(form.messageIsError());
+        QVERIFY(!form.done());
+        form.note()->setText(QStringLiteral("Giao trước 6 giờ"));
+        form.phone()->setText(QStringLiteral("0281234000"));
+        act(form, [&] { form.confirm(); });
+        QVERIFY2(form.done(), qPrintable(form.message()));
+        QVERIFY(!form.message().contains(QStringLiteral("người khác")));
+
+        const QList<Json> posts = sandbox::logged("POST", QStringLiteral("/api/partners"));
+        QCOMPARE(int(posts.size()), 3);
+        const auto keyOf = [](const Json &entry) { return jsonValueText(entry["headers"]["idempotency-key"]); };
+        QVERIFY(!keyOf(posts.at(0)).isEmpty());
+        QCOMPARE(keyOf(posts.at(1)), keyOf(posts.at(0)));
+        QCOMPARE(sandbox::bodyOf(posts.at(1)), sandbox::bodyOf(posts.at(0)));
+        QVERIFY(keyOf(posts.at(2)) != keyOf(posts.at(0)));
+        const Json correction = sandbox::bodyOf(posts.at(2));
+        QCOMPARE(correction["version"].get<int>(), edit ? 2 : 1);
+
+        int named = 0;
+        Json now;
+        const Json suppliers = runTask(m_api->contacts().getPartners(QStringLiteral("supplier"), {}, true));
+        for (const Json &p : at(suppliers, "partners")) {
+            if (jsonValueText(p["note"]).startsWith(QStringLiteral("Giao trước"))) {
+                ++named;
+                now = p;
+            }
+        }
+        QCOMPARE(named, 1);
+        QCOMPARE(jsonValueText(now["id"]), jsonValueText(correction["id"]));
+        QCOMPARE(jsonValueText(now["note"]), QStringLiteral("Giao trước 6 giờ"));
+        QCOMPARE(jsonValueText(now["phone"]), QStringLiteral("0281234000"));
+        QTEST(now["version"].get<int>(), "version");
+        if (edit)
+            QCOMPARE(jsonValueText(now["name"]), jsonValueText(read["name"]));
+    }
+
+    // The form closed after a save whose reply was lost: the screen settles that save before the next
+    // form opens, reads the list again, and opens the form on what the save made.
+    void aLostSaveIsSettledBeforeTheNextFormOpens()
+    {
+        auto &screen = openContacts(QStringLiteral("supplier"));
+        const int before = int(screen.partners().size());
+        m_dialogs->script(QString::fromLatin1(PartnerFormDialogState::kKey), [](DialogState &s) {
+            auto &form = static_cast<PartnerFormDialogState &>(s);
+            form.setPartnerType(QStringLiteral("supplier"));
+            form.name()->setText(QStringLiteral("Nước đá Sương Mai"));
+            sandbox::script({{"method", "POST"}, {"path", "/api/partners"}, {"drop_reply", true}});
+            runTask(form.save());
+            form.cancel();
+        });
+        QSignalSpy closed(&screen, &ContactsScreenState::formClosed);
+        screen.addPartner();
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 15000);
+        QCOMPARE(int(screen.partners().size()), before);
+
+        m_dialogs->script(QString::fromLatin1(PartnerFormDialogState::kKey), [](DialogState &s) { s.cancel(); });
+        settleContacts([&] { screen.addPartner(); });
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 2, 15000);
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Lần lưu liên hệ trước đã được ghi (phản hồi bị mất); danh bạ đã tải lại."));
+        QCOMPARE(int(screen.partners().size()), before + 1);
+        const QList<Json> posts = sandbox::logged("POST", QStringLiteral("/api/partners"));
+        QCOMPARE(int(posts.size()), 2);
+        QCOMPARE(jsonValueText(posts.at(1)["headers"]["idempotency-key"]), jsonValueText(posts.at(0)["headers"]["idempotency-key"]));
+    }
+
+    // A delete whose reply was lost, pressed again, is the same request; a delete pressed on a copy
+    // another person changed since deletes nothing and shows their copy.
+    void deleteActsOnceAndNeverOnAnOlderCopy()
+    {
+        const Json read = partnerById(QStringLiteral("supplier"), QStringLiteral("p-ncc-sua-tuoi"));
+        PartnerFormDialogState other(*m_api, *m_shell, read, true);
+        PartnerFormDialogState mine(*m_api, *m_shell, read, true);
+        other.note()->setText(QStringLiteral("Đổi lịch giao"));
+        act(other, [&] { other.confirm(); });
+        m_dialogs->answer(QString::fromLatin1(ConfirmDialogState::kKey), true);
+        act(mine, [&] { mine.requestDelete(); });
+        QVERIFY(!mine.done());
+        QVERIFY(mine.message().contains(QStringLiteral("chưa xóa")));
+        QCOMPARE(mine.note()->text(), QStringLiteral("Đổi lịch giao"));
+        QVERIFY(!partnerById(QStringLiteral("supplier"), QStringLiteral("p-ncc-sua-tuoi")).is_null());
+
+        const QString path = QStringLiteral("/api/partners/p-ncc-sua-tuoi/delete");
+        sandbox::script({{"method", "POST"}, {"path", sstr(path)}, {"drop_reply", true}});
+        m_dialogs->answer(QString::fromLatin1(ConfirmDialogState::kKey), true);
+        act(mine, [&] { mine.requestDelete(); });
+        QVERIFY(!mine.done());
+        m_dialogs->answer(QString::fromLatin1(ConfirmDialogState::kKey), true);
+        act(mine, [&] { mine.requestDelete(); });
+        QVERIFY2(mine.done(), qPrintable(mine.message()));
+        const QList<Json> deletes = sandbox::logged("POST", path);
+        QCOMPARE(int(deletes.size()), 3);
+        QCOMPARE(jsonValueText(deletes.at(2)["headers"]["idempotency-key"]), jsonValueText(deletes.at(1)["headers"]["idempotency-key"]));
+        QCOMPARE(sandbox::bodyOf(deletes.at(2))["version"].get<int>(), 2);
+        QVERIFY(partnerById(QStringLiteral("supplier"), QStringLiteral("p-ncc-sua-tuoi")).is_null());
+    }
+
     void aSecondDevicesSaveIsNeverOverwritten()
     {
         const Json read = partnerById(QStringLiteral("customer"), QStringLiteral("c-ngoc-anh"));
@@ -325,11 +445,26 @@ private slots:
         // Their e-mail is in the form now, and my note stayed.
         QCOMPARE(mine.email()->text(), QStringLiteral("anh.moi@example.com"));
         QCOMPARE(mine.note()->text(), QStringLiteral("Thích bàn cạnh cửa sổ"));
+        QVERIFY(!mine.message().contains(QStringLiteral("Cả hai cùng sửa")));
         act(mine, [&] { mine.confirm(); });
         QVERIFY2(mine.done(), qPrintable(mine.message()));
         const Json now = partnerById(QStringLiteral("customer"), QStringLiteral("c-ngoc-anh"));
         QCOMPARE(jsonValueText(now["email"]), QStringLiteral("anh.moi@example.com"));
         QCOMPARE(jsonValueText(now["note"]), QStringLiteral("Thích bàn cạnh cửa sổ"));
+
+        // Both change the same places: the second is told which, in words, and keeps their own.
+        PartnerFormDialogState first(*m_api, *m_shell, now, true);
+        PartnerFormDialogState second(*m_api, *m_shell, now, true);
+        first.note()->setText(QStringLiteral("Ghi chú máy A"));
+        first.phone()->setText(QStringLiteral("0903123999"));
+        act(first, [&] { first.confirm(); });
+        QVERIFY(first.done());
+        second.note()->setText(QStringLiteral("Ghi chú máy B"));
+        second.phone()->setText(QStringLiteral("0903123888"));
+        act(second, [&] { second.confirm(); });
+        QVERIFY(!second.done());
+        QVERIFY2(second.message().endsWith(QStringLiteral("Cả hai cùng sửa: Số điện thoại, Ghi chú")), qPrintable(second.message()));
+        QCOMPARE(second.note()->text(), QStringLiteral("Ghi chú máy B"));
     }
 
     void unsavedWorkIsDroppedOnlyWhenAgreed()

@@ -2,12 +2,14 @@
 // The purchase form against the sandbox, as Sala's storekeeper: where it starts, the checks before a
 // save, the body it sends, a pack picked by its barcode, the newest warehouse's items only, a draft's
 // line without an item, and draft and completion acting once (double press, lost reply, a failed
-// completion retried on the same draft, a second device on an older version).
+// completion retried on the same draft, a lost reply then a correction, a second device on an older
+// version merged line by line; an item made from a row and a quick supplier made once after a lost reply).
 #include "api_client.h"
 #include "l10n.h"
 #include "purchase_doc_form_state.h"
 #include "kv_excel.h"
 #include "kv_item_search_field_state.h"
+#include "services/api/contacts_api.h"
 #include "services/api/purchase_api.h"
 #include "services/api/warehouse_api.h"
 #include "support/finished_calls.h"
@@ -361,30 +363,87 @@ private Q_SLOTS:
         QCOMPARE(stockOf(after), stockOf(before) + 5);
     }
 
-    // The save's reply lost: the next press resends it under the same key (the server answers what
-    // it did), also when the person changed the form meanwhile; one document in the end.
-    void lostSaveReplyMakesOneDocument()
+    // A save's reply lost, then the next press, maybe after a correction: the earlier save is repeated
+    // first under its key (the server answers what it did), and the correction goes as an edit of the
+    // draft it made. One document, holding the correction; stock moved once, by what it holds; nobody
+    // told of "another person".
+    void lostSaveThenACorrectionIsOneDocument_data()
     {
-        auto &f = form();
-        chooseEaTu(f);
-        f.search()->scan(QStringLiteral("8936012300017"));
+        QTest::addColumn<bool>("existing");     // po-1 (a draft on the server) or a new receipt
+        QTest::addColumn<bool>("firstComplete"); // the first press: "Hoàn thành" (else "Lưu tạm")
+        QTest::addColumn<QString>("corrected"); // the quantity typed before the second press ("" none)
+        QTest::addColumn<bool>("secondComplete");
+        QTest::addColumn<double>("finalQty");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("saves"); // POST /api/purchase in all
+        QTest::newRow("new, draft lost, same press again") << false << false << "" << false << 20.0 << "draft" << 2;
+        QTest::newRow("new, draft lost, corrected, draft") << false << false << "45" << false << 45.0 << "draft" << 3;
+        QTest::newRow("new, completion's save lost, corrected, completed")
+            << false << true << "45" << true << 45.0 << "received" << 3;
+        QTest::newRow("draft's update lost, corrected, draft") << true << false << "45" << false << 45.0 << "draft" << 3;
+        QTest::newRow("draft's update lost, corrected, completed") << true << false << "45" << true << 45.0 << "received" << 3;
+    }
+    void lostSaveThenACorrectionIsOneDocument()
+    {
+        QFETCH(bool, existing);
+        QFETCH(bool, firstComplete);
+        QFETCH(QString, corrected);
+        QFETCH(bool, secondComplete);
+        QFETCH(double, finalQty);
+        QFETCH(QString, status);
+        QFETCH(int, saves);
+        const auto stockOf = [&] {
+            for (const Json &s : runTask(m_api->warehouse().getWarehouseSkus(QStringLiteral("wh-sala")))) {
+                if (kvs(at(s, "id")) == u"sku-cf-hat-250")
+                    return kvn(at(s, "stock")).toDouble();
+            }
+            return -1.0;
+        };
+        const double before = stockOf();
+        const Json draft = serverDoc(QStringLiteral("po-1"));
+        auto &f = existing ? form(pfRequest(toVariant(draft))) : form();
+        if (!existing) {
+            chooseEaTu(f);
+            f.search()->scan(QStringLiteral("8936012300017"));
+            f.docLines()[0]->qty()->setText(QStringLiteral("20"));
+        } else {
+            f.note()->setText(QStringLiteral("Giao chiều"));
+        }
         sandbox::script({{"method", "POST"}, {"path", "/api/purchase"}, {"drop_reply", true}});
-        QVERIFY(saved(f, [&] { f.saveDraft(); }));
-        QVERIFY(f.savedId().isEmpty());
-        f.docLines()[0]->qty()->setText(QStringLiteral("3"));
-        QVERIFY(saved(f, [&] { f.saveDraft(); }));
+        QVERIFY(saved(f, [&] { firstComplete ? f.complete() : f.saveDraft(); }));
+        QVERIFY(f.savedId() == (existing ? QStringLiteral("po-1") : QString()));
+        if (!corrected.isEmpty())
+            f.docLines()[0]->qty()->setText(corrected);
+        QSignalSpy finished(&f, &PurchaseDocFormState::finished);
+        QVERIFY(saved(f, [&] { secondComplete ? f.complete() : f.saveDraft(); }));
+        QCOMPARE(finished.size(), 1);
+        QVERIFY2(!toast().contains(QStringLiteral("người khác")), qPrintable(toast()));
+
         const QList<Json> posts = sandbox::logged("POST", "/api/purchase");
-        QCOMPARE(posts.size(), 3);
+        QCOMPARE(int(posts.size()), saves);
         const auto keyOf = [](const Json &entry) { return kvs(at(at(entry, "headers"), "idempotency-key")); };
-        QCOMPARE(keyOf(posts[1]), keyOf(posts[0]));
-        QVERIFY(keyOf(posts[2]) != keyOf(posts[0]));
-        QCOMPARE(kvs(at(sandbox::bodyOf(posts[2]), "id")), f.savedId());
-        const Json reply = runTask(m_api->purchase().getPurchaseOrders(QString()));
+        QVERIFY(!keyOf(posts[0]).isEmpty());
+        QCOMPARE(keyOf(posts[1]), keyOf(posts[0])); // the lost save, repeated as it was
+        QCOMPARE(sandbox::bodyOf(posts[1]), sandbox::bodyOf(posts[0]));
+        if (saves == 3) {
+            QVERIFY(keyOf(posts[2]) != keyOf(posts[0]));
+            const Json edit = sandbox::bodyOf(posts[2]);
+            QCOMPARE(kvs(at(edit, "id")), f.savedId());
+            // The edit goes on from the version the lost save made, its line under the id it was given.
+            QCOMPARE(at(edit, "version"), Json(existing ? 2 : 1));
+            QVERIFY(!kvs(at(at(edit, "lines")[0], "id")).isEmpty());
+        }
         int mine = 0;
-        for (const Json &d : kvMapList(at(reply, "orders")))
-            mine += kvs(at(d, "supplier_id")) == u"sup-ea-tu" && kvs(at(d, "status")) == u"draft" && kvs(at(d, "id")) != u"po-1";
-        QCOMPARE(mine, 1);
-        QCOMPARE(kvn(at(at(serverDoc(f.savedId()), "lines")[0], "qty")).toDouble(), 3.0);
+        for (const Json &d : kvMapList(at(runTask(m_api->purchase().getPurchaseOrders(QString())), "orders")))
+            mine += kvs(at(d, "supplier_id")) == u"sup-ea-tu" && kvs(at(d, "id")) != u"po-1" && kvs(at(d, "id")) != u"po-6";
+        QCOMPARE(mine, existing ? 0 : 1);
+        const Json doc = serverDoc(f.savedId());
+        QCOMPARE(kvs(at(doc, "status")), status);
+        QCOMPARE(at(doc, "lines").size(), size_t(1));
+        QCOMPARE(kvn(at(at(doc, "lines")[0], "qty")).toDouble(), finalQty);
+        if (existing)
+            QCOMPARE(kvs(at(doc, "note")), QStringLiteral("Giao chiều"));
+        QCOMPARE(stockOf(), before + (status == u"received" ? finalQty : 0));
     }
 
     // Saved, then the completion refused: the form keeps the draft's id, and the next press
@@ -416,27 +475,92 @@ private Q_SLOTS:
         QVERIFY(serverDoc("po-102").is_null());
     }
 
-    // Two devices on the same draft: the later save on the older version is refused, the form keeps
-    // its edit, and only a second press writes it over the other device's save.
+    // Two devices on the same draft: the later save, made on the older version, is refused; the form
+    // takes in the other device's changes where this person changed nothing (line by line), keeps what
+    // this person typed, names in words what both changed, and the next press saves onto the new version.
+    void secondDeviceOnAnOlderVersion_data()
+    {
+        QTest::addColumn<QString>("theirs"); // "note", "qty" (the first line's), "add" (a line)
+        QTest::addColumn<QString>("mine");
+        QTest::addColumn<QString>("clash"); // the places named, "" none
+        QTest::newRow("both the note") << "note" << "note" << "Ghi chú";
+        QTest::newRow("their note, my line added") << "note" << "add" << "";
+        QTest::newRow("their quantity, my note") << "qty" << "note" << "";
+        QTest::newRow("both the same line's quantity") << "qty" << "qty" << "Số lượng";
+    }
     void secondDeviceOnAnOlderVersion()
     {
+        QFETCH(QString, theirs);
+        QFETCH(QString, mine);
+        QFETCH(QString, clash);
         const Json draft = serverDoc(QStringLiteral("po-1"));
         const QVariant existing = toVariant(draft);
         auto &a = form(pfRequest(existing));
         auto &b = form(pfRequest(existing));
-        a.note()->setText(QStringLiteral("máy A"));
+        const auto change = [&](PurchaseDocFormState &f, const QString &what, const QString &who) {
+            if (what == u"note")
+                f.note()->setText(QStringLiteral("máy ") + who);
+            else if (what == u"qty")
+                f.docLines()[0]->qty()->setText(who == u"A" ? QStringLiteral("30") : QStringLiteral("35"));
+            else
+                f.search()->scan(QStringLiteral("8936012300116"));
+        };
+        change(a, theirs, QStringLiteral("A"));
         QVERIFY(saved(a, [&] { a.saveDraft(); }));
-        b.note()->setText(QStringLiteral("máy B"));
+        change(b, mine, QStringLiteral("B"));
         QSignalSpy finished(&b, &PurchaseDocFormState::finished);
         QVERIFY(saved(b, [&] { b.saveDraft(); }));
-        QVERIFY(toast().startsWith(QStringLiteral("Phiếu đã được người khác thay đổi")));
+        QVERIFY(toast().startsWith(QStringLiteral("Phiếu vừa được người khác sửa")));
+        QCOMPARE(toast().contains(QStringLiteral("Cả hai cùng sửa")), !clash.isEmpty());
+        if (!clash.isEmpty())
+            QVERIFY2(toast().endsWith(QStringLiteral("Cả hai cùng sửa: ") + clash), qPrintable(toast()));
         QCOMPARE(finished.size(), 0);
-        QCOMPARE(b.note()->text(), QStringLiteral("máy B"));
-        QCOMPARE(kvs(at(serverDoc(QStringLiteral("po-1")), "note")), QStringLiteral("máy A"));
-        // Told, the person saves again: onto the version now on the server.
+        // Told, the person saves again: onto the version now on the server, both people's work kept
+        // (this person's where both changed the same place).
         QVERIFY(saved(b, [&] { b.saveDraft(); }));
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(kvs(at(serverDoc(QStringLiteral("po-1")), "note")), QStringLiteral("máy B"));
+        const Json now = serverDoc(QStringLiteral("po-1"));
+        QCOMPARE(now["version"], Json(3));
+        const QString note = mine == u"note" ? QStringLiteral("máy B") : theirs == u"note" ? QStringLiteral("máy A") : QString();
+        QCOMPARE(kvs(at(now, "note")), note);
+        const double qty = mine == u"qty" ? 35 : theirs == u"qty" ? 30 : 20;
+        QCOMPARE(kvn(at(at(now, "lines")[0], "qty")).toDouble(), qty);
+        QCOMPARE(kvs(at(at(now, "lines")[0], "id")), kvs(at(at(draft, "lines")[0], "id")));
+        QCOMPARE(at(now, "lines").size(), size_t(mine == u"add" ? 2 : 1));
+    }
+
+    // "Hoàn thành" whose completion reply was lost: the next press repeats that completion first. When
+    // the form was changed meanwhile, the change cannot go to a received document: it is not sent, the
+    // person is told, and the stock moved once, by what was completed.
+    void lostCompletionThenACorrectionSendsNothingMore()
+    {
+        auto &f = form();
+        chooseEaTu(f);
+        f.search()->scan(QStringLiteral("8936012300017"));
+        f.docLines()[0]->qty()->setText(QStringLiteral("40"));
+        const auto stockOf = [&] {
+            for (const Json &s : runTask(m_api->warehouse().getWarehouseSkus(QStringLiteral("wh-sala")))) {
+                if (kvs(at(s, "id")) == u"sku-cf-hat-250")
+                    return kvn(at(s, "stock")).toDouble();
+            }
+            return -1.0;
+        };
+        const double before = stockOf();
+        sandbox::script({{"method", "POST"}, {"path", "/api/purchase/po-101/complete"}, {"drop_reply", true}});
+        QVERIFY(saved(f, [&] { f.complete(); }));
+        QCOMPARE(f.savedId(), QStringLiteral("po-101"));
+        f.docLines()[0]->qty()->setText(QStringLiteral("45"));
+        QSignalSpy finished(&f, &PurchaseDocFormState::finished);
+        QVERIFY(saved(f, [&] { f.saveDraft(); }));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished[0][0].toBool(), true);
+        QVERIFY2(toast().startsWith(QStringLiteral("Phiếu PN000101 đã hoàn thành ở lần bấm trước")), qPrintable(toast()));
+        QCOMPARE(pfCount("POST", "/api/purchase"), 1);
+        const QList<Json> completions = sandbox::logged("POST", "/api/purchase/po-101/complete");
+        QCOMPARE(completions.size(), 2);
+        QCOMPARE(kvs(at(at(completions[1], "headers"), "idempotency-key")), kvs(at(at(completions[0], "headers"), "idempotency-key")));
+        QCOMPARE(stockOf(), before + 40);
+        QCOMPARE(kvn(at(at(serverDoc("po-101"), "lines")[0], "qty")).toDouble(), 40.0);
     }
 
     // A supplier's sheet: two rows of one item and batch merge at the weighted cost, codes of no item
@@ -698,6 +822,59 @@ private Q_SLOTS:
         QCOMPARE(f.supplierId(), f.supplierOptions()[1].toMap().value("value").toString());
         QCOMPARE(kvs(at(sandbox::bodyOf(sandbox::logged("POST", "/api/partners").first()), "phone")), QStringLiteral("0909 000 111"));
         QCOMPARE(kvs(at(sandbox::bodyOf(sandbox::logged("POST", "/api/partners").first()), "partner_type")), QStringLiteral("supplier"));
+
+        // Its reply lost: the next press settles it under its key and chooses it, asking nothing.
+        typed(QStringLiteral("Đá viên Sương Mai"));
+        sandbox::script({{"method", "POST"}, {"path", "/api/partners"}, {"drop_reply", true}});
+        f.quickCreateSupplier();
+        QTRY_VERIFY_WITH_TIMEOUT(toast().startsWith(QStringLiteral("Chưa rõ nhà cung cấp đã được thêm chưa")), 10000);
+        const qsizetype asked = m_dialogs->asked.size();
+        changed.clear();
+        f.quickCreateSupplier();
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(m_dialogs->asked.size(), asked);
+        QCOMPARE(toast(), QStringLiteral("Đã thêm NCC \"Đá viên Sương Mai\""));
+        const QList<Json> posts = sandbox::logged("POST", "/api/partners");
+        QCOMPARE(posts.size(), 3);
+        QCOMPARE(kvs(at(at(posts[2], "headers"), "idempotency-key")), kvs(at(at(posts[1], "headers"), "idempotency-key")));
+        int named = 0;
+        for (const Json &p : kvMapList(at(runTask(m_api->contacts().getPartners(QStringLiteral("supplier"))), "partners")))
+            named += kvs(at(p, "name")) == u"Đá viên Sương Mai" && kvs(at(p, "id")) == f.supplierId();
+        QCOMPARE(named, 1);
+    }
+
+    // "Tạo mặt hàng mới từ dòng Excel" whose reply was lost: the next "Khớp mã" settles it under its key
+    // before asking anything; the item, made once, resolves its line and gets its price-book price once.
+    void itemFromARowWhoseReplyWasLostIsMadeOnce()
+    {
+        auto &f = form();
+        chooseEaTu(f);
+        runTask(f.importData(kvSpreadsheetDataFromBytes(pfSupplierSheet(), QStringLiteral("nhap.xlsx"))));
+        QVERIFY(f.lines()[2].toMap().value("unmatched").toBool());
+        m_dialogs->script(PurchaseMatchDialogState::kKey, [](DialogState &s) {
+            auto &d = static_cast<PurchaseMatchDialogState &>(s);
+            d.choose(QStringLiteral("__new__"));
+            d.confirm();
+        });
+        sandbox::script({{"method", "POST"}, {"path", "/api/skus"}, {"drop_reply", true}});
+        f.matchLine(2);
+        QTRY_VERIFY_WITH_TIMEOUT(toast().startsWith(QStringLiteral("Chưa rõ mặt hàng đã được tạo chưa")), 10000);
+        QVERIFY(f.lines()[2].toMap().value("unmatched").toBool());
+        const qsizetype asked = m_dialogs->asked.size();
+        QSignalSpy changed(&f, &PurchaseDocFormState::linesChanged);
+        f.matchLine(2);
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(m_dialogs->asked.size(), asked);
+        QVERIFY(!f.lines()[2].toMap().value("unmatched").toBool());
+        const QList<Json> made = sandbox::logged("POST", "/api/skus");
+        QCOMPARE(made.size(), 2);
+        QCOMPARE(kvs(at(at(made[1], "headers"), "idempotency-key")), kvs(at(at(made[0], "headers"), "idempotency-key")));
+        int named = 0;
+        for (const Json &sku : runTask(m_api->warehouse().getWarehouseSkus(QStringLiteral("wh-sala"))))
+            named += kvs(at(sku, "code")) == u"NEW-CACAO";
+        QCOMPARE(named, 1);
+        QCOMPARE(kvs(at(f.docLines()[2]->item(), "code")), QStringLiteral("NEW-CACAO"));
+        QCOMPARE(pfCount("POST", "/api/warehouse/price-book/entry"), 1);
     }
 
     // Leaving: clean closes at once; with changes it asks, and "Ở lại" keeps the form.

@@ -275,6 +275,77 @@ private Q_SLOTS:
         QCOMPARE(kvMapList(at(receipt, "payments")).size(), size_t(1));
     }
 
+    // An action's reply lost and the read-back failing too; the next press first repeats that action
+    // under its key. Another document's action then goes; an action on the same document, pressed on
+    // the copy from before the lost one landed, is not sent and the person is told what landed.
+    void lostActionThenAnotherPress_data()
+    {
+        QTest::addColumn<QString>("firstDoc");
+        QTest::addColumn<QString>("firstAction");
+        QTest::addColumn<QString>("secondDoc");
+        QTest::addColumn<QString>("secondAction");
+        QTest::addColumn<QString>("firstStatus"); // of the first document at the end
+        QTest::addColumn<QString>("secondStatus");
+        QTest::addColumn<int>("secondSends"); // requests of the second action
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("completed, then deleted on the old copy")
+            << "po-1" << "complete" << "po-1" << "delete" << "received" << "received" << 0
+            << "Lần bấm trước đã được thực hiện (Đã nhập hàng vào kho). Thao tác vừa chọn chưa được gửi: xem lại phiếu rồi làm tiếp.";
+        QTest::newRow("completed, then another receipt received")
+            << "po-1" << "complete" << "po-2" << "receive" << "received" << "received" << 1 << "Đã nhập hàng vào kho";
+        QTest::newRow("cancelled, then the same again") << "po-6" << "cancel" << "po-6" << "cancel" << "cancelled" << "cancelled" << 0
+                                                         << "Đã hủy phiếu";
+        QTest::newRow("paid, then paid again on the old copy")
+            << "po-3" << "payDebt" << "po-3" << "payDebt" << "received" << "received" << 0
+            << "Lần bấm trước đã được thực hiện (Đã ghi thanh toán). Thao tác vừa chọn chưa được gửi: xem lại phiếu rồi làm tiếp.";
+    }
+    void lostActionThenAnotherPress()
+    {
+        QFETCH(QString, firstDoc);
+        QFETCH(QString, firstAction);
+        QFETCH(QString, secondDoc);
+        QFETCH(QString, secondAction);
+        QFETCH(QString, firstStatus);
+        QFETCH(QString, secondStatus);
+        QFETCH(int, secondSends);
+        QFETCH(QString, toast);
+        const auto pathOf = [](const QString &doc, const QString &action) {
+            const QString verb = action == u"payDebt" ? QStringLiteral("pay") : action == u"receive" ? QStringLiteral("complete") : action;
+            return QStringLiteral("/api/purchase/%1/%2").arg(doc, verb);
+        };
+        auto &list = opened();
+        const double due = kvn(at(fresh("po-3"), "amount_due")).toDouble();
+        list.toggleRow(firstDoc);
+        sandbox::script({{"method", "POST"}, {"path", sstr(pathOf(firstDoc, firstAction))}, {"drop_reply", true}});
+        sandbox::scriptReply("GET", QStringLiteral("/api/purchase"), Json::parse(R"({"error":"mất mạng"})"), 0, 503);
+        if (firstAction == u"payDebt")
+            payWith(*m_dialogs, QStringLiteral("50000"));
+        QVERIFY(ends(&list, SIGNAL(loadFinished()), [&] { list.act(firstAction); }));
+        QVERIFY(m_shell->messenger().isError());
+        list.toggleRow(firstDoc); // closes
+        list.toggleRow(secondDoc);
+        if (secondAction == u"payDebt")
+            payWith(*m_dialogs, QStringLiteral("70000"));
+        QVERIFY(ends(&list, SIGNAL(actionFinished()), [&] { list.act(secondAction); }));
+        QCOMPARE(this->toast(), toast);
+        // The lost action repeated as it was, under its key; anything after it under another key.
+        QList<Json> sent = posts(pathOf(firstDoc, firstAction));
+        if (pathOf(secondDoc, secondAction) != pathOf(firstDoc, firstAction))
+            sent += posts(pathOf(secondDoc, secondAction));
+        QCOMPARE(int(sent.size()), 2 + secondSends);
+        const QString key = pdS(at(at(sent.at(0), "headers"), "idempotency-key"));
+        QCOMPARE(pdS(at(at(sent.at(1), "headers"), "idempotency-key")), key);
+        QCOMPARE(sandbox::bodyOf(sent.at(1)), sandbox::bodyOf(sent.at(0)));
+        for (qsizetype i = 2; i < sent.size(); ++i)
+            QVERIFY(pdS(at(at(sent.at(i), "headers"), "idempotency-key")) != key);
+        QCOMPARE(pdS(at(fresh(firstDoc), "status")), firstStatus);
+        if (!fresh(secondDoc).is_null())
+            QCOMPARE(pdS(at(fresh(secondDoc), "status")), secondStatus);
+        // One payment at most, of what was pressed first.
+        const Json po3 = fresh("po-3");
+        QCOMPARE(kvn(at(po3, "amount_due")).toDouble(), due - (firstDoc == u"po-3" ? 50000 : 0));
+    }
+
     // A second device paid meanwhile: this one's payment, pressed on the older copy, is refused and
     // the list reads the receipt again.
     void secondDeviceOnAnOlderCopyIsRefused()
