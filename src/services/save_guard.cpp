@@ -21,9 +21,10 @@ QString RequestKey::make(const QString &prefix)
     return prefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QString RequestKey::forSend(const Json &body)
+QString RequestKey::forSend(const Json &body) { return keyFor(body.dump()); }
+
+QString RequestKey::keyFor(std::string sent)
 {
-    std::string sent = body.dump();
     const bool same = !m_key.isEmpty() && m_sent == sent;
     if (m_inDoubt && !same)
         throw std::logic_error("a write went out while an earlier one is in doubt: settle it first");
@@ -57,8 +58,12 @@ QCoro::Task<WriteOutcome> RequestKey::write(KeyedWrite now, Rebase rebase)
         ~Running() { flag = false; }
     } running{m_sending};
 
+    // A request as sent: its body, and its place when it names one.
+    const auto sentOf = [](const KeyedWrite &w) {
+        return w.to.isEmpty() ? w.body.dump() : w.to.toStdString() + '\n' + w.body.dump();
+    };
     WriteOutcome out;
-    if (m_inDoubt && m_pending && m_sent != now.body.dump()) {
+    if (m_inDoubt && m_pending && m_sent != sentOf(now)) {
         // Settle the earlier press first: the very same request under its key.
         const KeyedWrite earlier = *m_pending;
         const QString key = m_key;
@@ -83,7 +88,7 @@ QCoro::Task<WriteOutcome> RequestKey::write(KeyedWrite now, Rebase rebase)
             now = std::move(*next);
         }
     }
-    const QString key = forSend(now.body);
+    const QString key = keyFor(sentOf(now));
     m_pending = now;
     try {
         Json reply = co_await now.send(now.body, key);

@@ -31,6 +31,9 @@ struct KeyedWrite {
     using Sender = std::function<QCoro::Task<Json>(Json body, QString key)>;
     Json body;
     Sender send;
+    // Where it goes, when one key serves writes to several records or endpoints whose bodies can be
+    // alike ("cancel|onl-0001"): two writes are the same request only when body and place match.
+    QString to;
 };
 
 // What a press's write came to.
@@ -82,6 +85,9 @@ public:
     static QString make(const QString &prefix);
 
 private:
+    // forSend's rule for a request as sent (its place and body).
+    QString keyFor(std::string sent);
+
     QString m_prefix;
     QString m_key;
     std::string m_sent; // what the key was made for, as sent
