@@ -482,35 +482,41 @@ private slots:
         QCOMPARE(serverConversation(id)["status"], Json(sstr(status)));
     }
 
-    // A note whose reply was lost: the conversation is read back and the person told; the corrected
-    // note sends the lost one again first under its key (the server answers it was saved), then goes
-    // on the version that made: one step per note, no question about another device.
+    // A note whose reply was lost, the conversation not readable either: the person is told; the
+    // corrected note sends the lost one again first under its key (the server answers it was saved),
+    // then goes on the version that made: one step per note, no question about another device.
     void noteLostThenCorrected()
     {
+        QStringList toasts; // errors start with "!"
+        m_shell->messenger().setToastRoute([&toasts](const QString &text, bool isError) {
+            toasts << (isError ? QStringLiteral("!") : QString()) + text;
+        });
         OnlineChatSectionState &chat = openChat();
         waitList();
         openNamed(QStringLiteral("lethu_hn"));
         const QString id = chat.selectedId();
+        const QString path = kChatConversations + "/" + id;
         const int version = serverConversation(id)["version"].get<int>();
-        const int reads = chatReads(kChatConversations + "/" + id);
-        sandbox::script(Json{{"method", "PATCH"}, {"path", sstr(kChatConversations + "/" + id)}, {"drop_reply", true}});
+        sandbox::script(Json{{"method", "PATCH"}, {"path", sstr(path)}, {"drop_reply", true}});
+        sandbox::scriptReply("GET", path, Json{{"error", "Mất mạng"}}, 0, 503);
         m_dialogs->answer(OnlineChatNoteDialogState::kKey, QStringLiteral("Hỏi lại mã đơn"));
         chat.chooseMenu(QStringLiteral("note"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_shell->messenger().title(),
-                                  QStringLiteral("Chưa rõ máy chủ đã ghi nhận chưa: đã tải lại hội thoại. Bấm lại: thay đổi đã gửi sẽ không lặp lại."), 10000);
-        QVERIFY(m_shell->messenger().isError());
-        QTRY_VERIFY_WITH_TIMEOUT(!chat.updating() && chatReads(kChatConversations + "/" + id) > reads, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 2, 10000);
+        QCOMPARE(toasts, (QStringList{"!Chưa rõ máy chủ đã ghi nhận chưa: đã tải lại hội thoại. Bấm lại: thay đổi đã gửi sẽ không lặp lại.",
+                                      "!Mất mạng"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!chat.updating(), 5000);
 
         m_dialogs->answer(OnlineChatNoteDialogState::kKey, QStringLiteral("Hỏi lại mã đơn SPX"));
         chat.chooseMenu(QStringLiteral("note"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_shell->messenger().title(), QStringLiteral("Đã cập nhật"), 10000);
-        QVERIFY(!m_shell->messenger().isError());
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 3, 10000);
+        QCOMPARE(toasts.last(), QStringLiteral("Đã cập nhật"));
         const QList<Json> patches = chatPatches(id);
         QCOMPARE(patches.size(), 3);
         QCOMPARE(patches[1]["headers"]["idempotency-key"], patches[0]["headers"]["idempotency-key"]);
         QCOMPARE(sandbox::bodyOf(patches[1]), sandbox::bodyOf(patches[0]));
+        QCOMPARE(sandbox::bodyOf(patches[0]), (Json{{"note", "Hỏi lại mã đơn"}, {"version", version}}));
         QCOMPARE(sandbox::bodyOf(patches[2]), (Json{{"note", "Hỏi lại mã đơn SPX"}, {"version", version + 1}}));
-        QVERIFY(m_dialogs->asked.size() == 2);
+        QCOMPARE(m_dialogs->asked.size(), 2);
         const Json after = serverConversation(id);
         QCOMPARE(after["note"], Json("Hỏi lại mã đơn SPX"));
         QCOMPARE(after["version"].get<int>(), version + 2);
