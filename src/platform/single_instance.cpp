@@ -2,6 +2,7 @@
 #include "utils/log_categories.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -14,6 +15,7 @@
 
 namespace {
 const QByteArray kRaise = QByteArrayLiteral("raise\n");
+const QByteArray kRaised = QByteArrayLiteral("raised\n");
 }
 
 SingleInstanceGuard::SingleInstanceGuard(QString key, QObject *parent)
@@ -44,12 +46,13 @@ bool SingleInstanceGuard::acquire()
     m_lock->setStaleLockTime(0); // a lock left by a process that died is taken over
     if (!m_lock->tryLock(0)) {
         m_lock.reset();
-        QLocalSocket socket;
-        socket.connectToServer(m_key);
-        if (socket.waitForConnected(1000)) {
-            socket.write(kRaise);
-            socket.waitForBytesWritten(1000);
-            socket.disconnectFromServer();
+        m_asked = std::make_unique<QLocalSocket>();
+        m_asked->connectToServer(m_key);
+        if (m_asked->waitForConnected(1000)) {
+            m_asked->write(kRaise);
+            m_asked->waitForBytesWritten(1000);
+        } else {
+            m_asked.reset();
         }
         return false;
     }
@@ -70,10 +73,31 @@ void SingleInstanceGuard::onConnection()
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine())
                 return;
-            if (socket->readLine() == kRaise)
-                emit raiseRequested();
+            if (socket->readLine() != kRaise)
+                return;
+            emit raiseRequested();
+            // The later start waits for this before it ends, so it never ends without a word.
+            socket->write(kRaised);
+            socket->flush();
         });
     }
+}
+
+bool SingleInstanceGuard::firstCameForward(int waitMs)
+{
+    if (!m_asked)
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_asked->canReadLine()) {
+        const qint64 left = waitMs - waited.elapsed();
+        if (left <= 0 || m_asked->state() != QLocalSocket::ConnectedState || !m_asked->waitForReadyRead(int(left)))
+            break;
+    }
+    const bool answered = m_asked->canReadLine() && m_asked->readLine() == kRaised;
+    m_asked->disconnectFromServer();
+    m_asked.reset();
+    return answered;
 }
 
 void raiseWindow(QWindow *window)

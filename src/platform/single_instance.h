@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLocalServer;
+class QLocalSocket;
 class QLockFile;
 class QWindow;
 
@@ -25,8 +26,12 @@ public:
     QString key() const { return m_key; }
 
     // True when this process is the one instance. False when another holds the session: that one has
-    // been asked to come forward (when it could be reached) and this process should end with code 0.
+    // been asked to come forward (when it could be reached); firstCameForward() tells whether it did.
     bool acquire();
+    // After acquire() gave false: waits up to `wait` for the running instance to say it brought its
+    // window forward. False when it could not be reached or did not answer (it hangs, or its socket is
+    // gone): the start must then say so rather than end silently.
+    bool firstCameForward(int waitMs = 3000);
 
 signals:
     // A later start asked this instance to restore and raise its window.
@@ -38,6 +43,7 @@ private:
     QString m_key;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    std::unique_ptr<QLocalSocket> m_asked; // the request to the running instance, awaiting its answer
 };
 
 // Restores a minimised window (keeping its maximised state), raises it and asks for the focus; the

@@ -78,6 +78,8 @@ public:
     void settle(const ApiException &e);
 
     QString current() const { return m_key; }
+    // The key in doubt was made for this very body: sending it now is a plain retry.
+    bool madeFor(const Json &body) const { return !m_key.isEmpty() && m_sent == body.dump(); }
     // A send whose outcome is not known yet (in flight, or its reply lost).
     bool inDoubt() const { return m_inDoubt; }
     bool sending() const { return m_sending; }

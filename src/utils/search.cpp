@@ -32,9 +32,12 @@ const std::array<char16_t, kFoldLimit> &foldMap()
     return map;
 }
 
+bool isCombiningMark(char16_t c) { return c >= 0x0300 && c <= 0x036F; }
+
 // Folds text into a buffer: lower case, diacritics of the table dropped, runs of white space one
-// blank, no blank at either end. Texts appended one after another are folded as if joined by one
-// blank.
+// blank, no blank at either end. A letter followed by combining marks (as some keyboards and pasted
+// text write "cà phê") is composed first, so it folds as the precomposed letter does. Texts appended
+// one after another are folded as if joined by one blank.
 class Folder
 {
 public:
@@ -50,17 +53,49 @@ public:
         m_out.resize(base + size * 2 + 1);
         char16_t *d = reinterpret_cast<char16_t *>(m_out.data());
         qsizetype n = base;
+        // The last letter written as one unit, as it stood in the text, and where: marks after it
+        // compose with it.
+        char16_t letter = m_letter;
+        qsizetype letterAt = m_letterAt;
         for (qsizetype i = 0; i < size; ++i) {
             char16_t c = s[i];
+            const char16_t original = c;
             if (c < 0x80) {
                 if (c == u' ' || (c >= 9 && c <= 13)) {
                     m_pendingSpace = n > 0;
+                    letter = 0;
                     continue;
                 }
                 if (c >= u'A' && c <= u'Z')
                     c += 32;
             } else if (QChar::isSpace(c)) {
                 m_pendingSpace = n > 0;
+                letter = 0;
+                continue;
+            } else if (isCombiningMark(c)) {
+                qsizetype end = i + 1;
+                while (end < size && isCombiningMark(s[end]))
+                    ++end;
+                const bool onLetter = letter && letterAt == n - 1;
+                QString cluster;
+                if (onLetter) {
+                    cluster.append(QChar(letter));
+                    --n;
+                } else if (m_pendingSpace) {
+                    d[n++] = u' ';
+                    m_pendingSpace = false;
+                }
+                cluster.append(QStringView(s + i, end - i));
+                // Never longer than the letter and its marks, so it fits where they were.
+                const QString composed = cluster.normalized(QString::NormalizationForm_C);
+                for (const QChar k : composed) {
+                    char16_t f = char16_t(k.toLower().unicode());
+                    if (f < kFoldLimit && map[f])
+                        f = map[f];
+                    d[n++] = f;
+                }
+                letter = 0;
+                i = end - 1;
                 continue;
             } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(s[i + 1])) {
                 const char32_t lower = QChar::toLower(QChar::surrogateToUcs4(c, s[i + 1]));
@@ -75,6 +110,7 @@ public:
                 } else {
                     d[n++] = char16_t(lower);
                 }
+                letter = 0;
                 continue;
             } else if (c == 0x0130) {
                 // Full lower-casing: capital I with dot above becomes i and a combining dot.
@@ -84,6 +120,7 @@ public:
                 }
                 d[n++] = u'i';
                 d[n++] = 0x0307;
+                letter = 0;
                 continue;
             } else {
                 c = char16_t(QChar::toLower(c));
@@ -94,17 +131,27 @@ public:
                 d[n++] = u' ';
                 m_pendingSpace = false;
             }
+            letter = original;
+            letterAt = n;
             d[n++] = c;
         }
         m_out.resize(n);
+        m_letter = letter;
+        m_letterAt = letterAt;
     }
 
     // What follows is joined with one blank (dropped again at the start or end).
-    void separate() { m_pendingSpace = !m_out.isEmpty(); }
+    void separate()
+    {
+        m_pendingSpace = !m_out.isEmpty();
+        m_letter = 0;
+    }
 
 private:
     QString &m_out;
     bool m_pendingSpace = false;
+    char16_t m_letter = 0;
+    qsizetype m_letterAt = -1;
 };
 
 QString &scratch(int which)
@@ -199,6 +246,15 @@ QString foldSearchWhole(QStringView text)
 }
 
 bool searchMatchesFolded(QStringView foldedText, QStringView foldedQuery) { return matchesFolded(foldedText, foldedQuery); }
+
+QString composedText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (isCombiningMark(c.unicode()))
+            return text.normalized(QString::NormalizationForm_C);
+    }
+    return text;
+}
 
 bool searchMatchesAny(const QStringList &texts, const QString &query)
 {

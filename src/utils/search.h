@@ -19,6 +19,9 @@ bool searchMatches(const QVariant &text, const QString &query);
 QString foldSearchWhole(QStringView text);
 bool searchMatchesFolded(QStringView foldedText, QStringView foldedQuery);
 bool searchMatchesAny(const QStringList &texts, const QString &query);
+// The text with letters and their combining marks composed (one normal form), for searches that keep
+// accents: "cà phê" typed with combining marks then equals the precomposed one.
+QString composedText(const QString &text);
 // 1000 a field equals the query, 750 a field starts with it, 300-500 every word found (earlier is
 // higher), 0 an empty query, -1 some word missing.
 int searchScoreAny(const QVariantList &fields, const QString &query);

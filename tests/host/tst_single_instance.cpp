@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocalServer>
+#include <QLockFile>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QScreen>
@@ -72,6 +74,38 @@ private Q_SLOTS:
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QTRY_COMPARE(raised.count(), 1);
+    }
+
+    // The running one holds the session but does not answer (it hangs, or its socket is gone): the
+    // later start says so and ends with a failure, never silently.
+    void secondProcessSaysWhenTheFirstDoesNotAnswer_data()
+    {
+        QTest::addColumn<bool>("listening"); // a socket that takes the request and never answers
+        QTest::newRow("no socket") << false;
+        QTest::newRow("no answer") << true;
+    }
+    void secondProcessSaysWhenTheFirstDoesNotAnswer()
+    {
+        QFETCH(bool, listening);
+        const QString key = uniqueKey();
+        QLockFile lock(QDir::temp().filePath(key + QStringLiteral(".lock")));
+        QVERIFY(lock.tryLock(0));
+        QLocalServer mute;
+        if (listening)
+            QVERIFY(mute.listen(key));
+
+        QProcess second;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TILLORA_SINGLE_INSTANCE_KEY"), key);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        second.setProcessEnvironment(env);
+        second.start(hostProgram(), {});
+        QVERIFY(second.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QVERIFY(second.exitCode() != 0);
+        QVERIFY2(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("không phản hồi")),
+                 "the start said nothing");
     }
 
     // A display that cannot serve its bridge (the port is held, or it was started without the token

@@ -17,8 +17,13 @@ private Q_SLOTS:
         QTest::newRow("only blanks") << QVariant(" \t\n ") << "";
         QTest::newRow("code") << QVariant("SKU-00Ab") << "sku-00ab";
         QTest::newRow("unicode blanks") << QVariant(QStringLiteral("Trà\u00A0\u3000đào")) << "tra dao";
-        // Only precomposed letters fold; a base letter with combining marks keeps them.
-        QTest::newRow("combining marks kept") << QVariant(QStringLiteral("Ca\u0300 phe\u0302")) << QStringLiteral("ca\u0300 phe\u0302");
+        // Letters written with combining marks fold as the precomposed ones do; marks that compose
+        // with nothing stay, as in the composed text.
+        QTest::newRow("combining marks") << QVariant(QStringLiteral("Ca\u0300 phe\u0302")) << "ca phe";
+        QTest::newRow("two marks on one letter") << QVariant(QStringLiteral("Phe\u0302\u0301 SU\u031B\u0303A")) << "phe sua";
+        QTest::newRow("a mark on a precomposed letter") << QVariant(QStringLiteral("Ca\u0300 phê\u0301")) << "ca phe";
+        QTest::newRow("marks on other scripts compose too") << QVariant(QStringLiteral("man\u0303ana")) << QStringLiteral("mañana");
+        QTest::newRow("a mark after a blank") << QVariant(QStringLiteral("a \u0301b")) << QStringLiteral("a \u0301b");
         QTest::newRow("other scripts lower-cased") << QVariant(QStringLiteral("ÄÖ Straße")) << QStringLiteral("äö straße");
         QTest::newRow("full lower-casing") << QVariant(QStringLiteral("İ")) << QStringLiteral("i\u0307");
         QTest::newRow("supplementary letters") << QVariant(QStringLiteral("\U00010400x")) << QStringLiteral("\U00010428x");
@@ -79,6 +84,8 @@ private Q_SLOTS:
         QTest::newRow("text of nothing") << QVariant() << "a" << false;
         QTest::newRow("number") << QVariant(qlonglong(8935049501234)) << "0495" << true;
         QTest::newRow("phrase not split across blank") << QVariant("ca phe") << "caphe" << false;
+        QTest::newRow("text with combining marks") << QVariant(QStringLiteral("Ca\u0300 phe\u0302 su\u031B\u0303a")) << "cà phê sữa" << true;
+        QTest::newRow("query with combining marks") << QVariant("Cà phê sữa") << QStringLiteral("phe\u0302 su\u031B\u0303a") << true;
     }
     void searchMatches()
     {

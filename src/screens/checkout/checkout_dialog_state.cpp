@@ -96,6 +96,7 @@ CheckoutDialogState::CheckoutDialogState(ApiService &api, AppShell &shell, Check
     }
     if (held) {
         m_key = held->key;
+        m_sentBody = held->body;
         m_requestKey = m_key.current();
         toast(t(QStringLiteral("Lần thanh toán trước của hóa đơn này chưa rõ kết quả; xác nhận lại sẽ không ghi "
                                "trùng.")),

@@ -243,6 +243,8 @@ private:
     void onSocketEvent(const QString &event, const Json &payload);
 
     QCoro::Task<> submit();
+    // The payment in doubt repeated as it was sent; true when this press ends with it.
+    QCoro::Task<bool> settlePaymentInDoubt(std::optional<QString> orderId);
     QCoro::Task<> afterMethodSelection();
     QCoro::Task<> ensureDraftOrder();
     QCoro::Task<> loadQr();
@@ -263,6 +265,7 @@ private:
     // while its outcome is unknown, a new one once it is known or what is paid changes.
     QString m_requestKey;
     RequestKey m_key{QStringLiteral("retail_")};
+    Json m_sentBody; // the payment sent under m_key while its outcome is unknown
     QString m_bill; // CheckoutPendingKeys::billOf(m_args)
 
     QString m_methodKey = QStringLiteral("cash");

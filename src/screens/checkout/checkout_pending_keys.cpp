@@ -46,10 +46,10 @@ std::optional<Held> keyFor(const QString &bill)
     return *it;
 }
 
-void hold(const QString &bill, const RequestKey &key, double paidBefore)
+void hold(const QString &bill, const RequestKey &key, double paidBefore, const Json &body)
 {
     if (!bill.isEmpty() && !key.current().isEmpty() && key.inDoubt())
-        checkoutHeldKeys().insert(bill, Held{key, paidBefore});
+        checkoutHeldKeys().insert(bill, Held{key, paidBefore, body});
 }
 
 void release(const QString &bill, const QString &key)

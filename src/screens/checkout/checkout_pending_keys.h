@@ -18,10 +18,11 @@ QString billOf(const CheckoutArgs &args);
 struct Held {
     RequestKey key;
     double paidBefore = 0;
+    Json body; // the payment as it was sent, key included: repeated as it stands to settle it
 };
 std::optional<Held> keyFor(const QString &bill);
 // An attempt with this key (in doubt) may have been recorded.
-void hold(const QString &bill, const RequestKey &key, double paidBefore);
+void hold(const QString &bill, const RequestKey &key, double paidBefore, const Json &body);
 // The outcome with this key is known (paid, or refused by the server).
 void release(const QString &bill, const QString &key);
 // This till pays the order, paid it, or does not know yet: its "payment:done" is the till's own.

@@ -217,6 +217,56 @@ Json CheckoutDialogState::draftBody() const
     return body;
 }
 
+QCoro::Task<bool> CheckoutDialogState::settlePaymentInDoubt(std::optional<QString> orderId)
+{
+    QPointer<CheckoutDialogState> self(this);
+    const Json body = m_sentBody;
+    const QString key = m_key.current();
+    if (!body.is_object()) {
+        // Nothing to repeat (held by an older build of the dialog): the bill's state decides nothing here.
+        m_key.answered();
+        co_return false;
+    }
+    ApiService &api = m_api;
+    Json reply;
+    try {
+        if (orderId) {
+            auto paying = api.pos().payOrder(*orderId, body);
+            reply = co_await paying;
+        } else {
+            auto paying = api.retail().retailCheckout(body);
+            reply = co_await paying;
+        }
+    } catch (const ApiException &e) {
+        if (!self || done())
+            co_return true;
+        if (outcomeUnknown(e)) {
+            setBusy(false);
+            toast(checkoutConfirmLostText(), true);
+            co_return true;
+        }
+        // Refused: that payment made nothing, so this one goes as it is.
+        CheckoutPendingKeys::release(m_bill, key);
+        m_key.answered();
+        m_sentBody = Json();
+        co_return false;
+    }
+    if (!self || done())
+        co_return true;
+    // It was recorded (now, or before its reply was lost): this press ends with it, and the bill shows
+    // what is left, so the amount typed since is never charged on top unseen.
+    CheckoutPendingKeys::release(m_bill, key);
+    m_key.answered();
+    m_sentBody = Json();
+    CheckoutPendingKeys::markPaidHere(checkoutIdOf(reply));
+    setBusy(false);
+    toast(t(QStringLiteral("Lần thanh toán trước của hóa đơn này đã được ghi nhận; kiểm tra số tiền còn lại rồi "
+                           "thanh toán tiếp.")),
+          false);
+    finish(toVariant(reply).toMap());
+    co_return true;
+}
+
 void CheckoutDialogState::confirm()
 {
     if (m_busy || done())
@@ -251,11 +301,19 @@ QCoro::Task<> CheckoutDialogState::submit()
     const std::optional<QString> orderId = effectiveOrderId();
     {
         // The key of this payment: the one in doubt when the same payment goes again, else a new one.
+        // Another payment while one is in doubt goes only once that one is settled.
         Json paid = orderId ? payBody(invoiceJson) : retailBody(invoiceJson);
         paid.erase(orderId ? "idempotency_key" : "client_request_id");
+        if (m_key.inDoubt() && !m_key.madeFor(paid)) {
+            auto settling = settlePaymentInDoubt(orderId);
+            const bool ended = co_await settling;
+            if (!self || done() || ended)
+                co_return;
+        }
         m_requestKey = m_key.forSend(paid);
     }
     const Json checkoutBody = retailBody(invoiceJson);
+    const Json sentBody = orderId ? payBody(invoiceJson) : checkoutBody;
     ApiService &api = m_api;
     // Kept apart from the dialog: the outcome decides what happens to the key even when the dialog is gone.
     const QString bill = m_bill;
@@ -278,7 +336,7 @@ QCoro::Task<> CheckoutDialogState::submit()
             };
             reply = co_await SystemLog::runFlow(QStringLiteral("checkout"), flow);
         } else {
-            const Json orderBody = payBody(invoiceJson);
+            const Json orderBody = sentBody;
             const QString id = *orderId;
             auto flow = [&api, id, orderBody]() -> FlowTask<Json> {
                 Json r = co_await api.pos().payOrder(id, orderBody);
@@ -294,7 +352,7 @@ QCoro::Task<> CheckoutDialogState::submit()
         CheckoutPendingKeys::markPaidHere(checkoutIdOf(reply));
     const bool unknown = failure && checkoutUnknownOutcome(failure);
     if (unknown)
-        CheckoutPendingKeys::hold(bill, keyState, paidBefore);
+        CheckoutPendingKeys::hold(bill, keyState, paidBefore, sentBody);
     else
         CheckoutPendingKeys::release(bill, key);
     // Only a dialog that still shows acts on the outcome (its host may have gone meanwhile).
@@ -302,6 +360,7 @@ QCoro::Task<> CheckoutDialogState::submit()
         co_return;
     if (!unknown && !(failure && checkoutServerFailure(failure)) && m_requestKey == key)
         m_key.answered();
+    m_sentBody = m_key.inDoubt() ? sentBody : Json();
 
     if (!failure) {
         // The server gives change back, e.g. when the bank paid part of the bill meanwhile.

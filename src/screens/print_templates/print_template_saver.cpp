@@ -283,6 +283,9 @@ QCoro::Task<Json> PrintTemplateSaver::send(QString kind, SaveMerge::Changes chan
             auto reading = m_api->settings().getAppSettings();
             const Json document = co_await reading;
             m_server = printCopyMap(at(document, "print_config"));
+            // Settled by the read: the next save carries the revision just read, so the lost one, should
+            // it still land, makes the server refuse this one as stale rather than be undone by it.
+            m_key.answered();
         }
         Json body = mergedBody(kind, changes, overwritten);
         const QString key = m_key.forSend(body);

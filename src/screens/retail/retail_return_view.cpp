@@ -183,8 +183,8 @@ QCoro::Task<> RetailScreenState::sendReturn()
     // so it is read back before anything else goes.
     const QString doubt = m_returnDoubt.value(slot);
     if (!doubt.isEmpty()) {
-        RequestKey probe = m_returnKeys.value(slot);
-        if (probe.forSend(sent) != doubt) {
+        const RequestKey &held = m_returnKeys[slot];
+        if (!held.inDoubt() || held.current() != doubt || !held.madeFor(sent)) {
             auto settling = settleReturnInDoubt(slot, billId, doubt);
             const bool recorded = co_await settling;
             if (!self || m_closed || recorded)

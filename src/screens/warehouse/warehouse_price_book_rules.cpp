@@ -1,6 +1,7 @@
 #include "warehouse_price_book_rules.h"
 
 #include "utils/json_read.h"
+#include "utils/search.h"
 #include "utils/kv_numbers.h"
 
 #include <cmath>
@@ -55,11 +56,12 @@ QString vatLabel(const Json &vat)
 
 bool passes(const Json &row, const Filters &f)
 {
-    const QString q = f.search.trimmed().toLower();
+    // Accents count here, but not how they were typed: both sides in one normal form.
+    const QString q = composedText(f.search.trimmed().toLower());
     if (!q.isEmpty()) {
-        const QString hay = (kvs(at(row, "code")) + QLatin1Char(' ') + kvs(at(row, "name")) + QLatin1Char(' ')
-                             + kvs(at(row, "barcode")))
-                                .toLower();
+        const QString hay = composedText((kvs(at(row, "code")) + QLatin1Char(' ') + kvs(at(row, "name"))
+                                          + QLatin1Char(' ') + kvs(at(row, "barcode")))
+                                             .toLower());
         if (!hay.contains(q))
             return false;
     }

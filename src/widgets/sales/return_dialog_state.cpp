@@ -283,8 +283,7 @@ QCoro::Task<> ReturnDialogState::submit()
     // A send's reply was lost and the rows changed since: what became of it is read back first, so
     // that the changed rows never go under its key (which would answer the first return).
     if (!m_doubt.isEmpty()) {
-        RequestKey probe = m_key;
-        if (probe.forSend(sent) != m_doubt) {
+        if (!m_key.inDoubt() || m_key.current() != m_doubt || !m_key.madeFor(sent)) {
             Json past;
             try {
                 past = co_await m_api.retailReturns(m_orderId);

@@ -745,9 +745,10 @@ private Q_SLOTS:
     // A part payment whose reply is lost. The dialog reads the bill back: holding exactly that part, the
     // payment was recorded and the dialog ends as a part payment, its key done with. Closed before
     // that read, the bill keeps the key: a checkout of the same bill opened from the same view repeats
-    // it for the same payment (answered with the first result, nothing recorded twice), another
-    // amount is another payment with its own key, and a checkout that read the part on the bill
-    // starts with a key of its own.
+    // it for the same payment (answered with the first result, nothing recorded twice); another
+    // amount first repeats the payment in doubt under its key and ends with it, so the new amount is
+    // never charged on top unseen; a checkout that read the part on the bill starts with a key of its
+    // own.
     void aLostPartPaymentAndItsKey_data()
     {
         QTest::addColumn<bool>("closedAtOnce");
@@ -755,7 +756,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("paidAtTheEnd");
         QTest::newRow("the dialog reads the part back") << false << 0 << 50000.0;
         QTest::newRow("closed at once, the same part again") << true << 50000 << 50000.0;
-        QTest::newRow("closed at once, another amount") << true << 30000 << 80000.0;
+        QTest::newRow("closed at once, another amount") << true << 30000 << 50000.0;
     }
     void aLostPartPaymentAndItsKey()
     {
@@ -795,9 +796,12 @@ private Q_SLOTS:
             second->addLine();
             second->confirm();
             QTRY_VERIFY(outcome->ended);
-            const bool same = secondAmount == 50000;
-            QCOMPARE(outcome->value.toMap().value(QStringLiteral("idempotent_replay")).toBool(), same);
-            QCOMPARE(second->requestKey() == first->requestKey(), same);
+            // Either way the payment in doubt was repeated under its key and answered with its first result.
+            QCOMPARE(outcome->value.toMap().value(QStringLiteral("idempotent_replay")).toBool(), true);
+            QCOMPARE(second->requestKey(), first->requestKey());
+            const QList<Json> pays = logged("POST", payPath);
+            QCOMPARE(pays.size(), 2);
+            QCOMPARE(text(sandbox::bodyOf(pays.last())["lines"][0]["amount"]), QStringLiteral("50000"));
         }
         const Json order = runTask(m_api->pos().getOrder(orderId));
         QCOMPARE(order["paid_total"].get<double>(), paidAtTheEnd);

@@ -63,6 +63,7 @@ private Q_SLOTS:
         QTest::newRow("none") << "" << "all" << "" << "" << QStringList{"a", "b", "c"};
         QTest::newRow("case ignored") << "CÀ PHÊ" << "all" << "" << "" << QStringList{"a"};
         QTest::newRow("accents not") << "ca phe" << "all" << "" << "" << QStringList{};
+        QTest::newRow("accents typed as combining marks") << QStringLiteral("ca\u0300 phe\u0302") << "all" << "" << "" << QStringList{"a"};
         QTest::newRow("by code and barcode") << "893" << "all" << "" << "" << QStringList{"b"};
         QTest::newRow("below, no norm: stock at most 0") << "" << "below" << "" << "" << QStringList{"b", "c"};
         QTest::newRow("above") << "" << "above" << "" << "" << QStringList{"a"};
