@@ -4,6 +4,7 @@
 
 const { fail, bodyOf, text, bool, fold, isObject } = require('../lib/util');
 const { can } = require('../lib/pos');
+const { requireKey } = require('../lib/idempotency');
 
 function pageParams(query, { maxLimit = 5000, defaultLimit = 40 } = {}) {
   const num = (key, fallback) => {
@@ -92,17 +93,6 @@ function register(router, ctx) {
       // A program kept to some branches is offered only there.
       .filter((v) => !(v.scope_config && Array.isArray(v.scope_config.branches) && v.scope_config.branches.length) || v.scope_config.branches.includes(req.branchId))
       .map(voucherView));
-  });
-
-  router.post('/vouchers/:id/toggle', staff, (req, res) => {
-    const body = bodyOf(req);
-    const active = bool(body, 'active', { required: true });
-    const v = pos.voucher(req.params.id);
-    if (!v) fail(404, `Không tìm thấy CTKM ${req.params.id}`);
-    if (!pos.pinHolder(req.branchId, text(body, 'security_pin'), 'settings.edit')) fail(403, 'Cần PIN quản lý để bật/tắt CTKM');
-    v.active = active;
-    pos.emitAll('vouchers:updated', { id: v.id, active });
-    res.json(voucherView(v));
   });
 
   // ---- retail products
@@ -239,7 +229,20 @@ function register(router, ctx) {
   // A partial document: only the keys sent change. Keys that guard money or devices need a
   // manager's PIN.
   const GUARDED = new Set(['print_config', 'ipad_staff_pin']);
-  router.post('/settings/app', staff, (req, res) => {
+  // Saves of the loyalty programme, the printer registry and the payment keys that say where card and
+  // transfer money goes are read-merge-writes: each needs its Idempotency-Key, so a save whose reply
+  // was lost can be sent again and answered once rather than laid a second time over a newer copy.
+  const KEYED_PAYMENT = ['cardTerminal', 'staticQrNote', 'bankQrEnabled', 'staticQrUrl'];
+  const needsKey = (body) => {
+    if (!isObject(body)) return false;
+    if (body.loyalty_config !== undefined || body.print_config !== undefined) return true;
+    const sent = isObject(body.operations_config) && isObject(body.operations_config.payment) ? body.operations_config.payment : null;
+    if (!sent) return false;
+    const stored = isObject(data().operations_config) && isObject(data().operations_config.payment) ? data().operations_config.payment : {};
+    return KEYED_PAYMENT.some((k) => sent[k] !== undefined && JSON.stringify(sent[k]) !== JSON.stringify(stored[k]));
+  };
+  const keyedWhenNeeded = (req, res, next) => (needsKey(req.json) ? requireKey()(req, res, next) : next());
+  router.post('/settings/app', staff, keyedWhenNeeded, (req, res) => {
     const body = bodyOf(req);
     if (!can(req.user, 'settings.edit')) fail(403, 'Tài khoản không có quyền sửa cấu hình');
     const keys = Object.keys(body).filter((k) => k !== 'security_pin');

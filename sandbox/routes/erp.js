@@ -4,10 +4,13 @@
 // whether one is stored (`hasSecret`), and a save whose `clientSecret` is empty (or a mask) keeps it.
 // Reading needs a settings right, every write and the test need the right to change settings. Pushes
 // and retries taken with an "Idempotency-Key" are done once (lib/idempotency.js); a retry of an event
-// that is no longer dead is refused, so a repeat without a key changes nothing either.
+// that is no longer dead is refused. Pushes and retries need their key (400 without one). The
+// configuration carries a `version`, raised by every save: a save names the version it was read at
+// (428 without it, 409 with the current configuration when another save came first).
 
-const { fail, bodyOf, isText, nowIso } = require('../lib/util');
+const { fail, bodyOf, isText, nowIso, versionRequired } = require('../lib/util');
 const { can } = require('../lib/pos');
+const { requireKey } = require('../lib/idempotency');
 
 const TEXT_KEYS = ['tenantId', 'clientId', 'companyId', 'environment', 'defaultCustomerNo', 'defaultLocationCode', 'salesEndpoint'];
 const isMask = (v) => isText(v) && (v.trim().startsWith('********') || /^•{4,}/.test(v.trim()));
@@ -39,12 +42,13 @@ function register(router, ctx) {
         environment: 'sandbox', defaultCustomerNo: 'KL-0001', defaultLocationCode: 'SALA', salesEndpoint: 'salesInvoices',
       },
       secret: 'bc-secret-Zq81-kept',
+      version: 1,
       queue: seedQueue(),
       lastRunAt: null,
     };
   });
   const erp = () => state.erp;
-  const configReply = () => ({ ...erp().config, hasSecret: !!erp().secret });
+  const configReply = () => ({ ...erp().config, hasSecret: !!erp().secret, version: erp().version });
   const counts = () => {
     const out = { pending: 0, processing: 0, synced: 0, dead: 0 };
     for (const r of erp().queue) if (STATUSES.includes(r.status)) out[r.status] += 1;
@@ -68,11 +72,13 @@ function register(router, ctx) {
     if (isText(body.environment) && body.environment.trim() && !['production', 'sandbox'].includes(body.environment.trim())) {
       fail(400, 'Environment phải là production hoặc sandbox');
     }
+    versionRequired(body.version, erp().version, configReply(), 'Cấu hình ERP');
     const next = { ...erp().config, enabled: body.enabled };
     for (const k of TEXT_KEYS) if (isText(body[k])) next[k] = body[k].trim();
     const secret = isText(body.clientSecret) ? body.clientSecret.trim() : '';
     erp().config = next;
     if (secret && !isMask(secret)) erp().secret = secret;
+    erp().version += 1;
     res.json(configReply());
   });
 
@@ -99,7 +105,7 @@ function register(router, ctx) {
   });
 
   // Pushes the pending events: each becomes synced with its document number. Off, nothing moves.
-  router.post('/erp/process-now', staff, (req, res) => {
+  router.post('/erp/process-now', staff, requireKey(), (req, res) => {
     bodyOf(req);
     if (!mayWrite(req.user)) fail(403, 'Tài khoản không có quyền đẩy hàng đợi ERP');
     if (!erp().config.enabled) fail(409, 'Đồng bộ Business Central đang tắt');
@@ -117,7 +123,7 @@ function register(router, ctx) {
   });
 
   // A dead event goes back to the queue once.
-  router.post('/erp/retry/:id', staff, (req, res) => {
+  router.post('/erp/retry/:id', staff, requireKey(), (req, res) => {
     bodyOf(req);
     if (!mayWrite(req.user)) fail(403, 'Tài khoản không có quyền gửi lại sự kiện ERP');
     const row = erp().queue.find((r) => r.id === req.params.id);

@@ -5,10 +5,14 @@
 // masked value (or none) for a secret keeps the stored one. Saving needs a manager's PIN; a test asks
 // the partner through the stored (or typed) configuration: partners are not reachable from here, so
 // the sandbox answers as their test endpoints would.
+// The document carries a `version`, raised by every save: a save names the version it was made from
+// (428 without it, 409 with the current document when another save came first). The static QR upload
+// and the Haravan sync each need their Idempotency-Key: a repeat is answered once.
 
 const crypto = require('crypto');
-const { fail, bodyOf, text, isObject, nowIso } = require('../lib/util');
+const { fail, bodyOf, text, isObject, nowIso, versionRequired } = require('../lib/util');
 const { can } = require('../lib/pos');
+const { requireKey } = require('../lib/idempotency');
 
 const SECRET_NAME = /password|secret|apikey|checksum|token/i;
 const MASK = '********';
@@ -90,12 +94,13 @@ function register(router, ctx) {
   const doc = () => {
     if (!isObject(state.data.integrations)) state.data.integrations = { channels: {} };
     if (!isObject(state.data.integrations.channels)) state.data.integrations.channels = {};
+    if (!Number.isInteger(state.data.integrations.version)) state.data.integrations.version = 1;
     return state.data.integrations;
   };
   const answer = () => {
     const channels = {};
     for (const [k, v] of Object.entries(doc().channels)) channels[k] = isObject(v) ? masked(v) : v;
-    return { channels };
+    return { channels, version: doc().version };
   };
 
   router.get('/settings/integrations', staff, (req, res) => {
@@ -113,8 +118,10 @@ function register(router, ctx) {
       if (!isObject(v)) fail(400, `Cấu hình "${k}" phải là đối tượng`);
       if (v.enabled !== undefined && v.enabled !== null && typeof v.enabled !== 'boolean') fail(400, `"${k}.enabled" phải là true hoặc false`);
     }
+    versionRequired(body.version, doc().version, answer(), 'Cấu hình liên kết');
     const stored = doc().channels;
     for (const [k, v] of Object.entries(body.channels)) stored[k] = keepSecrets(v, stored[k]);
+    doc().version += 1;
     pos.emitAll('settings:updated', { keys: ['integrations'] });
     res.json(answer());
   });
@@ -151,7 +158,7 @@ function register(router, ctx) {
   });
 
   // ---- the static transfer QR: the picture is kept and served back; the payment settings point at it.
-  router.post('/settings/catalogue/qr-upload', staff, (req, res) => {
+  router.post('/settings/catalogue/qr-upload', staff, requireKey(), (req, res) => {
     const body = bodyOf(req);
     if (!mayWrite(req.user)) fail(403, 'Tài khoản không có quyền sửa cấu hình thanh toán');
     const name = text(body, 'original_name', { required: true, allowEmpty: false, max: 255 });
@@ -211,7 +218,7 @@ function register(router, ctx) {
   });
 
   // Queues every product and customer changed since the last outbound session (all on a full sync).
-  router.post('/v1/integrations/haravan/sync-all', staff, (req, res) => {
+  router.post('/v1/integrations/haravan/sync-all', staff, requireKey(), (req, res) => {
     const body = bodyOf(req);
     if (!mayWrite(req.user)) fail(403, 'Tài khoản không có quyền đồng bộ Haravan');
     if (body.delta !== undefined && typeof body.delta !== 'boolean') fail(400, '"delta" phải là true hoặc false');

@@ -56,8 +56,8 @@ function pointsFor(config, total, held) {
 // device shows it).
 const heldPoints = (c) => (Number.isInteger(c.loyalty_points) ? c.loyalty_points : Math.floor((Number(c.total_spent) || 0) / 10000));
 
-// The shape the settings document accepts: an object; its lists lists of objects; its numbers numbers
-// from 0 (a spend of 0 would give points for nothing).
+// The shape the settings document accepts: an object; its lists lists of objects, each with an id no
+// other row of its list holds; its numbers numbers from 0 (a spend of 0 would give points for nothing).
 function checkLoyaltyConfig(cfg) {
   if (!isObject(cfg)) fail(400, '"loyalty_config" phải là đối tượng');
   const earn = cfg.earn === undefined ? {} : cfg.earn;
@@ -66,6 +66,14 @@ function checkLoyaltyConfig(cfg) {
   }
   for (const [path, v] of [['tiers', cfg.tiers], ['actions', cfg.actions], ['earn.productBonus', obj(earn).productBonus]]) {
     if (v !== undefined && !(Array.isArray(v) && v.every(isObject))) fail(400, `"loyalty_config.${path}" phải là danh sách đối tượng`);
+    // Two managers edit these lists at once: each row carries an id of its own, so saves merge row by row.
+    const ids = new Set();
+    for (const row of v || []) {
+      const id = typeof row.id === 'string' ? row.id.trim() : '';
+      if (!id) fail(400, `Mỗi dòng của "loyalty_config.${path}" cần "id"`);
+      if (ids.has(id)) fail(400, `"loyalty_config.${path}" có hai dòng cùng id "${id}"`);
+      ids.add(id);
+    }
   }
   const numbers = [
     ['earn.amount.spend', obj(obj(earn).amount).spend], ['earn.amount.points', obj(obj(earn).amount).points],

@@ -1,8 +1,10 @@
 'use strict';
-// Print jobs and printers as the hardware agent and the printers screen see them.
+// Print jobs and printers as the hardware agent and the printers screen see them. A test print needs
+// its Idempotency-Key: a press repeated after a lost reply prints one page, not two.
 
 const { fail } = require('../lib/util');
 const { can } = require('../lib/pos');
+const { requireKey } = require('../lib/idempotency');
 
 function register(router, ctx) {
   const { pos, staff, state } = ctx;
@@ -53,7 +55,7 @@ function register(router, ctx) {
     if (!row) return undefined;
     return { id: row.id, name: row.systemName || row.label || row.id };
   };
-  router.post('/print/printers/:id/test', staff, (req, res) => {
+  router.post('/print/printers/:id/test', staff, requireKey(), (req, res) => {
     const printer = pos.printersOf(req.branchId).find((p) => p.id === req.params.id) || registryRow(req.params.id);
     if (!printer) fail(404, `Không tìm thấy máy in ${req.params.id}`);
     if (!can(req.user, 'pos.sell') && !can(req.user, 'kds.update')) fail(403, 'Tài khoản không có quyền in');

@@ -1,12 +1,14 @@
 'use strict';
-// Promotion programs written from the settings: create, update and delete, each behind the PIN of
-// someone of the branch who may edit settings (the list and the switch are in catalogue.js). What is
-// stored here is exactly what the counters price with (lib/pos.js), so a program made in the settings
-// is the one the tills offer. A create repeated with the same Idempotency-Key is done once
-// (lib/idempotency.js); an update or delete carrying `version` (the one the client read; each save
-// raises it) is refused when the program changed since.
+// Promotion programs written from the settings: create, update, switch and delete, each behind the PIN
+// of someone of the branch who may edit settings (the list is in catalogue.js). What is stored here is
+// exactly what the counters price with (lib/pos.js), so a program made in the settings is the one the
+// tills offer. A create needs its Idempotency-Key (a repeat is answered once, lib/idempotency.js); an
+// update, switch or delete needs the `version` the client read (428 without it) and is refused with
+// the current program when it changed since (409). Every change, the card's switch included, raises
+// the version.
 
-const { fail, bodyOf, text, integer, bool, object, nowIso, requireVersion } = require('../lib/util');
+const { fail, bodyOf, text, integer, bool, object, nowIso, versionRequired } = require('../lib/util');
+const { requireKey } = require('../lib/idempotency');
 
 const SCOPES = ['order', 'sku', 'all_sku', 'combo'];
 const TYPES = { order: ['pct', 'amount'], sku: ['pct', 'amount', 'buy_x_get_1'], all_sku: ['pct', 'amount', 'buy_x_get_1'], combo: ['fixed', 'amount', 'pct'] };
@@ -95,7 +97,7 @@ function register(router, ctx) {
 
   const codeTaken = (code, exceptId) => (data().vouchers || []).some((v) => v.id !== exceptId && String(v.code || '').toUpperCase() === code);
 
-  router.post('/vouchers', staff, (req, res) => {
+  router.post('/vouchers', staff, requireKey(), (req, res) => {
     const body = bodyOf(req);
     const made = program(body);
     authorise(req, body);
@@ -123,7 +125,7 @@ function register(router, ctx) {
     const v = found(req.params.id);
     const made = program(body);
     authorise(req, body);
-    requireVersion(body.version, v.version, v, 'Chương trình khuyến mại');
+    versionRequired(body.version, v.version, v, 'Chương trình khuyến mại');
     if (!made.code) made.code = v.code;
     if (codeTaken(made.code, v.id)) fail(409, `Mã voucher ${made.code} đã có`, { code: 'duplicate_code' });
     for (const k of ['program_type', 'compliance_note', 'approval_reference', 'sku_name']) delete v[k];
@@ -132,11 +134,23 @@ function register(router, ctx) {
     res.json(v);
   });
 
+  // The card's switch: a change like any other, so a save made from an older copy cannot undo it.
+  router.post('/vouchers/:id/toggle', staff, (req, res) => {
+    const body = bodyOf(req);
+    const active = bool(body, 'active', { required: true });
+    const v = found(req.params.id);
+    if (!pos.pinHolder(req.branchId, text(body, 'security_pin'), 'settings.edit')) fail(403, 'Cần PIN quản lý để bật/tắt CTKM');
+    versionRequired(body.version, v.version, v, 'Chương trình khuyến mại');
+    Object.assign(v, { active, version: (Number(v.version) || 0) + 1, updated_at: nowIso() });
+    pos.emitAll('vouchers:updated', { id: v.id, active });
+    res.json({ ...v });
+  });
+
   router.post('/vouchers/:id/delete', staff, (req, res) => {
     const body = bodyOf(req);
     const v = found(req.params.id);
     authorise(req, body);
-    requireVersion(body.version, v.version, v, 'Chương trình khuyến mại');
+    versionRequired(body.version, v.version, v, 'Chương trình khuyến mại');
     data().vouchers = data().vouchers.filter((x) => x.id !== v.id);
     pos.emitAll('vouchers:updated', { id: v.id, deleted: true });
     res.json({ ok: true, id: v.id });

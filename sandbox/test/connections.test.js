@@ -1,13 +1,24 @@
 'use strict';
 // The connections section's reads (status with the branch's live connections, system printers, agent
-// machines) with their refusals, and the card terminal's PIN and shape checks on the settings save.
-// Run: node --test (in sandbox/).
+// machines) with their refusals, the card terminal's PIN, key and shape checks on the settings save,
+// and the printer registry's (test prints only with their key). Run: node --test (in sandbox/).
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { io } = require('socket.io-client');
 const { startTestSandbox } = require('../lib/test_server');
 const { apiClient } = require('../lib/test_client');
+
+// Writes as the panel sends them: with an Idempotency-Key (a new one each call unless given; null: none).
+function keyedPost(base) {
+  let n = 0;
+  return async (path, body, { token }, key = `rk_conn_${++n}`) => {
+    const headers = { 'content-type': 'application/json', 'x-branch-id': 'sala', 'x-auth-token': token };
+    if (key) headers['idempotency-key'] = key;
+    const res = await fetch(base + path, { method: 'POST', headers, body: body === undefined ? undefined : JSON.stringify(body) });
+    return { status: res.status, data: await res.json() };
+  };
+}
 
 test('status, system printers and agent machines of the branch, for a settings viewer only', async (t) => {
   const { base, stop } = await startTestSandbox();
@@ -62,26 +73,32 @@ test('the card terminal is saved only with a manager PIN and a sound shape', asy
   const { base, stop } = await startTestSandbox();
   t.after(stop);
   const { call, login } = apiClient(base);
+  const post = keyedPost(base);
   const manager = await login('8642', 'quanly.hoa');
   const read = async () => (await call('GET', '/api/settings/app', undefined, manager)).data.operations_config;
   const ops = await read();
   const card = { mode: 'manual', provider: 'vcb', terminalName: 'Quầy', ip: '127.0.0.1', port: 25000, autoPrint: true };
   const withCard = (c) => ({ ...ops, payment: { ...ops.payment, cardTerminal: c } });
 
-  let r = await call('POST', '/api/settings/app', { operations_config: withCard(card) }, manager);
+  let r = await post('/api/settings/app', { operations_config: withCard(card) }, manager);
   assert.equal(r.status, 403);
-  r = await call('POST', '/api/settings/app', { operations_config: withCard(card), security_pin: '0000' }, manager);
+  r = await post('/api/settings/app', { operations_config: withCard(card), security_pin: '0000' }, manager);
   assert.equal(r.status, 403);
+  r = await post('/api/settings/app', { operations_config: withCard(card), security_pin: '8642' }, manager, null);
+  assert.equal(r.status, 400, 'a changed card terminal needs its request key');
+  assert.equal(r.data.code, 'idempotency_key_required');
   for (const bad of [{ ...card, port: 70000 }, { ...card, port: '9100' }, { ...card, mode: 'sometimes' }, 'vcb']) {
-    r = await call('POST', '/api/settings/app', { operations_config: withCard(bad), security_pin: '8642' }, manager);
+    r = await post('/api/settings/app', { operations_config: withCard(bad), security_pin: '8642' }, manager);
     assert.equal(r.status, 400, JSON.stringify(bad));
   }
   assert.deepEqual(await read(), ops, 'nothing refused was stored');
 
-  r = await call('POST', '/api/settings/app', { operations_config: withCard(card), security_pin: '8642' }, manager);
+  r = await post('/api/settings/app', { operations_config: withCard(card), security_pin: '8642' }, manager, 'rk_card');
   assert.equal(r.status, 200);
   assert.deepEqual((await read()).payment.cardTerminal, card);
-  // Other keys of operations_config saved with the card terminal unchanged need no PIN.
+  r = await post('/api/settings/app', { operations_config: withCard({ ...card, port: 9100 }), security_pin: '8642' }, manager, 'rk_card');
+  assert.equal(r.status, 422, 'a key is one body');
+  // Other keys of operations_config saved with the card terminal unchanged need neither PIN nor key.
   r = await call('POST', '/api/settings/app', { operations_config: { ...withCard(card), shift: { requireOpenShift: false } } }, manager);
   assert.equal(r.status, 200);
 });
@@ -90,14 +107,18 @@ test('the printer registry: saved with a manager PIN, ids present and unique; te
   const { base, stop } = await startTestSandbox();
   t.after(stop);
   const { call, login } = apiClient(base);
+  const post = keyedPost(base);
   const owner = await login('1234', 'admin');
   const storekeeper = await login('7531', 'kho.nam');
   const read = async () => (await call('GET', '/api/settings/app', undefined, owner)).data.print_config;
   const before = await read();
   const row = (id) => ({ id, connection: 'lan', ip: '192.168.1.60', port: 9100, label: 'Bếp', output: 'kitchen_ticket' });
-  const save = (printers, as = owner, pin = '1234') => call('POST', '/api/settings/app', { print_config: { ...before, printers }, security_pin: pin }, as);
+  const save = (printers, as = owner, pin = '1234', key) => post('/api/settings/app', { print_config: { ...before, printers }, security_pin: pin }, as, key);
 
-  assert.equal((await call('POST', '/api/settings/app', { print_config: { ...before, printers: [row('bep')] } }, owner)).status, 403);
+  assert.equal((await post('/api/settings/app', { print_config: { ...before, printers: [row('bep')] } }, owner)).status, 403);
+  const unkeyed = await save([row('bep')], owner, '1234', null);
+  assert.equal(unkeyed.status, 400);
+  assert.equal(unkeyed.data.code, 'idempotency_key_required');
   assert.equal((await save([row('bep')], owner, '0000')).status, 403);
   assert.equal((await save([row('bep')], storekeeper, '1234')).status, 403);
   for (const bad of [[row('bep'), row(' bep ')], [row('')], [{ ...row('x'), id: 7 }], 'bep']) {
@@ -111,14 +132,16 @@ test('the printer registry: saved with a manager PIN, ids present and unique; te
   assert.deepEqual((await read()).printers.map((p) => p.id), ['bếp/1', 'bar']);
 
   // The id travels encoded as one path segment; an id that walks out of the path names no printer.
-  r = await call('POST', `/api/print/printers/${encodeURIComponent('bếp/1')}/test`, undefined, owner);
+  r = await post(`/api/print/printers/${encodeURIComponent('bếp/1')}/test`, undefined, owner);
   assert.equal(r.status, 200, JSON.stringify(r.data));
   assert.equal(r.data.type, 'test');
-  r = await call('POST', `/api/print/printers/${encodeURIComponent('../jobs')}/test`, undefined, owner);
+  r = await post(`/api/print/printers/${encodeURIComponent('../jobs')}/test`, undefined, owner);
   assert.equal(r.status, 404);
-  r = await call('POST', '/api/print/printers/nope/test', undefined, owner);
+  r = await post('/api/print/printers/nope/test', undefined, owner);
   assert.equal(r.status, 404);
-  assert.equal((await call('POST', '/api/print/printers/bar/test', undefined, storekeeper)).status, 403);
+  assert.equal((await post('/api/print/printers/bar/test', undefined, storekeeper)).status, 403);
+  r = await post('/api/print/printers/bar/test', undefined, owner, null);
+  assert.equal(r.status, 400, 'a test print needs its request key');
 
   // A repeat of the same test print under its request key prints once.
   const keyed = async () => (await fetch(`${base}/api/print/printers/bar/test`, {

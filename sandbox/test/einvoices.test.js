@@ -130,7 +130,8 @@ test('the list: bills without a request, paging, the status filter and refusals'
 
 test('the provider switched off fails the invoice, announced as an order change', async (t) => {
   const { base, call, cashier, manager, sell } = await einvoiceSetup(t);
-  const saved = await call('POST', '/api/settings/integrations', { security_pin: '8642', channels: { misa: { enabled: false } } }, manager);
+  const { version } = (await call('GET', '/api/settings/integrations', undefined, manager)).data;
+  const saved = await call('POST', '/api/settings/integrations', { security_pin: '8642', channels: { misa: { enabled: false } }, version }, manager);
   assert.equal(saved.status, 200, JSON.stringify(saved.data));
   const socket = io(base, { auth: { branch: 'sala', token: cashier.token, device: 'pos' }, transports: ['websocket'], reconnection: false });
   t.after(() => socket.close());

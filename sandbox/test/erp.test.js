@@ -1,7 +1,8 @@
 'use strict';
 // The ERP connector: the secret never leaves the server and is kept by an empty or masked save; reads
-// need a settings right and writes the right to change settings; the push moves the pending events
-// once under a request key; a dead event goes back to the queue once. Run: node --test (in sandbox/).
+// need a settings right and writes the right to change settings; a save needs the version it was read
+// at (each save raises it); the push moves the pending events once under its request key; a dead event
+// goes back to the queue once, under its key. Run: node --test (in sandbox/).
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -42,33 +43,50 @@ test('erp: the configuration keeps its secret and checks who writes', async (t) 
   assert.equal(read.status, 200);
   assert.equal(read.data.hasSecret, true);
   assert.equal(read.data.clientSecret, undefined);
+  assert.equal(read.data.version, 1);
   assert.ok(!JSON.stringify(read.data).includes('bc-secret-Zq81-kept'));
 
-  // Refusals change nothing: no right, a branch the account does not work at, bad shapes.
+  // Refusals change nothing: no right, a branch the account does not work at, bad shapes, no version.
   for (const [body, token, status, opts] of [
-    [form(), cashier, 403],
-    [form(), viewer, 403, { branch: 'q1' }],
-    [form(), viewer, 403, { branch: 'sala' }],
-    [form(), manager, 400, { branch: 'nowhere' }],
-    [form({ enabled: 'true' }), manager, 400],
-    [form({ tenantId: 5 }), manager, 400],
-    [form({ environment: 'staging' }), manager, 400],
+    [form({ version: 1 }), cashier, 403],
+    [form({ version: 1 }), viewer, 403, { branch: 'q1' }],
+    [form({ version: 1 }), viewer, 403, { branch: 'sala' }],
+    [form({ version: 1 }), manager, 400, { branch: 'nowhere' }],
+    [form({ enabled: 'true', version: 1 }), manager, 400],
+    [form({ tenantId: 5, version: 1 }), manager, 400],
+    [form({ environment: 'staging', version: 1 }), manager, 400],
+    [form(), manager, 428],
   ]) {
     assert.equal((await call('POST', '/api/erp/config', body, token, opts)).status, status, JSON.stringify(body));
   }
   assert.equal(sandbox.state.erp.config.enabled, false);
+  assert.equal(sandbox.state.erp.version, 1);
 
-  // An empty secret and the mask keep the stored one; a typed one replaces it, trimmed.
+  // An empty secret and the mask keep the stored one; a typed one replaces it, trimmed. Each save
+  // moves the version on.
+  let version = 1;
   for (const kept of ['', '********', '  ']) {
-    assert.equal((await call('POST', '/api/erp/config', form({ clientSecret: kept }), manager)).status, 200);
+    const r = await call('POST', '/api/erp/config', form({ clientSecret: kept, version }), manager);
+    assert.equal(r.status, 200);
+    assert.equal(r.data.version, version + 1);
+    version = r.data.version;
     assert.equal(sandbox.state.erp.secret, 'bc-secret-Zq81-kept');
   }
-  const saved = await call('POST', '/api/erp/config', form({ clientSecret: ' new-secret ', tenantId: ' t-2 ' }), manager);
+  const saved = await call('POST', '/api/erp/config', form({ clientSecret: ' new-secret ', tenantId: ' t-2 ', version }), manager);
   assert.equal(saved.status, 200);
   assert.equal(sandbox.state.erp.secret, 'new-secret');
   assert.equal(saved.data.tenantId, 't-2');
   assert.equal(saved.data.clientSecret, undefined);
   assert.equal(saved.data.enabled, true);
+
+  // A save made from an older read is refused with the configuration as it now is.
+  const stale = await call('POST', '/api/erp/config', form({ tenantId: 't-3', version }), manager);
+  assert.equal(stale.status, 409);
+  assert.equal(stale.data.code, 'stale_version');
+  assert.equal(stale.data.current.tenantId, 't-2');
+  assert.equal(stale.data.current.version, version + 1);
+  assert.equal(stale.data.current.clientSecret, undefined);
+  assert.equal(sandbox.state.erp.config.tenantId, 't-2');
 });
 
 test('erp: status, queue, test, push and retry', async (t) => {
@@ -91,10 +109,12 @@ test('erp: status, queue, test, push and retry', async (t) => {
   assert.equal(missing.ok, false);
   assert.equal(missing.error_class, 'config');
 
-  // Off, nothing is pushed; on, the pending events go once under one key.
+  // Off, nothing is pushed; on, the pending events go once under one key, and not without one.
   assert.equal((await call('POST', '/api/erp/process-now', {}, manager, { key: 'p-0' })).status, 409);
   sandbox.state.erp.config.enabled = true;
-  assert.equal((await call('POST', '/api/erp/process-now', {}, cashier)).status, 403);
+  assert.equal((await call('POST', '/api/erp/process-now', {}, cashier, { key: 'p-c' })).status, 403);
+  assert.equal((await call('POST', '/api/erp/process-now', {}, manager)).status, 400);
+  assert.equal((await call('GET', '/api/erp/status', undefined, manager)).data.counts.pending, 2);
   const push = await call('POST', '/api/erp/process-now', {}, manager, { key: 'p-1' });
   assert.deepEqual(push.data.stats, { synced: 2, retried: 0, dead: 0 });
   const again = await call('POST', '/api/erp/process-now', {}, manager, { key: 'p-1' });
@@ -103,12 +123,13 @@ test('erp: status, queue, test, push and retry', async (t) => {
 
   // A dead event goes back once; an unknown one is 404, one not dead 409.
   const dead = queue.find((r) => r.status === 'dead');
-  assert.equal((await call('POST', `/api/erp/retry/${encodeURIComponent(dead.id)}`, {}, cashier)).status, 403);
-  assert.equal((await call('POST', '/api/erp/retry/nope', {}, manager)).status, 404);
+  assert.equal((await call('POST', `/api/erp/retry/${encodeURIComponent(dead.id)}`, {}, cashier, { key: 'r-c' })).status, 403);
+  assert.equal((await call('POST', '/api/erp/retry/nope', {}, manager, { key: 'r-0' })).status, 404);
+  assert.equal((await call('POST', `/api/erp/retry/${dead.id}`, {}, manager)).status, 400);
   const first = await call('POST', `/api/erp/retry/${dead.id}`, {}, manager, { key: 'r-1' });
   assert.equal(first.status, 200);
   assert.equal(first.data.row.status, 'pending');
   assert.equal((await call('POST', `/api/erp/retry/${dead.id}`, {}, manager, { key: 'r-1' })).status, 200);
-  assert.equal((await call('POST', `/api/erp/retry/${dead.id}`, {}, manager)).status, 409);
+  assert.equal((await call('POST', `/api/erp/retry/${dead.id}`, {}, manager, { key: 'r-2' })).status, 409);
   assert.equal((await call('GET', '/api/erp/status', undefined, manager)).data.counts.dead, 1);
 });

@@ -1,8 +1,9 @@
 'use strict';
 // Partner integrations: stored secrets go out masked and survive a save that sends the mask back, a
-// save needs the settings right and a manager's PIN and replaces only the channels it sends, and the
-// test of a channel answers ok only when the partner's required fields are there (typed or stored).
-// Run: node --test (in sandbox/).
+// save needs the settings right, a manager's PIN and the document's version it was read at (each save
+// raises it) and replaces only the channels it sends, the test of a channel answers ok only when the
+// partner's required fields are there (typed or stored), and the QR upload and Haravan sync need their
+// request keys. Run: node --test (in sandbox/).
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -10,9 +11,12 @@ const { startTestSandbox } = require('../lib/test_server');
 
 async function start() {
   const { sandbox, base, stop } = await startTestSandbox();
-  const call = async (method, path, body, token, branch = 'sala') => {
+  let keys = 0;
+  // Writes carry a request key of their own unless `key` is null.
+  const call = async (method, path, body, token, branch = 'sala', key = method === 'POST' ? `rk_int_${++keys}` : null) => {
     const headers = { 'content-type': 'application/json', 'x-branch-id': branch };
     if (token) headers['x-auth-token'] = token;
+    if (key) headers['idempotency-key'] = key;
     const res = await fetch(base + path, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
     return { status: res.status, data: await res.json() };
   };
@@ -36,19 +40,22 @@ test('integrations: masked reads, guarded saves, secrets kept', async (t) => {
   assert.equal((await call('GET', path, undefined, cashier)).status, 403);
   const sepayTyped = { enabled: true, apiKey: 'sp_new_secret', accountNumber: '99' };
   for (const [body, token, status] of [
-    [{ channels: { sepay: sepayTyped }, security_pin: '8642' }, cashier, 403],
-    [{ channels: { sepay: sepayTyped } }, manager, 403],
-    [{ channels: { sepay: sepayTyped }, security_pin: '1357' }, manager, 403],
-    [{ channels: [], security_pin: '8642' }, manager, 400],
-    [{ channels: { sepay: 'x' }, security_pin: '8642' }, manager, 400],
-    [{ channels: { sepay: { enabled: 'yes' } }, security_pin: '8642' }, manager, 400],
+    [{ channels: { sepay: sepayTyped }, security_pin: '8642', version: 1 }, cashier, 403],
+    [{ channels: { sepay: sepayTyped }, version: 1 }, manager, 403],
+    [{ channels: { sepay: sepayTyped }, security_pin: '1357', version: 1 }, manager, 403],
+    [{ channels: [], security_pin: '8642', version: 1 }, manager, 400],
+    [{ channels: { sepay: 'x' }, security_pin: '8642', version: 1 }, manager, 400],
+    [{ channels: { sepay: { enabled: 'yes' } }, security_pin: '8642', version: 1 }, manager, 400],
+    [{ channels: { sepay: sepayTyped }, security_pin: '8642' }, manager, 428],
+    [{ channels: { sepay: sepayTyped }, security_pin: '8642', version: 0 }, manager, 409],
   ]) {
     assert.equal((await call('POST', path, body, token)).status, status, JSON.stringify(body));
   }
   assert.equal(sandbox.state.data.integrations.channels.sepay.apiKey, 'sp_live_7Qw2Lk9Xr4');
 
-  // The read masks every stored secret and nothing else.
+  // The read masks every stored secret and nothing else; it names the version it shows.
   const read = (await call('GET', path, undefined, manager)).data;
+  assert.equal(read.version, 1);
   assert.equal(read.channels.sepay.apiKey, '********');
   assert.equal(read.channels.sepay.accountNumber, '0071000123456');
   assert.equal(read.channels.payos.checksumKey, '********');
@@ -57,9 +64,10 @@ test('integrations: masked reads, guarded saves, secrets kept', async (t) => {
   // The masks sent back keep the stored secrets; a typed one replaces its own; unsent channels stay.
   const saved = await call('POST', path, {
     channels: { sepay: { ...read.channels.sepay, accountNumber: '42' }, payos: { ...read.channels.payos, apiKey: 'pk_typed' } },
-    security_pin: '8642',
+    security_pin: '8642', version: read.version,
   }, manager);
   assert.equal(saved.status, 200, JSON.stringify(saved.data));
+  assert.equal(saved.data.version, 2);
   const stored = sandbox.state.data.integrations.channels;
   assert.equal(stored.sepay.apiKey, 'sp_live_7Qw2Lk9Xr4');
   assert.equal(stored.sepay.accountNumber, '42');
@@ -68,8 +76,15 @@ test('integrations: masked reads, guarded saves, secrets kept', async (t) => {
   assert.equal(stored.website.orderMode, 'auto_confirm');
   assert.equal(saved.data.channels.payos.apiKey, '********');
   // A mask for a secret that was never stored stores nothing for it.
-  await call('POST', path, { channels: { casso: { webhookSecret: '••••', accountNumber: '1' } }, security_pin: '8642' }, manager);
+  await call('POST', path, { channels: { casso: { webhookSecret: '••••', accountNumber: '1' } }, security_pin: '8642', version: 2 }, manager);
   assert.equal(stored.casso.webhookSecret, undefined);
+  // A save made from the first read comes after two others: refused with the document as it now is.
+  const late = await call('POST', path, { channels: { sepay: { ...read.channels.sepay, note: 'muộn' } }, security_pin: '8642', version: read.version }, manager);
+  assert.equal(late.status, 409);
+  assert.equal(late.data.current.version, 3);
+  assert.equal(late.data.current.channels.sepay.accountNumber, '42');
+  assert.equal(late.data.current.channels.sepay.apiKey, '********');
+  assert.equal(stored.sepay.note, 'Tài khoản Vietcombank quầy Sala');
 });
 
 test('integrations: the test of a channel', async (t) => {
@@ -111,6 +126,9 @@ test('integrations: the static QR picture is kept, served back and named in the 
   ]) {
     assert.equal((await call('POST', path, body, token)).status, status, JSON.stringify(body));
   }
+  const unkeyed = await call('POST', path, good, manager, 'sala', null);
+  assert.equal(unkeyed.status, 400);
+  assert.equal(unkeyed.data.code, 'idempotency_key_required');
   assert.equal(sandbox.state.data.operations_config.payment.staticQrUrl, 'api/settings/catalogue/qr/sala-transfer.png');
   // The seeded picture is there before any upload.
   const seeded = await fetch(`http://127.0.0.1:${sandbox.server.address().port}/api/settings/catalogue/qr/sala-transfer.png`);
@@ -149,6 +167,8 @@ test('integrations: Haravan sync now and its sessions', async (t) => {
 
   assert.equal((await call('POST', sync, { delta: true }, cashier)).status, 403);
   assert.equal((await call('POST', sync, { delta: 'yes' }, manager)).status, 400);
+  assert.equal((await call('POST', sync, { delta: true }, manager, 'sala', null)).status, 400, 'no key, no sync');
+  assert.equal((await call('GET', `${sessions}?limit=50`, undefined, manager)).data.length, 3);
   // A repeat under the same request key is the first answer; one session is recorded.
   const keyed = async () => {
     const res = await fetch(`http://127.0.0.1:${sandbox.server.address().port}${sync}`, {

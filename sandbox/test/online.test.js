@@ -242,9 +242,9 @@ test('online orders', async (t) => {
   });
 
   await t.test('Haravan counts as set up once its channel is switched on with its shop and token', async () => {
-    const channels = (await call('GET', '/api/settings/integrations', undefined, admin)).data.channels;
+    const { channels, version } = (await call('GET', '/api/settings/integrations', undefined, admin)).data;
     const r = await call('POST', '/api/settings/integrations', {
-      channels: { haravan: { ...channels.haravan, enabled: true } }, security_pin: '1234',
+      channels: { haravan: { ...channels.haravan, enabled: true } }, security_pin: '1234', version,
     }, admin);
     assert.equal(r.status, 200, JSON.stringify(r.data));
     assert.equal((await summary()).capabilities.haravan.active, true);

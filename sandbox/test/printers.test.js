@@ -12,7 +12,15 @@ function printersClient(base) {
   const { call, login } = apiClient(base);
   const control = (path, body) => call('POST', `/__sandbox${path}`, body, { branch: null });
   const jobs = async (as) => (await call('GET', '/api/print/jobs?limit=50', undefined, as)).data.jobs;
-  return { call, login, control, jobs };
+  // A test print as the screens send it: under a request key of its own (null: none).
+  let n = 0;
+  const testPrint = async (id, as, key = `tp_${++n}`) => {
+    const headers = { 'x-branch-id': as.branch || 'sala', 'x-auth-token': as.token };
+    if (key) headers['idempotency-key'] = key;
+    const res = await fetch(`${base}/api/print/printers/${id}/test`, { method: 'POST', headers });
+    return { status: res.status, data: await res.json() };
+  };
+  return { call, login, control, jobs, testPrint };
 }
 
 test('the branch\'s printers, with the live state the agent reports', async (t) => {
@@ -56,7 +64,7 @@ test('the branch\'s printers, with the live state the agent reports', async (t) 
 test('the jobs the tills create show with their state; test prints and reprints queue new ones', async (t) => {
   const { base, stop } = await startTestSandbox();
   t.after(stop);
-  const { call, login, control, jobs } = printersClient(base);
+  const { call, login, control, jobs, testPrint } = printersClient(base);
   const cashier = await login('1357', 'thungan.lan');
   await control('/print/config', { auto: false });
 
@@ -93,16 +101,16 @@ test('the jobs the tills create show with their state; test prints and reprints 
   assert.equal(list.find((j) => j.id === kitchen.id).status, 'failed');
 
   // Test print.
-  r = await call('POST', '/api/print/printers/pr-sala-quay/test', undefined, cashier);
+  r = await testPrint('pr-sala-quay', cashier);
   assert.equal(r.status, 200);
   assert.deepEqual([r.data.type, r.data.printer_id, r.data.status], ['test', 'pr-sala-quay', 'queued']);
 
   // Refusals change nothing.
   const count = (await jobs(cashier)).length;
   const storekeeper = await login('7531', 'kho.nam');
-  assert.equal((await call('POST', '/api/print/printers/pr-sala-quay/test', undefined, storekeeper)).status, 403);
+  assert.equal((await testPrint('pr-sala-quay', storekeeper)).status, 403);
   assert.equal((await call('POST', `/api/print/jobs/${kitchen.id}/reprint`, undefined, storekeeper)).status, 403);
-  assert.equal((await call('POST', '/api/print/printers/pr-q1-quay/test', undefined, cashier)).status, 404);
+  assert.equal((await testPrint('pr-q1-quay', cashier)).status, 404);
   assert.equal((await call('POST', '/api/print/jobs/pj-nope/reprint', undefined, cashier)).status, 404);
   assert.equal((await jobs(cashier)).length, count);
 });
@@ -110,11 +118,11 @@ test('the jobs the tills create show with their state; test prints and reprints 
 test('a job on a printer that went offline fails', async (t) => {
   const { base, stop } = await startTestSandbox();
   t.after(stop);
-  const { call, login, control, jobs } = printersClient(base);
+  const { call, login, control, jobs, testPrint } = printersClient(base);
   const cashier = await login('1357', 'thungan.lan');
   await control('/print/config', { auto: true, step_ms: 10 });
   await control('/print/printer-state', { printer_id: 'pr-sala-quay', status: 'offline' });
-  const r = await call('POST', '/api/print/printers/pr-sala-quay/test', undefined, cashier);
+  const r = await testPrint('pr-sala-quay', cashier);
   assert.equal(r.status, 200);
   for (let i = 0; i < 100; i += 1) {
     const job = (await jobs(cashier)).find((j) => j.id === r.data.id);
@@ -130,7 +138,7 @@ test('a job on a printer that went offline fails', async (t) => {
 test('opening the cash drawer takes the drawer right and leaves a job', async (t) => {
   const { base, stop } = await startTestSandbox();
   t.after(stop);
-  const { call, login, control, jobs } = printersClient(base);
+  const { call, login, control, jobs, testPrint } = printersClient(base);
   await control('/print/config', { auto: false });
   const waiter = await login('2468', 'phucvu.minh');
   const cashier = await login('1357', 'thungan.lan');
@@ -159,6 +167,6 @@ test('opening the cash drawer takes the drawer right and leaves a job', async (t
   r = await call('POST', `/api/print/jobs/${drawerJob}/reprint`, undefined, cashier);
   assert.equal(r.status, 200);
   assert.equal(r.data.type, 'cash_drawer');
-  const test = await call('POST', '/api/print/printers/pr-sala-quay/test', undefined, cashier);
+  const test = await testPrint('pr-sala-quay', cashier);
   assert.equal((await call('POST', `/api/print/jobs/${test.data.id}/reprint`, undefined, waiter)).status, 200);
 });

@@ -6,6 +6,7 @@
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
 #include "services/save_guard.h"
+#include "services/settings_doc_save.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
 #include "ui/map_rows_model.h"
@@ -17,10 +18,22 @@ namespace L = LoyaltyConfig;
 
 namespace {
 
-// Product and action rows merge one by one by their key; tiers have none and go as one list.
-const SaveMerge::Options kLoyaltyMerge{.idKey = "key"};
+// Every row of the three lists carries its id: saves merge row by row.
+const SaveMerge::Options kLoyaltyMerge{.idKey = "id"};
 
 Json storedConfig(const Json &document) { return L::objectOf(at(document, "loyalty_config")); }
+
+// The rows that changes were made in ("tiers[tier-gold].name" -> "tiers[tier-gold]").
+QStringList rowsOf(const QStringList &paths)
+{
+    QStringList out;
+    for (const QString &path : paths) {
+        const QString row = path.left(path.indexOf(u']') + 1);
+        if (!out.contains(row))
+            out << row;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -28,7 +41,8 @@ LoyaltyConfigPanelState::LoyaltyConfigPanelState(ApiService &api, AppShell &shel
     : SettingsPanelState(parent), m_api(api), m_shell(shell),
       m_tiers(new MapRowsModel({"name", "fromPoints", "earnMultiplier", "discountPct"}, this)),
       m_products(new MapRowsModel({"on", "match", "matchChoices", "value", "multiplier", "extraPoints"}, this)),
-      m_actions(new MapRowsModel({"on", "key", "label", "points"}, this))
+      m_actions(new MapRowsModel({"on", "key", "label", "points"}, this)),
+      m_saver(std::make_shared<SettingsDocSave>(QStringLiteral("loy_")))
 {
     setLoading(true);
 }
@@ -142,6 +156,7 @@ void LoyaltyConfigPanelState::addRow(const QString &listName)
         for (qsizetype n = rows.rows.size() + 1; taken(row["key"].get<std::string>()); ++n)
             row["key"] = prefix + std::to_string(n + 1);
     }
+    row["id"] = L::newRowId(*list);
     rows.rows.append(std::move(row));
     rows.typed.append(QHash<QString, QString>());
     showRows(*list);
@@ -201,24 +216,27 @@ QCoro::Task<> LoyaltyConfigPanelState::doSave(L::Form edited, Json edit, Json ba
 {
     const auto ticket = begin(m_saveSlot);
     // Read, merge, write: the server's copy as it is now, read the way this form reads it, with only
-    // this person's changes laid on it. The save goes on after the panel was left: only locals here.
-    const SaveMerge::Changes changes = SaveMerge::diff(base, edit, kLoyaltyMerge);
-    ApiService &api = m_api;
-    std::optional<QString> failure;
-    QStringList clashes;
-    Json merged;
-    try {
-        QCoro::Task<Json> reading = api.settings().getAppSettings();
-        const Json fresh = co_await reading;
-        const Json current = L::build(L::read(storedConfig(fresh))).config;
-        clashes = SaveMerge::conflicts(base, current, changes, kLoyaltyMerge);
-        merged = SaveMerge::apply(current, changes, kLoyaltyMerge);
+    // this person's changes laid on it, and only this key sent. The save goes on after the panel was
+    // left: the way it reads and sends holds no pointer to the panel.
+    ApiService *api = &m_api;
+    const std::shared_ptr<SettingsDocSave> saver = m_saver;
+    SettingsDocSave::Way way;
+    way.read = [api]() { return api->settings().getAppSettings(); };
+    way.view = [](const Json &fresh) { return L::build(L::read(storedConfig(fresh))).config; };
+    way.body = [](const Json &merged, const Json &) {
         Json body = Json::object();
         body["loyalty_config"] = merged;
-        QCoro::Task<Json> posting = api.settings().saveAppSettings(std::move(body));
-        co_await posting;
+        return body;
+    };
+    way.send = [api](Json body, QString key) { return api->settings().saveAppSettings(std::move(body), std::move(key)); };
+    way.options = kLoyaltyMerge;
+    std::optional<QString> failure;
+    SettingsDocSave::Outcome outcome;
+    try {
+        QCoro::Task<SettingsDocSave::Outcome> saving = saver->save(base, edit, std::move(way));
+        outcome = co_await saving;
     } catch (const ApiException &e) {
-        failure = StaffRules::failureText(e.message);
+        failure = outcomeUnknown(e) ? SettingsDocSave::unknownText() : StaffRules::failureText(e.message);
     }
     if (!ticket)
         co_return;
@@ -231,7 +249,7 @@ QCoro::Task<> LoyaltyConfigPanelState::doSave(L::Form edited, Json edit, Json ba
     }
     if (m_form == edited) {
         // What the server now holds, another manager's changes included.
-        L::Form form = L::read(merged);
+        L::Form form = L::read(outcome.saved);
         m_base = L::build(form).config;
         m_baseForm = form;
         setForm(std::move(form));
@@ -240,9 +258,16 @@ QCoro::Task<> LoyaltyConfigPanelState::doSave(L::Form edited, Json edit, Json ba
         m_base = edit;
         m_baseForm = std::move(edited);
     }
-    m_shell.messenger().toast(
-        clashes.isEmpty() ? t(QStringLiteral("Đã lưu cấu hình tích điểm"))
-                          : t(QStringLiteral("Đã lưu cấu hình tích điểm; người khác vừa sửa cùng mục %1, đã lưu giá trị của bạn"))
-                                .arg(clashes.join(QStringLiteral(", "))));
+    QStringList told;
+    if (!outcome.clashes.isEmpty())
+        told << t(QStringLiteral("người khác vừa sửa cùng mục %1, đã lưu giá trị của bạn"))
+                    .arg(L::placesInWords(outcome.clashes, outcome.saved).join(QStringLiteral(", ")));
+    if (!outcome.lost.isEmpty())
+        told << t(QStringLiteral("%1 vừa bị người khác xóa nên thay đổi của bạn ở đó không được lưu"))
+                    .arg(L::placesInWords(rowsOf(outcome.lost), edit).join(QStringLiteral(", ")));
+    m_shell.messenger().toast(told.isEmpty() ? t(QStringLiteral("Đã lưu cấu hình tích điểm"))
+                                             : t(QStringLiteral("Đã lưu cấu hình tích điểm")) + QStringLiteral("; ") +
+                                                   told.join(QStringLiteral("; ")),
+                              !outcome.lost.isEmpty());
     emit saved();
 }

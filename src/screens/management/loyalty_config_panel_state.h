@@ -9,9 +9,12 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
+
 class ApiService;
 class AppShell;
 class MapRowsModel;
+class SettingsDocSave;
 Q_MOC_INCLUDE("ui/map_rows_model.h")
 
 class LoyaltyConfigPanelState : public SettingsPanelState
@@ -80,6 +83,8 @@ private:
     Json m_base;
     bool m_loaded = false;
     bool m_saving = false;
+    // The save's request key, kept while a save's outcome is unknown: the next press settles it first.
+    std::shared_ptr<SettingsDocSave> m_saver;
     RequestSlot m_loadSlot;
     RequestSlot m_saveSlot;
     RequestSlot m_askSlot;

@@ -1,10 +1,16 @@
 #include "loyalty_config_rules.h"
 
 #include "l10n.h"
+#include "services/save_guard.h"
 #include "utils/kv_numbers.h"
+
+#include <QRegularExpression>
+
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace LoyaltyConfig {
 
@@ -99,10 +105,36 @@ Json defaultActions()
     });
 }
 
-Rows rowsOf(const Json &list)
+// Rows stored without an id get one that every device reading the same list gives them alike (a
+// product's or action's key, else the list's name and place), so two managers' saves still merge row
+// by row; the save stores it and from then on it stays.
+Json withRowIds(Json list, List which)
+{
+    std::set<std::string> taken;
+    for (const Json &row : list)
+        if (const auto id = row.find("id"); id != row.end() && id->is_string() && !kvs(*id).trimmed().isEmpty())
+            taken.insert(id->get<std::string>());
+    const std::string prefix = which == List::Tiers ? "tier" : which == List::Products ? "product" : "action";
+    for (size_t i = 0; i < list.size(); ++i) {
+        Json &row = list[i];
+        if (const auto id = row.find("id"); id != row.end() && id->is_string() && !kvs(*id).trimmed().isEmpty())
+            continue;
+        const Json &key = at(row, "key");
+        std::string id = which != List::Tiers && key.is_string() && !kvs(key).trimmed().isEmpty()
+                             ? key.get<std::string>()
+                             : prefix + "_" + std::to_string(i + 1);
+        while (taken.count(id))
+            id += "_" + std::to_string(i + 1);
+        taken.insert(id);
+        row["id"] = id;
+    }
+    return list;
+}
+
+Rows rowsOf(const Json &list, List which)
 {
     Rows out;
-    for (const Json &row : list) {
+    for (const Json &row : withRowIds(list, which)) {
         out.rows.append(row);
         out.typed.append(QHash<QString, QString>());
     }
@@ -254,11 +286,11 @@ Form read(const Json &config)
             // The defaults stand for a list never stored; a list stored empty stays empty, so that a
             // programme saved without actions does not come back with sign-up points on.
             if (f.path == u"earn.productBonus")
-                form.products = rowsOf(kvMapList(v));
+                form.products = rowsOf(kvMapList(v), List::Products);
             else if (f.path == u"tiers")
-                form.tiers = rowsOf(v.is_array() ? kvMapList(v) : defaultTiers());
+                form.tiers = rowsOf(v.is_array() ? kvMapList(v) : defaultTiers(), List::Tiers);
             else
-                form.actions = rowsOf(v.is_array() ? kvMapList(v) : defaultActions());
+                form.actions = rowsOf(v.is_array() ? kvMapList(v) : defaultActions(), List::Actions);
             break;
         }
     }
@@ -366,6 +398,63 @@ Json newRow(List list, int count)
         break;
     }
     return Json{{"key", "action_" + n}, {"label", ""}, {"points", 0}, {"enabled", false}};
+}
+
+std::string newRowId(List list)
+{
+    const std::string prefix = list == List::Tiers ? "tier-" : list == List::Products ? "product-" : "action-";
+    return prefix + QUuid::createUuid().toString(QUuid::Id128).left(10).toStdString();
+}
+
+QStringList placesInWords(const QStringList &paths, const Json &config)
+{
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("enabled"), QStringLiteral("Bật chương trình tích điểm theo số điện thoại")},
+        {QStringLiteral("phoneRequired"), QStringLiteral("Chỉ tích điểm khi khách có số điện thoại")},
+        {QStringLiteral("earn.amount.enabled"), QStringLiteral("Tích điểm theo giá trị mua hàng")},
+        {QStringLiteral("earn.amount.rounding"), QStringLiteral("Làm tròn")},
+        {QStringLiteral("earn.order.enabled"), QStringLiteral("Tích điểm theo số lần giao dịch")},
+        {QStringLiteral("earn.birthday.enabled"), QStringLiteral("Nhân điểm trong ngày sinh nhật")},
+        {QStringLiteral("redeem.enabled"), QStringLiteral("Cho phép đổi điểm thành giảm giá")},
+        {QStringLiteral("cashback.enabled"), QStringLiteral("Hoàn tiền / cashback")},
+        {QStringLiteral("cashback.as"), QStringLiteral("Quy đổi")},
+        {QStringLiteral("tiers"), QStringLiteral("Hạng thành viên")},
+        {QStringLiteral("earn.productBonus"), QStringLiteral("Thưởng theo sản phẩm ưu tiên")},
+        {QStringLiteral("actions"), QStringLiteral("Điểm hành vi ngoài mua hàng")},
+    };
+    QHash<QString, QString> all = labels;
+    for (const Field &f : fields())
+        if (!f.label.isEmpty())
+            all.insert(f.path, f.label);
+    static const QRegularExpression rowStep(QStringLiteral("^(tiers|earn\\.productBonus|actions)\\[([^\\]]*)\\](?:\\.(.*))?$"));
+    QStringList out;
+    for (const QString &path : paths) {
+        QString words;
+        const QRegularExpressionMatch m = rowStep.match(path);
+        if (m.hasMatch()) {
+            // A row: its list, the row by the name it shows, then the field.
+            const List list = m.captured(1) == u"tiers" ? List::Tiers : m.captured(1) == u"actions" ? List::Actions : List::Products;
+            const Json rows = valueAt(config, m.captured(1));
+            QString name = m.captured(2);
+            for (const Json &row : rows.is_array() ? rows : Json::array()) {
+                if (kvs(at(row, "id")) != m.captured(2))
+                    continue;
+                const char *shown = list == List::Tiers ? "name" : list == List::Actions ? "label" : "value";
+                name = kvs(at(row, shown)).trimmed();
+                if (name.isEmpty())
+                    name = kvs(at(row, "key"));
+            }
+            words = t(all.value(m.captured(1))) + QStringLiteral(" \"") + name + u'"';
+            if (const Column *c = m.captured(3).isEmpty() ? nullptr : column(list, m.captured(3).section(u'.', 0, 0)))
+                words += QStringLiteral(": ") + (c->label.isEmpty() ? t(QStringLiteral("Bật/tắt")) : t(c->label));
+        } else {
+            const QStringList named = SaveMerge::inWords({path}, all);
+            words = named.value(0);
+        }
+        if (!out.contains(words))
+            out << words;
+    }
+    return out;
 }
 
 namespace {

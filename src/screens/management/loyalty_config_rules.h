@@ -77,6 +77,11 @@ QVariantMap rowView(List list, const Json &row, const QHash<QString, QString> &t
 std::optional<Kind> columnKind(List list, const QString &column);
 // The row "Thêm ..." appends after `count` rows.
 Json newRow(List list, int count);
+// An id for a row made here: rows are told apart by it when two managers' saves merge.
+std::string newRowId(List list);
+// Places of the document (as SaveMerge names them, "tiers[tier-gold].fromPoints") in the person's
+// words: a field by its label, a row by its list and the name it shows ("Hạng thành viên "Gold": Từ điểm").
+QStringList placesInWords(const QStringList &paths, const Json &config);
 
 // [{key, label}] of the choices, labels translated.
 QVariantList roundingChoices();

@@ -9,6 +9,7 @@
 #include "services/api/pos_api.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
+#include "services/settings_doc_save.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
 #include "utils/fmt.h"
@@ -310,7 +311,17 @@ void PromotionSettingsPanelState::setForm(Form form, QString editingId)
     refreshRows();
 }
 
-void PromotionSettingsPanelState::reset() { setForm(Form(), QString()); }
+void PromotionSettingsPanelState::reset()
+{
+    // A new program lets go of a draft whose create is in doubt: the list shows it when it landed, and
+    // the next program is a create of its own.
+    if (m_createKey->inDoubt()) {
+        m_createKey = std::make_shared<RequestKey>(QStringLiteral("vch_"));
+        reload();
+    }
+    m_editRaw = Json();
+    setForm(Form(), QString());
+}
 
 bool PromotionSettingsPanelState::hasUnsavedWork() const
 {
@@ -329,7 +340,12 @@ Json PromotionSettingsPanelState::rawVoucher(const QString &id) const
 
 void PromotionSettingsPanelState::loadIntoForm(const QString &voucherId)
 {
-    setForm(PromotionRules::formFromVoucher(rawVoucher(voucherId)), voucherId);
+    if (m_createKey->inDoubt()) {
+        m_createKey = std::make_shared<RequestKey>(QStringLiteral("vch_"));
+        reload();
+    }
+    m_editRaw = rawVoucher(voucherId);
+    setForm(PromotionRules::formFromVoucher(m_editRaw), voucherId);
 }
 
 void PromotionSettingsPanelState::refreshRows()
@@ -466,6 +482,95 @@ QCoro::Task<std::optional<QString>> PromotionSettingsPanelState::askPinWhileBusy
     co_return pin;
 }
 
+namespace {
+
+// What a program says as the form sends it: the body without the PIN and the version.
+Json programOf(Json body)
+{
+    body.erase("security_pin");
+    body.erase("version");
+    return body;
+}
+
+// A stored program as the form would send it back untouched.
+Json storedProgram(const Json &raw) { return programOf(PromotionRules::body(PromotionRules::formFromVoucher(raw), QString())); }
+
+Json signedBody(Json program, const QString &pin, const Json &version)
+{
+    if (!version.is_null())
+        program["version"] = version;
+    program["security_pin"] = sstr(pin);
+    return program;
+}
+
+// A program as the server answered a write of it (not a delete's {ok, id}).
+bool isProgram(const Json &reply) { return reply.is_object() && reply.contains("id") && reply.contains("version"); }
+
+// The places of a program in the form's words.
+const QHash<QString, QString> &programLabels()
+{
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("name"), QStringLiteral("Tên chương trình")},
+        {QStringLiteral("code"), QStringLiteral("Mã voucher")},
+        {QStringLiteral("scope"), QStringLiteral("Khuyến mại theo")},
+        {QStringLiteral("sku_id"), QStringLiteral("SKU áp dụng")},
+        {QStringLiteral("lot_no"), QStringLiteral("Lot/Date áp dụng")},
+        {QStringLiteral("type"), QStringLiteral("Hình thức khuyến mại")},
+        {QStringLiteral("value"), QStringLiteral("Giá trị")},
+        {QStringLiteral("min_total"), QStringLiteral("Bill tối thiểu")},
+        {QStringLiteral("active"), QStringLiteral("Đang kích hoạt")},
+        {QStringLiteral("starts_at"), QStringLiteral("Từ ngày")},
+        {QStringLiteral("ends_at"), QStringLiteral("Đến ngày")},
+        {QStringLiteral("note"), QStringLiteral("Ghi chú")},
+        {QStringLiteral("schedule.months"), QStringLiteral("Tháng áp dụng")},
+        {QStringLiteral("schedule.monthDays"), QStringLiteral("Ngày trong tháng")},
+        {QStringLiteral("schedule.weekdays"), QStringLiteral("Thứ trong tuần")},
+        {QStringLiteral("schedule.timeStart"), QStringLiteral("Giờ bắt đầu")},
+        {QStringLiteral("schedule.timeEnd"), QStringLiteral("Giờ kết thúc")},
+        {QStringLiteral("schedule.birthdayMode"), QStringLiteral("Sinh nhật khách")},
+        {QStringLiteral("schedule.usageLimit"), QStringLiteral("Số lần/khách")},
+        {QStringLiteral("scope_config.branches"), QStringLiteral("Chi nhánh")},
+        {QStringLiteral("scope_config.customerGroups"), QStringLiteral("Nhóm khách hàng")},
+        {QStringLiteral("scope_config.staffIds"), QStringLiteral("Người tạo giao dịch")},
+        {QStringLiteral("scope_config.skus"), QStringLiteral("SKU trong combo")},
+        {QStringLiteral("scope_config.groups"), QStringLiteral("Nhóm hàng trong combo")},
+        {QStringLiteral("scope_config.qty"), QStringLiteral("Số lượng cần mua (N)")},
+        {QStringLiteral("is_internal_use"), QStringLiteral("Chương trình dùng NỘI BỘ (không bán cho khách)")},
+        {QStringLiteral("program_type"), QStringLiteral("Loại sử dụng nội bộ")},
+        {QStringLiteral("compliance_note"), QStringLiteral("Ghi chú tuân thủ (compliance note)")},
+        {QStringLiteral("approval_reference"), QStringLiteral("Mã phê duyệt (approval reference)")},
+    };
+    return labels;
+}
+
+KeyedWrite::Sender updateSender(ApiService *api, const QString &voucherId)
+{
+    return [api, voucherId](Json body, QString key) { return api->retail().updateVoucher(voucherId, std::move(body), std::move(key)); };
+}
+
+// The save to send now, given the program as a landed write left it: the person's changes since
+// `from` laid onto it, from its version; none when it is gone or already says all of it.
+std::optional<KeyedWrite> editOf(ApiService *api, const Json &record, const Json &from, const Json &program, const QString &pin)
+{
+    if (!isProgram(record))
+        return std::nullopt;
+    const Json stored = storedProgram(record);
+    const Json merged = SaveMerge::apply(stored, SaveMerge::diff(from, program));
+    if (merged == stored)
+        return std::nullopt;
+    return KeyedWrite{signedBody(merged, pin, record["version"]), updateSender(api, textOf(record, "id"))};
+}
+
+} // namespace
+
+std::shared_ptr<RequestKey> PromotionSettingsPanelState::keyFor(const QString &voucherId)
+{
+    std::shared_ptr<RequestKey> &kept = m_voucherKeys[voucherId];
+    if (!kept)
+        kept = std::make_shared<RequestKey>(QStringLiteral("vch_"));
+    return kept;
+}
+
 QCoro::Task<> PromotionSettingsPanelState::doToggle(Json raw)
 {
     const auto ticket = begin(m_writeSlot);
@@ -478,22 +583,50 @@ QCoro::Task<> PromotionSettingsPanelState::doToggle(Json raw)
     const std::optional<QString> pin = co_await asked;
     if (!ticket || !pin)
         co_return;
+    // What was shown: the opposite of the switch as the card showed it, from the version the card showed.
+    const bool wanted = !v.active;
+    ApiService *api = &m_api;
+    const QString id = v.id;
+    const QString pinText = *pin;
+    const auto switchTo = [api, id, wanted, pinText](const Json &record) -> std::optional<KeyedWrite> {
+        // Already as wanted (this press's own earlier switch, or another person's): nothing to send.
+        if (!isProgram(record) || RetailVoucher::fromJson(record).active == wanted)
+            return std::nullopt;
+        Json body = Json::object();
+        body["active"] = wanted;
+        body["security_pin"] = sstr(pinText);
+        body["version"] = record["version"];
+        return KeyedWrite{body, [api, id](Json b, QString key) {
+                              return api->retail().toggleVoucher(id, b["active"].get<bool>(), qstr(b["security_pin"].get<std::string>()),
+                                                                 b["version"], std::move(key));
+                          }};
+    };
+    const std::shared_ptr<RequestKey> key = keyFor(id);
+    std::optional<KeyedWrite> next = switchTo(raw);
     QString failure;
-    try {
-        // What was shown: the opposite of the switch as the card showed it.
-        auto sent = m_api.retail().toggleVoucher(v.id, !v.active, *pin);
-        co_await sent;
-    } catch (const ApiException &e) {
-        failure = e.message;
+    bool unknown = false;
+    for (int attempt = 0; next && failure.isEmpty(); ++attempt) {
+        try {
+            QCoro::Task<WriteOutcome> writing = key->write(*next, [switchTo](const Json &, const Json &landed) { return switchTo(landed); });
+            co_await writing;
+            next.reset();
+        } catch (const ApiException &e) {
+            unknown = outcomeUnknown(e);
+            // Changed since the card was read (a note saved, say): the switch goes onto that version.
+            if (isStaleSave(e) && attempt < 2)
+                next = switchTo(e.current);
+            else
+                failure = unknown ? SettingsDocSave::unknownText() : e.message;
+        }
     }
     if (!ticket)
         co_return;
     setBusy(false);
-    if (!failure.isEmpty()) {
+    if (!failure.isEmpty())
         toast(withoutException(failure), true);
-        co_return;
-    }
-    reload();
+    // The cards show what the server holds, also after a lost reply.
+    if (failure.isEmpty() || unknown)
+        reload();
 }
 
 QCoro::Task<> PromotionSettingsPanelState::doRemove(Json raw)
@@ -506,14 +639,36 @@ QCoro::Task<> PromotionSettingsPanelState::doRemove(Json raw)
     const std::optional<QString> pin = co_await asked;
     if (!ticket || !pin)
         co_return;
+    ApiService *api = &m_api;
+    const QString id = v.id;
+    const QString pinText = *pin;
+    const auto removal = [api, id, pinText](const Json &version) {
+        Json body = {{"security_pin", sstr(pinText)}};
+        if (!version.is_null())
+            body["version"] = version;
+        return KeyedWrite{body, [api, id](Json b, QString key) {
+                              return api->retail().deleteVoucher(id, qstr(b["security_pin"].get<std::string>()), b.value("version", Json()),
+                                                                 std::move(key));
+                          }};
+    };
+    const std::shared_ptr<RequestKey> key = keyFor(id);
     QString failure;
+    bool unknown = false, changed = false;
     try {
-        auto sent = m_api.retail().deleteVoucher(v.id, *pin, at(raw, "version"));
-        co_await sent;
+        // An earlier write of this program that landed (a switch, a save) moved its version: the delete
+        // goes from there; an earlier delete that landed leaves nothing to send.
+        QCoro::Task<WriteOutcome> writing = key->write(removal(at(raw, "version")), [removal](const Json &, const Json &landed) {
+            return isProgram(landed) ? std::optional<KeyedWrite>(removal(landed["version"])) : std::nullopt;
+        });
+        co_await writing;
     } catch (const ApiException &e) {
+        unknown = outcomeUnknown(e);
+        changed = isStaleSave(e);
         // A delete whose reply was lost and that is repeated finds nothing: it was done.
         if (e.statusCode != 404)
-            failure = e.message;
+            failure = unknown ? SettingsDocSave::unknownText()
+                      : changed ? t(QStringLiteral("Chương trình \"%1\" vừa được người khác sửa; xem lại rồi hãy xóa.")).arg(v.name)
+                                : e.message;
     }
     if (!ticket)
         co_return;
@@ -523,6 +678,7 @@ QCoro::Task<> PromotionSettingsPanelState::doRemove(Json raw)
         reload();
         co_return;
     }
+    m_voucherKeys.remove(id);
     if (m_editingId == v.id)
         reset();
     reload();
@@ -545,32 +701,89 @@ QCoro::Task<> PromotionSettingsPanelState::doSave()
     if (!ticket || !pin)
         co_return;
     // The form as it was when the PIN came: what is sent.
-    const Json body = PromotionRules::body(m_form, *pin);
+    const PromotionRules::Form sentForm = m_form;
+    const Json sent = PromotionRules::body(sentForm, *pin);
+    const Json program = programOf(sent);
+    const QString pinText = *pin;
+    // The program as the form was filled (nothing for a new one): the person's changes are measured from it.
+    Json base = editingId.isEmpty() ? Json() : storedProgram(m_editRaw);
+    ApiService *api = &m_api;
     QString failure;
+    bool unknown = false;
+    std::optional<Json> clashedWith; // the other person's copy when both changed the same places
+    Json clashShown;                 // the form then: the person's values, the other's elsewhere
+    QStringList clashes;
     try {
         if (editingId.isEmpty()) {
-            // The key ignores the PIN: a retry of the same program with the PIN typed again is the same press.
-            Json keyed = body;
-            keyed.erase("security_pin");
-            auto sent = m_api.retail().createVoucher(body, m_createKey.forSend(keyed));
-            co_await sent;
-            m_createKey.answered();
+            // A create whose reply was lost is sent again first; when it proves landed, this press edits
+            // the program it made rather than making a second one.
+            const std::shared_ptr<RequestKey> key = m_createKey;
+            KeyedWrite now{sent, [api](Json body, QString k) { return api->retail().createVoucher(std::move(body), std::move(k)); }};
+            QCoro::Task<WriteOutcome> writing = key->write(std::move(now), [api, program, pinText](const Json &earlier, const Json &landed) {
+                return editOf(api, landed, programOf(earlier), program, pinText);
+            });
+            co_await writing;
         } else {
-            auto sent = m_api.retail().updateVoucher(editingId, body);
-            co_await sent;
+            const std::shared_ptr<RequestKey> key = keyFor(editingId);
+            std::optional<KeyedWrite> now = KeyedWrite{sent, updateSender(api, editingId)};
+            for (int attempt = 0; now; ++attempt) {
+                try {
+                    // An earlier write of this program that landed (this form's own save, or the card's
+                    // switch) is not another person's: this save goes on from what it made.
+                    QCoro::Task<WriteOutcome> writing =
+                        key->write(*now, [api, base, program, pinText](const Json &earlier, const Json &landed) {
+                            const Json from = at(earlier, "name").is_null() ? base : programOf(earlier);
+                            return editOf(api, landed, from, program, pinText);
+                        });
+                    co_await writing;
+                    now.reset();
+                } catch (const ApiException &e) {
+                    if (!isStaleSave(e) || attempt >= 2)
+                        throw;
+                    // Another person saved since the form was filled: their changes stay where this
+                    // person changed nothing; where both changed the same place, the person decides.
+                    const Json current = storedProgram(e.current);
+                    const SaveMerge::Changes changes = SaveMerge::diff(base, program);
+                    clashes = SaveMerge::conflicts(base, current, changes);
+                    const Json merged = SaveMerge::apply(current, changes);
+                    if (!clashes.isEmpty()) {
+                        clashShown = merged;
+                        clashShown["version"] = e.current["version"];
+                        clashedWith = e.current;
+                        now.reset();
+                        break;
+                    }
+                    base = current;
+                    now = KeyedWrite{signedBody(merged, pinText, e.current["version"]), updateSender(api, editingId)};
+                }
+            }
         }
     } catch (const ApiException &e) {
-        if (editingId.isEmpty())
-            m_createKey.settle(e);
-        failure = e.message;
-        if (isStaleSave(e))
-            failure = t(QStringLiteral("Chương trình đã được người khác sửa. Bấm Sửa để xem bản mới rồi lưu lại."));
+        unknown = outcomeUnknown(e);
+        failure = unknown ? SettingsDocSave::unknownText() : e.message;
     }
     if (!ticket)
         co_return;
     setBusy(false);
+    if (clashedWith) {
+        // The form keeps what the person typed and takes the other person's changes elsewhere; it is
+        // now an edit of the program as it stands.
+        m_editRaw = *clashedWith;
+        PromotionRules::Form shown = PromotionRules::formFromVoucher(clashShown);
+        setForm(PromotionRules::formFromVoucher(*clashedWith), editingId);
+        m_form = std::move(shown);
+        emit formChanged();
+        toast(t(QStringLiteral("Chương trình vừa được người khác sửa cùng mục: %1. Form giữ giá trị bạn nhập, các mục khác lấy theo bản mới; bấm lưu lại để ghi giá trị của bạn."))
+                  .arg(SaveMerge::inWords(clashes, programLabels()).join(QStringLiteral(", "))),
+              true);
+        reload();
+        co_return;
+    }
     if (!failure.isEmpty()) {
         toast(withoutException(failure), true);
+        // The list shows what the server holds; the form keeps what was typed for the next press.
+        if (unknown)
+            reload();
         co_return;
     }
     toast(t(QStringLiteral("Đã lưu chương trình khuyến mại")), false);

@@ -12,6 +12,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
+
 class ApiService;
 class AppShell;
 class LoyaltyConfigPanelState;
@@ -104,6 +106,9 @@ private:
     QCoro::Task<> doToggle(Json raw);
     QCoro::Task<> doRemove(Json raw);
     QCoro::Task<> doSave();
+    // The request key of one program's writes (save, switch, delete): a write whose reply was lost is
+    // settled by the next write of that program before it sends anything of its own.
+    std::shared_ptr<RequestKey> keyFor(const QString &voucherId);
     Json rawVoucher(const QString &id) const;
     void refreshRows();
     void setForm(PromotionRules::Form form, QString editingId);
@@ -129,10 +134,13 @@ private:
     // The form as it was when it was last reset or filled from a program: what counts as unsaved work.
     PromotionRules::Form m_formBase;
     QString m_editingId;
+    // The program as the form was filled from it: what the person's changes are measured against.
+    Json m_editRaw;
     bool m_saving = false;
     bool m_busy = false;
-    // The key of the create press, kept for its retries while its outcome is unknown.
-    RequestKey m_createKey{QStringLiteral("vch_")};
+    // The key of the create press, kept while its outcome is unknown: the next press settles it.
+    std::shared_ptr<RequestKey> m_createKey = std::make_shared<RequestKey>(QStringLiteral("vch_"));
+    QHash<QString, std::shared_ptr<RequestKey>> m_voucherKeys;
     RequestSlot m_loadSlot;
     RequestSlot m_writeSlot;
 };

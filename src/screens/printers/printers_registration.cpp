@@ -5,6 +5,7 @@
 #include "services/api/pos_api.h"
 #include "services/api/printing_api.h"
 #include "services/api_service.h"
+#include "services/save_guard.h"
 #include "ui/screen_context.h"
 #include "ui/screen_registry.h"
 
@@ -49,7 +50,7 @@ QCoro::Task<> preparePrintersShot(ShotContext &shot)
     }
     auto prebill = api.pos().printOrderReceipt(orderId);
     co_await prebill;
-    auto testing = api.printing().testPrinter(QStringLiteral("pr-sala-quay"));
+    auto testing = api.printing().testPrinter(QStringLiteral("pr-sala-quay"), RequestKey::make(QStringLiteral("tp_")));
     co_await testing;
     auto tested = api.postJson(QStringLiteral("/__sandbox/print/advance"), Json{{"outcome", "printed"}},
                                QStringLiteral("print advance"));

@@ -6,6 +6,7 @@
 #include "services/api/pos_api.h"
 #include "services/api/printing_api.h"
 #include "services/api_service.h"
+#include "services/save_guard.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
 #include "ui/launch.h"
@@ -238,10 +239,18 @@ QCoro::Task<> PrintersScreenState::runTest(Json printer)
     QPointer<PrintersScreenState> self(this);
     const QString id = textOf(printer, "id");
     m_testing.insert(id);
+    std::shared_ptr<RequestKey> &kept = m_testKeys[id];
+    if (!kept)
+        kept = std::make_shared<RequestKey>(QStringLiteral("tp_"));
+    const std::shared_ptr<RequestKey> key = kept;
+    Json which = Json::object();
+    which["printer"] = sstr(id);
     std::optional<QString> failure;
     try {
-        co_await m_api.printing().testPrinter(id);
+        co_await m_api.printing().testPrinter(id, key->forSend(which));
+        key->answered();
     } catch (const ApiException &e) {
+        key->settle(e);
         failure = PrintersRules::cleanError(e.message);
     }
     if (!self)

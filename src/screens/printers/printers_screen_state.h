@@ -14,10 +14,13 @@
 #include "utils/json.h"
 #include "widgets/frame/tillora_module_top_bar_state.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+
+#include <memory>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -26,6 +29,7 @@
 #include <functional>
 #include <optional>
 
+class RequestKey;
 class ApiService;
 class AppShell;
 
@@ -137,6 +141,8 @@ private:
     bool m_started = false;
     bool m_openingDrawer = false;
     QSet<QString> m_testing;
+    // Each printer's test print keeps its request key while its reply is lost: a press again prints once.
+    QHash<QString, std::shared_ptr<RequestKey>> m_testKeys;
     QSet<QString> m_reprinting;
     std::function<bool(const QString &)> m_permitted;
     RequestSlot m_loadSlot;

@@ -3,6 +3,7 @@
 #include "providers/customer_display_controller.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
+#include "services/save_guard.h"
 #include "services/socket_service.h"
 #include "settings_screen_state.h"
 #include "ui/screen_context.h"
@@ -42,7 +43,7 @@ QCoro::Task<> prepareSettingsShot(ShotContext &shot)
             {"id": "bep", "connection": "lan", "ip": "192.168.1.52", "port": 9100, "label": "Bếp", "output": "kitchen_ticket", "stations": ["kitchen"]},
             {"id": "quay", "connection": "system", "systemName": "XP-80C (USB002)", "label": "Quầy", "output": "receipt", "renderMode": "driver"}]})J");
         body["security_pin"] = "1234";
-        auto saving = shot.screen().api().settings().saveAppSettings(std::move(body));
+        auto saving = shot.screen().api().settings().saveAppSettings(std::move(body), RequestKey::make(QStringLiteral("shot_")));
         co_await saving;
         shot.args.insert(QStringLiteral("shotSection"), QStringLiteral("connections"));
     } else if (!shot.variant.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
 #include "services/save_guard.h"
+#include "services/settings_doc_save.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
 #include "utils/log_categories.h"
@@ -52,6 +53,19 @@ R::CardTerminal fieldsFrom(const Json &j)
 
 const QStringList kModes{QStringLiteral("auto"), QStringLiteral("manual"), QStringLiteral("off")};
 
+const QHash<QString, QString> &cardTerminalLabels()
+{
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("mode"), QStringLiteral("Chế độ hoạt động")},
+        {QStringLiteral("provider"), QStringLiteral("Nhà cung cấp")},
+        {QStringLiteral("terminalName"), QStringLiteral("Tên máy POS thẻ")},
+        {QStringLiteral("ip"), QStringLiteral("IP máy POS thẻ (tethering/LAN)")},
+        {QStringLiteral("port"), QStringLiteral("Cổng (port)")},
+        {QStringLiteral("autoPrint"), QStringLiteral("Tự in bill hệ thống sau khi quẹt thẻ thành công")},
+    };
+    return labels;
+}
+
 } // namespace
 
 ConnectionsPanelState::ConnectionsPanelState(ApiService &api, AppShell &shell, SocketService *socket,
@@ -66,7 +80,9 @@ ConnectionsPanelState::ConnectionsPanelState(ApiService &api, AppShell &shell, S
                                        "paper", "primaryDevice", "deviceOptions", "priority", "priorityOptions",
                                        "charset", "driverMode", "driverFont", "fontOptions", "active", "autoPrint",
                                        "cashDrawer", "openDrawer"},
-                                      this))
+                                      this)),
+      m_cardSaver(std::make_shared<SettingsDocSave>(QStringLiteral("card_"))),
+      m_printerSaver(std::make_shared<SettingsDocSave>(QStringLiteral("prn_")))
 {
     if (m_socket) {
         QPointer<ConnectionsPanelState> self(this);
@@ -414,33 +430,35 @@ QCoro::Task<> ConnectionsPanelState::doSaveCardTerminal(ConnectionsRules::CardTe
     // Read, merge, write: the card terminal as the person changed it, laid onto the server's copy as it
     // is now; every other key of operations_config (payment methods, shifts, the static QR) is the
     // server's own, so what another panel or device saved meanwhile stays.
-    const SaveMerge::Changes changes = SaveMerge::diff(fieldsJson(base), fieldsJson(edited));
-    ApiService &api = m_api;
-    std::optional<QString> failure;
-    Json ops;
-    R::CardTerminal saved;
-    QStringList overlaps;
-    try {
-        QCoro::Task<Json> reading = api.settings().getAppSettings();
-        const Json fresh = co_await reading;
-        ops = objectAt(fresh, "operations_config");
-        const Json current = fieldsJson(R::readCardTerminal(ops));
-        // Fields another person changed too since the read: this person's value is sent, and said so.
-        overlaps = SaveMerge::conflicts(fieldsJson(base), current, changes);
-        saved = fieldsFrom(SaveMerge::apply(current, changes));
-        const std::optional<int> port = R::portToSave(saved.port);
+    ApiService *api = &m_api;
+    const std::shared_ptr<SettingsDocSave> saver = m_cardSaver;
+    const QString pinText = *pin;
+    SettingsDocSave::Way way;
+    way.read = [api]() { return api->settings().getAppSettings(); };
+    way.view = [](const Json &fresh) { return fieldsJson(R::readCardTerminal(objectAt(fresh, "operations_config"))); };
+    way.body = [pinText](const Json &merged, const Json &fresh) {
+        Json ops = objectAt(fresh, "operations_config");
+        const R::CardTerminal saved = fieldsFrom(merged);
         Json payment = objectAt(ops, "payment");
         // A port another device stored that is no port falls back to the default.
-        payment["cardTerminal"] = R::cardTerminalJson(saved, port.value_or(25000));
+        payment["cardTerminal"] = R::cardTerminalJson(saved, R::portToSave(saved.port).value_or(25000));
         ops["payment"] = std::move(payment);
         Json body = Json::object();
-        body["operations_config"] = ops;
-        body["security_pin"] = sstr(*pin);
-        QCoro::Task<Json> posting = api.settings().saveAppSettings(std::move(body));
-        co_await posting;
+        body["operations_config"] = std::move(ops);
+        body["security_pin"] = sstr(pinText);
+        return body;
+    };
+    way.send = [api](Json body, QString key) { return api->settings().saveAppSettings(std::move(body), std::move(key)); };
+    std::optional<QString> failure;
+    SettingsDocSave::Outcome outcome;
+    try {
+        QCoro::Task<SettingsDocSave::Outcome> saving = saver->save(fieldsJson(base), fieldsJson(edited), std::move(way));
+        outcome = co_await saving;
     } catch (const ApiException &e) {
-        failure = withoutExceptionPrefix(e.message);
+        failure = outcomeUnknown(e) ? SettingsDocSave::unknownText() : withoutExceptionPrefix(e.message);
     }
+    const Json ops = objectAt(outcome.reply, "operations_config");
+    const QStringList overlaps = SaveMerge::inWords(outcome.clashes, cardTerminalLabels());
     if (!ticket)
         co_return;
     setSaving(false);
@@ -450,8 +468,10 @@ QCoro::Task<> ConnectionsPanelState::doSaveCardTerminal(ConnectionsRules::CardTe
         emit cardTerminalSaved(false);
         co_return;
     }
-    m_opsConfig = ops;
-    m_ctRead = R::readCardTerminal(ops);
+    // The reply is the document as the server now holds it.
+    if (!ops.empty())
+        m_opsConfig = ops;
+    m_ctRead = ops.empty() ? fieldsFrom(outcome.saved) : R::readCardTerminal(ops);
     // What the server now holds, another person's changes included; edits made while it saved stay.
     if (m_ct == edited)
         setCard(m_ctRead);

@@ -24,6 +24,7 @@
 class ApiService;
 class AppShell;
 class RequestKey;
+class SettingsDocSave;
 
 class ConnectionsPanelState : public SettingsPanelState
 {
@@ -244,4 +245,7 @@ private:
     bool m_savingPrinters = false;
     bool m_syncingPrinters = false;
     bool m_choosingPrinter = false;
+    // The saves' request keys, kept while a save's outcome is unknown: the next press settles it first.
+    std::shared_ptr<SettingsDocSave> m_cardSaver;
+    std::shared_ptr<SettingsDocSave> m_printerSaver;
 };

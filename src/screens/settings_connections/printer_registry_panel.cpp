@@ -2,12 +2,14 @@
 // view shows, adding and removing rows, test prints, the save, and the OS printers the agents report.
 #include "connections_panel_state.h"
 
+#include "api_client.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "services/api/printing_api.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
 #include "services/save_guard.h"
+#include "services/settings_doc_save.h"
 #include "services/system_log.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
@@ -30,6 +32,86 @@ QList<P::Texts> textsOfRows(const Json &rows)
     return texts;
 }
 
+Json rebuilt(const Json &rows, const QList<P::Texts> &texts)
+{
+    Json out = Json::array();
+    for (size_t i = 0; i < rows.size() && qsizetype(i) < texts.size(); ++i)
+        out.push_back(P::rebuildRow(rows[i], texts.at(qsizetype(i))));
+    return out;
+}
+
+Json printConfigOf(const Json &settings)
+{
+    const auto it = settings.is_object() ? settings.find("print_config") : settings.end();
+    return settings.is_object() && it != settings.end() && it->is_object() ? *it : Json::object();
+}
+
+// The rows, as the registry saves them, of a settings document.
+Json registryOf(const Json &settings)
+{
+    const Json rows = ConnectionsRules::mapEntries(printConfigOf(settings).value("printers", Json::array()));
+    Json out = Json::object();
+    out["printers"] = rebuilt(rows, textsOfRows(rows));
+    return out;
+}
+
+// The row ids that changes named in `paths` were made in ("printers[bar].label" -> "bar").
+QStringList rowIdsOf(const QStringList &paths)
+{
+    QStringList out;
+    for (const QString &path : paths) {
+        const qsizetype open = path.indexOf(u'['), close = path.indexOf(u']');
+        const QString id = open >= 0 && close > open ? path.mid(open + 1, close - open - 1) : QString();
+        if (!id.isEmpty() && !out.contains(id))
+            out << id;
+    }
+    return out;
+}
+
+const QHash<QString, QString> &printerLabels()
+{
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("printers"), QStringLiteral("Danh mục in")},
+        {QStringLiteral("printers.id"), QStringLiteral("Trạm/Tuyến in (ID)")},
+        {QStringLiteral("printers.connection"), QStringLiteral("Kết nối")},
+        {QStringLiteral("printers.systemName"), QStringLiteral("Máy in hệ điều hành (OS)")},
+        {QStringLiteral("printers.name"), QStringLiteral("Máy in hệ điều hành (OS)")},
+        {QStringLiteral("printers.ip"), QStringLiteral("IP máy in (LAN)")},
+        {QStringLiteral("printers.port"), QStringLiteral("Port")},
+        {QStringLiteral("printers.label"), QStringLiteral("Nhãn sau tên")},
+        {QStringLiteral("printers.type"), QStringLiteral("Nhãn sau tên")},
+        {QStringLiteral("printers.output"), QStringLiteral("Định dạng in")},
+        {QStringLiteral("printers.stations"), QStringLiteral("Trạm chế biến nhận job")},
+        {QStringLiteral("printers.location"), QStringLiteral("Vị trí")},
+        {QStringLiteral("printers.active"), QStringLiteral("Đang sử dụng")},
+        {QStringLiteral("printers.auto"), QStringLiteral("Tự động in")},
+        {QStringLiteral("printers.cashDrawer"), QStringLiteral("Có két")},
+        {QStringLiteral("printers.openDrawerOnPrint"), QStringLiteral("Mở két khi in")},
+        {QStringLiteral("printers.paper"), QStringLiteral("Khổ giấy riêng của máy in")},
+        {QStringLiteral("printers.widthMm"), QStringLiteral("Khổ giấy riêng của máy in")},
+        {QStringLiteral("printers.primaryDeviceId"), QStringLiteral("Máy chủ trì (máy in chính)")},
+        {QStringLiteral("printers.priority"), QStringLiteral("Thứ tự ưu tiên dự phòng")},
+        {QStringLiteral("printers.charset"), QStringLiteral("Bảng mã tiếng Việt")},
+        {QStringLiteral("printers.renderMode"), QStringLiteral("In bill bằng driver Windows (font đẹp, tiếng Việt chuẩn)")},
+        {QStringLiteral("printers.driverFont"), QStringLiteral("Font in (TrueType — phải cài sẵn trên máy Windows)")},
+    };
+    return labels;
+}
+
+// "Máy in "bar": Nhãn sau tên" for each place.
+QStringList printerPlaces(const QStringList &paths)
+{
+    QStringList out;
+    for (const QString &path : paths) {
+        const QStringList ids = rowIdsOf({path});
+        const QString field = SaveMerge::inWords({path}, printerLabels()).value(0);
+        const QString words = ids.isEmpty() ? field : t(QStringLiteral("Máy in \"%1\": %2")).arg(ids.first(), field);
+        if (!out.contains(words))
+            out << words;
+    }
+    return out;
+}
+
 QVariantMap option(const QString &value, const QString &label)
 {
     return {{QStringLiteral("key"), value}, {QStringLiteral("label"), label}};
@@ -49,13 +131,7 @@ bool ConnectionsPanelState::has(const QString &right) const
 
 bool ConnectionsPanelState::canManagePrinters() const { return has(QStringLiteral("printer.manage")); }
 
-Json ConnectionsPanelState::rebuiltRows(const Json &rows, const QList<P::Texts> &texts) const
-{
-    Json out = Json::array();
-    for (size_t i = 0; i < rows.size() && qsizetype(i) < texts.size(); ++i)
-        out.push_back(P::rebuildRow(rows[i], texts.at(qsizetype(i))));
-    return out;
-}
+Json ConnectionsPanelState::rebuiltRows(const Json &rows, const QList<P::Texts> &texts) const { return rebuilt(rows, texts); }
 
 bool ConnectionsPanelState::printersDirty() const
 {
@@ -429,35 +505,34 @@ QCoro::Task<> ConnectionsPanelState::doSavePrinters()
     base["printers"] = rebuiltRows(m_regReadRows, m_regReadTexts);
     Json edited = Json::object();
     edited["printers"] = rebuiltRows(m_regRows, m_regTexts);
-    const SaveMerge::Changes changes = SaveMerge::diff(base, edited);
-    ApiService &api = m_api;
-    std::optional<QString> failure;
-    Json config;
-    QStringList overlaps;
-    try {
-        QCoro::Task<Json> reading = api.settings().getAppSettings();
-        const Json fresh = co_await reading;
-        const auto it = fresh.find("print_config");
-        config = it != fresh.end() && it->is_object() ? *it : Json::object();
-        const Json freshRows = ConnectionsRules::mapEntries(config.value("printers", Json::array()));
-        Json current = Json::object();
-        current["printers"] = rebuiltRows(freshRows, textsOfRows(freshRows));
-        overlaps = SaveMerge::conflicts(base, current, changes);
-        const Json merged = SaveMerge::apply(current, changes);
+    ApiService *api = &m_api;
+    const std::shared_ptr<SettingsDocSave> saver = m_printerSaver;
+    const QString pinText = *pin;
+    SettingsDocSave::Way way;
+    way.read = [api]() { return api->settings().getAppSettings(); };
+    way.view = [](const Json &fresh) { return registryOf(fresh); };
+    way.body = [pinText](const Json &merged, const Json &fresh) {
         QStringList mergedIds;
         for (const Json &row : merged["printers"])
             mergedIds << textAt(row, "id");
         // Another device may have added a row with an id this person chose too.
         if (const std::optional<QString> problem = P::saveProblem(mergedIds))
             throw ApiException(*problem);
+        Json config = printConfigOf(fresh);
         config["printers"] = merged["printers"];
         Json body = Json::object();
-        body["print_config"] = config;
-        body["security_pin"] = sstr(*pin);
-        QCoro::Task<Json> posting = api.settings().saveAppSettings(std::move(body));
-        co_await posting;
+        body["print_config"] = std::move(config);
+        body["security_pin"] = sstr(pinText);
+        return body;
+    };
+    way.send = [api](Json body, QString key) { return api->settings().saveAppSettings(std::move(body), std::move(key)); };
+    std::optional<QString> failure;
+    SettingsDocSave::Outcome outcome;
+    try {
+        QCoro::Task<SettingsDocSave::Outcome> saving = saver->save(base, edited, std::move(way));
+        outcome = co_await saving;
     } catch (const ApiException &e) {
-        failure = withoutExceptionPrefix(e.message);
+        failure = outcomeUnknown(e) ? SettingsDocSave::unknownText() : withoutExceptionPrefix(e.message);
     }
     if (!ticket)
         co_return;
@@ -469,20 +544,41 @@ QCoro::Task<> ConnectionsPanelState::doSavePrinters()
         emit printersSaved(false);
         co_return;
     }
+    const Json config = printConfigOf(outcome.reply);
+    if (!config.empty())
+        m_printConfig = config;
+    const Json saved = outcome.saved.value("printers", Json::array());
+    m_regReadRows = saved;
+    m_regReadTexts = textsOfRows(saved);
+    // A row another device removed while this one edited it is not saved: it stays here, unsaved, for
+    // the person to save again (as a new row) or to remove.
+    const QStringList gone = rowIdsOf(outcome.lost);
     const bool untouched = rebuiltRows(m_regRows, m_regTexts) == edited["printers"];
-    m_printConfig = config;
-    m_regReadRows = config["printers"];
-    m_regReadTexts = textsOfRows(m_regReadRows);
-    // What the server now holds, another person's rows included; edits made while it saved stay.
     if (untouched) {
-        m_regRows = m_regReadRows;
-        m_regTexts = m_regReadTexts;
+        Json rows = saved;
+        QList<P::Texts> texts = m_regReadTexts;
+        for (qsizetype i = 0; i < m_regTexts.size(); ++i) {
+            if (gone.contains(m_regTexts.at(i).id.trimmed())) {
+                rows.push_back(m_regRows[size_t(i)]);
+                texts.append(m_regTexts.at(i));
+            }
+        }
+        m_regRows = std::move(rows);
+        m_regTexts = std::move(texts);
     }
     rebuildPrinterCards();
-    m_shell.messenger().toast(
-        overlaps.isEmpty() ? t(QStringLiteral("Đã lưu danh mục in thành công"))
-                           : t(QStringLiteral("Đã lưu danh mục in; người khác vừa sửa cùng mục %1, đã lưu giá trị của bạn"))
-                                 .arg(overlaps.join(QStringLiteral(", "))));
+    QString said = t(QStringLiteral("Đã lưu danh mục in thành công"));
+    if (!outcome.clashes.isEmpty())
+        said = t(QStringLiteral("Đã lưu danh mục in; người khác vừa sửa cùng mục %1, đã lưu giá trị của bạn"))
+                   .arg(printerPlaces(outcome.clashes).join(QStringLiteral(", ")));
+    if (!gone.isEmpty()) {
+        QStringList names;
+        for (const QString &id : gone)
+            names << QStringLiteral("\"") + id + u'"';
+        said += QStringLiteral("\n") + t(QStringLiteral("Máy in %1 vừa bị xóa trên máy khác nên thay đổi của bạn chưa được lưu. Dòng vẫn ở đây: bấm Lưu danh mục in để thêm lại, hoặc Xóa dòng."))
+                                           .arg(names.join(QStringLiteral(", ")));
+    }
+    m_shell.messenger().toast(said, !gone.isEmpty());
     emit printersSaved(true);
     launch(loadProbes(true));
 }

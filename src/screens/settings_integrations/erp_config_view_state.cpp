@@ -4,6 +4,8 @@
 #include "screens/settings/staff_rules.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
+#include "services/settings_doc_save.h"
+#include "utils/json_read.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
@@ -11,7 +13,8 @@
 namespace E = ErpConfig;
 
 ErpConfigViewState::ErpConfigViewState(ApiService &api, AppShell &shell, QObject *parent)
-    : SettingsPanelState(parent), m_api(api), m_shell(shell), m_base(Json::object())
+    : SettingsPanelState(parent), m_api(api), m_shell(shell), m_base(Json::object()),
+      m_saver(std::make_shared<SettingsDocSave>(QStringLiteral("erpcfg_")))
 {
 }
 
@@ -93,15 +96,31 @@ void ErpConfigViewState::setFieldText(const QString &key, const QString &text)
 
 QCoro::Task<QStringList> ErpConfigViewState::saveMerged(Json edited, Json base)
 {
-    QCoro::Task<Json> reading = m_api.settings().getErpConfig();
-    const Json fresh = co_await reading;
-    const Json current = E::formBody(E::formFromConfig(fresh));
-    const SaveMerge::Changes changes = SaveMerge::diff(base, edited);
-    QStringList clashes = SaveMerge::conflicts(base, current, changes);
-    Json body = SaveMerge::apply(current, changes);
-    QCoro::Task<Json> saving = m_api.settings().saveErpConfig(std::move(body));
-    co_await saving;
+    // Read, merge, write, from the version read: a save that another one overtook goes again onto
+    // the configuration the refusal carries.
+    ApiService *api = &m_api;
+    const std::shared_ptr<SettingsDocSave> saver = m_saver;
+    SettingsDocSave::Way way;
+    way.read = [api]() { return api->settings().getErpConfig(); };
+    way.view = [](const Json &fresh) { return E::formBody(E::formFromConfig(fresh)); };
+    way.body = [](const Json &merged, const Json &fresh) {
+        Json body = merged;
+        body["version"] = at(fresh, "version");
+        return body;
+    };
+    way.send = [api](Json body, QString key) { return api->settings().saveErpConfig(std::move(body), std::move(key)); };
+    QCoro::Task<SettingsDocSave::Outcome> saving = saver->save(std::move(base), std::move(edited), std::move(way));
+    const SettingsDocSave::Outcome outcome = co_await saving;
+    QStringList clashes = SaveMerge::inWords(outcome.clashes, fieldLabels());
     co_return clashes;
+}
+
+QHash<QString, QString> ErpConfigViewState::fieldLabels()
+{
+    QHash<QString, QString> labels{{QStringLiteral("enabled"), QStringLiteral("Bật đồng bộ sang Business Central")}};
+    for (const QString &key : E::textKeys())
+        labels.insert(key, E::fieldLabel(key));
+    return labels;
 }
 
 void ErpConfigViewState::save()
@@ -123,7 +142,7 @@ QCoro::Task<> ErpConfigViewState::doSave(Json edited, Json base)
         QCoro::Task<QStringList> saving = saveMerged(edited, base);
         clashes = co_await saving;
     } catch (const ApiException &e) {
-        failure = StaffRules::failureText(e.message);
+        failure = outcomeUnknown(e) ? SettingsDocSave::unknownText() : StaffRules::failureText(e.message);
     }
     if (!ticket)
         co_return;
@@ -169,7 +188,7 @@ QCoro::Task<> ErpConfigViewState::doTest(Json edited, Json base)
         const Json reply = co_await testing;
         answer = E::testAnswer(reply);
     } catch (const ApiException &e) {
-        answer = {false, StaffRules::failureText(e.message)};
+        answer = {false, outcomeUnknown(e) ? SettingsDocSave::unknownText() : StaffRules::failureText(e.message)};
     }
     if (!ticket)
         co_return;
@@ -194,23 +213,21 @@ void ErpConfigViewState::processNow()
 QCoro::Task<> ErpConfigViewState::doProcessNow()
 {
     const auto ticket = begin(m_pushSlot);
-    const QString key = m_pushKey.forSend(Json::object());
+    ApiService *api = &m_api;
+    const std::shared_ptr<RequestKey> key = m_pushKey;
+    // A push whose answer was lost is sent again under its key first: the queue moves once.
+    KeyedWrite push{Json::object(), [api](Json, QString k) { return api->settings().erpProcessNow(std::move(k)); }};
     Json reply;
     std::optional<QString> failure;
     try {
-        QCoro::Task<Json> pushing = m_api.settings().erpProcessNow(key);
-        reply = co_await pushing;
+        QCoro::Task<WriteOutcome> pushing = key->write(std::move(push), nullptr);
+        WriteOutcome pushed = co_await pushing;
+        reply = std::move(pushed.reply);
     } catch (const ApiException &e) {
-        if (!ticket)
-            co_return;
-        // A push whose answer was lost keeps its key: the next press is answered with its outcome.
-        m_pushKey.settle(e);
-        failure = StaffRules::failureText(e.message);
+        failure = outcomeUnknown(e) ? SettingsDocSave::unknownText() : StaffRules::failureText(e.message);
     }
     if (!ticket)
         co_return;
-    if (!failure)
-        m_pushKey.answered();
     m_pushing = false;
     emit busyChanged();
     if (failure) {
@@ -240,23 +257,23 @@ void ErpConfigViewState::retry(const QString &eventId)
 QCoro::Task<> ErpConfigViewState::doRetry(QString eventId)
 {
     const auto ticket = begin(m_retrySlot);
+    ApiService *api = &m_api;
+    const std::shared_ptr<RequestKey> key = m_retryKey;
     Json which = Json::object();
     which["id"] = sstr(eventId);
-    const QString key = m_retryKey.forSend(which);
+    const auto sender = [api](Json body, QString k) { return api->settings().erpRetry(qstr(body["id"].get<std::string>()), std::move(k)); };
+    // The body names the event (the request itself sends {}): a retry of another event while one's
+    // answer is lost sends that one again first, then this one.
+    KeyedWrite now{which, sender};
     std::optional<QString> failure;
     try {
-        QCoro::Task<Json> sending = m_api.settings().erpRetry(eventId, key);
+        QCoro::Task<WriteOutcome> sending = key->write(now, [now](const Json &, const Json &) { return std::optional<KeyedWrite>(now); });
         co_await sending;
     } catch (const ApiException &e) {
-        if (!ticket)
-            co_return;
-        m_retryKey.settle(e);
-        failure = StaffRules::failureText(e.message);
+        failure = outcomeUnknown(e) ? SettingsDocSave::unknownText() : StaffRules::failureText(e.message);
     }
     if (!ticket)
         co_return;
-    if (!failure)
-        m_retryKey.answered();
     m_retryingId.clear();
     emit busyChanged();
     if (failure) {

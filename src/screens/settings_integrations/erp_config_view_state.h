@@ -9,10 +9,14 @@
 #include "screens/settings/settings_panel_state.h"
 #include "services/save_guard.h"
 
+#include <QHash>
 #include <QVariantList>
+
+#include <memory>
 
 class ApiService;
 class AppShell;
+class SettingsDocSave;
 
 class ErpConfigViewState : public SettingsPanelState
 {
@@ -87,6 +91,8 @@ private:
     // Lays the person's changes onto the configuration as the server holds it now and sends that;
     // throws what the calls throw. Names the places another person changed too.
     QCoro::Task<QStringList> saveMerged(Json edited, Json base);
+    // The form's places in the person's words.
+    static QHash<QString, QString> fieldLabels();
     void toast(const QString &text, bool ok);
 
     ApiService &m_api;
@@ -103,7 +109,9 @@ private:
     QString m_retryingId;
     bool m_testOk = false;
     QString m_testMessage;
-    RequestKey m_pushKey{QStringLiteral("erppush_")};
-    RequestKey m_retryKey{QStringLiteral("erpretry_")};
+    // Request keys kept while an outcome is unknown: the next press settles it first.
+    std::shared_ptr<SettingsDocSave> m_saver;
+    std::shared_ptr<RequestKey> m_pushKey = std::make_shared<RequestKey>(QStringLiteral("erppush_"));
+    std::shared_ptr<RequestKey> m_retryKey = std::make_shared<RequestKey>(QStringLiteral("erpretry_"));
     RequestSlot m_loadSlot, m_saveSlot, m_testSlot, m_pushSlot, m_retrySlot;
 };

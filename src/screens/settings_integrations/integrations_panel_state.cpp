@@ -10,6 +10,7 @@
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
 #include "services/save_guard.h"
+#include "services/settings_doc_save.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
@@ -40,7 +41,7 @@ const QStringList kOrderModes{QStringLiteral("manual_confirm"), QStringLiteral("
 IntegrationsPanelState::IntegrationsPanelState(ApiService &api, AppShell &shell, QObject *parent)
     : SettingsPanelState(parent), m_api(api), m_shell(shell), m_channels(new IntegrationChannelListModel(this)),
       m_staticQr(new StaticQrBoxState(api, shell, this)), m_haravan(new HaravanActionsState(api, shell, this)),
-      m_erp(new ErpConfigViewState(api, shell, this))
+      m_erp(new ErpConfigViewState(api, shell, this)), m_saver(std::make_shared<SettingsDocSave>(QStringLiteral("int_")))
 {
     for (const char *p : {"shopee", "lazada", "tiktokshop"})
         m_marketConnected.insert(QString::fromLatin1(p), false);
@@ -495,29 +496,40 @@ QCoro::Task<> IntegrationsPanelState::doSave(Json edited, Json base)
         co_return;
     }
     // Read, merge, write: only the channels and keys the person changed go onto the server's copy as it
-    // is now, both read the way this panel reads them, so another manager's saves survive.
-    const SaveMerge::Changes changes = SaveMerge::diff(base, edited);
-    std::optional<QString> failure;
-    QStringList clashes;
-    try {
-        QCoro::Task<Json> reading = m_api.settings().getIntegrations();
-        const Json fresh = co_await reading;
-        if (!ticket)
-            co_return;
+    // is now, both read the way this panel reads them, so another manager's saves survive. The save
+    // names the version of the copy it was merged onto: another save in between sends it again onto
+    // that one.
+    ApiService *api = &m_api;
+    const std::shared_ptr<SettingsDocSave> saver = m_saver;
+    const QString pinText = *pin;
+    const auto current = [](const Json &fresh) {
         const Loaded now = readDocument(fresh);
-        const Json current = channelsForSave(now.configs, now.texts);
-        const Json merged = SaveMerge::apply(current, changes);
-        clashes = SaveMerge::conflicts(base, current, changes);
+        return channelsForSave(now.configs, now.texts);
+    };
+    SettingsDocSave::Way way;
+    way.read = [api]() { return api->settings().getIntegrations(); };
+    way.view = current;
+    way.body = [pinText, current](const Json &merged, const Json &fresh) {
+        // Only the channels this save changes go: the others stay as the server has them.
+        const Json before = current(fresh);
         Json channels = Json::object();
-        for (const QString &key : SaveMerge::topKeys(changes))
-            channels[sstr(key)] = integrationsAt(merged, sstr(key).c_str());
+        for (auto it = merged.begin(); it != merged.end(); ++it)
+            if (integrationsAt(before, it.key().c_str()) != it.value())
+                channels[it.key()] = it.value();
         Json body = Json::object();
         body["channels"] = std::move(channels);
-        body["security_pin"] = sstr(*pin);
-        QCoro::Task<Json> posting = m_api.settings().saveIntegrations(std::move(body));
-        co_await posting;
+        body["security_pin"] = sstr(pinText);
+        body["version"] = integrationsAt(fresh, "version");
+        return body;
+    };
+    way.send = [api](Json body, QString key) { return api->settings().saveIntegrations(std::move(body), std::move(key)); };
+    std::optional<QString> failure;
+    SettingsDocSave::Outcome outcome;
+    try {
+        QCoro::Task<SettingsDocSave::Outcome> saving = saver->save(base, edited, std::move(way));
+        outcome = co_await saving;
     } catch (const ApiException &e) {
-        failure = StaffRules::failureText(e.message);
+        failure = outcomeUnknown(e) ? SettingsDocSave::unknownText() : StaffRules::failureText(e.message);
     }
     if (!ticket)
         co_return;
@@ -528,8 +540,10 @@ QCoro::Task<> IntegrationsPanelState::doSave(Json edited, Json base)
         co_return;
     }
     QString done = t(QStringLiteral("Đã lưu liên kết"));
-    if (!clashes.isEmpty())
-        done += QStringLiteral(" — ") + t(QStringLiteral("người khác cũng vừa sửa: ")) + clashes.join(QStringLiteral(", "));
+    if (!outcome.clashes.isEmpty())
+        done += QStringLiteral(" — ") + t(QStringLiteral("người khác cũng vừa sửa: ")) +
+                SaveMerge::inWords(outcome.clashes, placeLabels()).join(QStringLiteral(", ")) +
+                QStringLiteral(" (") + t(QStringLiteral("đã lưu giá trị của bạn")) + u')';
     m_shell.messenger().toast(done);
     emit saved();
     // The server's copy, secrets masked again; edits made while it saved stay unsaved.
@@ -539,6 +553,35 @@ QCoro::Task<> IntegrationsPanelState::doSave(Json edited, Json base)
         m_base = edited;
         emit editsChanged();
     }
+}
+
+QHash<QString, QString> IntegrationsPanelState::placeLabels()
+{
+    // "<channel>.<key>" as the person knows it: the channel's name, then the field.
+    QHash<QString, QString> labels;
+    for (const R::IntegrationDef &def : R::integrationDefs()) {
+        const QString name = t(def.name);
+        const auto add = [&](const QString &key, const QString &label) {
+            labels.insert(def.key + u'.' + key, name + QStringLiteral(" · ") + label);
+        };
+        labels.insert(def.key, name);
+        for (const QString &field : R::channelTextFields(def.key)) {
+            const std::optional<QString> known = R::knownFieldLabel(field);
+            add(field, known ? t(*known) : R::prettyField(field));
+        }
+        add(QStringLiteral("note"), t(QStringLiteral("Ghi chú nội bộ")));
+        add(QStringLiteral("enabled"), t(QStringLiteral("Bật/tắt kết nối")));
+        add(QStringLiteral("orderMode"), t(QStringLiteral("Cách nhận đơn")));
+        for (const R::Toggle &toggle : R::togglesOf(def))
+            add(toggle.key, t(toggle.label));
+        if (def.key == u"misa") {
+            for (const IntegrationControls::MisaChoice &choice : IntegrationControls::misaChoices())
+                add(QString::fromLatin1(choice.key), t(choice.label));
+            add(QStringLiteral("templateId"), t(QStringLiteral("Mẫu hóa đơn")));
+            add(QStringLiteral("series"), t(QStringLiteral("Ký hiệu hóa đơn")));
+        }
+    }
+    return labels;
 }
 
 // ---- test

@@ -15,8 +15,10 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 class ApiService;
+class SettingsDocSave;
 class AppShell;
 class ErpConfigViewState;
 class HaravanActionsState;
@@ -189,6 +191,8 @@ private:
     };
     static Loaded readDocument(const Json &reply);
     static Json channelsForSave(const Json &configs, const QHash<QString, QString> &texts);
+    // The places of the channels document in the person's words, for naming what two people changed.
+    static QHash<QString, QString> placeLabels();
 
     QCoro::Task<> loadIntegrations();
     QCoro::Task<> loadMarketplaceState();
@@ -227,5 +231,7 @@ private:
     QString m_testResultTitle;
     QString m_testResultMessage;
     RequestSlot m_loadSlot, m_marketSlot, m_saveSlot, m_testSlot;
+    // The save's request key, kept while a save's outcome is unknown: the next press settles it first.
+    std::shared_ptr<SettingsDocSave> m_saver;
     QPointer<QObject> m_marketplacePanel;
 };

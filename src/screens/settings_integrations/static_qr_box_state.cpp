@@ -7,6 +7,7 @@
 #include "services/api/catalogue_api.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
+#include "services/settings_doc_save.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
@@ -20,8 +21,22 @@
 
 namespace C = IntegrationControls;
 
+namespace {
+
+// The upload as a write of the save rule: its answer, the picture's address, as JSON.
+QCoro::Task<Json> uploadPicture(ApiService *api, QString base64, QString fileName, QString key)
+{
+    QCoro::Task<QString> sending = api->catalogue().uploadCatalogueQr(base64, C::uploadMimeType(fileName), fileName, std::move(key));
+    const QString url = co_await sending;
+    Json out = Json::object();
+    out["url"] = sstr(url);
+    co_return out;
+}
+
+} // namespace
+
 StaticQrBoxState::StaticQrBoxState(ApiService &api, AppShell &shell, QObject *parent)
-    : SettingsPanelState(parent), m_api(api), m_shell(shell)
+    : SettingsPanelState(parent), m_api(api), m_shell(shell), m_saver(std::make_shared<SettingsDocSave>(QStringLiteral("pay_")))
 {
 }
 
@@ -66,8 +81,8 @@ QCoro::Task<> StaticQrBoxState::load()
         const Json settings = co_await reading;
         if (!ticket)
             co_return;
-        const Json &payment = at(at(settings, "operations_config"), "payment");
-        m_payment = payment.is_object() ? payment : Json::object();
+        m_payment = paymentOf(settings);
+        m_read = keysOf(m_payment);
         emit paymentChanged();
         setNote(asText(at(m_payment, "staticQrNote")));
     } catch (const ApiException &) {
@@ -75,13 +90,42 @@ QCoro::Task<> StaticQrBoxState::load()
     }
 }
 
-QCoro::Task<> StaticQrBoxState::savePayment(Json patch)
+Json StaticQrBoxState::paymentOf(const Json &settings)
 {
-    QCoro::Task<Json> reading = m_api.settings().getAppSettings();
-    const Json fresh = co_await reading;
-    Json body = C::paymentSaveBody(fresh, patch);
-    QCoro::Task<Json> saving = m_api.settings().saveAppSettings(std::move(body));
-    co_await saving;
+    const Json &payment = at(at(settings, "operations_config"), "payment");
+    return payment.is_object() ? payment : Json::object();
+}
+
+Json StaticQrBoxState::keysOf(const Json &payment)
+{
+    Json out = Json::object();
+    out["staticQrNote"] = sstr(asText(at(payment, "staticQrNote")));
+    out["bankQrEnabled"] = C::bankQrOn(payment);
+    return out;
+}
+
+QCoro::Task<> StaticQrBoxState::savePayment(Json edited)
+{
+    // Read, merge, write: only the key this press changed goes onto the payment settings as the server
+    // holds them now; every other key of operations_config goes back as just read.
+    ApiService *api = &m_api;
+    const std::shared_ptr<SettingsDocSave> saver = m_saver;
+    SettingsDocSave::Way way;
+    way.read = [api]() { return api->settings().getAppSettings(); };
+    way.view = [](const Json &fresh) { return keysOf(paymentOf(fresh)); };
+    way.body = [](const Json &merged, const Json &fresh) {
+        // A key is written only when it changes what the server holds (an absent switch means on).
+        const Json before = keysOf(paymentOf(fresh));
+        Json patch = Json::object();
+        for (auto it = merged.begin(); it != merged.end(); ++it)
+            if (at(before, it.key().c_str()) != it.value())
+                patch[it.key()] = it.value();
+        return C::paymentSaveBody(fresh, patch);
+    };
+    way.send = [api](Json body, QString key) { return api->settings().saveAppSettings(std::move(body), std::move(key)); };
+    QCoro::Task<SettingsDocSave::Outcome> saving = saver->save(m_read, std::move(edited), std::move(way));
+    const SettingsDocSave::Outcome outcome = co_await saving;
+    m_read = outcome.saved;
 }
 
 void StaticQrBoxState::upload()
@@ -114,21 +158,21 @@ QCoro::Task<> StaticQrBoxState::doUpload()
         co_return;
     }
     const QString fileName = C::uploadFileName(*path);
-    // The key follows what is sent: the same picture under the same name after a lost answer.
+    // The key follows what is sent: the same picture under the same name after a lost answer; another
+    // picture goes after the lost one is settled. The picture is named by its digest, not carried twice.
     Json sent = Json::object();
     sent["name"] = sstr(fileName);
     sent["digest"] = QCryptographicHash::hash(read.base64, QCryptographicHash::Sha256).toHex().toStdString();
-    const QString key = m_uploadKey.forSend(sent);
+    ApiService *api = &m_api;
+    const std::shared_ptr<RequestKey> key = m_uploadKey;
+    const auto data = std::make_shared<const QString>(QString::fromLatin1(read.base64));
+    KeyedWrite now{std::move(sent), [api, data, fileName](Json, QString k) { return uploadPicture(api, *data, fileName, std::move(k)); }};
     std::optional<QString> failure;
     bool unknown = false;
     try {
-        QCoro::Task<QString> sending = m_api.catalogue().uploadCatalogueQr(QString::fromLatin1(read.base64),
-                                                                           C::uploadMimeType(fileName), fileName, key);
+        QCoro::Task<WriteOutcome> sending = key->write(now, [now](const Json &, const Json &) { return std::optional<KeyedWrite>(now); });
         co_await sending;
     } catch (const ApiException &e) {
-        if (!ticket)
-            co_return;
-        m_uploadKey.settle(e);
         failure = e.message;
         unknown = outcomeUnknown(e);
     }
@@ -136,9 +180,7 @@ QCoro::Task<> StaticQrBoxState::doUpload()
         co_return;
     setBusy(false);
     if (failure)
-        showFailure(*failure);
-    else
-        m_uploadKey.answered();
+        showFailure(unknown ? SettingsDocSave::unknownText() : *failure);
     // The server's address of the picture, whatever the upload answered; after a lost answer too.
     if (!failure || unknown)
         co_await load();
@@ -155,20 +197,22 @@ void StaticQrBoxState::saveNote()
 QCoro::Task<> StaticQrBoxState::doSaveNote(QString note)
 {
     const auto ticket = begin(m_busySlot);
-    Json patch = Json::object();
-    patch["staticQrNote"] = sstr(note);
+    Json edited = m_read;
+    edited["staticQrNote"] = sstr(note);
+    std::optional<QString> failure;
     try {
-        co_await savePayment(std::move(patch));
+        QCoro::Task<> saving = savePayment(std::move(edited));
+        co_await saving;
     } catch (const ApiException &e) {
-        if (!ticket)
-            co_return;
-        setBusy(false);
-        showFailure(e.message); // the typed note stays
-        co_return;
+        failure = outcomeUnknown(e) ? SettingsDocSave::unknownText() : e.message;
     }
     if (!ticket)
         co_return;
     setBusy(false);
+    if (failure) {
+        showFailure(*failure); // the typed note stays
+        co_return;
+    }
     co_await load();
 }
 
@@ -176,45 +220,31 @@ void StaticQrBoxState::setBankQrEnabled(bool on)
 {
     if (!isOpen() || m_busy)
         return;
+    // Shown at once; the box waits while it saves, so one switch at a time reaches the server.
     m_payment["bankQrEnabled"] = on;
     emit paymentChanged();
-    if (m_switchSaving) {
-        m_switchWanted = on;
-        return;
-    }
-    m_switchSaving = true;
+    setBusy(true);
     launch(doSwitch(on));
 }
 
 QCoro::Task<> StaticQrBoxState::doSwitch(bool on)
 {
-    const auto ticket = begin(m_switchSlot);
-    bool saving = on;
-    bool saved = false;
-    for (;;) {
-        Json patch = Json::object();
-        patch["bankQrEnabled"] = saving;
-        std::optional<QString> failure;
-        try {
-            co_await savePayment(std::move(patch));
-        } catch (const ApiException &e) {
-            failure = e.message;
-        }
-        if (!ticket)
-            co_return;
-        saved = !failure;
-        if (failure)
-            showFailure(*failure); // the switch shows the new value until the next read
-        // Switched again while this one saved: the newest value goes next.
-        if (m_switchWanted && *m_switchWanted != saving) {
-            saving = *m_switchWanted;
-            m_switchWanted.reset();
-            continue;
-        }
-        m_switchWanted.reset();
-        break;
+    const auto ticket = begin(m_busySlot);
+    Json edited = m_read;
+    edited["bankQrEnabled"] = on;
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<> saving = savePayment(std::move(edited));
+        co_await saving;
+    } catch (const ApiException &e) {
+        failure = outcomeUnknown(e) ? SettingsDocSave::unknownText() : e.message;
     }
-    m_switchSaving = false;
-    if (saved)
-        co_await load();
+    if (!ticket)
+        co_return;
+    setBusy(false);
+    if (failure) {
+        showFailure(*failure); // the switch shows the new value until the next read
+        co_return;
+    }
+    co_await load();
 }

@@ -2,13 +2,17 @@
 // The static QR channel's box: the store's fixed transfer QR picture, the note under it on the
 // customer screen and the bank (VietQR) switch, all kept in the payment settings of the app settings
 // document rather than in the integrations. Uploads and saves reach the server at once, without a
-// PIN; a save reads the settings again and changes only its own payment keys, so what another panel
-// saved meanwhile stays. Part of the integrations panel: it closes with it.
+// PIN, one at a time (the box waits while one runs), each under its request key; a save reads the
+// settings again and changes only what the person changed, so what another panel saved meanwhile
+// stays. Part of the integrations panel: it closes with it.
 #include "screens/settings/settings_panel_state.h"
 #include "services/save_guard.h"
 
+#include <memory>
+
 class ApiService;
 class AppShell;
+class SettingsDocSave;
 
 class StaticQrBoxState : public SettingsPanelState
 {
@@ -52,20 +56,26 @@ private:
     QCoro::Task<> doUpload();
     QCoro::Task<> doSaveNote(QString note);
     QCoro::Task<> doSwitch(bool on);
-    // Read, patch the payment keys, write the whole operations_config back; throws what the calls throw.
-    QCoro::Task<> savePayment(Json patch);
+    // The note and the switch as a save measures them ({staticQrNote, bankQrEnabled}).
+    static Json keysOf(const Json &payment);
+    static Json paymentOf(const Json &settings);
+    // Read, merge, write: the keys this press changed since the last read, onto the payment settings as
+    // the server holds them now, the rest of operations_config as just read. Throws what the calls throw.
+    QCoro::Task<> savePayment(Json edited);
     void setBusy(bool on);
     void showFailure(const QString &message);
 
     ApiService &m_api;
     AppShell &m_shell;
     Json m_payment = Json::object();
+    // The note and the switch as last read or saved: what a save's changes are measured from.
+    Json m_read = keysOf(Json::object());
     QString m_note;
     bool m_busy = false;
-    // The switch's saves run one at a time; a value switched meanwhile is saved after.
-    bool m_switchSaving = false;
-    std::optional<bool> m_switchWanted;
+    // The note's and the switch's saves share one request key: a save whose reply was lost is settled by
+    // the next one before it sends anything.
+    std::shared_ptr<SettingsDocSave> m_saver;
     // The upload of one picture: a press whose answer was lost sends it again under the same key.
-    RequestKey m_uploadKey{QStringLiteral("qrup_")};
-    RequestSlot m_loadSlot, m_busySlot, m_switchSlot;
+    std::shared_ptr<RequestKey> m_uploadKey = std::make_shared<RequestKey>(QStringLiteral("qrup_"));
+    RequestSlot m_loadSlot, m_busySlot;
 };

@@ -276,31 +276,34 @@ QCoro::Task<Json> ApiServiceRetailApi::createVoucher(Json voucher, QString reque
                                                                   QStringLiteral("Không tạo được voucher")));
 }
 
-QCoro::Task<Json> ApiServiceRetailApi::updateVoucher(QString voucherId, Json voucher)
+QCoro::Task<Json> ApiServiceRetailApi::updateVoucher(QString voucherId, Json voucher, QString requestKey)
 {
-    co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/vouchers/") + encodeComponent(voucherId) + QStringLiteral("/update"),
-                                std::move(voucher), QStringLiteral("Không cập nhật được voucher")));
+    co_return TilloraApiClient::mapFrom(co_await m_api.writeKeyed(
+        QStringLiteral("POST"), QStringLiteral("/api/vouchers/") + encodeComponent(voucherId) + QStringLiteral("/update"),
+        std::move(voucher), std::move(requestKey), QStringLiteral("Không cập nhật được voucher")));
 }
 
-QCoro::Task<Json> ApiServiceRetailApi::toggleVoucher(QString voucherId, bool active, QString securityPin)
+QCoro::Task<Json> ApiServiceRetailApi::toggleVoucher(QString voucherId, bool active, QString securityPin, Json version,
+                                                     QString requestKey)
 {
     Json body = Json::object();
     body["active"] = active;
     body["security_pin"] = sstr(securityPin);
-    co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/vouchers/") + encodeComponent(voucherId) + QStringLiteral("/toggle"), body,
-                                QStringLiteral("Không bật/tắt được voucher")));
+    if (!version.is_null())
+        body["version"] = std::move(version);
+    co_return TilloraApiClient::mapFrom(co_await m_api.writeKeyed(
+        QStringLiteral("POST"), QStringLiteral("/api/vouchers/") + encodeComponent(voucherId) + QStringLiteral("/toggle"),
+        std::move(body), std::move(requestKey), QStringLiteral("Không bật/tắt được voucher")));
 }
 
-QCoro::Task<Json> ApiServiceRetailApi::deleteVoucher(QString voucherId, QString securityPin, Json version)
+QCoro::Task<Json> ApiServiceRetailApi::deleteVoucher(QString voucherId, QString securityPin, Json version, QString requestKey)
 {
     Json body = {{"security_pin", sstr(securityPin)}};
     if (!version.is_null())
         body["version"] = std::move(version);
-    co_return TilloraApiClient::mapFrom(
-        co_await m_api.postJson(QStringLiteral("/api/vouchers/") + encodeComponent(voucherId) + QStringLiteral("/delete"), body,
-                                QStringLiteral("Không xóa được voucher")));
+    co_return TilloraApiClient::mapFrom(co_await m_api.writeKeyed(
+        QStringLiteral("POST"), QStringLiteral("/api/vouchers/") + encodeComponent(voucherId) + QStringLiteral("/delete"),
+        std::move(body), std::move(requestKey), QStringLiteral("Không xóa được voucher")));
 }
 
 // ---- Customers

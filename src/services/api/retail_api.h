@@ -76,10 +76,13 @@ public:
     QCoro::Task<Json> getActiveVouchers();
     // With a request key, a repeat of the same press is done once by the server.
     QCoro::Task<Json> createVoucher(Json voucher, QString requestKey = {});
-    QCoro::Task<Json> updateVoucher(QString voucherId, Json voucher);
-    QCoro::Task<Json> toggleVoucher(QString voucherId, bool active, QString securityPin);
-    // `version`: the one shown when delete was pressed (refused when the program changed since); null: none.
-    QCoro::Task<Json> deleteVoucher(QString voucherId, QString securityPin, Json version = Json());
+    // `voucher` carries the `version` it was read at; the server refuses a stale one.
+    QCoro::Task<Json> updateVoucher(QString voucherId, Json voucher, QString requestKey = {});
+    // `version`: the one shown when the switch or delete was pressed (refused when the program changed
+    // since); null: none.
+    QCoro::Task<Json> toggleVoucher(QString voucherId, bool active, QString securityPin, Json version = Json(),
+                                    QString requestKey = {});
+    QCoro::Task<Json> deleteVoucher(QString voucherId, QString securityPin, Json version = Json(), QString requestKey = {});
 
     // Customers
     QCoro::Task<Json> getCustomers(QString q = {});

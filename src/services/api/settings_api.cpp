@@ -177,11 +177,12 @@ QCoro::Task<Json> ApiServiceSettingsApi::getAppSettings()
                                                          QStringLiteral("Không tải được cấu hình")));
 }
 
-QCoro::Task<Json> ApiServiceSettingsApi::saveAppSettings(Json partial)
+QCoro::Task<Json> ApiServiceSettingsApi::saveAppSettings(Json partial, QString requestKey)
 {
     // Sent as given: a key the caller left out stays unchanged on the server.
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/settings/app"), std::move(partial),
-                                                          QStringLiteral("Không lưu được cấu hình")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/settings/app"),
+                                                            std::move(partial), std::move(requestKey),
+                                                            QStringLiteral("Không lưu được cấu hình")));
 }
 
 QCoro::Task<Json> ApiServiceSettingsApi::getCustomerDisplaySettings()
@@ -225,11 +226,11 @@ QCoro::Task<Json> ApiServiceSettingsApi::getIntegrations()
                                                          QStringLiteral("Không tải được liên kết")));
 }
 
-QCoro::Task<Json> ApiServiceSettingsApi::saveIntegrations(Json fields)
+QCoro::Task<Json> ApiServiceSettingsApi::saveIntegrations(Json fields, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/settings/integrations"),
-                                                          std::move(fields),
-                                                          QStringLiteral("Không lưu được liên kết")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/settings/integrations"),
+                                                            std::move(fields), std::move(requestKey),
+                                                            QStringLiteral("Không lưu được liên kết")));
 }
 
 QCoro::Task<Json> ApiServiceSettingsApi::testIntegration(QString integrationKey, Json config)
@@ -272,10 +273,11 @@ QCoro::Task<Json> ApiServiceSettingsApi::getErpConfig()
                                                          QStringLiteral("Không đọc được cấu hình ERP")));
 }
 
-QCoro::Task<Json> ApiServiceSettingsApi::saveErpConfig(Json fields)
+QCoro::Task<Json> ApiServiceSettingsApi::saveErpConfig(Json fields, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/erp/config"), std::move(fields),
-                                                          QStringLiteral("Không lưu được cấu hình ERP")));
+    co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/erp/config"),
+                                                            std::move(fields), std::move(requestKey),
+                                                            QStringLiteral("Không lưu được cấu hình ERP")));
 }
 
 QCoro::Task<Json> ApiServiceSettingsApi::testErpConnection()

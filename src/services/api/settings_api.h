@@ -45,7 +45,8 @@ public:
     // The app settings document: the save takes only the top-level keys the caller changes
     // (plus "security_pin" when a manager PIN was asked for) and sends them as given.
     QCoro::Task<Json> getAppSettings();
-    QCoro::Task<Json> saveAppSettings(Json partial);
+    // With a request key (the "Idempotency-Key" header): a repeat after a lost reply is answered once.
+    QCoro::Task<Json> saveAppSettings(Json partial, QString requestKey = {});
     QCoro::Task<Json> getCustomerDisplaySettings();
     QCoro::Task<Json> uploadCustomerDisplayImage(QString base64Data, QString mimeType, QString fileName);
     // With a request key (the "Idempotency-Key" header), reused for a retry of the same body.
@@ -53,7 +54,7 @@ public:
 
     // Partner integrations.
     QCoro::Task<Json> getIntegrations();
-    QCoro::Task<Json> saveIntegrations(Json fields);
+    QCoro::Task<Json> saveIntegrations(Json fields, QString requestKey = {});
     QCoro::Task<Json> testIntegration(QString integrationKey, Json config);
     QCoro::Task<Json> getHaravanSyncSessions();
     QCoro::Task<Json> getHaravanSyncSessionDetails(QString syncId);
@@ -61,7 +62,7 @@ public:
 
     // ERP connector.
     QCoro::Task<Json> getErpConfig();
-    QCoro::Task<Json> saveErpConfig(Json fields);
+    QCoro::Task<Json> saveErpConfig(Json fields, QString requestKey = {});
     QCoro::Task<Json> testErpConnection();
     QCoro::Task<Json> erpStatus();
     QCoro::Task<Json> erpQueue();

@@ -1,9 +1,10 @@
 // ctest-label: integration
 // The loyalty programme tab against the sandbox: the load (and a failed one with its retry), a save
-// without a PIN that sends the one key and leaves every other setting alone, a typed amount read as
-// people type it and one that cannot be read refused before anything is sent, an empty list that
-// stays empty, saves that never double (a double press) nor lose or undo work (a lost reply, a second
-// device's save in between, a refresh over unsaved edits); and a member buying at the retail counter
+// without a PIN that sends the one key under its request key and leaves every other setting alone, a
+// typed amount read as people type it and one that cannot be read refused before anything is sent, an
+// empty list that stays empty, saves that never double (a double press) nor lose or undo work (a lost
+// reply then a correction, a second device's save in between, row by row in the lists, a row removed
+// there while edited here, a refresh over unsaved edits); and a member buying at the retail counter
 // earns what the saved programme says.
 #include "l10n.h"
 #include "loyalty_config_panel_state.h"
@@ -92,6 +93,7 @@ private Q_SLOTS:
         const QList<Json> posts = sandbox::logged("POST", kAppSettings);
         QCOMPARE(posts.size(), 1);
         QCOMPARE(testjson::keysOf(sandbox::bodyOf(posts[0])), QStringList{QStringLiteral("loyalty_config")});
+        QVERIFY(!posts[0]["headers"].value("idempotency-key", std::string()).empty());
         QVERIFY(m_dialogs->asked.isEmpty());
 
         const Json after = serverSettings();
@@ -100,8 +102,12 @@ private Q_SLOTS:
         QCOMPARE(saved["earn"]["amount"]["rounding"], Json("ceil"));
         QCOMPARE(saved["earn"]["birthday"]["multiplier"], Json(1.5));
         QCOMPARE(saved["tiers"][1]["fromPoints"], Json(1000));
-        QCOMPARE(saved["earn"]["productBonus"],
-                 js(R"([{"key": "product_1", "match": "sku", "value": "sku-cf-hat-250", "multiplier": 2.0, "extraPoints": 0, "enabled": true}])"));
+        Json bonus = saved["earn"]["productBonus"];
+        QCOMPARE(bonus.size(), size_t(1));
+        // A row made here carries an id of its own.
+        QVERIFY(bonus[0].value("id", std::string()).starts_with("product-"));
+        bonus[0].erase("id");
+        QCOMPARE(bonus, js(R"([{"key": "product_1", "match": "sku", "value": "sku-cf-hat-250", "multiplier": 2.0, "extraPoints": 0, "enabled": true}])"));
         for (const char *key : {"customer_display", "notification_sound_config", "print_config", "shifts"})
             QCOMPARE(after[key], before[key]);
         // The form shows what the server holds, and nothing is left unsaved.
@@ -175,8 +181,10 @@ private Q_SLOTS:
         QVERIFY(sandbox::logged("POST", kAppSettings).isEmpty());
     }
 
-    // A double press saves once; a lost reply keeps the edits, and the next press saves the same.
-    void aDoublePressAndALostReply()
+    // A double press saves once. A lost reply keeps the edits; the next press, with a correction,
+    // first sends the lost save again under its key (it had landed: answered, not done twice), then only
+    // the correction, and never takes the person's own landed change for another person's.
+    void aDoublePressThenALostReplyAndACorrection()
     {
         auto panel = loadedLoyalty();
         panel->setField(QStringLiteral("redeem.enabled"), true);
@@ -185,21 +193,35 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!panel->saving(), 5000);
         QCOMPARE(sandbox::logged("POST", kAppSettings).size(), 1);
 
+        sandbox::clearRequests();
         sandbox::script(Json{{"method", "POST"}, {"path", sstr(kAppSettings)}, {"drop_reply", true}});
         panel->setField(QStringLiteral("redeem.minPoints"), QStringLiteral("25"));
+        panel->setField(QStringLiteral("earn.amount.points"), QStringLiteral("2"));
         saveAndWait(*panel);
         QVERIFY(m_loyaltyToasts.last().second);
         QVERIFY(panel->hasUnsavedWork());
         QCOMPARE(panel->form().value("redeem.minPoints").toString(), QStringLiteral("25"));
+        QCOMPARE(serverSettings()["loyalty_config"]["earn"]["amount"]["points"], Json(2)); // it did land
+
+        // The correction: the minimum changed again, the points back to what they were.
+        panel->setField(QStringLiteral("redeem.minPoints"), QStringLiteral("30"));
+        panel->setField(QStringLiteral("earn.amount.points"), QStringLiteral("1"));
         saveAndWait(*panel);
         QCOMPARE(m_loyaltyToasts.last(), std::make_pair(QStringLiteral("Đã lưu cấu hình tích điểm"), false));
+        const QList<Json> posts = sandbox::logged("POST", kAppSettings);
+        QCOMPARE(posts.size(), 3);
+        QCOMPARE(posts[1]["headers"]["idempotency-key"], posts[0]["headers"]["idempotency-key"]);
+        QCOMPARE(sandbox::bodyOf(posts[1]), sandbox::bodyOf(posts[0]));
+        QVERIFY(posts[2]["headers"]["idempotency-key"] != posts[0]["headers"]["idempotency-key"]);
         const Json saved = serverSettings()["loyalty_config"];
-        QCOMPARE(saved["redeem"]["minPoints"], Json(25));
+        QCOMPARE(saved["redeem"]["minPoints"], Json(30));
+        QCOMPARE(saved["earn"]["amount"]["points"], Json(1));
         QCOMPARE(saved["redeem"]["enabled"], Json(true));
+        QVERIFY(!panel->hasUnsavedWork());
     }
 
-    // Another manager saved since this panel read: both changes stay; the same field changed by both
-    // keeps this person's value, and the message says so.
+    // Another manager saved since this panel read: both changes stay, row by row in the lists; the
+    // same field changed by both keeps this person's value, and the message names it in words.
     void aSecondDevicesSaveSurvives()
     {
         auto mine = loadedLoyalty();
@@ -207,21 +229,54 @@ private Q_SLOTS:
         theirs->setField(QStringLiteral("cashback.enabled"), true);
         theirs->setField(QStringLiteral("earn.amount.points"), QStringLiteral("2"));
         theirs->setRowField(QStringLiteral("actions"), 1, QStringLiteral("enabled"), true);
+        theirs->setRowField(QStringLiteral("tiers"), 1, QStringLiteral("fromPoints"), QStringLiteral("250"));
+        theirs->addRow(QStringLiteral("tiers"));
+        theirs->setRowField(QStringLiteral("tiers"), 3, QStringLiteral("name"), QStringLiteral("Diamond"));
         saveAndWait(*theirs);
 
         mine->setField(QStringLiteral("earn.amount.points"), QStringLiteral("3"));
         mine->setRowField(QStringLiteral("actions"), 2, QStringLiteral("points"), QStringLiteral("8"));
+        mine->setRowField(QStringLiteral("tiers"), 2, QStringLiteral("discountPct"), QStringLiteral("7"));
+        mine->setRowField(QStringLiteral("tiers"), 1, QStringLiteral("fromPoints"), QStringLiteral("300"));
         saveAndWait(*mine);
+        const QString told = m_loyaltyToasts.last().first;
         QVERIFY(!m_loyaltyToasts.last().second);
-        QVERIFY2(m_loyaltyToasts.last().first.contains(QStringLiteral("earn.amount.points")), qPrintable(m_loyaltyToasts.last().first));
+        QVERIFY2(told.contains(QStringLiteral("Điểm")) && told.contains(QStringLiteral("Hạng thành viên \"Gold\": Từ điểm")),
+                 qPrintable(told));
+        QVERIFY2(!told.contains(QStringLiteral("earn.amount")) && !told.contains(QStringLiteral("tier-")), qPrintable(told));
 
         const Json saved = serverSettings()["loyalty_config"];
         QCOMPARE(saved["cashback"]["enabled"], Json(true));
         QCOMPARE(saved["earn"]["amount"]["points"], Json(3));
         QCOMPARE(saved["actions"][1]["enabled"], Json(true));
         QCOMPARE(saved["actions"][2]["points"], Json(8));
-        // This panel now shows the other manager's change too.
+        QCOMPARE(saved["tiers"].size(), size_t(4));
+        QCOMPARE(saved["tiers"][1]["fromPoints"], Json(300));
+        QCOMPARE(saved["tiers"][2]["discountPct"], Json(7.0));
+        QCOMPARE(saved["tiers"][3]["name"], Json("Diamond"));
+        // This panel now shows the other manager's changes too.
         QCOMPARE(mine->form().value("cashback.enabled").toBool(), true);
+        QCOMPARE(mine->tiers()->count(), 4);
+    }
+
+    // A tier another manager removed while this one edited it: the edit has nowhere to go, and the
+    // message says so by the tier's name, not that it was saved.
+    void aRowRemovedThereWhileEditedHere()
+    {
+        auto mine = loadedLoyalty();
+        auto theirs = loadedLoyalty();
+        theirs->removeRow(QStringLiteral("tiers"), 1);
+        saveAndWait(*theirs);
+
+        mine->setRowField(QStringLiteral("tiers"), 1, QStringLiteral("discountPct"), QStringLiteral("4"));
+        mine->setField(QStringLiteral("redeem.minPoints"), QStringLiteral("15"));
+        saveAndWait(*mine);
+        QVERIFY(m_loyaltyToasts.last().second);
+        QVERIFY2(m_loyaltyToasts.last().first.contains(QStringLiteral("Hạng thành viên \"Gold\" vừa bị người khác xóa")),
+                 qPrintable(m_loyaltyToasts.last().first));
+        const Json saved = serverSettings()["loyalty_config"];
+        QCOMPARE(saved["tiers"].size(), size_t(2));
+        QCOMPARE(saved["redeem"]["minPoints"], Json(15));
     }
 
     // A refresh over unsaved edits asks first; kept edits stay, and letting them go reads again.

@@ -100,10 +100,10 @@ private Q_SLOTS:
         QCOMPARE(v.value("cashback.percent").toString(), QStringLiteral("0.0"));
         QCOMPARE(v.value("cashback.as").toString(), QStringLiteral("points"));
         QCOMPARE(form.tiers.rows.size(), 3);
-        QCOMPARE(form.tiers.rows[2], js(R"({"name": "Platinum", "fromPoints": 600, "earnMultiplier": 1.25, "discountPct": 5.0})"));
+        QCOMPARE(form.tiers.rows[2], js(R"({"name": "Platinum", "fromPoints": 600, "earnMultiplier": 1.25, "discountPct": 5.0, "id": "tier_3"})"));
         QVERIFY(form.products.rows.isEmpty());
         QCOMPARE(form.actions.rows.size(), 3);
-        QCOMPARE(form.actions.rows[0], js(R"({"key": "signup", "label": "Đăng ký số điện thoại", "points": 10, "enabled": true})"));
+        QCOMPARE(form.actions.rows[0], js(R"({"key": "signup", "label": "Đăng ký số điện thoại", "points": 10, "enabled": true, "id": "signup"})"));
         QCOMPARE(form.actions.rows[1]["enabled"], Json(false));
 
         const L::Built built = L::build(form);
@@ -251,9 +251,72 @@ private Q_SLOTS:
         QVERIFY(!built.contains("points_per_10000"));
         QVERIFY(!built["earn"]["amount"].contains("cap"));
         QCOMPARE(built["earn"]["amount"]["spend"], Json(5000));
-        QCOMPARE(built["tiers"], stored["tiers"]);
-        QCOMPARE(built["earn"]["productBonus"], stored["earn"]["productBonus"]);
-        QCOMPARE(built["actions"], stored["actions"]);
+        // Each row also carries the id it is merged by.
+        const auto withId = [](Json rows, const char *id) {
+            rows[0]["id"] = id;
+            return rows;
+        };
+        QCOMPARE(built["tiers"], withId(stored["tiers"], "tier_1"));
+        QCOMPARE(built["earn"]["productBonus"], withId(stored["earn"]["productBonus"], "p1"));
+        QCOMPARE(built["actions"], withId(stored["actions"], "signup"));
+    }
+
+    // Rows stored without an id get the same one on every device that reads them (a product's or
+    // action's key, else the list and the place), unique in the list; a stored id is kept.
+    void rowIds_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("tiers by place") << "tiers" << R"([{"name": "A"}, {"name": "B"}])" << QStringList{"tier_1", "tier_2"};
+        QTest::newRow("a stored id kept") << "tiers" << R"([{"id": "t-x", "name": "A"}, {"name": "B"}])" << QStringList{"t-x", "tier_2"};
+        QTest::newRow("a place another row holds") << "tiers" << R"([{"name": "A"}, {"id": "tier_1", "name": "B"}])"
+                                                   << QStringList{"tier_1_1", "tier_1"};
+        QTest::newRow("actions by key") << "actions" << R"([{"key": "signup"}, {"key": ""}, {"key": "signup"}])"
+                                        << QStringList{"signup", "action_2", "signup_3"};
+        QTest::newRow("products by key") << "earn.productBonus" << R"([{"key": "p1"}, {"match": "sku"}])" << QStringList{"p1", "product_2"};
+    }
+    void rowIds()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, ids);
+        Json config = Json::object();
+        if (list == u"earn.productBonus")
+            config["earn"]["productBonus"] = Json::parse(stored.toStdString());
+        else
+            config[list.toStdString()] = Json::parse(stored.toStdString());
+        const Json built = L::build(L::read(config)).config;
+        const Json &rows = list == u"earn.productBonus" ? built["earn"]["productBonus"] : built[list.toStdString()];
+        QStringList got;
+        for (const Json &row : rows)
+            got << QString::fromStdString(row["id"].get<std::string>());
+        QCOMPARE(got, ids);
+        // Read again, the same ids: two managers' copies merge row by row.
+        QCOMPARE(L::build(L::read(config)).config, built);
+        QCOMPARE(L::build(L::read(built)).config, built);
+    }
+
+    // What two managers both changed, named as the form shows it, never by a key or a row id.
+    void placesInWords_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("a number") << QStringList{"earn.amount.spend"} << QStringList{"Chi tiêu"};
+        QTest::newRow("a switch") << QStringList{"redeem.enabled"} << QStringList{"Cho phép đổi điểm thành giảm giá"};
+        QTest::newRow("a tier's field") << QStringList{"tiers[tier_2].fromPoints"} << QStringList{"Hạng thành viên \"Gold\": Từ điểm"};
+        QTest::newRow("an action's switch") << QStringList{"actions[signup].enabled"}
+                                            << QStringList{"Điểm hành vi ngoài mua hàng \"Đăng ký số điện thoại\": Bật/tắt"};
+        QTest::newRow("a whole row") << QStringList{"tiers[tier_3]"} << QStringList{"Hạng thành viên \"Platinum\""};
+        QTest::newRow("a list") << QStringList{"actions"} << QStringList{"Điểm hành vi ngoài mua hàng"};
+        QTest::newRow("each once") << QStringList{"earn.amount.spend", "earn.amount.spend"} << QStringList{"Chi tiêu"};
+    }
+    void placesInWords()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QStringList, words);
+        const Json config = L::build(L::read(Json::object())).config; // the defaults
+        QCOMPARE(L::placesInWords(paths, config), words);
     }
 
     // A product row without its switch shows on and is written without the key; an action row

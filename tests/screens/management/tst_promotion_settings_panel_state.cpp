@@ -1,9 +1,11 @@
 // ctest-label: integration
 // The promotions panel against the sandbox: the six reads together (programs and SKUs needed, the
 // rest tolerated), the cards, switch and delete behind the PIN (cancelled: nothing sent), the form
-// kept across a refresh, and saves that never double (a double press, a lost reply retried with its
-// key) nor overwrite another device's edit; a program made here is priced at the retail counter as
-// the form said.
+// kept across a refresh, and writes that never double (a double press, a lost reply settled under its
+// key before a correction goes as an edit of what landed) nor overwrite another device's edit (the
+// version read goes with every save, switch and delete; another person's changes are taken in, and a
+// place both changed is named in words); a program made here is priced at the retail counter as the
+// form said.
 #include "promotion_settings_panel_state.h"
 #include "services/api/retail_api.h"
 #include "support/json_test_util.h"
@@ -201,8 +203,9 @@ private Q_SLOTS:
         QCOMPARE(priced["orderDiscount"], Json(6000));
     }
 
-    // The reply of a create is lost: the retry carries the same key and makes one program.
-    void lostCreateReplyIsRetriedWithItsKey()
+    // The reply of a create is lost and the person corrects the value: the next press sends the lost
+    // create again under its key (it had landed), then the correction as an edit of that program.
+    void lostCreateThenACorrectionMakesOneProgram()
     {
         auto panel = loadedPanel();
         fill(*panel, {{"name", "Mất phản hồi"}, {"type", "amount"}, {"value", "5000"}});
@@ -212,47 +215,135 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!panel->busy(), 15000);
         QVERIFY(m_promoToasts.last().second);
         QCOMPARE(panel->formValues().name, QStringLiteral("Mất phản hồi")); // kept as typed
+        QVERIFY(!panel->editing());
+        panel->setField(QStringLiteral("value"), QStringLiteral("6000"));
         m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         panel->save();
         QTRY_VERIFY_WITH_TIMEOUT(!panel->busy() && !panel->loading(), 5000);
+        QCOMPARE(m_promoToasts.last(), std::make_pair(QStringLiteral("Đã lưu chương trình khuyến mại"), false));
         const QList<Json> sent = sandbox::logged("POST", kVouchers);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[0]["headers"]["idempotency-key"], sent[1]["headers"]["idempotency-key"]);
-        int count = 0;
+        QCOMPARE(sandbox::bodyOf(sent[1]), sandbox::bodyOf(sent[0]));
+        QList<Json> made;
         for (const Json &v : runTask(m_api->retail().getVouchers()))
-            count += v.value("name", std::string()) == "Mất phản hồi";
-        QCOMPARE(count, 1);
+            if (v.value("name", std::string()) == "Mất phản hồi")
+                made << v;
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made[0]["value"], Json(6000));
+        QCOMPARE(made[0]["version"], Json(2));
+        const QList<Json> updates = sandbox::logged("POST", QStringLiteral("/api/vouchers/%1/update").arg(qstr(made[0]["id"].get<std::string>())));
+        QCOMPARE(updates.size(), 1);
+        QCOMPARE(sandbox::bodyOf(updates[0])["version"], Json(1));
     }
 
-    // Another device saved the program since this one opened it: the save is refused, the form kept.
-    void secondDeviceEditIsNotOverwritten()
+    // An edit whose reply was lost did land; the corrected save goes on from the version it made: no
+    // "changed by someone else", the typed value kept, one version step per press.
+    void lostEditThenACorrectionIsNotAnotherPersons()
     {
         auto panel = loadedPanel();
-        fill(*panel, {{"name", "Bản gốc"}});
+        panel->loadIntoForm(QStringLiteral("v-giam10"));
+        panel->setField(QStringLiteral("note"), QStringLiteral("lần một"));
+        sandbox::script(Json{{"method", "POST"}, {"path", "/api/vouchers/v-giam10/update"}, {"drop_reply", true}});
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        panel->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->busy(), 15000);
+        QVERIFY(m_promoToasts.last().second);
+        QCOMPARE(serverVoucher(QStringLiteral("Giảm 10% toàn bill"))["version"], Json(2)); // it did land
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->loading(), 5000);
+        QVERIFY(panel->editing());
+        panel->setField(QStringLiteral("note"), QStringLiteral("lần hai"));
         m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         panel->save();
         QTRY_VERIFY_WITH_TIMEOUT(!panel->busy() && !panel->loading(), 5000);
-        const QString id = QString::fromStdString(serverVoucher(QStringLiteral("Bản gốc"))["id"].get<std::string>());
-        panel->loadIntoForm(id);
-        QVERIFY(panel->editing());
-        QVERIFY(promoCard(panel->vouchers(), id).value("editing").toBool());
-        // The other device.
-        PromotionRules::Form other = PromotionRules::formFromVoucher(serverVoucher(QStringLiteral("Bản gốc")));
-        other.name = QStringLiteral("Máy khác sửa");
-        runTask(m_api->retail().updateVoucher(id, PromotionRules::body(other, QStringLiteral("8642"))));
-        // A refresh keeps the form and its edit mode.
-        panel->setField(QStringLiteral("note"), QStringLiteral("ghi chú của tôi"));
-        panel->reload();
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->loading(), 5000);
-        QVERIFY(panel->editing());
-        QCOMPARE(panel->formValues().note, QStringLiteral("ghi chú của tôi"));
+        QCOMPARE(m_promoToasts.last(), std::make_pair(QStringLiteral("Đã lưu chương trình khuyến mại"), false));
+        const Json stored = serverVoucher(QStringLiteral("Giảm 10% toàn bill"));
+        QCOMPARE(stored["note"], Json("lần hai"));
+        QCOMPARE(stored["version"], Json(3));
+        const QList<Json> sent = sandbox::logged("POST", QStringLiteral("/api/vouchers/v-giam10/update"));
+        QCOMPARE(sent.size(), 3); // the lost one, its repeat under its key, the correction
+        QCOMPARE(sent[1]["headers"]["idempotency-key"], sent[0]["headers"]["idempotency-key"]);
+        QCOMPARE(sandbox::bodyOf(sent[2])["version"], Json(2));
+    }
+
+    // The card's switch moves the version: a note saved by another manager from the copy read before
+    // neither reverts the switch nor is lost; a place both changed is named and the typed value kept.
+    void secondDeviceSavesAreTakenIn_data()
+    {
+        QTest::addColumn<bool>("sameField");
+        QTest::newRow("the switch there, a note here") << false;
+        QTest::newRow("both the note") << true;
+    }
+    void secondDeviceSavesAreTakenIn()
+    {
+        QFETCH(bool, sameField);
+        auto mine = loadedPanel();
+        auto theirs = loadedPanel();
+        mine->loadIntoForm(QStringLiteral("v-giam10"));
+        if (sameField) {
+            theirs->loadIntoForm(QStringLiteral("v-giam10"));
+            theirs->setField(QStringLiteral("note"), QStringLiteral("của người khác"));
+            m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+            theirs->save();
+        } else {
+            m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+            theirs->toggle(QStringLiteral("v-giam10"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!theirs->busy() && !theirs->loading(), 5000);
+        QCOMPARE(serverVoucher(QStringLiteral("Giảm 10% toàn bill"))["version"], Json(2));
+
+        mine->setField(QStringLiteral("note"), QStringLiteral("của tôi"));
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        mine->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!mine->busy() && !mine->loading(), 5000);
+        Json stored = serverVoucher(QStringLiteral("Giảm 10% toàn bill"));
+        if (!sameField) {
+            // Taken in at once: the switch stays off, the note is saved.
+            QCOMPARE(m_promoToasts.last(), std::make_pair(QStringLiteral("Đã lưu chương trình khuyến mại"), false));
+            QCOMPARE(stored["active"], Json(false));
+            QCOMPARE(stored["note"], Json("của tôi"));
+            QCOMPARE(stored["version"], Json(3));
+            return;
+        }
+        // Both changed the note: nothing is written over theirs unseen; the form keeps the typed
+        // note on the new version and names the place.
+        QVERIFY(m_promoToasts.last().second);
+        QVERIFY2(m_promoToasts.last().first.contains(QStringLiteral("Ghi chú")) && !m_promoToasts.last().first.contains(QStringLiteral("note")),
+                 qPrintable(m_promoToasts.last().first));
+        QCOMPARE(stored["note"], Json("của người khác"));
+        QVERIFY(mine->editing());
+        QCOMPARE(mine->formValues().note, QStringLiteral("của tôi"));
+        QCOMPARE(mine->formValues().version, Json(2));
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        mine->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!mine->busy() && !mine->loading(), 5000);
+        QCOMPARE(m_promoToasts.last(), std::make_pair(QStringLiteral("Đã lưu chương trình khuyến mại"), false));
+        stored = serverVoucher(QStringLiteral("Giảm 10% toàn bill"));
+        QCOMPARE(stored["note"], Json("của tôi"));
+        QCOMPARE(stored["version"], Json(3));
+    }
+
+    // A switch whose reply was lost did land: the next save of the program, from a form filled before
+    // it, goes on from the switch's version and leaves it as switched.
+    void lostSwitchThenAnEditOfTheSameProgram()
+    {
+        auto panel = loadedPanel();
+        panel->loadIntoForm(QStringLiteral("v-happy-hour"));
+        sandbox::script(Json{{"method", "POST"}, {"path", "/api/vouchers/v-happy-hour/toggle"}, {"drop_reply", true}});
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        panel->toggle(QStringLiteral("v-happy-hour"));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->busy(), 15000);
+        QVERIFY(m_promoToasts.last().second);
+        panel->setField(QStringLiteral("minTotal"), QStringLiteral("50000"));
         m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         panel->save();
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->busy(), 5000);
-        QVERIFY(m_promoToasts.last().second);
-        QVERIFY(panel->editing());
-        QVERIFY(!serverVoucher(QStringLiteral("Máy khác sửa")).is_null());
-        QCOMPARE(serverVoucher(QStringLiteral("Máy khác sửa"))["note"], Json(""));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->busy() && !panel->loading(), 5000);
+        QCOMPARE(m_promoToasts.last(), std::make_pair(QStringLiteral("Đã lưu chương trình khuyến mại"), false));
+        const Json stored = serverVoucher(QStringLiteral("Happy hour giảm 15%"));
+        QCOMPARE(stored["active"], Json(false));
+        QCOMPARE(stored["min_total"], Json(50000));
+        QCOMPARE(stored["version"], Json(3));
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/vouchers/v-happy-hour/toggle")).size(), 2);
     }
 
     void deletingTheEditedProgramEmptiesTheForm()
@@ -269,7 +360,7 @@ private Q_SLOTS:
         QVERIFY(promoCard(panel->vouchers(), QStringLiteral("v-giam30k")).isEmpty());
         QCOMPARE(m_promoToasts.last(), std::make_pair(QStringLiteral("Đã xóa \"Giảm 30.000đ\""), false));
         QCOMPARE(sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/vouchers/v-giam30k/delete")).first()),
-                 js(R"({"security_pin": "8642"})"));
+                 js(R"({"security_pin": "8642", "version": 1})"));
     }
 
     // The switch sends the opposite of what the card showed; a wrong PIN is an error toast.
@@ -288,7 +379,8 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->asked.last().state.value(QStringLiteral("message")).toString(),
                  QStringLiteral("Tắt chương trình \"Giảm 10% toàn bill\"."));
         const QList<Json> sent = sandbox::logged("POST", QStringLiteral("/api/vouchers/v-giam10/toggle"));
-        QCOMPARE(sandbox::bodyOf(sent.last()), js(R"({"active": false, "security_pin": "8642"})"));
+        QCOMPARE(sandbox::bodyOf(sent.last()), js(R"({"active": false, "security_pin": "8642", "version": 1})"));
+        QCOMPARE(serverVoucher(QStringLiteral("Giảm 10% toàn bill"))["version"], Json(2));
     }
 };
 

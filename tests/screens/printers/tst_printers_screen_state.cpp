@@ -12,6 +12,7 @@
 #include "services/api/pos_api.h"
 #include "services/api/printing_api.h"
 #include "services/api_service.h"
+#include "services/save_guard.h"
 #include "support/quick_retries.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
@@ -275,7 +276,7 @@ private Q_SLOTS:
     {
         sendPho("t-a1");
         sendPho("t-a2");
-        runTask(m_api->printing().testPrinter(QStringLiteral("pr-sala-quay")));
+        runTask(m_api->printing().testPrinter(QStringLiteral("pr-sala-quay"), RequestKey::make(QStringLiteral("tp_"))));
         const Json jobs = runTask(m_api->printing().getPrintJobs());
         const QString failedKitchen = textOf(jobs[1], "id");
         sandbox::request("POST", QStringLiteral("/__sandbox/print/advance"),
@@ -416,7 +417,7 @@ private Q_SLOTS:
         QFETCH(bool, may);
         const QString drawerJob = qstr(runTask(m_api->postJson(QStringLiteral("/api/print/cash-drawer/open"),
                                                                Json{{"printer", ""}}))["job_id"].get<std::string>());
-        const QString testJob = qstr(runTask(m_api->postJson(QStringLiteral("/api/print/printers/pr-sala-quay/test")))["id"]
+        const QString testJob = qstr(runTask(m_api->writeKeyed(QStringLiteral("POST"), QStringLiteral("/api/print/printers/pr-sala-quay/test"), nullptr, RequestKey::make(QStringLiteral("tp_"))))["id"]
                                          .get<std::string>());
         signInAtSandbox(user, pin);
         PrintersScreenState &screen = openPrinters();

@@ -10,6 +10,7 @@
 #include "services/api/pos_api.h"
 #include "services/api/printing_api.h"
 #include "services/api_service.h"
+#include "services/save_guard.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/view_harness.h"
@@ -93,7 +94,7 @@ private Q_SLOTS:
                          {{"printer_id", "pr-sala-bep"}, {"status", "offline"}});
         auto view = signedIn(QStringLiteral("quanly.hoa"), QStringLiteral("8642"));
         kitchenTicketFor(view->api(), "t-a1");
-        runTask(view->api().printing().testPrinter(QStringLiteral("pr-sala-quay")));
+        runTask(view->api().printing().testPrinter(QStringLiteral("pr-sala-quay"), RequestKey::make(QStringLiteral("tp_"))));
         QVERIFY2(view->load(QStringLiteral("printers")), qPrintable(view->lastError()));
         QTRY_VERIFY(printersShown(view->find(QStringLiteral("printerCards"))));
 

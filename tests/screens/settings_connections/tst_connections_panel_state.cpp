@@ -15,6 +15,7 @@
 #include "services/system_log.h"
 #include "support/fake_debouncer_time.h"
 #include "support/json_test_util.h"
+#include "services/save_guard.h"
 #include "support/sandbox_sign_in.h"
 #include "ui/app_messenger.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
@@ -74,7 +75,7 @@ private Q_SLOTS:
     // The page shows after the probe and the settings; the five reads follow and fill the views.
     void loadsThenMeasures()
     {
-        runTask(m_api->printing().testPrinter(QStringLiteral("pr-sala-quay")));
+        runTask(m_api->printing().testPrinter(QStringLiteral("pr-sala-quay"), RequestKey::make(QStringLiteral("tp_"))));
         // The status read is held until the page is checked, however long that takes.
         sandbox::hold("GET", kConnStatus);
         auto panel = makePanel();
@@ -114,7 +115,7 @@ private Q_SLOTS:
     // the other reads still fill their views.
     void statusReadFails()
     {
-        runTask(m_api->printing().testPrinter(QStringLiteral("pr-sala-quay")));
+        runTask(m_api->printing().testPrinter(QStringLiteral("pr-sala-quay"), RequestKey::make(QStringLiteral("tp_"))));
         sandbox::scriptReply("GET", kConnStatus, js(R"({"error": "down"})"), 0, 500);
         auto panel = measuredPanel();
         QCOMPARE(panel->internetPill(), (QVariantMap{{"text", "—"}, {"color", ConnectionsRules::kGrey}}));
@@ -225,7 +226,7 @@ private Q_SLOTS:
         Json body = Json::object();
         body["operations_config"] = other;
         body["security_pin"] = "8642";
-        runTask(m_api->settings().saveAppSettings(body));
+        runTask(m_api->settings().saveAppSettings(body, RequestKey::make(QStringLiteral("t_"))));
 
         panel->onSocketEvent(QStringLiteral("sync:reconnected"), nullptr);
         m_time.advanceTo(m_time.now + 400);
@@ -264,7 +265,7 @@ private Q_SLOTS:
         Json body = Json::object();
         body["operations_config"] = other;
         body["security_pin"] = "8642";
-        runTask(m_api->settings().saveAppSettings(body));
+        runTask(m_api->settings().saveAppSettings(body, RequestKey::make(QStringLiteral("t_"))));
 
         panel->setCtMode(QStringLiteral("manual"));
         panel->setCtPort(QStringLiteral(" 9100 "));
@@ -302,7 +303,7 @@ private Q_SLOTS:
         Json body = Json::object();
         body["operations_config"] = other;
         body["security_pin"] = "8642";
-        runTask(m_api->settings().saveAppSettings(body));
+        runTask(m_api->settings().saveAppSettings(body, RequestKey::make(QStringLiteral("t_"))));
 
         panel->setCtMode(QStringLiteral("manual"));
         m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
@@ -311,12 +312,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 10000);
         QCOMPARE(storedOps()["payment"]["cardTerminal"]["mode"], Json("manual"));
         QCOMPARE(m_shell->messenger().title(),
-                 QStringLiteral("Đã lưu cấu hình máy POS thẻ; người khác vừa sửa cùng mục mode, đã lưu giá trị của bạn"));
+                 QStringLiteral("Đã lưu cấu hình máy POS thẻ; người khác vừa sửa cùng mục Chế độ hoạt động, đã lưu giá trị của bạn"));
     }
 
-    // A save whose reply is lost says so and keeps the fields; the next press reads the server again
-    // (where the first one landed) and ends with the same document.
-    void saveWithLostReply()
+    // A save whose reply is lost says so and keeps the fields. The person then corrects the port and
+    // puts the name back: the next press sends the lost save again under its key (it had landed, so it
+    // is answered, not done twice), then the correction as it stands; what landed is not taken for
+    // another person's change.
+    void saveWithLostReplyThenACorrection()
     {
         auto panel = measuredPanel();
         const Json before = storedOps();
@@ -325,7 +328,9 @@ private Q_SLOTS:
         drop["path"] = sstr(kConnSettings);
         drop["drop_reply"] = true;
         sandbox::script(drop);
+        sandbox::clearRequests();
         panel->setCtMode(QStringLiteral("manual"));
+        panel->setCtTerminalName(QStringLiteral("Quầy 9"));
         QSignalSpy saved(panel.get(), &ConnectionsPanelState::cardTerminalSaved);
         m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         panel->saveCardTerminal();
@@ -333,15 +338,25 @@ private Q_SLOTS:
         QCOMPARE(saved.last().first().toBool(), false);
         QVERIFY(m_shell->messenger().isError());
         QVERIFY(panel->hasUnsavedWork());
+        QCOMPARE(storedOps()["payment"]["cardTerminal"]["terminalName"], Json("Quầy 9")); // it did land
 
+        panel->setCtPort(QStringLiteral("26000"));
+        panel->setCtTerminalName(QString());
         m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         panel->saveCardTerminal();
         QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 15000);
         QCOMPARE(saved.last().first().toBool(), true);
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã lưu cấu hình máy POS thẻ"));
+        const QList<Json> posts = sandbox::logged("POST", kConnSettings);
+        QCOMPARE(posts.size(), 3);
+        QCOMPARE(posts[1]["headers"]["idempotency-key"], posts[0]["headers"]["idempotency-key"]);
+        QCOMPARE(sandbox::bodyOf(posts[1]), sandbox::bodyOf(posts[0]));
+        QVERIFY(posts[2]["headers"]["idempotency-key"] != posts[0]["headers"]["idempotency-key"]);
         Json expected = before;
         expected["payment"]["cardTerminal"] =
-            js(R"({"mode": "manual", "provider": "Máy POS Vietcombank", "terminalName": "", "ip": "127.0.0.1", "port": 25000, "autoPrint": true})");
+            js(R"({"mode": "manual", "provider": "Máy POS Vietcombank", "terminalName": "", "ip": "127.0.0.1", "port": 26000, "autoPrint": true})");
         QCOMPARE(storedOps(), expected);
+        QVERIFY(!panel->hasUnsavedWork());
     }
 
     // Port refused before any PIN is asked; a cancelled PIN sends nothing; a wrong PIN keeps the
@@ -417,7 +432,7 @@ private:
         Json body = Json::object();
         body["print_config"] = config;
         body["security_pin"] = "1234";
-        runTask(m_api->settings().saveAppSettings(body));
+        runTask(m_api->settings().saveAppSettings(body, RequestKey::make(QStringLiteral("t_"))));
     }
     QStringList storedIds()
     {
@@ -638,7 +653,9 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->asked.size(), 1);
     }
 
-    // Two tills edit the registry read at the same time: each save keeps the other's rows.
+    // Two tills edit the registry read at the same time: each save keeps the other's rows. A row the
+    // first removed while the second edited it is not said to be kept: the second is told by its id,
+    // and the row stays on its screen, unsaved, to be saved again or removed.
     void printerTwoDevices()
     {
         auto first = registryPanel();
@@ -649,7 +666,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(second->measured() && !second->probing(), 15000);
 
         first->setPrinterText(0, QStringLiteral("location"), QStringLiteral("Bếp nóng"));
+        first->removePrinter(2);
         second->setPrinterValue(1, QStringLiteral("cashDrawer"), true);
+        second->setPrinterText(2, QStringLiteral("label"), QStringLiteral("Bếp phụ"));
         second->addPrinter();
         QSignalSpy firstSaved(first.get(), &ConnectionsPanelState::printersSaved);
         QSignalSpy secondSaved(second.get(), &ConnectionsPanelState::printersSaved);
@@ -662,9 +681,23 @@ private Q_SLOTS:
         QCOMPARE(secondSaved.first().first().toBool(), true);
 
         const Json rows = storedPrintConfig()["printers"];
-        QCOMPARE(storedIds(), (QStringList{"bep", "quay", "bep2", "printer_4"}));
+        QCOMPARE(storedIds(), (QStringList{"bep", "quay", "printer_4"}));
         QCOMPARE(rows[0]["location"], Json("Bếp nóng"));
         QCOMPARE(rows[1]["cashDrawer"], Json(true));
+        QVERIFY(m_shell->messenger().isError());
+        QVERIFY2(m_shell->messenger().title().contains(QStringLiteral("Máy in \"bep2\" vừa bị xóa trên máy khác")),
+                 qPrintable(m_shell->messenger().title()));
+        QVERIFY(second->printersDirty());
+        QCOMPARE(second->printerTexts().last().id, QStringLiteral("bep2"));
+        QCOMPARE(second->printerTexts().last().label, QStringLiteral("Bếp phụ"));
+
+        // Saved again, the row is back with the edit.
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("1234"));
+        second->savePrinters();
+        QTRY_COMPARE_WITH_TIMEOUT(secondSaved.size(), 2, 10000);
+        QCOMPARE(storedIds(), (QStringList{"bep", "quay", "printer_4", "bep2"}));
+        QCOMPARE(storedPrintConfig()["printers"][3]["label"], Json("Bếp phụ"));
+        QVERIFY(!second->printersDirty());
     }
 
     // The primary device list: none first, the branch's agents with this device starred, and a stored

@@ -10,6 +10,7 @@
 #include "providers/root_scope.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
+#include "services/save_guard.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/view_harness.h"
@@ -116,7 +117,7 @@ private Q_SLOTS:
         Json body = Json::object();
         body["print_config"] = config;
         body["security_pin"] = "1234";
-        runTask(view.api().settings().saveAppSettings(body));
+        runTask(view.api().settings().saveAppSettings(body, RequestKey::make(QStringLiteral("t_"))));
         QVERIFY2(view.load(QStringLiteral("settings"), {{QStringLiteral("shotSection"), QStringLiteral("connections")}}),
                  qPrintable(view.lastError()));
         QTRY_VERIFY_WITH_TIMEOUT(connViewShown(view, QStringLiteral("connectionsScroller")), 10000);

@@ -232,28 +232,68 @@ private Q_SLOTS:
         QCOMPARE(website["publicUrl"], js(R"("https:\/\/moi.example.vn")"));
     }
 
-    // The save's reply is lost after the server stored it: the edits stay, and pressing again sends
-    // the same changes onto the fresh read, which already holds them; nothing else is touched.
-    void lostReplyThenSaveAgain()
+    // The save's reply is lost after the server stored it: the edits stay. The person corrects the
+    // number: the next press sends the lost save again under its key (answered, not done twice), then
+    // only the correction onto a fresh read; the own landed change is not named as another person's.
+    void lostReplyThenACorrection()
     {
         auto panel = loadedPanel();
         panel->select("sepay");
         panel->setFieldText("accountNumber", "777");
+        panel->setFieldText("bankCode", "ACB");
         sandbox::script(js(R"({"method": "POST", "path": "/api/settings/integrations", "drop_reply": true})"));
         m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         panel->save();
         QTRY_VERIFY_WITH_TIMEOUT(!panel->saving(), 20000);
         QVERIFY(m_shell->messenger().isError());
         QVERIFY(panel->hasUnsavedWork());
+        panel->setFieldText("accountNumber", "778");
+        panel->setFieldText("bankCode", "VCB"); // back as it was read
         m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         panel->save();
         QTRY_VERIFY_WITH_TIMEOUT(!panel->saving() && !panel->hasUnsavedWork(), 20000);
-        QCOMPARE(sandbox::logged("POST", kIntegrations).size(), 2);
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã lưu liên kết"));
+        const QList<Json> posts = sandbox::logged("POST", kIntegrations);
+        QCOMPARE(posts.size(), 3);
+        QCOMPARE(posts[1]["headers"]["idempotency-key"], posts[0]["headers"]["idempotency-key"]);
+        QCOMPARE(sandbox::bodyOf(posts[1]), sandbox::bodyOf(posts[0]));
         const Json channels = savedChannels();
         QCOMPARE(channels.size(), 1u);
-        QCOMPARE(channels["sepay"]["accountNumber"], js(R"("777")"));
+        QCOMPARE(channels["sepay"]["accountNumber"], js(R"("778")"));
+        QCOMPARE(channels["sepay"]["bankCode"], js(R"("VCB")"));
         QCOMPARE(channels["sepay"]["apiKey"], js(R"("********")"));
-        QCOMPARE(panel->fieldText("sepay", "accountNumber"), QStringLiteral("777"));
+        QCOMPARE(panel->fieldText("sepay", "accountNumber"), QStringLiteral("778"));
+        QCOMPARE(sandbox::bodyOf(posts[2])["version"], js("2"));
+    }
+
+    // Another manager saves between this panel's fresh read and its write: the server refuses the
+    // stale version with its current copy, and the changes go again onto that copy; both stay.
+    void aSaveBetweenTheReadAndTheWrite()
+    {
+        auto mine = loadedPanel();
+        const Json before = runTask(m_api->settings().getIntegrations());
+        auto theirs = loadedPanel();
+        theirs->select("website");
+        theirs->setFieldText("publicUrl", "https://moi.example.vn");
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        theirs->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!theirs->saving() && !theirs->hasUnsavedWork(), 10000);
+
+        sandbox::scriptReply("GET", kIntegrations, before); // this panel's read, taken before theirs landed
+        mine->select("website");
+        mine->setToggle("syncMenu", false);
+        sandbox::clearRequests();
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        mine->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!mine->saving(), 10000);
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã lưu liên kết"));
+        const QList<Json> posts = sandbox::logged("POST", kIntegrations);
+        QCOMPARE(posts.size(), 2);
+        QCOMPARE(sandbox::bodyOf(posts[0])["version"], js("1"));
+        QCOMPARE(sandbox::bodyOf(posts[1])["version"], js("2"));
+        const Json website = savedChannels()["website"];
+        QCOMPARE(website["syncMenu"], js("false"));
+        QCOMPARE(website["publicUrl"], js(R"("https:\/\/moi.example.vn")"));
     }
 
     // What a manager types as a secret reaches neither the black box nor the log.
@@ -464,8 +504,8 @@ private Q_SLOTS:
         }
         mine.setBankQrEnabled(false);
         QVERIFY(!mine.bankQrEnabled()); // shown at once
-        mine.setBankQrEnabled(true);
-        mine.setBankQrEnabled(false); // switched twice while the first saves: the last value wins
+        mine.setBankQrEnabled(true); // switched again while the first saves: the box waits, nothing sent
+        QVERIFY(mine.busy());
         QTRY_COMPARE_WITH_TIMEOUT(mine.note(), QStringLiteral("Quét để chuyển khoản"), 10000);
         QCOMPARE(sandbox::logged("POST", kAppSettings).size(), 2);
         const Json last = sandbox::bodyOf(sandbox::logged("POST", kAppSettings).last());
@@ -646,6 +686,46 @@ private Q_SLOTS:
         QCOMPARE(body["tenantId"], js(R"("tenant-2")"));
         QCOMPARE(body["companyId"], Json(sstr(QStringLiteral("CRONUS MỚI"))));
         QCOMPARE(mine->fieldText("companyId"), QStringLiteral("CRONUS MỚI"));
+    }
+
+    // A save whose reply was lost, then a correction: the lost one is sent again under its key first,
+    // then the correction from the version it made; never "another manager's" change.
+    void erpLostSaveThenACorrection()
+    {
+        auto erp = loadedErp();
+        erp->setFieldText("tenantId", "tenant-a");
+        sandbox::script(js(R"({"method": "POST", "path": "/api/erp/config", "drop_reply": true})"));
+        erp->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!erp->saving(), 20000);
+        QVERIFY(m_shell->messenger().isError());
+        QVERIFY(erp->hasUnsavedWork());
+        erp->setFieldText("tenantId", "tenant-b");
+        erp->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!erp->saving() && !erp->loading(), 20000);
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã lưu cấu hình Business Central"));
+        const QList<Json> posts = sandbox::logged("POST", kErpConfig);
+        QCOMPARE(posts.size(), 3);
+        QCOMPARE(posts[1]["headers"]["idempotency-key"], posts[0]["headers"]["idempotency-key"]);
+        QCOMPARE(sandbox::bodyOf(posts[0])["version"], js("1"));
+        QCOMPARE(sandbox::bodyOf(posts[2])["version"], js("2"));
+        QCOMPARE(sandbox::bodyOf(posts[2])["tenantId"], js(R"("tenant-b")"));
+        QCOMPARE(erp->fieldText("tenantId"), QStringLiteral("tenant-b"));
+        QVERIFY(!erp->hasUnsavedWork());
+    }
+
+    // Both managers changed the same field: this one's value is saved and the place named in words.
+    void erpSameFieldNamedInWords()
+    {
+        auto mine = loadedErp();
+        auto theirs = loadedErp();
+        theirs->setFieldText("companyId", "CRONUS A");
+        theirs->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!theirs->saving() && !theirs->loading(), 10000);
+        mine->setFieldText("companyId", "CRONUS B");
+        mine->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!mine->saving() && !mine->loading(), 10000);
+        QVERIFY2(m_shell->messenger().title().contains(QStringLiteral("Company ID / Name (BC)")), qPrintable(m_shell->messenger().title()));
+        QCOMPARE(mine->fieldText("companyId"), QStringLiteral("CRONUS B"));
     }
 
     void erpTestSavesFirst()
