@@ -3,8 +3,12 @@
 // marketplace channels, their messages, and each channel connector's right to send out. Sala has a
 // mix across channels (Messenger may send out, the others only receive); Quận 1 has no channel yet.
 // `incoming` is a channel delivering a customer's message, as its webhook would.
+//
+// A conversation carries a `version`, moved by every change (read, status, note, a message coming in).
+// A status or note change carries the version it was read at (428 without, 409 with the conversation
+// as it is now when another change came since); marking read overwrites nothing and may go without.
 
-const { fail, fold, isObject, nowIso } = require('./util');
+const { fail, fold, isObject, nowIso, versionRequired } = require('./util');
 
 const MINUTE = 60 * 1000;
 const STATUSES = ['open', 'pending', 'resolved', 'closed'];
@@ -82,6 +86,7 @@ class OnlineChat {
       c.note = note;
       for (const [direction, body, ago] of messages) this.push(c, direction, body, new Date(now - ago * MINUTE).toISOString());
       c.unread_count = unread;
+      c.version = 1;
     }
   }
 
@@ -91,7 +96,7 @@ class OnlineChat {
       id: `omni-${String(this.seq).padStart(4, '0')}`, branch_id: branchId, provider,
       connector: CONNECTOR_OF[provider] || provider, display_name: name, external_user_id: userId,
       status: 'open', note: '', unread_count: 0, last_message: '', last_message_at: null, updated_at: nowIso(),
-      messages: [],
+      version: 1, messages: [],
     };
     this.conversations.push(c);
     return c;
@@ -146,15 +151,18 @@ class OnlineChat {
     return c.messages.slice(Math.max(0, upto - limit), upto);
   }
 
-  // One change per request: {"mark_read": true}, {"status"} or {"note"}.
+  // One change per request: {"mark_read": true}, {"status"} or {"note"}, with the `version` read.
   update(branchId, id, body) {
     if (!isObject(body)) fail(400, 'Cần một đối tượng JSON');
-    const keys = Object.keys(body);
+    const keys = Object.keys(body).filter((k) => k !== 'version');
     if (keys.length !== 1 || !['mark_read', 'status', 'note'].includes(keys[0])) {
       fail(400, 'Gửi đúng một trong "mark_read", "status" hoặc "note"');
     }
     const c = this.mine(branchId, id);
     const key = keys[0];
+    if (key !== 'mark_read' || body.version !== undefined) {
+      versionRequired(body.version, c.version, this.row(c), 'Hội thoại');
+    }
     if (key === 'mark_read') {
       if (body.mark_read !== true) fail(400, '"mark_read" phải là true');
       if (c.unread_count === 0) return this.row(c);
@@ -205,6 +213,7 @@ class OnlineChat {
   }
 
   announce(c, change) {
+    c.version += 1;
     this.pos.emit(c.branch_id, 'omni:conversation.updated', {
       conversation_id: c.id, provider: c.provider, change, unread_count: c.unread_count, status: c.status,
       last_message_at: c.last_message_at,

@@ -4,8 +4,12 @@
 // sync and links one to a SKU by hand, or automatically when its seller SKU code names a SKU (by id,
 // warehouse code or barcode). Seeded at Sala: each marketplace shop has pulled its first listings, a
 // few of them linked; a sync pulls the whole shop.
+//
+// A listing's link is a record two people can change: it carries a `version`, moved by every change
+// (link, unlink, a sync that renames it), and link, auto-link and unlink carry the version they were
+// read at (428 without, 409 with the listing as it is now when another change came since).
 
-const { fail, fold } = require('./util');
+const { fail, fold, versionRequired } = require('./util');
 const { CHANNELS } = require('./online');
 
 // What each marketplace shop sells, in the shop's own order: the seller SKU code the listing carries
@@ -61,6 +65,7 @@ class OnlineLinks {
       // The shop's photo of the product where the store has one; none for the rest.
       external_image: item.picture ? `/assets/skus/${item.picture}.png` : '',
       sku_id: item.linked,
+      version: 1,
     };
   }
 
@@ -126,21 +131,27 @@ class OnlineLinks {
     return l;
   }
 
+  // The listing as the writer read it.
+  readAt(l, body) {
+    versionRequired(body.version, l.version, this.rowOf(l), `Listing ${l.external_product_id}`);
+  }
+
   changed(branchId, l, action) {
+    l.version += 1;
     this.pos.emit(branchId, 'online:product_mapping', {
       action, provider: l.provider, shop_domain: l.shop_domain, external_product_id: l.external_product_id,
       external_variant_id: l.external_variant_id, sku_id: l.sku_id,
     });
   }
 
-  // Linking again to the SKU it already has changes nothing (a retried press); a listing linked to
-  // another SKU meanwhile (another device) is refused, so one person's link never replaces another's.
+  // Linking again to the SKU it already has changes nothing. The version keeps one person's link from
+  // replacing what another changed meanwhile; read at the current version, a link may move to another SKU.
   link(branchId, body) {
     const l = this.find(branchId, body);
     const skuId = typeof body.sku_id === 'string' ? body.sku_id.trim() : '';
     if (!skuId) fail(400, 'Thiếu "sku_id"');
+    this.readAt(l, body);
     if (!this.retailSkus().some((s) => s.id === skuId)) fail(404, `Không tìm thấy SKU ${skuId}`);
-    if (l.sku_id && l.sku_id !== skuId) fail(409, `Listing đã liên kết với SKU ${l.sku_id}; tải lại danh sách`);
     if (l.sku_id !== skuId) {
       l.sku_id = skuId;
       this.changed(branchId, l, 'link');
@@ -152,6 +163,7 @@ class OnlineLinks {
   // product id to a SKU id.
   autoLink(branchId, body) {
     const l = this.find(branchId, body);
+    this.readAt(l, body);
     if (l.sku_id) return { matched: true, sku_id: l.sku_id, row: this.rowOf(l) };
     const code = fold(l.external_sku).trim();
     const skus = this.retailSkus();
@@ -171,6 +183,7 @@ class OnlineLinks {
   // Unlinking a listing that has no link changes nothing.
   unlink(branchId, body) {
     const l = this.find(branchId, body);
+    this.readAt(l, body);
     if (l.sku_id) {
       l.sku_id = null;
       this.changed(branchId, l, 'unlink');
@@ -189,8 +202,11 @@ class OnlineLinks {
       const fresh = this.listingOf(provider, item, i);
       const known = mine.find((x) => x.provider === provider && x.external_product_id === fresh.external_product_id);
       if (known) {
-        known.external_name = fresh.external_name;
-        known.external_sku = fresh.external_sku;
+        if (known.external_name !== fresh.external_name || known.external_sku !== fresh.external_sku) {
+          known.external_name = fresh.external_name;
+          known.external_sku = fresh.external_sku;
+          known.version += 1;
+        }
       } else {
         fresh.sku_id = null;
         mine.push(fresh);

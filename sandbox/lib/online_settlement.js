@@ -9,9 +9,12 @@
 // by an authorisation attempt: the server hands out an address, the seller signs in and agrees there
 // (here: the sandbox's own page, or the control route that moves the attempt), and the client polls
 // the attempt until it is done, expired or failed. Then the shop is mapped to a branch and a shipping
-// warehouse, synchronised a first time, and reconciled on demand.
+// warehouse, synchronised a first time, and reconciled on demand. A connection carries a `version`,
+// moved by every change (authorised again, mapped, synchronised, reconciled, disconnected); mapping,
+// the first sync, reconciling and disconnecting carry the version they were read at (428 without, 409
+// with the connection as it is now when another change came since).
 
-const { fail, round, isObject } = require('./util');
+const { fail, round, isObject, versionRequired } = require('./util');
 const { onlineOf, CHANNELS } = require('./online');
 const { handle } = require('./control_util');
 
@@ -101,6 +104,7 @@ class OnlineSettlement {
       mappings: [],
       last_event_at: '',
       last_reconciliation_at: '',
+      version: 1,
       ...extra,
     };
   }
@@ -149,7 +153,13 @@ class OnlineSettlement {
     return c;
   }
 
+  // The connection as the writer read it.
+  readAt(c, body) {
+    versionRequired(isObject(body) ? body.version : undefined, c.version, { ...c }, 'Kết nối gian hàng');
+  }
+
   changed(c) {
+    c.version += 1;
     this.pos.emitAll('marketplace:connection', { id: c.id, provider: c.provider, status: c.status });
   }
 
@@ -205,6 +215,7 @@ class OnlineSettlement {
 
   map(id, body) {
     const c = this.connection(id);
+    this.readAt(c, body);
     const shopId = typeof body.shop_id === 'string' ? body.shop_id.trim() : '';
     const branchId = typeof body.branch_id === 'string' ? body.branch_id.trim() : '';
     const warehouseId = typeof body.warehouse_id === 'string' ? body.warehouse_id.trim() : '';
@@ -228,8 +239,9 @@ class OnlineSettlement {
     return { ok: true, connection: c };
   }
 
-  initialSync(id) {
+  initialSync(id, body) {
     const c = this.connection(id);
+    this.readAt(c, body);
     if (c.status !== 'initial_sync') fail(409, 'Kết nối không chờ đồng bộ lần đầu');
     c.status = 'active';
     c.last_event_at = storeTime();
@@ -237,18 +249,21 @@ class OnlineSettlement {
     return { ok: true, connection: c };
   }
 
-  reconcile(id) {
+  reconcile(id, body) {
     const c = this.connection(id);
+    this.readAt(c, body);
     if (!WORKING.has(c.status)) fail(409, 'Kết nối chưa hoạt động, chưa đối soát được');
     c.last_reconciliation_at = storeTime();
     this.changed(c);
     return { ok: true, connection: c };
   }
 
-  disconnect(id) {
+  disconnect(id, body) {
     const c = this.connection(id);
+    this.readAt(c, body);
     c.status = 'disconnected';
     this.changed(c);
+    return c;
   }
 }
 

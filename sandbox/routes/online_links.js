@@ -1,9 +1,12 @@
 'use strict';
 // Marketplace listings and their links to SKUs (lib/online_links.js): the list with its counts, link
 // by hand, automatic link by the seller SKU code, unlink, and a marketplace's product sync. Reading
-// needs "online" or "reports.view"; changing needs "online".
+// needs "online" or "reports.view"; changing needs "online". Link, auto-link and unlink carry the
+// listing's `version`; a product sync carries a request key (a repeat after a lost reply pulls nothing
+// more).
 
 const { fail, bodyOf } = require('../lib/util');
+const { requireKey } = require('../lib/idempotency');
 const { can } = require('../lib/pos');
 const { onlineLinksOf } = require('../lib/online_links');
 
@@ -55,7 +58,7 @@ function register(router, ctx) {
     res.json(links.unlink(req.branchId, bodyOf(req)));
   });
 
-  router.post('/online/connectors/:provider/sync-products', staff, (req, res) => {
+  router.post('/online/connectors/:provider/sync-products', staff, requireKey(), (req, res) => {
     needWrite(req);
     res.json(links.sync(req.branchId, req.params.provider));
   });

@@ -2,10 +2,15 @@
 // Working online orders (lib/online.js): one step along the workflow, a step for many orders at once,
 // assigning an order to a staff member, cancelling and refunding with a reason, the marketplaces'
 // waybill PDFs and the store's own shipping label. Working needs what reading needs ("online" or
-// "reports.view"); a cancel also needs "void" and a refund "refund", else the PIN (`security_pin`) of someone of the branch who holds it. Every
-// change is announced to the branch as "online:updated".
+// "reports.view"); a cancel also needs "void" and a refund "refund", else the PIN (`security_pin`) of
+// someone of the branch who holds it. Every change moves the order's `version` and is announced to the
+// branch as "online:updated". A write of one order carries the `version` it was read at (428 without,
+// 409 with the current order when stale); a bulk step carries one per order in `versions`. A bulk step,
+// a cancel, a refund and a label print also carry a request key, so a repeat after a lost reply is
+// answered with the first answer instead of acting again.
 
-const { fail, bodyOf, text, integer, nowIso } = require('../lib/util');
+const { fail, bodyOf, text, integer, nowIso, versionRequired, isObject } = require('../lib/util');
+const { requireKey } = require('../lib/idempotency');
 const { can } = require('../lib/pos');
 const { onlineOf } = require('../lib/online');
 const { invoicePdf, plain } = require('../lib/einvoice_pdf');
@@ -60,6 +65,10 @@ function register(router, ctx) {
     if (!order.bill_no) order.bill_no = `ONL${order.created_at.slice(2, 10).replace(/-/g, '')}-${order.id.slice(-3)}`;
   };
 
+  // The order as the writer read it: refused without its version (428) or when another change came
+  // since (409 with the order as it is now).
+  const readAt = (order, version) => versionRequired(version, order.version, order, `Đơn ${order.external_order_code || order.id}`);
+
   const step = (order, action) => {
     const rule = STEPS[action];
     if (!rule) fail(400, `"action" phải là một trong ${Object.keys(STEPS).join(', ')}`);
@@ -73,7 +82,7 @@ function register(router, ctx) {
     return order;
   };
 
-  router.post('/online/operations/orders/bulk-transition', staff, (req, res) => {
+  router.post('/online/operations/orders/bulk-transition', staff, requireKey(), (req, res) => {
     needWork(req);
     const body = bodyOf(req);
     const action = text(body, 'action', { required: true });
@@ -81,12 +90,24 @@ function register(router, ctx) {
     const ids = body.ids;
     if (!Array.isArray(ids) || !ids.length || ids.some((x) => typeof x !== 'string' || !x)) fail(400, '"ids" phải là danh sách mã đơn');
     if (ids.length > MAX_BULK) fail(400, `Tối đa ${MAX_BULK} đơn mỗi lần`);
+    // Every order with the version it was read at, before anything moves.
+    const versions = isObject(body.versions) ? body.versions : {};
+    const missing = ids.filter((id) => versions[id] === undefined || versions[id] === null || versions[id] === '');
+    if (missing.length) {
+      fail(428, `Thiếu phiên bản đã đọc ("versions") của đơn ${missing.slice(0, 3).join(', ')}. Hãy tải lại rồi làm lại`, { code: 'version_required' });
+    }
     const results = [...new Set(ids)].map((id) => {
+      let order = null;
       try {
-        step(online.find(req.branchId, id), action);
-        return { id, ok: true };
+        order = online.find(req.branchId, id);
+        readAt(order, versions[id]);
+        step(order, action);
+        return { id, ok: true, workflow_status: order.workflow_status, version: order.version };
       } catch (e) {
-        return { id, ok: false, error: e.message };
+        const out = { id, ok: false, error: e.message };
+        if (e.extra && e.extra.code) out.code = e.extra.code;
+        if (order) Object.assign(out, { workflow_status: order.workflow_status, version: order.version });
+        return out;
       }
     });
     const ok = results.filter((r) => r.ok).length;
@@ -97,7 +118,9 @@ function register(router, ctx) {
     needWork(req);
     const body = bodyOf(req);
     const action = text(body, 'action', { required: true });
-    const order = step(online.find(req.branchId, req.params.id), action);
+    const order = online.find(req.branchId, req.params.id);
+    readAt(order, body.version);
+    step(order, action);
     res.json({ ok: true, order });
   });
 
@@ -106,6 +129,7 @@ function register(router, ctx) {
     const body = bodyOf(req);
     const userId = text(body, 'user_id', { required: true, allowEmpty: false, max: 100 });
     const order = online.find(req.branchId, req.params.id);
+    readAt(order, body.version);
     const user = (state.data.users || []).find((u) => u.id === userId && u.active !== false);
     if (!user) fail(404, `Không tìm thấy nhân viên ${userId}`);
     order.assignee_id = user.id;
@@ -114,11 +138,12 @@ function register(router, ctx) {
     res.json({ ok: true, order });
   });
 
-  router.post('/online/operations/orders/:id/cancel', staff, (req, res) => {
+  router.post('/online/operations/orders/:id/cancel', staff, requireKey(), (req, res) => {
     needWork(req);
     const body = bodyOf(req);
     const reason = text(body, 'reason', { max: 500 }).trim();
     const order = online.find(req.branchId, req.params.id);
+    readAt(order, body.version);
     const approver = authorise(req, body, 'void', 'hủy đơn');
     if (!CANCELLABLE.has(order.workflow_status)) {
       fail(409, order.workflow_status === 'cancelled' ? 'Đơn đã hủy' : 'Đơn đã giao cho ĐVVC, không hủy được — dùng Trả hàng/Hoàn tiền');
@@ -131,11 +156,12 @@ function register(router, ctx) {
     res.json({ ok: true, order });
   });
 
-  router.post('/online/operations/orders/:id/refund', staff, (req, res) => {
+  router.post('/online/operations/orders/:id/refund', staff, requireKey(), (req, res) => {
     needWork(req);
     const body = bodyOf(req);
     const reason = text(body, 'reason', { max: 500 }).trim();
     const order = online.find(req.branchId, req.params.id);
+    readAt(order, body.version);
     const approver = authorise(req, body, 'refund', 'hoàn tiền');
     if (order.workflow_status === 'return_refund') fail(409, 'Đơn đã được hoàn tiền');
     if (order.workflow_status !== 'delivered') fail(409, 'Chỉ hoàn tiền đơn đã giao');
@@ -174,7 +200,8 @@ function register(router, ctx) {
   });
 
   // The store's own shipping label, queued as a print job (its end is announced as print:done/failed).
-  router.post('/print/shipping-label', staff, (req, res) => {
+  // A print is made once per request key: a repeat after a lost reply prints nothing more.
+  router.post('/print/shipping-label', staff, requireKey(), (req, res) => {
     needWork(req);
     const body = bodyOf(req);
     const orderId = text(body, 'order_id', { required: true, allowEmpty: false, max: 100 });

@@ -2,9 +2,12 @@
 // Settlement reconciliation of the branch's online orders, and the marketplace shop connections
 // (lib/online_settlement.js). Reading the settlement needs "online" or "reports.view". The connections
 // are read by whoever works online orders or the settings; connecting, mapping, synchronising,
-// reconciling and disconnecting a shop need "settings.integrations".
+// reconciling and disconnecting a shop need "settings.integrations". Starting a connection, the first
+// sync and a reconciliation carry a request key (a repeat after a lost reply is answered with the first
+// answer); mapping, the first sync, reconciling and disconnecting carry the connection's `version`.
 
 const { fail, bodyOf } = require('../lib/util');
+const { requireKey } = require('../lib/idempotency');
 const { can } = require('../lib/pos');
 const { settlementOf, PROVIDERS } = require('../lib/online_settlement');
 
@@ -65,7 +68,7 @@ function register(router, ctx) {
     res.json(settlement.list(p));
   });
 
-  router.post('/marketplace/:provider/connect', staff, (req, res) => {
+  router.post('/marketplace/:provider/connect', staff, requireKey(), (req, res) => {
     needIntegrations(req);
     bodyOf(req);
     res.json(settlement.start(String(req.params.provider).toLowerCase(), req.branchId, `${req.protocol}://${req.get('host')}`));
@@ -86,20 +89,20 @@ function register(router, ctx) {
     res.json(settlement.map(req.params.id, bodyOf(req)));
   });
 
-  router.post('/marketplace/connections/:id/initial-sync', staff, (req, res) => {
+  router.post('/marketplace/connections/:id/initial-sync', staff, requireKey(), (req, res) => {
     needIntegrations(req);
-    res.json(settlement.initialSync(req.params.id));
+    res.json(settlement.initialSync(req.params.id, bodyOf(req)));
   });
 
-  router.post('/marketplace/connections/:id/reconcile', staff, (req, res) => {
+  router.post('/marketplace/connections/:id/reconcile', staff, requireKey(), (req, res) => {
     needIntegrations(req);
-    res.json(settlement.reconcile(req.params.id));
+    res.json(settlement.reconcile(req.params.id, bodyOf(req)));
   });
 
+  // The version travels in the body ({"version"}), as on the other writes of a connection.
   router.delete('/marketplace/connections/:id', staff, (req, res) => {
     needIntegrations(req);
-    settlement.disconnect(req.params.id);
-    res.json({ ok: true });
+    res.json({ ok: true, connection: settlement.disconnect(req.params.id, bodyOf(req)) });
   });
 }
 

@@ -1,7 +1,7 @@
 'use strict';
 // The chat inbox: connectors per branch, the list (newest message first, unread and folded search),
-// one conversation and its newest messages, the triage changes with their events, the refusals, and a
-// customer's message arriving. Run: node --test test/online_chat.test.js (in sandbox/).
+// one conversation and its newest messages, the triage changes with their events, the versions a
+// status or note change carries, the refusals, and a customer's message arriving. Run: node --test test/online_chat.test.js (in sandbox/).
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -82,11 +82,15 @@ test('chat inbox', async (t) => {
     const read = await patch(bao.id, { mark_read: true });
     assert.equal(read.status, 200);
     assert.equal(read.data.unread_count, 0);
-    assert.equal((await patch(bao.id, { mark_read: true })).status, 200);
-    assert.equal((await patch(bao.id, { status: 'resolved' })).data.status, 'resolved');
-    const noted = await patch(bao.id, { note: '  Giao trước 7h  ' });
+    assert.equal(read.data.version, bao.version + 1);
+    assert.equal((await patch(bao.id, { mark_read: true })).data.version, bao.version + 1);
+    const resolved = await patch(bao.id, { status: 'resolved', version: read.data.version });
+    assert.equal(resolved.data.status, 'resolved');
+    const noted = await patch(bao.id, { note: '  Giao trước 7h  ', version: resolved.data.version });
     assert.equal(noted.data.note, 'Giao trước 7h');
-    assert.equal((await patch(bao.id, { note: 'Giao trước 7h' })).status, 200);
+    const same = await patch(bao.id, { note: 'Giao trước 7h', version: noted.data.version });
+    assert.equal(same.status, 200);
+    assert.equal(same.data.version, noted.data.version);
     assert.equal((await list('unread=true')).rows.some((c) => c.id === bao.id), false);
 
     await allHeard(base, sala.socket, q1.socket);
@@ -94,6 +98,24 @@ test('chat inbox', async (t) => {
     assert.deepEqual(events.map((h) => h.payload.change), ['mark_read', 'status', 'note']);
     assert.ok(events.every((h) => h.payload.conversation_id === bao.id && h.payload._rt.branch_id === 'sala'));
     assert.deepEqual(q1.heard.filter((h) => h.event.startsWith('omni:')), []);
+  });
+
+  await t.test('a status or note change needs the version read; a message coming in moves it', async () => {
+    const vy = (await list('q=vy')).rows[0];
+    for (const body of [{ status: 'closed' }, { note: 'Gọi lại' }]) {
+      const missing = await patch(vy.id, body);
+      assert.equal(missing.status, 428, JSON.stringify(body));
+      assert.equal(missing.data.code, 'version_required');
+    }
+    const r = await call('POST', '/__sandbox/online/chat/incoming', { conversation_id: vy.id, body: 'Shop ơi?' });
+    assert.equal(r.data.conversation.version, vy.version + 1);
+    const stale = await patch(vy.id, { note: 'Gọi lại', version: vy.version });
+    assert.equal(stale.status, 409);
+    assert.equal(stale.data.code, 'stale_version');
+    assert.equal(stale.data.current.last_message, 'Shop ơi?');
+    assert.equal(stale.data.current.note, '');
+    assert.equal((await patch(vy.id, { mark_read: true, version: vy.version })).status, 409);
+    assert.equal((await list('q=vy')).rows[0].note, '');
   });
 
   await t.test('refusals change nothing', async () => {
@@ -111,9 +133,9 @@ test('chat inbox', async (t) => {
       ['PATCH', `/api/omni/conversations/${vy.id}`, {}, { token: admin.token }, 400],
       ['PATCH', `/api/omni/conversations/${vy.id}`, { mark_read: true, note: 'x' }, { token: admin.token }, 400],
       ['PATCH', `/api/omni/conversations/${vy.id}`, { mark_read: false }, { token: admin.token }, 400],
-      ['PATCH', `/api/omni/conversations/${vy.id}`, { status: 'pending' }, { token: admin.token }, 400],
-      ['PATCH', `/api/omni/conversations/${vy.id}`, { note: 42 }, { token: admin.token }, 400],
-      ['PATCH', `/api/omni/conversations/${vy.id}`, { note: 'x'.repeat(1001) }, { token: admin.token }, 400],
+      ['PATCH', `/api/omni/conversations/${vy.id}`, { status: 'pending', version: vy.version }, { token: admin.token }, 400],
+      ['PATCH', `/api/omni/conversations/${vy.id}`, { note: 42, version: vy.version }, { token: admin.token }, 400],
+      ['PATCH', `/api/omni/conversations/${vy.id}`, { note: 'x'.repeat(1001), version: vy.version }, { token: admin.token }, 400],
       ['PATCH', '/api/omni/conversations/omni-9999', { mark_read: true }, { token: admin.token }, 404],
     ];
     for (const [method, path, body, who, status] of cases) {

@@ -1,17 +1,30 @@
 'use strict';
 // Settlement of online orders (totals equal to the rows they cover, filters, limit) and the marketplace
 // shop connection (attempt to done, expired and not_found; mapping checks; the path to working; the
-// refusals of users without "settings.integrations"). Run: node --test test/online_settlement.test.js
+// refusals of users without "settings.integrations"; the keys and versions a connection's writes
+// carry). Run: node --test test/online_settlement.test.js
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startTestSandbox } = require('../lib/test_server');
 const { apiClient } = require('../lib/test_client');
 
+let keys = 0;
+
 test('settlement and marketplace connections', async (t) => {
   const { base, stop } = await startTestSandbox();
   t.after(stop);
-  const { call, login } = apiClient(base);
+  const { call: plainCall, login } = apiClient(base);
+  // Writes as the app sends them, with a request key (`key` to repeat one).
+  const keyed = async (method, path, body, who, key = `rk_mc_${++keys}`) => {
+    const res = await fetch(base + path, {
+      method,
+      headers: { 'content-type': 'application/json', 'x-auth-token': who.token, 'x-branch-id': 'sala', 'idempotency-key': key },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    return { status: res.status, data: await res.json(), replayed: res.headers.get('idempotent-replayed') === 'true' };
+  };
+  const call = (method, path, body, who) => (method === 'GET' || !who ? plainCall(method, path, body, who) : keyed(method, path, body, who));
   const admin = await login('1234', 'admin');
   const manager = await login('8642', 'quanly.hoa');
   const cashier = await login('1357', 'thungan.lan');
@@ -104,23 +117,26 @@ test('settlement and marketplace connections', async (t) => {
       [{ shop_id: 'VN1L7QX2', branch_id: 'sala', warehouse_id: 'wh-q1' }, 400],
       [{ shop_id: 'VN1L7QX2', branch_id: 'nowhere', warehouse_id: 'wh-q1' }, 400],
     ];
+    const { version } = c;
     for (const [body, status] of badMaps) {
-      const r = await call('POST', `/api/marketplace/connections/${c.id}/map-shop`, body, admin);
+      const r = await call('POST', `/api/marketplace/connections/${c.id}/map-shop`, { ...body, version }, admin);
       assert.equal(r.status, status, JSON.stringify(body));
     }
-    assert.equal((await call('POST', `/api/marketplace/connections/${c.id}/reconcile`, {}, admin)).status, 409);
-    await ok('POST', `/api/marketplace/connections/${c.id}/map-shop`, { shop_id: 'VN1L7QX2', branch_id: 'q1', warehouse_id: 'wh-q1' });
+    assert.equal((await call('POST', `/api/marketplace/connections/${c.id}/reconcile`, { version }, admin)).status, 409);
+    c = (await ok('POST', `/api/marketplace/connections/${c.id}/map-shop`, { shop_id: 'VN1L7QX2', branch_id: 'q1', warehouse_id: 'wh-q1', version })).connection;
+    assert.equal(c.version, version + 1);
     // Mapped twice: moved, not doubled.
-    c = (await ok('POST', `/api/marketplace/connections/${c.id}/map-shop`, { shop_id: 'VN1L7QX2', branch_id: 'sala', warehouse_id: 'wh-sala' })).connection;
+    c = (await ok('POST', `/api/marketplace/connections/${c.id}/map-shop`, { shop_id: 'VN1L7QX2', branch_id: 'sala', warehouse_id: 'wh-sala', version: c.version })).connection;
     assert.equal(c.status, 'initial_sync');
     assert.deepEqual(c.mappings.map((m) => m.warehouse_id), ['wh-sala']);
-    c = (await ok('POST', `/api/marketplace/connections/${c.id}/initial-sync`, {})).connection;
+    c = (await ok('POST', `/api/marketplace/connections/${c.id}/initial-sync`, { version: c.version })).connection;
     assert.equal(c.status, 'active');
-    assert.equal((await call('POST', `/api/marketplace/connections/${c.id}/initial-sync`, {}, admin)).status, 409);
-    c = (await ok('POST', `/api/marketplace/connections/${c.id}/reconcile`, {})).connection;
+    assert.equal((await call('POST', `/api/marketplace/connections/${c.id}/initial-sync`, { version: c.version }, admin)).status, 409);
+    c = (await ok('POST', `/api/marketplace/connections/${c.id}/reconcile`, { version: c.version })).connection;
     assert.match(c.last_reconciliation_at, /^\d{4}-\d\d-\d\d \d\d:\d\d$/);
-    await ok('DELETE', `/api/marketplace/connections/${c.id}`);
-    assert.equal((await call('DELETE', `/api/marketplace/connections/${c.id}`, undefined, admin)).status, 404);
+    const gone = await ok('DELETE', `/api/marketplace/connections/${c.id}`, { version: c.version });
+    assert.equal(gone.connection.status, 'disconnected');
+    assert.equal((await call('DELETE', `/api/marketplace/connections/${c.id}`, { version: gone.connection.version }, admin)).status, 404);
     [c] = (await ok('GET', '/api/marketplace/connections?provider=lazada')).connections;
     assert.equal(c.status, 'disconnected');
   });
@@ -140,6 +156,46 @@ test('settlement and marketplace connections', async (t) => {
     assert.equal((await call('POST', '/api/marketplace/tiki/connect', {}, admin)).status, 400);
   });
 
+  await t.test('a connection\'s writes carry its version, the start, first sync and reconciliation their key', async () => {
+    const shopee = (await ok('GET', '/api/marketplace/connections?provider=shopee')).connections.find((c) => c.status !== 'disconnected');
+    const path = `/api/marketplace/connections/${shopee.id}`;
+    const map = { shop_id: '880112233', branch_id: 'sala', warehouse_id: 'wh-sala' };
+    // [method, path, body without version, needs a key]
+    const routes = [
+      ['POST', `${path}/map-shop`, map, false],
+      ['POST', `${path}/initial-sync`, {}, true],
+      ['POST', `${path}/reconcile`, {}, true],
+      ['DELETE', path, {}, false],
+    ];
+    for (const [method, to, body, needsKey] of routes) {
+      const missing = await keyed(method, to, body, admin);
+      assert.equal(missing.status, 428, `${method} ${to}`);
+      assert.equal(missing.data.code, 'version_required');
+      const stale = await keyed(method, to, { ...body, version: shopee.version - 1 }, admin);
+      assert.equal(stale.status, 409, `${method} ${to}`);
+      assert.equal(stale.data.current.status, shopee.status);
+      if (needsKey) {
+        const unkeyed = await plainCall(method, to, { ...body, version: shopee.version }, admin);
+        assert.equal(unkeyed.status, 400, `${method} ${to}`);
+        assert.equal(unkeyed.data.code, 'idempotency_key_required');
+      }
+    }
+    const unkeyedStart = await plainCall('POST', '/api/marketplace/shopee/connect', {}, admin);
+    assert.equal(unkeyedStart.status, 400);
+    // A start repeated under its key is the same attempt.
+    const a = await keyed('POST', '/api/marketplace/shopee/connect', {}, admin, 'rk_start_1');
+    const b = await keyed('POST', '/api/marketplace/shopee/connect', {}, admin, 'rk_start_1');
+    assert.equal(b.replayed, true);
+    assert.equal(b.data.attempt_id, a.data.attempt_id);
+    assert.deepEqual((await ok('GET', '/api/marketplace/connections?provider=shopee')).connections.find((c) => c.id === shopee.id), shopee);
+    // A mapping by another device moves the version: a first sync read before it is stale.
+    const mapped = await ok('POST', `${path}/map-shop`, { ...map, version: shopee.version });
+    assert.equal(mapped.connection.version, shopee.version + 1);
+    const late = await keyed('POST', `${path}/initial-sync`, { version: shopee.version }, admin);
+    assert.equal(late.status, 409);
+    assert.equal(late.data.current.status, 'initial_sync');
+  });
+
   await t.test('without settings.integrations: reads allowed, every change refused', async () => {
     const list = await ok('GET', '/api/marketplace/connections?provider=shopee', undefined, manager);
     const id = list.connections.find((c) => c.status !== 'disconnected').id;
@@ -147,10 +203,10 @@ test('settlement and marketplace connections', async (t) => {
       ['POST', '/api/marketplace/shopee/connect', {}],
       ['GET', '/api/marketplace/connect-attempts/att-0001', undefined],
       ['GET', '/api/marketplace/mapping-options', undefined],
-      ['POST', `/api/marketplace/connections/${id}/map-shop`, { shop_id: '880112233', branch_id: 'sala', warehouse_id: 'wh-sala' }],
-      ['POST', `/api/marketplace/connections/${id}/initial-sync`, {}],
-      ['POST', `/api/marketplace/connections/${id}/reconcile`, {}],
-      ['DELETE', `/api/marketplace/connections/${id}`, undefined],
+      ['POST', `/api/marketplace/connections/${id}/map-shop`, { shop_id: '880112233', branch_id: 'sala', warehouse_id: 'wh-sala', version: 1 }],
+      ['POST', `/api/marketplace/connections/${id}/initial-sync`, { version: 1 }],
+      ['POST', `/api/marketplace/connections/${id}/reconcile`, { version: 1 }],
+      ['DELETE', `/api/marketplace/connections/${id}`, { version: 1 }],
     ];
     for (const [method, path, body] of writes) {
       const r = await call(method, path, body, manager);

@@ -2,8 +2,8 @@
 // ctest-env: TZ=Asia/Ho_Chi_Minh
 // Online sales and the activity log when the network fails, in the real application. The owner
 // confirms an order in its detail while the reply is lost and the order cannot be read back either:
-// the dialog says it does not know, her press again reads the order first and finds it confirmed, so
-// the server moves it once. Then the activity log loses the server: the rows she was reading stay, an
+// the dialog says it does not know, her press again sends that very step under its key and the server
+// answers what it did, so the order moves once. Then the activity log loses the server: the rows she was reading stay, an
 // error says the newest could not be read, and they come back with the server. Each step leaves
 // build/journey/online-faults-NN-<step>.png and checks what the server holds.
 #include "online_steps.h"
@@ -57,11 +57,13 @@ private Q_SLOTS:
         QVERIFY(app.shown(QStringLiteral("onlineOrderAction_confirm")));
         QVERIFY(app.shot(QStringLiteral("step-reply-lost")));
 
-        // Pressed again: the order is read first, found confirmed, nothing more is sent.
+        // Pressed again: the same step under the same key; the server answers with what it did.
         QVERIFY(app.tap(QStringLiteral("onlineOrderAction_confirm")));
         QTRY_VERIFY_WITH_TIMEOUT(app.toastShown(QStringLiteral("Đã xác nhận đơn")), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!app.shown(QStringLiteral("onlineOrderAction_confirm")), 10000);
-        QCOMPARE(sandbox::logged("POST", stepPath).size(), qsizetype(1));
+        const QList<Json> steps = sandbox::logged("POST", stepPath);
+        QCOMPARE(steps.size(), qsizetype(2));
+        QCOMPARE(steps[1]["headers"]["idempotency-key"], steps[0]["headers"]["idempotency-key"]);
         const Json after = online::serverOrder(id);
         QCOMPARE(qstr(after.value("workflow_status", std::string())), QStringLiteral("processed"));
         QCOMPARE(after.value("version", 0), version + 1);

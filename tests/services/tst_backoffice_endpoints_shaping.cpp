@@ -416,7 +416,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("message");
         QTest::newRow("disconnect, server text")
-            << VoidCall([](ApiService &a) { return a.online().disconnectMarketplace(QStringLiteral("C1")); })
+            << VoidCall([](ApiService &a) -> QCoro::Task<> { co_await a.online().disconnectMarketplace(QStringLiteral("C1")); })
             << "DELETE" << "/api/marketplace/connections/C1" << R"({"error":"Đang đồng bộ"})" << "Đang đồng bộ";
         QTest::newRow("delete document, operation text")
             << VoidCall([](ApiService &a) {

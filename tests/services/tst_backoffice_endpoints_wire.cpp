@@ -35,6 +35,7 @@ const QString kPng = QStringLiteral("iVBORw0KGgo=");
 // Lists and documents built outside the calls: g++ 12 rejects braced lists inside coroutine lambdas.
 const QStringList kPerms{QStringLiteral("pos.view"), QStringLiteral("pos.void")};
 const QStringList kOrderIds{QStringLiteral("O1"), QStringLiteral("O2")};
+const Json kOrderVersions = Json::parse(R"({"O1":3,"O2":1})");
 const Json kPositions = Json::parse(R"([{"id":"T1","x":10,"y":20}])");
 const Json kMarkRead = Json::parse(R"({"mark_read":true})");
 const Json kNoFields = Json::object();
@@ -241,11 +242,19 @@ const std::vector<WireCase> &cases()
          "", kNoBody},
         {"assignOnlineOperation", CALL(online().assignOnlineOperation(S("O1"), S("u7"))), "POST",
          "/api/online/operations/orders/O1/assign", "", QStringList{"user_id"}},
+        {"assignOnlineOperation read at a version", CALL(online().assignOnlineOperation(S("O1"), S("u7"), 3, S("k1"))),
+         "POST", "/api/online/operations/orders/O1/assign", "", QStringList{"user_id", "version"}},
         {"transitionOnlineOperation", CALL(online().transitionOnlineOperation(S("O1"), S("confirm"))), "POST",
          "/api/online/operations/orders/O1/transition", "", QStringList{"action"}},
+        {"transitionOnlineOperation read at a version",
+         CALL(online().transitionOnlineOperation(S("O1"), S("confirm"), 3, S("k1"))), "POST",
+         "/api/online/operations/orders/O1/transition", "", QStringList{"action", "version"}},
         {"bulkTransitionOnlineOperations",
          CALL(online().bulkTransitionOnlineOperations(kOrderIds, S("ready_to_ship"))), "POST",
          "/api/online/operations/orders/bulk-transition", "", QStringList{"ids", "action"}},
+        {"bulkTransitionOnlineOperations read at versions",
+         CALL(online().bulkTransitionOnlineOperations(kOrderIds, S("confirm"), kOrderVersions, S("k1"))), "POST",
+         "/api/online/operations/orders/bulk-transition", "", QStringList{"ids", "action", "versions"}},
         {"cancelOnlineOperation", CALL(online().cancelOnlineOperation(S("O1"), kCallerMap)), "POST",
          "/api/online/operations/orders/O1/cancel", "", kCallerKeys},
         {"refundOnlineOperation", CALL(online().refundOnlineOperation(S("O1"), kCallerMap)), "POST",
@@ -303,6 +312,8 @@ const std::vector<WireCase> &cases()
          "/api/marketplace/connections/C1/initial-sync", "", kEmptyObject},
         {"disconnectMarketplace", CALL(online().disconnectMarketplace(S("C1"))), "DELETE",
          "/api/marketplace/connections/C1", "", kNoBody},
+        {"disconnectMarketplace read at a version", CALL(online().disconnectMarketplace(S("C1"), 4, S("k1"))), "DELETE",
+         "/api/marketplace/connections/C1", "", QStringList{"version"}},
 
         // ---- chat inbox
         {"getOmniCapabilities", CALL(omni().getOmniCapabilities()), "GET", "/api/omni/capabilities", "", kNoBody},

@@ -230,6 +230,42 @@ private slots:
         QTEST(requests, "requests");
     }
 
+    // One key serving two places (two records' endpoints) whose bodies are alike: the second write is
+    // another request, so the one in doubt is settled first, at its own place, and the second then
+    // goes under a key of its own.
+    void writeToAnotherPlaceSettlesFirst()
+    {
+        RequestKey key;
+        QList<std::pair<QString, QString>> sent; // place, key
+        bool lose = true;
+        const auto senderTo = [&](const QString &place) {
+            return [&sent, &lose, place](Json, QString k) -> QCoro::Task<Json> {
+                sent.append({place, k});
+                if (std::exchange(lose, false))
+                    throw ApiException(QStringLiteral("lost"), 0, {}, true);
+                co_return Json{{"place", place.toStdString()}};
+            };
+        };
+        const Json body{{"reason", "x"}, {"version", 1}};
+        const auto asIs = [](const Json &, const Json &) -> std::optional<KeyedWrite> { return std::nullopt; };
+        QVERIFY_THROWS_EXCEPTION(ApiException, runTask(key.write({body, senderTo(QStringLiteral("A")), QStringLiteral("A")}, asIs)));
+        const Json landedAtA = Json{{"place", "A"}};
+        bool rebased = false;
+        const WriteOutcome out = runTask(key.write({body, senderTo(QStringLiteral("B")), QStringLiteral("B")},
+                                                   [&](const Json &earlier, const Json &reply) -> std::optional<KeyedWrite> {
+                                                       rebased = earlier == body && reply == landedAtA;
+                                                       return KeyedWrite{body, senderTo(QStringLiteral("B")), QStringLiteral("B")};
+                                                   }));
+        QVERIFY(rebased);
+        QVERIFY(out.earlierLanded);
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent[1].first, QStringLiteral("A"));
+        QCOMPARE(sent[1].second, sent[0].second);
+        QCOMPARE(sent[2].first, QStringLiteral("B"));
+        QVERIFY(sent[2].second != sent[0].second);
+        QVERIFY(!key.inDoubt());
+    }
+
     // A repeat whose outcome is unknown again sends nothing else; a second press while one runs sends
     // nothing at all.
     void writeStopsWhileUnknown()

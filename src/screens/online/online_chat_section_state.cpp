@@ -6,6 +6,7 @@
 #include "online_shared.h"
 #include "providers/auth_provider.h"
 #include "services/api/omni_api.h"
+#include "services/save_guard.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
 #include "ui/launch.h"
@@ -434,8 +435,12 @@ QCoro::Task<> OnlineChatSectionState::openThread(QString id, bool silent)
     try {
         Json body = Json::object();
         body["mark_read"] = true;
-        auto marking = m_api.updateOmniConversation(id, std::move(body));
-        co_await marking;
+        // Reading overwrites nothing: no version, and a key of its own so a repeat changes nothing.
+        auto marking = m_api.updateOmniConversation(id, std::move(body), RequestKey::make(QStringLiteral("read_")));
+        Json marked = co_await marking;
+        // The version it moved to, so the next status or note change is not refused as stale.
+        if (self && self->m_visit == visit && self->m_selected == id && oStr(at(marked, "id")) == id)
+            self->m_conversation = oMap(marked);
     } catch (const ApiException &e) {
         if (self && self->m_visit == visit)
             self->toast(onlineFailureText(e.message), true);
@@ -444,6 +449,33 @@ QCoro::Task<> OnlineChatSectionState::openThread(QString id, bool silent)
     if (self && self->m_visit == visit)
         launch(self->load(true));
 }
+
+namespace {
+
+// A status or note change of a conversation, carrying the version it was read at, under the section's
+// key: after a lost reply the next change first repeats that one, then goes on from the version it
+// made (nothing is sent when it already holds this change).
+QCoro::Task<WriteOutcome> chatSend(std::shared_ptr<RequestKey> key, ApiServiceOmniApi *api, QString id, Json body)
+{
+    KeyedWrite now;
+    now.body = std::move(body);
+    now.send = [api, id](Json sent, QString requestKey) { return api->updateOmniConversation(id, std::move(sent), requestKey); };
+    now.to = id;
+    const KeyedWrite asPressed = now;
+    const RequestKey::Rebase rebase = [asPressed, id](const Json &, const Json &earlierReply) -> std::optional<KeyedWrite> {
+        if (oStr(at(earlierReply, "id")) != id)
+            return asPressed;
+        const char *field = asPressed.body.contains("note") ? "note" : "status";
+        if (oStr(at(earlierReply, field)) == oStr(at(asPressed.body, field)))
+            return std::nullopt;
+        KeyedWrite next = asPressed;
+        next.body["version"] = at(earlierReply, "version");
+        return next;
+    };
+    co_return co_await key->write(std::move(now), rebase);
+}
+
+} // namespace
 
 QCoro::Task<> OnlineChatSectionState::applyMenu(QString choice)
 {
@@ -460,57 +492,81 @@ QCoro::Task<> OnlineChatSectionState::applyMenu(QString choice)
     }};
     const auto alive = [&] { return self && self->m_visit == visit; };
 
-    Json body = Json::object();
-    if (choice == u"note") {
-        const QString started = oStr(at(m_conversation, "note"));
+    const bool isNote = choice == u"note";
+    // What the person had when choosing: another device's change of the same field is asked about.
+    const QString started = oStr(at(m_conversation, isNote ? "note" : "status"));
+    QString mine = choice;
+    if (isNote) {
         auto asking = m_shell.dialogs().ask(OnlineChatNoteDialogState::request(started));
         const std::optional<QString> note = co_await asking;
         if (!alive() || !note)
             co_return;
-        const QString mine = note->trimmed();
-        // The note carries no version: read it again, and ask before replacing one that another
-        // device saved meanwhile.
-        QString theirs;
+        mine = note->trimmed();
+    }
+    Json version = at(m_conversation, "version");
+    const std::shared_ptr<RequestKey> key = m_triageKey;
+    // A stale refusal whose other change left this field alone goes again on the new version; one that
+    // changed it too is asked about (a note) or told (a status).
+    for (int round = 0; round < 3; ++round) {
+        Json body = Json::object();
+        body[isNote ? "note" : "status"] = sstr(mine);
+        body["version"] = version;
+        std::optional<ApiException> failure;
+        Json reply;
         try {
-            auto rereading = m_api.getOmniConversation(id);
-            Json fresh = co_await rereading;
-            theirs = oStr(at(fresh, "note"));
+            auto sending = chatSend(key, &m_api, id, std::move(body));
+            WriteOutcome sent = co_await sending;
+            reply = std::move(sent.reply);
         } catch (const ApiException &e) {
-            if (alive())
-                toast(onlineFailureText(e.message), true);
-            co_return;
+            failure = e;
         }
         if (!alive())
             co_return;
-        if (theirs != started && theirs != mine) {
-            auto confirming = m_shell.dialogs().ask(ConfirmDialogState::request(
-                t(QStringLiteral("Ghi chú vừa được sửa ở máy khác")),
-                t(QStringLiteral("Ghi chú hiện là: “%1”. Lưu ghi chú của bạn thay cho ghi chú này?")).arg(theirs),
-                t(QStringLiteral("Lưu ghi chú của tôi")), t(QStringLiteral("Giữ ghi chú hiện có"))));
-            const std::optional<bool> replace = co_await confirming;
-            if (!alive())
-                co_return;
-            if (!replace || !*replace) {
-                if (m_selected == id)
-                    launch(openThread(id, true));
-                co_return;
-            }
+        if (!failure) {
+            if (m_selected == id && oStr(at(reply, "id")) == id)
+                m_conversation = oMap(reply);
+            if (m_selected == id)
+                launch(openThread(id, true));
+            toast(t(QStringLiteral("Đã cập nhật")), false);
+            co_return;
         }
-        body["note"] = sstr(mine);
-    } else {
-        body["status"] = sstr(choice);
+        if (outcomeUnknown(*failure)) {
+            // The reply was lost: the conversation as the server has it; the next change repeats this one first.
+            toast(t(QStringLiteral("Chưa rõ máy chủ đã ghi nhận chưa: đã tải lại hội thoại. Bấm lại: thay đổi đã gửi sẽ không lặp lại.")),
+                  true);
+            if (m_selected == id)
+                launch(openThread(id, true));
+            co_return;
+        }
+        if (!isStaleSave(*failure)) {
+            toast(onlineFailureText(failure->message), true);
+            co_return;
+        }
+        const Json current = oMap(failure->current);
+        const QString theirs = oStr(at(current, isNote ? "note" : "status"));
+        version = at(current, "version");
+        if (theirs == started || theirs == mine)
+            continue;
+        if (!isNote) {
+            toast(t(QStringLiteral("Hội thoại vừa được chuyển sang “%1” ở máy khác. Đã tải lại, hãy xem rồi chọn lại."))
+                      .arg(t(statusLabelOf(theirs))),
+                  true);
+            if (m_selected == id)
+                launch(openThread(id, true));
+            co_return;
+        }
+        auto confirming = m_shell.dialogs().ask(ConfirmDialogState::request(
+            t(QStringLiteral("Ghi chú vừa được sửa ở máy khác")),
+            t(QStringLiteral("Ghi chú hiện là: “%1”. Lưu ghi chú của bạn thay cho ghi chú này?")).arg(theirs),
+            t(QStringLiteral("Lưu ghi chú của tôi")), t(QStringLiteral("Giữ ghi chú hiện có"))));
+        const std::optional<bool> replace = co_await confirming;
+        if (!alive())
+            co_return;
+        if (!replace || !*replace) {
+            if (m_selected == id)
+                launch(openThread(id, true));
+            co_return;
+        }
     }
-    try {
-        auto sending = m_api.updateOmniConversation(id, std::move(body));
-        co_await sending;
-    } catch (const ApiException &e) {
-        if (alive())
-            toast(onlineFailureText(e.message), true);
-        co_return;
-    }
-    if (!alive())
-        co_return;
-    if (m_selected == id)
-        launch(openThread(id, true));
-    toast(t(QStringLiteral("Đã cập nhật")), false);
+    toast(t(QStringLiteral("Hội thoại đang được sửa liên tục ở máy khác, hãy thử lại.")), true);
 }

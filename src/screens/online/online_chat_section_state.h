@@ -5,7 +5,11 @@
 // Changes announced as "omni:*" refresh the list (and the open conversation) silently, collapsed by a
 // 1.5 s / 5 s debouncer. Only the newest list reply and the newest opening are applied, so a slow
 // reply of another filter or another conversation never shows under the current one. This client
-// sends no message out: the composer shows why, never a button that does nothing.
+// sends no message out: the composer shows why, never a button that does nothing. A status or note
+// change carries the conversation's version under the section's key: after a lost reply the thread is
+// read back and the next change first repeats that one; another device's change of the same field is
+// asked about (a note) or told (a status), any other change of the conversation is gone over.
+#include "services/save_guard.h"
 #include "services/socket_service.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
@@ -145,4 +149,6 @@ private:
     bool m_updating = false;
     QString m_error;
     RequestSlot m_listSlot, m_capsSlot, m_threadSlot;
+    // Outlives the section's changes still on their way.
+    std::shared_ptr<RequestKey> m_triageKey = std::make_shared<RequestKey>(QStringLiteral("omni_"));
 };

@@ -6,6 +6,7 @@
 #include "online_shared.h"
 #include "platform/file_actions.h"
 #include "services/api/online_api.h"
+#include "services/save_guard.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
 #include "ui/launch.h"
@@ -252,13 +253,12 @@ void OnlineConnectPanelState::act(int row, const QString &action)
     if (!actionsFor(m_connections[row]).contains(action) || !startBusy())
         return;
     const Json connection = m_connections[row];
-    const QString id = oStr(at(connection, "id"));
     if (action == u"map" || action == u"map_more")
         launch(doMap(connection));
     else if (action == u"initial_sync")
-        launch(doInitialSync(id));
+        launch(doInitialSync(connection));
     else if (action == u"reconcile")
-        launch(doReconcile(id));
+        launch(doReconcile(connection));
     else
         launch(doConnect());
 }
@@ -272,17 +272,155 @@ void OnlineConnectPanelState::disconnectShop(int row)
     if (m_disconnecting.contains(id))
         return;
     m_disconnecting.insert(id);
-    launch(doDisconnect(id));
+    launch(doDisconnect(m_connections[row]));
+}
+
+namespace {
+
+// What a command of a connection came to.
+struct ConnectCommand
+{
+    Json reply;
+    bool alreadyDone = false; // an earlier press whose reply was lost had made it: nothing more was sent
+};
+
+bool connectMapped(const Json &connection, const Json &choice)
+{
+    for (const Json &m : oList(at(connection, "mappings"))) {
+        if (oStr(at(m, "external_shop_id")) == oStr(at(choice, "shop_id")) && oStr(at(m, "branch_id")) == oStr(at(choice, "branch_id"))
+            && oStr(at(m, "warehouse_id")) == oStr(at(choice, "warehouse_id")))
+            return true;
+    }
+    return false;
+}
+
+// One command of a connection ("map" with its choice, "initial_sync", "reconcile", "disconnect"),
+// carrying the version the connection was read at, under the panel's key: after a lost reply the next
+// press first repeats that one and goes on from the connection as it left it, sending nothing when it
+// already did what this press asks.
+QCoro::Task<ConnectCommand> connectSend(std::shared_ptr<RequestKey> key, ApiServiceOnlineApi *api, QString kind,
+                                        Json had, Json choice)
+{
+    const QString id = oStr(at(had, "id"));
+    KeyedWrite now;
+    now.body = Json::object();
+    if (kind == u"map") {
+        now.body["shop_id"] = at(choice, "shop_id");
+        now.body["branch_id"] = at(choice, "branch_id");
+        now.body["warehouse_id"] = at(choice, "warehouse_id");
+    }
+    now.body["version"] = at(had, "version");
+    now.send = [api, id, kind](Json body, QString requestKey) {
+        if (kind == u"map")
+            return api->mapMarketplaceShop(id, jsonText(at(body, "shop_id")), jsonText(at(body, "branch_id")),
+                                           jsonText(at(body, "warehouse_id")), at(body, "version"), requestKey);
+        if (kind == u"initial_sync")
+            return api->initialSyncMarketplace(id, at(body, "version"), requestKey);
+        if (kind == u"reconcile")
+            return api->reconcileMarketplace(id, at(body, "version"), requestKey);
+        return api->disconnectMarketplace(id, at(body, "version"), requestKey);
+    };
+    now.to = kind + QLatin1Char('|') + id;
+    ConnectCommand out;
+    const KeyedWrite asPressed = now;
+    const RequestKey::Rebase rebase = [asPressed, id, kind, had, choice, &out](const Json &,
+                                                                              const Json &earlierReply) -> std::optional<KeyedWrite> {
+        const Json landed = oMap(at(earlierReply, "connection"));
+        if (oStr(at(landed, "id")) != id)
+            return asPressed;
+        const QString status = oStr(at(landed, "status"));
+        bool made = false;
+        if (kind == u"map")
+            made = connectMapped(landed, choice);
+        else if (kind == u"initial_sync")
+            made = status != u"initial_sync";
+        else if (kind == u"reconcile")
+            made = oStr(at(landed, "last_reconciliation_at")) != oStr(at(had, "last_reconciliation_at"));
+        else
+            made = status == u"disconnected";
+        if (made) {
+            out.alreadyDone = true;
+            return std::nullopt;
+        }
+        KeyedWrite next = asPressed;
+        next.body["version"] = at(landed, "version");
+        return next;
+    };
+    auto writing = key->write(std::move(now), rebase);
+    WriteOutcome written = co_await writing;
+    out.reply = std::move(written.reply);
+    co_return out;
+}
+
+} // namespace
+
+QCoro::Task<bool> OnlineConnectPanelState::command(QString kind, Json connection, Json choice, QString success)
+{
+    QPointer<OnlineConnectPanelState> self(this);
+    std::optional<ApiException> failure;
+    try {
+        auto sending = connectSend(m_writeKey, &m_api, kind, connection, choice);
+        co_await sending;
+    } catch (const ApiException &e) {
+        failure = e;
+    }
+    if (!self)
+        co_return false;
+    // Made, or maybe made (a lost reply): the embedding panel follows what the server now has.
+    bool changed = true;
+    if (!failure) {
+        if (!success.isEmpty())
+            m_shell.messenger().toast(success);
+    } else if (outcomeUnknown(*failure)) {
+        m_shell.messenger().toast(t(QStringLiteral("Chưa rõ máy chủ đã ghi nhận chưa: đã tải lại trạng thái kết nối. Bấm lại: yêu cầu đã gửi sẽ không lặp lại.")),
+                                  true);
+    } else if (isStaleSave(*failure)) {
+        const Json now = oMap(failure->current);
+        m_shell.messenger().toast(t(QStringLiteral("Kết nối vừa được cập nhật ở máy khác: %1. Đã tải lại, hãy xem rồi bấm lại."))
+                                      .arg(t(statusLabel(oStr(at(now, "status"))))),
+                                  true);
+        changed = false;
+    } else {
+        fail(failure->message);
+        // Gone elsewhere (disconnected on another device): the list follows the server.
+        if (failure->statusCode != 404)
+            co_return false;
+        changed = false;
+    }
+    auto reloading = load();
+    co_await reloading;
+    co_return self && changed;
 }
 
 QCoro::Task<> OnlineConnectPanelState::doConnect()
 {
     QPointer<OnlineConnectPanelState> self(this);
+    // The same start under its key while its reply is lost: the server answers with that attempt.
+    const std::shared_ptr<RequestKey> key = m_connectKey;
+    WriteOutcome started;
     try {
-        auto starting = m_api.startMarketplaceConnect(m_provider);
-        const Json reply = co_await starting;
+        ApiServiceOnlineApi *api = &m_api;
+        const QString provider = m_provider;
+        KeyedWrite now;
+        now.body = Json::object();
+        now.send = [api, provider](Json, QString requestKey) { return api->startMarketplaceConnect(provider, requestKey); };
+        now.to = provider;
+        auto starting = key->write(std::move(now), nullptr);
+        started = co_await starting;
+    } catch (const ApiException &e) {
         if (!self)
             co_return;
+        if (outcomeUnknown(e))
+            m_shell.messenger().toast(t(QStringLiteral("Chưa nhận được liên kết uỷ quyền: bấm lại để tiếp tục đúng phiên kết nối này.")), true);
+        else
+            fail(e.message);
+        setBusy(false);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    try {
+        const Json &reply = started.reply;
         const QString url = oStr(at(reply, "url"));
         const QString attemptId = oStr(at(reply, "attempt_id"));
         if (url.isEmpty() || attemptId.isEmpty() || !connectIsWebAddress(url))
@@ -354,18 +492,16 @@ QCoro::Task<> OnlineConnectPanelState::doMap(Json connection)
         if (!self)
             co_return;
         if (chosen) {
-            auto mapping = m_api.mapMarketplaceShop(oStr(at(connection, "id")),
-                                                    chosen->value(QStringLiteral("shop_id")).toString(),
-                                                    chosen->value(QStringLiteral("branch_id")).toString(),
-                                                    chosen->value(QStringLiteral("warehouse_id")).toString());
-            co_await mapping;
+            Json choice = Json::object();
+            choice["shop_id"] = sstr(chosen->value(QStringLiteral("shop_id")).toString());
+            choice["branch_id"] = sstr(chosen->value(QStringLiteral("branch_id")).toString());
+            choice["warehouse_id"] = sstr(chosen->value(QStringLiteral("warehouse_id")).toString());
+            auto mapping = command(QStringLiteral("map"), connection, choice, QString());
+            const bool changed = co_await mapping;
             if (!self)
                 co_return;
-            auto reloading = load();
-            co_await reloading;
-            if (!self)
-                co_return;
-            changedDone();
+            if (changed)
+                changedDone();
         }
     } catch (const ApiException &e) {
         if (!self)
@@ -375,52 +511,32 @@ QCoro::Task<> OnlineConnectPanelState::doMap(Json connection)
     setBusy(false);
 }
 
-QCoro::Task<> OnlineConnectPanelState::doInitialSync(QString id)
+QCoro::Task<> OnlineConnectPanelState::doInitialSync(Json connection)
 {
     QPointer<OnlineConnectPanelState> self(this);
-    try {
-        auto syncing = m_api.initialSyncMarketplace(id);
-        co_await syncing;
-        if (!self)
-            co_return;
-        m_shell.messenger().toast(t(QStringLiteral("Đồng bộ shadow lần đầu hoàn tất")));
-        auto reloading = load();
-        co_await reloading;
-        if (!self)
-            co_return;
+    auto syncing = command(QStringLiteral("initial_sync"), connection, Json(), t(QStringLiteral("Đồng bộ shadow lần đầu hoàn tất")));
+    const bool changed = co_await syncing;
+    if (!self)
+        co_return;
+    if (changed)
         changedDone();
-    } catch (const ApiException &e) {
-        if (!self)
-            co_return;
-        fail(e.message);
-    }
     setBusy(false);
 }
 
-QCoro::Task<> OnlineConnectPanelState::doReconcile(QString id)
+QCoro::Task<> OnlineConnectPanelState::doReconcile(Json connection)
 {
     QPointer<OnlineConnectPanelState> self(this);
-    try {
-        auto reconciling = m_api.reconcileMarketplace(id);
-        co_await reconciling;
-        if (!self)
-            co_return;
-        m_shell.messenger().toast(t(QStringLiteral("Đối soát sàn hoàn tất")));
-        auto reloading = load();
-        co_await reloading;
-        if (!self)
-            co_return;
-    } catch (const ApiException &e) {
-        if (!self)
-            co_return;
-        fail(e.message);
-    }
+    auto reconciling = command(QStringLiteral("reconcile"), connection, Json(), t(QStringLiteral("Đối soát sàn hoàn tất")));
+    co_await reconciling;
+    if (!self)
+        co_return;
     setBusy(false);
 }
 
-QCoro::Task<> OnlineConnectPanelState::doDisconnect(QString id)
+QCoro::Task<> OnlineConnectPanelState::doDisconnect(Json connection)
 {
     QPointer<OnlineConnectPanelState> self(this);
+    const QString id = oStr(at(connection, "id"));
     const QString title = t(QStringLiteral("Ngắt kết nối")) + QLatin1Char(' ') + label() + QLatin1Char('?');
     auto asking = m_shell.dialogs().ask(ConfirmDialogState::request(
         title, t(QStringLiteral("Gian hàng sẽ ngừng đồng bộ. Lịch sử đơn được giữ lại. Có thể kết nối lại sau.")),
@@ -432,21 +548,11 @@ QCoro::Task<> OnlineConnectPanelState::doDisconnect(QString id)
         m_disconnecting.remove(id);
         co_return;
     }
-    try {
-        auto removing = m_api.disconnectMarketplace(id);
-        co_await removing;
-        if (!self)
-            co_return;
-        m_shell.messenger().toast(t(QStringLiteral("Đã ngắt kết nối")));
-        auto reloading = load();
-        co_await reloading;
-        if (!self)
-            co_return;
+    auto removing = command(QStringLiteral("disconnect"), connection, Json(), t(QStringLiteral("Đã ngắt kết nối")));
+    const bool changed = co_await removing;
+    if (!self)
+        co_return;
+    if (changed)
         changedDone();
-    } catch (const ApiException &e) {
-        if (!self)
-            co_return;
-        fail(e.message);
-    }
     m_disconnecting.remove(id);
 }

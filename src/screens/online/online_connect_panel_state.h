@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class ApiServiceOnlineApi;
 class AppShell;
@@ -92,9 +93,12 @@ private:
     QCoro::Task<> load();
     QCoro::Task<> doConnect();
     QCoro::Task<> doMap(Json connection);
-    QCoro::Task<> doInitialSync(QString id);
-    QCoro::Task<> doReconcile(QString id);
-    QCoro::Task<> doDisconnect(QString id);
+    QCoro::Task<> doInitialSync(Json connection);
+    QCoro::Task<> doReconcile(Json connection);
+    QCoro::Task<> doDisconnect(Json connection);
+    // Sends one command of a connection, says how it went and reads the list again; true when the
+    // embedding panel should follow (made, or maybe made).
+    QCoro::Task<bool> command(QString kind, Json connection, Json choice, QString success);
     bool startBusy();
     void setBusy(bool on);
     void fail(const QString &message);
@@ -115,4 +119,7 @@ private:
     std::chrono::milliseconds m_pollPeriod{2000};
     // Commands run to their end while the panel lives; only the newest load is applied.
     RequestSlot m_loadSlot;
+    // Outlive the panel's commands still on their way.
+    std::shared_ptr<RequestKey> m_connectKey = std::make_shared<RequestKey>(QStringLiteral("mcs_"));
+    std::shared_ptr<RequestKey> m_writeKey = std::make_shared<RequestKey>(QStringLiteral("mcw_"));
 };

@@ -6,6 +6,7 @@
 #include "online_shared.h"
 #include "online_sku_picker_dialog_state.h"
 #include "services/api/online_api.h"
+#include "services/save_guard.h"
 #include "services/api/retail_api.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
@@ -391,36 +392,139 @@ struct OnlineListingKey
           productId(oStr(at(row, "external_product_id"))), variantId(oStr(at(row, "external_variant_id")))
     {
     }
+    bool operator==(const OnlineListingKey &other) const
+    {
+        return provider == other.provider && shop == other.shop && productId == other.productId
+            && variantId == other.variantId;
+    }
+    QString place() const { return provider + QLatin1Char('|') + shop + QLatin1Char('|') + productId + QLatin1Char('|') + variantId; }
 };
 
+bool onlineListingLinked(const Json &row) { return oStr(at(row, "mapping_status")) == u"catalog_linked"; }
+
+// What a link, an automatic link or an unlink came to.
+struct OnlineLinkWrite
+{
+    Json reply;
+    bool alreadyDone = false; // an earlier press whose reply was lost had made it: nothing more was sent
+};
+
+// One write of a listing's link ("link" with a SKU, "auto", "unlink"), carrying the version the listing
+// was read at, under the section's key: after a lost reply the next press first repeats that one and
+// then goes on from the listing as it left it.
+QCoro::Task<OnlineLinkWrite> onlineSendLink(std::shared_ptr<RequestKey> key, ApiServiceOnlineApi *api, Json listing,
+                                            QString kind, QString skuId)
+{
+    const OnlineListingKey id(listing);
+    KeyedWrite now;
+    now.body = Json::object();
+    now.body["provider"] = sstr(id.provider);
+    now.body["shop_domain"] = sstr(id.shop);
+    now.body["external_product_id"] = sstr(id.productId);
+    now.body["external_variant_id"] = sstr(id.variantId);
+    if (kind == u"link")
+        now.body["sku_id"] = sstr(skuId);
+    now.body["version"] = at(listing, "version");
+    now.send = [api, id, kind](Json body, QString requestKey) {
+        if (kind == u"link")
+            return api->linkOnlineProduct(id.productId, id.variantId, id.provider, id.shop, jsonText(at(body, "sku_id")),
+                                          at(body, "version"), requestKey);
+        if (kind == u"auto")
+            return api->autoLinkOnlineProduct(id.productId, id.variantId, id.provider, id.shop, at(body, "version"),
+                                              requestKey);
+        return api->unlinkOnlineProduct(id.productId, id.variantId, id.provider, id.shop, at(body, "version"), requestKey);
+    };
+    now.to = kind + QLatin1Char('|') + id.place();
+    OnlineLinkWrite out;
+    const KeyedWrite asPressed = now;
+    const RequestKey::Rebase rebase = [asPressed, id, kind, skuId, &out](const Json &,
+                                                                         const Json &earlierReply) -> std::optional<KeyedWrite> {
+        const Json row = oMap(at(earlierReply, "row"));
+        if (row.empty() || !(OnlineListingKey(row) == id))
+            return asPressed;
+        const bool made = kind == u"link"     ? oStr(at(oMap(at(row, "pos")), "sku_id")) == skuId
+                        : kind == u"auto" ? onlineListingLinked(row)
+                                              : !onlineListingLinked(row);
+        if (made) {
+            out.alreadyDone = true;
+            return std::nullopt;
+        }
+        KeyedWrite next = asPressed;
+        next.body["version"] = at(row, "version");
+        return next;
+    };
+    auto writing = key->write(std::move(now), rebase);
+    WriteOutcome written = co_await writing;
+    out.reply = std::move(written.reply);
+    co_return out;
+}
+
+// Another device changed the listing since it was read: how it stands now, in words.
+QString onlineListingChangedText(const Json &current)
+{
+    QString text = t(QStringLiteral("Listing vừa được thay đổi ở máy khác"));
+    if (onlineListingLinked(current)) {
+        const Json pos = oMap(at(current, "pos"));
+        const QString name = oStr(at(pos, "name"));
+        const QString sku = oStr(at(pos, "sku_id"));
+        text += QStringLiteral(": ") + t(QStringLiteral("đang liên kết với “%1”")).arg(name.isEmpty() ? sku : name + QStringLiteral(" (SKU ") + sku + QLatin1Char(')'));
+    } else if (!current.empty()) {
+        text += QStringLiteral(": ") + t(QStringLiteral("chưa liên kết"));
+    }
+    return text + QStringLiteral(". ") + t(QStringLiteral("Đã tải lại danh sách."));
+}
+
 } // namespace
+
+void OnlineLinksSectionState::linkFailed(const std::exception &e)
+{
+    const auto *api = dynamic_cast<const ApiException *>(&e);
+    if (api && outcomeUnknown(*api)) {
+        // The reply was lost: the list as the server has it; the next press repeats that one first.
+        m_shell.messenger().toast(t(QStringLiteral("Chưa rõ máy chủ đã ghi nhận chưa: đã tải lại danh sách. Bấm lại: yêu cầu đã gửi sẽ không lặp lại.")),
+                                  true);
+        launch(load());
+    } else if (api && isStaleSave(*api)) {
+        m_shell.messenger().toast(onlineListingChangedText(oMap(api->current)), true);
+        launch(load());
+    } else {
+        m_shell.messenger().toast(onlineLinksFailure(e), true);
+    }
+}
 
 QCoro::Task<> OnlineLinksSectionState::runAutoLink(Json listing)
 {
     const auto ticket = m_actionSlot.begin(this);
     m_acting = true;
     setBusy(true);
-    const OnlineListingKey key(listing);
-    std::optional<QString> failure;
-    bool matched = false;
-    QString reason;
+    std::optional<OnlineLinkWrite> written;
+    std::optional<ApiException> apiFailure;
+    std::optional<QString> otherFailure;
     try {
-        auto linking = m_online.autoLinkOnlineProduct(key.productId, key.variantId, key.provider, key.shop);
-        const Json reply = co_await linking;
-        const auto it = reply.find("matched");
-        matched = it != reply.end() && it->is_boolean() && it->get<bool>();
-        reason = oStr(at(reply, "reason"));
+        auto linking = onlineSendLink(m_linkKey, &m_online, listing, QStringLiteral("auto"), QString());
+        written = co_await linking;
+    } catch (const ApiException &e) {
+        apiFailure = e;
     } catch (const std::exception &e) {
-        failure = onlineLinksFailure(e);
+        otherFailure = onlineLinksFailure(e);
     }
     if (!ticket)
         co_return;
-    if (failure) {
-        m_shell.messenger().toast(*failure, true);
+    const Json reply = written ? written->reply : Json::object();
+    const auto it = reply.find("matched");
+    const bool matched = it != reply.end() && it->is_boolean() && it->get<bool>();
+    if (apiFailure) {
+        linkFailed(*apiFailure);
+    } else if (otherFailure) {
+        m_shell.messenger().toast(*otherFailure, true);
+    } else if (written->alreadyDone) {
+        m_shell.messenger().toast(t(QStringLiteral("Listing đã được liên kết từ lần bấm trước")));
+        launch(load());
     } else if (matched) {
         m_shell.messenger().toast(t(QStringLiteral("Đã tự động liên kết theo SKU/ID")));
         launch(load());
     } else {
+        const QString reason = oStr(at(reply, "reason"));
         m_shell.messenger().toast(reason.isEmpty() ? t(QStringLiteral("Không tìm thấy SKU khớp")) : reason, true);
         // Still busy while the picker is open and the link is sent.
         auto picking = pickAndLink(listing, ticket);
@@ -449,20 +553,26 @@ QCoro::Task<bool> OnlineLinksSectionState::pickAndLink(Json listing, RequestSlot
     if (!ticket || !sku)
         co_return false;
     const QString skuId = oStr(at(fromVariant(*sku), "id"));
-    const OnlineListingKey key(listing);
-    std::optional<QString> failure;
+    std::optional<OnlineLinkWrite> written;
+    std::optional<ApiException> apiFailure;
+    std::optional<QString> otherFailure;
     try {
-        auto linking = m_online.linkOnlineProduct(key.productId, key.variantId, key.provider, key.shop, skuId);
-        co_await linking;
+        auto linking = onlineSendLink(m_linkKey, &m_online, listing, QStringLiteral("link"), skuId);
+        written = co_await linking;
+    } catch (const ApiException &e) {
+        apiFailure = e;
     } catch (const std::exception &e) {
-        failure = onlineLinksFailure(e);
+        otherFailure = onlineLinksFailure(e);
     }
     if (!ticket)
         co_return true;
-    if (failure) {
-        m_shell.messenger().toast(*failure, true);
+    if (apiFailure) {
+        linkFailed(*apiFailure);
+    } else if (otherFailure) {
+        m_shell.messenger().toast(*otherFailure, true);
     } else {
-        m_shell.messenger().toast(t(QStringLiteral("Đã liên kết hàng hóa")));
+        m_shell.messenger().toast(written->alreadyDone ? t(QStringLiteral("Listing đã được liên kết từ lần bấm trước"))
+                                                       : t(QStringLiteral("Đã liên kết hàng hóa")));
         launch(load());
     }
     co_return true;
@@ -483,22 +593,30 @@ QCoro::Task<> OnlineLinksSectionState::runUnlink(Json listing)
         m_acting = false;
         co_return;
     }
-    const OnlineListingKey key(listing);
-    std::optional<QString> failure;
+    std::optional<OnlineLinkWrite> written;
+    std::optional<ApiException> apiFailure;
+    std::optional<QString> otherFailure;
     try {
-        auto unlinking = m_online.unlinkOnlineProduct(key.productId, key.variantId, key.provider, key.shop);
-        co_await unlinking;
+        auto unlinking = onlineSendLink(m_linkKey, &m_online, listing, QStringLiteral("unlink"), QString());
+        written = co_await unlinking;
+    } catch (const ApiException &e) {
+        apiFailure = e;
     } catch (const std::exception &e) {
-        failure = onlineLinksFailure(e);
+        otherFailure = onlineLinksFailure(e);
     }
     if (!ticket)
         co_return;
     m_acting = false;
-    if (failure) {
-        m_shell.messenger().toast(*failure, true);
+    if (apiFailure) {
+        linkFailed(*apiFailure);
         co_return;
     }
-    m_shell.messenger().toast(t(QStringLiteral("Đã hủy liên kết")));
+    if (otherFailure) {
+        m_shell.messenger().toast(*otherFailure, true);
+        co_return;
+    }
+    m_shell.messenger().toast(written->alreadyDone ? t(QStringLiteral("Listing đã được hủy liên kết từ lần bấm trước"))
+                                                   : t(QStringLiteral("Đã hủy liên kết")));
     launch(load());
 }
 
@@ -507,17 +625,36 @@ QCoro::Task<> OnlineLinksSectionState::runSync(QString provider)
     const auto ticket = m_actionSlot.begin(this);
     m_acting = true;
     setBusy(true);
+    // One key per marketplace: a sync whose reply was lost is sent again under its key, pulling nothing twice.
+    std::shared_ptr<RequestKey> &slot = m_syncKeys[provider];
+    if (!slot)
+        slot = std::make_shared<RequestKey>(QStringLiteral("sync_"));
+    const std::shared_ptr<RequestKey> key = slot;
     std::optional<QString> failure;
+    bool unknown = false;
     Json reply;
     try {
-        auto syncing = m_online.syncOnlineProducts(provider);
-        reply = co_await syncing;
+        ApiServiceOnlineApi *api = &m_online;
+        KeyedWrite now;
+        now.body = Json::object();
+        now.send = [api, provider](Json, QString requestKey) { return api->syncOnlineProducts(provider, requestKey); };
+        now.to = provider;
+        auto syncing = key->write(std::move(now), nullptr);
+        WriteOutcome written = co_await syncing;
+        reply = std::move(written.reply);
+    } catch (const ApiException &e) {
+        unknown = outcomeUnknown(e);
+        failure = onlineLinksFailure(e);
     } catch (const std::exception &e) {
         failure = onlineLinksFailure(e);
     }
     if (!ticket)
         co_return;
-    if (failure) {
+    if (unknown) {
+        m_shell.messenger().toast(t(QStringLiteral("Chưa rõ đồng bộ đã chạy chưa: đã tải lại danh sách. Bấm lại sẽ gửi lại đúng yêu cầu này.")),
+                                  true);
+        launch(load());
+    } else if (failure) {
         m_shell.messenger().toast(*failure, true);
     } else {
         m_shell.messenger().toast(t(QStringLiteral("Đã đồng bộ")) + QLatin1Char(' ') + QString::number(oInt(at(reply, "synced")))

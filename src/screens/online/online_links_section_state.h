@@ -5,7 +5,11 @@
 // (no match: an error toast, then the picker), link by hand through the SKU picker, unlink after a
 // question, and pull a marketplace's listings again. Each load reads the first 200 rows; the server
 // searches. Only the newest load's reply is applied: one overtaken by a newer tab, filter or search
-// is dropped. One link action at a time: a second press while one runs does nothing.
+// is dropped. One link action at a time: a second press while one runs does nothing. Link, automatic
+// link and unlink carry the listing's version under the section's key, a product sync its own key:
+// after a lost reply the list is read back, and the next press first sends that one again (the server
+// answers what it did); another device's change since the list was read is told in words.
+#include "services/save_guard.h"
 #include "ui/load_status.h"
 #include "ui/map_rows_model.h"
 #include "ui/request_slot.h"
@@ -18,7 +22,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 
 class AppShell;
@@ -133,6 +139,9 @@ private:
     QCoro::Task<> runSync(QString provider);
     // The picker, then the link; false when nothing was sent.
     QCoro::Task<bool> pickAndLink(Json listing, RequestSlot::Ticket ticket);
+    // A link write that did not go through: its reply lost (read back), another device's change (said
+    // in words, read back) or a refusal.
+    void linkFailed(const std::exception &e);
     void applySearch(const QString &text);
     void setBusy(bool busy);
     void fillRows();
@@ -162,4 +171,7 @@ private:
     MapRowsModel *m_listings;
     RequestSlot m_loadSlot;
     RequestSlot m_actionSlot;
+    // Outlive the section's visits (and any write still on its way).
+    std::shared_ptr<RequestKey> m_linkKey = std::make_shared<RequestKey>(QStringLiteral("lnk_"));
+    std::map<QString, std::shared_ptr<RequestKey>> m_syncKeys;
 };

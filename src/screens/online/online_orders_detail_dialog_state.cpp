@@ -49,87 +49,11 @@ QString onlineQuantityText(double qty)
     return text;
 }
 
-QString onlineStepTarget(const QString &action)
-{
-    static const std::pair<const char *, const char *> kTargets[] = {
-        {"confirm", "processed"},         {"preparing", "preparing"}, {"ready_to_ship", "ready_to_ship"},
-        {"mark_shipping", "shipping"},    {"close", "delivered"},
-    };
-    for (const auto &[step, status] : kTargets) {
-        if (action == QLatin1String(step))
-            return QLatin1String(status);
-    }
-    return {};
-}
-
-namespace {
-
-// The order's workflow status as the server holds it now; nothing when it cannot be read.
-QCoro::Task<std::optional<QString>> onlineStatusNow(ApiServiceOnlineApi &api, QString orderId)
-{
-    std::optional<QString> status;
-    try {
-        auto reading = api.getOnlineOperation(orderId);
-        const Json order = co_await reading;
-        status = oStr(at(order, "workflow_status"));
-    } catch (const ApiException &) {
-    }
-    co_return status;
-}
-
-QString onlineStepUnknownText()
-{
-    return t(QStringLiteral("Chưa rõ đơn đã chuyển bước chưa: bấm lại, đơn chỉ chuyển một lần."));
-}
-
-} // namespace
-
-QCoro::Task<OnlineStepResult> runOnlineStep(ApiServiceOnlineApi &api, QString orderId, QString action,
-                                            std::shared_ptr<QSet<QString>> inDoubt)
-{
-    const QString target = onlineStepTarget(action);
-    OnlineStepResult result;
-    if (inDoubt->contains(orderId)) {
-        // The last step's reply was lost and the order could not be read then: ask before sending.
-        auto reading = onlineStatusNow(api, orderId);
-        const std::optional<QString> status = co_await reading;
-        if (!status) {
-            result.failure = onlineStepUnknownText();
-            co_return result;
-        }
-        inDoubt->remove(orderId);
-        if (*status == target) {
-            result.made = true;
-            co_return result;
-        }
-    }
-    bool lost = false;
-    try {
-        auto moving = api.transitionOnlineOperation(orderId, action);
-        co_await moving;
-        result.made = true;
-    } catch (const ApiException &e) {
-        result.failure = onlineFailureText(e.message);
-        lost = outcomeUnknown(e);
-    }
-    if (lost) {
-        auto reading = onlineStatusNow(api, orderId);
-        const std::optional<QString> status = co_await reading;
-        if (!status) {
-            inDoubt->insert(orderId);
-            result.failure = onlineStepUnknownText();
-        } else {
-            result.made = *status == target;
-        }
-    }
-    co_return result;
-}
-
 OnlineOrdersDetailDialogState::OnlineOrdersDetailDialogState(ApiServiceOnlineApi &api, ApiServiceAuthApi *users,
                                                              AppShell *shell, AuthProvider *session, QString orderId,
-                                                             QObject *parent)
+                                                             std::shared_ptr<OnlineOrderWrites> writes, QObject *parent)
     : DialogState(parent), m_api(api), m_usersApi(users), m_shell(shell), m_session(session),
-      m_orderId(std::move(orderId))
+      m_orderId(std::move(orderId)), m_writes(writes ? std::move(writes) : std::make_shared<OnlineOrderWrites>(api))
 {
     onLanguageChanged(this, [this] {
         emit textsChanged();
@@ -139,12 +63,13 @@ OnlineOrdersDetailDialogState::OnlineOrdersDetailDialogState(ApiServiceOnlineApi
 }
 
 DialogRequest<bool> OnlineOrdersDetailDialogState::request(ApiServiceOnlineApi &api, ApiServiceAuthApi *users,
-                                                           AppShell &shell, AuthProvider &session, QString orderId)
+                                                           AppShell &shell, AuthProvider &session, QString orderId,
+                                                           std::shared_ptr<OnlineOrderWrites> writes)
 {
     QPointer<AppShell> shellPtr(&shell);
     QPointer<AuthProvider> sessionPtr(&session);
-    return {QString(kKey), [&api, users, shellPtr, sessionPtr, orderId] {
-                return new OnlineOrdersDetailDialogState(api, users, shellPtr.data(), sessionPtr.data(), orderId);
+    return {QString(kKey), [&api, users, shellPtr, sessionPtr, orderId, writes] {
+                return new OnlineOrdersDetailDialogState(api, users, shellPtr.data(), sessionPtr.data(), orderId, writes);
             }};
 }
 
@@ -398,7 +323,7 @@ void OnlineOrdersDetailDialogState::printLabel()
     if (m_hooks.printLabel)
         launch(m_hooks.printLabel(m_order));
     else if (m_shell)
-        launch(printOrderLabel(m_api, *m_shell, m_order, QPointer<QObject>(this)));
+        launch(printOrderLabel(m_writes, *m_shell, m_order, QPointer<QObject>(this)));
 }
 
 void OnlineOrdersDetailDialogState::assign(const QString &userId)
@@ -408,49 +333,96 @@ void OnlineOrdersDetailDialogState::assign(const QString &userId)
     launch(assignTo(userId));
 }
 
-QCoro::Task<> OnlineOrdersDetailDialogState::transition(QString action, QString success)
+QCoro::Task<> OnlineOrdersDetailDialogState::readBack()
 {
-    const auto ticket = m_actionSlot.begin(this);
-    setBusy(true);
-    auto moving = runOnlineStep(m_api, oStr(at(m_order, "id")), action, m_stepsInDoubt);
-    const OnlineStepResult result = co_await moving;
-    if (!ticket)
-        co_return;
-    toast(result.made ? success : result.failure, !result.made);
-    if (result.made) {
+    QPointer<OnlineOrdersDetailDialogState> self(this);
+    try {
+        auto reading = m_api.getOnlineOperation(m_orderId);
+        Json order = co_await reading;
+        if (!self)
+            co_return;
+        m_order = oMap(order);
+        m_writes->learnOrder(m_order);
+        emit orderChanged();
+    } catch (const ApiException &) {
+        // The order stays as it was shown; the press that comes next settles the write first.
+    }
+}
+
+QCoro::Task<> OnlineOrdersDetailDialogState::finishWrite(Ended ended, RequestSlot::Ticket ticket)
+{
+    bool ok = false;
+    if (ended.result) {
+        ok = true;
+        toast(ended.success, false);
+        // The order as it is now, with its new set of actions.
         auto reading = load();
         co_await reading;
         if (!ticket)
             co_return;
+    } else if (ended.failure && ended.failure->statusCode == -1) {
+        toast(onlineFailureText(ended.failure->message), true);
+    } else if (ended.failure && outcomeUnknown(*ended.failure)) {
+        // The reply was lost: show the order as the server has it; the next press settles this one first.
+        auto reading = readBack();
+        co_await reading;
+        if (!ticket)
+            co_return;
+        ok = ended.made && ended.made(m_order);
+        toast(ok ? ended.success : ended.unknownText, !ok);
+    } else if (ended.failure && isStaleSave(*ended.failure)) {
+        m_order = oMap(ended.failure->current);
+        m_writes->learnOrder(m_order);
+        emit orderChanged();
+        toast(onlineOrderChangedText(ended.had, m_order), true);
+    } else if (ended.failure) {
+        toast(onlineFailureText(ended.failure->message), true);
     }
     setBusy(false);
-    emit actionDone(result.made);
+    emit actionDone(ok);
+}
+
+QCoro::Task<> OnlineOrdersDetailDialogState::transition(QString action, QString success)
+{
+    const auto ticket = m_actionSlot.begin(this);
+    setBusy(true);
+    Ended ended;
+    ended.had = m_order;
+    ended.success = success;
+    const QString target = onlineStepTarget(action);
+    ended.made = [target](const Json &order) { return oStr(at(order, "workflow_status")) == target; };
+    ended.unknownText = onlineStepUnknownText();
+    try {
+        auto moving = OnlineOrderWrites::step(m_writes, m_orderId, action, m_writes->versionOf(m_orderId, at(m_order, "version")));
+        ended.result = co_await moving;
+    } catch (const ApiException &e) {
+        ended.failure = e;
+    }
+    if (!ticket)
+        co_return;
+    auto finishing = finishWrite(std::move(ended), ticket);
+    co_await finishing;
 }
 
 QCoro::Task<> OnlineOrdersDetailDialogState::assignTo(QString userId)
 {
     const auto ticket = m_actionSlot.begin(this);
     setBusy(true);
-    QString failure;
-    bool ok = false;
+    Ended ended;
+    ended.had = m_order;
+    ended.success = t(QStringLiteral("Đã phân công"));
+    ended.made = [userId](const Json &order) { return oStr(at(order, "assignee_id")) == userId; };
+    ended.unknownText = onlineWriteUnknownText();
     try {
-        auto assigning = m_api.assignOnlineOperation(oStr(at(m_order, "id")), userId);
-        co_await assigning;
-        ok = true;
+        auto assigning = OnlineOrderWrites::assign(m_writes, m_orderId, userId, m_writes->versionOf(m_orderId, at(m_order, "version")));
+        ended.result = co_await assigning;
     } catch (const ApiException &e) {
-        failure = onlineFailureText(e.message);
+        ended.failure = e;
     }
     if (!ticket)
         co_return;
-    toast(ok ? t(QStringLiteral("Đã phân công")) : failure, !ok);
-    if (ok) {
-        auto reading = load();
-        co_await reading;
-        if (!ticket)
-            co_return;
-    }
-    setBusy(false);
-    emit actionDone(ok);
+    auto finishing = finishWrite(std::move(ended), ticket);
+    co_await finishing;
 }
 
 QCoro::Task<> OnlineOrdersDetailDialogState::withReason(bool refund)
@@ -489,44 +461,36 @@ QCoro::Task<> OnlineOrdersDetailDialogState::withReason(bool refund)
         }
         body["security_pin"] = sstr(*pin);
     }
-    RequestKey &key = refund ? m_refundKey : m_cancelKey;
-    const QString requestKey = key.forSend(body);
-    const QString orderId = oStr(at(m_order, "id"));
-    QString failure;
-    bool ok = false;
-    bool unknown = false;
+    Ended ended;
+    ended.had = m_order;
+    ended.success = refund ? t(QStringLiteral("Đã tạo hoàn tiền")) : t(QStringLiteral("Đã hủy đơn"));
+    const QString target = refund ? QStringLiteral("return_refund") : QStringLiteral("cancelled");
+    ended.made = [target](const Json &order) { return oStr(at(order, "workflow_status")) == target; };
+    ended.unknownText = onlineWriteUnknownText();
+    const Json version = m_writes->versionOf(m_orderId, at(m_order, "version"));
     try {
         if (refund) {
-            auto refunding = m_api.refundOnlineOperation(orderId, body, requestKey);
-            co_await refunding;
+            auto refunding = OnlineOrderWrites::refund(m_writes, m_orderId, body, version);
+            ended.result = co_await refunding;
         } else {
-            auto cancelling = m_api.cancelOnlineOperation(orderId, body, requestKey);
-            co_await cancelling;
+            auto cancelling = OnlineOrderWrites::cancel(m_writes, m_orderId, body, version);
+            ended.result = co_await cancelling;
         }
-        ok = true;
     } catch (const ApiException &e) {
-        failure = onlineFailureText(e.message);
-        unknown = outcomeUnknown(e);
-        key.settle(e);
+        ended.failure = e;
     }
     if (!ticket)
         co_return;
-    if (ok) {
-        key.answered();
-        toast(refund ? t(QStringLiteral("Đã tạo hoàn tiền")) : t(QStringLiteral("Đã hủy đơn")), false);
-    } else {
-        toast(failure, true);
+    // A lost earlier press already made it with another reason: say which, send nothing more.
+    if (ended.result && ended.result->alreadyDone) {
+        const QString earlier = oStr(at(ended.result->earlierBody, "reason"));
+        if (earlier != reason->trimmed()) {
+            ended.success = refund ? t(QStringLiteral("Đơn đã hoàn tiền từ lần bấm trước (lý do: “%1”).")).arg(earlier)
+                                   : t(QStringLiteral("Đơn đã hủy từ lần bấm trước (lý do: “%1”).")).arg(earlier);
+        }
     }
-    if (ok || unknown) {
-        // After a lost reply the order is read back: what the server did decides what is offered next,
-        // and a repeat of the same reason reuses the key.
-        auto reading = load();
-        co_await reading;
-        if (!ticket)
-            co_return;
-    }
-    setBusy(false);
-    emit actionDone(ok);
+    auto finishing = finishWrite(std::move(ended), ticket);
+    co_await finishing;
 }
 
 OnlineOrdersReasonDialogState::OnlineOrdersReasonDialogState(bool refund, QObject *parent)

@@ -1,10 +1,13 @@
 #pragma once
 // One online order in a dialog: its information and shipping tabs, and the actions its status
 // allows (confirm, prepare, ready to ship, hand to the carrier, close, refund), assigning it, printing
-// its label and cancelling it. Every action runs alone and the order is read again after a success
-// (and after a step whose reply was lost, to learn whether it was made); cancel and refund ask for a reason, and for a manager's PIN when the user lacks the right, and carry
-// a request key reused while their outcome is unknown (after a lost reply the order is read back).
-#include "services/save_guard.h"
+// its label and cancelling it. Every action runs alone and carries the version of the order it was
+// read at, through the order list's writes (OnlineOrderWrites): after a lost reply the order is read
+// back and shown as the server has it, and the next press first settles the lost one. The order is read
+// again after a success; another device's change since it was read is named in words. Cancel and refund
+// ask for a reason, and for a manager's PIN when the user lacks the right.
+#include "api_client.h"
+#include "online_order_writes.h"
 #include "ui/dialog_host.h"
 #include "ui/dialog_state.h"
 #include "ui/request_slot.h"
@@ -17,10 +20,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
-#include <QSet>
-
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ApiServiceOnlineApi;
 class ApiServiceAuthApi;
@@ -29,23 +31,6 @@ class AuthProvider;
 
 // A quantity as it is: whole numbers without decimals, others with up to three ("2,5").
 QString onlineQuantityText(double qty);
-
-// The workflow status a step ("confirm" ...) leads to; "" for any other key.
-QString onlineStepTarget(const QString &action);
-
-// What became of one step of an order.
-struct OnlineStepResult
-{
-    bool made = false;
-    QString failure; // the text to show when not made
-};
-
-// Sends one step of an order along its workflow. A step whose reply was lost may have been made: the
-// order is read back, and the step counts as made when the order stands where it leads. When even that
-// read fails, the order goes into `inDoubt`; its next step reads the order first and sends nothing when
-// the earlier one was made, so a retry never moves an order twice.
-QCoro::Task<OnlineStepResult> runOnlineStep(ApiServiceOnlineApi &api, QString orderId, QString action,
-                                            std::shared_ptr<QSet<QString>> inDoubt);
 
 class OnlineOrdersDetailDialogState : public DialogState
 {
@@ -88,10 +73,13 @@ public:
         std::function<QCoro::Task<>(Json order)> printLabel;
     };
 
+    // `writes`: the order list's (null: the dialog's own).
     OnlineOrdersDetailDialogState(ApiServiceOnlineApi &api, ApiServiceAuthApi *users, AppShell *shell,
-                                  AuthProvider *session, QString orderId, QObject *parent = nullptr);
+                                  AuthProvider *session, QString orderId,
+                                  std::shared_ptr<OnlineOrderWrites> writes = {}, QObject *parent = nullptr);
     static DialogRequest<bool> request(ApiServiceOnlineApi &api, ApiServiceAuthApi *users, AppShell &shell,
-                                       AuthProvider &session, QString orderId);
+                                       AuthProvider &session, QString orderId,
+                                       std::shared_ptr<OnlineOrderWrites> writes = {});
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     QString bodyView() const;
@@ -135,10 +123,24 @@ signals:
     void actionDone(bool ok);
 
 private:
+    // How a write of the bar ended: the order as it was pressed, the result or the failure, the toast of
+    // a success, and whether an order read back shows the write made.
+    struct Ended
+    {
+        Json had;
+        std::optional<OnlineOrderWrites::Result> result;
+        std::optional<ApiException> failure;
+        QString success;
+        std::function<bool(const Json &order)> made;
+        QString unknownText;
+    };
     QCoro::Task<> load();
+    // The order as the server has it now, kept on screen when it cannot be read.
+    QCoro::Task<> readBack();
     QCoro::Task<> transition(QString action, QString success);
     QCoro::Task<> assignTo(QString userId);
     QCoro::Task<> withReason(bool refund);
+    QCoro::Task<> finishWrite(Ended ended, RequestSlot::Ticket ticket);
     void setBusy(bool busy);
     void toast(const QString &text, bool isError);
 
@@ -154,9 +156,7 @@ private:
     bool m_busy = false;
     QString m_error;
     int m_tab = 0;
-    RequestKey m_cancelKey{QStringLiteral("onl_cancel_")};
-    RequestKey m_refundKey{QStringLiteral("onl_refund_")};
-    std::shared_ptr<QSet<QString>> m_stepsInDoubt = std::make_shared<QSet<QString>>();
+    std::shared_ptr<OnlineOrderWrites> m_writes;
     RequestSlot m_loadSlot, m_actionSlot;
 };
 

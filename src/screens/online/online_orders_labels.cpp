@@ -2,9 +2,11 @@
 
 #include "api_client.h"
 #include "l10n.h"
+#include "online_order_writes.h"
 #include "online_shared.h"
 #include "platform/file_actions.h"
 #include "services/api/online_api.h"
+#include "services/save_guard.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
@@ -53,22 +55,32 @@ QString onlineWaybillFileName(const QString &provider, const QString &code)
          + QStringLiteral(".pdf");
 }
 
-QCoro::Task<> printOrderLabel(ApiServiceOnlineApi &api, AppShell &shell, Json order, QPointer<QObject> caller)
+QCoro::Task<> printOrderLabel(std::shared_ptr<OnlineOrderWrites> writes, AppShell &shell, Json order,
+                              QPointer<QObject> caller)
 {
     const QString provider = oStr(at(order, "provider"));
+    const QString orderId = oStr(at(order, "id"));
     if (!ordersIssueOwnWaybill(provider)) {
-        auto request = OnlineOrdersLabelDialogState::request(api, shell.messenger(), oStr(at(order, "id")));
+        auto request = OnlineOrdersLabelDialogState::request(writes, shell.messenger(), orderId);
         auto asked = shell.dialogs().ask(std::move(request));
-        const std::optional<bool> printed = co_await asked;
-        if (printed && *printed)
-            ordersToastIfAlive(shell, caller, t(QStringLiteral("Đã gửi lệnh in tem vận đơn")), false);
+        const std::optional<QString> printed = co_await asked;
+        if (printed && !printed->isEmpty())
+            ordersToastIfAlive(shell, caller, *printed, false);
         co_return;
     }
+    // The same waybill pressed again while it is fetched: one file, one viewer.
+    if (!writes->startWaybill(orderId))
+        co_return;
+    struct Fetched {
+        std::shared_ptr<OnlineOrderWrites> writes;
+        QString orderId;
+        ~Fetched() { writes->endWaybill(orderId); }
+    } fetched{writes, orderId};
     QString code = oStr(at(order, "external_order_code"));
     if (code.isEmpty())
         code = oStr(at(order, "external_order_id"));
     try {
-        auto downloading = api.getConnectorWaybill(provider, code);
+        auto downloading = writes->api().getConnectorWaybill(provider, code);
         const QByteArray pdf = co_await downloading;
         // A new folder of this user's own (mode 0700) for every download: the name is predictable,
         // its place is not.
@@ -84,18 +96,19 @@ QCoro::Task<> printOrderLabel(ApiServiceOnlineApi &api, AppShell &shell, Json or
     }
 }
 
-OnlineOrdersLabelDialogState::OnlineOrdersLabelDialogState(ApiServiceOnlineApi *api, AppMessenger *messenger,
-                                                           QString orderId, QObject *parent)
-    : DialogState(parent), m_api(api), m_messenger(messenger), m_orderId(std::move(orderId))
+OnlineOrdersLabelDialogState::OnlineOrdersLabelDialogState(std::shared_ptr<OnlineOrderWrites> writes,
+                                                           AppMessenger *messenger, QString orderId, QObject *parent)
+    : DialogState(parent), m_writes(std::move(writes)), m_messenger(messenger), m_orderId(std::move(orderId))
 {
     onLanguageChanged(this, [this] { emit textsChanged(); });
 }
 
-DialogRequest<bool> OnlineOrdersLabelDialogState::request(ApiServiceOnlineApi &api, AppMessenger &messenger,
-                                                          QString orderId)
+DialogRequest<QString> OnlineOrdersLabelDialogState::request(std::shared_ptr<OnlineOrderWrites> writes,
+                                                             AppMessenger &messenger, QString orderId)
 {
-    return {QString(kKey), [&api, &messenger, orderId] {
-                return new OnlineOrdersLabelDialogState(&api, &messenger, orderId);
+    QPointer<AppMessenger> messengerPtr(&messenger);
+    return {QString(kKey), [writes, messengerPtr, orderId] {
+                return new OnlineOrdersLabelDialogState(writes, messengerPtr.data(), orderId);
             }};
 }
 
@@ -145,10 +158,23 @@ void OnlineOrdersLabelDialogState::more()
 
 void OnlineOrdersLabelDialogState::print()
 {
-    if (m_printing || done() || !m_api)
+    if (m_printing || done() || !m_writes)
         return;
     launch(send());
 }
+
+namespace {
+
+QString ordersSizeLabel(const QString &size)
+{
+    for (const OrdersLabelSize &s : kOrdersLabelSizes) {
+        if (size == QLatin1String(s.value))
+            return QString::fromUtf16(s.label);
+    }
+    return size;
+}
+
+} // namespace
 
 QCoro::Task<> OnlineOrdersLabelDialogState::send()
 {
@@ -156,21 +182,31 @@ QCoro::Task<> OnlineOrdersLabelDialogState::send()
     m_printing = true;
     emit printingChanged();
     QString failure;
-    bool ok = false;
+    std::optional<OnlineOrderWrites::LabelResult> printed;
     try {
-        auto printingLabel = m_api->printShippingLabel(m_orderId, m_copies, m_size);
-        co_await printingLabel;
-        ok = true;
+        auto printingLabel = OnlineOrderWrites::label(m_writes, m_orderId, m_copies, m_size);
+        printed = co_await printingLabel;
     } catch (const ApiException &e) {
-        failure = onlineFailureText(e.message);
+        // A lost reply: the print may have been made; "In" again repeats it under its key.
+        failure = outcomeUnknown(e) ? t(QStringLiteral("Chưa rõ máy chủ đã nhận lệnh in chưa. Bấm “In” lại: lệnh đã gửi sẽ không in trùng."))
+                                    : onlineFailureText(e.message);
     }
     if (!ticket)
         co_return;
     m_printing = false;
     emit printingChanged();
-    if (ok) {
-        finish(true);
-    } else if (m_messenger) {
-        m_messenger->toast(failure, true);
+    if (!printed) {
+        if (m_messenger)
+            m_messenger->toast(failure, true);
+        co_return;
     }
+    QString text = t(QStringLiteral("Đã gửi lệnh in tem vận đơn"));
+    if (printed->earlierLanded && printed->sentCopies > 0) {
+        text = t(QStringLiteral("Lần bấm trước đã in %1 bản; in thêm %2 bản.")).arg(printed->earlierCopies).arg(printed->sentCopies);
+    } else if (printed->earlierLanded) {
+        text = t(QStringLiteral("Lần bấm trước đã in %1 bản khổ %2; không in thêm."))
+                   .arg(printed->earlierCopies)
+                   .arg(ordersSizeLabel(printed->earlierSize));
+    }
+    finish(QVariant(text));
 }

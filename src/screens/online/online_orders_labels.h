@@ -2,7 +2,10 @@
 // Labels of online orders. The three marketplaces that issue their own waybill ("shopee", "lazada",
 // "tiktokshop", exactly so) get it downloaded through the server as a PDF and opened with the
 // machine's viewer; every other order gets the store's own shipping label, printed by the server after
-// staff choose its size and number of copies in a small dialog.
+// staff choose its size and number of copies in a small dialog. A print goes through the order list's
+// label key (OnlineOrderWrites): "In" pressed again after a lost reply, or in the dialog opened again
+// for the same order, repeats that very print under its key, so the server never prints it twice; a
+// second press for a waybill still being fetched does nothing.
 #include "ui/dialog_host.h"
 #include "ui/dialog_state.h"
 #include "ui/request_slot.h"
@@ -14,9 +17,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
-class ApiServiceOnlineApi;
+#include <memory>
+
 class AppMessenger;
 class AppShell;
+class OnlineOrderWrites;
 
 // "waybill-" + provider + "-" + code + ".pdf", each part a plain file name: path separators and
 // characters Windows refuses become "_", so the file stays in its folder.
@@ -25,7 +30,8 @@ QString onlineWaybillFileName(const QString &provider, const QString &code);
 // The one way an online order's label is printed. Never fails towards the caller: every failure ends
 // in an error toast, shown only while `caller` is still alive (the download, the file and its opening
 // still happen).
-QCoro::Task<> printOrderLabel(ApiServiceOnlineApi &api, AppShell &shell, Json order, QPointer<QObject> caller);
+QCoro::Task<> printOrderLabel(std::shared_ptr<OnlineOrderWrites> writes, AppShell &shell, Json order,
+                              QPointer<QObject> caller);
 
 class OnlineOrdersLabelDialogState : public DialogState
 {
@@ -50,10 +56,11 @@ public:
     static constexpr int kMaxCopies = 5;
 
     // `messenger` null: failures are not shown (a dialog without its window).
-    OnlineOrdersLabelDialogState(ApiServiceOnlineApi *api, AppMessenger *messenger, QString orderId,
+    OnlineOrdersLabelDialogState(std::shared_ptr<OnlineOrderWrites> writes, AppMessenger *messenger, QString orderId,
                                  QObject *parent = nullptr);
-    // Ends with true once the server took the print; nothing when closed.
-    static DialogRequest<bool> request(ApiServiceOnlineApi &api, AppMessenger &messenger, QString orderId);
+    // Ends with what was printed, in words, once the server took the print; nothing when closed.
+    static DialogRequest<QString> request(std::shared_ptr<OnlineOrderWrites> writes, AppMessenger &messenger,
+                                          QString orderId);
 
     QString title() const;
     QString sizeHeading() const;
@@ -82,7 +89,7 @@ signals:
 private:
     QCoro::Task<> send();
 
-    ApiServiceOnlineApi *m_api;
+    std::shared_ptr<OnlineOrderWrites> m_writes;
     QPointer<AppMessenger> m_messenger;
     QString m_orderId;
     QString m_size = QStringLiteral("100x150");

@@ -3,6 +3,7 @@
 // reason of a cancel or refund ("refund").
 #include "l10n.h"
 #include "online_orders_detail_dialog_state.h"
+#include "online_order_writes.h"
 #include "online_orders_labels.h"
 #include "providers/auth_provider.h"
 #include "services/api/online_api.h"
@@ -52,7 +53,8 @@ const ScreenRegistration onlineOrderLabelRegistration({
     .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Online/OnlineOrdersLabelDialog.qml")),
     .kind = ViewKind::Dialog,
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
-        return new OnlineOrdersLabelDialogState(&context.api().online(), &context.shell().messenger(),
+        return new OnlineOrdersLabelDialogState(std::make_shared<OnlineOrderWrites>(context.api().online()),
+                                                &context.shell().messenger(),
                                                 args.value(QStringLiteral("orderId"), QStringLiteral("onl-0005")).toString());
     },
 });

@@ -3,6 +3,7 @@
 #include "api_client.h"
 #include "l10n.h"
 #include "online_orders_detail_dialog_state.h"
+#include "online_order_writes.h"
 #include "online_orders_labels.h"
 #include "online_shared.h"
 #include "providers/auth_provider.h"
@@ -89,6 +90,7 @@ OnlineOrdersSectionState::OnlineOrdersSectionState(ApiServiceOnlineApi &api, Api
       m_session(session),
       m_socket(socket),
       m_shell(shell),
+      m_writes(std::make_shared<OnlineOrderWrites>(api)),
       m_orders({"orderId", "providerKey", "shopDomain", "codeText", "code", "statusLabel", "statusColor",
                 "billNo", "itemName", "qtyText", "thumb", "customerText", "totalText", "createdText",
                 "paymentText", "trackingText", "tracking", "needsMapping", "quickLabel", "acting", "selected"})
@@ -512,21 +514,47 @@ void OnlineOrdersSectionState::runQuick(const QString &orderId)
 QCoro::Task<> OnlineOrdersSectionState::act(QString orderId, QString action, QString success)
 {
     const Visit alive = visit();
+    const Json had = rowById(orderId);
     m_acting.insert(orderId);
     rebuildRows();
-    auto moving = runOnlineStep(m_api, orderId, action, m_stepsInDoubt);
-    const OnlineStepResult result = co_await moving;
+    std::optional<ApiException> failure;
+    try {
+        auto moving = OnlineOrderWrites::step(m_writes, orderId, action, m_writes->versionOf(orderId, at(had, "version")));
+        co_await moving;
+    } catch (const ApiException &e) {
+        failure = e;
+    }
     if (!alive.self)
         co_return;
     m_acting.remove(orderId);
     rebuildRows();
     if (!alive)
         co_return;
-    if (!result.made) {
-        toast(result.failure, true);
+    if (!failure) {
+        toast(success, false);
+    } else if (outcomeUnknown(*failure)) {
+        // The reply was lost: the order as the server has it now; the next press settles this one first.
+        std::optional<Json> now;
+        try {
+            auto reading = m_api.getOnlineOperation(orderId);
+            now = co_await reading;
+        } catch (const ApiException &) {
+        }
+        if (!alive)
+            co_return;
+        const bool made = now && oStr(at(*now, "workflow_status")) == onlineStepTarget(action);
+        if (now)
+            m_writes->learnOrder(*now);
+        toast(made ? success : onlineStepUnknownText(), !made);
+        if (!now)
+            co_return;
+    } else if (isStaleSave(*failure)) {
+        m_writes->learnOrder(failure->current);
+        toast(onlineOrderChangedText(had, failure->current), true);
+    } else {
+        toast(onlineFailureText(failure->message), true);
         co_return;
     }
-    toast(success, false);
     launch(loadSummary());
     launch(load(true));
 }
@@ -539,7 +567,7 @@ void OnlineOrdersSectionState::printLabel(const QString &orderId)
     if (m_hooks.printLabel) {
         launch(m_hooks.printLabel(row));
     } else if (m_shell) {
-        launch(printOrderLabel(m_api, *m_shell, row, QPointer<QObject>(this)));
+        launch(printOrderLabel(m_writes, *m_shell, row, QPointer<QObject>(this)));
     }
 }
 
@@ -574,45 +602,67 @@ QCoro::Task<> OnlineOrdersSectionState::bulk(QString action, QString verb)
 {
     const Visit alive = visit();
     const QStringList ids = m_selected;
-    // The codes shown when an order fails, as the cards show them.
+    // The codes shown when an order fails, as the cards show them, and the versions read.
     QHash<QString, QString> codes;
-    for (const Json &row : m_rows)
-        codes.insert(oStr(at(row, "id")), ordersCodeOf(row));
+    Json versions = Json::object();
+    for (const Json &row : m_rows) {
+        const QString id = oStr(at(row, "id"));
+        codes.insert(id, ordersCodeOf(row));
+        if (ids.contains(id))
+            versions[sstr(id)] = m_writes->versionOf(id, at(row, "version"));
+    }
     setBusy(true);
-    Json reply;
-    QString failure;
-    bool failed = false;
+    std::optional<OnlineOrderWrites::Result> result;
+    std::optional<ApiException> failure;
     try {
-        auto moving = m_api.bulkTransitionOnlineOperations(ids, action);
-        reply = co_await moving;
+        auto moving = OnlineOrderWrites::bulk(m_writes, ids, action, versions);
+        result = co_await moving;
     } catch (const ApiException &e) {
-        failed = true;
-        failure = onlineFailureText(e.message);
+        failure = e;
     }
     // A section left meanwhile was reset on its next opening: nothing to show or clear.
     if (!alive)
         co_return;
-    if (failed) {
-        toast(failure, true);
+    if (failure && outcomeUnknown(*failure)) {
+        // The reply was lost: the list as the server has it now (the orders moved leave the tab and
+        // the selection); the next press sends this very request again first, so nothing moves twice.
+        toast(t(QStringLiteral("Chưa rõ các đơn đã được xử lý chưa: đã tải lại danh sách. Bấm lại sẽ gửi lại đúng yêu cầu này, không xử lý trùng.")),
+              true);
+        launch(loadSummary());
+        auto reloading = load(true);
+        co_await reloading;
+        if (alive)
+            setBusy(false);
+        co_return;
+    }
+    if (failure) {
+        toast(onlineFailureText(failure->message), true);
         setBusy(false);
         co_return;
     }
-    const qint64 ok = oInt(at(reply, "ok_count"));
-    const qint64 fail = oInt(at(reply, "fail_count"));
+    const Json &reply = result->reply;
+    qint64 ok = result->alreadyDone ? 0 : oInt(at(reply, "ok_count"));
+    qint64 fail = result->alreadyDone ? 0 : oInt(at(reply, "fail_count"));
+    // Orders an earlier press whose reply was lost had already moved count as done.
+    ok += result->alreadyDone ? ids.size() : result->doneBefore.size();
     QString text = t(QStringLiteral("Đã")) + QLatin1Char(' ') + t(verb) + QLatin1Char(' ') + QString::number(ok)
                  + QLatin1Char(' ') + t(QStringLiteral("đơn"));
     if (fail >= 1) {
         text += QStringLiteral(" · ") + QString::number(fail) + QLatin1Char(' ') + t(QStringLiteral("lỗi"));
-        // Which orders failed and why, when the server says so.
+        // Which orders failed and why, when the server says so; another device's change in words.
         QStringList named;
-        for (const Json &result : oList(at(reply, "results"))) {
-            const Json &okFlag = at(result, "ok");
+        for (const Json &one : oList(at(reply, "results"))) {
+            const Json &okFlag = at(one, "ok");
             if (okFlag.is_boolean() && okFlag.get<bool>())
                 continue;
-            const QString id = oStr(at(result, "id"));
+            const QString id = oStr(at(one, "id"));
             QString code = codes.value(id, id);
             QString line = code.isEmpty() ? id : QLatin1Char('#') + code;
-            const QString why = oStr(at(result, "error"));
+            QString why = oStr(at(one, "error"));
+            if (oStr(at(one, "code")) == u"stale_version") {
+                why = t(QStringLiteral("vừa được cập nhật ở máy khác (%1)"))
+                          .arg(t(workflowMeta(oStr(at(one, "workflow_status"))).label));
+            }
             if (!why.isEmpty())
                 line += QStringLiteral(": ") + why;
             named << line;
@@ -651,7 +701,7 @@ QCoro::Task<> OnlineOrdersSectionState::bulkPrint()
             auto printing = m_hooks.printLabel(row);
             co_await printing;
         } else if (m_shell) {
-            auto printing = printOrderLabel(m_api, *m_shell, row, QPointer<QObject>(this));
+            auto printing = printOrderLabel(m_writes, *m_shell, row, QPointer<QObject>(this));
             co_await printing;
         }
     }
@@ -677,7 +727,7 @@ QCoro::Task<> OnlineOrdersSectionState::detail(QString orderId)
         auto showing = m_hooks.openDetail(orderId);
         co_await showing;
     } else if (m_shell && m_session) {
-        auto request = OnlineOrdersDetailDialogState::request(m_api, m_users, *m_shell, *m_session, orderId);
+        auto request = OnlineOrdersDetailDialogState::request(m_api, m_users, *m_shell, *m_session, orderId, m_writes);
         auto showing = m_shell->dialogs().ask(std::move(request));
         co_await showing;
     }

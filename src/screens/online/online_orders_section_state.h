@@ -4,7 +4,11 @@
 // with bulk steps and a bulk label print on the first four buckets, and the order detail. It follows
 // the shared real-time connection: order, online-order and payment events reload the counts and the
 // list once a burst is over (1.5 s quiet, 5 s at most). Only the newest list reply is applied, so a
-// late reply of another bucket never lands under the current tab.
+// late reply of another bucket never lands under the current tab. Every step carries the versions of
+// the orders it was read at and goes through the list's writes (OnlineOrderWrites), shared with the
+// detail and label dialogs: after a lost reply the list is read back and shows what the server has,
+// and the next press first settles the lost one, so nothing moves twice and a stale read is told what
+// another device changed.
 #include "ui/load_status.h"
 #include "ui/map_rows_model.h"
 #include "ui/request_slot.h"
@@ -26,6 +30,7 @@
 
 class ApiServiceAuthApi;
 class ApiServiceOnlineApi;
+class OnlineOrderWrites;
 class AppShell;
 class AuthProvider;
 class SocketService;
@@ -104,6 +109,7 @@ public:
     bool busy() const { return m_busy; }
     QString query() const { return m_q; }
     QStringList selectedIds() const { return m_selected; }
+    std::shared_ptr<OnlineOrderWrites> writes() const { return m_writes; }
     // The bucket counted for a tab key (summed over its statuses).
     int bucketCount(int tab) const;
 
@@ -170,8 +176,8 @@ private:
     Json m_rows = Json::array();
     QStringList m_selected; // insertion order
     QSet<QString> m_acting; // orders whose step is on its way
-    // Orders whose last step's reply was lost and could not be read back (see runOnlineStep).
-    std::shared_ptr<QSet<QString>> m_stepsInDoubt = std::make_shared<QSet<QString>>();
+    // The keys of the list's writes, and of its dialogs': they outlive every dialog and visit.
+    std::shared_ptr<OnlineOrderWrites> m_writes;
     bool m_loading = true;
     bool m_loaded = false;
     bool m_busy = false;

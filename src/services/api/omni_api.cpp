@@ -38,9 +38,13 @@ QCoro::Task<Json> ApiServiceOmniApi::getOmniMessages(QString conversationId)
         QStringLiteral("Không tải được tin nhắn")));
 }
 
-QCoro::Task<Json> ApiServiceOmniApi::updateOmniConversation(QString conversationId, Json changes)
+QCoro::Task<Json> ApiServiceOmniApi::updateOmniConversation(QString conversationId, Json changes, QString requestKey)
 {
+    QString path = kConversations + QLatin1Char('/') + seg(conversationId);
+    if (!requestKey.isEmpty())
+        co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("PATCH"), std::move(path), std::move(changes),
+                                                                std::move(requestKey),
+                                                                QStringLiteral("Không cập nhật được hội thoại")));
     // The client's PATCH carries this group's error text itself.
-    co_return ApiService::mapFrom(
-        co_await m_api.patchJson(kConversations + QLatin1Char('/') + seg(conversationId), std::move(changes)));
+    co_return ApiService::mapFrom(co_await m_api.patchJson(std::move(path), std::move(changes)));
 }

@@ -16,8 +16,10 @@ public:
     QCoro::Task<Json> getOmniConversations(QString searchText, bool unreadOnly);
     QCoro::Task<Json> getOmniConversation(QString conversationId);
     QCoro::Task<Json> getOmniMessages(QString conversationId);
-    // The inbox sends one of "mark_read" (true), "note" or "status" per call.
-    QCoro::Task<Json> updateOmniConversation(QString conversationId, Json changes);
+    // The inbox sends one of "mark_read" (true), "note" or "status" per call, a note or status with the
+    // "version" of the conversation it was read at. With a request key (the "Idempotency-Key" header) a
+    // repeat after a lost reply is answered with the first answer.
+    QCoro::Task<Json> updateOmniConversation(QString conversationId, Json changes, QString requestKey = {});
 
 private:
     ApiService &m_api;

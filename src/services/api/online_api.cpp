@@ -18,8 +18,27 @@ Json listingBody(const QString &provider, const QString &shopDomain, const QStri
     return body;
 }
 
+// The version read, last in the body, when there is one.
+void withVersion(Json &body, Json version)
+{
+    if (!version.is_null())
+        body["version"] = std::move(version);
+}
+
 const QString kOrders = QStringLiteral("/api/online/operations/orders");
 } // namespace
+
+// A write with its key in the "Idempotency-Key" header; without one, the plain request.
+QCoro::Task<Json> ApiServiceOnlineApi::write(QString method, QString path, Json body, QString requestKey,
+                                             QString errorMessage)
+{
+    if (!requestKey.isEmpty())
+        co_return ApiService::mapFrom(co_await m_api.writeKeyed(std::move(method), std::move(path), std::move(body),
+                                                                std::move(requestKey), std::move(errorMessage)));
+    if (method == u"DELETE")
+        co_return ApiService::mapFrom(co_await m_api.deleteJson(std::move(path), std::move(errorMessage), std::move(body)));
+    co_return ApiService::mapFrom(co_await m_api.postJson(std::move(path), std::move(body), std::move(errorMessage)));
+}
 
 // Online orders.
 
@@ -48,21 +67,27 @@ QCoro::Task<Json> ApiServiceOnlineApi::getOnlineOperation(QString orderId)
                                                          QStringLiteral("Không tải được chi tiết đơn")));
 }
 
-QCoro::Task<Json> ApiServiceOnlineApi::assignOnlineOperation(QString orderId, QString userId)
+QCoro::Task<Json> ApiServiceOnlineApi::assignOnlineOperation(QString orderId, QString userId, Json version,
+                                                             QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(
-        kOrders + QLatin1Char('/') + seg(orderId) + QStringLiteral("/assign"), field("user_id", sstr(userId)),
-        QStringLiteral("Không phân công được đơn")));
+    Json body = field("user_id", sstr(userId));
+    withVersion(body, std::move(version));
+    co_return co_await write(QStringLiteral("POST"), kOrders + QLatin1Char('/') + seg(orderId) + QStringLiteral("/assign"),
+                             std::move(body), std::move(requestKey), QStringLiteral("Không phân công được đơn"));
 }
 
-QCoro::Task<Json> ApiServiceOnlineApi::transitionOnlineOperation(QString orderId, QString action)
+QCoro::Task<Json> ApiServiceOnlineApi::transitionOnlineOperation(QString orderId, QString action, Json version,
+                                                                 QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(
-        kOrders + QLatin1Char('/') + seg(orderId) + QStringLiteral("/transition"), field("action", sstr(action)),
-        QStringLiteral("Không cập nhật được trạng thái đơn")));
+    Json body = field("action", sstr(action));
+    withVersion(body, std::move(version));
+    co_return co_await write(QStringLiteral("POST"),
+                             kOrders + QLatin1Char('/') + seg(orderId) + QStringLiteral("/transition"), std::move(body),
+                             std::move(requestKey), QStringLiteral("Không cập nhật được trạng thái đơn"));
 }
 
-QCoro::Task<Json> ApiServiceOnlineApi::bulkTransitionOnlineOperations(QStringList orderIds, QString action)
+QCoro::Task<Json> ApiServiceOnlineApi::bulkTransitionOnlineOperations(QStringList orderIds, QString action,
+                                                                      Json versions, QString requestKey)
 {
     Json ids = Json::array();
     for (const QString &id : orderIds)
@@ -70,42 +95,32 @@ QCoro::Task<Json> ApiServiceOnlineApi::bulkTransitionOnlineOperations(QStringLis
     Json body = Json::object();
     body["ids"] = std::move(ids);
     body["action"] = sstr(action);
-    co_return ApiService::mapFrom(co_await m_api.postJson(kOrders + QStringLiteral("/bulk-transition"),
-                                                          std::move(body),
-                                                          QStringLiteral("Không xử lý được hàng loạt")));
+    if (!versions.is_null())
+        body["versions"] = std::move(versions);
+    co_return co_await write(QStringLiteral("POST"), kOrders + QStringLiteral("/bulk-transition"), std::move(body),
+                             std::move(requestKey), QStringLiteral("Không xử lý được hàng loạt"));
 }
 
 QCoro::Task<Json> ApiServiceOnlineApi::cancelOnlineOperation(QString orderId, Json details, QString requestKey)
 {
-    QString path = kOrders + QLatin1Char('/') + seg(orderId) + QStringLiteral("/cancel");
-    if (!requestKey.isEmpty())
-        co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), std::move(path),
-                                                                std::move(details), std::move(requestKey),
-                                                                QStringLiteral("Không hủy được đơn")));
-    co_return ApiService::mapFrom(
-        co_await m_api.postJson(std::move(path), std::move(details), QStringLiteral("Không hủy được đơn")));
+    co_return co_await write(QStringLiteral("POST"), kOrders + QLatin1Char('/') + seg(orderId) + QStringLiteral("/cancel"),
+                             std::move(details), std::move(requestKey), QStringLiteral("Không hủy được đơn"));
 }
 
 QCoro::Task<Json> ApiServiceOnlineApi::refundOnlineOperation(QString orderId, Json details, QString requestKey)
 {
-    QString path = kOrders + QLatin1Char('/') + seg(orderId) + QStringLiteral("/refund");
-    if (!requestKey.isEmpty())
-        co_return ApiService::mapFrom(co_await m_api.writeKeyed(QStringLiteral("POST"), std::move(path),
-                                                                std::move(details), std::move(requestKey),
-                                                                QStringLiteral("Không hoàn tiền được đơn")));
-    co_return ApiService::mapFrom(
-        co_await m_api.postJson(std::move(path), std::move(details), QStringLiteral("Không hoàn tiền được đơn")));
+    co_return co_await write(QStringLiteral("POST"), kOrders + QLatin1Char('/') + seg(orderId) + QStringLiteral("/refund"),
+                             std::move(details), std::move(requestKey), QStringLiteral("Không hoàn tiền được đơn"));
 }
 
-QCoro::Task<Json> ApiServiceOnlineApi::printShippingLabel(QString orderId, int copies, QString size)
+QCoro::Task<Json> ApiServiceOnlineApi::printShippingLabel(QString orderId, int copies, QString size, QString requestKey)
 {
     Json body = Json::object();
     body["order_id"] = sstr(orderId);
     body["size"] = sstr(size);
     body["copies"] = copies;
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/print/shipping-label"),
-                                                          std::move(body),
-                                                          QStringLiteral("Không in được tem vận đơn")));
+    co_return co_await write(QStringLiteral("POST"), QStringLiteral("/api/print/shipping-label"), std::move(body),
+                             std::move(requestKey), QStringLiteral("Không in được tem vận đơn"));
 }
 
 QCoro::Task<QByteArray> ApiServiceOnlineApi::getConnectorWaybill(QString provider, QString orderId)
@@ -164,34 +179,37 @@ QCoro::Task<Json> ApiServiceOnlineApi::getOnlineProductMappings(QString provider
 }
 
 QCoro::Task<Json> ApiServiceOnlineApi::linkOnlineProduct(QString externalProductId, QString externalVariantId,
-                                                         QString provider, QString shopDomain, QString skuId)
+                                                         QString provider, QString shopDomain, QString skuId,
+                                                         Json version, QString requestKey)
 {
     Json body = listingBody(provider, shopDomain, externalProductId, externalVariantId);
     body["sku_id"] = sstr(skuId);
-    co_return ApiService::mapFrom(co_await m_api.postJson(QStringLiteral("/api/online/operations/product-mappings/link"),
-                                                          std::move(body),
-                                                          QStringLiteral("Không liên kết được hàng hóa")));
+    withVersion(body, std::move(version));
+    co_return co_await write(QStringLiteral("POST"), QStringLiteral("/api/online/operations/product-mappings/link"),
+                             std::move(body), std::move(requestKey), QStringLiteral("Không liên kết được hàng hóa"));
 }
 
 QCoro::Task<Json> ApiServiceOnlineApi::autoLinkOnlineProduct(QString externalProductId, QString externalVariantId,
-                                                             QString provider, QString shopDomain)
+                                                             QString provider, QString shopDomain, Json version,
+                                                             QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/online/operations/product-mappings/auto-link"),
-        listingBody(provider, shopDomain, externalProductId, externalVariantId),
-        QStringLiteral("Không sao chép được hàng hóa")));
+    Json body = listingBody(provider, shopDomain, externalProductId, externalVariantId);
+    withVersion(body, std::move(version));
+    co_return co_await write(QStringLiteral("POST"), QStringLiteral("/api/online/operations/product-mappings/auto-link"),
+                             std::move(body), std::move(requestKey), QStringLiteral("Không sao chép được hàng hóa"));
 }
 
 QCoro::Task<Json> ApiServiceOnlineApi::unlinkOnlineProduct(QString externalProductId, QString externalVariantId,
-                                                           QString provider, QString shopDomain)
+                                                           QString provider, QString shopDomain, Json version,
+                                                           QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/online/operations/product-mappings/unlink"),
-        listingBody(provider, shopDomain, externalProductId, externalVariantId),
-        QStringLiteral("Không hủy liên kết được hàng hóa")));
+    Json body = listingBody(provider, shopDomain, externalProductId, externalVariantId);
+    withVersion(body, std::move(version));
+    co_return co_await write(QStringLiteral("POST"), QStringLiteral("/api/online/operations/product-mappings/unlink"),
+                             std::move(body), std::move(requestKey), QStringLiteral("Không hủy liên kết được hàng hóa"));
 }
 
-QCoro::Task<Json> ApiServiceOnlineApi::syncOnlineProducts(QString provider)
+QCoro::Task<Json> ApiServiceOnlineApi::syncOnlineProducts(QString provider, QString requestKey)
 {
     QString path;
     if (provider == QLatin1String("shopee"))
@@ -203,8 +221,8 @@ QCoro::Task<Json> ApiServiceOnlineApi::syncOnlineProducts(QString provider)
     else
         throw std::runtime_error(sstr(t(QStringLiteral("Kênh")) + QLatin1Char(' ') + provider + QLatin1Char(' ')
                                       + t(QStringLiteral("chưa hỗ trợ đồng bộ sản phẩm"))));
-    co_return ApiService::mapFrom(
-        co_await m_api.postJson(path, Json::object(), QStringLiteral("Không đồng bộ được sản phẩm sàn")));
+    co_return co_await write(QStringLiteral("POST"), path, Json::object(), std::move(requestKey),
+                             QStringLiteral("Không đồng bộ được sản phẩm sàn"));
 }
 
 // Marketplace shop connections.
@@ -217,11 +235,10 @@ QCoro::Task<Json> ApiServiceOnlineApi::getMarketplaceConnections(QString provide
                                                          QStringLiteral("Không tải được kết nối")));
 }
 
-QCoro::Task<Json> ApiServiceOnlineApi::startMarketplaceConnect(QString provider)
+QCoro::Task<Json> ApiServiceOnlineApi::startMarketplaceConnect(QString provider, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/marketplace/") + seg(provider) + QStringLiteral("/connect"), Json::object(),
-        QStringLiteral("Không bắt đầu được kết nối")));
+    co_return co_await write(QStringLiteral("POST"), QStringLiteral("/api/marketplace/") + seg(provider) + QStringLiteral("/connect"),
+                             Json::object(), std::move(requestKey), QStringLiteral("Không bắt đầu được kết nối"));
 }
 
 QCoro::Task<Json> ApiServiceOnlineApi::getMarketplaceAttempt(QString attemptId)
@@ -238,33 +255,43 @@ QCoro::Task<Json> ApiServiceOnlineApi::getMarketplaceMappingOptions()
 }
 
 QCoro::Task<Json> ApiServiceOnlineApi::mapMarketplaceShop(QString connectionId, QString shopId, QString branchId,
-                                                          QString warehouseId)
+                                                          QString warehouseId, Json version, QString requestKey)
 {
     Json body = Json::object();
     body["shop_id"] = sstr(shopId);
     body["branch_id"] = sstr(branchId);
     body["warehouse_id"] = sstr(warehouseId);
-    co_return ApiService::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/marketplace/connections/") + seg(connectionId) + QStringLiteral("/map-shop"),
-        std::move(body), QStringLiteral("Không ánh xạ được gian hàng")));
+    withVersion(body, std::move(version));
+    co_return co_await write(QStringLiteral("POST"),
+                             QStringLiteral("/api/marketplace/connections/") + seg(connectionId) + QStringLiteral("/map-shop"),
+                             std::move(body), std::move(requestKey), QStringLiteral("Không ánh xạ được gian hàng"));
 }
 
-QCoro::Task<Json> ApiServiceOnlineApi::reconcileMarketplace(QString connectionId)
+QCoro::Task<Json> ApiServiceOnlineApi::reconcileMarketplace(QString connectionId, Json version, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/marketplace/connections/") + seg(connectionId) + QStringLiteral("/reconcile"),
-        Json::object(), QStringLiteral("Đối soát sàn thất bại")));
+    Json body = Json::object();
+    withVersion(body, std::move(version));
+    co_return co_await write(QStringLiteral("POST"),
+                             QStringLiteral("/api/marketplace/connections/") + seg(connectionId) + QStringLiteral("/reconcile"),
+                             std::move(body), std::move(requestKey), QStringLiteral("Đối soát sàn thất bại"));
 }
 
-QCoro::Task<Json> ApiServiceOnlineApi::initialSyncMarketplace(QString connectionId)
+QCoro::Task<Json> ApiServiceOnlineApi::initialSyncMarketplace(QString connectionId, Json version, QString requestKey)
 {
-    co_return ApiService::mapFrom(co_await m_api.postJson(
-        QStringLiteral("/api/marketplace/connections/") + seg(connectionId) + QStringLiteral("/initial-sync"),
-        Json::object(), QStringLiteral("Đồng bộ lần đầu thất bại")));
+    Json body = Json::object();
+    withVersion(body, std::move(version));
+    co_return co_await write(QStringLiteral("POST"),
+                             QStringLiteral("/api/marketplace/connections/") + seg(connectionId) + QStringLiteral("/initial-sync"),
+                             std::move(body), std::move(requestKey), QStringLiteral("Đồng bộ lần đầu thất bại"));
 }
 
-QCoro::Task<> ApiServiceOnlineApi::disconnectMarketplace(QString connectionId)
+QCoro::Task<Json> ApiServiceOnlineApi::disconnectMarketplace(QString connectionId, Json version, QString requestKey)
 {
-    co_await m_api.deleteJson(QStringLiteral("/api/marketplace/connections/") + seg(connectionId),
-                              QStringLiteral("Không ngắt kết nối được"));
+    Json body = nullptr;
+    if (!version.is_null()) {
+        body = Json::object();
+        body["version"] = std::move(version);
+    }
+    co_return co_await write(QStringLiteral("DELETE"), QStringLiteral("/api/marketplace/connections/") + seg(connectionId),
+                             std::move(body), std::move(requestKey), QStringLiteral("Không ngắt kết nối được"));
 }

@@ -2,9 +2,12 @@
 // The online module's conversation inbox against the sandbox: the list's states (not configured only
 // when the channels are known to be none), the unread filter and the debounced search, a stale reply
 // of another filter dropped, opening a conversation (marked read once, when unread), the composer's
-// reason per connector, status and note changes (one PATCH per press, nothing when the note dialog is
-// closed), a customer's message arriving by event (one silent refresh for a burst, the conversation
-// on top as unread), openings that overlap or fail, and a section left that drops what was pending.
+// reason per connector, status and note changes (one PATCH per press carrying the version read, nothing
+// when the note dialog is closed), a note whose reply was lost then corrected (one note, never
+// "another person"), another device's change (a message coming in gone over, a note or status changed
+// there asked about or told), a customer's message arriving by event (one silent refresh for a burst,
+// the conversation on top as unread), openings that overlap or fail, and a section left that drops what
+// was pending.
 #include "l10n.h"
 #include "online_chat_note_dialog_state.h"
 #include "online_chat_section_state.h"
@@ -333,7 +336,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(chat.statusLabel(), QStringLiteral("Đã xử lý"), 5000);
         const QList<Json> patches = chatPatches(id);
         QCOMPARE(patches.size(), 1);
-        QCOMPARE(sandbox::bodyOf(patches.first()).dump(), std::string(R"({"status":"resolved"})"));
+        QCOMPARE(sandbox::bodyOf(patches.first()).dump(), std::string(R"({"status":"resolved","version":1})"));
         QCOMPARE(chatReads(kChatConversations + "/" + id), detailReads + 1);
         QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã cập nhật"));
         QVERIFY(!m_shell->messenger().isError());
@@ -347,15 +350,26 @@ private slots:
         QCOMPARE(chat.statusLabel(), QStringLiteral("Đã xử lý"));
     }
 
-    // The note dialog opens with the note kept; "Lưu" sends the text trimmed; closing it sends and
-    // reloads nothing and says nothing.
+    // Opens a conversation with unread messages and waits until its marking read has come back (the
+    // version it moved to is the one the next change carries).
+    void openMarked(const QString &name)
+    {
+        const int listReads = chatReads();
+        openNamed(name);
+        QTRY_COMPARE_WITH_TIMEOUT(chatPatches(m_chat->selectedId()).size(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(chatReads() > listReads, 5000);
+    }
+    // The conversation as the server holds it.
+    Json serverConversation(const QString &id) { return runTask(m_api->omni().getOmniConversation(id)); }
+
+    // The note dialog opens with the note kept; "Lưu" sends the text trimmed with the version read (the
+    // one marking read moved it to); closing it sends and reloads nothing and says nothing.
     void noteDialog()
     {
         OnlineChatSectionState &chat = openChat();
         waitList();
-        openNamed(QStringLiteral("Trần Quốc Bảo"));
+        openMarked(QStringLiteral("Trần Quốc Bảo"));
         const QString id = chat.selectedId();
-        QTRY_COMPARE_WITH_TIMEOUT(chatPatches(id).size(), 1, 5000); // marked read on opening
         const int reads = chatReads(kChatConversations + "/" + id);
         const int serial = m_shell->messenger().serial();
 
@@ -377,40 +391,135 @@ private slots:
         chat.chooseMenu(QStringLiteral("note"));
         QTRY_COMPARE_WITH_TIMEOUT(m_shell->messenger().title(), QStringLiteral("Đã cập nhật"), 5000);
         QCOMPARE(chatPatches(id).size(), 2);
-        QCOMPARE(sandbox::bodyOf(chatPatches(id).last()).dump(), std::string(R"({"note":"Giao trước 7h, gọi trước"})"));
-        // Read once to see that nobody else changed the note, once more after the save.
-        QTRY_COMPARE_WITH_TIMEOUT(chatReads(kChatConversations + "/" + id), reads + 2, 5000);
+        QCOMPARE(sandbox::bodyOf(chatPatches(id).last()).dump(), std::string(R"({"note":"Giao trước 7h, gọi trước","version":2})"));
+        // Read once more after the save.
+        QTRY_COMPARE_WITH_TIMEOUT(chatReads(kChatConversations + "/" + id), reads + 1, 5000);
     }
 
-    // Another device saved a note while this one was writing: asked before theirs is replaced; kept,
-    // nothing is sent and theirs shows; replaced, the next save goes through.
+    // Another device saved a note since this one read the conversation: this save is refused as stale
+    // and the person is asked before theirs is replaced; kept, nothing more is sent and theirs shows;
+    // replaced, the save goes on the version that holds theirs.
+    void noteSavedElsewhere_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("theirs kept") << false;
+        QTest::newRow("mine replaces theirs") << true;
+    }
     void noteSavedElsewhere()
     {
+        QFETCH(bool, replace);
         OnlineChatSectionState &chat = openChat();
         waitList();
-        openNamed(QStringLiteral("Trần Quốc Bảo"));
+        openMarked(QStringLiteral("Trần Quốc Bảo"));
         const QString id = chat.selectedId();
         Json theirs = Json::object();
         theirs["note"] = "Máy khác: giao 6h30";
-        runTask(m_api->omni().updateOmniConversation(id, theirs));
+        theirs["version"] = serverConversation(id)["version"];
+        runTask(m_api->omni().updateOmniConversation(id, theirs, QStringLiteral("other-note-1")));
         const int sent = int(chatPatches(id).size());
+        const int reads = chatReads(kChatConversations + "/" + id);
 
         m_dialogs->answer(OnlineChatNoteDialogState::kKey, QStringLiteral("Của tôi"));
-        m_dialogs->answer(ConfirmDialogState::kKey, false);
+        m_dialogs->answer(ConfirmDialogState::kKey, replace);
         chat.chooseMenu(QStringLiteral("note"));
         QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->asked.size(), 2, 5000);
         QCOMPARE(m_dialogs->asked.last().key, QString(ConfirmDialogState::kKey));
-        QVERIFY(m_dialogs->asked.last().state.value("message").toString().contains(QStringLiteral("Máy khác: giao 6h30")));
+        QCOMPARE(m_dialogs->asked.last().state.value("message").toString(),
+                 QStringLiteral("Ghi chú hiện là: “Máy khác: giao 6h30”. Lưu ghi chú của bạn thay cho ghi chú này?"));
         QTRY_VERIFY_WITH_TIMEOUT(!chat.updating(), 5000);
-        QTest::qWait(300);
-        QCOMPARE(chatPatches(id).size(), sent);
-
+        QTRY_VERIFY_WITH_TIMEOUT(chatReads(kChatConversations + "/" + id) > reads, 5000);
+        QCOMPARE(chatPatches(id).size(), sent + (replace ? 2 : 1));
+        QCOMPARE(serverConversation(id)["note"], Json(replace ? "Của tôi" : "Máy khác: giao 6h30"));
+        if (replace) {
+            QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã cập nhật"));
+            return;
+        }
+        // Theirs shows; the next note starts from it and goes through.
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->asked.size(), 2, 5000);
         m_dialogs->answer(OnlineChatNoteDialogState::kKey, QStringLiteral("Của tôi"));
         chat.chooseMenu(QStringLiteral("note"));
-        QTRY_COMPARE_WITH_TIMEOUT(chatPatches(id).size(), sent + 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(chatPatches(id).size(), sent + 2, 5000);
         QCOMPARE(m_dialogs->asked.size(), 3);
         QCOMPARE(m_dialogs->asked.last().state.value("note").toString(), QStringLiteral("Máy khác: giao 6h30"));
-        QCOMPARE(sandbox::bodyOf(chatPatches(id).last()).dump(), std::string(R"({"note":"Của tôi"})"));
+        QTRY_COMPARE_WITH_TIMEOUT(serverConversation(id)["note"], Json("Của tôi"), 5000);
+    }
+
+    // A change that meets another device's change of something else (a customer's message, which
+    // moves the conversation on) goes on the new version by itself; a status another device changed
+    // too is told in words and nothing is sent over it.
+    void statusAfterAnotherChange_data()
+    {
+        QTest::addColumn<bool>("theirStatus");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("a message came in") << false << "Đã cập nhật" << "resolved";
+        QTest::newRow("closed elsewhere")
+            << true << "Hội thoại vừa được chuyển sang “Đã đóng” ở máy khác. Đã tải lại, hãy xem rồi chọn lại." << "closed";
+    }
+    void statusAfterAnotherChange()
+    {
+        QFETCH(bool, theirStatus);
+        QFETCH(QString, toast);
+        QFETCH(QString, status);
+        OnlineChatSectionState &chat = openChat();
+        waitList();
+        openNamed(QStringLiteral("lethu_hn"));
+        const QString id = chat.selectedId();
+        if (theirStatus) {
+            Json theirs = Json::object();
+            theirs["status"] = "closed";
+            theirs["version"] = serverConversation(id)["version"];
+            runTask(m_api->omni().updateOmniConversation(id, theirs, QStringLiteral("other-status-1")));
+        } else {
+            sandbox::request("POST", QStringLiteral("/__sandbox/online/chat/incoming"),
+                             Json{{"conversation_id", sstr(id)}, {"body", "Shop ơi, còn hàng không?"}});
+        }
+        const int sent = int(chatPatches(id).size());
+        chat.chooseMenu(QStringLiteral("resolved"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_shell->messenger().title(), toast, 5000);
+        QCOMPARE(m_shell->messenger().isError(), theirStatus);
+        QCOMPARE(chatPatches(id).size(), sent + (theirStatus ? 1 : 2));
+        QCOMPARE(serverConversation(id)["status"], Json(sstr(status)));
+    }
+
+    // A note whose reply was lost, the conversation not readable either: the person is told; the
+    // corrected note sends the lost one again first under its key (the server answers it was saved),
+    // then goes on the version that made: one step per note, no question about another device.
+    void noteLostThenCorrected()
+    {
+        QStringList toasts; // errors start with "!"
+        m_shell->messenger().setToastRoute([&toasts](const QString &text, bool isError) {
+            toasts << (isError ? QStringLiteral("!") : QString()) + text;
+        });
+        OnlineChatSectionState &chat = openChat();
+        waitList();
+        openNamed(QStringLiteral("lethu_hn"));
+        const QString id = chat.selectedId();
+        const QString path = kChatConversations + "/" + id;
+        const int version = serverConversation(id)["version"].get<int>();
+        sandbox::script(Json{{"method", "PATCH"}, {"path", sstr(path)}, {"drop_reply", true}});
+        sandbox::scriptReply("GET", path, Json{{"error", "Mất mạng"}}, 0, 503);
+        m_dialogs->answer(OnlineChatNoteDialogState::kKey, QStringLiteral("Hỏi lại mã đơn"));
+        chat.chooseMenu(QStringLiteral("note"));
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 2, 10000);
+        QCOMPARE(toasts, (QStringList{"!Chưa rõ máy chủ đã ghi nhận chưa: đã tải lại hội thoại. Bấm lại: thay đổi đã gửi sẽ không lặp lại.",
+                                      "!Mất mạng"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!chat.updating(), 5000);
+
+        m_dialogs->answer(OnlineChatNoteDialogState::kKey, QStringLiteral("Hỏi lại mã đơn SPX"));
+        chat.chooseMenu(QStringLiteral("note"));
+        QTRY_COMPARE_WITH_TIMEOUT(toasts.size(), 3, 10000);
+        QCOMPARE(toasts.last(), QStringLiteral("Đã cập nhật"));
+        const QList<Json> patches = chatPatches(id);
+        QCOMPARE(patches.size(), 3);
+        QCOMPARE(patches[1]["headers"]["idempotency-key"], patches[0]["headers"]["idempotency-key"]);
+        QCOMPARE(sandbox::bodyOf(patches[1]), sandbox::bodyOf(patches[0]));
+        QCOMPARE(sandbox::bodyOf(patches[0]), (Json{{"note", "Hỏi lại mã đơn"}, {"version", version}}));
+        QCOMPARE(sandbox::bodyOf(patches[2]), (Json{{"note", "Hỏi lại mã đơn SPX"}, {"version", version + 1}}));
+        QCOMPARE(m_dialogs->asked.size(), 2);
+        const Json after = serverConversation(id);
+        QCOMPARE(after["note"], Json("Hỏi lại mã đơn SPX"));
+        QCOMPARE(after["version"].get<int>(), version + 2);
     }
 
     // A customer writes while the inbox is open: the burst of events (ten, plus one that is not the

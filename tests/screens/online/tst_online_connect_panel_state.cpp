@@ -3,6 +3,8 @@
 // flow through done, expired, error and not_found with a short poll period, the browser opened through
 // the platform layer (web addresses only), the address offered when it did not open, and a double
 // press; the mapping, first sync, reconciliation and disconnection with their toasts and callbacks;
+// a start, first sync, disconnection or mapping whose reply was lost (read back; the next press sends
+// it again under its key, nothing done twice, no confusing refusal); another device's change named;
 // the refusals for a user without "settings.integrations"; which view the channel section shows, and
 // the panel embedded in the integrations panel.
 #include "l10n.h"
@@ -401,7 +403,7 @@ private slots:
         const auto mapped = sandbox::logged("POST", QStringLiteral("/api/marketplace/connections/mc-001/map-shop"));
         QCOMPARE(mapped.size(), 2);
         QCOMPARE(sandbox::bodyOf(mapped.last()),
-                 Json::parse(R"({"shop_id":"880112233","branch_id":"sala","warehouse_id":"wh-sala"})"));
+                 Json::parse(R"({"shop_id":"880112233","branch_id":"sala","warehouse_id":"wh-sala","version":1})"));
         QCOMPARE(connectColumn(panel, "pillLabel"), QStringList{QStringLiteral("Chờ đồng bộ lần đầu")});
         QCOMPARE(m_changed, 1);
 
@@ -430,6 +432,190 @@ private slots:
         waitPanel();
         QCOMPARE(connectActions(panel, 0), QStringList{QStringLiteral("reconcile")});
         QCOMPARE(m_changed, 3);
+    }
+
+    // The connection as the server holds it (mc-001, Sala's Shopee shop).
+    Json serverConnection(const QString &id = QStringLiteral("mc-001"))
+    {
+        const Json reply = runTask(m_api->online().getMarketplaceConnections(QStringLiteral("shopee")));
+        for (const Json &c : reply["connections"]) {
+            if (c["id"] == sstr(id))
+                return c;
+        }
+        return Json();
+    }
+    // The shop mapped to Sala's warehouse, as another device would: the card then waits for its first sync.
+    void mapOnServer()
+    {
+        runTask(m_api->online().mapMarketplaceShop(QStringLiteral("mc-001"), QStringLiteral("880112233"), QStringLiteral("sala"),
+                                                   QStringLiteral("wh-sala"), serverConnection()["version"], QStringLiteral("other-map-1")));
+    }
+
+    // The first sync's or the disconnection's reply is lost. The list is read back and shows what the
+    // server has (the card working, or gone); when that read fails too, the card stays as it was and
+    // its button, pressed again, sends that very command under its key: the server answers what it
+    // did, the panel says it is done, and nothing is done twice nor refused.
+    void lostCommandSettledByTheNextPress_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("readBackFails");
+        QTest::addColumn<QStringList>("pillsAfterLoss");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("sent");
+        const QString lost = QStringLiteral("Chưa rõ máy chủ đã ghi nhận chưa: đã tải lại trạng thái kết nối. Bấm lại: yêu cầu đã gửi sẽ không lặp lại.");
+        QTest::newRow("first sync, read back: the next press reconciles")
+            << "initial_sync" << false << QStringList{"Hoạt động"} << "Đối soát sàn hoàn tất" << 2;
+        QTest::newRow("first sync, read back fails, pressed again")
+            << "initial_sync" << true << QStringList{"Chờ đồng bộ lần đầu"} << "Đồng bộ shadow lần đầu hoàn tất" << 2;
+        QTest::newRow("disconnect, read back") << "disconnect" << false << QStringList{} << lost << 1;
+        QTest::newRow("disconnect, read back fails, pressed again")
+            << "disconnect" << true << QStringList{"Chờ đồng bộ lần đầu"} << "Đã ngắt kết nối" << 2;
+    }
+    void lostCommandSettledByTheNextPress()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, readBackFails);
+        QFETCH(QStringList, pillsAfterLoss);
+        QFETCH(QString, then);
+        QFETCH(int, sent);
+        mapOnServer();
+        const int version = serverConnection()["version"].get<int>();
+        OnlineConnectPanelState &panel = openPanel();
+        const bool syncing = command == u"initial_sync";
+        const char *method = syncing ? "POST" : "DELETE";
+        const QString path = QStringLiteral("/api/marketplace/connections/mc-001") + (syncing ? QStringLiteral("/initial-sync") : QString());
+        sandbox::script(Json{{"method", method}, {"path", sstr(path)}, {"drop_reply", true}});
+        if (readBackFails)
+            sandbox::scriptReply("GET", QStringLiteral("/api/marketplace/connections"), Json{{"error", "Mất mạng"}}, 0, 503);
+        const auto press = [&] {
+            if (syncing) {
+                panel.act(0, panel.connections()->rows().value(0).value(QStringLiteral("pillLabel")).toString() == u"Hoạt động"
+                                 ? QStringLiteral("reconcile")
+                                 : QStringLiteral("initial_sync"));
+            } else {
+                m_host->answer(ConfirmDialogState::kKey, true);
+                panel.disconnectShop(0);
+            }
+        };
+        press();
+        QTRY_COMPARE_WITH_TIMEOUT(toast(), QStringLiteral("Chưa rõ máy chủ đã ghi nhận chưa: đã tải lại trạng thái kết nối. Bấm lại: yêu cầu đã gửi sẽ không lặp lại."), 15000);
+        waitPanel();
+        QCOMPARE(connectColumn(panel, "pillLabel"), pillsAfterLoss);
+        QCOMPARE(m_changed, 1);
+        if (!pillsAfterLoss.isEmpty()) {
+            press();
+            QTRY_COMPARE_WITH_TIMEOUT(toast(), then, 15000);
+            waitPanel();
+            QVERIFY(!m_shell->messenger().isError());
+        }
+        const QList<Json> commands = sandbox::logged(method, path);
+        QCOMPARE(commands.size(), sent);
+        QCOMPARE(commands.last()["headers"]["idempotency-key"], commands.first()["headers"]["idempotency-key"]);
+        const Json after = serverConnection();
+        if (syncing) {
+            QCOMPARE(after["status"], Json("active"));
+            // The sync once, then (read back) one reconciliation, each from the version before it.
+            QCOMPARE(after["version"].get<int>(), version + (readBackFails ? 1 : 2));
+            if (!readBackFails) {
+                const QList<Json> reconciled = sandbox::logged("POST", QStringLiteral("/api/marketplace/connections/mc-001/reconcile"));
+                QCOMPARE(reconciled.size(), 1);
+                QCOMPARE(sandbox::bodyOf(reconciled[0]), (Json{{"version", version + 1}}));
+            }
+        } else {
+            QVERIFY(after.is_null() || after["status"] == "disconnected");
+            QCOMPARE(panel.bodyView(), QStringLiteral("empty"));
+        }
+    }
+
+    // A mapping whose reply was lost and could not be read back, corrected to the other shop: the lost
+    // mapping goes again first (the server answers it was made), the other shop is then mapped from
+    // the version it left. Both mappings once, no refusal.
+    void lostMappingCorrected()
+    {
+        OnlineConnectPanelState &panel = openPanel();
+        const int version = serverConnection()["version"].get<int>();
+        const auto chooseShop = [this](int shop) {
+            m_host->script(OnlineConnectMapDialogState::kKey, [shop](DialogState &state) {
+                auto &map = static_cast<OnlineConnectMapDialogState &>(state);
+                map.chooseShop(shop);
+                for (int i = 0; i < map.branchChoices().size(); ++i) {
+                    if (map.branchChoices()[i].toMap().value(QStringLiteral("key")).toString() == u"sala")
+                        map.chooseBranch(i);
+                }
+                map.confirm();
+            });
+        };
+        const QString path = QStringLiteral("/api/marketplace/connections/mc-001/map-shop");
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(path)}, {"drop_reply", true}});
+        sandbox::scriptReply("GET", QStringLiteral("/api/marketplace/connections"), Json{{"error", "Mất mạng"}}, 0, 503);
+        chooseShop(0);
+        panel.act(0, QStringLiteral("map"));
+        QTRY_VERIFY_WITH_TIMEOUT(toast().startsWith(QStringLiteral("Chưa rõ máy chủ đã ghi nhận chưa")), 15000);
+        waitPanel();
+        const int serial = m_shell->messenger().serial();
+        chooseShop(1);
+        panel.act(0, QStringLiteral("map"));
+        waitPanel();
+        QTRY_VERIFY_WITH_TIMEOUT(connectColumn(panel, "pillLabel") == QStringList{QStringLiteral("Chờ đồng bộ lần đầu")}, 15000);
+        // A mapping made says nothing; nothing was refused.
+        QCOMPARE(m_shell->messenger().serial(), serial);
+        const QList<Json> maps = sandbox::logged("POST", path);
+        QCOMPARE(maps.size(), 3);
+        QCOMPARE(sandbox::bodyOf(maps[1]), sandbox::bodyOf(maps[0]));
+        QCOMPARE(maps[1]["headers"]["idempotency-key"], maps[0]["headers"]["idempotency-key"]);
+        QCOMPARE(sandbox::bodyOf(maps[2])["shop_id"], Json("880112299"));
+        QCOMPARE(sandbox::bodyOf(maps[2])["version"].get<int>(), version + 1);
+        const Json after = serverConnection();
+        QCOMPARE(after["mappings"].size(), std::size_t(2));
+        QCOMPARE(after["version"].get<int>(), version + 2);
+    }
+
+    // Another device maps the shop while this panel still shows it waiting for its mapping: this
+    // panel's mapping is refused as stale, the person is told where the connection stands now, and
+    // the list shows it; nobody else is called back.
+    void anotherDeviceMappedFirst()
+    {
+        OnlineConnectPanelState &panel = openPanel();
+        mapOnServer();
+        m_host->script(OnlineConnectMapDialogState::kKey, [](DialogState &state) {
+            auto &map = static_cast<OnlineConnectMapDialogState &>(state);
+            for (int i = 0; i < map.branchChoices().size(); ++i) {
+                if (map.branchChoices()[i].toMap().value(QStringLiteral("key")).toString() == u"sala")
+                    map.chooseBranch(i);
+            }
+            map.chooseShop(1);
+            map.confirm();
+        });
+        panel.act(0, QStringLiteral("map"));
+        QTRY_COMPARE_WITH_TIMEOUT(toast(), QStringLiteral("Kết nối vừa được cập nhật ở máy khác: Chờ đồng bộ lần đầu. Đã tải lại, hãy xem rồi bấm lại."), 15000);
+        QVERIFY(m_shell->messenger().isError());
+        waitPanel();
+        QCOMPARE(connectColumn(panel, "pillLabel"), QStringList{QStringLiteral("Chờ đồng bộ lần đầu")});
+        QCOMPARE(serverConnection()["mappings"].size(), std::size_t(1));
+        QCOMPARE(m_changed, 0);
+    }
+
+    // The start's reply is lost: no browser, no dialog; the next press sends the same start under its
+    // key and carries on with that very attempt.
+    void lostStartCarriesOnWithTheSameAttempt()
+    {
+        OnlineConnectPanelState &panel = openPanel(QStringLiteral("lazada"));
+        const QString path = QStringLiteral("/api/marketplace/lazada/connect");
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(path)}, {"drop_reply", true}});
+        panel.connectShop();
+        QTRY_COMPARE_WITH_TIMEOUT(toast(), QStringLiteral("Chưa nhận được liên kết uỷ quyền: bấm lại để tiếp tục đúng phiên kết nối này."), 15000);
+        waitPanel();
+        QVERIFY(m_browser->opened.isEmpty());
+        m_host->onWait = [](OnlineConnectWaitDialogState &wait) { connectMoveAttempt(wait.attemptId(), "done"); };
+        panel.connectShop();
+        waitPanel();
+        QCOMPARE(toast(), QStringLiteral("Đã cấp quyền Lazada — tiếp tục chọn gian hàng và ánh xạ kho"));
+        const QList<Json> starts = sandbox::logged("POST", path);
+        QCOMPARE(starts.size(), 2);
+        QCOMPARE(starts[1]["headers"]["idempotency-key"], starts[0]["headers"]["idempotency-key"]);
+        QCOMPARE(m_browser->opened.size(), 1);
+        QVERIFY(m_browser->opened.first().toString().endsWith(QStringLiteral("/authorize/att-0001")));
+        QCOMPARE(connectColumn(panel, "pillLabel"), QStringList{QStringLiteral("Chờ chọn gian hàng")});
     }
 
     // Nothing to map to, or the dialog cancelled: nothing is sent.

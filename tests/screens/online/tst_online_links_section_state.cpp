@@ -2,8 +2,9 @@
 // The products section against the sandbox: the stock tab and the links tab with their counts,
 // filters and debounced search, a stale reply dropped, a failed load with its retry, the automatic
 // link (a match; none, then the picker answered or dismissed), the manual link, the unlink question,
-// the product sync, double presses, a lost reply, a second device's link kept, and a closed section
-// that ignores late replies.
+// the product sync (and its lost reply), double presses, a link whose reply was lost then pressed
+// again, corrected or undone (one link, never "another person"), a second device's link kept and
+// named, and a closed section that ignores late replies.
 #include "l10n.h"
 #include "online_links_section_state.h"
 #include "online_sku_picker_dialog_state.h"
@@ -358,34 +359,110 @@ private slots:
         QCOMPARE(linkedSku(QStringLiteral("tiktokshop"), QStringLiteral("Cà phê hạt Robusta")), QString());
     }
 
-    // A reply lost on the way back: the press shows the failure; pressed again with the same SKU it
-    // links once, harmlessly. Another device that still shows the listing unlinked cannot replace
-    // that link with its own.
-    void lostReplyAndSecondDevice()
+    // A link whose reply was lost: the list is read back (or, when that read fails, stays as it was)
+    // and the next press sends the lost link again first under its key (the server answers what it
+    // did), then goes on from the listing as that left it: the same SKU links once, another SKU or an
+    // unlink is an edit of that link. No press is refused as another person's change.
+    void lostLinkThenPressedAgain_data()
+    {
+        QTest::addColumn<bool>("readBackFails");
+        QTest::addColumn<QString>("then"); // a SKU id to link, or "unlink"
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("linked");
+        QTest::addColumn<int>("versionSteps");
+        QTest::newRow("same SKU again") << true << "sku-ly-giu-nhiet" << "Đã liên kết hàng hóa" << "sku-ly-giu-nhiet" << 1;
+        QTest::newRow("corrected to another SKU") << true << "sku-tui-vai" << "Đã liên kết hàng hóa" << "sku-tui-vai" << 2;
+        QTest::newRow("read back, then undone") << false << "unlink" << "Đã hủy liên kết" << "" << 2;
+    }
+    void lostLinkThenPressedAgain()
+    {
+        QFETCH(bool, readBackFails);
+        QFETCH(QString, then);
+        QFETCH(QString, toast);
+        QFETCH(QString, linked);
+        QFETCH(int, versionSteps);
+        const auto versionOnServer = [this] {
+            const Json reply = runTask(m_api->online().getOnlineProductMappings(QStringLiteral("shopee"), QString(), QString()));
+            for (const Json &row : reply["rows"]) {
+                if (qstr(row["external_name"].get<std::string>()).startsWith(QStringLiteral("Combo quà tặng")))
+                    return row["version"].get<int>();
+            }
+            return -1;
+        };
+        const int version = versionOnServer();
+        OnlineLinksSectionState &links = openLinks(1);
+        const int row = rowOf(links, QStringLiteral("shopee"), QStringLiteral("Combo quà tặng"));
+        QVERIFY(row >= 0);
+        const QString linkPath = kLinksPath + QStringLiteral("/link");
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(linkPath)}, {"drop_reply", true}});
+        if (readBackFails)
+            sandbox::scriptReply("GET", kLinksPath, Json{{"error", "Mất mạng"}}, 0, 503);
+        m_dialogs->answer(OnlineSkuPickerDialogState::kKey, QVariantMap{{QStringLiteral("id"), QStringLiteral("sku-ly-giu-nhiet")}});
+        links.manualLink(row);
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts.size(), 1, 20000);
+        QCOMPARE(m_toasts.first(), QStringLiteral("!Chưa rõ máy chủ đã ghi nhận chưa: đã tải lại danh sách. Bấm lại: yêu cầu đã gửi sẽ không lặp lại."));
+        waitLoaded(links);
+        QCOMPARE(links.listings()->rows()[row].value(QStringLiteral("linked")).toBool(), !readBackFails);
+
+        if (then == u"unlink") {
+            m_dialogs->answer(ConfirmDialogState::kKey, true);
+            links.unlink(row);
+        } else {
+            m_dialogs->answer(OnlineSkuPickerDialogState::kKey, QVariantMap{{QStringLiteral("id"), then}});
+            links.manualLink(row);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts.size(), 2, 15000);
+        QCOMPARE(m_toasts.last(), toast);
+        waitLoaded(links);
+        const QList<Json> sent = sandbox::logged("POST", linkPath);
+        QVERIFY(sent.size() >= 2);
+        QCOMPARE(sent[1]["headers"]["idempotency-key"], sent[0]["headers"]["idempotency-key"]);
+        QCOMPARE(sandbox::bodyOf(sent[1]), sandbox::bodyOf(sent[0]));
+        QCOMPARE(linkedSku(QStringLiteral("shopee"), QStringLiteral("Combo quà tặng")), linked);
+        QCOMPARE(versionOnServer(), version + versionSteps);
+    }
+
+    // Another device still shows the listing unlinked when this one links it: its own link is refused
+    // as stale (the first link is kept), it is told what the listing holds now, in words, and its list
+    // is read again.
+    void secondDeviceTold()
     {
         OnlineLinksSectionState &first = openLinks(1);
         OnlineLinksSectionState &second = openLinks(1);
-        const int row = rowOf(first, QStringLiteral("shopee"), QStringLiteral("Combo quà tặng"));
-        QVERIFY(row >= 0);
-        const QVariantMap cup{{QStringLiteral("id"), QStringLiteral("sku-ly-giu-nhiet")}};
-        sandbox::script(Json{{"method", "POST"}, {"path", sstr(kLinksPath + QStringLiteral("/link"))}, {"drop_reply", true}});
-        m_dialogs->answer(OnlineSkuPickerDialogState::kKey, cup);
-        first.manualLink(row);
-        QTRY_COMPARE_WITH_TIMEOUT(m_toasts.size(), 1, 20000);
-        QVERIFY(m_toasts.first().startsWith(QLatin1Char('!')));
-        m_dialogs->answer(OnlineSkuPickerDialogState::kKey, cup);
-        first.manualLink(row);
-        QTRY_COMPARE_WITH_TIMEOUT(m_toasts.size(), 2, 15000);
-        QCOMPARE(m_toasts.last(), QStringLiteral("Đã liên kết hàng hóa"));
-        QCOMPARE(linkedSku(QStringLiteral("shopee"), QStringLiteral("Combo quà tặng")), QStringLiteral("sku-ly-giu-nhiet"));
+        m_dialogs->answer(OnlineSkuPickerDialogState::kKey, QVariantMap{{QStringLiteral("id"), QStringLiteral("sku-ly-giu-nhiet")}});
+        first.manualLink(rowOf(first, QStringLiteral("shopee"), QStringLiteral("Combo quà tặng")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts, QStringList{"Đã liên kết hàng hóa"}, 15000);
 
         const int reads = onlineLinksCalls("GET", kLinksPath);
         m_dialogs->answer(OnlineSkuPickerDialogState::kKey, QVariantMap{{QStringLiteral("id"), QStringLiteral("sku-tui-vai")}});
         second.manualLink(rowOf(second, QStringLiteral("shopee"), QStringLiteral("Combo quà tặng")));
-        QTRY_COMPARE_WITH_TIMEOUT(m_toasts.size(), 3, 15000);
-        QVERIFY2(m_toasts.last().startsWith(QStringLiteral("!Listing đã liên kết")), qPrintable(m_toasts.last()));
-        QCOMPARE(onlineLinksCalls("GET", kLinksPath), reads);
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts.size(), 2, 15000);
+        QCOMPARE(m_toasts.last(), QStringLiteral("!Listing vừa được thay đổi ở máy khác: đang liên kết với “Ly giữ nhiệt Tillora 500ml (SKU sku-ly-giu-nhiet)”. Đã tải lại danh sách."));
+        QTRY_VERIFY_WITH_TIMEOUT(onlineLinksCalls("GET", kLinksPath) > reads, 15000);
+        waitLoaded(second);
+        QVERIFY(second.listings()->rows()[rowOf(second, QStringLiteral("shopee"), QStringLiteral("Combo quà tặng"))]
+                    .value(QStringLiteral("linked")).toBool());
         QCOMPARE(linkedSku(QStringLiteral("shopee"), QStringLiteral("Combo quà tặng")), QStringLiteral("sku-ly-giu-nhiet"));
+    }
+
+    // A sync whose reply was lost: the list is read back; the next press sends that very sync again
+    // under its key, so nothing is pulled twice.
+    void syncWithLostReply()
+    {
+        OnlineLinksSectionState &links = openLinks(1);
+        const QString syncPath = QStringLiteral("/api/online/connectors/lazada/sync-products");
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(syncPath)}, {"drop_reply", true}});
+        links.syncProducts(QStringLiteral("lazada"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts.size(), 1, 20000);
+        QCOMPARE(m_toasts.first(), QStringLiteral("!Chưa rõ đồng bộ đã chạy chưa: đã tải lại danh sách. Bấm lại sẽ gửi lại đúng yêu cầu này."));
+        waitLoaded(links);
+        QCOMPARE(links.count(0), 18);
+        links.syncProducts(QStringLiteral("lazada"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_toasts.size(), 2, 15000);
+        QCOMPARE(m_toasts.last(), QStringLiteral("Đã đồng bộ 8 sản phẩm từ Lazada"));
+        const QList<Json> sent = sandbox::logged("POST", syncPath);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1]["headers"]["idempotency-key"], sent[0]["headers"]["idempotency-key"]);
     }
 
     // The sync menu: busy while it runs (a second choice then does nothing), the count pulled in a

@@ -1,8 +1,9 @@
 // ctest-label: integration
 // The online order detail against the sandbox: the actions each status offers, the lines and totals
-// read from odd orders, a step that reloads the order, a step whose reply was lost (read back, moved
-// once), a refund whose reply was lost (read back, and
-// a repeat with the same key refunds once), a cancel without the right (a manager's PIN, or nothing
+// read from odd orders, a step that reloads the order, a step whose reply was lost (read back, repeated
+// under its key, moved once), a refund whose reply was lost then pressed again as it was or with a
+// corrected reason (one refund), another device's change since the dialog read the order (refused,
+// named in words, the next press goes through), a cancel without the right (a manager's PIN, or nothing
 // sent when the prompt is closed), and a dialog closed while its action runs.
 #include "l10n.h"
 #include "online_orders_detail_dialog_state.h"
@@ -154,9 +155,9 @@ private slots:
     }
 
     // A step whose reply was lost, or whose connection closed before the server saw it. The order is
-    // read back: a step the server made counts as made. When that read fails too the dialog says it
-    // does not know, and the press again reads first and sends nothing when the step was made: the
-    // order moves once whatever happened to the reply.
+    // read back and shown as the server has it: a step the server made counts as made. When the read
+    // does not show it, the dialog says it does not know, and the press again sends that very step
+    // under its key: the server answers what it did, so the order moves once whatever happened.
     void stepWithLostReplyMovesOnce_data()
     {
         QTest::addColumn<bool>("reachedServer");
@@ -166,8 +167,8 @@ private slots:
         QTest::addColumn<int>("posts");
         const QString unknown = QStringLiteral("Chưa rõ đơn đã chuyển bước chưa: bấm lại, đơn chỉ chuyển một lần.");
         QTest::newRow("made, read back") << true << false << true << QStringLiteral("Đã xác nhận đơn") << 1;
-        QTest::newRow("made, read back fails, press again") << true << true << false << unknown << 1;
-        QTest::newRow("never reached, press again") << false << false << false << QString() << 2;
+        QTest::newRow("made, read back fails, press again") << true << true << false << unknown << 2;
+        QTest::newRow("never reached, press again") << false << false << false << unknown << 2;
         QTest::newRow("never reached, read back fails, press again") << false << true << false << unknown << 2;
     }
     void stepWithLostReplyMovesOnce()
@@ -186,8 +187,7 @@ private slots:
             sandbox::scriptReply("GET", kDetailOrdersPath + id, Json{{"error", "Mất mạng"}}, 0, 503);
         detail.run(QStringLiteral("confirm"));
         waitAction(detail, firstMade);
-        if (!firstToast.isEmpty())
-            QCOMPARE(toastText(), firstToast);
+        QCOMPARE(toastText(), firstToast);
         QCOMPARE(m_shell->messenger().isError(), !firstMade);
         QCOMPARE(orderOf(id)["workflow_status"], Json(reachedServer ? "processed" : "pending"));
         if (!firstMade) {
@@ -198,45 +198,124 @@ private slots:
             QCOMPARE(toastText(), QStringLiteral("Đã xác nhận đơn"));
         }
         QCOMPARE(detail.statusLabel(), QStringLiteral("Đã xác nhận"));
-        QCOMPARE(sandbox::logged("POST", path).size(), posts);
+        const QList<Json> sent = sandbox::logged("POST", path);
+        QCOMPARE(sent.size(), posts);
+        for (const Json &one : sent) {
+            QCOMPARE(one["headers"]["idempotency-key"], sent[0]["headers"]["idempotency-key"]);
+            QCOMPARE(sandbox::bodyOf(one), (Json{{"action", "confirm"}, {"version", before["version"]}}));
+        }
         const Json after = orderOf(id);
         QCOMPARE(after["workflow_status"], Json("processed"));
         QCOMPARE(after["version"].get<int>(), before["version"].get<int>() + 1);
     }
 
-    // The refund's reply is lost: an error toast, and the order is read back. When the read-back still
-    // shows the order as delivered (here scripted), pressing again with the same reason sends the same
-    // key and the server answers with the first refund: one refund in all.
+    // A confirmation whose reply was lost and could not be read back, then a cancel pressed instead
+    // (the person changed their mind): the lost confirmation goes again first under its key (the
+    // server answers it was made), and the cancel goes on from the version it made: never refused as
+    // another person's change, each step once.
+    void lostStepThenCancelled()
+    {
+        const QString id = firstOf(QStringLiteral("pending"));
+        const int version = orderOf(id)["version"].get<int>();
+        OnlineOrdersDetailDialogState &detail = openDetail(id);
+        const QString step = kDetailOrdersPath + id + QStringLiteral("/transition");
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(step)}, {"drop_reply", true}});
+        sandbox::scriptReply("GET", kDetailOrdersPath + id, Json{{"error", "Mất mạng"}}, 0, 503);
+        detail.run(QStringLiteral("confirm"));
+        waitAction(detail, false);
+        m_dialogs->answer(OnlineOrdersReasonDialogState::kKey, QStringLiteral("Khách đổi ý"));
+        detail.run(QStringLiteral("cancel"));
+        waitAction(detail, true);
+        QCOMPARE(toastText(), QStringLiteral("Đã hủy đơn"));
+        QCOMPARE(sandbox::logged("POST", step).size(), 2);
+        const QList<Json> cancels = sandbox::logged("POST", kDetailOrdersPath + id + QStringLiteral("/cancel"));
+        QCOMPARE(cancels.size(), 1);
+        QCOMPARE(sandbox::bodyOf(cancels[0]), (Json{{"reason", "Khách đổi ý"}, {"version", version + 1}}));
+        const Json after = orderOf(id);
+        QCOMPARE(after["workflow_status"], Json("cancelled"));
+        QCOMPARE(after["version"].get<int>(), version + 2);
+    }
+
+    // The refund's reply is lost and the read-back (here scripted) still shows the order delivered.
+    // Pressed again with the same reason, the same request goes under the same key; with a corrected
+    // reason, that earlier request is sent first, found made, and nothing more goes: the dialog says
+    // which reason the refund carries. One refund in all, never "changed by another person".
+    void refundAfterLostReplyRefundsOnce_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("same reason") << "Hàng lỗi" << "Đã tạo hoàn tiền";
+        QTest::newRow("corrected reason") << "Giao nhầm màu" << "Đơn đã hoàn tiền từ lần bấm trước (lý do: “Hàng lỗi”).";
+    }
     void refundAfterLostReplyRefundsOnce()
     {
+        QFETCH(QString, second);
+        QFETCH(QString, toast);
         const QString id = firstOf(QStringLiteral("delivered"));
         OnlineOrdersDetailDialogState &detail = openDetail(id);
         const Json before = detail.order();
-        m_dialogs->script(OnlineOrdersReasonDialogState::kKey, [](DialogState &s) {
-            auto &reason = static_cast<OnlineOrdersReasonDialogState &>(s);
-            reason.setText(QStringLiteral("  Hàng lỗi "));
-            reason.confirm();
-        });
-        sandbox::script(Json{{"method", "POST"}, {"path", sstr(kDetailOrdersPath + id + QStringLiteral("/refund"))}, {"drop_reply", true}});
+        m_dialogs->answer(OnlineOrdersReasonDialogState::kKey, QStringLiteral("  Hàng lỗi "));
+        const QString path = kDetailOrdersPath + id + QStringLiteral("/refund");
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(path)}, {"drop_reply", true}});
         sandbox::scriptReply("GET", kDetailOrdersPath + id, before);
         detail.run(QStringLiteral("refund"));
         waitAction(detail, false);
+        QCOMPARE(toastText(), QStringLiteral("Chưa rõ máy chủ đã ghi nhận chưa: bấm lại, đơn chỉ được xử lý một lần."));
         QCOMPARE(detailLabelsOf(detail.actions()).first(), QStringLiteral("Trả hàng/Hoàn tiền"));
 
-        m_dialogs->script(OnlineOrdersReasonDialogState::kKey, [](DialogState &s) {
-            auto &reason = static_cast<OnlineOrdersReasonDialogState &>(s);
-            reason.setText(QStringLiteral("Hàng lỗi"));
-            reason.confirm();
-        });
+        m_dialogs->answer(OnlineOrdersReasonDialogState::kKey, second);
         detail.run(QStringLiteral("refund"));
         waitAction(detail, true);
-        QCOMPARE(toastText(), QStringLiteral("Đã tạo hoàn tiền"));
+        QCOMPARE(toastText(), toast);
+        QVERIFY(!m_shell->messenger().isError());
         QCOMPARE(detail.statusLabel(), QStringLiteral("Trả hàng/Hoàn tiền"));
-        const QList<Json> sent = sandbox::logged("POST", kDetailOrdersPath + id + QStringLiteral("/refund"));
+        // The earlier request goes again, as it was, under its key; nothing more.
+        const QList<Json> sent = sandbox::logged("POST", path);
         QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent[0]["headers"]["idempotency-key"], sent[1]["headers"]["idempotency-key"]);
-        QCOMPARE(sandbox::bodyOf(sent[0]), (Json{{"reason", "Hàng lỗi"}}));
-        QCOMPARE(orderOf(id)["refunds"].size(), std::size_t(1));
+        QCOMPARE(sent[1]["headers"]["idempotency-key"], sent[0]["headers"]["idempotency-key"]);
+        QCOMPARE(sandbox::bodyOf(sent[1]), sandbox::bodyOf(sent[0]));
+        QCOMPARE(sandbox::bodyOf(sent[0]), (Json{{"reason", "Hàng lỗi"}, {"version", before["version"]}}));
+        const Json after = orderOf(id);
+        QCOMPARE(after["refunds"].size(), std::size_t(1));
+        QCOMPARE(after["refund_reason"], Json("Hàng lỗi"));
+    }
+
+    // Another device changes the order after the dialog read it: the dialog's step is refused as
+    // stale, the person is told what changed in words and sees the order as it is; the press that
+    // follows goes on from there. The order moved by the other device only.
+    void anotherDeviceChangedTheOrder_data()
+    {
+        QTest::addColumn<QString>("theirs"); // "confirm" or "assign"
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("confirmed elsewhere")
+            << "confirm" << "Đơn %1 vừa được cập nhật ở máy khác: trạng thái “Đã xác nhận”. Đã tải lại đơn, hãy xem rồi bấm lại."
+            << "preparing";
+        QTest::newRow("assigned elsewhere")
+            << "assign" << "Đơn %1 vừa được cập nhật ở máy khác: người xử lý “Nguyễn Thị Lan”. Đã tải lại đơn, hãy xem rồi bấm lại."
+            << "confirm";
+    }
+    void anotherDeviceChangedTheOrder()
+    {
+        QFETCH(QString, theirs);
+        QFETCH(QString, toast);
+        QFETCH(QString, next);
+        const QString id = firstOf(QStringLiteral("pending"));
+        OnlineOrdersDetailDialogState &detail = openDetail(id);
+        const Json read = detail.order();
+        const int version = read["version"].get<int>();
+        if (theirs == u"confirm")
+            runTask(m_api->online().transitionOnlineOperation(id, theirs, version, QStringLiteral("other-device-1")));
+        else
+            runTask(m_api->online().assignOnlineOperation(id, QStringLiteral("u-thungan"), version, QStringLiteral("other-device-1")));
+        detail.run(QStringLiteral("confirm"));
+        waitAction(detail, false);
+        QCOMPARE(toastText(), toast.arg(QLatin1Char('#') + qstr(read["external_order_code"].get<std::string>())));
+        QCOMPARE(orderOf(id)["version"].get<int>(), version + 1);
+        QCOMPARE(detail.order()["version"].get<int>(), version + 1);
+        detail.run(next);
+        waitAction(detail, true);
+        QCOMPARE(orderOf(id)["version"].get<int>(), version + 2);
     }
 
     // A clerk without "void": the manager's PIN travels with the cancel; a closed PIN prompt or reason
@@ -267,7 +346,7 @@ private slots:
         QCOMPARE(toastText(), QStringLiteral("Đã hủy đơn"));
         const QList<Json> sent = sandbox::logged("POST", path);
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sandbox::bodyOf(sent[0]), (Json{{"reason", ""}, {"security_pin", "8642"}}));
+        QCOMPARE(sandbox::bodyOf(sent[0]), (Json{{"reason", ""}, {"security_pin", "8642"}, {"version", 1}}));
         QCOMPARE(orderOf(id)["cancelled_by"], Json("Trần Thị Hoa"));
         QCOMPARE(detailLabelsOf(detail.actions()), (QStringList{"Phân công", "In tem"}));
     }

@@ -1,9 +1,12 @@
 // ctest-label: integration
 // Order labels against the sandbox: a marketplace waybill saved in a folder of the user's own and
 // opened (and readable as a PDF by pdftoppm), its file name kept inside its folder, a refused
-// download, other channels (and a "Shopee" spelt with a capital) going to the label dialog, and the
-// label dialog's sizes, copies, failures and a second press of "In" while the first runs.
+// download, a waybill pressed twice while it is fetched, other channels (and a "Shopee" spelt with a
+// capital) going to the label dialog, and the label dialog's sizes, copies, failures, a second press of
+// "In" while the first runs, and a print whose reply was lost: pressed again, or in the dialog opened
+// again with other copies or another size, it never prints twice.
 #include "l10n.h"
+#include "online_order_writes.h"
 #include "online_orders_labels.h"
 #include "platform/machine_interfaces.h"
 #include "services/api/online_api.h"
@@ -37,6 +40,7 @@ class TestOnlineOrdersLabels : public QObject, protected SandboxSignIn
     Q_OBJECT
 
     std::shared_ptr<WaybillRecordingViewer> m_viewer;
+    std::shared_ptr<OnlineOrderWrites> m_writes;
     QObject m_caller;
 
     Json firstOf(const QString &status, const QString &provider)
@@ -59,8 +63,13 @@ private slots:
         signInAtSandbox(QStringLiteral("admin"), QStringLiteral("1234"));
         m_viewer = std::make_shared<WaybillRecordingViewer>();
         Machine::setDefaultHandler(m_viewer);
+        m_writes = std::make_shared<OnlineOrderWrites>(m_api->online());
     }
-    void cleanup() { Machine::setDefaultHandler(nullptr); }
+    void cleanup()
+    {
+        Machine::setDefaultHandler(nullptr);
+        m_writes.reset();
+    }
 
     void waybillFileName_data()
     {
@@ -86,7 +95,7 @@ private slots:
     {
         const Json order = firstOf(QStringLiteral("processed"), QStringLiteral("shopee"));
         QVERIFY(!order.empty());
-        runTask(printOrderLabel(m_api->online(), *m_shell, order, &m_caller));
+        runTask(printOrderLabel(m_writes, *m_shell, order, &m_caller));
         QCOMPARE(toastText(), QStringLiteral("Đã tải tem vận đơn của sàn"));
         QCOMPARE(m_viewer->opened.size(), 1);
         const QFileInfo file(m_viewer->opened.first().toLocalFile());
@@ -115,17 +124,17 @@ private slots:
     void refusedWaybill()
     {
         Json order = firstOf(QStringLiteral("processed"), QStringLiteral("lazada"));
-        runTask(printOrderLabel(m_api->online(), *m_shell, order, &m_caller));
+        runTask(printOrderLabel(m_writes, *m_shell, order, &m_caller));
         QCOMPARE(toastText(), QStringLiteral("Đã tải tem vận đơn của sàn"));
         order["external_order_code"] = "";
         order["external_order_id"] = "";
-        runTask(printOrderLabel(m_api->online(), *m_shell, order, &m_caller));
+        runTask(printOrderLabel(m_writes, *m_shell, order, &m_caller));
         QCOMPARE(toastText(), QStringLiteral("Không tải được tem vận đơn từ sàn"));
         QVERIFY(m_shell->messenger().isError());
         QCOMPARE(m_viewer->opened.size(), 1);
         m_shell->messenger().dismiss();
         const QString before = toastText();
-        runTask(printOrderLabel(m_api->online(), *m_shell, order, QPointer<QObject>()));
+        runTask(printOrderLabel(m_writes, *m_shell, order, QPointer<QObject>()));
         QCOMPARE(toastText(), before);
     }
 
@@ -148,7 +157,7 @@ private slots:
             QCOMPARE(label.copies(), 1);
             label.cancel();
         });
-        runTask(printOrderLabel(m_api->online(), *m_shell, order, &m_caller));
+        runTask(printOrderLabel(m_writes, *m_shell, order, &m_caller));
         QCOMPARE(m_dialogs->asked.size(), 1);
         QCOMPARE(m_viewer->opened.size(), 0);
         QCOMPARE(sandbox::logged("POST", kShippingLabelPath).size(), 0);
@@ -160,7 +169,7 @@ private slots:
     void labelDialogPrints()
     {
         const Json order = firstOf(QStringLiteral("shipping"), QStringLiteral("haravan"));
-        OnlineOrdersLabelDialogState dialog(&m_api->online(), &m_shell->messenger(), qstr(order["id"].get<std::string>()));
+        OnlineOrdersLabelDialogState dialog(m_writes, &m_shell->messenger(), qstr(order["id"].get<std::string>()));
         QVERIFY(!dialog.canLess());
         for (int i = 0; i < 6; ++i)
             dialog.more();
@@ -179,12 +188,87 @@ private slots:
         const QList<Json> sent = sandbox::logged("POST", kShippingLabelPath);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sandbox::bodyOf(sent[0]), (Json{{"order_id", order["id"]}, {"size", "76x130"}, {"copies", 3}}));
+        QVERIFY(!sent[0]["headers"]["idempotency-key"].get<std::string>().empty());
+    }
+
+    // A waybill pressed again while it is fetched: one download, one viewer.
+    void waybillPressedTwiceOpensOnce()
+    {
+        const Json order = firstOf(QStringLiteral("processed"), QStringLiteral("shopee"));
+        const QString path = QStringLiteral("/api/online/connectors/shopee/waybill/") + qstr(order["external_order_code"].get<std::string>());
+        sandbox::delayRoute("GET", path, 300);
+        auto first = printOrderLabel(m_writes, *m_shell, order, &m_caller);
+        runTask(printOrderLabel(m_writes, *m_shell, order, &m_caller));
+        runTask(std::move(first));
+        QCOMPARE(sandbox::logged("GET", path).size(), 1);
+        QCOMPARE(m_viewer->opened.size(), 1);
+        // Once it is done, the next press fetches it again.
+        runTask(printOrderLabel(m_writes, *m_shell, order, &m_caller));
+        QCOMPARE(m_viewer->opened.size(), 2);
+    }
+
+    // The print's reply is lost: the dialog stays open and says so. Pressed again, or in the dialog
+    // opened again for the same order, the lost print is sent again first under its key (the server
+    // answers what it did, printing nothing more): the same choice prints nothing more, more copies of
+    // the same size print only the missing ones, another size prints nothing and says what was printed.
+    void lostPrintNeverPrintsTwice_data()
+    {
+        QTest::addColumn<bool>("reopened");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("jobs");
+        QTest::newRow("pressed again") << false << 2 << "100x150" << "Đã gửi lệnh in tem vận đơn" << 2;
+        QTest::newRow("reopened, more copies") << true << 3 << "100x150" << "Lần bấm trước đã in 2 bản; in thêm 1 bản." << 3;
+        QTest::newRow("reopened, fewer copies") << true << 1 << "100x150" << "Lần bấm trước đã in 2 bản khổ 100 × 150 mm; không in thêm." << 2;
+        QTest::newRow("reopened, another size") << true << 3 << "76x130" << "Lần bấm trước đã in 2 bản khổ 100 × 150 mm; không in thêm." << 2;
+    }
+    void lostPrintNeverPrintsTwice()
+    {
+        QFETCH(bool, reopened);
+        QFETCH(int, copies);
+        QFETCH(QString, size);
+        QFETCH(QString, toast);
+        QFETCH(int, jobs);
+        const QString orderId = qstr(firstOf(QStringLiteral("shipping"), QStringLiteral("haravan"))["id"].get<std::string>());
+        const auto jobsOf = [&orderId] {
+            int n = 0;
+            for (const Json &job : sandbox::request("GET", QStringLiteral("/__sandbox/print/jobs")).json) {
+                if (job.value("type", std::string()) == "shipping_label" && job["payload"]["order_id"] == sstr(orderId))
+                    ++n;
+            }
+            return n;
+        };
+        auto dialog = std::make_unique<OnlineOrdersLabelDialogState>(m_writes, &m_shell->messenger(), orderId);
+        dialog->more();
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(kShippingLabelPath)}, {"drop_reply", true}});
+        dialog->print();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->printing(), 10000);
+        QVERIFY(!dialog->done());
+        QCOMPARE(toastText(), QStringLiteral("Chưa rõ máy chủ đã nhận lệnh in chưa. Bấm “In” lại: lệnh đã gửi sẽ không in trùng."));
+        QCOMPARE(jobsOf(), 2);
+        if (reopened)
+            dialog = std::make_unique<OnlineOrdersLabelDialogState>(m_writes, &m_shell->messenger(), orderId);
+        while (dialog->copies() < copies)
+            dialog->more();
+        while (dialog->copies() > copies)
+            dialog->less();
+        dialog->chooseSize(size);
+        QVariant ended;
+        QObject::connect(dialog.get(), &DialogState::finished, dialog.get(), [&ended](const QVariant &v) { ended = v; });
+        dialog->print();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->done(), 10000);
+        QCOMPARE(ended.toString(), toast);
+        QCOMPARE(jobsOf(), jobs);
+        const QList<Json> sent = sandbox::logged("POST", kShippingLabelPath);
+        QCOMPARE(sent[1]["headers"]["idempotency-key"], sent[0]["headers"]["idempotency-key"]);
+        QCOMPARE(sandbox::bodyOf(sent[1]), sandbox::bodyOf(sent[0]));
     }
 
     // A refused print keeps the dialog open with its choices so "In" can be pressed again.
     void refusedPrintKeepsTheDialog()
     {
-        OnlineOrdersLabelDialogState dialog(&m_api->online(), &m_shell->messenger(), QStringLiteral("onl-0005"));
+        OnlineOrdersLabelDialogState dialog(m_writes, &m_shell->messenger(), QStringLiteral("onl-0005"));
         dialog.more();
         sandbox::scriptReply("POST", kShippingLabelPath, Json{{"error", "Máy in tem đang tắt"}}, 0, 503);
         dialog.print();

@@ -1,7 +1,9 @@
 // ctest-label: integration
 // The online order list against the sandbox: the first bucket and the summed badge, a late reply of
 // the tab left behind dropped, a new marketplace order arriving by event, the reload debounce, cards
-// read from odd rows, quick steps pressed twice, bulk steps with a partial failure and their toasts,
+// read from odd rows, quick steps pressed twice or losing their reply, a card read before another
+// device moved its order, bulk steps with a partial failure (another device's change named) and their
+// toasts, a bulk step whose reply was lost (read back; pressed again or corrected, nothing moves twice),
 // a failed bulk request keeping the selection, and a section closed while a bulk step runs.
 #include "l10n.h"
 #include "online_orders_section_state.h"
@@ -290,12 +292,14 @@ private slots:
     }
 
     // The card's step loses its reply and the order cannot be read back either: the card says it does
-    // not know and stays; the press again reads the order, finds it confirmed and sends nothing more.
+    // not know and stays; the press again sends that very step under its key, the server answers what
+    // it did, and the order moves once.
     void quickStepWithLostReplyMovesOnce()
     {
         OnlineOrdersSectionState &section = openOrders();
         waitLoaded(section);
         const QString id = ordersIdsOf(section).first();
+        const int version = runTask(m_api->online().getOnlineOperation(id))["version"].get<int>();
         const QString path = kOrdersListPath + QLatin1Char('/') + id + QStringLiteral("/transition");
         sandbox::script(Json{{"method", "POST"}, {"path", sstr(path)}, {"drop_reply", true}});
         sandbox::scriptReply("GET", kOrdersListPath + QLatin1Char('/') + id, Json{{"error", "Mất mạng"}}, 0, 503);
@@ -306,13 +310,37 @@ private slots:
         QVERIFY(!ordersCardOf(section, id).value(QStringLiteral("acting")).toBool());
         section.runQuick(id);
         QTRY_COMPARE_WITH_TIMEOUT(toastText(), QStringLiteral("Đã xác nhận đơn"), 10000);
+        QVERIFY(!toastIsError());
         QTRY_VERIFY(!ordersIdsOf(section).contains(id));
-        QCOMPARE(sandbox::logged("POST", path).size(), 1);
-        QCOMPARE(sandbox::logged("GET", kOrdersListPath + QLatin1Char('/') + id).size(), 2);
+        const QList<Json> sent = sandbox::logged("POST", path);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1]["headers"]["idempotency-key"], sent[0]["headers"]["idempotency-key"]);
+        QCOMPARE(runTask(m_api->online().getOnlineOperation(id))["version"].get<int>(), version + 1);
+    }
+
+    // Another device confirmed the order after the list was read: the card's press is refused as
+    // stale, the toast says what changed, and the list shows the order where it is now.
+    void quickStepReadBeforeAnotherDevice()
+    {
+        OnlineOrdersSectionState &section = openOrders();
+        waitLoaded(section);
+        const QString id = ordersIdsOf(section).first();
+        const QString code = ordersCardOf(section, id).value(QStringLiteral("code")).toString();
+        const Json read = runTask(m_api->online().getOnlineOperation(id));
+        runTask(m_api->online().transitionOnlineOperation(id, QStringLiteral("confirm"), read["version"], QStringLiteral("other-1")));
+        section.runQuick(id);
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(),
+                                  QStringLiteral("Đơn #%1 vừa được cập nhật ở máy khác: trạng thái “Đã xác nhận”. Đã tải lại đơn, hãy xem rồi bấm lại.")
+                                      .arg(code),
+                                  10000);
+        QVERIFY(toastIsError());
+        QTRY_VERIFY(!ordersIdsOf(section).contains(id));
+        QCOMPARE(runTask(m_api->online().getOnlineOperation(id))["version"].get<int>(), read["version"].get<int>() + 1);
     }
 
     // Three pending orders confirmed at once while another device has just cancelled one of them: the
-    // other two move, the toast names the one that failed, the selection is cleared.
+    // other two move, the toast names the one that failed and what became of it, the selection is
+    // cleared. A second press while the first runs sends nothing.
     void bulkConfirmWithOneFailure()
     {
         OnlineOrdersSectionState &section = openOrders();
@@ -322,19 +350,89 @@ private slots:
             section.setSelected(id, true);
         const QString code = ordersCardOf(section, ids[1]).value(QStringLiteral("code")).toString();
         // The other device.
-        runTask(m_api->online().cancelOnlineOperation(ids[1], Json{{"reason", "Khách hủy"}}));
+        const Json theirs = runTask(m_api->online().getOnlineOperation(ids[1]));
+        Json cancel = Json::object();
+        cancel["reason"] = "Khách hủy";
+        cancel["version"] = theirs["version"];
+        runTask(m_api->online().cancelOnlineOperation(ids[1], cancel, QStringLiteral("other-cancel-1")));
         section.runBulk(QStringLiteral("confirm"));
         QVERIFY(section.busy());
+        section.runBulk(QStringLiteral("confirm"));
         QTRY_VERIFY_WITH_TIMEOUT(!section.busy(), 10000);
-        QVERIFY2(toastText().startsWith(QStringLiteral("Đã xác nhận 2 đơn · 1 lỗi (#") + code + QStringLiteral(": ")),
-                 qPrintable(toastText()));
+        QCOMPARE(toastText(), QStringLiteral("Đã xác nhận 2 đơn · 1 lỗi (#%1: vừa được cập nhật ở máy khác (Đã hủy))").arg(code));
         QVERIFY(!toastIsError());
         QVERIFY(section.selectedIds().isEmpty());
+        QCOMPARE(sandbox::logged("POST", kOrdersListPath + QStringLiteral("/bulk-transition")).size(), 1);
         for (const QString &id : {ids[0], ids[2]}) {
             const Json order = runTask(m_api->online().getOnlineOperation(id));
             QCOMPARE(order["workflow_status"], Json("processed"));
         }
         QVERIFY(!ordersIdsOf(section).contains(ids[0]));
+    }
+
+    // The bulk confirm's reply is lost. The list is read back and shows what the server has (the
+    // confirmed orders leave the tab), or, when that read fails too, keeps what it showed. The next
+    // press sends the lost request again first under its key (the server answers what it did): pressed
+    // again as it was it is that very request; with another order ticked (a correction) only that one
+    // goes on. Every order moves once and no press meets a refusal.
+    void bulkConfirmWithLostReply_data()
+    {
+        QTest::addColumn<bool>("readBackFails");
+        QTest::addColumn<bool>("correction");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("posts");
+        QTest::newRow("read back, another order ticked") << false << true << "Đã xác nhận 1 đơn" << 3;
+        QTest::newRow("read back fails, pressed again") << true << false << "Đã xác nhận 3 đơn" << 2;
+        QTest::newRow("read back fails, one more ticked") << true << true << "Đã xác nhận 4 đơn" << 3;
+    }
+    void bulkConfirmWithLostReply()
+    {
+        QFETCH(bool, readBackFails);
+        QFETCH(bool, correction);
+        QFETCH(QString, toast);
+        QFETCH(int, posts);
+        const QString bulkPath = kOrdersListPath + QStringLiteral("/bulk-transition");
+        OnlineOrdersSectionState &section = openOrders();
+        waitLoaded(section);
+        const QStringList all = ordersIdsOf(section);
+        const QStringList ids = all.mid(0, 3);
+        QMap<QString, int> versions;
+        for (const QString &id : all)
+            versions[id] = runTask(m_api->online().getOnlineOperation(id))["version"].get<int>();
+        for (const QString &id : ids)
+            section.setSelected(id, true);
+        sandbox::script(Json{{"method", "POST"}, {"path", sstr(bulkPath)}, {"drop_reply", true}});
+        if (readBackFails)
+            sandbox::scriptReply("GET", kOrdersListPath, Json{{"error", "Mất mạng"}}, 0, 503);
+        section.runBulk(QStringLiteral("confirm"));
+        QTRY_VERIFY_WITH_TIMEOUT(!section.busy(), 10000);
+        QCOMPARE(toastText(), QStringLiteral("Chưa rõ các đơn đã được xử lý chưa: đã tải lại danh sách. Bấm lại sẽ gửi lại đúng yêu cầu này, không xử lý trùng."));
+        QVERIFY(toastIsError());
+        if (readBackFails) {
+            QCOMPARE(ordersIdsOf(section), all);
+            QCOMPARE(section.selectedIds(), ids);
+        } else {
+            QCOMPARE(ordersIdsOf(section), all.mid(3));
+            QVERIFY(section.selectedIds().isEmpty());
+        }
+        if (correction)
+            section.setSelected(all[3], true);
+        section.runBulk(QStringLiteral("confirm"));
+        QTRY_VERIFY_WITH_TIMEOUT(!section.busy(), 10000);
+        QCOMPARE(toastText(), toast);
+        QVERIFY(!toastIsError());
+        const QList<Json> sent = sandbox::logged("POST", bulkPath);
+        QCOMPARE(sent.size(), posts);
+        QCOMPARE(sent[1]["headers"]["idempotency-key"], sent[0]["headers"]["idempotency-key"]);
+        QCOMPARE(sandbox::bodyOf(sent[1]), sandbox::bodyOf(sent[0]));
+        if (posts == 3)
+            QCOMPARE(sandbox::bodyOf(sent[2])["ids"], (Json::array({sstr(all[3])})));
+        for (const QString &id : all.mid(0, correction ? 4 : 3)) {
+            const Json order = runTask(m_api->online().getOnlineOperation(id));
+            QCOMPARE(order["workflow_status"], Json("processed"));
+            QCOMPARE(order["version"].get<int>(), versions[id] + 1);
+        }
+        QTRY_VERIFY(!ordersIdsOf(section).contains(ids[0]));
     }
 
     void bulkToast_data()
