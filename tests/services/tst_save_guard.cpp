@@ -335,6 +335,7 @@ private slots:
         owner.reset();
         answer.start(0);
         QCOMPARE(runTask(std::move(running)).reply["ok"], Json(true));
+    }
 
     // Settling without sending anything new: the write in doubt repeated under its key, its reply when
     // it landed; nothing when none is in doubt or the repeat is refused; unknown again keeps it in doubt.
