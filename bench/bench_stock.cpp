@@ -480,10 +480,17 @@ void benchTransfer(const QString &sheet, ImportFigures &out)
     auto *screen = view->stateAs<WarehouseScreenState>();
     if (!waitUntil([&] { return screen->docPage() != nullptr; }))
         qFatal("no transfer page");
+    // A new form once the warehouses are known.
+    if (!waitUntil([&] { return !screen->warehouses().isEmpty() && !screen->currentWarehouseId().isEmpty(); }))
+        qFatal("no warehouses");
+    pause(200);
     screen->docPage()->openForm();
+    if (!waitUntil([&] { return screen->docPage()->form() != nullptr; }))
+        qFatal("no transfer form");
     WarehouseDocFormPageState *form = screen->docPage()->form();
     if (!form || !waitUntil([&] { return !form->loadingItems() && form->items().size() >= 500; }))
-        qFatal("the form's items did not load");
+        qFatal("the form's items did not load: %d items from %s", form ? int(form->items().size()) : -1,
+               form ? qPrintable(form->fromWarehouseId()) : "");
     Machine::setFileDialogs(std::make_shared<BenchFilePicker>(sheet));
     SwapLog swaps(view->window());
     traceWindow(view->window());
