@@ -98,11 +98,12 @@ KvSpreadsheetData readXlsx(const QByteArray &bytes)
     KvSpreadsheetData data;
     if (sheet.usedRows == 0)
         return data;
-    // Cells past the last header belong to no column: a stray cell far to the right widens nothing.
+    // Cells past the header row's last cell belong to no column: a stray cell far to the right widens
+    // nothing.
     int width = 0;
     if (const auto header = sheet.cells.constFind(1); header != sheet.cells.cend())
         for (auto c = header->cbegin(); c != header->cend(); ++c)
-            if (c.key() >= 1 && c.key() <= sheet.usedColumns && !kvTrim(kvCellText(c.value())).isEmpty())
+            if (c.key() >= 1 && c.key() <= sheet.usedColumns)
                 width = std::max(width, c.key());
     // A blank header row names no column: the import stops at its first required one.
     if (width == 0)

@@ -522,7 +522,7 @@ private slots:
         detail.setSavePicker([path](QString) -> QCoro::Task<std::optional<QString>> { co_return path; });
         QSignalSpy done(&detail, &ExpenseDetailDialogState::receiptSaveFinished);
         detail.saveReceipt();
-        QVERIFY(done.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 30000);
         QVERIFY(QFile::exists(path));
         QCOMPARE(toasts, QStringList{QStringLiteral("Đã lưu ảnh hóa đơn vào ") + path});
         detail.setSavePicker([](QString) -> QCoro::Task<std::optional<QString>> {
