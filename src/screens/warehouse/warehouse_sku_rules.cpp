@@ -248,11 +248,11 @@ std::optional<int> whLabelCopies(const QString &text)
 
 std::optional<double> whMoveQty(const QString &text)
 {
-    static const QRegularExpression plain(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
-    const QString trimmed = text.trimmed();
-    if (!plain.match(trimmed).hasMatch())
+    // The cost field beside it reads "1.000" as a thousand: the quantity reads by the same rule.
+    const std::optional<JsonNumber> read = kvParseNum(text);
+    if (!read)
         return std::nullopt;
-    const double qty = trimmed.toDouble();
+    const double qty = read->toDouble();
     if (!(qty > 0) || !std::isfinite(qty))
         return std::nullopt;
     return qty;

@@ -357,8 +357,9 @@ private Q_SLOTS:
         QTest::newRow("references")
             << sheet("<c r=\"A2\" t=\"inlineStr\"><is><t>M&#227; &amp; &lt;&#x1EA1;&gt; &quot;&apos;&#128512;</t></is></c>", two)
             << "Mã|SL/Mã & <ạ> \"'😀|2";
+        // (cells past the last header belong to no column)
         QTest::newRow("empty elements") << sheet(QByteArray(x + "<c r=\"C2\" s=\"0\"/><c r=\"D2\" t=\"inlineStr\"><is><t/></is></c>"), two)
-                                        << "Mã|SL||/X|2||";
+                                        << "Mã|SL/X|2";
         QTest::newRow("a byte order mark") << QByteArray("\xef\xbb\xbf" + sheet(x, two)) << "Mã|SL/X|2";
         QTest::newRow("a comment") << sheet(QByteArray("<!-- by hand -->" + x), two) << "Mã|SL/X|2";
         QTest::newRow("CDATA") << sheet("<c r=\"A2\" t=\"inlineStr\"><is><t><![CDATA[X & <Y>]]></t></is></c>", two)
@@ -553,11 +554,12 @@ private Q_SLOTS:
         const KvSheetTable table = kvTemplateTable(KvTemplateKind(kind), Json::parse(R"([{"id":"b1","name":"Sỉ"}])"));
         QTemporaryDir dir;
         const QString path = dir.filePath("t.xlsx");
-        bool written = runTask(kvExportXlsx(table.fileName, table.headers, table.rows,
+        const std::optional<QString> written = runTask(kvExportXlsx(table.fileName, table.headers, table.rows,
                                             [path](QString, QString) -> QCoro::Task<std::optional<QString>> {
                                                 co_return path.chopped(5); // without its extension
                                             }));
-        QVERIFY(written);
+        // Where it went, with the extension it was given.
+        QCOMPARE(written, std::optional<QString>(path));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();

@@ -259,11 +259,16 @@ private Q_SLOTS:
         QTest::addColumn<double>("qty"); // 0: refused
         QTest::newRow("1.5") << "1.5" << 1.5;
         QTest::newRow("whole") << " 12 " << 12.0;
-        QTest::newRow("comma is not guessed") << "1,5" << 0.0;
+        QTest::newRow("decimal comma") << "1,5" << 1.5;
+        QTest::newRow("thousands dot") << "1.000" << 1000.0;
+        QTest::newRow("thousands dot with a half") << "12.500" << 12500.0;
+        QTest::newRow("thousands and decimal") << "1.234,5" << 1234.5;
+        QTest::newRow("zero group is a decimal") << "0.125" << 0.125;
         QTest::newRow("0") << "0" << 0.0;
         QTest::newRow("negative") << "-1" << 0.0;
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("text") << "abc" << 0.0;
+        QTest::newRow("number with a word") << "12 gói" << 0.0;
     }
     void moveQty()
     {
