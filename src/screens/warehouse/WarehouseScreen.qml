@@ -281,10 +281,9 @@ Item {
                 id: featurePage
                 required property string modelData
                 readonly property bool stocktake: modelData === "stocktake" && screen.state.pageState !== null
-                // Only the list of this page's own kind: for a moment the screen still holds the old one.
+                // Only the list made for this feature: for a moment the screen still holds the old one.
                 readonly property bool purchase: (modelData === "purchase_in" || modelData === "purchase_return")
-                                                 && screen.state.pageState !== null
-                                                 && screen.state.pageState.isReturn === (modelData === "purchase_return")
+                                                 && screen.state.pageState !== null && screen.state.pageStateKey === modelData
                 width: body.width
                 height: body.height
                 // The page keeps the state it was made with until the page itself goes.

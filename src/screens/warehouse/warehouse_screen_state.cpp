@@ -510,6 +510,7 @@ void WarehouseScreenState::remakePage()
         if (m_pageState)
             m_pageState->setParent(this);
     }
+    m_pageStateKey = key;
     emit pageStateChanged();
     if (old)
         QTimer::singleShot(0, old, [old] { old->deleteLater(); });
