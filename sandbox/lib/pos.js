@@ -4,6 +4,7 @@
 // these methods, which changes the state and emits the real-time events of the change.
 
 const { StockLevels } = require('./stock_levels');
+const { saleOf, counterPrice } = require('./sku_price');
 const { renderReceipt, renderKitchenTicket } = require('./print_render');
 const { fail, round, money, fold, businessDay, businessClock, businessInstant, nowIso, amountInWords } = require('./util');
 
@@ -431,7 +432,8 @@ class Pos {
     const capped = (v, amount) => (Number(v.max_discount) > 0 ? Math.min(amount, Number(v.max_discount)) : amount);
     const skuPrice = (l) => {
       const s = l.sku_id ? this.sku(l.sku_id) : null;
-      return s ? s.price : l.unit_price;
+      if (l.base_price !== undefined && l.base_price !== null) return l.base_price;
+      return s ? saleOf(s.price, s) : l.unit_price;
     };
     // Combos.
     const comboShares = {};
@@ -648,12 +650,12 @@ class Pos {
         const stock = this.skuStock.get(s.id) || 0;
         const alreadyPlanned = add.filter((a) => a.sku_id === s.id).reduce((t, a) => t + a.qty, 0);
         if (stock < alreadyPlanned + item.qty) return skipped.push({ index, sku_id: skuId, reason: `${s.name} chỉ còn ${stock} ${s.unit}` });
-        base = s.price;
+        base = counterPrice(this.state.data, branchId, s, 'fnb_retail');
         line = {
-          menu_item_id: null, sku_id: s.id, name: s.name, base_price: s.price, mods: [], station: 'retail',
+          menu_item_id: null, sku_id: s.id, name: s.name, base_price: base, mods: [], station: 'retail',
           vat_rate: s.vat || 0, image: s.image, emoji: s.emoji, sla_minutes: 0,
         };
-        line.unit_price = s.price;
+        line.unit_price = base;
       }
       if (item.price !== undefined && item.price !== null && round(item.price) !== line.unit_price) {
         needsPin = true;

@@ -3,6 +3,7 @@
 // the cash drawer. Added to Pos; each runs after its route has checked the request.
 
 const { nowIso, money, round, fail } = require('./util');
+const { counterPrice } = require('./sku_price');
 
 module.exports = function addOperations(Pos) {
   Object.assign(Pos.prototype, {
@@ -235,12 +236,13 @@ module.exports = function addOperations(Pos) {
         const want = (planned.get(s.id) || 0) + it.qty;
         planned.set(s.id, want);
         if ((this.skuStock.get(s.id) || 0) < want) fail(409, `${s.name} chỉ còn ${this.skuStock.get(s.id) || 0} ${s.unit}`);
-        const price = it.price === undefined ? s.price : it.price;
-        if (price !== s.price) needsPin = true;
+        const listed = counterPrice(this.state.data, branchId, s);
+        const price = it.price === undefined ? listed : it.price;
+        if (price !== listed) needsPin = true;
         return {
-          menu_item_id: null, sku_id: s.id, name: s.name, base_price: s.price, mods: [], station: 'retail', vat_rate: s.vat || 0,
+          menu_item_id: null, sku_id: s.id, name: s.name, base_price: listed, mods: [], station: 'retail', vat_rate: s.vat || 0,
           image: s.image, emoji: s.emoji, sla_minutes: 0, unit_price: price, qty: it.qty, note: (it.note || '').trim(),
-          source: 'retail', price_override: price !== s.price, lot_no: it.lot_no || '',
+          source: 'retail', price_override: price !== listed, lot_no: it.lot_no || '',
           ...(it.combo_id ? { combo_id: it.combo_id, combo_per: it.combo_per } : {}),
         };
       });
