@@ -4,6 +4,7 @@
 
 const { nowIso, money, round, fail } = require('./util');
 const { counterPrice } = require('./sku_price');
+const { binOf } = require('./banks');
 
 module.exports = function addOperations(Pos) {
   Object.assign(Pos.prototype, {
@@ -276,7 +277,7 @@ module.exports = function addOperations(Pos) {
     vietQrPayload(amount, reference) {
       const cfg = this.config().payment || {};
       const f = (id, value) => `${id}${String(value.length).padStart(2, '0')}${value}`;
-      const beneficiary = f('00', cfg.bankBin || '970436') + f('01', cfg.bankAccount || '0000000000');
+      const beneficiary = f('00', binOf(cfg) || '970436') + f('01', cfg.bankAccount || '0000000000');
       const merchant = f('00', 'A000000727') + f('01', beneficiary) + f('02', 'QRIBFTTA');
       let s = f('00', '01') + f('01', '12') + f('38', merchant) + f('53', '704') + f('54', String(round(amount))) + f('58', 'VN') + f('62', f('08', reference)) + '6304';
       let crc = 0xffff;
