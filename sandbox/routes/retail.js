@@ -231,7 +231,7 @@ function register(router, ctx) {
     const combos = textList(body, 'selected_combos');
     const priced = pos.price({ items, discount: 0, branch_id: req.branchId }, {
       retail: true, manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers,
-      selected_combos: combos, customer: body.customer || null,
+      selected_combos: combos, customer: body.customer || null, staff_id: req.user.id,
     });
     const applied = [
       ...Object.entries(priced.line_vouchers).map(([id, amount]) => {
@@ -263,7 +263,7 @@ function register(router, ctx) {
     const printer = pos.receiptPrinter(req.branchId);
     if (!printer) fail(409, 'Chi nhánh chưa cấu hình máy in hóa đơn');
     const priced = pos.price({ items, discount: 0, branch_id: req.branchId }, {
-      retail: true, manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers, selected_combos: [], customer: body.customer || null,
+      retail: true, manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers, selected_combos: [], customer: body.customer || null, staff_id: req.user.id,
     });
     const content = [
       'TẠM TÍNH (chưa thanh toán)',
