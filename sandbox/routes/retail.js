@@ -248,6 +248,8 @@ function register(router, ctx) {
       total: priced.total,
       vat_amount: round(priced.vat_amount),
       appliedSkuPromos: applied,
+      // What each line's SKU sells for now: a till holding an older price takes this one.
+      items: items.map((l, index) => ({ index, sku_id: l.sku_id, price: l.base_price })),
     });
   });
 

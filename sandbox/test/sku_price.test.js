@@ -75,6 +75,8 @@ test('every route prices a SKU alike, by the book the retail settings name', asy
       const items = [{ sku_id: id, qty: 2 }];
       const preview = await call('POST', '/api/retail/discount-preview', { items }, cashier);
       assert.equal(preview.data.subtotal, 2 * want, where);
+      // The line's price as the preview priced it: a till holding an older one takes it.
+      assert.deepEqual(preview.data.items, [{ index: 0, sku_id: id, price: want }], where);
       const paid = await call('POST', '/api/retail/checkout', {
         client_request_id: `sku-price-${++sale}`, items, payments: [{ method: 'cash', amount: 2 * want }],
       }, cashier);
