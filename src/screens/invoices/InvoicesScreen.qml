@@ -79,7 +79,8 @@ Item {
                     id: chip
                     required property var modelData
                     objectName: "statusChip_" + (modelData.key === "" ? "all" : modelData.key)
-                    y: (search.height - height) / 2
+                    y: (filterContent.height - height) / 2
+                    implicitHeight: TilloraTheme.touchTarget
                     text: modelData.label
                     tone: modelData.selected ? AppChip.Accent : AppChip.Neutral
                     TapHandler { onTapped: screen.state.chooseStatus(chip.modelData.key) }

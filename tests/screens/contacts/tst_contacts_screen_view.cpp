@@ -10,9 +10,11 @@
 #include "providers/root_scope.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/touch_sweep.h"
 #include "support/view_harness.h"
 
 #include <QQuickItem>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {
@@ -110,6 +112,21 @@ private Q_SLOTS:
         QTRY_VERIFY(contactsViewShown(view->find(QStringLiteral("contactField"))));
         QVERIFY(!contactsViewShown(view->find(QStringLiteral("autoInvoiceBox"))));
         QVERIFY(!contactsViewShown(view->find(QStringLiteral("perkTypeBox"))));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // Every press on the register with a contact open (type chips, columns, rows, the detail's tabs)
+    // takes a finger anywhere in the 44 px target centred on it.
+    void everyPressTakesAFinger()
+    {
+        const QSize size(1366, 768);
+        auto view = contactsOpened(size);
+        QTRY_VERIFY(view->find(QStringLiteral("contactRow_c-cong-ty-an-phat")));
+        QVERIFY(view->click(QStringLiteral("contactRow_c-cong-ty-an-phat")));
+        QTRY_VERIFY(contactsViewShown(view->find(QStringLiteral("detailInfo"))));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        const QStringList small = touch::smallTargets(view->item(), size);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 };

@@ -9,6 +9,7 @@
 #include "providers/root_scope.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/touch_sweep.h"
 #include "support/view_harness.h"
 #include "utils/json_read.h"
 #include "vat_viewer_dialog_state.h"
@@ -102,6 +103,26 @@ private Q_SLOTS:
         auto view = invoicesOpened(QSize(800, 700));
         QVERIFY(invoicesViewShown(view->find(QStringLiteral("invoicesSearch"))));
         QVERIFY(invoicesViewShown(view->find(QStringLiteral("invoicesList"))));
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    // Every press on the list with a bill opened (chips, rows, the detail's buttons) takes a finger
+    // anywhere in the 44 px target centred on it.
+    void everyPressTakesAFinger()
+    {
+        const QSize size(1366, 768);
+        auto view = invoicesOpened(size);
+        auto *state = view->stateAs<InvoicesScreenState>();
+        QTRY_VERIFY(state->rows()->count() > 0);
+        const QString first = state->rows()->rows().first().value(QStringLiteral("orderId")).toString();
+        QTRY_VERIFY(invoicesViewShown(view->find(QStringLiteral("invoiceRow_") + first)));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        QVERIFY(view->click(QStringLiteral("invoiceRow_") + first));
+        QTRY_COMPARE(state->expandedId(), first);
+        QTRY_VERIFY_WITH_TIMEOUT(invoicesViewShown(view->find(QStringLiteral("viewBillButton"))), 15000);
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        const QStringList small = touch::smallTargets(view->item(), size);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
         QVERIFY(view->takeWarnings().isEmpty());
     }
 };
