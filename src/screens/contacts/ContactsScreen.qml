@@ -270,8 +270,10 @@ Item {
                                 onDoubleTapped: screen.state.editPartner(row.partnerId)
                             }
                         }
+                        // Held in the view while the table slides sideways: its tabs and "Sửa" stay in sight.
                         ContactDetail {
-                            width: table.rowWidth
+                            x: table.contentX - table.originX
+                            width: table.width
                             visible: row.selected
                             height: visible ? implicitHeight : 0
                             state: screen.state

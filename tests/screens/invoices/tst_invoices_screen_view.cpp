@@ -100,8 +100,17 @@ private Q_SLOTS:
 
     void narrowWindowKeepsTheListReadable()
     {
-        auto view = invoicesOpened(QSize(800, 700));
-        QVERIFY(invoicesViewShown(view->find(QStringLiteral("invoicesSearch"))));
+        const QSize size(800, 700);
+        auto view = invoicesOpened(size);
+        QQuickItem *search = view->find(QStringLiteral("invoicesSearch"));
+        QVERIFY(invoicesViewShown(search));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        // The search is whole in the window; the chips beside it slide and say so.
+        const QRectF at = search->mapRectToScene(QRectF(0, 0, search->width(), search->height()));
+        QVERIFY2(QRectF(QPointF(0, 0), size).contains(at), qPrintable(QStringLiteral("search at %1..%2").arg(at.left()).arg(at.right())));
+        QQuickItem *chips = view->find(QStringLiteral("invoicesChips"));
+        QVERIFY(chips->property("contentWidth").toDouble() > chips->width());
+        QVERIFY(invoicesViewShown(ViewHarness::findIn(view->find(QStringLiteral("invoicesFilters")), QStringLiteral("scrollFadeBottom"))));
         QVERIFY(invoicesViewShown(view->find(QStringLiteral("invoicesList"))));
         QVERIFY(view->takeWarnings().isEmpty());
     }
