@@ -148,9 +148,15 @@ private Q_SLOTS:
 
     // Every press on the register with a contact open (type chips, columns, rows, the detail's tabs)
     // takes a finger anywhere in the 44 px target centred on it.
+    void everyPressTakesAFinger_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("800x700") << QSize(800, 700);
+    }
     void everyPressTakesAFinger()
     {
-        const QSize size(1366, 768);
+        QFETCH(QSize, size);
         auto view = contactsOpened(size);
         QTRY_VERIFY(view->find(QStringLiteral("contactRow_c-cong-ty-an-phat")));
         QVERIFY(view->click(QStringLiteral("contactRow_c-cong-ty-an-phat")));

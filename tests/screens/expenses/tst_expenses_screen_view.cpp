@@ -98,9 +98,15 @@ private Q_SLOTS:
 
     // Every press on the screen with its rows loaded takes a finger anywhere in the 44 px target
     // centred on it.
+    void everyPressTakesAFinger_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("800x700") << QSize(800, 700);
+    }
     void everyPressTakesAFinger()
     {
-        const QSize size(1366, 768);
+        QFETCH(QSize, size);
         auto view = expensesOpened(size);
         QTRY_VERIFY(expensesViewShown(view->find(QStringLiteral("expenseRow_0"))));
         QVERIFY(QQuickTest::qWaitForPolish(view->window()));

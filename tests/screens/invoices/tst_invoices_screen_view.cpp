@@ -117,9 +117,15 @@ private Q_SLOTS:
 
     // Every press on the list with a bill opened (chips, rows, the detail's buttons) takes a finger
     // anywhere in the 44 px target centred on it.
+    void everyPressTakesAFinger_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("800x700") << QSize(800, 700);
+    }
     void everyPressTakesAFinger()
     {
-        const QSize size(1366, 768);
+        QFETCH(QSize, size);
         auto view = invoicesOpened(size);
         auto *state = view->stateAs<InvoicesScreenState>();
         QTRY_VERIFY(state->rows()->count() > 0);
