@@ -22,7 +22,7 @@
 // The sandbox stands in for a server on another machine: it runs on cores of its own at normal
 // priority, the last quarter of the allowed cores or those of --server-cpus LIST (e.g. 6,7 or 2-3),
 // the program on the others (bench_machine.h); the load and the cores are printed at the start and end.
-// Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only open,import,search,paging] [--trace]
+// Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only open,import,search,paging] [--open-counts 5000,20000,50000] [--trace]
 //                           [--server-cpus LIST]
 // (--trace: what the UI thread did in each run's longest frame gaps and its busiest)
 #include "bootstrap.h"
@@ -553,10 +553,12 @@ struct OpenFigures {
     int rows = 0;
 };
 
+// Watching anew forgets the last watch's longest event.
 void watchEvents(bool on)
 {
+    if (on)
+        g_longestEvent = {0, 0, {}};
     g_watching = on;
-    g_longestEvent = {0, 0, {}};
 }
 
 double longestEventMs() { return ms(g_longestEvent.end - g_longestEvent.start); }
@@ -588,8 +590,9 @@ void benchOpen(int count, OpenFigures &out)
     out.whole << ms(painted - from);
     const double event = longestEventMs();
     out.longestEvent << event;
+    const QByteArray eventWhat = g_longestEvent.what;
     if (event >= *std::max_element(out.longestEvent.cbegin(), out.longestEvent.cend()))
-        out.worstEvent = g_longestEvent.what;
+        out.worstEvent = eventWhat;
     // The gaps from the page made on: the gap that holds view->load() is the page's.
     qsizetype afterMade = first;
     while (afterMade < swaps.count() && swaps.swaps()[afterMade] < made)
@@ -617,7 +620,7 @@ void benchOpen(int count, OpenFigures &out)
         out.againWorstEvent = g_longestEvent.what;
     out.againLongestGap << swaps.gapsSince(before + 1).first;
     say(QStringLiteral("  open %1 products: page made %2 ms, rows painted %3 ms after the page was asked for, the UI thread's "
-                       "longest event after the page %4 ms, longest frame gap %5 ms (its work %6 ms, waiting for a core %7 ms); "
+                       "longest event after the page %4 ms (%10), longest frame gap %5 ms (its work %6 ms, waiting for a core %7 ms); "
                        "opened again: %8 ms, longest event %9 ms")
             .arg(out.rows)
             .arg(ms(made - from), 0, 'f', 1)
@@ -627,7 +630,8 @@ void benchOpen(int count, OpenFigures &out)
             .arg(worst.work, 0, 'f', 1)
             .arg(worst.waited, 0, 'f', 1)
             .arg(out.againWhole.last(), 0, 'f', 0)
-            .arg(againEvent, 0, 'f', 1));
+            .arg(againEvent, 0, 'f', 1)
+            .arg(QString::fromLatin1(eventWhat)));
 }
 
 } // namespace
@@ -660,7 +664,13 @@ int main(int argc, char *argv[])
     say(bench::machineLine());
 
     if (only.contains(QStringLiteral("open"))) {
-        for (const int count : {5000, 20000, 50000}) {
+        QList<int> counts{5000, 20000, 50000};
+        if (const qsizetype i = args.indexOf(QStringLiteral("--open-counts")); i >= 0 && i + 1 < args.size()) {
+            counts.clear();
+            for (const QString &count : args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts))
+                counts << count.toInt();
+        }
+        for (const int count : counts) {
             OpenFigures f;
             for (int r = 0; r < runs; ++r)
                 benchOpen(count, f);
