@@ -912,6 +912,43 @@ QCoro::Task<Json> TilloraApiClient::getJson(QString path, QString errorMessage, 
     co_return value;
 }
 
+QCoro::Task<void> TilloraApiClient::getListInto(QString path, QString errorMessage, std::function<void(Json &&)> take,
+                                                Ms timeout)
+{
+    std::function<void(Json &&)> whole = [take = std::move(take)](Json &&reply) { take(listFrom(std::move(reply))); };
+    auto reading = getInto(std::move(path), std::move(errorMessage), std::move(whole), timeout);
+    co_await reading;
+}
+
+QCoro::Task<void> TilloraApiClient::getMapInto(QString path, QString errorMessage, std::function<void(Json &&)> take,
+                                               Ms timeout)
+{
+    std::function<void(Json &&)> whole = [take = std::move(take)](Json &&reply) { take(mapFrom(std::move(reply))); };
+    auto reading = getInto(std::move(path), std::move(errorMessage), std::move(whole), timeout);
+    co_await reading;
+}
+
+QList<Json> TilloraApiClient::objectsOf(Json &&list)
+{
+    QList<Json> out;
+    if (!list.is_array())
+        return out;
+    out.reserve(qsizetype(list.size()));
+    for (Json &item : list) {
+        if (item.is_object())
+            out.append(std::move(item));
+    }
+    return out;
+}
+
+QList<Json> TilloraApiClient::objectsUnder(Json &object, const char *key)
+{
+    if (!object.is_object())
+        return {};
+    const auto it = object.find(key);
+    return it == object.end() ? QList<Json>() : objectsOf(std::move(*it));
+}
+
 QCoro::Task<void> TilloraApiClient::getInto(QString path, QString errorMessage, std::function<void(Json &&)> take,
                                             Ms timeout)
 {

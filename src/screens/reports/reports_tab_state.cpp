@@ -11,6 +11,7 @@
 #include "ui/language.h"
 #include "ui/launch.h"
 #include "utils/business_date_time.h"
+#include "utils/free_off_thread.h"
 #include "widgets/dialogs/tillora_date_dialog_state.h"
 
 #include <QVariantMap>
@@ -310,11 +311,16 @@ QCoro::Task<> ReportsTabState::fetchReport()
     m_reportError.clear();
     setReportLoading(true);
     try {
-        auto asking = m_api.getReportPreview(key, period, from, to, branches);
-        const Json reply = co_await asking;
-        if (!ticket)
+        // A year's report is thousands of rows: read into them where the reply was decoded.
+        auto read = std::make_shared<ReportData>();
+        std::function<void(Json &&)> take = [into = read.get()](Json &&reply) { *into = ReportData::fromJson(reply); };
+        auto asking = m_api.readReportPreview(key, period, from, to, branches, std::move(take));
+        co_await asking;
+        if (!ticket) {
+            freeOffThread(std::move(read));
             co_return;
-        m_report = ReportData::fromJson(reply);
+        }
+        freeOffThread(std::exchange(m_report, std::move(*read)));
         rebuildSections();
     } catch (const ApiException &e) {
         if (!ticket)
