@@ -58,7 +58,7 @@ function createSandbox(options) {
     sendError(res, status, err.expose ? err.message : String(err.message || err));
   });
 
-  return { app, server, state, realtime, control, pos };
+  return { app, server, state, realtime, control, pos, ctx };
 }
 
 function accessLog(req, res, next) {
