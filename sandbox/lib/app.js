@@ -11,6 +11,7 @@ const { sendError, requireAuth, requireBranch } = require('./http_util');
 const { Pos } = require('./pos');
 const { assetsRouter } = require('./assets');
 const { idempotency } = require('./idempotency');
+const { pinContext } = require('./pin_guard');
 const { buildApiRouter } = require('../routes');
 
 function createSandbox(options) {
@@ -31,6 +32,8 @@ function createSandbox(options) {
   app.use(control.scripted());
   // Behind the scripts, so a reply the script drops is still the one a retry gets again.
   app.use(idempotency(state));
+  // Every PIN a route looks up counts towards the lock-out (lib/pin_guard.js).
+  app.use(pinContext(state));
   if (!options.quiet) app.use(accessLog);
 
   app.get('/health', (req, res) => {

@@ -4,6 +4,7 @@
 // these methods, which changes the state and emits the real-time events of the change.
 
 const { StockLevels } = require('./stock_levels');
+const { pinLookedUp } = require('./pin_guard');
 const { renderReceipt, renderKitchenTicket } = require('./print_render');
 const { fail, round, money, fold, businessDay, businessClock, businessInstant, nowIso, amountInWords } = require('./util');
 
@@ -125,7 +126,9 @@ class Pos {
   // The staff member of the branch whose PIN this is and who holds the permission.
   pinHolder(branchId, pin, perm) {
     if (typeof pin !== 'string' || !pin) return undefined;
-    return this.users().find((u) => u.pin === pin && u.active !== false && inBranch(u, branchId) && can(u, perm));
+    const found = this.users().find((u) => u.pin === pin && u.active !== false && inBranch(u, branchId) && can(u, perm));
+    pinLookedUp(this.state, pin, found);
+    return found;
   }
 
   openOrdersOf(branchId, tableId) {
