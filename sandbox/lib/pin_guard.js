@@ -2,7 +2,7 @@
 // The PIN lock-out, as a careful server keeps it, for every route that takes a PIN: counted per
 // signed-in account (or the name a sign-in tries) and device. After 5 wrong PINs every try is refused with 429 for 30 s (the
 // right PIN too), and the wait doubles after each further five; a right PIN starts the counts again.
-// Replies say how a PIN fared in "X-Pin-Check" (right / wrong) and, when a wait began or runs, in
+// Replies say how a PIN fared in "X-Pin-Check" (right / wrong / locked) and, when a wait began or runs, in
 // "Retry-After" (seconds). Tests move its clock on with /__sandbox/pin-locks/pass {"ms"}.
 //
 // Routes that look PINs up through `pos.pinHolder` are counted by `pinContext()`, which follows each
@@ -57,7 +57,7 @@ function makeGuard() {
     refuseWhileLocked(req, keys) {
       const seconds = waitLeft(keys);
       if (seconds > 0) {
-        if (req.res) req.res.set('Retry-After', String(seconds));
+        if (req.res) req.res.set({ 'Retry-After': String(seconds), 'X-Pin-Check': 'locked' });
         fail(429, lockedMessage(seconds), { code: 'pin_locked', retry_after_s: seconds });
       }
     },
