@@ -1,14 +1,15 @@
-#include "services/guest_pin_lock.h"
+#include "services/pin_gate.h"
 
 #include "l10n.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 
 #include <algorithm>
 
 namespace {
 
-qint64 guestPinLockNowMs()
+qint64 pinGateNowMs()
 {
     static QElapsedTimer timer = [] {
         QElapsedTimer t;
@@ -20,15 +21,17 @@ qint64 guestPinLockNowMs()
 
 } // namespace
 
-GuestPinLock::GuestPinLock(Clock clock) : m_clock(clock ? std::move(clock) : Clock(guestPinLockNowMs)) {}
+PinGate::PinGate(Clock clock) : m_clock(clock ? std::move(clock) : Clock(pinGateNowMs)) {}
 
-GuestPinLock &GuestPinLock::shared()
+void PinGate::setClock(Clock clock) { m_clock = clock ? std::move(clock) : Clock(pinGateNowMs); }
+
+PinGate &PinGate::shared()
 {
-    static GuestPinLock lock;
+    static PinGate lock;
     return lock;
 }
 
-qint64 GuestPinLock::waitAfter(int failures)
+qint64 PinGate::waitAfter(int failures)
 {
     if (failures < kFreeTries || failures % kFreeTries != 0)
         return 0;
@@ -37,30 +40,54 @@ qint64 GuestPinLock::waitAfter(int failures)
     return kFirstWaitMs << doublings;
 }
 
-qint64 GuestPinLock::waitMs() const { return std::max<qint64>(0, m_until - m_clock()); }
+qint64 PinGate::waitMs() const { return std::max<qint64>(0, m_until - m_clock()); }
 
-int GuestPinLock::waitSeconds() const { return int((waitMs() + 999) / 1000); }
+int PinGate::waitSeconds() const { return int((waitMs() + 999) / 1000); }
 
-void GuestPinLock::wrongPin()
+void PinGate::wrongPin()
 {
     ++m_failures;
     if (const qint64 wait = waitAfter(m_failures); wait > 0)
         m_until = std::max(m_until, m_clock() + wait);
 }
 
-void GuestPinLock::rightPin()
+void PinGate::rightPin()
 {
     m_failures = 0;
     m_until = 0;
 }
 
-void GuestPinLock::serverWait(qint64 ms)
+void PinGate::serverWait(qint64 ms)
 {
     if (ms > 0)
         m_until = std::max(m_until, m_clock() + ms);
 }
 
-QString GuestPinLock::lockedText() const
+void PinGate::heard(const QString &check, std::optional<int> waitSeconds)
 {
-    return t(QStringLiteral("Nhập sai quá nhiều lần, vui lòng thử lại sau %1 giây")).arg(waitSeconds());
+    if (check == u"right")
+        rightPin();
+    if (waitSeconds && *waitSeconds > 0)
+        serverWait(qint64(*waitSeconds) * 1000);
+}
+
+QString PinGate::waitInWords(int seconds)
+{
+    seconds = std::max(0, seconds);
+    const int h = seconds / 3600;
+    const int m = seconds % 3600 / 60;
+    const int s = seconds % 60;
+    QStringList parts;
+    if (h)
+        parts << t(QStringLiteral("%1 giờ")).arg(h);
+    if (m)
+        parts << t(QStringLiteral("%1 phút")).arg(m);
+    if (s || parts.isEmpty())
+        parts << t(QStringLiteral("%1 giây")).arg(s);
+    return parts.join(QLatin1Char(' '));
+}
+
+QString PinGate::lockedText() const
+{
+    return t(QStringLiteral("Nhập sai quá nhiều lần, vui lòng thử lại sau %1")).arg(waitInWords(waitSeconds()));
 }
