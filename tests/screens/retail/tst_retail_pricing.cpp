@@ -52,6 +52,7 @@ const QList<RetailVoucher> &pricingVouchers()
             R"({"id":"bigpct","code":"BIGPCT","name":"Giảm 10% từ 500k","type":"pct","value":10,"scope":"order","min_total":500000,"active":true},)"
             R"({"id":"ten","code":"TEN","name":"Giảm 10%","type":"pct","value":10,"scope":"order","active":true},)"
             R"({"id":"k10","code":"K10","name":"Giảm 10k","type":"amount","value":10000,"scope":"order","active":true},)"
+            R"({"id":"fix90","code":"FIX90","name":"Giảm 90k","type":"fixed","value":90000,"scope":"order","active":true},)"
             R"({"id":"almost","code":"","name":"Gần hết","type":"amount","value":29951,"scope":"order","active":true},)"
             R"({"id":"buy2","code":"B2G1","name":"Mua 2 tặng 1","type":"buy_x_get_1","value":2,"scope":"sku","sku_id":"G","active":true},)"
             R"({"id":"buy0","code":"","name":"Mua 1 tặng 1","type":"buy_x_get_1","value":0,"scope":"sku","sku_id":"G","active":true},)"
@@ -143,6 +144,8 @@ private Q_SLOTS:
         QTest::newRow("order voucher minimum met exactly")
             << R"({"lines":[{"sku":"A","override":500000}],"order":"big"})"
             << R"({"order":50000,"total":450000,"voucher":"big"})";
+        QTest::newRow("a fixed order voucher above its base takes the base")
+            << R"({"lines":[{"sku":"B"}],"order":"fix90"})" << R"({"sub":50000,"order":50000,"total":0,"vat":0})";
         QTest::newRow("10 % of 123,456 rounds down to 12,345")
             << R"({"lines":[{"sku":"P"}],"order":"ten"})" << R"({"order":12345,"total":111111,"vat":0})";
         QTest::newRow("minimum on the amount after lines, discount on the base without promoted or combo lines")
@@ -281,6 +284,8 @@ private Q_SLOTS:
             {"G", {"buy2", "all5"}, QStringLiteral("5000đ")},
             {"G", {"buy2"}, QStringLiteral("Mua 2 tặng 1")},
             {"B", {"a20"}, QString()},
+            // K costs 4,000: a fixed all-SKU 90,000 counts as 4,000 there, as much as K's own 5,000 a unit.
+            {"K", {"allfix90k", "k5"}, QStringLiteral("5000đ")},
         };
         // The all-SKU ones come first, so the tie is decided by the scope, not by the list's order.
         QList<RetailVoucher> extra;
@@ -288,6 +293,8 @@ private Q_SLOTS:
             R"({"id":"all20k","name":"20k","type":"amount","value":20000,"scope":"all_sku","active":true})"));
         extra << RetailVoucher::fromJson(pricingJson(
             R"({"id":"all30k","name":"30k","type":"amount","value":30000,"scope":"all_sku","active":true})"));
+        extra << RetailVoucher::fromJson(pricingJson(
+            R"({"id":"allfix90k","name":"90k","type":"fixed","value":90000,"scope":"all_sku","active":true})"));
         extra << pricingVouchers();
         for (const Label &l : labels) {
             QList<RetailVoucher> chosen;
