@@ -6,6 +6,7 @@
 // Some audit details are stored encrypted and only a manager's PIN has the server decrypt one.
 
 const crypto = require('crypto');
+const { maskRow } = require('./redact');
 
 const PAGE_MAX = 200;
 // The key of the sandbox's encrypted details (a real server keeps its own out of the database).
@@ -123,9 +124,10 @@ class ActivityLog {
   addSystem(fields, { at } = {}) {
     const row = rowOfUpload({}, `sl-${this.nextSystem++}`);
     Object.assign(row, fields, { timestamp: (at || new Date()).toISOString() });
-    this.system.push(row);
-    if (!at) this.announce(row.branch_id, 'system', row.id);
-    return row;
+    const kept = maskRow(row);
+    this.system.push(kept);
+    if (!at) this.announce(kept.branch_id, 'system', kept.id);
+    return kept;
   }
 
   // Client uploads: every entry becomes a row; one event per batch.
@@ -133,7 +135,8 @@ class ActivityLog {
     const branches = new Set();
     for (const e of entries) {
       if (!e || typeof e !== 'object' || Array.isArray(e)) continue;
-      const row = rowOfUpload(e, `sl-${this.nextSystem++}`);
+      // Stored with its secrets hidden, whatever the client sent (lib/redact.js).
+      const row = maskRow(rowOfUpload(e, `sl-${this.nextSystem++}`));
       this.system.push(row);
       branches.add(row.branch_id || '');
     }

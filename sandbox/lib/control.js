@@ -211,7 +211,18 @@ class Control {
       res.json({ ok: true, ...this.realtime.config });
     });
 
-    // {"ms"}: the guest-device PIN lock-out's clock moves on, as if that much time had passed.
+    // {"token", "username", "branch"}: a session under a token the test chose (the server's tokens may
+    // hold "+", "/", "=" and such), for transport tests that check how a token travels.
+    r.post('/sessions', (req, res) => {
+      const b = req.body || {};
+      const token = String(b.token || '');
+      const user = (this.state.data.users || []).find((u) => u.username === b.username);
+      if (!token || !user) return sendError(res, 400, 'sessions needs "token" and a known "username"');
+      this.state.sessions.set(token, { token, userId: user.id, branchId: String(b.branch || user.branch_id || ''), createdAt: new Date().toISOString() });
+      res.json({ ok: true });
+    });
+
+    // {"ms"}: the PIN lock-out's clock moves on, as if that much time had passed.
     r.post('/pin-locks/pass', (req, res) => {
       const ms = Number(req.body && req.body.ms);
       if (!Number.isFinite(ms) || ms <= 0) return sendError(res, 400, '"ms" must be above 0');

@@ -2,6 +2,7 @@
 // Sign-in group: login, logout, the signed-in user, branches, staff and the module catalogue.
 
 const crypto = require('crypto');
+const { pinGuardOf, keysOf } = require('../lib/pin_guard');
 const { sendError, branchOf } = require('../lib/http_util');
 
 // The branch's module switches (settings, branches) and the modules each one governs.
@@ -37,6 +38,10 @@ function register(router, ctx) {
     const pin = String(body.pin ?? '').trim();
     const branchId = String(body.branch_id ?? '').trim() || branchOf(req);
 
+    // Wrong PINs count per name tried (or per device for a PIN alone) towards the lock-out.
+    const guard = pinGuardOf(state);
+    const keys = keysOf(req, username ? `login:${username.toLowerCase()}` : '');
+    if (pin) guard.refuseWhileLocked(req, keys);
     let user;
     if (!pin) {
       user = undefined;
@@ -49,6 +54,7 @@ function register(router, ctx) {
       const matches = users().filter((u) => !isAdmin(u) && u.pin === pin && (!branchId || inBranch(u, branchId)));
       user = matches.length === 1 ? matches[0] : undefined;
     }
+    if (pin) guard.settle(req, keys, !!user);
     if (!user) return sendError(res, 401, 'Sai mã PIN');
     if (user.active === false) return sendError(res, 403, 'Tài khoản đã bị khóa');
     if (branchId && !(state.data.branches || []).some((b) => b.id === branchId)) {

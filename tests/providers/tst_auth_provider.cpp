@@ -92,10 +92,12 @@ struct Session
     {
         runTask(auth->login(user, pin, branch));
     }
-    // Opens the real-time connection for the current session and waits until it stands.
-    void connectSocket()
+    // Opens the real-time connection for the current session (or under `token`, a session of another
+    // device: the server lets in no connection without one) and waits until it stands.
+    void connectSocket(const QString &token = {})
     {
-        socket->connect(auth->serverUrl(), auth->branchId(), auth->token().value_or(QString()));
+        socket->connect(auth->serverUrl(), auth->branchId().isEmpty() ? QStringLiteral("sala") : auth->branchId(),
+                        token.isEmpty() ? auth->token().value_or(QString()) : token);
         QTRY_VERIFY_WITH_TIMEOUT(socket->client().connected(), 5000);
     }
 };
@@ -959,7 +961,11 @@ private Q_SLOTS:
             if (event == QLatin1String("settings:updated"))
                 ++heard;
         }, SocketService::ListenerScope::App);
-        s->connectSocket();
+        // Signed out here; the connection stands on another device's session.
+        const auto other = sandbox::request("POST", QStringLiteral("/api/login"),
+                                            Json{{"username", "thungan.lan"}, {"pin", "1357"}, {"branch_id", "sala"}});
+        QCOMPARE(other.status, 200);
+        s->connectSocket(QString::fromStdString(other.json["token"].get<std::string>()));
         sandbox::clearRequests();
         sandbox::emitEvent({{"event", "settings:updated"}, {"payload", Json::object()}});
         QTRY_COMPARE_WITH_TIMEOUT(heard, 1, 5000);

@@ -1,6 +1,7 @@
 #include "activity_log_rules.h"
 
 #include "l10n.h"
+#include "services/log_redaction.h"
 #include "services/system_log.h"
 #include "utils/business_date_time.h"
 #include "utils/json_read.h"
@@ -225,9 +226,11 @@ QList<Entry> systemEntries(const Json &page)
     QList<Entry> out;
     if (!page.is_array())
         return out;
+    // Masked as they arrive: the row, its detail and its copied JSON never hold a secret in clear,
+    // whatever the server kept.
     for (const Json &item : page) {
         if (item.is_object())
-            out.append(entryOf(true, item));
+            out.append(entryOf(true, LogRedaction::maskValue(item)));
     }
     return out;
 }

@@ -316,6 +316,64 @@ private slots:
         QVERIFY(reopened.lines().size() >= 3);
     }
 
+    // A server that keeps secrets in its rows: each kind is masked in the list's row, in the detail
+    // dialog and in its copied JSON, and what is around it still shows.
+    void secretsAreMaskedInRowDetailAndCopy_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("password") << "đăng nhập lỗi password=hunter22 cho thu" << "hunter22" << "đăng nhập lỗi";
+        QTest::newRow("bearer") << "Authorization: Bearer eyJhbGciOiJIUzI1.eyJzdWIi.c2ln" << "eyJhbGciOiJIUzI1" << "Bearer ***";
+        QTest::newRow("token") << "resume token=tk_live_9f8e7d6c5b4a" << "tk_live_9f8e7d6c5b4a" << "resume token=";
+        QTest::newRow("PIN") << R"(body {"security_pin":"8765","amount":245000})" << "8765" << "245000";
+        QTest::newRow("card number") << "quẹt thẻ 4111 1111 1111 1111 tại VCB-01" << "4111 1111 1111" << "***1111 tại VCB-01";
+        QTest::newRow("account number") << "số tài khoản: 0071000123456 (VCB)" << "0071000123456" << "***3456 (VCB)";
+    }
+    void secretsAreMaskedInRowDetailAndCopy()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, secret);
+        QFETCH(QString, kept);
+        Json row = Json::object();
+        row["id"] = "sl-secret";
+        row["timestamp"] = sstr(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+        row["level"] = "error";
+        row["source"] = "payment";
+        row["event_type"] = "payment_failed";
+        row["title"] = sstr(message);
+        row["message"] = sstr(message);
+        row["stack_trace"] = sstr(QStringLiteral("Error: ") + message + QStringLiteral("\n    at pay (pay.js:1)"));
+        Json extra = Json::object();
+        extra["note"] = sstr(message);
+        extra["password"] = "p@ss-Word";
+        extra["card_number"] = "5500005555555559";
+        row["extra_json"] = extra.dump();
+        row["password"] = "p@ss-Word";
+        sandbox::scriptReply("GET", QStringLiteral("/api/system-logs"), Json{{"logs", Json::array({row})}});
+        AuditLogTabState &tab = openTab();
+        const int at_ = indexOf(tab, [](const R::Entry &e) { return e.isSystem && e.id() == u"sl-secret"; });
+        QVERIFY(at_ >= 0);
+        const QVariantMap shown = tab.entries()->rows()[at_];
+        SystemLogDetailDialogState detail(m_api->database(), *m_shell, tab.shown()[at_].row, false);
+        QStringList lines;
+        for (const QVariant &line : detail.lines())
+            lines << line.toMap().value("value").toString();
+        const QList<std::pair<const char *, QString>> places = {
+            {"row title", shown.value("title").toString()},     {"row subtitle", shown.value("subtitle").toString()},
+            {"detail title", detail.title()},                   {"detail message", detail.message()},
+            {"detail extra", detail.extraJson()},               {"detail stack", detail.stack()},
+            {"detail lines", lines.join('\n')},                 {"copied JSON", detail.rowJson()},
+        };
+        for (const auto &[place, text] : places) {
+            QVERIFY2(!text.contains(secret), qPrintable(QStringLiteral("%1: %2").arg(place, text)));
+            QVERIFY2(!text.contains(QStringLiteral("p@ss-Word")), place);
+            QVERIFY2(!text.contains(QStringLiteral("5500005555555559")), place);
+        }
+        QVERIFY2(detail.message().contains(kept), qPrintable(detail.message()));
+        QVERIFY(detail.extraJson().contains(QStringLiteral("***5559")));
+    }
+
     void aResolvedRowKeepsItsMarkWhenTheDialogIsDismissed()
     {
         AuditLogTabState &tab = openTab();
