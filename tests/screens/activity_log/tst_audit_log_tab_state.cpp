@@ -141,11 +141,11 @@ private slots:
     }
 
     // Rows arriving in a log at one instant, as many as the sandbox makes at once; their ids.
-    static QStringList arrive(const char *kind, int count, const QDateTime &at = {})
+    static QStringList arrive(const char *kind, int count, const QDateTime &when = {})
     {
         Json body{{"kind", kind}, {"count", count}};
-        if (at.isValid())
-            body["at"] = at.toUTC().toString(Qt::ISODateWithMs).toStdString();
+        if (when.isValid())
+            body["at"] = when.toUTC().toString(Qt::ISODateWithMs).toStdString();
         const sandbox::Reply r = sandbox::request("POST", QStringLiteral("/__sandbox/activity"), body);
         [&] { QCOMPARE(r.status, 200); }();
         QStringList ids;
