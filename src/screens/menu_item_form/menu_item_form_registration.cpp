@@ -42,7 +42,7 @@ MenuItemFormArgs menuFormSampleArgs(const QString &serverUrl, bool edit)
                   menuFormSampleDish("m-tra-dao", "Trà đào cam sả", 39000, "cat-tra"),
                   menuFormSampleDish("m-nuoc-cam", "Nước cam vắt", 39000, "cat-sinh-to")};
     if (edit) {
-        const Json stored = Json::parse(R"({
+        args.stored = Json::parse(R"({
             "id": "m-bun-bo", "code": "MN03", "name": "Bún bò Huế", "emoji": "🍜",
             "image": "/assets/menu/m-bun-bo.png", "description": "Nước dùng sả, giò heo, chả cua",
             "price": 65000, "vat_rate": 8, "price_includes_vat": false, "category_id": "cat-mon-nuoc",
@@ -58,7 +58,6 @@ MenuItemFormArgs menuFormSampleArgs(const QString &serverUrl, bool edit)
                "options": [{"key": "o4", "name": "Trà đào cam sả", "ref_item_id": "m-tra-dao"},
                            {"key": "o5", "name": "Nước cam vắt", "ref_item_id": "m-nuoc-cam"}]}],
             "translations": {"en": {"name": "Hue beef noodle soup", "description": ""}}})");
-        args.item = AdminMenuItem::fromJson(stored);
     }
     return args;
 }

@@ -97,7 +97,9 @@ const QList<std::pair<QString, QString>> &menuFormScheduleModes()
 MenuItemFormState::MenuItemFormState(ApiService &api, AppShell &shell, MenuItemFormArgs args, QObject *parent)
     : DialogState(parent), m_api(api), m_shell(shell), m_args(std::move(args))
 {
-    const std::optional<AdminMenuItem> &item = m_args.item;
+    if (m_args.stored.is_object())
+        m_item = AdminMenuItem::fromJson(m_args.stored);
+    const std::optional<AdminMenuItem> &item = m_item;
     for (const AdminMenuItem &other : m_args.items) {
         if (!item || other.id != item->id) {
             m_linkable.append(other);
@@ -107,7 +109,7 @@ MenuItemFormState::MenuItemFormState(ApiService &api, AppShell &shell, MenuItemF
     for (const IngredientRef &ingredient : m_args.ingredients)
         m_ingredientOptions.append({ingredient.id, ingredient.name + QStringLiteral(" (") + ingredient.unit + QLatin1Char(')')});
 
-    const FormDraft loaded = draftOfItem(m_args.item, m_args.stored);
+    const FormDraft loaded = draftOfItem(m_args.stored);
     m_keys = std::make_unique<RowKeys>(loaded.groups);
     showDraft(loaded);
     m_baseContent = contentOf(loaded);
@@ -123,8 +125,10 @@ MenuItemFormState::MenuItemFormState(ApiService &api, AppShell &shell, MenuItemF
         connect(this, changed, this, &MenuItemFormState::previewChanged);
 }
 
-FormDraft MenuItemFormState::draftOfItem(const std::optional<AdminMenuItem> &item, const Json &stored) const
+FormDraft MenuItemFormState::draftOfItem(const Json &stored) const
 {
+    const std::optional<AdminMenuItem> item =
+        stored.is_object() ? std::optional(AdminMenuItem::fromJson(stored)) : std::nullopt;
     FormDraft d;
     d.vatRate = QStringLiteral("8");
     d.sla = QStringLiteral("10");
@@ -162,20 +166,8 @@ FormDraft MenuItemFormState::draftOfItem(const std::optional<AdminMenuItem> &ite
     d.date = item->schedule.date;
     d.days = item->schedule.days;
     d.translations = copyTranslations(item->translations);
-    if (stored.is_object()) {
-        d.groups = groupsFrom(at(stored, "option_groups"));
-        d.recipe = recipeFrom(at(stored, "recipe"));
-    } else {
-        // Without the server's own copy: the parsed one, which may lack keys the server keeps.
-        Json groups = Json::array();
-        for (const MenuOptionGroup &g : item->optionGroups)
-            groups.push_back(g.toJson());
-        Json recipe = Json::array();
-        for (const RecipeLine &line : item->recipe)
-            recipe.push_back(line.toJson());
-        d.groups = groupsFrom(groups);
-        d.recipe = recipeFrom(recipe);
-    }
+    d.groups = groupsFrom(at(stored, "option_groups"));
+    d.recipe = recipeFrom(at(stored, "recipe"));
     return d;
 }
 
@@ -644,7 +636,7 @@ QCoro::Task<> MenuItemFormState::save()
     std::optional<ApiException> failure;
     try {
         if (edit) {
-            auto sent = m_api.management().updateMenuItem(m_args.item->id, body);
+            auto sent = m_api.management().updateMenuItem(m_item->id, body);
             co_await sent;
         } else {
             auto sent = m_api.management().createMenuItem(body, key);
@@ -741,7 +733,7 @@ void MenuItemFormState::rebase(const Json &current)
     const SaveMerge::Options byKey{"key"};
     const SaveMerge::Changes mine = SaveMerge::diff(m_baseContent, contentOf(draft()), byKey);
     const AdminMenuItem fresh = AdminMenuItem::fromJson(current);
-    const Json freshContent = contentOf(draftOfItem(fresh, current));
+    const Json freshContent = contentOf(draftOfItem(current));
     const auto labelsOf = [](const QStringList &paths) {
         QStringList out;
         for (const QString &path : paths) {
@@ -758,11 +750,11 @@ void MenuItemFormState::rebase(const Json &current)
     Json shown = current;
     for (auto it = merged.begin(); it != merged.end(); ++it)
         shown[it.key()] = it.value();
-    m_args.item = fresh;
+    m_item = fresh;
     m_args.stored = current;
     m_version = fresh.updatedAt;
     m_baseContent = freshContent;
-    const FormDraft d = draftOfItem(AdminMenuItem::fromJson(shown), shown);
+    const FormDraft d = draftOfItem(shown);
     m_keys = std::make_unique<RowKeys>(d.groups);
     showDraft(d);
     QString notice = theirs.isEmpty()

@@ -91,7 +91,7 @@ public:
     ~MenuItemFormState() override;
     static DialogRequest<bool> request(ApiService &api, AppShell &shell, MenuItemFormArgs args);
 
-    bool isEdit() const { return m_args.item.has_value(); }
+    bool isEdit() const { return m_item.has_value(); }
     QString title() const;
     QString primaryText() const;
     QString code() const { return m_code; }
@@ -220,7 +220,7 @@ signals:
 private:
     QCoro::Task<> askClose();
     // The form's fields for an item as the server holds it (none: a new item).
-    MenuItemFormRules::FormDraft draftOfItem(const std::optional<AdminMenuItem> &item, const Json &stored) const;
+    MenuItemFormRules::FormDraft draftOfItem(const Json &stored) const;
     void showDraft(const MenuItemFormRules::FormDraft &d);
     // The body without PIN and version: what the person's edits are measured against.
     static Json contentOf(const MenuItemFormRules::FormDraft &d);
@@ -244,6 +244,7 @@ private:
     ApiService &m_api;
     AppShell &m_shell;
     MenuItemFormArgs m_args;
+    std::optional<AdminMenuItem> m_item; // read from m_args.stored
     QList<AdminMenuItem> m_linkable;
     QList<SearchPickOption> m_linkOptions;
     QList<SearchPickOption> m_ingredientOptions;

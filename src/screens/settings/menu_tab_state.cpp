@@ -368,10 +368,9 @@ void MenuTabState::openForm(const QString &itemId)
         return;
     MenuItemFormArgs args;
     if (!itemId.isEmpty()) {
-        args.item = findItem(itemId);
-        if (!args.item)
-            return;
         args.stored = m_storedItems.value(itemId);
+        if (!args.stored.is_object())
+            return;
     }
     args.categories = m_data->categories;
     args.items = m_data->items;

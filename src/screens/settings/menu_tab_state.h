@@ -26,8 +26,8 @@ class AppShell;
 
 // What the item form is opened with: the item (none for a new one) and what it offers to choose.
 struct MenuItemFormArgs {
-    std::optional<AdminMenuItem> item;
-    // The item as the server sent it: its option groups and recipe lines go back as they came.
+    // The item to edit as the server sent it (null for a new one). The form reads every field from this
+    // copy, so keys a parsed item drops (an option's mode, availability, sale price) go back as they came.
     Json stored;
     QList<AdminCategory> categories;
     QList<AdminMenuItem> items;

@@ -86,10 +86,6 @@ class TestMenuItemFormState : public QObject, protected StaffTestSession
         args.ingredients = m_ingredients;
         args.stations = m_stations;
         args.serverUrl = sandbox::baseUrl();
-        for (const AdminMenuItem &item : m_menu.items) {
-            if (item.id == itemId)
-                args.item = item;
-        }
         args.stored = storedJson(itemId);
         sandbox::clearRequests();
         return args;

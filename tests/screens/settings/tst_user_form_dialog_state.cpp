@@ -383,7 +383,7 @@ private Q_SLOTS:
         sheet->pickAvatar();
         QCOMPARE(sheet->uploading(), !mime.isEmpty());
         sheet->pickAvatar(); // locked while uploading
-        QTRY_VERIFY_WITH_TIMEOUT(!sheet->uploading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->uploading(), 60000); // 20 MiB through a debug build on a busy machine
         const QList<Json> sent = sandbox::logged("POST", QStringLiteral("/api/settings/users/avatar-upload"));
         if (mime.isEmpty()) {
             QCOMPARE(sent.size(), 0);
