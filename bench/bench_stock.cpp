@@ -22,7 +22,9 @@
 // With --server-cpus LIST (e.g. 6,7 or 2-3, of the cores the bench may use) the sandbox runs on those
 // cores only and the program on the others, as a server on another machine would; without it both
 // share the cores and the sandbox only takes what the program leaves.
-// Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only import,search,paging] [--trace]
+//  - transfer: a transfer sheet of 10,000 rows over the same 500 products read into a new transfer
+//    form of the warehouse screen the same way, measured the same way;
+// Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only import,transfer,search,paging] [--trace]
 //                           [--server-cpus LIST]
 // (--trace: what the UI thread did in each run's longest frame gaps and its busiest)
 #include "bootstrap.h"
@@ -39,6 +41,8 @@
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 #include "ui/map_rows_model.h"
+#include "warehouse_doc_form_page_state.h"
+#include "warehouse_doc_page_state.h"
 #include "warehouse_screen_state.h"
 
 #include <QDir>
@@ -464,6 +468,74 @@ void benchImport(const QString &sheet, ImportFigures &out)
     Machine::setFileDialogs(nullptr);
 }
 
+// ---- transfer import: the same measure for a transfer form of the warehouse screen
+
+void benchTransfer(const QString &sheet, ImportFigures &out)
+{
+    resetSandbox();
+    addProducts(500);
+    auto view = keeperView();
+    if (!view->load(QStringLiteral("warehouse/docs"), QVariantMap{{"feature", "transfer"}}))
+        qFatal("the transfers did not load: %s", qPrintable(view->lastError()));
+    auto *screen = view->stateAs<WarehouseScreenState>();
+    if (!waitUntil([&] { return screen->docPage() != nullptr; }))
+        qFatal("no transfer page");
+    // A new form once the warehouses are known.
+    if (!waitUntil([&] { return !screen->warehouses().isEmpty() && !screen->currentWarehouseId().isEmpty(); }))
+        qFatal("no warehouses");
+    pause(200);
+    screen->docPage()->openForm();
+    if (!waitUntil([&] { return screen->docPage()->form() != nullptr; }))
+        qFatal("no transfer form");
+    WarehouseDocFormPageState *form = screen->docPage()->form();
+    if (!form || !waitUntil([&] { return !form->loadingItems() && form->items().size() >= 500; }))
+        qFatal("the form's items did not load: %d items from %s", form ? int(form->items().size()) : -1,
+               form ? qPrintable(form->fromWarehouseId()) : "");
+    Machine::setFileDialogs(std::make_shared<BenchFilePicker>(sheet));
+    SwapLog swaps(view->window());
+    traceWindow(view->window());
+    waitUntil([&] { return swaps.count() > 20; });
+    view->shell().messenger().toast(QString(), false);
+    const qsizetype rest = swaps.count();
+    waitUntil([&] { return swaps.count() > rest + 30; });
+    out.idle << swaps.gapsSince(rest).first;
+    const qsizetype first = swaps.count();
+    const qint64 from = nowNs();
+    form->importFile();
+    const auto shown = [&] {
+        return view->shell().messenger().title().startsWith(QStringLiteral("Đã nạp")) && shownItem(view->find(QStringLiteral("docFormStock_0")));
+    };
+    if (!waitUntil(shown, 600000))
+        qFatal("the transfer import did not finish: %s", qPrintable(view->shell().messenger().title()));
+    const qsizetype drawn = swaps.count();
+    waitUntil([&] { return swaps.count() > drawn; });
+    const qint64 done = swaps.last();
+    const auto [longest, over] = swaps.gapsSince(first);
+    const auto [worst, mostWork] = swaps.splitSince(first);
+    out.whole << ms(done - from);
+    out.longest << longest;
+    out.over16 << over;
+    out.mostWork << mostWork;
+    out.longestWork << worst.work;
+    out.longestWaited << worst.waited;
+    out.lines = form->lineCount();
+    say(QStringLiteral("  transfer run %1: whole %2 ms, longest frame gap %3 ms (the UI thread's work %4 ms, waiting for a core %5 ms), "
+                       "gaps over 16 ms %6, most work in a gap %7 ms (at rest %8 ms)")
+            .arg(out.whole.size())
+            .arg(ms(done - from), 0, 'f', 0)
+            .arg(longest, 0, 'f', 1)
+            .arg(worst.work, 0, 'f', 1)
+            .arg(worst.waited, 0, 'f', 1)
+            .arg(over)
+            .arg(mostWork, 0, 'f', 1)
+            .arg(out.idle.last(), 0, 'f', 1));
+    out.message = view->shell().messenger().title();
+    if (g_tracing)
+        traceWorst(swaps, first, 3);
+    g_trace.clear();
+    Machine::setFileDialogs(nullptr);
+}
+
 // ---- search and paging
 
 struct ListFigures {
@@ -603,7 +675,7 @@ int main(int argc, char *argv[])
     int runs = 3;
     if (const qsizetype i = args.indexOf(QStringLiteral("--runs")); i >= 0 && i + 1 < args.size())
         runs = std::max(1, args[i + 1].toInt());
-    QStringList only{QStringLiteral("import"), QStringLiteral("search"), QStringLiteral("paging")};
+    QStringList only{QStringLiteral("import"), QStringLiteral("transfer"), QStringLiteral("search"), QStringLiteral("paging")};
     if (const qsizetype i = args.indexOf(QStringLiteral("--only")); i >= 0 && i + 1 < args.size())
         only = args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (const qsizetype i = args.indexOf(QStringLiteral("--server-cpus")); i >= 0 && i + 1 < args.size()) {
@@ -623,6 +695,22 @@ int main(int argc, char *argv[])
         // The first run makes the form's views for the first time; the later ones are the usual case.
         const auto later = [](const QList<double> &v) { return v.mid(1); };
         say(QStringLiteral("IMPORT 10,000 rows into %1 lines (goal: whole import <= 3000 ms, no frame gap over 16 ms), "
+                           "file chosen to lines shown: first run whole %2 ms, longest frame gap %3 ms; later runs whole %4 ms, "
+                           "longest frame gap %5 ms, gaps over 16 ms per run %6; longest gap at rest %7 ms; of the longest gap the UI "
+                           "thread's work %8 ms and its wait for a core %9 ms, the most work in one gap %10 ms (all runs) — \"%11\"")
+                .arg(f.lines)
+                .arg(f.whole.first(), 0, 'f', 0)
+                .arg(f.longest.first(), 0, 'f', 1)
+                .arg(spread(later(f.whole), 0), spread(later(f.longest)), spread(later(f.over16), 0), spread(f.idle))
+                .arg(spread(f.longestWork), spread(f.longestWaited), spread(f.mostWork), f.message));
+    }
+    if (only.contains(QStringLiteral("transfer"))) {
+        const QString sheet = writeTransferSheet(QDir(home.path()));
+        ImportFigures f;
+        for (int r = 0; r < runs; ++r)
+            benchTransfer(sheet, f);
+        const auto later = [](const QList<double> &v) { return v.mid(1); };
+        say(QStringLiteral("TRANSFER 10,000 rows into %1 lines (goal: whole import <= 3000 ms, no frame gap over 16 ms), "
                            "file chosen to lines shown: first run whole %2 ms, longest frame gap %3 ms; later runs whole %4 ms, "
                            "longest frame gap %5 ms, gaps over 16 ms per run %6; longest gap at rest %7 ms; of the longest gap the UI "
                            "thread's work %8 ms and its wait for a core %9 ms, the most work in one gap %10 ms (all runs) — \"%11\"")

@@ -12,6 +12,7 @@
 
 const { fail, bodyOf, text, isObject, versionRequired } = require('../lib/util');
 const { can } = require('../lib/pos');
+const { bankOf } = require('../lib/banks');
 
 const ACCOUNT_KEYS = ['bankCode', 'bankBin', 'bankAccount', 'accountName'];
 
@@ -74,6 +75,12 @@ function register(router, ctx) {
     }
     const payment = section(sent, 'payment');
     const before = section(stored, 'payment');
+    // The QR names the bank by the BIN of this code: a code the bank table lacks would print a QR
+    // of no bank, or of the old one.
+    const code = payment.bankCode;
+    if (code !== undefined && code !== null && String(code).trim() !== '' && !bankOf(code)) {
+      fail(400, `Mã ngân hàng "${String(code).trim()}" không có trong danh sách ngân hàng`);
+    }
     const accountChanged = ACCOUNT_KEYS.some((k) => payment[k] !== undefined && payment[k] !== null && payment[k] !== ''
       && String(payment[k]) !== String(before[k] ?? ''));
     const drawerChanged = drawer !== undefined && drawer !== null && drawer !== (section(stored, 'shifts').defaultDrawerCash ?? 0);

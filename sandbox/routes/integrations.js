@@ -13,6 +13,7 @@ const crypto = require('crypto');
 const { fail, bodyOf, text, isObject, nowIso, versionRequired } = require('../lib/util');
 const { can } = require('../lib/pos');
 const { requireKey } = require('../lib/idempotency');
+const { binOf } = require('../lib/banks');
 
 const SECRET_NAME = /password|secret|apikey|checksum|token/i;
 const MASK = '********';
@@ -186,7 +187,7 @@ function register(router, ctx) {
       if (req.params.file === SEEDED_QR && !state.staticQrPictures.has(SEEDED_QR)) {
         const p = (state.data.operations_config || {}).payment || {};
         // The encoder loads on first use, as in lib/assets.js.
-        const bytes = await require('qrcode').toBuffer(`${p.bankBin || ''}|${p.bankAccount || ''}|${p.accountName || ''}`, { type: 'png', margin: 2, width: 320 });
+        const bytes = await require('qrcode').toBuffer(`${binOf(p)}|${p.bankAccount || ''}|${p.accountName || ''}`, { type: 'png', margin: 2, width: 320 });
         state.staticQrPictures.set(SEEDED_QR, { mime: 'image/png', bytes, name: SEEDED_QR });
       }
       const found = state.staticQrPictures.get(req.params.file);

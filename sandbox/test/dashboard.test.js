@@ -103,6 +103,17 @@ test('a sale at a till moves the figures and emits stats:dirty once', async (t) 
   assert.equal(cues.length, 1);
   assert.equal(cues[0].payload.order_id, order.id);
   assert.equal(cues[0].payload._rt.entity, 'stats');
+
+  // The same day's refund of that bill takes its money back out of the day's revenue, its hour, its
+  // method and the day's trend.
+  r = await call('POST', `/api/orders/${order.id}/refund`, { reason: 'Khách trả lại', pin: '', idempotency_key: 'dash-rf-1' }, manager);
+  assert.equal(r.status, 200, JSON.stringify(r.data));
+  r = await call('GET', '/api/dashboard', undefined, manager);
+  assert.equal(r.data.revenue, 0);
+  assert.equal(r.data.byHour.reduce((s, v) => s + v, 0), 0);
+  assert.deepEqual(r.data.methods, []);
+  r = await call('GET', '/api/dashboard/trends', undefined, manager);
+  assert.equal(r.data.byDay[6].value, 0);
 });
 
 test('the figures need a signed-in person with the reports right', async (t) => {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -37,6 +38,13 @@ void logPickerFailure(const QString &action, const QString &message, const QStri
     LogHook::write(entry);
 }
 
+// A dialog that could not be shown is said, never a press that does nothing.
+void toastDialogFailure(const MachineError &e)
+{
+    if (e.typeName == u"DialogUnavailable" && Machine::toast)
+        Machine::toast(e.message, true);
+}
+
 QCoro::Task<std::optional<QString>> pickDataUrl(QString title, QList<FileFilter> filters, DataUrlKind kind,
                                                 qint64 maxBytes, QString action)
 {
@@ -62,6 +70,7 @@ QCoro::Task<std::optional<QString>> pickDataUrl(QString title, QList<FileFilter>
             + QString::fromLatin1(bytes.toBase64());
     } catch (const MachineError &e) {
         logPickerFailure(action, e.message, e.typeName);
+        toastDialogFailure(e);
     } catch (const std::exception &e) {
         logPickerFailure(action, QString::fromUtf8(e.what()), QStringLiteral("std::exception"));
     }
@@ -94,6 +103,7 @@ QCoro::Task<std::optional<QString>> pickImagePathCross(QString title)
         co_return path->trimmed();
     } catch (const MachineError &e) {
         logPickerFailure(QStringLiteral("pick_image_path"), e.message, e.typeName);
+        toastDialogFailure(e);
     } catch (const std::exception &e) {
         logPickerFailure(QStringLiteral("pick_image_path"), QString::fromUtf8(e.what()), QStringLiteral("std::exception"));
     }
@@ -154,7 +164,28 @@ QString cleanExportFileName(const QString &name)
     while (dots < out.size() && out.at(dots) == QLatin1Char('.'))
         ++dots;
     out.remove(0, dots);
-    return out.isEmpty() ? QStringLiteral("document") : out;
+    if (out.isEmpty())
+        return QStringLiteral("document");
+    // A file system takes 255 bytes of UTF-8 for a name: a long title is cut at a whole character
+    // (its marks kept with it), the extension kept.
+    constexpr qsizetype kMaxNameBytes = 255;
+    if (out.toUtf8().size() <= kMaxNameBytes)
+        return out;
+    const qsizetype dot = out.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot > 0 && out.size() - dot <= 16 ? out.mid(dot) : QString();
+    const QString base = out.left(out.size() - ext.size());
+    const qsizetype room = kMaxNameBytes - ext.toUtf8().size();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, base);
+    qsizetype cut = 0;
+    qsizetype bytes = 0;
+    for (qsizetype next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary()) {
+        const qsizetype size = QStringView(base).mid(cut, next - cut).toUtf8().size();
+        if (bytes + size > room)
+            break;
+        bytes += size;
+        cut = next;
+    }
+    return base.left(cut).trimmed() + ext;
 }
 
 bool isOpenableExport(const QString &fileName)

@@ -22,7 +22,8 @@ enum class DataUrlKind { Receipt, AdMedia };
 // The media type of a chosen file by its extension (lower-cased), per picker.
 QString mediaTypeFor(const QString &fileName, DataUrlKind kind);
 
-// The name an export is saved under: no folder parts, no characters Windows refuses, no leading dots.
+// The name an export is saved under: no folder parts, no characters Windows refuses, no leading dots,
+// at most 255 bytes of UTF-8 (a long name cut at a whole character, its extension kept).
 QString cleanExportFileName(const QString &name);
 // Whether a saved export of this name may be handed to the default handler (documents, zip bundles and
 // images only).

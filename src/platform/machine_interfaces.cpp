@@ -1,8 +1,10 @@
 #include "platform/machine_interfaces.h"
 
+#include "l10n.h"
 #include "platform/pcm_player.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QWindow>
@@ -74,11 +76,32 @@ QCoro::Task<std::optional<QString>> QuickFileDialogs::run(QByteArray mode, QStri
 {
     if (!m_engine)
         throw MachineError(QStringLiteral("the QML engine is gone"));
+    // Qt's own dialog loads these modules only when it opens, and ends the program when one is
+    // missing: they are tried first, so that a machine without them gets a message instead.
+    if (!m_modulesChecked) {
+        QQmlComponent probe(m_engine);
+        probe.setData("import QtQml\nimport QtQuick.Dialogs\nimport QtQuick.Dialogs.quickimpl\nimport Qt.labs.folderlistmodel\n"
+                      "import QtQuick.Layouts\nimport QtQuick.Templates\nimport QtQuick.Controls.impl\nQtObject {}",
+                      QUrl());
+        m_missingModules = probe.isReady() ? QString() : probe.errorString().trimmed();
+        // The dialog's own view, where this Qt keeps it, compiled with every type it names: a module
+        // it needs beyond those (a style's controls) fails here and not inside the dialog.
+        static const QString view = QStringLiteral(":/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml/FileDialog.qml");
+        if (m_missingModules.isEmpty() && QFile::exists(view)) {
+            QQmlComponent dialogView(m_engine, QUrl(QStringLiteral("qrc") + view));
+            m_missingModules = dialogView.isReady() ? QString() : dialogView.errorString().trimmed();
+        }
+        m_modulesChecked = true;
+    }
+    if (!m_missingModules.isEmpty())
+        throw MachineError(t(QStringLiteral("Không mở được hộp chọn file")) + QStringLiteral(": ") + m_missingModules,
+                           QStringLiteral("DialogUnavailable"));
     QQmlComponent component(m_engine);
     component.setData("import QtQuick.Dialogs\nFileDialog { fileMode: FileDialog." + mode + " }", QUrl());
     std::unique_ptr<QObject> dialog(component.create());
     if (!dialog)
-        throw MachineError(component.errorString());
+        throw MachineError(t(QStringLiteral("Không mở được hộp chọn file")) + QStringLiteral(": ") + component.errorString().trimmed(),
+                           QStringLiteral("DialogUnavailable"));
     dialog->setProperty("title", title);
     dialog->setProperty("nameFilters", nameFilters(filters));
     if (!suggestedName.isEmpty()) {

@@ -78,7 +78,8 @@ signals:
     void finished(bool accepted);
 };
 
-// The system's open-file dialog through Qt Quick Dialogs, shown by the given engine.
+// The system's open-file dialog through Qt Quick Dialogs, shown by the given engine. A dialog that
+// cannot load throws MachineError of type "DialogUnavailable" with the message to show.
 class QuickFileDialogs : public FileDialogs
 {
 public:
@@ -93,6 +94,8 @@ private:
                                             QList<FileFilter> filters);
     QPointer<QQmlEngine> m_engine;
     QPointer<QWindow> m_window;
+    bool m_modulesChecked = false;
+    QString m_missingModules; // why the dialog's modules do not load; "" when they do
 };
 
 class DesktopServicesHandler : public DefaultHandler

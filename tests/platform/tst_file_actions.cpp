@@ -115,6 +115,14 @@ private slots:
         QTest::newRow("reserved characters") << "a<b>c\"d|e*f.csv" << "a_b_c_d_e_f.csv";
         QTest::newRow("control characters") << QStringLiteral("r\tn\n\x01.txt") << "r_n__.txt";
         QTest::newRow("inner dots kept") << "bao.cao.2026.pdf" << "bao.cao.2026.pdf";
+        // 200 Vietnamese letters of 3 bytes each: cut to 83 of them (249 bytes) and ".pdf".
+        QTest::newRow("long title") << QString(200, QChar(0x1EBF)) + ".pdf" << QString(83, QChar(0x1EBF)) + ".pdf";
+        // A letter with its combining mark (1 + 2 bytes) is never split from it: 83 pairs and ".xlsx".
+        QTest::newRow("combining marks") << QStringLiteral("e\u0301").repeated(100) + ".xlsx"
+                                          << QStringLiteral("e\u0301").repeated(83) + ".xlsx";
+        const QString exactly(255, 'a');
+        QTest::newRow("255 bytes kept") << exactly << exactly;
+        QTest::newRow("256 bytes, no extension") << exactly + "b" << exactly;
     }
     void cleanExportFileName()
     {

@@ -281,7 +281,7 @@ private Q_SLOTS:
     }
 
     // 64 lines of 150 characters wrap on an A4 page: every line reaches the paper, each in full, in
-    // order, and no page holds more rows than fit above its foot.
+    // order, within the page's right margin, and no page holds more rows than fit above its foot.
     void longLinesThatWrapAreAllPrinted()
     {
         QTemporaryDir dir;
@@ -302,9 +302,13 @@ private Q_SLOTS:
         const double rowHeight = QFontMetricsF(font).lineSpacing();
         for (int page = 0; page < pdf.pageCount(); ++page) {
             const QString text = pdf.getAllText(page).text();
-            // Everything drawn on a page lies above its foot.
+            // Everything drawn on a page lies above its foot and left of its right margin (the inset,
+            // 12/96 inch, from the page's edge): a row that was not wrapped runs past it.
             const QPdfSelection selection = pdf.getAllText(page);
             QVERIFY(selection.boundingRectangle().bottom() <= pdf.pagePointSize(page).height() + 0.5);
+            const double rightMargin = pdf.pagePointSize(page).width() - PrintText::kInset * 72.0 / 96.0;
+            QVERIFY2(selection.boundingRectangle().right() <= rightMargin + 0.5,
+                     qPrintable(QStringLiteral("page %1 reaches %2 of %3").arg(page).arg(selection.boundingRectangle().right()).arg(rightMargin)));
             all += text + u'\n';
         }
         // Each line whole (rows joined again) and in its place.

@@ -64,6 +64,10 @@ private slots:
             << Json::parse(R"({"rows":[{"id":"r2","text":"b"},{"id":"r1","text":"a"}]})")
             << Json::parse(R"({"rows":[{"id":"r2","text":"b"},{"id":"r1","text":"a"},{"id":"n","text":"new"}]})")
             << QStringList{};
+        QTest::newRow("rows by id, list empty when read: my new row and the other's both kept")
+            << Json::parse(R"({"rows":[]})") << Json::parse(R"({"rows":[{"id":"n1","text":"mine"}]})")
+            << Json::parse(R"({"rows":[{"id":"o1","text":"theirs"}]})")
+            << Json::parse(R"({"rows":[{"id":"n1","text":"mine"},{"id":"o1","text":"theirs"}]})") << QStringList{};
         QTest::newRow("an edit inside a row the other removed is dropped, named")
             << rows << Json::parse(R"({"rows":[{"id":"r1","text":"a"},{"id":"r2","text":"B"}]})")
             << Json::parse(R"({"rows":[{"id":"r1","text":"a"}]})")

@@ -246,6 +246,54 @@ def delivery_rows(out, rows):
     wb.save(out)
 
 
+def transfer_rows(out, rows):
+    """A transfer sheet of `rows` lines over the barcodes of the 500 products the sandbox adds for the
+    benchmarks, each product in about 20 rows."""
+    import openpyxl
+    wb = openpyxl.Workbook(write_only=True)
+    ws = wb.create_sheet("Chuyển hàng")
+    ws.append(["Mã hàng", "Mã vạch", "Tên hàng", "Số lượng"])
+    for i in range(rows):
+        n = i % 500 + 1
+        ws.append([None, 8938000000000 + n, f"Hàng thử SP{n:04d}", 1 + i % 3])
+    wb.save(out)
+
+
+def shop(out, header, rows, wide=None):
+    """A sheet as a shop keeps it: numbers stored as numbers next to numbers typed as texts, dates,
+    blank rows (None), and `wide` a cell far to the right of every header, (row, column, value)."""
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.append(header)
+    for row in rows:
+        ws.append(row or [])
+    if wide:
+        ws.cell(row=wide[0], column=wide[1], value=wide[2])
+    wb.save(out)
+
+
+D = datetime.datetime(2027, 10, 15)
+SHOP = {
+    "shop-transfer": (["Mã hàng", "Số lượng", "Lô", "Hạn sử dụng"],
+                      [["A1", 1.234, "L1", D], ["A2", 2.125, None, None], None, ["A3", "1.000", None, None],
+                       ["A4", "12,5", None, None], ["A5", 3, None, None]],
+                      (7, 16384, "ghi chú lạc")),
+    "shop-transfer-bad": (["Mã hàng", "Số lượng"],
+                          [["A1", 1.234], None, ["A2", "12 gói"], ["A9", 1], ["A3", 0]], None),
+    "shop-stocktake": (["Mã sản phẩm", "Số lượng thực tế", "Lô 1", "Hạn sử dụng 1", "Số lượng 1"],
+                       [["A1", 1.5, None, None, None], ["A2", None, "L1", D, 2.125], None, ["A3", "1.000", None, None, None],
+                        ["A4", 0, None, None, None]],
+                       (3, 16384, 7)),
+    "shop-stocktake-bad": (["Mã sản phẩm", "Số lượng thực tế", "Lô 1", "Hạn sử dụng 1", "Số lượng 1"],
+                           [["A1", 1.5, None, None, None], ["A2", None, "L1", D, "12 gói"], None, ["A3", "mười", None, None, None]],
+                           None),
+    "shop-purchase": (["Mã hàng", "Tên hàng", "Số lượng", "Đơn giá nhập", "Giá bán"],
+                      [["A1", "Trà", 1.234, 15000.5, 30000], None, ["A2", "Cà phê", "2.000", "12.500", 1.234]],
+                      (4, 16384, "x")),
+}
+
+
 if __name__ == "__main__":
     kind, path = sys.argv[1], sys.argv[2]
     if kind == "read":
@@ -255,4 +303,6 @@ if __name__ == "__main__":
          "bomb": bomb, "deep": deep, "entities": entities,
          "stocktake": stocktake, "stocktake-bad": stocktake_bad, "purchase": purchase,
          "delivery": delivery, "delivery-10k": lambda path: delivery_rows(path, 10000),
-         "delivery-120": lambda path: delivery_rows(path, 120)}[kind](path)
+         "delivery-120": lambda path: delivery_rows(path, 120),
+         "transfer-10k": lambda path: transfer_rows(path, 10000),
+         **{k: (lambda path, k=k: shop(path, *SHOP[k])) for k in SHOP}}[kind](path)

@@ -197,6 +197,9 @@ QCoro::Task<> ExpenseDetailDialogState::saveReceiptFile()
         }
     } catch (const MachineError &e) {
         qCWarning(lcUi) << "expense receipt: no save dialog:" << e.message;
+        // Said, never a press that does nothing.
+        if (self)
+            m_shell.messenger().toast(e.message, true);
     }
     QString failure;
     if (self && path && !path->isEmpty()) {
@@ -208,10 +211,13 @@ QCoro::Task<> ExpenseDetailDialogState::saveReceiptFile()
     m_savingReceipt = false;
     emit savingReceiptChanged();
     if (path && !path->isEmpty()) {
-        if (failure.isEmpty())
+        if (failure.isEmpty()) {
+            m_shell.messenger().toast(t(QStringLiteral("Đã lưu ảnh hóa đơn vào %1")).arg(QDir::toNativeSeparators(*path)));
             emit receiptSaved(*path);
-        else
+        } else {
             qCWarning(lcUi) << "expense receipt: not saved:" << failure;
+            m_shell.messenger().toast(failure, true);
+        }
     }
     emit receiptSaveFinished();
 }

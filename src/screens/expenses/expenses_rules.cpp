@@ -150,8 +150,9 @@ QFuture<ReceiptFileRead> readReceiptFile(QString path, qint64 maxBytes)
 QFuture<QString> renderPdfPages(QByteArray pdf, int width, int maxPages)
 {
     return offThread<QString>([pdf, width, maxPages]() -> QString {
+        // Within the bound of every PDF shown: a long, narrow page is drawn narrower, never taller.
         const QList<QImage> drawn = PdfPages::draw(pdf, maxPages, [width](QSizeF points) {
-            return points.width() > 0 ? QSize(width, int(width * points.height() / points.width())) : QSize();
+            return points.width() > 0 ? PdfPages::fitted(QSizeF(width, width * points.height() / points.width())) : QSize();
         });
         QList<QImage> pages;
         int height = 0;
@@ -163,7 +164,10 @@ QFuture<QString> renderPdfPages(QByteArray pdf, int width, int maxPages)
         }
         if (pages.isEmpty())
             return {};
-        QImage sheet(width, height, QImage::Format_RGB32);
+        int sheetWidth = 0;
+        for (const QImage &page : std::as_const(pages))
+            sheetWidth = std::max(sheetWidth, page.width());
+        QImage sheet(sheetWidth, height, QImage::Format_RGB32);
         sheet.fill(QColor(0x55, 0x55, 0x55));
         QPainter painter(&sheet);
         int y = 0;

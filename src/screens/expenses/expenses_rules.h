@@ -68,7 +68,8 @@ struct ReceiptFileRead {
 };
 QFuture<ReceiptFileRead> readReceiptFile(QString path, qint64 maxBytes);
 
-// The pages of a PDF receipt drawn one under the other, `width` pixels wide (at most `maxPages`), as a
+// The pages of a PDF receipt drawn one under the other, `width` pixels wide (at most `maxPages`; a page
+// too long for that width narrower, within PdfPages::kMaxPagePixels), as a
 // PNG data URL, off the UI thread; "" when the PDF cannot be read.
 QFuture<QString> renderPdfPages(QByteArray pdf, int width, int maxPages);
 

@@ -63,9 +63,7 @@ bool VatViewerDialogState::drawPages(const QByteArray &pdf)
     // Drawn here, once, on this thread: QtPdf's own page view draws in the picture reader's thread
     // against the document and crashes when the view goes while a page is being drawn.
     // About 144 dots an inch: sharp in the 760-wide dialog, small enough to draw at once.
-    const QList<QImage> pages = PdfPages::draw(pdf, kMaxPages, [](QSizeF points) {
-        return (points * 2).toSize().boundedTo(QSize(2400, 3400));
-    });
+    const QList<QImage> pages = PdfPages::draw(pdf, kMaxPages, [](QSizeF points) { return PdfPages::fitted(points * 2); });
     if (pages.isEmpty())
         return false;
     for (const QImage &image : pages) {

@@ -594,11 +594,11 @@ QCoro::Task<> PurchaseDocListState::exportRows()
     const int count = int(rows.size());
     try {
         auto writing = kvExportXlsx(purchaseExportFileName(m_mode), purchaseExportHeaders(m_mode), rows, m_saveAsk);
-        const bool saved = co_await writing;
+        const std::optional<QString> saved = co_await writing;
         if (!ticket)
             co_return;
         if (saved)
-            m_shell.messenger().toast(t(QStringLiteral("Đã xuất %1 phiếu")).arg(count));
+            m_shell.messenger().toast(t(QStringLiteral("Đã xuất %1 phiếu vào %2")).arg(count).arg(*saved));
     } catch (const std::exception &e) {
         // A full disk or a locked file: said, and the app goes on.
         if (!ticket)

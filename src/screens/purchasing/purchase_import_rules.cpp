@@ -112,25 +112,46 @@ QString piCell(const QStringList &row, int column)
     return column < 0 || column >= row.size() ? QString() : kvTrim(row.at(column));
 }
 
-Json piImportRow(const PiLayout &layout, const QStringList &row, int rowIndex)
+// A cell's number: as the file stores it when it is a numeric cell, else its text by the typing rules.
+std::optional<JsonNumber> piNumber(const KvSpreadsheetData &data, const QStringList &row, int rowIndex, int column)
 {
+    if (column < 0)
+        return std::nullopt;
+    if (rowIndex < data.numbers.size())
+        if (const auto n = data.numbers.at(rowIndex).constFind(column); n != data.numbers.at(rowIndex).cend())
+            return *n;
+    return kvParseNum(piCell(row, column));
+}
+
+Json piImportRow(const KvSpreadsheetData &data, const PiLayout &layout, const QStringList &row, int rowIndex)
+{
+    // Prices stored as numbers are written as texts that read back as the same number ("1.2340").
+    const auto priceText = [&](int column) {
+        if (rowIndex < data.numbers.size())
+            if (const auto n = data.numbers.at(rowIndex).constFind(column); n != data.numbers.at(rowIndex).cend())
+                return kvNumText(*n);
+        return piCell(row, column);
+    };
     Json out = Json::object();
-    for (const auto &[key, column] : layout.plain)
-        out[key] = piText(piCell(row, column));
+    for (const auto &[key, column] : layout.plain) {
+        const bool price = std::string_view(key) == "price" || std::string_view(key) == "price_pre_tax"
+                           || std::string_view(key) == "vat";
+        out[key] = piText(price ? priceText(column) : piCell(row, column));
+    }
     QStringList warnings;
-    const int k = rowIndex + 2;
+    const int k = data.sheetRow(rowIndex);
     const QString qtyCell = piCell(row, layout.qty);
-    const auto qty = kvParseNum(qtyCell);
+    const auto qty = piNumber(data, row, rowIndex, layout.qty);
     out["qty"] = piText(qty ? kvNumText(*qty) : qtyCell);
     if (!qty || !(qty->toDouble() > 0))
         warnings << QStringLiteral("Dòng %1: Số lượng \"%2\" phải là số lớn hơn 0").arg(k).arg(qtyCell);
     const QString costCell = piCell(row, layout.cost);
-    const auto cost = kvParseNum(costCell);
+    const auto cost = costCell.isEmpty() ? std::nullopt : piNumber(data, row, rowIndex, layout.cost);
     out["cost"] = piText(cost && cost->toDouble() != 0 ? kvNumText(*cost) : QString());
     if (!costCell.isEmpty() && !cost)
         warnings << QStringLiteral("Dòng %1: Đơn giá nhập \"%2\" không hợp lệ").arg(k).arg(costCell);
     for (const auto &[key, column] : layout.books)
-        out[key] = piText(column < row.size() ? kvTrim(row.at(column)) : QString());
+        out[key] = piText(priceText(column));
     if (!warnings.isEmpty())
         out["_warning"] = piText(warnings.join(QStringLiteral("; ")));
     return out;
@@ -140,7 +161,7 @@ Json piImportRow(const PiLayout &layout, const QStringList &row, int rowIndex)
 
 Json purchaseImportRow(const KvSpreadsheetData &data, const QStringList &row, int rowIndex)
 {
-    return piImportRow(piLayout(data), row, rowIndex);
+    return piImportRow(data, piLayout(data), row, rowIndex);
 }
 
 std::vector<PurchaseImportRow> purchaseReadImportRows(const KvSpreadsheetData &data, const Json &items)
@@ -158,7 +179,7 @@ std::vector<PurchaseImportRow> purchaseReadImportRows(const KvSpreadsheetData &d
     out.reserve(data.rows.size());
     for (int r = 0; r < int(data.rows.size()); ++r) {
         PurchaseImportRow read;
-        read.row = piImportRow(layout, data.rows.at(r), r);
+        read.row = piImportRow(data, layout, data.rows.at(r), r);
         const auto parsed = kvParseNum(kvs(at(read.row, "qty")));
         read.qty = parsed && parsed->toDouble() > 0 ? *parsed : JsonNumber(0);
         for (const char *key : {"code", "barcode"}) {

@@ -124,6 +124,7 @@ Rectangle {
             z: 2
             KvItemSearchField {
                 id: search
+                scanScope: form
                 x: TilloraTheme.spacingM
                 y: TilloraTheme.spacingS
                 width: parent.width - importButton.width - 3 * TilloraTheme.spacingM
@@ -170,12 +171,16 @@ Rectangle {
             width: parent.width
             clip: true
             visible: !form.state.loadingItems
-            model: form.state.lines
+            model: form.state.lineRows
             delegate: Rectangle {
                 id: line
                 required property int index
-                required property var modelData
-                readonly property bool over: form.state.overStock[index] === true
+                required property string code
+                required property string name
+                required property string unit
+                required property string stockText
+                required property KvEditableText qty
+                required property bool over
                 width: lines.width
                 height: 52
                 color: TilloraTheme.surface
@@ -193,7 +198,7 @@ Rectangle {
                     AppText {
                         width: form.codeWidth
                         anchors.verticalCenter: parent.verticalCenter
-                        text: line.modelData.code
+                        text: line.code
                         font.family: TilloraTheme.monoFontFamily
                         color: WarehouseLook.accent
                         elide: Text.ElideRight
@@ -201,7 +206,7 @@ Rectangle {
                     AppText {
                         width: parent.width - 28 - form.codeWidth - form.unitWidth - form.stockWidth - form.qtyWidth - 36 - 6 * parent.spacing
                         anchors.verticalCenter: parent.verticalCenter
-                        text: line.modelData.name
+                        text: line.name
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
@@ -209,7 +214,7 @@ Rectangle {
                     AppText {
                         width: form.unitWidth
                         anchors.verticalCenter: parent.verticalCenter
-                        text: line.modelData.unit
+                        text: line.unit
                         elide: Text.ElideRight
                     }
                     AppText {
@@ -217,7 +222,7 @@ Rectangle {
                         objectName: "docFormStock_" + line.index
                         width: form.stockWidth
                         anchors.verticalCenter: parent.verticalCenter
-                        text: line.modelData.stockText
+                        text: line.stockText
                         horizontalAlignment: Text.AlignRight
                         color: line.over ? TilloraTheme.error : TilloraTheme.text
                         font.weight: line.over ? Font.Bold : Font.Normal
@@ -246,7 +251,7 @@ Rectangle {
                         objectName: "docFormQty_" + line.index
                         width: form.qtyWidth
                         anchors.verticalCenter: parent.verticalCenter
-                        controller: line.modelData.qty
+                        controller: line.qty
                         align: Text.AlignRight
                         numeric: true
                         enabled: !form.state.saving

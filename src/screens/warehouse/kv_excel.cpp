@@ -11,6 +11,7 @@
 #include "utils/zip_archive.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFuture>
 #include <QPromise>
@@ -51,19 +52,40 @@ QStringList trimmedAll(QStringList row)
 
 const QString kNoSheet = QStringLiteral("File không có sheet nào");
 
-KvSpreadsheetData readCsv(const QByteArray &bytes)
+KvSpreadsheetData readCsv(const QByteArray &bytes, const KvCsvLimits &limits = {})
 {
+    if (bytes.size() > limits.maxBytes)
+        throw SpreadsheetFileError(QStringLiteral("Bảng tính quá lớn, không đọc được."));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw KvImportException(QStringLiteral("File CSV không phải văn bản UTF-8 hợp lệ."));
-    const QList<QStringList> rows = kvSplitDelimited(text);
+    QList<int> records;
+    QList<QStringList> rows = kvSplitDelimited(text, &records, limits);
     if (rows.isEmpty())
         throw KvImportException(QStringLiteral("File CSV không có dữ liệu."));
     KvSpreadsheetData data;
     data.headers = trimmedAll(rows.first());
-    for (qsizetype i = 1; i < rows.size(); ++i)
-        data.rows.append(trimmedAll(rows.at(i)));
+    // Cells past the last header belong to no column.
+    qsizetype width = data.headers.size();
+    while (width > 0 && data.headers.at(width - 1).isEmpty())
+        --width;
+    data.headers.resize(width);
+    data.rows.reserve(rows.size() - 1);
+    data.sheetRows.reserve(rows.size() - 1);
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        QStringList row = std::move(rows[i]);
+        if (row.size() > width)
+            row.resize(width);
+        if (isBlank(row))
+            continue;
+        data.rows.append(trimmedAll(std::move(row)));
+        data.sheetRows.append(records.at(i));
+    }
+    data.numbers.resize(data.rows.size());
+    if (!data.sheetRows.isEmpty())
+        data.blankRows = data.sheetRows.last() - records.first() - int(data.rows.size());
+    data.indexHeaders();
     return data;
 }
 
@@ -76,25 +98,53 @@ KvSpreadsheetData readXlsx(const QByteArray &bytes)
     KvSpreadsheetData data;
     if (sheet.usedRows == 0)
         return data;
-    // A row's texts from its cells in place, the columns it lacks empty.
-    const auto texts = [&sheet](int row) {
-        QStringList out(sheet.usedColumns);
+    // Cells past the header row's last cell belong to no column: a stray cell far to the right widens
+    // nothing.
+    int width = 0;
+    if (const auto header = sheet.cells.constFind(1); header != sheet.cells.cend())
+        for (auto c = header->cbegin(); c != header->cend(); ++c)
+            if (c.key() >= 1 && c.key() <= sheet.usedColumns)
+                width = std::max(width, c.key());
+    // A blank header row names no column: the import stops at its first required one.
+    if (width == 0)
+        width = sheet.usedColumns;
+    // A row's texts from its cells in place, the columns it lacks empty; its numeric cells as numbers.
+    const auto texts = [&sheet, width](int row, QHash<int, JsonNumber> *numbers) {
+        QStringList out(width);
         const auto cells = sheet.cells.constFind(row);
         if (cells != sheet.cells.cend())
-            for (auto c = cells->cbegin(); c != cells->cend(); ++c)
-                if (c.key() >= 1 && c.key() <= sheet.usedColumns)
-                    out[c.key() - 1] = kvCellText(c.value());
+            for (auto c = cells->cbegin(); c != cells->cend(); ++c) {
+                if (c.key() < 1 || c.key() > width)
+                    continue;
+                const XlsxCell &cell = c.value();
+                out[c.key() - 1] = kvCellText(cell);
+                if (!numbers)
+                    continue;
+                if (cell.kind == XlsxCell::Integer)
+                    numbers->insert(c.key() - 1, JsonNumber(cell.integer));
+                else if (cell.kind == XlsxCell::Real && std::isfinite(cell.number))
+                    numbers->insert(c.key() - 1, cell.number == std::floor(cell.number) && std::fabs(cell.number) < 9e15
+                                                     ? JsonNumber(qint64(cell.number))
+                                                     : JsonNumber(cell.number));
+            }
         return out;
     };
     // The header row is the sheet's first row, even a blank one.
-    data.headers = texts(1);
+    data.headers = texts(1, nullptr);
     for (int r : sheet.rowNumbers()) {
         if (r <= 1)
             continue;
-        QStringList row = texts(r);
-        if (!isBlank(row))
-            data.rows.append(std::move(row));
+        QHash<int, JsonNumber> numbers;
+        QStringList row = texts(r, &numbers);
+        if (isBlank(row))
+            continue;
+        data.rows.append(std::move(row));
+        data.numbers.append(std::move(numbers));
+        data.sheetRows.append(r);
     }
+    if (!data.sheetRows.isEmpty())
+        data.blankRows = data.sheetRows.last() - 1 - int(data.rows.size());
+    data.indexHeaders();
     return data;
 }
 
@@ -136,20 +186,35 @@ KvSpreadsheetData takeResult(ReadResult result)
     return std::move(*result.data);
 }
 
-QCoro::Task<bool> writeTable(KvSheetTable table, QString title, KvSavePathAsk ask)
+QCoro::Task<std::optional<QString>> writeTable(KvSheetTable table, QString title, KvSavePathAsk ask)
 {
     const QString suggested = table.fileName;
     const std::optional<QString> chosen = co_await ask(title, suggested);
     if (!chosen || chosen->isEmpty())
-        co_return false;
+        co_return std::nullopt;
     const QByteArray bytes = xlsxTextWorkbook(table.headers, table.rows);
-    QSaveFile file(kvWithXlsxExtension(*chosen));
+    const QString path = kvWithXlsxExtension(*chosen);
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw SpreadsheetFileError(t(QStringLiteral("Không ghi được file: ")) + file.errorString());
-    co_return true;
+    co_return QDir::toNativeSeparators(path);
 }
 
 } // namespace
+
+void KvRowErrors::throwIfAny() const
+{
+    constexpr qsizetype kShown = 5;
+    if (m_messages.isEmpty())
+        return;
+    if (m_messages.size() == 1)
+        throw KvImportException(m_messages.first());
+    QString text = QStringLiteral("%1 dòng lỗi, chưa nạp dòng nào: ").arg(m_messages.size())
+                   + m_messages.mid(0, kShown).join(QStringLiteral(" "));
+    if (m_messages.size() > kShown)
+        text += QStringLiteral(" …");
+    throw KvImportException(text);
+}
 
 QString kvTrim(const QString &text)
 {
@@ -183,11 +248,41 @@ QList<int> KvSpreadsheetData::columns(const QStringList &accepted) const
     QSet<QString> wanted;
     for (const QString &a : accepted)
         wanted.insert(kvNormalizeHeader(a));
+    const bool indexed = m_headerKeys.size() == headers.size();
     QList<int> out;
     for (qsizetype i = 0; i < headers.size(); ++i)
-        if (wanted.contains(kvNormalizeHeader(headers.at(i))))
+        if (wanted.contains(indexed ? m_headerKeys.at(i) : kvNormalizeHeader(headers.at(i))))
             out << int(i);
     return out;
+}
+
+void KvSpreadsheetData::indexHeaders()
+{
+    m_headerKeys.clear();
+    m_headerKeys.reserve(headers.size());
+    for (const QString &h : headers)
+        m_headerKeys.append(kvNormalizeHeader(h));
+}
+
+int KvSpreadsheetData::sheetRow(qsizetype rowIndex) const
+{
+    return rowIndex < sheetRows.size() ? sheetRows.at(rowIndex) : int(rowIndex) + 2;
+}
+
+std::optional<JsonNumber> KvSpreadsheetData::numberAt(qsizetype rowIndex, int column) const
+{
+    if (rowIndex < numbers.size())
+        if (const auto n = numbers.at(rowIndex).constFind(column); n != numbers.at(rowIndex).cend())
+            return *n;
+    const QStringList &row = rows.at(rowIndex);
+    const QString text = column >= 0 && column < row.size() ? kvTrim(row.at(column)) : QString();
+    return text.isEmpty() ? std::nullopt : kvParseNum(text);
+}
+
+QString KvSpreadsheetData::where(qsizetype rowIndex, int column) const
+{
+    return QStringLiteral("Dòng ") + QString::number(sheetRow(rowIndex)) + QStringLiteral(", cột ")
+           + QString::number(column + 1) + QStringLiteral(" (") + headers.value(column) + u')';
 }
 
 QString KvSpreadsheetData::cell(const QStringList &row, const QStringList &accepted) const
@@ -241,26 +336,38 @@ JsonNumber KvSpreadsheetData::numberCell(const QStringList &row, int rowIndex, c
 {
     const int col = requireColumn(accepted, label);
     const QString text = col < row.size() ? kvTrim(row.at(col)) : QString();
-    if (const auto n = kvParseNum(text))
+    std::optional<JsonNumber> n;
+    if (rowIndex >= 0 && rowIndex < numbers.size())
+        if (const auto stored = numbers.at(rowIndex).constFind(col); stored != numbers.at(rowIndex).cend())
+            n = *stored;
+    if (!n && !text.isEmpty())
+        n = kvParseNum(text);
+    if (n)
         return *n;
     if (!required && text.isEmpty())
         return JsonNumber(0);
-    throw KvImportException(QStringLiteral("Dòng ") + QString::number(rowIndex + 2) + QStringLiteral(", cột ")
-                            + QString::number(col + 1) + QStringLiteral(" (") + headers.at(col)
-                            + QStringLiteral("), giá trị ") + quoted(text) + QStringLiteral(": không phải số hợp lệ."));
+    throw KvImportException(where(rowIndex, col) + QStringLiteral(", giá trị ") + quoted(text)
+                            + QStringLiteral(": không phải số hợp lệ."));
 }
 
-QList<QStringList> kvSplitDelimited(const QString &text)
+QList<QStringList> kvSplitDelimited(const QString &text, QList<int> *recordNumbers, const KvCsvLimits &limits)
 {
     QChar delimiter = u',';
     {
-        QString line;
-        for (const QString &l : text.split(u'\n')) {
-            const QString candidate = l.endsWith(u'\r') ? l.chopped(1) : l;
-            if (!kvTrim(candidate).isEmpty()) {
+        // The first non-blank line, found without splitting the whole text.
+        QStringView line;
+        for (qsizetype from = 0; from < text.size();) {
+            qsizetype to = text.indexOf(u'\n', from);
+            if (to < 0)
+                to = text.size();
+            QStringView candidate = QStringView(text).mid(from, to - from);
+            if (candidate.endsWith(u'\r'))
+                candidate.chop(1);
+            if (!kvTrim(candidate.toString()).isEmpty()) {
                 line = candidate;
                 break;
             }
+            from = to + 1;
         }
         if (line.contains(u'\t'))
             delimiter = u'\t';
@@ -272,11 +379,26 @@ QList<QStringList> kvSplitDelimited(const QString &text)
     QStringList row;
     QString field;
     bool inQuotes = false;
-    const auto endRow = [&] {
+    int record = 0;
+    qsizetype widest = 0;
+    const auto tooLarge = [] { throw SpreadsheetFileError(QStringLiteral("Bảng tính quá lớn, không đọc được.")); };
+    const auto endField = [&] {
         row << field;
         field.clear();
-        if (!isBlank(row))
+        widest = std::max(widest, row.size());
+        if (qint64(rows.size() + 1) * widest > limits.maxGridCells)
+            tooLarge();
+    };
+    const auto endRow = [&] {
+        endField();
+        ++record;
+        if (!isBlank(row)) {
+            if (rows.size() >= limits.maxRows)
+                tooLarge();
             rows << row;
+            if (recordNumbers)
+                recordNumbers->append(record);
+        }
         row.clear();
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -295,8 +417,7 @@ QList<QStringList> kvSplitDelimited(const QString &text)
         } else if (c == u'"') {
             inQuotes = true;
         } else if (c == delimiter) {
-            row << field;
-            field.clear();
+            endField();
         } else if (c == u'\r' || c == u'\n') {
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
@@ -418,7 +539,12 @@ QCoro::Task<std::optional<KvSpreadsheetData>> kvPickSpreadsheetData()
 {
     const QList<FileFilter> filters{FileFilter{QStringLiteral("Excel / CSV"), QStringList{QStringLiteral("*.xlsx"), QStringLiteral("*.csv")}}};
     const QString title = t(QStringLiteral("Chọn file dữ liệu"));
-    const std::optional<QString> path = co_await Machine::fileDialogs().pickOne(title, filters);
+    std::optional<QString> path;
+    try {
+        path = co_await Machine::fileDialogs().pickOne(title, filters);
+    } catch (const MachineError &e) {
+        throw SpreadsheetFileError(e.message);
+    }
     if (!path || path->isEmpty())
         co_return std::nullopt;
     const QString file = *path;
@@ -427,6 +553,9 @@ QCoro::Task<std::optional<KvSpreadsheetData>> kvPickSpreadsheetData()
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
             throw SpreadsheetFileError(f.errorString());
+        // Too large to be a workbook or a CSV within bounds: refused before it is read.
+        if (f.size() > std::max(ZipLimits{}.maxTotalBytes, KvCsvLimits{}.maxBytes))
+            throw SpreadsheetFileError(QStringLiteral("Bảng tính quá lớn, không đọc được."));
         return kvSpreadsheetDataFromBytes(f.readAll(), name);
     };
     KvSpreadsheetData data = takeResult(co_await readOffThread(std::move(work)));
@@ -584,12 +713,18 @@ KvSavePathAsk kvSaveDialog()
 {
     return [](QString title, QString suggestedName) -> QCoro::Task<std::optional<QString>> {
         const QList<FileFilter> filters{FileFilter{QStringLiteral("Excel"), QStringList{QStringLiteral("*.xlsx")}}};
-        const std::optional<QString> path = co_await Machine::fileDialogs().pickSavePath(title, suggestedName, filters);
+        std::optional<QString> path;
+        try {
+            path = co_await Machine::fileDialogs().pickSavePath(title, suggestedName, filters);
+        } catch (const MachineError &e) {
+            // Said where the press was made, never a press that waits for nothing.
+            throw SpreadsheetFileError(e.message);
+        }
         co_return path;
     };
 }
 
-QCoro::Task<bool> kvSaveTemplate(ApiServiceWarehouseApi &warehouse, KvTemplateKind kind, KvSavePathAsk ask)
+QCoro::Task<std::optional<QString>> kvSaveTemplate(ApiServiceWarehouseApi &warehouse, KvTemplateKind kind, KvSavePathAsk ask)
 {
     Json books = Json::array();
     if (kind == KvTemplateKind::purchaseIn) {
@@ -601,17 +736,17 @@ QCoro::Task<bool> kvSaveTemplate(ApiServiceWarehouseApi &warehouse, KvTemplateKi
     }
     KvSheetTable table = kvTemplateTable(kind, books);
     const QString title = t(QStringLiteral("Lưu file mẫu"));
-    const bool written = co_await writeTable(std::move(table), title, std::move(ask));
+    const std::optional<QString> written = co_await writeTable(std::move(table), title, std::move(ask));
     co_return written;
 }
 
-QCoro::Task<bool> kvExportXlsx(QString suggestedName, QStringList headers, QList<QStringList> rows, KvSavePathAsk ask)
+QCoro::Task<std::optional<QString>> kvExportXlsx(QString suggestedName, QStringList headers, QList<QStringList> rows, KvSavePathAsk ask)
 {
     KvSheetTable table;
     table.fileName = suggestedName;
     table.headers = headers;
     table.rows = rows;
     const QString title = t(QStringLiteral("Xuất file"));
-    const bool written = co_await writeTable(std::move(table), title, std::move(ask));
+    const std::optional<QString> written = co_await writeTable(std::move(table), title, std::move(ask));
     co_return written;
 }

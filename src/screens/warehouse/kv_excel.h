@@ -8,6 +8,7 @@
 #include "utils/xlsx_reader.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -37,6 +38,20 @@ private:
     QByteArray m_utf8;
 };
 
+// The bad rows of one file, gathered so that an import names them all and adds nothing: an import is
+// whole or nothing, or a corrected file would add again the rows a failed one kept.
+class KvRowErrors
+{
+public:
+    void add(QString message) { m_messages.append(std::move(message)); }
+    bool isEmpty() const { return m_messages.isEmpty(); }
+    // Throws KvImportException naming the first few when there are any.
+    void throwIfAny() const;
+
+private:
+    QStringList m_messages;
+};
+
 // Trimming of imported texts: white space and U+FEFF at both ends.
 QString kvTrim(const QString &text);
 
@@ -45,9 +60,24 @@ QString kvTrim(const QString &text);
 // "VAT (%)" is "vat " and does not equal "vat".
 QString kvNormalizeHeader(const QString &text);
 
+// The bounds of a CSV file, the same as a workbook's: its size before it is read, the rows holding a
+// value and rows x columns while it is split.
+struct KvCsvLimits {
+    qint64 maxBytes = ZipLimits{}.maxEntryBytes;
+    int maxRows = XlsxLimits{}.maxRows;
+    qint64 maxGridCells = XlsxLimits{}.maxGridCells;
+};
+
 struct KvSpreadsheetData {
     QStringList headers;
     QList<QStringList> rows; // data rows after the header row; rows of blanks left out
+    // Each data row's number in the sheet or CSV text (the header row is 1), so that messages name
+    // the row a person sees; empty for data made in code, where row i is i + 2.
+    QList<int> sheetRows;
+    // Each data row's cells that the file stores as numbers, by column: taken as they are, never
+    // read back through their text ("1.234" stored as a number is 1.234, typed it is 1234).
+    QList<QHash<int, JsonNumber>> numbers;
+    int blankRows = 0; // rows of blanks left out between the header row and the last data row
     QString fileName;
     QByteArray bytes;
 
@@ -58,16 +88,31 @@ struct KvSpreadsheetData {
     int requireColumn(const QStringList &accepted, const QString &label) const;
     void requireAny(const QList<QStringList> &lists, const QString &label) const;
     void validateHeaders() const;
+    // The sheet row number of data row `rowIndex` (from 0).
+    int sheetRow(qsizetype rowIndex) const;
+    // The number in a cell: a numeric cell as stored, a text by the typing rules (kvParseNum); none
+    // for an empty cell or a text that is not a number.
+    std::optional<JsonNumber> numberAt(qsizetype rowIndex, int column) const;
     // The number in the row's cell of the one matching column; `rowIndex` counts data rows from 0.
     // Not required: an empty cell is 0. Text that is not a number always fails, naming row, column
     // and value.
     JsonNumber numberCell(const QStringList &row, int rowIndex, const QStringList &accepted, const QString &label,
                           bool required = true) const;
+    // "Dòng <sheet row>, cột <n> (<header>)": where a message points.
+    QString where(qsizetype rowIndex, int column) const;
+    // The header comparison forms, made once when the file is read (kvNormalizeHeader).
+    void indexHeaders();
+
+private:
+    QStringList m_headerKeys;
 };
 
 // The rows of a delimited text: the delimiter (tab, ";" or ",") from the first non-blank line, quotes
-// as spreadsheets write them, rows of blanks left out. Unclosed quotes throw KvImportException.
-QList<QStringList> kvSplitDelimited(const QString &text);
+// as spreadsheets write them, rows of blanks left out; `recordNumbers` gets each kept row's record
+// number (1-based, blank records counted). Unclosed quotes throw KvImportException; more rows or
+// cells than `limits` allow throw SpreadsheetFileError.
+QList<QStringList> kvSplitDelimited(const QString &text, QList<int> *recordNumbers = nullptr,
+                                    const KvCsvLimits &limits = {});
 
 // The text an import reads from a workbook cell: dates as dd/MM/yyyy, integers padded to a "000..."
 // format, whole reals without fraction, formulas as their text (a quoted text or a number as itself).
@@ -123,9 +168,11 @@ using KvSavePathAsk = std::function<QCoro::Task<std::optional<QString>>(QString 
 // The system's save dialog for workbooks ("xlsx").
 KvSavePathAsk kvSaveDialog();
 
-// Writes the template of `kind` where the user chooses; false when cancelled. purchaseIn reads the
-// price books first; a failed read gives a template without their columns.
-QCoro::Task<bool> kvSaveTemplate(ApiServiceWarehouseApi &warehouse, KvTemplateKind kind, KvSavePathAsk ask);
-// Writes a table of texts (bold header row) where the user chooses; false when cancelled.
-QCoro::Task<bool> kvExportXlsx(QString suggestedName, QStringList headers, QList<QStringList> rows,
-                               KvSavePathAsk ask);
+// Writes the template of `kind` where the user chooses and gives where it went; none when cancelled.
+// purchaseIn reads the price books first; a failed read gives a template without their columns. A
+// dialog that cannot open or a file that cannot be written throws SpreadsheetFileError saying why.
+QCoro::Task<std::optional<QString>> kvSaveTemplate(ApiServiceWarehouseApi &warehouse, KvTemplateKind kind,
+                                                   KvSavePathAsk ask);
+// Writes a table of texts (bold header row) where the user chooses; as kvSaveTemplate.
+QCoro::Task<std::optional<QString>> kvExportXlsx(QString suggestedName, QStringList headers, QList<QStringList> rows,
+                                                 KvSavePathAsk ask);

@@ -22,7 +22,7 @@ void KvExcelEmptyImportState::saveTemplate()
 QCoro::Task<> KvExcelEmptyImportState::doSaveTemplate()
 {
     const auto ticket = m_saveSlot.begin(this);
-    bool written = false;
+    std::optional<QString> written;
     QString failure;
     try {
         auto saving = kvSaveTemplate(m_warehouse, m_kind, m_ask);
@@ -36,7 +36,7 @@ QCoro::Task<> KvExcelEmptyImportState::doSaveTemplate()
     if (!failure.isEmpty()) {
         m_messenger.toast(failure, true);
     } else if (written) {
-        m_messenger.toast(t(QStringLiteral("Đã lưu file mẫu")));
+        m_messenger.toast(t(QStringLiteral("Đã lưu file mẫu vào %1")).arg(*written));
         emit templateSaved();
     }
 }

@@ -13,20 +13,65 @@
 #include "warehouse_screen_methods.h"
 #include "widgets/confirm_dialog_state.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QPointer>
+#include <QPromise>
+#include <QThread>
+#include <QThreadPool>
+#include <qcoro/qcorofuture.h>
 
 #include <utility>
 
 namespace {
 
-const QStringList kWhDocCodeHeaders{QStringLiteral("Mã sản phẩm"), QStringLiteral("Mã hàng"), QStringLiteral("Product code")};
-const QStringList kWhDocBarcodeHeaders{QStringLiteral("Mã vạch"), QStringLiteral("Barcode")};
-const QStringList kWhDocQtyHeaders{QStringLiteral("Số lượng"), QStringLiteral("Quantity")};
-const QStringList kWhDocLotHeaders{QStringLiteral("Lô"), QStringLiteral("Số lô"), QStringLiteral("Lot")};
-const QStringList kWhDocExpiryHeaders{QStringLiteral("Hạn sử dụng"), QStringLiteral("HSD"), QStringLiteral("Expiry date")};
 
 QCoro::Task<> whDocNothing() { co_return; }
+
+struct WhDocImportBuilt {
+    std::shared_ptr<std::vector<std::unique_ptr<KvDocLine>>> lines;
+    std::exception_ptr error;
+};
+
+// The file's rows read against the items and made into lines on a worker; the lines' inputs are
+// handed to `ui` there, so the form only takes them over.
+QFuture<WhDocImportBuilt> whDocImportOffThread(KvSpreadsheetData data, Json items, QString stockType, QThread *ui)
+{
+    auto promise = std::make_shared<QPromise<WhDocImportBuilt>>();
+    QFuture<WhDocImportBuilt> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, data = std::move(data), items = std::move(items),
+                                          stockType = std::move(stockType), ui]() mutable {
+        WhDocImportBuilt built;
+        try {
+            const QList<WhDocImportRow> rows = whDocReadImport(data, items);
+            auto lines = std::make_shared<std::vector<std::unique_ptr<KvDocLine>>>();
+            lines->reserve(size_t(rows.size()));
+            for (const WhDocImportRow &row : rows) {
+                // The file counts base units.
+                Json item = items.at(size_t(row.item));
+                if (item.is_object())
+                    item.erase("_picked_unit");
+                KvDocLineOptions options;
+                options.lot = row.lot;
+                options.exp = row.exp;
+                auto line = std::make_unique<KvDocLine>(item, stockType, row.qty, std::move(options));
+                for (KvEditableText *input : {line->qty(), line->cost(), line->lot(), line->mfg(), line->exp()})
+                    input->moveToThread(ui);
+                lines->push_back(std::move(line));
+            }
+            built.lines = std::move(lines);
+        } catch (...) {
+            built.error = std::current_exception();
+        }
+        // The file's texts are freed here, not on the window's thread.
+        data = {};
+        items = Json();
+        promise->addResult(std::move(built));
+        promise->finish();
+    });
+    return future;
+}
 
 double whDocBaseQty(const KvDocLine &line)
 {
@@ -41,8 +86,9 @@ WarehouseDocFormPageState::WarehouseDocFormPageState(ApiServiceWarehouseApi &war
                                                      QString currentWarehouseId, QObject *parent)
     : QObject(parent), m_warehouse(warehouse), m_documents(documents), m_shell(shell),
       m_userName(std::move(userName)), m_kind(kind), m_warehouses(std::move(warehouses)),
-      m_search(shell.messenger()), m_emptyImport(warehouse, shell.messenger(), KvTemplateKind::issue)
+      m_lineRows(m_lines), m_search(shell.messenger()), m_emptyImport(warehouse, shell.messenger(), KvTemplateKind::issue)
 {
+    connect(this, &WarehouseDocFormPageState::quantitiesChanged, this, [this] { m_lineRows.quantitiesChanged(); });
     const WhDocDefaults start = whDocDefaults(m_warehouses, currentWarehouseId, m_kind);
     m_from = start.from;
     m_to = start.to;
@@ -182,6 +228,7 @@ void WarehouseDocFormPageState::addLine(const Json &item, JsonNumber qty, KvDocL
     for (KvEditableText *text : {line->qty(), line->lot()})
         connect(text, &KvEditableText::textChanged, this, &WarehouseDocFormPageState::lineEdited);
     m_lines.push_back(std::move(line));
+    m_lineRows.appended();
     emit linesChanged();
     emit quantitiesChanged();
     refreshDirty();
@@ -191,7 +238,9 @@ void WarehouseDocFormPageState::removeLine(int index)
 {
     if (index < 0 || size_t(index) >= m_lines.size() || m_saving)
         return;
+    m_lineRows.removing(index);
     m_lines.erase(m_lines.begin() + index);
+    m_lineRows.removed();
     emit linesChanged();
     emit quantitiesChanged();
     refreshDirty();
@@ -482,16 +531,30 @@ QCoro::Task<> WarehouseDocFormPageState::doImport(std::optional<KvSpreadsheetDat
             data = co_await picking;
         }
         if (data && ticket) {
-            data->validateHeaders();
-            data->requireAny({kWhDocCodeHeaders, kWhDocBarcodeHeaders}, QStringLiteral("Mã hàng"));
-            data->requireColumn(kWhDocQtyHeaders, QStringLiteral("Số lượng"));
-            const KvSpreadsheetData rows = *data;
-            std::function<QCoro::Task<>()> import = [self, rows]() {
-                return self ? self->applyImport(rows) : whDocNothing();
-            };
-            auto archiving = kvArchiveThenImport(m_documents, std::move(*data), m_importedIds, std::move(import),
-                                                 QStringLiteral("Kho — Xuất kho"), &m_archiveKey);
-            co_await archiving;
+            KvSpreadsheetData file;
+            file.fileName = data->fileName;
+            file.bytes = data->bytes;
+            const int blankRows = data->blankRows;
+            // Every row is read and checked, and the lines made, on a worker before the file is
+            // archived: a file with a bad row adds nothing, and a long one never stalls the window.
+            auto reading = whDocImportOffThread(std::move(*data), m_items,
+                                                retailSource() ? QStringLiteral("sku") : QStringLiteral("inventory"),
+                                                QThread::currentThread());
+            WhDocImportBuilt built = co_await reading;
+            reading = {};
+            if (built.error)
+                std::rethrow_exception(built.error);
+            if (ticket) {
+                auto lines = built.lines;
+                std::function<QCoro::Task<>()> import = [self, lines, blankRows]() {
+                    if (self)
+                        self->addImportedLines(std::move(*lines), blankRows);
+                    return whDocNothing();
+                };
+                auto archiving = kvArchiveThenImport(m_documents, std::move(file), m_importedIds, std::move(import),
+                                                     QStringLiteral("Kho — Xuất kho"), &m_archiveKey);
+                co_await archiving;
+            }
         }
     } catch (const KvImportException &e) {
         failure = e.message;
@@ -509,54 +572,25 @@ QCoro::Task<> WarehouseDocFormPageState::doImport(std::optional<KvSpreadsheetDat
     emit importFinished();
 }
 
-QCoro::Task<> WarehouseDocFormPageState::applyImport(KvSpreadsheetData data)
+void WarehouseDocFormPageState::addImportedLines(std::vector<std::unique_ptr<KvDocLine>> lines, int blankRows)
 {
-    // Every item under its code, barcode and id; a later item wins a shared key.
-    QHash<QString, qsizetype> lookup;
-    for (qsizetype i = 0; i < qsizetype(m_items.size()); ++i) {
-        const Json &item = m_items.at(size_t(i));
-        for (const char *key : {"code", "barcode", "id"}) {
-            const QString text = kvs(at(item, key)).toLower();
-            if (!text.isEmpty())
-                lookup.insert(text, i);
-        }
+    // A save in doubt is settled before anything is added (as addLine).
+    if (m_saving)
+        return;
+    const int loaded = int(lines.size());
+    m_lines.reserve(m_lines.size() + lines.size());
+    for (auto &line : lines) {
+        for (KvEditableText *text : {line->qty(), line->lot()})
+            connect(text, &KvEditableText::textChanged, this, &WarehouseDocFormPageState::lineEdited);
+        m_lines.push_back(std::move(line));
     }
-    QStringList missing;
-    int loaded = 0;
-    for (qsizetype r = 0; r < data.rows.size(); ++r) {
-        const QStringList &row = data.rows.at(r);
-        const QString code = kvTrim(data.cell(row, kWhDocCodeHeaders));
-        const QString barcode = kvTrim(data.cell(row, kWhDocBarcodeHeaders));
-        if (code.isEmpty() && barcode.isEmpty())
-            continue;
-        auto hit = lookup.constFind(code.toLower());
-        if (code.isEmpty() || hit == lookup.cend())
-            hit = barcode.isEmpty() ? lookup.cend() : lookup.constFind(barcode.toLower());
-        if (hit == lookup.cend()) {
-            missing << (code.isEmpty() ? barcode : code);
-            continue;
-        }
-        const JsonNumber qty = data.numberCell(row, int(r), kWhDocQtyHeaders, QStringLiteral("Số lượng"));
-        if (qty.toDouble() <= 0) {
-            throw KvImportException(QStringLiteral("Dòng %1, giá trị số lượng \"%2\": phải lớn hơn 0.")
-                                        .arg(r + 2)
-                                        .arg(kvNumText(qty)));
-        }
-        KvDocLineOptions options;
-        options.lot = kvTrim(data.cell(row, kWhDocLotHeaders));
-        options.exp = kvTrim(data.cell(row, kWhDocExpiryHeaders));
-        // The file counts base units.
-        Json item = m_items.at(size_t(*hit));
-        if (item.is_object())
-            item.erase("_picked_unit");
-        addLine(item, qty, std::move(options));
-        ++loaded;
-    }
-    if (!missing.isEmpty()) {
-        toast(t(QStringLiteral("Đã nạp %1 dòng; không thấy mã: %2")).arg(loaded).arg(whDocMissingCodes(missing)),
-              loaded == 0);
-    } else {
-        toast(t(QStringLiteral("Đã nạp %1 dòng từ file")).arg(loaded), false);
-    }
-    co_return;
+    // One change for the whole file.
+    m_lineRows.appended();
+    emit linesChanged();
+    emit quantitiesChanged();
+    refreshDirty();
+    QString text = t(QStringLiteral("Đã nạp %1 dòng từ file")).arg(loaded);
+    if (blankRows > 0)
+        text += t(QStringLiteral(" (bỏ qua %1 dòng trống)")).arg(blankRows);
+    toast(text, false);
 }

@@ -14,6 +14,7 @@
 #include "services/save_guard.h"
 #include "ui/request_slot.h"
 #include "utils/json.h"
+#include "warehouse_doc_line_list_model.h"
 #include "warehouse_doc_rules.h"
 
 #include <QList>
@@ -58,6 +59,8 @@ class WarehouseDocFormPageState : public QObject
     Q_PROPERTY(QVariantList lines READ lines NOTIFY linesChanged)
     // Per line, whether its quantity (in base units) is above the stock; follows every keystroke.
     Q_PROPERTY(QVariantList overStock READ overStock NOTIFY quantitiesChanged)
+    // The lines as the table shows them: a model, so that a long file lands as one insertion.
+    Q_PROPERTY(WarehouseDocLineListModel *lineRows READ lineRows CONSTANT)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY linesChanged)
     Q_PROPERTY(QString totalQtyText READ totalQtyText NOTIFY quantitiesChanged)
     Q_PROPERTY(bool loadingItems READ loadingItems NOTIFY loadingItemsChanged)
@@ -88,6 +91,7 @@ public:
     KvExcelEmptyImportState *emptyImport() { return &m_emptyImport; }
     KvEditableText *note() { return &m_note; }
     QVariantList lines() const;
+    WarehouseDocLineListModel *lineRows() { return &m_lineRows; }
     QVariantList overStock() const;
     int lineCount() const { return int(m_lines.size()); }
     QString totalQtyText() const;
@@ -148,7 +152,8 @@ private:
     QCoro::Task<> doSave();
     QCoro::Task<> askLeave(bool forWindow);
     QCoro::Task<> doImport(std::optional<KvSpreadsheetData> given);
-    QCoro::Task<> applyImport(KvSpreadsheetData data);
+    // The lines of one file, added as one change.
+    void addImportedLines(std::vector<std::unique_ptr<KvDocLine>> lines, int blankRows);
     void addLine(const Json &item, JsonNumber qty, KvDocLineOptions options = {});
     void lineEdited();
     void setSaving(bool on);
@@ -165,6 +170,7 @@ private:
     std::optional<QString> m_to;
     Json m_items = Json::array();
     std::vector<std::unique_ptr<KvDocLine>> m_lines;
+    WarehouseDocLineListModel m_lineRows; // after m_lines, which it reads
     KvEditableText m_note;
     KvItemSearchFieldState m_search;
     KvExcelEmptyImportState m_emptyImport;

@@ -1,9 +1,11 @@
 #include "warehouse_doc_rules.h"
 
+#include "kv_excel.h"
 #include "utils/json_read.h"
 #include "utils/kv_numbers.h"
 #include "utils/search.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <cmath>
@@ -157,5 +159,60 @@ WhDocRest whDocRest(const Json &landed, const Json &landedBody, const Json &now)
         rest["lines"] = std::move(lines);
         out.rest = std::move(rest);
     }
+    return out;
+}
+
+QList<WhDocImportRow> whDocReadImport(const KvSpreadsheetData &data, const Json &items)
+{
+    static const QStringList code{QStringLiteral("Mã sản phẩm"), QStringLiteral("Mã hàng"), QStringLiteral("Product code")};
+    static const QStringList barcode{QStringLiteral("Mã vạch"), QStringLiteral("Barcode")};
+    static const QStringList qty{QStringLiteral("Số lượng"), QStringLiteral("Quantity")};
+    static const QStringList lot{QStringLiteral("Lô"), QStringLiteral("Số lô"), QStringLiteral("Lot")};
+    static const QStringList exp{QStringLiteral("Hạn sử dụng"), QStringLiteral("HSD"), QStringLiteral("Expiry date")};
+    data.validateHeaders();
+    data.requireAny({code, barcode}, QStringLiteral("Mã hàng"));
+    // Columns found once for the whole file.
+    const int qtyColumn = data.requireColumn(qty, QStringLiteral("Số lượng"));
+    const int codeColumn = data.column(code), barcodeColumn = data.column(barcode);
+    const int lotColumn = data.column(lot), expColumn = data.column(exp);
+    const auto text = [](const QStringList &row, int column) {
+        return column < 0 || column >= row.size() ? QString() : kvTrim(row.at(column));
+    };
+    // Every item under its code, barcode and id; a later item wins a shared key.
+    QHash<QString, qsizetype> lookup;
+    for (qsizetype i = 0; i < qsizetype(items.size()); ++i) {
+        const Json &item = items.at(size_t(i));
+        for (const char *key : {"code", "barcode", "id"}) {
+            const QString k = kvs(at(item, key)).toLower();
+            if (!k.isEmpty())
+                lookup.insert(k, i);
+        }
+    }
+    QList<WhDocImportRow> out;
+    out.reserve(data.rows.size());
+    KvRowErrors errors;
+    for (qsizetype r = 0; r < data.rows.size(); ++r) {
+        const QStringList &row = data.rows.at(r);
+        const QString c = text(row, codeColumn), b = text(row, barcodeColumn);
+        if (c.isEmpty() && b.isEmpty())
+            continue;
+        auto hit = c.isEmpty() ? lookup.cend() : lookup.constFind(c.toLower());
+        if (hit == lookup.cend() && !b.isEmpty())
+            hit = lookup.constFind(b.toLower());
+        if (hit == lookup.cend()) {
+            const int column = c.isEmpty() ? barcodeColumn : codeColumn;
+            errors.add(data.where(r, column) + QStringLiteral(": không thấy mã \"") + (c.isEmpty() ? b : c)
+                       + QStringLiteral("\"."));
+            continue;
+        }
+        const std::optional<JsonNumber> n = data.numberAt(r, qtyColumn);
+        if (!n || !(n->toDouble() > 0) || !std::isfinite(n->toDouble())) {
+            errors.add(data.where(r, qtyColumn) + QStringLiteral(", giá trị \"") + text(row, qtyColumn)
+                       + QStringLiteral("\": cần một số lớn hơn 0."));
+            continue;
+        }
+        out.append({*hit, *n, text(row, lotColumn), text(row, expColumn)});
+    }
+    errors.throwIfAny();
     return out;
 }

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+struct KvSpreadsheetData;
+
 enum class WhDocType { transfer, internalUse };
 
 // Vietnamese source texts (translated where shown) and the server's type.
@@ -51,3 +53,15 @@ struct WhDocRest {
 WhDocRest whDocRest(const Json &landed, const Json &landedBody, const Json &now);
 // `landed` with the lines of a body that landed added to it.
 Json whDocLanded(Json landed, const Json &body);
+
+// A transfer or internal-use file read against the source's items: one row per line to add, or
+// nothing when any row is bad (a quantity that is not a number above 0, a code not among the items):
+// then KvImportException names every bad row by its sheet row. Rows without code and barcode are
+// left out. Pure work: safe off the UI thread.
+struct WhDocImportRow {
+    qsizetype item = -1; // index into the items
+    JsonNumber qty;
+    QString lot;
+    QString exp;
+};
+QList<WhDocImportRow> whDocReadImport(const KvSpreadsheetData &data, const Json &items);

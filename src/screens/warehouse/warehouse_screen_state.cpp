@@ -14,6 +14,7 @@
 #include "warehouse_sku_panel.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -499,9 +500,9 @@ void WarehouseScreenState::setPageMaker(PageMaker maker)
 
 void WarehouseScreenState::remakePage()
 {
-    // The view may still hold the old page for a moment: it goes once the event loop comes back.
-    if (m_pageState)
-        m_pageState->deleteLater();
+    // The view may still hold the old page for a moment: it goes once the event loop comes back, after
+    // the items the view lets go of on this change.
+    QObject *old = m_pageState;
     m_pageState = nullptr;
     const QString key = pageKey();
     if (!key.isEmpty() && m_pageMaker) {
@@ -509,5 +510,8 @@ void WarehouseScreenState::remakePage()
         if (m_pageState)
             m_pageState->setParent(this);
     }
+    m_pageStateKey = key;
     emit pageStateChanged();
+    if (old)
+        QTimer::singleShot(0, old, [old] { old->deleteLater(); });
 }

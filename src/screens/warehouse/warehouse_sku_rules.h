@@ -66,8 +66,8 @@ QString whImageMime(const QString &path);
 inline constexpr int whMaxLabelCopies = 999;
 std::optional<int> whLabelCopies(const QString &text);
 
-// A quantity typed into the receive or issue dialog: a plain decimal ("1.5"), above 0. A comma is
-// refused rather than guessed.
+// A quantity typed into the receive or issue dialog, read as every typed amount is (kvParseNum:
+// "1.000" is 1000, "1,5" is 1.5), above 0.
 std::optional<double> whMoveQty(const QString &text);
 
 // The receive ("lot_no", "expiry_date", "unit_cost", "supplier") or issue ("reason") body.

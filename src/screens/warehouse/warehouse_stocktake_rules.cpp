@@ -8,6 +8,9 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <array>
+#include <cmath>
+
 namespace {
 
 const QStringList kCodeColumns{QStringLiteral("Mã sản phẩm"), QStringLiteral("Mã hàng"), QStringLiteral("Product code")};
@@ -120,23 +123,45 @@ QList<QStringList> whStocktakeFileRows(const KvSpreadsheetData &data)
 {
     data.validateHeaders();
     data.requireAny({kCodeColumns, kBarcodeColumns}, QStringLiteral("Mã hàng"));
-    data.requireColumn(kCountColumns, kCountLabel);
+    const int countColumn = data.requireColumn(kCountColumns, kCountLabel);
+    // Columns found once for the whole file: the count, then per batch its lot, expiry and count.
+    const int codeColumn = data.column(kCodeColumns), barcodeColumn = data.column(kBarcodeColumns);
+    QList<std::array<int, 3>> batches;
+    for (int n = 1; n <= 2; ++n)
+        batches.append({data.column(batchColumns({QStringLiteral("Lô"), QStringLiteral("Lot")}, n)),
+                        data.column(batchColumns({QStringLiteral("Hạn sử dụng"), QStringLiteral("HSD"), QStringLiteral("Expiry date")}, n)),
+                        data.column(batchColumns({QStringLiteral("Số lượng"), QStringLiteral("Quantity")}, n))});
+    const auto text = [](const QStringList &row, int column) {
+        return column < 0 || column >= row.size() ? QString() : kvTrim(row.at(column));
+    };
+    KvRowErrors errors;
+    // An empty cell is an empty count; a counted 0 is kept as 0; anything else that is not a number
+    // is an error of its row, never a 0 that balancing would set the stock to.
+    const auto count = [&](qsizetype r, int column) -> QString {
+        const QString typed = text(data.rows.at(r), column);
+        if (column < 0 || typed.isEmpty())
+            return QString();
+        const std::optional<JsonNumber> n = data.numberAt(r, column);
+        if (!n || !std::isfinite(n->toDouble())) {
+            errors.add(data.where(r, column) + QStringLiteral(", giá trị \"") + typed
+                       + QStringLiteral("\": không phải số hợp lệ."));
+            return QString();
+        }
+        return whStocktakeCountText(*n);
+    };
     QList<QStringList> out;
+    out.reserve(data.rows.size());
     for (qsizetype i = 0; i < data.rows.size(); ++i) {
         const QStringList &row = data.rows.at(i);
-        QString code = data.cell(row, kCodeColumns);
+        QString code = text(row, codeColumn);
         if (code.isEmpty())
-            code = data.cell(row, kBarcodeColumns);
-        // An empty cell is an empty count; anything else is read, and a counted 0 is kept as 0.
-        const JsonNumber counted = data.numberCell(row, int(i), kCountColumns, kCountLabel, false);
-        QStringList cells{code, data.cell(row, kCountColumns).isEmpty() ? QString() : whStocktakeCountText(counted)};
-        for (int n = 1; n <= 2; ++n) {
-            cells << data.cell(row, batchColumns({QStringLiteral("Lô"), QStringLiteral("Lot")}, n))
-                  << data.cell(row, batchColumns({QStringLiteral("Hạn sử dụng"), QStringLiteral("HSD"), QStringLiteral("Expiry date")}, n))
-                  << data.cell(row, batchColumns({QStringLiteral("Số lượng"), QStringLiteral("Quantity")}, n));
-        }
+            code = text(row, barcodeColumn);
+        QStringList cells{code, count(i, countColumn)};
+        for (const auto &[lot, exp, qty] : batches)
+            cells << text(row, lot) << text(row, exp) << count(i, qty);
         out.append(cells);
     }
+    errors.throwIfAny();
     return out;
 }
 
@@ -238,12 +263,46 @@ QStringList whStocktakeChangedLines(const Json &before, const Json &after)
     return out;
 }
 
-std::optional<double> whStocktakeDelta(const QString &counted, const QString &lot, double stock)
+std::optional<double> whStocktakeDelta(const QString &counted, double held)
 {
-    if (!lot.trimmed().isEmpty())
-        return std::nullopt;
     const std::optional<JsonNumber> value = kvParseNum(counted);
-    if (!value)
+    if (!value || value->toDouble() < 0)
         return std::nullopt;
-    return value->toDouble() - stock;
+    return value->toDouble() - held;
+}
+
+QString whStocktakeLotKey(const QString &itemId, const QString &lot) { return itemId + QLatin1Char('\n') + lot.trimmed(); }
+
+double whStocktakeBookedTotal(const QList<WhStocktakeBookLine> &lines)
+{
+    struct Item {
+        bool plain = false;
+        double plainCounted = 0;
+        double stock = 0;
+        double batchDelta = 0;
+    };
+    QHash<QString, Item> items;
+    QStringList order;
+    for (const WhStocktakeBookLine &line : lines) {
+        const bool batch = !line.lot.trimmed().isEmpty();
+        const std::optional<double> delta = whStocktakeDelta(line.counted, batch ? line.lotHeld : line.stock);
+        if (!delta)
+            continue;
+        if (!items.contains(line.itemId))
+            order.append(line.itemId);
+        Item &item = items[line.itemId];
+        if (batch) {
+            item.batchDelta += *delta;
+        } else {
+            item.plain = true;
+            item.stock = line.stock;
+            item.plainCounted += *delta + line.stock;
+        }
+    }
+    double total = 0;
+    for (const QString &id : std::as_const(order)) {
+        const Item &item = items[id];
+        total += item.plain ? item.plainCounted - item.stock : item.batchDelta;
+    }
+    return total;
 }

@@ -314,8 +314,8 @@ private Q_SLOTS:
         QCOMPARE(state.toastText(), toast);
     }
 
-    // Guessing the exit PIN: after 5 wrong ones the logo opens no prompt for 30 s (this test's clock);
-    // the server's own lock-out (429) is kept as well.
+    // Guessing the exit PIN: after 5 wrong ones the logo opens no prompt for 30 s (this test's clock),
+    // after 5 more for 60 s; the server's own lock-out (429) is kept as well.
     void wrongExitPinsLockThePromptOut()
     {
         auto &state = openKiosk();
@@ -351,6 +351,20 @@ private Q_SLOTS:
         tryPin(QStringLiteral("2580"));
         QCOMPARE(state.toastText(), QStringLiteral("Nhập sai quá nhiều lần, vui lòng thử lại sau 30 giây"));
         QVERIFY(m_pinLock.locked());
+
+        // Five more wrong ones after that wait (the sandbox's clock moved on as far): the wait doubles.
+        m_nowMs += 31000;
+        QCOMPARE(sandbox::request("POST", QStringLiteral("/__sandbox/pin-locks/pass"), {{"ms", 62000}}).status, 200);
+        for (int i = 0; i < 5; ++i)
+            tryPin(QStringLiteral("0000"));
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/catalogue/exit")).size(), 11);
+        QCOMPARE(state.toastText(), QStringLiteral("Nhập sai quá nhiều lần, vui lòng thử lại sau 60 giây"));
+        m_nowMs += 59000;
+        m_dialogs->asked.clear();
+        for (int i = 0; i < 3; ++i)
+            state.tapLogo();
+        QVERIFY(m_dialogs->asked.isEmpty());
+        QCOMPARE(state.toastText(), QStringLiteral("Nhập sai quá nhiều lần, vui lòng thử lại sau 1 giây"));
     }
 
     void cartMergesAndSteps()

@@ -201,6 +201,13 @@ private Q_SLOTS:
             << 100000.0 << 0.0 << "1e4" << "0x10" << QList<double>{} << QList<double>{0, 100000, 100000, 0, 100000};
         QTest::newRow("typed amount wins while above 0") << 100000.0 << 0.0 << "" << "30000" << QList<double>{50000}
                                                          << QList<double>{0, 100000, 50000, 0, 30000};
+        QTest::newRow("20,000 off 100,000, 100,000 paid: change against the amount due")
+            << 100000.0 << 0.0 << "20000" << "" << QList<double>{100000}
+            << QList<double>{20000, 80000, 0, 20000, 80000};
+        QTest::newRow("part paid, amount left empty: pending is what is still to pay")
+            << 100000.0 << 0.0 << "" << "" << QList<double>{30000} << QList<double>{0, 100000, 70000, 0, 70000};
+        QTest::newRow("part paid after an adjustment: pending is the adjusted remainder")
+            << 100000.0 << 0.0 << "20000" << "" << QList<double>{30000} << QList<double>{20000, 80000, 50000, 0, 50000};
         QTest::newRow("covered: change, pending is the payable")
             << 100000.0 << 0.0 << "" << "0" << QList<double>{60000, 50000}
             << QList<double>{0, 100000, 0, 10000, 100000};

@@ -9,6 +9,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <QFuture>
@@ -193,6 +196,43 @@ private slots:
         QVERIFY(pdfReceipt && pdfReceipt->isPdf());
         QCOMPARE(ExpensesRules::receiptFileName(QString(), *pdfReceipt), QStringLiteral("hoa-don-.pdf"));
         QVERIFY(!expensesWait(ExpensesRules::readReceiptFile(pdf, 4)).error.isEmpty());
+    }
+
+    // A PDF receipt is drawn within the bound of every PDF shown: a page of a long receipt roll is
+    // drawn narrower, never tens of thousands of pixels tall; an A4 page keeps the width asked for.
+    void pdfReceiptsWithinTheBound_data()
+    {
+        QTest::addColumn<QSizeF>("points");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QSize>("drawn");
+        QTest::newRow("A4") << QSizeF(595, 842) << 1 << QSize(1200, 1698);
+        QTest::newRow("two A4 pages, 8 px apart") << QSizeF(595, 842) << 2 << QSize(1200, 2 * 1698 + 8);
+        QTest::newRow("a roll 40 times as long as wide") << QSizeF(80, 3200) << 1 << QSize(85, 3400);
+    }
+    void pdfReceiptsWithinTheBound()
+    {
+        QFETCH(QSizeF, points);
+        QFETCH(int, pages);
+        QFETCH(QSize, drawn);
+        QByteArray pdf;
+        {
+            QBuffer out(&pdf);
+            out.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&out);
+            writer.setPageSize(QPageSize(points, QPageSize::Point));
+            writer.setPageMargins(QMarginsF());
+            QPainter painter(&writer);
+            for (int p = 0; p < pages; ++p) {
+                if (p > 0)
+                    writer.newPage();
+                painter.drawText(QPointF(10, 10), QStringLiteral("HÓA ĐƠN"));
+            }
+        }
+        const QString url = expensesWait(ExpensesRules::renderPdfPages(pdf, 1200, 20));
+        const QString prefix = QStringLiteral("data:image/png;base64,");
+        QVERIFY(url.startsWith(prefix));
+        const QImage image = QImage::fromData(QByteArray::fromBase64(url.mid(prefix.size()).toLatin1()), "PNG");
+        QCOMPARE(image.size(), drawn);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "expense_form_dialog_state.h"
 #include "expenses_screen_state.h"
 #include "l10n.h"
+#include "platform/machine_interfaces.h"
 #include "services/api/expenses_api.h"
 #include "services/save_guard.h"
 #include "support/sandbox_sign_in.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 class TestExpensesScreenState : public QObject, protected SandboxSignIn
@@ -492,6 +494,45 @@ private slots:
         const QList<Json> sent = sandbox::logged("POST", path);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(keyOf(sent[0]), keyOf(sent[1]));
+    }
+
+    // Saving a receipt's picture says where it went; a save dialog that cannot open says why.
+    void savingTheReceiptSaysWhereOrWhyNot()
+    {
+        Json record;
+        for (const Json &e : allExpenses())
+            record = e;
+        QImage picture(4, 3, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        {
+            QBuffer out(&png);
+            out.open(QIODevice::WriteOnly);
+            picture.save(&out, "PNG");
+        }
+        record["invoice_image"] = sstr(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+        ExpenseDetailDialogState detail(*m_api, *m_shell, record);
+        runTask(detail.decoded());
+        QStringList toasts;
+        m_shell->messenger().setToastRoute([&](const QString &text, bool isError) {
+            toasts.append((isError ? QStringLiteral("! ") : QString()) + text);
+        });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("hd.png"));
+        detail.setSavePicker([path](QString) -> QCoro::Task<std::optional<QString>> { co_return path; });
+        QSignalSpy done(&detail, &ExpenseDetailDialogState::receiptSaveFinished);
+        detail.saveReceipt();
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 30000);
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(toasts, QStringList{QStringLiteral("Đã lưu ảnh hóa đơn vào ") + path});
+        detail.setSavePicker([](QString) -> QCoro::Task<std::optional<QString>> {
+            throw MachineError(QStringLiteral("Không mở được hộp chọn file: thiếu thành phần"), QStringLiteral("DialogUnavailable"));
+            co_return std::nullopt;
+        });
+        detail.saveReceipt();
+        QTRY_COMPARE(done.size(), 2);
+        QCOMPARE(toasts.last(), QStringLiteral("! Không mở được hộp chọn file: thiếu thành phần"));
+        m_shell->messenger().setToastRoute({});
     }
 };
 

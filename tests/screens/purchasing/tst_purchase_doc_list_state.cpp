@@ -455,7 +455,7 @@ private Q_SLOTS:
         });
         QVERIFY(ends(&list, SIGNAL(exportFinished()), [&] { list.exportList(); }));
         QCOMPARE(offered, QStringLiteral("NhapHang.xlsx"));
-        QCOMPARE(toast(), QStringLiteral("Đã xuất %1 phiếu").arg(list.filtered().size()));
+        QCOMPARE(toast(), QStringLiteral("Đã xuất %1 phiếu vào %2").arg(list.filtered().size()).arg(chosen + QStringLiteral(".xlsx")));
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
                      {qEnvironmentVariable("TILLORA_SOURCE_DIR") + QStringLiteral("/tests/support/spreadsheet_fixtures.py"),

@@ -52,6 +52,7 @@ const QList<RetailVoucher> &pricingVouchers()
             R"({"id":"bigpct","code":"BIGPCT","name":"Giảm 10% từ 500k","type":"pct","value":10,"scope":"order","min_total":500000,"active":true},)"
             R"({"id":"ten","code":"TEN","name":"Giảm 10%","type":"pct","value":10,"scope":"order","active":true},)"
             R"({"id":"k10","code":"K10","name":"Giảm 10k","type":"amount","value":10000,"scope":"order","active":true},)"
+            R"({"id":"fix90","code":"FIX90","name":"Giảm 90k","type":"fixed","value":90000,"scope":"order","active":true},)"
             R"({"id":"almost","code":"","name":"Gần hết","type":"amount","value":29951,"scope":"order","active":true},)"
             R"({"id":"buy2","code":"B2G1","name":"Mua 2 tặng 1","type":"buy_x_get_1","value":2,"scope":"sku","sku_id":"G","active":true},)"
             R"({"id":"buy0","code":"","name":"Mua 1 tặng 1","type":"buy_x_get_1","value":0,"scope":"sku","sku_id":"G","active":true},)"
@@ -96,6 +97,8 @@ RetailSaleTab pricingTab(const Json &cart)
     for (const Json &l : cart.value("lines", Json::array())) {
         CartLine line;
         line.sku = pricingSku(qstr(l["sku"].get<std::string>()));
+        if (l.contains("price"))
+            line.sku.price = JsonNumber(l["price"].get<qint64>());
         line.qty = l.value("qty", 1);
         line.lotId = pricingText(l, "lot");
         line.voucherId = pricingText(l, "voucher");
@@ -143,6 +146,8 @@ private Q_SLOTS:
         QTest::newRow("order voucher minimum met exactly")
             << R"({"lines":[{"sku":"A","override":500000}],"order":"big"})"
             << R"({"order":50000,"total":450000,"voucher":"big"})";
+        QTest::newRow("a fixed order voucher above its base takes the base")
+            << R"({"lines":[{"sku":"B"}],"order":"fix90"})" << R"({"sub":50000,"order":50000,"total":0,"vat":0})";
         QTest::newRow("10 % of 123,456 rounds down to 12,345")
             << R"({"lines":[{"sku":"P"}],"order":"ten"})" << R"({"order":12345,"total":111111,"vat":0})";
         QTest::newRow("minimum on the amount after lines, discount on the base without promoted or combo lines")
@@ -281,6 +286,8 @@ private Q_SLOTS:
             {"G", {"buy2", "all5"}, QStringLiteral("5000đ")},
             {"G", {"buy2"}, QStringLiteral("Mua 2 tặng 1")},
             {"B", {"a20"}, QString()},
+            // K costs 4,000: a fixed all-SKU 90,000 counts as 4,000 there, as much as K's own 5,000 a unit.
+            {"K", {"allfix90k", "k5"}, QStringLiteral("5000đ")},
         };
         // The all-SKU ones come first, so the tie is decided by the scope, not by the list's order.
         QList<RetailVoucher> extra;
@@ -288,6 +295,8 @@ private Q_SLOTS:
             R"({"id":"all20k","name":"20k","type":"amount","value":20000,"scope":"all_sku","active":true})"));
         extra << RetailVoucher::fromJson(pricingJson(
             R"({"id":"all30k","name":"30k","type":"amount","value":30000,"scope":"all_sku","active":true})"));
+        extra << RetailVoucher::fromJson(pricingJson(
+            R"({"id":"allfix90k","name":"90k","type":"fixed","value":90000,"scope":"all_sku","active":true})"));
         extra << pricingVouchers();
         for (const Label &l : labels) {
             QList<RetailVoucher> chosen;
@@ -425,6 +434,57 @@ private Q_SLOTS:
                                                  << R"({"lines":[{"sku":"A"}]})" << false;
         QTest::newRow("another override") << R"({"lines":[{"sku":"A","override":90000}]})"
                                           << R"({"lines":[{"sku":"A"}]})" << false;
+        // A preview priced at the old price is not this cart's.
+        QTest::newRow("another price") << R"({"lines":[{"sku":"A","price":90000}]})"
+                                       << R"({"lines":[{"sku":"A"}]})" << false;
+    }
+
+    // A program kept to some branches, staff or customer groups, or to dates and hours, is offered
+    // only to a sale that meets them; one whose dates or hours cannot be read is offered to none.
+    void programRestrictions_data()
+    {
+        QTest::addColumn<QString>("program");  // merged into an active order program
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<QString>("staff");
+        QTest::addColumn<QString>("customer");  // "" for none
+        QTest::addColumn<bool>("offered");
+        const QString here = QStringLiteral("sala");
+        const QString lan = QStringLiteral("u-lan");
+        QTest::newRow("no restriction") << R"({})" << here << lan << "" << true;
+        QTest::newRow("this branch") << R"({"scope_config":{"branches":["sala"]}})" << here << lan << "" << true;
+        QTest::newRow("another branch") << R"({"scope_config":{"branches":["q1"]}})" << here << lan << "" << false;
+        QTest::newRow("branch unknown") << R"({"scope_config":{"branches":["sala"]}})" << "" << lan << "" << false;
+        QTest::newRow("the cashier") << R"({"scope_config":{"staffIds":["u-lan"]}})" << here << lan << "" << true;
+        QTest::newRow("other staff") << R"({"scope_config":{"staff_ids":["u-hoa"]}})" << here << lan << "" << false;
+        QTest::newRow("the customer's group") << R"({"scope_config":{"customerGroups":["VIP"]}})" << here << lan
+                                              << R"({"id":"c1","group":"vip"})" << true;
+        QTest::newRow("another group") << R"({"scope_config":{"customer_groups":["VIP"]}})" << here << lan
+                                       << R"({"id":"c1","group":"Thường"})" << false;
+        QTest::newRow("a group without a customer") << R"({"scope_config":{"customerGroups":["VIP"]}})" << here << lan << "" << false;
+        QTest::newRow("Monday") << R"({"schedule":{"weekdays":[1]}})" << here << lan << "" << true;
+        QTest::newRow("Tuesday") << R"({"schedule":{"weekdays":[2]}})" << here << lan << "" << false;
+        QTest::newRow("these hours") << R"({"schedule":{"timeStart":"09:00","timeEnd":"11:00"}})" << here << lan << "" << true;
+        QTest::newRow("evening hours") << R"({"schedule":{"timeStart":"18:00","timeEnd":"22:00"}})" << here << lan << "" << false;
+        QTest::newRow("hours typed 18h") << R"({"schedule":{"timeStart":"18h","timeEnd":"22h"}})" << here << lan << "" << false;
+        QTest::newRow("started today") << R"({"starts_at":"2026-12-14 09:00"})" << here << lan << "" << true;
+        QTest::newRow("starts at noon") << R"({"starts_at":"2026-12-14 12:00"})" << here << lan << "" << false;
+        QTest::newRow("start typed day first") << R"({"starts_at":"01/01/2027"})" << here << lan << "" << false;
+        QTest::newRow("ended yesterday") << R"({"ends_at":"2026-12-13"})" << here << lan << "" << false;
+    }
+    void programRestrictions()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, branch);
+        QFETCH(QString, staff);
+        QFETCH(QString, customer);
+        QFETCH(bool, offered);
+        Json raw = Json::parse(R"({"id":"p","name":"CT","type":"amount","value":5000,"scope":"order","active":true})");
+        raw.update(Json::parse(program.toStdString()));
+        std::optional<RetailCustomer> who;
+        if (!customer.isEmpty())
+            who = RetailCustomer::fromJson(Json::parse(customer.toStdString()));
+        const RetailPricing pricing({RetailVoucher::fromJson(raw)}, {}, who, pricingNow(), RetailSeller{branch, staff});
+        QCOMPARE(pricing.usableVouchers().size() == 1, offered);
     }
     void cartSignature()
     {

@@ -15,7 +15,8 @@ QList<RetailVoucher> externalOffered()
     for (const Json &v : Json::parse(R"([)"
             R"({"id":"v-giam10","code":"GIAM10","name":"Giảm 10% toàn bill","type":"pct","value":10,"scope":"order","min_total":200000,"active":true},)"
             R"({"id":"v-chao30","code":"CHAO30","name":"Giảm 30.000đ","type":"amount","value":30000,"scope":"order","min_total":150000,"active":true},)"
-            R"({"id":"v-free","code":"FREE5","name":"Giảm 5%","type":"pct","value":5,"scope":"order","active":true})"
+            R"({"id":"v-free","code":"FREE5","name":"Giảm 5%","type":"pct","value":5,"scope":"order","active":true},)"
+            R"({"id":"v-fix300","code":"FIX300","name":"Giảm 300.000đ","type":"fixed","value":300000,"scope":"order","active":true})"
             R"(])"))
         out << RetailVoucher::fromJson(v);
     return out;
@@ -99,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(dialog.tiles().first().toMap().value("selected").toBool());
 
         // Cleared: the heading and every tile, CHAO30 still marked. On 180.000đ GIAM10's minimum of
-        // 200.000đ is not met, so it shows its value; the others their estimate.
+        // 200.000đ is not met, so it shows its value; the others their estimate, never above the bill.
         QSignalSpy tilesChanged(&dialog, &ExternalVoucherDialogState::tilesChanged);
         dialog.setCode(QString());
         QCOMPARE(tilesChanged.size(), 1);
@@ -114,6 +115,7 @@ private Q_SLOTS:
                             QStringLiteral("Giảm 10% toàn bill (GIAM10)|Tối thiểu 200.000đ|10%|false"),
                             QStringLiteral("Giảm 30.000đ (CHAO30)|Tối thiểu 150.000đ|-30.000đ|true"),
                             QStringLiteral("Giảm 5% (FREE5)|Không yêu cầu bill tối thiểu|-9.000đ|false"),
+                            QStringLiteral("Giảm 300.000đ (FIX300)|Không yêu cầu bill tối thiểu|-180.000đ|false"),
                         }));
         // Typing that matches nothing changes nothing shown.
         dialog.setCode(QStringLiteral("G"));

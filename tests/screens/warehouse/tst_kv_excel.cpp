@@ -357,8 +357,9 @@ private Q_SLOTS:
         QTest::newRow("references")
             << sheet("<c r=\"A2\" t=\"inlineStr\"><is><t>M&#227; &amp; &lt;&#x1EA1;&gt; &quot;&apos;&#128512;</t></is></c>", two)
             << "Mã|SL/Mã & <ạ> \"'😀|2";
+        // (cells past the last header belong to no column)
         QTest::newRow("empty elements") << sheet(QByteArray(x + "<c r=\"C2\" s=\"0\"/><c r=\"D2\" t=\"inlineStr\"><is><t/></is></c>"), two)
-                                        << "Mã|SL||/X|2||";
+                                        << "Mã|SL/X|2";
         QTest::newRow("a byte order mark") << QByteArray("\xef\xbb\xbf" + sheet(x, two)) << "Mã|SL/X|2";
         QTest::newRow("a comment") << sheet(QByteArray("<!-- by hand -->" + x), two) << "Mã|SL/X|2";
         QTest::newRow("CDATA") << sheet("<c r=\"A2\" t=\"inlineStr\"><is><t><![CDATA[X & <Y>]]></t></is></c>", two)
@@ -382,6 +383,70 @@ private Q_SLOTS:
         ZipArchive zip = ZipArchive::fromBytes(base);
         QVERIFY(zip.entry("xl/worksheets/sheet1.xml"));
         zip.setEntry("xl/worksheets/sheet1.xml", sheet);
+        QString got;
+        const QString failure = kvExcelFailure([&] {
+            const KvSpreadsheetData d = kvSpreadsheetDataFromBytes(zip.toBytes(), "s.xlsx");
+            QStringList rows{d.headers.join(u'|')};
+            for (const QStringList &row : d.rows)
+                rows << row.join(u'|');
+            got = rows.join(u'/');
+        });
+        QCOMPARE(got.isEmpty() ? failure : got, read);
+    }
+
+    // Texts kept once in the workbook's shared list and named by their place in it (A1, B1, A2, B2 are
+    // places 0-3): an empty text, a run of formatted pieces or a phonetic guide each still take exactly
+    // one place, so the texts after them stay in their cells.
+    void readsSharedStringsInTheirPlaces_data()
+    {
+        QTest::addColumn<QByteArray>("strings");
+        QTest::addColumn<QString>("read"); // cells "|", rows "/", or the refusal
+        QTest::newRow("plain") << QByteArray("<si><t>M\xc3\xa3</t></si><si><t>SL</t></si><si><t>X</t></si><si><t>2</t></si>")
+                               << "Mã|SL/X|2";
+        QTest::newRow("an empty text in the middle")
+            << QByteArray("<si><t>M\xc3\xa3</t></si><si><t/></si><si><t>X</t></si><si><t>2</t></si>") << "Mã|/X|2";
+        QTest::newRow("an empty text first")
+            << QByteArray("<si><t></t></si><si><t>SL</t></si><si><t>X</t></si><si><t>2</t></si>") << "|SL/X|2";
+        QTest::newRow("an empty entry without a text element")
+            << QByteArray("<si><t>M\xc3\xa3</t></si><si/><si><t>X</t></si><si><t>2</t></si>") << "Mã|/X|2";
+        QTest::newRow("formatted runs are one text")
+            << QByteArray("<si><r><rPr><b/></rPr><t xml:space=\"preserve\">M\xc3\xa3 </t></r><r><t>SP</t></r></si>"
+                          "<si><t>SL</t></si><si><t>X</t></si><si><t>2</t></si>")
+            << "Mã SP|SL/X|2";
+        QTest::newRow("a phonetic guide is no text of its own")
+            << QByteArray("<si><t>M\xc3\xa3</t><rPh sb=\"0\" eb=\"1\"><t>ma</t></rPh></si><si><t>SL</t></si>"
+                          "<si><t>X</t></si><si><t>2</t></si>")
+            << "Mã|SL/X|2";
+    }
+    void readsSharedStringsInTheirPlaces()
+    {
+        QFETCH(QByteArray, strings);
+        QFETCH(QString, read);
+        static const QByteArray base = kvExcelFixture("blank-first");
+        ZipArchive zip = ZipArchive::fromBytes(base);
+        const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+        QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" + main
+                           + "\"><sheetData>";
+        for (int r = 1, i = 0; r <= 2; ++r) {
+            sheet += "<row r=\"" + QByteArray::number(r) + "\">";
+            for (const char *column : {"A", "B"})
+                sheet += "<c r=\"" + QByteArray(column) + QByteArray::number(r) + "\" t=\"s\"><v>" + QByteArray::number(i++)
+                         + "</v></c>";
+            sheet += "</row>";
+        }
+        sheet += "</sheetData></worksheet>";
+        zip.setEntry("xl/worksheets/sheet1.xml", sheet);
+        zip.setEntry("xl/sharedStrings.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\""
+                                                 + main + "\" count=\"4\" uniqueCount=\"4\">" + strings + "</sst>");
+        QByteArray rels = *zip.entry("xl/_rels/workbook.xml.rels");
+        rels.replace("</Relationships>", "<Relationship Id=\"rIdShared\" Type=\"http://schemas.openxmlformats.org/"
+                                         "officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+                                         "</Relationships>");
+        zip.setEntry("xl/_rels/workbook.xml.rels", rels);
+        QByteArray types = *zip.entry("[Content_Types].xml");
+        types.replace("</Types>", "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+                                  "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/></Types>");
+        zip.setEntry("[Content_Types].xml", types);
         QString got;
         const QString failure = kvExcelFailure([&] {
             const KvSpreadsheetData d = kvSpreadsheetDataFromBytes(zip.toBytes(), "s.xlsx");
@@ -489,11 +554,12 @@ private Q_SLOTS:
         const KvSheetTable table = kvTemplateTable(KvTemplateKind(kind), Json::parse(R"([{"id":"b1","name":"Sỉ"}])"));
         QTemporaryDir dir;
         const QString path = dir.filePath("t.xlsx");
-        bool written = runTask(kvExportXlsx(table.fileName, table.headers, table.rows,
+        const std::optional<QString> written = runTask(kvExportXlsx(table.fileName, table.headers, table.rows,
                                             [path](QString, QString) -> QCoro::Task<std::optional<QString>> {
                                                 co_return path.chopped(5); // without its extension
                                             }));
-        QVERIFY(written);
+        // Where it went, with the extension it was given.
+        QCOMPARE(written, std::optional<QString>(path));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();

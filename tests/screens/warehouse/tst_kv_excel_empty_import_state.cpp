@@ -74,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(m_lastSuggested, QStringLiteral("MauFileKiemKho.xlsx"));
         QCOMPARE(m_lastTitle, QStringLiteral("Lưu file mẫu"));
         QCOMPARE(writtenHeaders(path + QStringLiteral(".xlsx")).size(), 13);
-        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã lưu file mẫu"));
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Đã lưu file mẫu vào ") + path + QStringLiteral(".xlsx"));
     }
 
     void aCancelWritesAndSaysNothing()

@@ -56,7 +56,7 @@ private Q_SLOTS:
         QVERIFY2(view.load(QStringLiteral("warehouse/excel-import")), qPrintable(view.lastError()));
 
         QVERIFY(view.click(QStringLiteral("kvExcelTemplateLink")));
-        QTRY_COMPARE(view.shell().messenger().title(), QStringLiteral("Đã lưu file mẫu"));
+        QTRY_COMPARE(view.shell().messenger().title(), QStringLiteral("Đã lưu file mẫu vào ") + dir.filePath(QStringLiteral("mau.xlsx")));
         QCOMPARE(dialog->suggested, QStringLiteral("MauFileNhapHang.xlsx"));
         QCOMPARE(dialog->patterns, QStringList{QStringLiteral("*.xlsx")});
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("mau.xlsx"))));

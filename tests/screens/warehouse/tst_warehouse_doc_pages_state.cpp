@@ -571,36 +571,59 @@ private Q_SLOTS:
         QCOMPARE(page->documents()->rows().first().value("codeText").toString(), QStringLiteral("XNB000001"));
     }
 
+    // A file with bad rows adds nothing and names each by its sheet row (a blank row counted); the
+    // corrected file then gives each row once, its numbers as stored or as typed in Vietnamese.
     void importsAFileWrittenByOpenpyxl()
     {
         QTemporaryDir dir;
-        // By code with a batch, by barcode only, a code that is not there, a blank row.
-        const QString good = whDocOpenpyxlFile(dir, QStringLiteral("xuat.xlsx"),
-            QStringLiteral("[['CF-RB250', None, 'Cà phê', 3, 'RB2607', '31/12/2026'], [None, '8936012300116', 'Coca', 24, None, None],"
-                           " ['KHONG-CO', None, 'Lạ', 1, None, None], [None, None, None, None, None, None]]"));
+        // Row 2 by code with a batch, row 3 by barcode only, row 4 a code that is not there, row 5
+        // blank, row 6 a quantity that is not a number.
+        const QString bad = whDocOpenpyxlFile(dir, QStringLiteral("xuat.xlsx"),
+            QStringLiteral("[['CF-RB250', None, 'Cà phê', 1.5, 'RB2607', '31/12/2026'], [None, '8936012300116', 'Coca', '1.000', None, None],"
+                           " ['KHONG-CO', None, 'Lạ', 1, None, None], [None, None, None, None, None, None],"
+                           " ['TR-OL200', None, 'Trà', '2 hộp', None, None]]"));
         auto form = formOf(WhDocType::internalUse);
-        Machine::setFileDialogs(std::make_shared<WhDocPicker>(good));
+        Machine::setFileDialogs(std::make_shared<WhDocPicker>(bad));
         QSignalSpy imported(form.get(), &WarehouseDocFormPageState::importFinished);
         form->importFile();
         QVERIFY(whDocWait(imported, 1));
-        QCOMPARE(form->lineCount(), 2);
+        QCOMPARE(m_toasts.last(),
+                 std::pair(QStringLiteral("Không đọc được file: 2 dòng lỗi, chưa nạp dòng nào: Dòng 4, cột 1 (Mã hàng): không thấy mã "
+                                          "\"KHONG-CO\". Dòng 6, cột 4 (Số lượng), giá trị \"2 hộp\": cần một số lớn hơn 0."),
+                           true));
+        QCOMPARE(form->lineCount(), 0);
+        // Nothing of a refused file is archived.
+        QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/documents/import-upload")).size(), 0);
+
+        const QString good = whDocOpenpyxlFile(dir, QStringLiteral("xuat2.xlsx"),
+            QStringLiteral("[['CF-RB250', None, 'Cà phê', 1.5, 'RB2607', '31/12/2026'], [None, '8936012300116', 'Coca', '1.000', None, None],"
+                           " [None, None, None, None, None, None], ['TR-OL200', None, 'Trà', 1.234, None, None]]"));
+        Machine::setFileDialogs(std::make_shared<WhDocPicker>(good));
+        form->importFile();
+        QVERIFY(whDocWait(imported, 2));
+        QCOMPARE(m_toasts.last(), std::pair(QStringLiteral("Đã nạp 3 dòng từ file (bỏ qua 1 dòng trống)"), false));
+        QCOMPARE(form->lineCount(), 3);
         QCOMPARE(form->line(0).code(), QStringLiteral("CF-RB250"));
-        QCOMPARE(form->line(0).qty()->text(), QStringLiteral("3"));
+        QCOMPARE(form->line(0).qty()->text(), QStringLiteral("1.5"));
         QCOMPARE(form->line(0).lot()->text(), QStringLiteral("RB2607"));
         QCOMPARE(form->line(1).selectedUnit(), QStringLiteral("lon"));
-        QCOMPARE(m_toasts.last(), std::pair(QStringLiteral("Đã nạp 2 dòng; không thấy mã: KHONG-CO"), false));
+        QCOMPARE(form->line(1).qty()->text(), QStringLiteral("1000"));
+        // A number cell of 1.234 is one and a bit, never a thousand; its text reads back the same.
+        QCOMPARE(form->line(2).qty()->text(), QStringLiteral("1.2340"));
+        QCOMPARE(form->line(2).baseQty()->toDouble(), 1.234);
         const Json archived = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/documents/import-upload")).at(0));
         QCOMPARE(archived["source_screen"], "Kho — Xuất kho");
 
-        // A zero in the third data row stops the import there; the rows before it stay.
+        // A zero in the third data row stops the whole file: the lines already there stay as they were.
         const QString zero = whDocOpenpyxlFile(dir, QStringLiteral("khong.xlsx"),
             QStringLiteral("[['TR-OL200', None, 'Trà', 1, None, None], ['BK-PIA4', None, 'Bánh', 2, None, None],"
                            " ['BK-HD200', None, 'Hạt', 0, None, None]]"));
         Machine::setFileDialogs(std::make_shared<WhDocPicker>(zero));
         form->importFile();
-        QVERIFY(whDocWait(imported, 2));
-        QCOMPARE(m_toasts.last(), std::pair(QStringLiteral("Không đọc được file: Dòng 4, giá trị số lượng \"0\": phải lớn hơn 0."), true));
-        QCOMPARE(form->lineCount(), 4);
+        QVERIFY(whDocWait(imported, 3));
+        QCOMPARE(m_toasts.last(), std::pair(QStringLiteral("Không đọc được file: Dòng 4, cột 4 (Số lượng), giá trị \"0\": cần một số lớn hơn 0."),
+                                            true));
+        QCOMPARE(form->lineCount(), 3);
     }
 };
 
