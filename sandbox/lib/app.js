@@ -48,6 +48,8 @@ function createSandbox(options) {
   const staff = [auth, requireBranch(state)];
   const ctx = { state, realtime, pos, requireAuth: auth, staff };
   app.use('/api', buildApiRouter(ctx));
+  // The control API adds rows to the activity log the routes keep.
+  control.activity = ctx.activity;
 
   app.use((req, res) => sendError(res, 404, `Not found: ${req.method} ${req.originalUrl.split('?')[0]}`));
   // A route that throws answers 500 with the message, so a broken handler shows up in the test.

@@ -4,6 +4,7 @@
 const crypto = require('crypto');
 const { pinGuardOf, keysOf } = require('../lib/pin_guard');
 const { sendError, branchOf } = require('../lib/http_util');
+const { can } = require('../lib/pos');
 
 // The branch's module switches (settings, branches) and the modules each one governs.
 const SWITCHED = { pos: 'fnb', ipad: 'fnb', retail: 'retail', kds: 'kds' };
@@ -114,8 +115,11 @@ function register(router, ctx) {
     const enabled = (catalogue.branch_modules || {})[branchOf(req)];
     const branch = (state.data.branches || []).find((b) => b.id === branchOf(req));
     const switches = (branch && branch.sales_modules) || {};
+    // A module that names its rights ("perm": one or a list, any of them) is listed only to those who
+    // hold one, so a launcher never offers a tile whose screen would refuse the person.
+    const mayOpen = (m) => !m.perm || [].concat(m.perm).some((p) => can(req.user, p));
     const modules = catalogue.modules.filter((m) => (!Array.isArray(enabled) || enabled.includes(m.key))
-      && !(SWITCHED[m.key] && switches[SWITCHED[m.key]] === false));
+      && !(SWITCHED[m.key] && switches[SWITCHED[m.key]] === false) && mayOpen(m));
     res.json({ groups: catalogue.groups, modules });
   });
 }

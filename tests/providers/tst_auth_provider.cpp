@@ -500,9 +500,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("modules");
         QTest::newRow("default administrator PIN") << "admin" << "1234" << "sala" << true << "owner" << "vi" << 15;
-        QTest::newRow("cashier") << "thungan.lan" << "1357" << "sala" << false << "cashier" << "vi" << 15;
+        // The modules the cashier's rights open: the selling ones, the guests' page, contacts, expenses,
+        // invoices and the printers.
+        QTest::newRow("cashier") << "thungan.lan" << "1357" << "sala" << false << "cashier" << "vi" << 7;
         QTest::newRow("English cashier of a branch with fewer modules")
-            << "thungan.vy" << "5173" << "q1" << false << "cashier" << "en" << 7; // its list, less retail and kds switched off
+            << "thungan.vy" << "5173" << "q1" << false << "cashier" << "en" << 5; // its list, less retail and kds switched off
     }
     void signIn()
     {
@@ -830,7 +832,7 @@ private Q_SLOTS:
         QCOMPARE(s->api->baseUrl(), auth.serverUrl());
         QVERIFY(auth.hasToken());
         QVERIFY(auth.hasUser());
-        QCOMPARE(auth.enabledModules().size(), 15);
+        QCOMPARE(auth.enabledModules().size(), 7);
         QCOMPARE(s->pref(TenantScope::serverUrlKey(server())), auth.serverUrl());
         QVERIFY(s->updates.prepares.isEmpty());
         QCOMPARE(s->updates.notifies, 0);

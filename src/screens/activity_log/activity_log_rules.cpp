@@ -19,6 +19,33 @@ QString textOf(const Json &value)
     return repairMojibake(jsonValueText(value));
 }
 
+QString rowText(const QString &text, int maxChars)
+{
+    QString out;
+    out.reserve(std::min<qsizetype>(text.size(), maxChars + 1));
+    bool blank = false;
+    for (qsizetype i = 0; i < text.size() && out.size() <= maxChars; ++i) {
+        const QChar c = text.at(i);
+        const bool space = c.isSpace() || c.category() == QChar::Other_Control;
+        if (space) {
+            blank = !out.isEmpty();
+            continue;
+        }
+        if (blank)
+            out += QLatin1Char(' ');
+        blank = false;
+        out += c;
+    }
+    if (out.size() > maxChars) {
+        out.truncate(maxChars);
+        // Never end on half of a surrogate pair.
+        if (!out.isEmpty() && out.back().isHighSurrogate())
+            out.chop(1);
+        out += QChar(0x2026);
+    }
+    return out;
+}
+
 double numberOf(const Json &value)
 {
     if (value.is_number())
