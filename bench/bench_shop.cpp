@@ -14,13 +14,15 @@
 //    real display process (this program started with --customer-display, fed over the loopback bridge);
 //  - dashboard: the management screen over a day of 5,000 paid bills, reloaded silently by its
 //    refresh counter ten times in a row; each reload's time and the longest gap between frames.
-// The sandbox stands in for a server on another machine: it runs at idle priority (idle_sandbox.h).
-// Built, not run by ctest:  build/bench/tillora_bench_shop [--runs N] [--only scan,grid,kds,display,dashboard]
+// The sandbox stands in for a server on another machine: it runs on cores of its own at normal priority
+// (the last quarter of the allowed cores, or --server-cpus LIST), the program on the others; the load and
+// the cores are printed at the start and end (bench_machine.h).
+// Built, not run by ctest:  build/bench/tillora_bench_shop [--runs N] [--only scan,grid,kds,display,dashboard] [--server-cpus LIST]
 // (TILLORA_BENCH_DETAIL=1 lists each grid gap over 16 ms; TILLORA_BENCH_FRAMES=file appends every grid frame to
 // the file as a CSV line)
 #include "bootstrap.h"
 #include "dashboard_tab_state.h"
-#include "idle_sandbox.h"
+#include "bench_machine.h"
 #include "kds_screen_state.h"
 #include "management_screen_state.h"
 #include "platform/app_host.h"
@@ -379,7 +381,7 @@ void scanInto(QQuickWindow *window, const QString &code)
 
 void benchScan(ScanFigures &out)
 {
-    bench::resetIdleSandbox();
+    bench::resetSandbox();
     postControl(QStringLiteral("/__sandbox/skus/add"), {{"count", 5000}});
     auto view = openCounter();
     auto *state = view->stateAs<RetailScreenState>();
@@ -497,7 +499,7 @@ void pageThrough(QQuickWindow *window, QQuickItem *grid, RetailScreenState *stat
 
 void benchGrid(GridFigures &out)
 {
-    bench::resetIdleSandbox();
+    bench::resetSandbox();
     postControl(QStringLiteral("/__sandbox/skus/add"), {{"count", 5000}});
     auto view = openCounter();
     auto *state = view->stateAs<RetailScreenState>();
@@ -606,7 +608,7 @@ struct KdsFigures {
 
 void benchKds(KdsFigures &out)
 {
-    bench::resetIdleSandbox();
+    bench::resetSandbox();
     postControl(QStringLiteral("/__sandbox/tables/add"), {{"count", 30}, {"zones", 1}});
     const char *const dishes[] = {"m-pho-bo", "m-pho-ga", "m-bun-bo", "m-com-tam", "m-cf-sua",
                                   "m-tra-dao", "m-goi-cuon", "m-cha-gio", "m-com-ga", "m-latte"};
@@ -776,7 +778,7 @@ struct DashboardFigures {
 
 void benchDashboard(DashboardFigures &out)
 {
-    bench::resetIdleSandbox();
+    bench::resetSandbox();
     postControl(QStringLiteral("/__sandbox/day/sales"), Json{{"branch", "sala"}, {"count", out.orders}});
     ViewHarness view(sandbox::baseUrl(), QSize(1366, 768));
     AuthProvider *session = view.scope().auth();
@@ -834,7 +836,10 @@ int main(int argc, char *argv[])
                      QStringLiteral("dashboard")};
     if (const qsizetype i = args.indexOf(QStringLiteral("--only")); i >= 0 && i + 1 < args.size())
         only = args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (const QString refused = bench::placeFromArguments(args); !refused.isEmpty())
+        qFatal("%s", qPrintable(refused));
     say(QStringLiteral("%1 runs each, median (min-max) over every sample of every run").arg(runs));
+    say(bench::machineLine());
     bool failed = false;
 
     if (only.contains(QStringLiteral("scan"))) {
@@ -901,5 +906,6 @@ int main(int argc, char *argv[])
                 .arg(f.orders)
                 .arg(spread(f.reload), spread(f.longest), spread(f.between), spread(f.frame), spread(f.over16, 0)));
     }
+    say(QStringLiteral("at the end, ") + bench::machineLine());
     return failed ? 1 : 0;
 }

@@ -1,6 +1,9 @@
 // Figures of a large shop's stock against a local sandbox (offscreen, software rendering, as in CI),
 // each over several runs on a fresh sandbox, with the window redrawing without pause so that the
 // longest gap between frames is the longest stretch the UI thread was away:
+//  - open: the warehouse's stock list of 5,000, 20,000 and 50,000 products opened (the page made, then its
+//    lists read and their rows shown) and opened again: the UI thread's longest event once the page is
+//    made, the longest frame gap, and the time to the first frame that paints the rows;
 //  - import: a supplier's spreadsheet of 10,000 rows (written by openpyxl: 500 products of the
 //    warehouse by their barcode, each in about 20 rows with its own batches, and a row in 97 with a
 //    code of the supplier's own) read into a new purchase receipt through the form's file button, as
@@ -16,15 +19,12 @@
 // The longest gaps of the import and the paging are split into the UI thread's own work (its CPU
 // time) and its wait for a core while another thread had it (the machine's share, not the view's),
 // with the most work the UI thread did between two frames.
-// The sandbox stands in for a server on another machine: it runs at idle priority, on the cores left
-// over (V8's collector threads, 4 of them, took both cores from the UI thread for 10-20 ms at times
-// while it freed the 50,000 products' reply).
-// With --server-cpus LIST (e.g. 6,7 or 2-3, of the cores the bench may use) the sandbox runs on those
-// cores only and the program on the others, as a server on another machine would; without it both
-// share the cores and the sandbox only takes what the program leaves.
+// The sandbox stands in for a server on another machine: it runs on cores of its own at normal
+// priority, the last quarter of the allowed cores or those of --server-cpus LIST (e.g. 6,7 or 2-3),
+// the program on the others (bench_machine.h); the load and the cores are printed at the start and end.
 //  - transfer: a transfer sheet of 10,000 rows over the same 500 products read into a new transfer
 //    form of the warehouse screen the same way, measured the same way;
-// Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only import,transfer,search,paging] [--trace]
+// Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only open,import,transfer,search,paging] [--open-counts 5000,20000,50000] [--trace]
 //                           [--server-cpus LIST]
 // (--trace: what the UI thread did in each run's longest frame gaps and its busiest)
 #include "bootstrap.h"
@@ -32,7 +32,7 @@
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "delivery_sheet.h"
-#include "idle_sandbox.h"
+#include "bench_machine.h"
 #include "purchase_doc_form_state.h"
 #include "services/black_box.h"
 #include "support/run_task.h"
@@ -213,53 +213,10 @@ private:
     QList<double> m_cpu, m_waited; // the UI thread's CPU and run-queue wait at each swap, ms
 };
 
-// ---- --server-cpus: the sandbox's cores apart from the program's.
-std::optional<cpu_set_t> g_serverCpus;
-
-// "2-3,5" -> those of the cores this process may use; none when the list names none of them, all
-// of them, or is not a list.
-std::optional<cpu_set_t> parseCpus(const QString &list)
-{
-    cpu_set_t allowed, cpus;
-    CPU_ZERO(&cpus);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return std::nullopt;
-    for (const QString &part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList ends = part.split(QLatin1Char('-'));
-        bool okFrom = false, okTo = false;
-        const int from = ends.first().toInt(&okFrom);
-        const int to = ends.last().toInt(&okTo);
-        if (!okFrom || !okTo || ends.size() > 2)
-            return std::nullopt;
-        for (int cpu = std::max(0, from); cpu <= to && cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &allowed))
-                CPU_SET(cpu, &cpus);
-    }
-    if (CPU_COUNT(&cpus) == 0 || CPU_EQUAL(&cpus, &allowed))
-        return std::nullopt;
-    return cpus;
-}
-
-// Every thread of the sandbox on the server's cores and every thread of the program on the rest;
-// threads made later inherit their maker's cores.
-void pinSandbox()
-{
-    if (!g_serverCpus)
-        return;
-    cpu_set_t program;
-    sched_getaffinity(0, sizeof program, &program);
-    CPU_XOR(&program, &program, &*g_serverCpus);
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        sched_setaffinity(task.toInt(), sizeof program, &program);
-    bench::forEachChildThread([](int tid) { sched_setaffinity(tid, sizeof *g_serverCpus, &*g_serverCpus); });
-}
-
-// A fresh sandbox at idle priority, on cores of its own when asked.
+// A fresh sandbox on cores of its own (bench_machine.h).
 void resetSandbox()
 {
-    bench::resetIdleSandbox();
-    pinSandbox();
+    bench::resetSandbox();
 }
 
 void postControl(const QString &path, const Json &body)
@@ -305,6 +262,9 @@ struct TraceEvent {
 QList<TraceEvent> g_trace;
 bool g_tracing = false;
 int g_depth = 0;
+// While watched, the UI thread's longest event and what it was.
+bool g_watching = false;
+TraceEvent g_longestEvent{0, 0, {}};
 
 class TracingApp : public QGuiApplication
 {
@@ -313,7 +273,7 @@ public:
     bool notify(QObject *receiver, QEvent *event) override
     {
         // Only the UI thread's outermost events: workers send theirs through here too.
-        if (!g_tracing || g_depth > 0 || QThread::currentThread() != thread())
+        if (!(g_tracing || g_watching) || g_depth > 0 || QThread::currentThread() != thread())
             return QGuiApplication::notify(receiver, event);
         const qint64 start = nowNs();
         ++g_depth;
@@ -322,8 +282,10 @@ public:
         const bool r = QGuiApplication::notify(receiver, event);
         --g_depth;
         const qint64 end = nowNs();
-        if (end - start > 300000)
+        if (g_tracing && end - start > 300000)
             g_trace.append({start, end, what});
+        if (g_watching && end - start > g_longestEvent.end - g_longestEvent.start)
+            g_longestEvent = {start, end, what};
         return r;
     }
 };
@@ -654,6 +616,96 @@ void benchPaging(ListFigures &out)
 }
 
 
+// ---- open: the stock list opened with `count` products, and opened again (its reload)
+
+struct OpenFigures {
+    QList<double> page, whole, longestEvent, longestGap, gapWork, gapWaited;
+    QList<double> againWhole, againLongestEvent, againLongestGap;
+    QByteArray worstEvent, againWorstEvent;
+    int rows = 0;
+};
+
+// Watching anew forgets the last watch's longest event.
+void watchEvents(bool on)
+{
+    if (on)
+        g_longestEvent = {0, 0, {}};
+    g_watching = on;
+}
+
+double longestEventMs() { return ms(g_longestEvent.end - g_longestEvent.start); }
+
+void benchOpen(int count, OpenFigures &out)
+{
+    resetSandbox();
+    addProducts(count);
+    auto view = keeperView();
+    SwapLog swaps(view->window());
+    waitUntil([&] { return swaps.count() > 20; });
+    const qsizetype first = swaps.count();
+    const qint64 from = nowNs();
+    // Making the page is one piece of work of its own (the same for any length of list); the list's
+    // reply, its records and its rows come after, in the events watched.
+    if (!view->load(QStringLiteral("warehouse")))
+        qFatal("the warehouse did not load: %s", qPrintable(view->lastError()));
+    const qint64 made = nowNs();
+    auto *state = view->stateAs<WarehouseScreenState>();
+    watchEvents(true);
+    if (!waitUntil([&] { return state->stockRows()->rowCount() >= count && !state->loading(); }, 180000))
+        qFatal("the stock list did not load %d products (%d)", count, state->stockRows()->rowCount());
+    const qsizetype shown = swaps.count();
+    waitUntil([&] { return swaps.count() > shown + 2; });
+    watchEvents(false);
+    const qint64 painted = swaps.swaps().value(shown);
+    out.rows = state->stockRows()->rowCount();
+    out.page << ms(made - from);
+    out.whole << ms(painted - from);
+    const double event = longestEventMs();
+    out.longestEvent << event;
+    const QByteArray eventWhat = g_longestEvent.what;
+    if (event >= *std::max_element(out.longestEvent.cbegin(), out.longestEvent.cend()))
+        out.worstEvent = eventWhat;
+    // The gaps from the page made on: the gap that holds view->load() is the page's.
+    qsizetype afterMade = first;
+    while (afterMade < swaps.count() && swaps.swaps()[afterMade] < made)
+        ++afterMade;
+    const auto [worst, mostWork] = swaps.splitSince(afterMade + 1);
+    out.longestGap << worst.gap;
+    out.gapWork << worst.work;
+    out.gapWaited << worst.waited;
+    // Opened again: the reply's records replace the ones shown, which are freed.
+    pause(200);
+    const qsizetype before = swaps.count();
+    const qint64 again = nowNs();
+    watchEvents(true);
+    state->reloadWarehouse();
+    waitUntil([&] { return state->loading(); }, 5000);
+    if (!waitUntil([&] { return !state->loading(); }, 180000))
+        qFatal("the stock list did not load again");
+    const qsizetype shownAgain = swaps.count();
+    waitUntil([&] { return swaps.count() > shownAgain + 2; });
+    watchEvents(false);
+    out.againWhole << ms(swaps.swaps().value(shownAgain) - again);
+    const double againEvent = longestEventMs();
+    out.againLongestEvent << againEvent;
+    if (againEvent >= *std::max_element(out.againLongestEvent.cbegin(), out.againLongestEvent.cend()))
+        out.againWorstEvent = g_longestEvent.what;
+    out.againLongestGap << swaps.gapsSince(before + 1).first;
+    say(QStringLiteral("  open %1 products: page made %2 ms, rows painted %3 ms after the page was asked for, the UI thread's "
+                       "longest event after the page %4 ms (%10), longest frame gap %5 ms (its work %6 ms, waiting for a core %7 ms); "
+                       "opened again: %8 ms, longest event %9 ms")
+            .arg(out.rows)
+            .arg(ms(made - from), 0, 'f', 1)
+            .arg(ms(painted - from), 0, 'f', 0)
+            .arg(event, 0, 'f', 1)
+            .arg(worst.gap, 0, 'f', 1)
+            .arg(worst.work, 0, 'f', 1)
+            .arg(worst.waited, 0, 'f', 1)
+            .arg(out.againWhole.last(), 0, 'f', 0)
+            .arg(againEvent, 0, 'f', 1)
+            .arg(QString::fromLatin1(eventWhat)));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -675,18 +727,36 @@ int main(int argc, char *argv[])
     int runs = 3;
     if (const qsizetype i = args.indexOf(QStringLiteral("--runs")); i >= 0 && i + 1 < args.size())
         runs = std::max(1, args[i + 1].toInt());
-    QStringList only{QStringLiteral("import"), QStringLiteral("transfer"), QStringLiteral("search"), QStringLiteral("paging")};
+    QStringList only{QStringLiteral("open"), QStringLiteral("import"), QStringLiteral("transfer"),
+                     QStringLiteral("search"), QStringLiteral("paging")};
     if (const qsizetype i = args.indexOf(QStringLiteral("--only")); i >= 0 && i + 1 < args.size())
         only = args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (const qsizetype i = args.indexOf(QStringLiteral("--server-cpus")); i >= 0 && i + 1 < args.size()) {
-        g_serverCpus = parseCpus(args[i + 1]);
-        if (!g_serverCpus)
-            qFatal("--server-cpus %s names none of this process's cores, or all of them", qPrintable(args[i + 1]));
-    }
-    say(QStringLiteral("%1 runs each, median (min-max) over every sample of every run; the sandbox %2")
-            .arg(runs)
-            .arg(g_serverCpus ? QStringLiteral("on cores of its own") : QStringLiteral("at idle priority on the program's cores")));
+    if (const QString refused = bench::placeFromArguments(args); !refused.isEmpty())
+        qFatal("%s", qPrintable(refused));
+    say(QStringLiteral("%1 runs each, median (min-max) over every sample of every run").arg(runs));
+    say(bench::machineLine());
 
+    if (only.contains(QStringLiteral("open"))) {
+        QList<int> counts{5000, 20000, 50000};
+        if (const qsizetype i = args.indexOf(QStringLiteral("--open-counts")); i >= 0 && i + 1 < args.size()) {
+            counts.clear();
+            for (const QString &count : args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts))
+                counts << count.toInt();
+        }
+        for (const int count : counts) {
+            OpenFigures f;
+            for (int r = 0; r < runs; ++r)
+                benchOpen(count, f);
+            say(QStringLiteral("OPEN the stock list of %1 products (goal: no event of the UI thread over 16 ms once the page is made): "
+                               "page made %2 ms; asked to rows painted %3 ms; the UI thread's longest event %4 ms (the worst: %5); "
+                               "longest frame gap %6 ms, of it the UI thread's work %7 ms and its wait for a core %8 ms; "
+                               "opened again %9 ms, its longest event %10 ms (%11), longest frame gap %12 ms")
+                    .arg(f.rows)
+                    .arg(spread(f.page), spread(f.whole, 0), spread(f.longestEvent), QString::fromLatin1(f.worstEvent))
+                    .arg(spread(f.longestGap), spread(f.gapWork), spread(f.gapWaited), spread(f.againWhole, 0))
+                    .arg(spread(f.againLongestEvent), QString::fromLatin1(f.againWorstEvent), spread(f.againLongestGap)));
+        }
+    }
     if (only.contains(QStringLiteral("import"))) {
         const QString sheet = writeDeliverySheet(QDir(home.path()));
         ImportFigures f;
@@ -743,5 +813,6 @@ int main(int argc, char *argv[])
                 .arg(spread(f.pagedLongest), spread(f.pagedOver16, 0), spread(f.pagedMedian), spread(f.idleMedian), spread(f.pagedCpu, 2))
                 .arg(spread(f.pagedLongestWork), spread(f.pagedLongestWaited), spread(f.pagedMostWork)));
     }
+    say(QStringLiteral("at the end, ") + bench::machineLine());
     return 0;
 }

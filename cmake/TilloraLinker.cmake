@@ -25,8 +25,8 @@ message(STATUS "Linker: ${_tillora_linker}")
 # The start-up's code and constants lie scattered over the application library's megabytes, and the
 # kernel maps 64 KB around every page touched: each touch costs a fault and sixteen pages of memory.
 # Optimised builds linked by lld give every function and constant a section of its own, so the library
-# can be laid out with what the start-up touches together, in the order src/app_startup.order lists
-# (scripts/startup-order writes it; a name no longer in the library is skipped, so a stale order costs
+# can be laid out with what the start-up touches together, in the order src/app_startup.<compiler>.order
+# lists for the compiler that builds (scripts/startup-order writes it from a build of that compiler; a name no longer in the library is skipped, so a stale order costs
 # speed, never the build). Debug builds compile and link as before. Weigh it with tillora_bench_ui
 # --compare libs=<a folder holding a libapp.so built without it>.
 option(TILLORA_STARTUP_ORDER "Optimised builds with lld: the start-up's code and constants placed together" ON)

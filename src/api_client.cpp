@@ -2,6 +2,7 @@
 
 #include "l10n.h"
 #include "services/client_log.h"
+#include "services/pin_gate.h"
 #include "utils/free_off_thread.h"
 #include "utils/json_read.h"
 #include "utils/log_categories.h"
@@ -38,6 +39,19 @@ std::function<std::chrono::milliseconds(std::chrono::milliseconds)> retryWait;
 } // namespace ApiHooks
 
 namespace {
+
+// A reply to a request that carried a PIN says how it fared ("X-Pin-Check": right, wrong, locked) and,
+// when a wait began or runs, its length ("Retry-After", seconds): the one gate of every PIN prompt
+// hears it, so the next prompt is refused during the server's wait.
+void hearPinCheck(const QNetworkReply *reply)
+{
+    const QString check = QString::fromLatin1(reply->rawHeader("X-Pin-Check").trimmed()).toLower();
+    if (check.isEmpty())
+        return;
+    bool ok = false;
+    const int seconds = reply->rawHeader("Retry-After").trimmed().toInt(&ok);
+    PinGate::shared().heard(check, ok ? std::optional<int>(seconds) : std::nullopt);
+}
 
 const QString kProductionBaseUrl = QStringLiteral("https://api.tillora.example");
 
@@ -750,6 +764,7 @@ QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, Q
             }
         }
         timer.stop();
+        hearPinCheck(sentReply);
         Response response{verb, sentReply->url(), status, std::move(bytes)};
         trace.status = status;
         trace.durationMs = stopwatch.elapsed();
@@ -910,6 +925,43 @@ QCoro::Task<Json> TilloraApiClient::getJson(QString path, QString errorMessage, 
     co_await reading;
     Json value = std::move(*out);
     co_return value;
+}
+
+QCoro::Task<void> TilloraApiClient::getListInto(QString path, QString errorMessage, std::function<void(Json &&)> take,
+                                                Ms timeout)
+{
+    std::function<void(Json &&)> whole = [take = std::move(take)](Json &&reply) { take(listFrom(std::move(reply))); };
+    auto reading = getInto(std::move(path), std::move(errorMessage), std::move(whole), timeout);
+    co_await reading;
+}
+
+QCoro::Task<void> TilloraApiClient::getMapInto(QString path, QString errorMessage, std::function<void(Json &&)> take,
+                                               Ms timeout)
+{
+    std::function<void(Json &&)> whole = [take = std::move(take)](Json &&reply) { take(mapFrom(std::move(reply))); };
+    auto reading = getInto(std::move(path), std::move(errorMessage), std::move(whole), timeout);
+    co_await reading;
+}
+
+QList<Json> TilloraApiClient::objectsOf(Json &&list)
+{
+    QList<Json> out;
+    if (!list.is_array())
+        return out;
+    out.reserve(qsizetype(list.size()));
+    for (Json &item : list) {
+        if (item.is_object())
+            out.append(std::move(item));
+    }
+    return out;
+}
+
+QList<Json> TilloraApiClient::objectsUnder(Json &object, const char *key)
+{
+    if (!object.is_object())
+        return {};
+    const auto it = object.find(key);
+    return it == object.end() ? QList<Json>() : objectsOf(std::move(*it));
 }
 
 QCoro::Task<void> TilloraApiClient::getInto(QString path, QString errorMessage, std::function<void(Json &&)> take,

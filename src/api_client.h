@@ -3,6 +3,7 @@
 #include "utils/json.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -111,6 +112,29 @@ public:
         T value = std::move(**out);
         co_return value;
     }
+    // getShaped for a list: `shape` is given the reply when it is an array, else an empty array.
+    template <class T>
+    QCoro::Task<T> getListShaped(QString path, QString errorMessage, std::function<T(Json &&)> shape,
+                                 Ms timeout = Ms(10000))
+    {
+        std::function<T(Json &&)> whole = [shape = std::move(shape)](Json &&reply) {
+            return shape(listFrom(std::move(reply)));
+        };
+        auto reading = getShaped<T>(std::move(path), std::move(errorMessage), std::move(whole), timeout);
+        T value = co_await reading;
+        co_return value;
+    }
+    // getInto for a list: `take` is given the reply when it is an array, else an empty array, where it
+    // was decoded; what it leaves of the list is freed there.
+    QCoro::Task<void> getListInto(QString path, QString errorMessage, std::function<void(Json &&)> take,
+                                  Ms timeout = Ms(10000));
+    // getListInto for an object: `take` is given the reply when it is an object, else an empty one.
+    QCoro::Task<void> getMapInto(QString path, QString errorMessage, std::function<void(Json &&)> take,
+                                 Ms timeout = Ms(10000));
+    // The objects of a list, moved out of it in order (anything else in it is left out).
+    static QList<Json> objectsOf(Json &&list);
+    // objectsOf the value under `key` of an object; none when there is no such key.
+    static QList<Json> objectsUnder(Json &object, const char *key);
     // getJson with the decoded value handed to `take` (on the worker that decoded it, for a large body)
     // instead of returned.
     QCoro::Task<void> getInto(QString path, QString errorMessage, std::function<void(Json &&)> take,

@@ -4,6 +4,9 @@
 // these methods, which changes the state and emits the real-time events of the change.
 
 const { StockLevels } = require('./stock_levels');
+const { saleOf, counterPrice } = require('./sku_price');
+const { whenOf, minutesOf } = require('./program_rules');
+const { pinLookedUp } = require('./pin_guard');
 const { renderReceipt, renderKitchenTicket } = require('./print_render');
 const { fail, round, money, fold, businessDay, businessClock, businessInstant, nowIso, amountInWords } = require('./util');
 
@@ -125,7 +128,9 @@ class Pos {
   // The staff member of the branch whose PIN this is and who holds the permission.
   pinHolder(branchId, pin, perm) {
     if (typeof pin !== 'string' || !pin) return undefined;
-    return this.users().find((u) => u.pin === pin && u.active !== false && inBranch(u, branchId) && can(u, perm));
+    const found = this.users().find((u) => u.pin === pin && u.active !== false && inBranch(u, branchId) && can(u, perm));
+    pinLookedUp(this.state, pin, found);
+    return found;
   }
 
   openOrdersOf(branchId, tableId) {
@@ -255,27 +260,47 @@ class Pos {
 
   // `branchId`: where the sale is made; a program kept to some branches (scope_config.branches) runs
   // only there. None given (an old caller): not checked.
-  voucherUsable(v, customer, when = new Date(), branchId = null) {
-    const only = (v.scope_config && Array.isArray(v.scope_config.branches)) ? v.scope_config.branches : [];
+  // `staffId`: who makes the sale; a program kept to some staff (scope_config.staffIds) runs only for
+  // them. None given (a caller that keeps no seller, as `branchId`): not checked. A program kept to customer groups runs only for
+  // a customer of one of them, by the stored customer's "group" (the sent one for a customer not on
+  // record), case aside.
+  voucherUsable(v, customer, when = new Date(), branchId = null, staffId = null) {
+    const cfg = v.scope_config || {};
+    const listOf = (...keys) => {
+      for (const k of keys) if (Array.isArray(cfg[k])) return cfg[k].map((x) => String(x).trim()).filter(Boolean);
+      return [];
+    };
+    const only = listOf('branches');
     if (branchId && only.length && !only.includes(branchId)) return false;
+    const staffIds = listOf('staffIds', 'staff_ids');
+    if (staffId && staffIds.length && !staffIds.includes(staffId)) return false;
+    const groups = listOf('customerGroups', 'customer_groups').map((g) => g.toLowerCase());
+    if (groups.length) {
+      const stored = customer && customer.id ? (this.state.data.customers || []).find((c) => c.id === customer.id) : null;
+      const group = String((stored || customer || {}).group || '').trim().toLowerCase();
+      if (!group || !groups.includes(group)) return false;
+    }
     const yes = (x) => x === true || x === 1 || (typeof x === 'string' && ['1', 'true', 'yes', 'on'].includes(x.trim().toLowerCase()));
     if (!yes(v.active)) return false;
     if (Object.prototype.hasOwnProperty.call(v, 'usable') && !yes(v.usable)) return false;
     const clock = businessClock(when);
-    if (v.starts_at && clock.date < String(v.starts_at).slice(0, 10)) return false;
-    if (v.ends_at && clock.date > String(v.ends_at).slice(0, 10)) return false;
+    // Dates to the minute; one that cannot be read runs never rather than always.
+    const pad = (n) => String(n).padStart(2, '0');
+    const nowText = `${clock.date} ${pad(Math.floor(clock.minutes / 60))}:${pad(clock.minutes % 60)}`;
+    const start = whenOf(v.starts_at, false);
+    const end = whenOf(v.ends_at, true);
+    if (start === undefined || end === undefined) return false;
+    if (start && nowText < start) return false;
+    if (end && nowText > end) return false;
     const s = v.schedule || {};
     const list = (x) => (Array.isArray(x) ? x.map(Number) : []);
     if (list(s.months).length && !list(s.months).includes(clock.month)) return false;
     const days = list(s.monthDays || s.month_days);
     if (days.length && !days.includes(clock.day)) return false;
     if (list(s.weekdays).length && !list(s.weekdays).includes(clock.weekday)) return false;
-    const mins = (t) => {
-      const m = /^(\d{1,2}):(\d{2})$/.exec(String(t || '').trim());
-      return m && +m[1] < 24 && +m[2] < 60 ? +m[1] * 60 + +m[2] : null;
-    };
-    const a = mins(s.timeStart || s.time_start);
-    const b = mins(s.timeEnd || s.time_end);
+    const a = minutesOf(s.timeStart || s.time_start);
+    const b = minutesOf(s.timeEnd || s.time_end);
+    if (a === undefined || b === undefined) return false;
     const now = clock.minutes;
     if (a !== null && b !== null && !(a <= b ? now >= a && now <= b : now >= a || now <= b)) return false;
     if (a !== null && b === null && now < a) return false;
@@ -329,7 +354,7 @@ class Pos {
       const v = this.voucher(voucherId);
       if (!v) fail(400, `Không tìm thấy CTKM ${voucherId}`);
       const applies = line.sku_id && (v.scope === 'all_sku' || (v.scope === 'sku' && v.sku_id === line.sku_id && (!v.lot_no || v.lot_no === line.lot_no)));
-      if (!applies || !this.voucherUsable(v, customer, new Date(), order.branch_id)) fail(400, `CTKM "${v.name}" không áp dụng cho ${line.name}`);
+      if (!applies || !this.voucherUsable(v, customer, new Date(), order.branch_id, sel.staff_id ?? null)) fail(400, `CTKM "${v.name}" không áp dụng cho ${line.name}`);
       const base = line.unit_price * line.qty;
       const amount = v.type === 'pct' ? Math.floor((base * v.value) / 100) : Math.min(base, v.value * line.qty);
       lineVoucherAmounts[lineId] = amount;
@@ -340,7 +365,7 @@ class Pos {
     for (const comboId of sel.selected_combos || []) {
       const v = this.voucher(comboId);
       if (!v || v.scope !== 'combo') fail(400, `Không tìm thấy combo ${comboId}`);
-      if (!this.voucherUsable(v, customer, new Date(), order.branch_id)) fail(400, `Combo "${v.name}" đang không áp dụng`);
+      if (!this.voucherUsable(v, customer, new Date(), order.branch_id, sel.staff_id ?? null)) fail(400, `Combo "${v.name}" đang không áp dụng`);
       const cfg = v.scope_config || {};
       const qty = Math.trunc(Number(cfg.qty) || 0);
       const skus = Array.isArray(cfg.skus) ? cfg.skus : [];
@@ -360,7 +385,7 @@ class Pos {
     if (sel.voucher_id) {
       const v = this.voucher(sel.voucher_id);
       if (!v || v.scope !== 'order') fail(400, `Không tìm thấy CTKM ${sel.voucher_id}`);
-      if (!this.voucherUsable(v, customer, new Date(), order.branch_id)) fail(400, `CTKM "${v.name}" đang không áp dụng`);
+      if (!this.voucherUsable(v, customer, new Date(), order.branch_id, sel.staff_id ?? null)) fail(400, `CTKM "${v.name}" đang không áp dụng`);
       if (subtotal < (Number(v.min_total) || 0)) fail(400, `CTKM "${v.name}" cần hóa đơn từ ${money(v.min_total)}`);
       const base = Math.max(0, subtotal - productPromos);
       if (v.type === 'pct') voucherAmount = Math.floor((base * v.value) / 100);
@@ -431,7 +456,8 @@ class Pos {
     const capped = (v, amount) => (Number(v.max_discount) > 0 ? Math.min(amount, Number(v.max_discount)) : amount);
     const skuPrice = (l) => {
       const s = l.sku_id ? this.sku(l.sku_id) : null;
-      return s ? s.price : l.unit_price;
+      if (l.base_price !== undefined && l.base_price !== null) return l.base_price;
+      return s ? saleOf(s.price, s) : l.unit_price;
     };
     // Combos.
     const comboShares = {};
@@ -447,7 +473,7 @@ class Pos {
     const comboVoucher = (id) => {
       const v = this.voucher(id);
       if (!v || v.scope !== 'combo') fail(400, `Không tìm thấy combo ${id}`);
-      if (!this.voucherUsable(v, customer, new Date(), order.branch_id)) fail(400, `Combo "${v.name}" đang không áp dụng`);
+      if (!this.voucherUsable(v, customer, new Date(), order.branch_id, sel.staff_id ?? null)) fail(400, `Combo "${v.name}" đang không áp dụng`);
       return v;
     };
     const addCombo = (v, count, discount) => {
@@ -500,7 +526,7 @@ class Pos {
         const v = this.voucher(voucherId);
         if (!v) fail(400, `Không tìm thấy CTKM ${voucherId}`);
         const applies = l.sku_id && (v.scope === 'all_sku' || (v.scope === 'sku' && v.sku_id === l.sku_id && (!v.lot_no || v.lot_no === l.lot_no)));
-        if (!applies || !this.voucherUsable(v, customer, new Date(), order.branch_id)) fail(400, `CTKM "${v.name}" không áp dụng cho ${l.name}`);
+        if (!applies || !this.voucherUsable(v, customer, new Date(), order.branch_id, sel.staff_id ?? null)) fail(400, `CTKM "${v.name}" không áp dụng cho ${l.name}`);
         const g = gross(l);
         if (g > 0) {
           if (v.type === 'buy_x_get_1') {
@@ -523,7 +549,7 @@ class Pos {
     if (sel.voucher_id) {
       const v = this.voucher(sel.voucher_id);
       if (!v || v.scope !== 'order') fail(400, `Không tìm thấy CTKM ${sel.voucher_id}`);
-      if (!this.voucherUsable(v, customer, new Date(), order.branch_id)) fail(400, `CTKM "${v.name}" đang không áp dụng`);
+      if (!this.voucherUsable(v, customer, new Date(), order.branch_id, sel.staff_id ?? null)) fail(400, `CTKM "${v.name}" đang không áp dụng`);
       if (afterLines >= (Number(v.min_total) || 0) && eligible > 0 && v.type !== 'buy_x_get_1') {
         voucherAmount = v.type === 'pct' ? Math.floor((eligible * (Number(v.value) || 0)) / 100) : Number(v.value) || 0;
         voucherAmount = Math.min(eligible, Math.max(0, capped(v, voucherAmount)));
@@ -648,12 +674,12 @@ class Pos {
         const stock = this.skuStock.get(s.id) || 0;
         const alreadyPlanned = add.filter((a) => a.sku_id === s.id).reduce((t, a) => t + a.qty, 0);
         if (stock < alreadyPlanned + item.qty) return skipped.push({ index, sku_id: skuId, reason: `${s.name} chỉ còn ${stock} ${s.unit}` });
-        base = s.price;
+        base = counterPrice(this.state.data, branchId, s, 'fnb_retail');
         line = {
-          menu_item_id: null, sku_id: s.id, name: s.name, base_price: s.price, mods: [], station: 'retail',
+          menu_item_id: null, sku_id: s.id, name: s.name, base_price: base, mods: [], station: 'retail',
           vat_rate: s.vat || 0, image: s.image, emoji: s.emoji, sla_minutes: 0,
         };
-        line.unit_price = s.price;
+        line.unit_price = base;
       }
       if (item.price !== undefined && item.price !== null && round(item.price) !== line.unit_price) {
         needsPin = true;

@@ -3,6 +3,8 @@
 // the cash drawer. Added to Pos; each runs after its route has checked the request.
 
 const { nowIso, money, round, fail } = require('./util');
+const { counterPrice } = require('./sku_price');
+const { binOf } = require('./banks');
 
 module.exports = function addOperations(Pos) {
   Object.assign(Pos.prototype, {
@@ -235,12 +237,13 @@ module.exports = function addOperations(Pos) {
         const want = (planned.get(s.id) || 0) + it.qty;
         planned.set(s.id, want);
         if ((this.skuStock.get(s.id) || 0) < want) fail(409, `${s.name} chỉ còn ${this.skuStock.get(s.id) || 0} ${s.unit}`);
-        const price = it.price === undefined ? s.price : it.price;
-        if (price !== s.price) needsPin = true;
+        const listed = counterPrice(this.state.data, branchId, s);
+        const price = it.price === undefined ? listed : it.price;
+        if (price !== listed) needsPin = true;
         return {
-          menu_item_id: null, sku_id: s.id, name: s.name, base_price: s.price, mods: [], station: 'retail', vat_rate: s.vat || 0,
+          menu_item_id: null, sku_id: s.id, name: s.name, base_price: listed, mods: [], station: 'retail', vat_rate: s.vat || 0,
           image: s.image, emoji: s.emoji, sla_minutes: 0, unit_price: price, qty: it.qty, note: (it.note || '').trim(),
-          source: 'retail', price_override: price !== s.price, lot_no: it.lot_no || '',
+          source: 'retail', price_override: price !== listed, lot_no: it.lot_no || '',
           ...(it.combo_id ? { combo_id: it.combo_id, combo_per: it.combo_per } : {}),
         };
       });
@@ -274,7 +277,7 @@ module.exports = function addOperations(Pos) {
     vietQrPayload(amount, reference) {
       const cfg = this.config().payment || {};
       const f = (id, value) => `${id}${String(value.length).padStart(2, '0')}${value}`;
-      const beneficiary = f('00', cfg.bankBin || '970436') + f('01', cfg.bankAccount || '0000000000');
+      const beneficiary = f('00', binOf(cfg) || '970436') + f('01', cfg.bankAccount || '0000000000');
       const merchant = f('00', 'A000000727') + f('01', beneficiary) + f('02', 'QRIBFTTA');
       let s = f('00', '01') + f('01', '12') + f('38', merchant) + f('53', '704') + f('54', String(round(amount))) + f('58', 'VN') + f('62', f('08', reference)) + '6304';
       let crc = 0xffff;

@@ -5,6 +5,7 @@
 // the summary carries texts formatted for people. The exports render that same preview.
 
 const { fail, money, businessDay, businessInstant } = require('./util');
+const { itemSales } = require('./item_sales');
 
 const DAY = 24 * 3600 * 1000;
 const OFFSET = 7 * 3600 * 1000; // the store's clock
@@ -191,7 +192,7 @@ class Reports {
     };
     const payments = this.pos.payments.filter((p) => branches.has(p.branch_id) && within(p.created_at));
     const paidBills = [...this.pos.orders.values()].filter((o) => branches.has(o.branch_id) && o.status === 'paid' && within(o.paid_at));
-    const body = this[type]({ t, range, branches, payments, paidBills });
+    const body = this[type]({ t, range, branches, payments, paidBills, within });
     return {
       key: type,
       title: t(type),
@@ -228,17 +229,9 @@ class Reports {
     };
   }
 
-  sales_by_item({ t, paidBills }) {
-    const items = new Map();
-    for (const o of paidBills) {
-      for (const l of this.pos.activeLines(o)) {
-        const key = l.menu_item_id || l.sku_id || l.name;
-        const r = items.get(key) || items.set(key, { item: l.name, qty: 0, revenue: 0 }).get(key);
-        r.qty += l.qty;
-        r.revenue += l.unit_price * l.qty;
-      }
-    }
-    const rows = [...items.values()].sort((a, b) => b.revenue - a.revenue || b.qty - a.qty || a.item.localeCompare(b.item, 'vi'));
+  // Sold less returned, at what was paid: its revenue is "Doanh thu theo ngày"'s for the same range.
+  sales_by_item({ t, paidBills, within, branches }) {
+    const rows = [...itemSales(this.pos, { paidBills, within, branches }).values()].map((r) => ({ item: r.name, qty: r.qty, revenue: r.revenue })).sort((a, b) => b.revenue - a.revenue || b.qty - a.qty || a.item.localeCompare(b.item, 'vi'));
     return {
       summary: [
         { label: t('items_sold'), value: int(rows.length) },

@@ -15,6 +15,7 @@ const { fail, bodyOf, text, number, bool, isObject, nowIso, versionRequired } = 
 const { requireKey } = require('./idempotency');
 const { can } = require('./pos');
 const { readImageUpload } = require('./image_upload');
+const { priceFields } = require('./sku_price');
 
 const ISSUE_REASONS = new Set(['manual_issue', 'waste', 'damaged', 'sample']);
 const ITEM_TYPES = new Set(['ingredient', 'supply']);
@@ -95,9 +96,9 @@ function register(router, ctx, shared) {
 
   // The row as the warehouse lists it (for a stale save's "current").
   const skuView = ({ sku, list }) => {
-    if (list !== data().skus) return { ...sku };
+    if (list !== data().skus) return { ...sku, ...priceFields(sku) };
     const e = extraOf(sku.id);
-    return { ...sku, code: e.code || '', cost: e.cost ?? 0, min_stock: e.min_stock ?? 10, units: e.units || [], stock: pos.skuStock.get(sku.id) ?? sku.stock };
+    return { ...sku, ...priceFields(sku), code: e.code || '', cost: e.cost ?? 0, min_stock: e.min_stock ?? 10, units: e.units || [], stock: pos.skuStock.get(sku.id) ?? sku.stock };
   };
   const inventoryView = ({ item }) => ({ ...item, ...kitchenStock(item.id), stock_type: 'inventory' });
 
@@ -128,8 +129,8 @@ function register(router, ctx, shared) {
     });
   };
 
-  // The item fields of a create or an update. Prices: "price" is entered with VAT when
-  // "price_includes_vat" is true, else before VAT; the record keeps both.
+  // The item fields of a create or an update. "price" is kept as entered: with VAT when
+  // "price_includes_vat" is true, else before VAT (lib/sku_price.js converts).
   const itemFields = (body) => {
     const name = text(body, 'name', { required: true, allowEmpty: false, max: 200 }).trim();
     const unit = text(body, 'unit', { required: true, allowEmpty: false, max: 40 }).trim();
@@ -137,15 +138,13 @@ function register(router, ctx, shared) {
     if (vat !== null && vat > 100) fail(400, '"vat" phải từ 0 đến 100');
     const entered = number(body, 'price', { min: 0 });
     const withVat = bool(body, 'price_includes_vat', { fallback: true });
-    const rate = vat || 0;
-    const price = withVat ? entered : Math.round(entered * (1 + rate / 100));
-    const pricePreTax = withVat ? Math.round(entered / (1 + rate / 100)) : entered;
     const trackLot = bool(body, 'track_lot');
     return {
       name, unit, code: text(body, 'code', { max: 64 }).trim(), barcode: text(body, 'barcode', { max: 64 }).trim(),
       brand: text(body, 'brand', { max: 120 }).trim(), category: text(body, 'category', { max: 120 }).trim(),
       description: text(body, 'description', { max: 4000 }), image: text(body, 'image', { max: 1000 }),
-      cost: number(body, 'cost', { min: 0 }), price, price_pre_tax: pricePreTax, price_includes_vat: withVat, vat,
+      cost: number(body, 'cost', { min: 0 }), price: entered, price_includes_vat: withVat, vat,
+      ...priceFields({ price: entered, price_includes_vat: withVat, vat }),
       min_stock: number(body, 'min_stock', { min: 0 }), track_lot: trackLot,
       expiry_required: trackLot && bool(body, 'expiry_required'), units: units(body, unit),
     };

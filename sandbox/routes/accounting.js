@@ -12,8 +12,12 @@
 
 const { fail, bodyOf, text, isObject, versionRequired } = require('../lib/util');
 const { can } = require('../lib/pos');
+const { bankOf } = require('../lib/banks');
 
 const ACCOUNT_KEYS = ['bankCode', 'bankBin', 'bankAccount', 'accountName'];
+// The other payment keys that decide where a customer's transfer goes: the fixed QR picture shown
+// instead of the bank QR, and the switch between them. Any change of these, clearing included.
+const DESTINATION_KEYS = ['staticQrUrl', 'bankQrEnabled'];
 
 function checkTaxProfile(p) {
   if (!isObject(p)) fail(400, '"tax_filing_profile" phải là đối tượng');
@@ -74,11 +78,19 @@ function register(router, ctx) {
     }
     const payment = section(sent, 'payment');
     const before = section(stored, 'payment');
+    // The QR names the bank by the BIN of this code: a code the bank table lacks would print a QR
+    // of no bank, or of the old one.
+    const code = payment.bankCode;
+    if (code !== undefined && code !== null && String(code).trim() !== '' && !bankOf(code)) {
+      fail(400, `Mã ngân hàng "${String(code).trim()}" không có trong danh sách ngân hàng`);
+    }
     const accountChanged = ACCOUNT_KEYS.some((k) => payment[k] !== undefined && payment[k] !== null && payment[k] !== ''
       && String(payment[k]) !== String(before[k] ?? ''));
+    const destinationChanged = DESTINATION_KEYS.some((k) => payment[k] !== undefined
+      && JSON.stringify(payment[k]) !== JSON.stringify(before[k]));
     const drawerChanged = drawer !== undefined && drawer !== null && drawer !== (section(stored, 'shifts').defaultDrawerCash ?? 0);
-    if ((accountChanged || drawerChanged) && !pos.pinHolder(req.branchId, text(body, 'security_pin'), 'settings.edit')) {
-      fail(403, accountChanged ? 'Cần PIN quản lý để đổi tài khoản nhận chuyển khoản' : 'Cần PIN quản lý để đổi tiền két gốc mặc định');
+    if ((accountChanged || destinationChanged || drawerChanged) && !pos.pinHolder(req.branchId, text(body, 'security_pin'), 'settings.edit')) {
+      fail(403, accountChanged || destinationChanged ? 'Cần PIN quản lý để đổi tài khoản nhận chuyển khoản' : 'Cần PIN quản lý để đổi tiền két gốc mặc định');
     }
     next();
   });

@@ -5,6 +5,7 @@
 const { fail, bodyOf, text, bool, fold, isObject } = require('../lib/util');
 const { can } = require('../lib/pos');
 const { requireKey } = require('../lib/idempotency');
+const { priceFields, counterPrice } = require('../lib/sku_price');
 
 function pageParams(query, { maxLimit = 5000, defaultLimit = 40 } = {}) {
   const num = (key, fallback) => {
@@ -97,7 +98,11 @@ function register(router, ctx) {
 
   // ---- retail products
 
-  const skuView = (s) => ({ ...s, stock: pos.skuStock.get(s.id) ?? s.stock });
+  // "sale_price" is what the channel's counter charges: the book its retail settings name, else the
+  // SKU's own price, with VAT.
+  const skuView = (req, s, channel) => ({
+    ...s, ...priceFields(s), sale_price: counterPrice(data(), req.branchId, s, channel), stock: pos.skuStock.get(s.id) ?? s.stock,
+  });
   const skuMatches = (s, needle) => !needle || [s.name, s.barcode, s.category, s.description].some((h) => h && fold(h).includes(needle));
   const channelOf = (q) => {
     const c = one(q.channel) || 'retail';
@@ -118,7 +123,7 @@ function register(router, ctx) {
     // A warehouse's own list (with codes, costs and units) is routes/warehouse.js.
     if (q.warehouse_id !== undefined) return next();
     const channel = channelOf(q);
-    const all = (data().skus || []).filter((s) => s.channels.includes(channel)).map(skuView);
+    const all = (data().skus || []).filter((s) => s.channels.includes(channel)).map((s) => skuView(req, s, channel));
     let list = all;
     if (q.page === undefined && q.limit === undefined) return res.json(list);
     const { page, limit } = pageParams(q, { maxLimit: 5000 });
@@ -127,8 +132,8 @@ function register(router, ctx) {
     list = list.filter((s) => skuMatches(s, needle) && (!category || s.category === category));
     if (one(q.in_stock) === '1') list = list.filter((s) => s.stock > 0);
     const sort = one(q.sort) || '';
-    if (sort === 'price_asc') list.sort((a, b) => a.price - b.price);
-    else if (sort === 'price_desc') list.sort((a, b) => b.price - a.price);
+    if (sort === 'price_asc') list.sort((a, b) => a.sale_price - b.sale_price);
+    else if (sort === 'price_desc') list.sort((a, b) => b.sale_price - a.sale_price);
     else if (sort === 'stock_asc') list.sort((a, b) => a.stock - b.stock);
     else if (sort === 'stock_desc') list.sort((a, b) => b.stock - a.stock);
     else if (sort === 'name') list.sort((a, b) => a.name.localeCompare(b.name, 'vi'));
@@ -144,7 +149,7 @@ function register(router, ctx) {
     const code = req.params.code.trim();
     const s = (data().skus || []).find((x) => x.barcode === code && x.channels.includes(channel));
     if (!s) fail(404, `Không tìm thấy mã vạch ${code}`);
-    res.json(skuView(s));
+    res.json(skuView(req, s, channel));
   });
 
   router.get('/warehouse/lots', staff, (req, res, next) => {

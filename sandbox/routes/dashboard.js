@@ -4,6 +4,7 @@
 
 const { fail, businessDay, businessInstant } = require('../lib/util');
 const { can } = require('../lib/pos');
+const { itemSales } = require('../lib/item_sales');
 
 const HOUR = 3600 * 1000;
 const DAY = 24 * HOUR;
@@ -76,16 +77,8 @@ function register(router, ctx) {
     const methods = new Map();
     for (const p of pays) methods.set(p.method, (methods.get(p.method) || 0) + net(p));
 
-    const items = new Map();
-    for (const o of paid) {
-      for (const l of pos.activeLines(o)) {
-        const key = l.menu_item_id || l.sku_id || l.name;
-        const row = items.get(key) || { name: l.name, emoji: l.emoji || '', qty: 0, revenue: 0 };
-        row.qty += l.qty;
-        row.revenue += l.unit_price * l.qty;
-        items.set(key, row);
-      }
-    }
+    // Sold less returned in the window, at what was paid, as revenue counts it.
+    const items = itemSales(pos, { paidBills: paid, within, branches: new Set([branchId]) });
 
     const stations = new Map();
     for (const o of orders.filter((x) => x.status === 'open')) {

@@ -13,6 +13,7 @@ const crypto = require('crypto');
 const { fail, bodyOf, text, isObject, nowIso, versionRequired } = require('../lib/util');
 const { can } = require('../lib/pos');
 const { requireKey } = require('../lib/idempotency');
+const { binOf } = require('../lib/banks');
 
 const SECRET_NAME = /password|secret|apikey|checksum|token/i;
 const MASK = '********';
@@ -161,6 +162,8 @@ function register(router, ctx) {
   router.post('/settings/catalogue/qr-upload', staff, requireKey(), (req, res) => {
     const body = bodyOf(req);
     if (!mayWrite(req.user)) fail(403, 'Tài khoản không có quyền sửa cấu hình thanh toán');
+    // The picture is where customers' transfers go: a manager's PIN, as for the bank account.
+    if (!pos.pinHolder(req.branchId, text(body, 'security_pin'), 'settings.edit')) fail(403, 'Cần PIN quản lý để đổi mã QR chuyển khoản');
     const name = text(body, 'original_name', { required: true, allowEmpty: false, max: 255 });
     const mime = text(body, 'mime_type', { required: true, allowEmpty: false });
     const data = text(body, 'data', { required: true, allowEmpty: false, max: 64 * 1024 * 1024 });
@@ -186,7 +189,7 @@ function register(router, ctx) {
       if (req.params.file === SEEDED_QR && !state.staticQrPictures.has(SEEDED_QR)) {
         const p = (state.data.operations_config || {}).payment || {};
         // The encoder loads on first use, as in lib/assets.js.
-        const bytes = await require('qrcode').toBuffer(`${p.bankBin || ''}|${p.bankAccount || ''}|${p.accountName || ''}`, { type: 'png', margin: 2, width: 320 });
+        const bytes = await require('qrcode').toBuffer(`${binOf(p)}|${p.bankAccount || ''}|${p.accountName || ''}`, { type: 'png', margin: 2, width: 320 });
         state.staticQrPictures.set(SEEDED_QR, { mime: 'image/png', bytes, name: SEEDED_QR });
       }
       const found = state.staticQrPictures.get(req.params.file);

@@ -74,6 +74,7 @@ function register(router, ctx) {
       line_vouchers: lineVouchers,
       selected_combos: textList(body, 'selected_combos'),
       customer: object(body, 'customer'),
+      staff_id: req.user.id,
     };
     if (sel.manual > 0 && !can(req.user, 'pos.discount') && !can(req.user, 'pos.sell')) fail(403, 'Tài khoản không có quyền giảm giá');
     const p = pos.price(order, sel);

@@ -81,7 +81,7 @@ function register(router, ctx) {
       return res.json({ ...seen.reply, idempotent_replay: true });
     }
     const lines = tenders(body, 'lines');
-    const sel = selections(body, order);
+    const sel = { ...selections(body, order), staff_id: req.user.id };
     const note = text(body, 'note', { max: 500 }).trim();
     const invoiceCustomer = object(body, 'invoice_customer');
     let intentId = null;
@@ -252,8 +252,8 @@ function register(router, ctx) {
     items.forEach((it, i) => {
       if (it.voucher_id) scratchVouchers[`scratch-${i}`] = it.voucher_id;
     });
-    const sel = held ? { retail: true, manual: held.manual, voucher_id: held.voucher_id, line_vouchers: {}, selected_combos: [], customer: held.customer } : {
-      retail: true, manual: Math.round(number(body, 'manual_discount', { min: 0 })),
+    const sel = held ? { retail: true, manual: held.manual, voucher_id: held.voucher_id, line_vouchers: {}, selected_combos: [], customer: held.customer, staff_id: req.user.id } : {
+      retail: true, staff_id: req.user.id, manual: Math.round(number(body, 'manual_discount', { min: 0 })),
       voucher_id: body.voucher_id === undefined || body.voucher_id === null ? null : text(body, 'voucher_id', { allowEmpty: false }),
       line_vouchers: scratchVouchers, selected_combos: textList(body, 'selected_combos'), customer: object(body, 'customer'),
     };

@@ -13,9 +13,9 @@ const { fail, bodyOf, text, isObject, versionRequired } = require('../lib/util')
 const { requireKey } = require('../lib/idempotency');
 const { nextVersion } = require('../lib/warehouse_items');
 const { can } = require('../lib/pos');
+const { includesVat, priceFields } = require('../lib/sku_price');
 
 const one = (v) => (Array.isArray(v) ? v[0] : v);
-const round = (x) => (x < 0 ? -Math.round(-x) : Math.round(x));
 
 // Some SKUs of Sala carry their own wholesale price, so the book shows both kinds of rows.
 const SEED_ENTRIES = [
@@ -123,15 +123,12 @@ function register(router, ctx) {
   const extra = () => data().warehouse_items || {};
   const rowOf = (s, book) => {
     const e = extra()[s.id] || {};
-    const includes = s.price_includes_vat !== false;
     const vat = s.vat === undefined ? null : s.vat;
-    const rate = Number(vat) || 0;
     const row = {
       id: s.id, code: e.code || '', name: s.name, barcode: s.barcode || '', category: s.category || '',
       stock: ctx.pos.skuStock.get(s.id) ?? s.stock ?? 0, min_stock: e.min_stock ?? 10,
-      cost: e.cost ?? 0, last_in_cost: e.last_in_cost ?? e.cost ?? 0, vat, price_includes_vat: includes,
-      price: s.price, sale_price: includes ? s.price : round(s.price * (1 + rate / 100)),
-      price_pre_tax: includes && rate > 0 ? round(s.price / (1 + rate / 100)) : s.price,
+      cost: e.cost ?? 0, last_in_cost: e.last_in_cost ?? e.cost ?? 0, vat, price_includes_vat: includesVat(s),
+      price: s.price, ...priceFields(s),
       version: s.version ?? 1,
     };
     if (book) {

@@ -14,6 +14,7 @@
 
 const { fail, bodyOf, text, integer, isObject, textList, round } = require('../lib/util');
 const { can } = require('../lib/pos');
+const { counterPrice } = require('../lib/sku_price');
 
 // Presence older than this is dropped, as the server forgets devices that stopped touching.
 const PRESENCE_TTL_MS = 30000;
@@ -182,7 +183,7 @@ function register(router, ctx) {
 
   // The lines of a cart as the preview and the provisional receipt take them; a SKU not sold at the
   // counter, a lot of another SKU or a bad quantity is a 400.
-  const cartItems = (body) => {
+  const cartItems = (req, body) => {
     if (!Array.isArray(body.items) || !body.items.length) fail(400, '"items" phải là danh sách sản phẩm');
     const lineVouchers = {};
     const items = body.items.map((it, i) => {
@@ -202,8 +203,9 @@ function register(router, ctx) {
       const id = `preview-${i}`;
       if (it.voucher_id !== undefined && it.voucher_id !== null) lineVouchers[id] = text(it, 'voucher_id', { allowEmpty: false });
       text(it, 'note', { max: 300 });
-      const price = override === null ? s.price : override;
-      const line = { id, sku_id: s.id, name: s.name, unit_price: price, qty, vat_rate: s.vat || 0, lot_no: lotNo, status: 'served' };
+      const listed = counterPrice(state.data, req.branchId, s);
+      const price = override === null ? listed : override;
+      const line = { id, sku_id: s.id, name: s.name, base_price: listed, unit_price: price, qty, vat_rate: s.vat || 0, lot_no: lotNo, status: 'served' };
       // The lines that form one combo carry its id ("<voucher>#<n>") and their quantity per combo.
       if (it.combo_id !== undefined && it.combo_id !== null) {
         line.combo_id = text(it, 'combo_id', { allowEmpty: false, max: 200 });
@@ -222,14 +224,14 @@ function register(router, ctx) {
   router.post('/retail/discount-preview', staff, (req, res) => {
     mustSell(req);
     const body = bodyOf(req);
-    const { items, lineVouchers } = cartItems(body);
+    const { items, lineVouchers } = cartItems(req, body);
     const voucherId = body.order_voucher_id === undefined || body.order_voucher_id === null
       ? null : text(body, 'order_voucher_id', { allowEmpty: false });
     if (body.customer !== undefined && body.customer !== null && !isObject(body.customer)) fail(400, '"customer" phải là đối tượng hoặc null');
     const combos = textList(body, 'selected_combos');
     const priced = pos.price({ items, discount: 0, branch_id: req.branchId }, {
       retail: true, manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers,
-      selected_combos: combos, customer: body.customer || null,
+      selected_combos: combos, customer: body.customer || null, staff_id: req.user.id,
     });
     const applied = [
       ...Object.entries(priced.line_vouchers).map(([id, amount]) => {
@@ -246,6 +248,8 @@ function register(router, ctx) {
       total: priced.total,
       vat_amount: round(priced.vat_amount),
       appliedSkuPromos: applied,
+      // What each line's SKU sells for now: a till holding an older price takes this one.
+      items: items.map((l, index) => ({ index, sku_id: l.sku_id, price: l.base_price })),
     });
   });
 
@@ -254,14 +258,14 @@ function register(router, ctx) {
   router.post('/retail/receipt/preview/print', staff, (req, res) => {
     mustSell(req);
     const body = bodyOf(req);
-    const { items, lineVouchers } = cartItems(body);
+    const { items, lineVouchers } = cartItems(req, body);
     const voucherId = body.voucher_id === undefined || body.voucher_id === null ? null : text(body, 'voucher_id', { allowEmpty: false });
     if (body.customer !== undefined && body.customer !== null && !isObject(body.customer)) fail(400, '"customer" phải là đối tượng hoặc null');
     const note = text(body, 'note', { max: 500 }).trim();
     const printer = pos.receiptPrinter(req.branchId);
     if (!printer) fail(409, 'Chi nhánh chưa cấu hình máy in hóa đơn');
     const priced = pos.price({ items, discount: 0, branch_id: req.branchId }, {
-      retail: true, manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers, selected_combos: [], customer: body.customer || null,
+      retail: true, manual: 0, voucher_id: voucherId, line_vouchers: lineVouchers, selected_combos: [], customer: body.customer || null, staff_id: req.user.id,
     });
     const content = [
       'TẠM TÍNH (chưa thanh toán)',

@@ -6,6 +6,7 @@
 const crypto = require('crypto');
 const { fail, bodyOf, text, integer, nowIso } = require('../lib/util');
 const { can } = require('../lib/pos');
+const { returnsOf: storeReturns } = require('../lib/item_sales');
 
 const MANAGERS = new Set(['owner', 'admin', 'manager']);
 const DISPOSITIONS = new Set(['restock', 'damaged']);
@@ -19,7 +20,7 @@ const stores = new WeakMap();
 function storeOf(pos) {
   let s = stores.get(pos.orders);
   if (!s) {
-    s = { seq: 0, returns: [], keys: new Map(), approvals: new Map() };
+    s = { seq: 0, returns: storeReturns(pos), keys: new Map(), approvals: new Map() };
     stores.set(pos.orders, s);
   }
   return s;

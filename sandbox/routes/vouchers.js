@@ -9,6 +9,7 @@
 
 const { fail, bodyOf, text, integer, bool, object, nowIso, versionRequired } = require('../lib/util');
 const { requireKey } = require('../lib/idempotency');
+const { checkProgramTimes } = require('../lib/program_rules');
 
 const SCOPES = ['order', 'sku', 'all_sku', 'combo'];
 const TYPES = { order: ['pct', 'amount'], sku: ['pct', 'amount', 'buy_x_get_1'], all_sku: ['pct', 'amount', 'buy_x_get_1'], combo: ['fixed', 'amount', 'pct'] };
@@ -82,6 +83,7 @@ function register(router, ctx) {
       starts_at: text(body, 'starts_at').trim(), ends_at: text(body, 'ends_at').trim(), note: text(body, 'note').trim(),
       schedule, scope_config: scopeConfig, is_internal_use: internal,
     };
+    checkProgramTimes(out);
     if (internal) {
       const pt = text(body, 'program_type') || 'PRODUCTION_USE';
       if (!PROGRAM_TYPES.includes(pt)) fail(400, `"program_type" không hợp lệ`);

@@ -10,6 +10,7 @@ const { fail, bodyOf, isObject, fold, nowIso, versionRequired } = require('../li
 const { requireKey } = require('../lib/idempotency');
 const { can } = require('../lib/pos');
 const { copyJson } = require('../lib/state');
+const { priceFields } = require('../lib/sku_price');
 
 const one = (v) => (Array.isArray(v) ? v[0] : v);
 const DAY = 24 * 3600 * 1000;
@@ -178,7 +179,7 @@ function register(router, ctx) {
     if (!id) fail(400, 'Chọn kho');
     const w = warehouseOf(req, id);
     if (w.type !== 'retail') return res.json([]);
-    if (w.id === GROCERY) return res.json([...data().grocery_items.map((s) => ({ ...s, units: (s.units || []).map((u) => ({ ...u })) })), ...movedIn(w)]);
+    if (w.id === GROCERY) return res.json([...data().grocery_items.map((s) => ({ ...s, ...priceFields(s), units: (s.units || []).map((u) => ({ ...u })) })), ...movedIn(w)]);
     const extra = data().warehouse_items || {};
     const rows = (data().skus || [])
       .filter((s) => s.warehouse_id === w.id)
@@ -190,7 +191,7 @@ function register(router, ctx) {
           ...s,
           code: e.code || '',
           cost: e.cost ?? 0,
-          price_pre_tax: s.vat ? Math.round(s.price / (1 + s.vat / 100)) : s.price,
+          ...priceFields(s),
           units: (e.units || []).map((u) => ({ ...u })),
           stock,
           min_stock: minStock,

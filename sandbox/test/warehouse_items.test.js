@@ -56,9 +56,9 @@ test('a SKU is created once per key, listed with its units, and a repeat changes
   const made = listed.find((s) => s.id === first.data.id);
   assert.deepEqual([made.code, made.price, made.price_pre_tax, made.stock, made.units.map((u) => [u.name, u.factor])],
     ['NS-LV500', 5400, 5000, 0, [['thùng', 24]]]);
-  // A price entered before VAT is stored with VAT as well.
+  // A price entered before VAT is kept as entered; the view adds the price with VAT.
   const preTax = await keyed('/api/skus', skuBody({ code: 'NS-2', price: 5000, price_includes_vat: false }), 'k-create-2');
-  assert.deepEqual([preTax.data.price, preTax.data.price_pre_tax, preTax.data.price_includes_vat], [5400, 5000, false]);
+  assert.deepEqual([preTax.data.price, preTax.data.sale_price, preTax.data.price_pre_tax, preTax.data.price_includes_vat], [5000, 5400, 5000, false]);
 });
 
 test('SKU bodies are refused as the server refuses them', async (t) => {

@@ -1,6 +1,7 @@
 #include "models/retail_models.h"
 
 #include "l10n.h"
+#include "models/sku_price.h"
 #include "utils/business_date_time.h"
 
 #include <QRegularExpression>
@@ -55,7 +56,13 @@ Sku Sku::fromJson(const Json &json)
     s.name = retailS(at(json, "name"));
     s.emoji = retailS(at(json, "emoji"));
     s.image = retailS(at(json, "image"));
-    s.price = retailN(firstPresent(json, {"sale_price", "price"}));
+    // "sale_price" is what the counter charges; a bare stored price is read in the SKU's VAT mode.
+    if (present(json, "sale_price"))
+        s.price = retailN(at(json, "sale_price"));
+    else if (!SkuPrice::includesVat(at(json, "price_includes_vat")))
+        s.price = JsonNumber(SkuPrice::saleOf(json));
+    else
+        s.price = retailN(at(json, "price"));
     // "vat_rate" is the snapshot's key: a product rebuilt on another device keeps its rate.
     s.vatRate = retailN(firstPresent(json, {"vat", "vat_rate"}));
     s.stock = retailN(at(json, "stock"));
@@ -120,6 +127,7 @@ RetailCustomer RetailCustomer::fromJson(const Json &json)
     c.wardCode = retailS(at(json, "ward_code"));
     c.provinceCode = retailS(at(json, "province_code"));
     c.birthday = retailS(at(json, "birthday"));
+    c.group = retailS(firstPresent(json, {"group", "customer_group"})).trimmed();
     c.preferences = retailS(at(json, "preferences"));
     c.allergies = retailS(at(json, "allergies"));
     c.perkType = orDefault(retailS(at(json, "perk_type")), QStringLiteral("none"));
@@ -174,7 +182,7 @@ double RetailCustomer::perkAmount(double base) const
 
 Json RetailCustomer::toCheckoutCustomer() const
 {
-    return Json{{"id", sstr(id)},
+    Json out{{"id", sstr(id)},
                 {"name", sstr(name)},
                 {"phone", sstr(phone)},
                 {"email", sstr(email)},
@@ -191,6 +199,9 @@ Json RetailCustomer::toCheckoutCustomer() const
                 {"allergies", sstr(allergies)},
                 {"perk_type", sstr(perkType)},
                 {"perk_value", std::int64_t(std::llround(perkValue.toDouble()))}};
+    if (!group.isEmpty())
+        out["group"] = sstr(group);
+    return out;
 }
 
 // --- RetailSaleTab, PaymentLine -------------------------------------------------------------------
@@ -260,6 +271,9 @@ RetailVoucher RetailVoucher::fromJson(const Json &json)
     v.skus = textList(at(scopeConfig, "skus"));
     v.groups = textList(at(scopeConfig, "groups"));
     v.comboQty = retailN(at(scopeConfig, "qty")).toInt();
+    v.branches = textList(at(scopeConfig, "branches"));
+    v.customerGroups = textList(firstPresent(scopeConfig, {"customerGroups", "customer_groups"}));
+    v.staffIds = textList(firstPresent(scopeConfig, {"staffIds", "staff_ids"}));
     return v;
 }
 
@@ -375,6 +389,20 @@ std::optional<RetailVoucher::MonthDay> RetailVoucher::parseBirthday(const QStrin
     return std::nullopt;
 }
 
+bool RetailVoucher::audienceAllows(const QString &branchId, const QString &staffId, const RetailCustomer *customer) const
+{
+    if (!branches.isEmpty() && (branchId.isEmpty() || !branches.contains(branchId)))
+        return false;
+    if (!staffIds.isEmpty() && (staffId.isEmpty() || !staffIds.contains(staffId)))
+        return false;
+    if (!customerGroups.isEmpty()) {
+        const QString group = customer ? customer->group : QString();
+        if (group.isEmpty() || !customerGroups.contains(group, Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
 bool RetailVoucher::usableForCustomer(const RetailCustomer *customer) const
 {
     return usableForCustomer(customer, BusinessDateTime::now());
@@ -384,9 +412,16 @@ bool RetailVoucher::usableForCustomer(const RetailCustomer *customer, const QDat
 {
     if (!active || !usable)
         return false;
-    if (const auto start = parseWindow(startsAt, false); start && now < *start)
+    // A date or hour that cannot be read runs never rather than always.
+    const auto start = parseWindow(startsAt, false);
+    const auto end = parseWindow(endsAt, true);
+    if ((!startsAt.trimmed().isEmpty() && !start) || (!endsAt.trimmed().isEmpty() && !end))
         return false;
-    if (const auto end = parseWindow(endsAt, true); end && now > *end)
+    if ((!timeStart.trimmed().isEmpty() && !minutes(timeStart)) || (!timeEnd.trimmed().isEmpty() && !minutes(timeEnd)))
+        return false;
+    if (start && now < *start)
+        return false;
+    if (end && now > *end)
         return false;
 
     const QDate today = now.date();

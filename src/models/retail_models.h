@@ -63,6 +63,7 @@ struct RetailCustomer
     QString wardCode;
     QString provinceCode;
     QString birthday;  // read only by the voucher birthday rule
+    QString group;     // the customer group a program may be kept to
     QString preferences;
     QString allergies;
     QString perkType = QStringLiteral("none");  // "pct", "amount", "cash" or "none"
@@ -168,6 +169,10 @@ struct RetailVoucher
     QStringList skus;
     QStringList groups;
     qint64 comboQty = 0;
+    // Who may have the program; an empty list is everyone.
+    QStringList branches;
+    QStringList customerGroups;
+    QStringList staffIds;
 
     static RetailVoucher fromJson(const Json &json);
 
@@ -185,6 +190,9 @@ struct RetailVoucher
     // the store's calendar and clock decide, not the machine's zone.
     bool usableForCustomer(const RetailCustomer *customer, const QDateTime &now) const;
     bool usableForCustomer(const RetailCustomer *customer) const;
+    // Whether the program's audience takes this sale: made at `branchId` by `staffId` for `customer`
+    // (group names compared without case). A list the sale cannot show it meets refuses.
+    bool audienceAllows(const QString &branchId, const QString &staffId, const RetailCustomer *customer) const;
 
     // A validity bound as a business date-time: a bare date gets 00:00:00 (start) or 23:59:59 (end);
     // a text without a zone is store time; none when empty or not readable.

@@ -87,7 +87,8 @@ private Q_SLOTS:
         QTest::newRow("march: after") << "v-march" << "2026-04-01 00:00:00" << false;
         QTest::newRow("ends 18:00: at 18:00:00") << "v-ends-1800" << "2026-03-31 18:00:00" << true;
         QTest::newRow("ends 18:00: at 18:00:01") << "v-ends-1800" << "2026-03-31 18:00:01" << false;
-        QTest::newRow("one-digit month: no bound") << "v-one-digit-month" << "2000-01-01 00:00:00" << true;
+        // A bound that cannot be read runs the program never, rather than always.
+        QTest::newRow("one-digit month: never") << "v-one-digit-month" << "2000-01-01 00:00:00" << false;
         // 2026-03-01T00:00:00Z is 07:00 in the store; 10:00+07:00 is 10:00 in the store
         QTest::newRow("zoned start: 06:59") << "v-zoned" << "2026-03-01 06:59:59" << false;
         QTest::newRow("zoned start: 07:00") << "v-zoned" << "2026-03-01 07:00:00" << true;
@@ -100,7 +101,7 @@ private Q_SLOTS:
         QTest::newRow("night: 02:01") << "v-night" << "2026-03-03 02:01:00" << false;
         QTest::newRow("night: 12:00") << "v-night" << "2026-03-03 12:00:00" << false;
         QTest::newRow("night: 21:59") << "v-night" << "2026-03-03 21:59:59" << false;
-        QTest::newRow("unreadable times impose nothing") << "v-bad-time" << "2026-03-03 03:00:00" << true;
+        QTest::newRow("unreadable times: never") << "v-bad-time" << "2026-03-03 03:00:00" << false;
         QTest::newRow("same minute: 10:00:59") << "v-same-minute" << "2026-03-03 10:00:59" << true;
         QTest::newRow("same minute: 10:01") << "v-same-minute" << "2026-03-03 10:01:00" << false;
         QTest::newRow("same minute: 09:59") << "v-same-minute" << "2026-03-03 09:59:59" << false;

@@ -507,6 +507,69 @@ private Q_SLOTS:
         QCOMPARE(int(requestsTo(path).size()), 1);
     }
 
+    // A list read hands the list, or an empty one for any other reply, to the caller's rows where it
+    // was decoded; the rows keep the list's objects in order and leave out anything else.
+    void listRead_data()
+    {
+        QTest::addColumn<QString>("kind"); // what the reply is
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<bool>("onWorker");
+        QTest::newRow("small list") << "list" << 3 << QStringList{"r-0", "r-1", "r-2"} << false;
+        QTest::newRow("large list, rows made on the worker") << "list" << 3000 << QStringList{"r-0", "r-1", "r-2"} << true;
+        QTest::newRow("list with other values among its objects") << "mixed" << 3 << QStringList{"r-0", "r-2"} << false;
+        QTest::newRow("large object, no list") << "object" << 3000 << QStringList{} << true;
+        QTest::newRow("small text, no list") << "text" << 3 << QStringList{} << false;
+    }
+    void listRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, rows);
+        QFETCH(QStringList, ids);
+        QFETCH(bool, onWorker);
+        Json list = Json::array();
+        for (int i = 0; i < rows; ++i) {
+            if (kind == QStringLiteral("mixed") && i == 1)
+                list.push_back(Json::array({"r-1"}));
+            else
+                list.push_back({{"id", "r-" + std::to_string(i)}, {"pad", std::string(20, 'x')}});
+        }
+        Json body = list;
+        if (kind == QStringLiteral("object"))
+            body = {{"rows", list}};
+        else if (kind == QStringLiteral("text"))
+            body = "r-0";
+        QCOMPARE(body.dump().size() >= size_t(TilloraApiClient::kWorkerDecodeThreshold), onWorker);
+        const QString path = QStringLiteral("/api/rows");
+        scriptReply("GET", path, {{"status", 200}, {"body", body}, {"times", 2}});
+
+        int calls = 0;
+        Qt::HANDLE takenOn = nullptr;
+        QList<Json> records;
+        bool gotList = false;
+        std::function<void(Json &&)> take = [&](Json &&value) {
+            ++calls;
+            takenOn = QThread::currentThreadId();
+            gotList = value.is_array();
+            records = TilloraApiClient::objectsOf(std::move(value));
+        };
+        runTask(client->getListInto(path, QStringLiteral("Không tải được"), std::move(take)));
+        QCOMPARE(calls, 1);
+        QVERIFY(gotList);
+        QCOMPARE(takenOn != QThread::currentThreadId(), onWorker);
+        QStringList got;
+        for (const Json &row : records.mid(0, 3))
+            got << qstr(row["id"].get<std::string>());
+        QCOMPARE(got, ids);
+        if (kind == QStringLiteral("list"))
+            QCOMPARE(int(records.size()), rows);
+
+        // The same list through the shaped form.
+        std::function<qsizetype(Json &&)> count = [](Json &&value) { return TilloraApiClient::objectsOf(std::move(value)).size(); };
+        QCOMPARE(runTask(client->getListShaped(path, QStringLiteral("Không tải được"), std::move(count))),
+                 kind == QStringLiteral("list") ? qsizetype(rows) : qsizetype(ids.size()));
+    }
+
     // A reply that breaks off inside its body is no answer: a read retries, a write cannot know
     // whether it went through, and the connectivity state sees no healthy reply.
     void cutReply_isAFailure_data()

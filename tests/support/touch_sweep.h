@@ -28,8 +28,15 @@ inline QStringList smallTargets(QQuickItem *root, const QSizeF &windowSize, cons
     const QRectF window(QPointF(0, 0), windowSize);
     QStringList small;
     for (QQuickItem *item : std::as_const(all)) {
-        const bool tapped = std::any_of(item->children().cbegin(), item->children().cend(),
-                                        [](const QObject *o) { return o->inherits("QQuickTapHandler"); });
+        // A tap handler's margin reaches beyond the item it sits on.
+        bool tapped = false;
+        double margin = 0;
+        for (const QObject *o : item->children()) {
+            if (o->inherits("QQuickTapHandler")) {
+                tapped = true;
+                margin = std::max(margin, o->property("margin").toDouble());
+            }
+        }
         const bool presses = item->inherits("QQuickAbstractButton")
             || (item->inherits("QQuickMouseArea") && item->property("acceptedButtons").toInt() != 0) || tapped;
         if (!presses || !item->isVisible() || !item->isEnabled() || item->width() <= 0 || item->height() <= 0)
@@ -53,8 +60,10 @@ inline QStringList smallTargets(QQuickItem *root, const QSizeF &windowSize, cons
             continue;
         const double reach = ThemeConst::touchTarget / 2.0 - 1;
         const QPointF c(item->width() / 2, item->height() / 2);
-        const bool finger = item->contains(c + QPointF(0, -reach)) && item->contains(c + QPointF(0, reach))
-            && item->contains(c + QPointF(-reach, 0)) && item->contains(c + QPointF(reach, 0));
+        const QRectF reached = QRectF(0, 0, item->width(), item->height()).adjusted(-margin, -margin, margin, margin);
+        const auto takes = [&](QPointF p) { return item->contains(p) || (margin > 0 && reached.contains(p)); };
+        const bool finger = takes(c + QPointF(0, -reach)) && takes(c + QPointF(0, reach))
+            && takes(c + QPointF(-reach, 0)) && takes(c + QPointF(reach, 0));
         if (!finger)
             small << QStringLiteral("%1 (%2) %3x%4").arg(item->objectName(), QString::fromLatin1(type))
                          .arg(item->width()).arg(item->height());

@@ -65,6 +65,34 @@ Column {
             muted: true
             textStyle: TilloraTheme.BodySmall
         }
+        AppText {
+            objectName: "bankCodeError"
+            width: parent.width
+            visible: text !== ""
+            text: view.state.bankCodeError
+            color: TilloraTheme.error
+            wrapMode: Text.WordWrap
+        }
+        // The QR the receipts and the customer display will carry, from the bank and account above.
+        Row {
+            visible: view.state.transferQrImage !== ""
+            spacing: TilloraTheme.spacingM
+            Image {
+                objectName: "transferQrImage"
+                width: 160
+                height: 160
+                fillMode: Image.PreserveAspectFit
+                smooth: false
+                source: view.state.transferQrImage
+            }
+            AppText {
+                objectName: "transferQrBank"
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.t("QR chuyển khoản in ra: %1").arg(view.state.transferQrBank)
+                muted: true
+                textStyle: TilloraTheme.BodySmall
+            }
+        }
     }
 
     Panel {

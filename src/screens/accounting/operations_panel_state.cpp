@@ -3,6 +3,8 @@
 #include "accounting_rules.h"
 #include "api_client.h"
 #include "l10n.h"
+#include "models/vn_banks.h"
+#include "utils/qr_code.h"
 #include "services/api/pos_api.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
@@ -15,6 +17,9 @@
 #include "utils/settings_value_utils.h"
 #include "screens/settings/settings_panel_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
+
+#include <QBuffer>
+#include <QImage>
 
 namespace R = AccountingRules;
 
@@ -294,6 +299,56 @@ void OperationsPanelState::fillPaymentEditors()
 
 QVariantMap OperationsPanelState::paymentFields() const { return m_fields; }
 
+QString OperationsPanelState::transferQrText() const
+{
+    const auto bank = vnBankByCode(m_fields.value(QStringLiteral("bankCode")).toString());
+    const QString account = m_fields.value(QStringLiteral("bankAccount")).toString().trimmed();
+    if (!bank || account.isEmpty())
+        return {};
+    return transferQrPayload(bank->bin, account);
+}
+
+QString OperationsPanelState::transferQrImage() const
+{
+    const QrMatrix qr = encodeQr(transferQrText());
+    if (qr.isNull())
+        return {};
+    // Four modules of quiet zone, six pixels a module: what a scanner reads off the screen.
+    constexpr int quiet = 4;
+    constexpr int scale = 6;
+    QImage image((qr.size + 2 * quiet) * scale, (qr.size + 2 * quiet) * scale, QImage::Format_Grayscale8);
+    image.fill(255);
+    for (int y = 0; y < qr.size; ++y) {
+        for (int x = 0; x < qr.size; ++x) {
+            if (!qr.at(x, y))
+                continue;
+            for (int dy = 0; dy < scale; ++dy) {
+                uchar *row = image.scanLine((y + quiet) * scale + dy);
+                std::fill_n(row + (x + quiet) * scale, scale, uchar(0));
+            }
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+QString OperationsPanelState::transferQrBank() const
+{
+    const auto bank = vnBankByCode(m_fields.value(QStringLiteral("bankCode")).toString());
+    return bank ? bank->name + QStringLiteral(" · BIN ") + bank->bin : QString();
+}
+
+QString OperationsPanelState::bankCodeError() const
+{
+    const QString code = m_fields.value(QStringLiteral("bankCode")).toString().trimmed();
+    if (code.isEmpty() || vnBankByCode(code))
+        return {};
+    return t(QStringLiteral("Mã ngân hàng \"%1\" không có trong danh sách ngân hàng: QR sẽ không chuyển được tiền")).arg(code);
+}
+
 QString OperationsPanelState::prefixPreview() const
 {
     return t(QStringLiteral("Tiền tố thực dùng")) + QStringLiteral(": ") +
@@ -379,6 +434,11 @@ void OperationsPanelState::savePayments()
 {
     if (m_saving || m_askingPin || !m_loadedOnce)
         return;
+    // A code the bank table lacks makes a QR of no bank, or of the old one: not saved.
+    if (const QString wrong = bankCodeError(); !wrong.isEmpty()) {
+        m_shell.messenger().toast(wrong, true);
+        return;
+    }
     const std::optional<qint64> drawer = R::parseDrawerCash(m_fields.value(QStringLiteral("drawerCash")).toString());
     if (!drawer) {
         m_shell.messenger().toast(t(QStringLiteral("Tiền két gốc phải là số đồng nguyên không âm, ví dụ 500.000")), true);

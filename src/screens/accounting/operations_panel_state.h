@@ -85,6 +85,11 @@ class OperationsPanelState : public QObject
     // step and over the payment settings.
     Q_PROPERTY(QString taxNotice READ taxNotice NOTIFY taxChanged)
     Q_PROPERTY(QString paymentsNotice READ paymentsNotice NOTIFY paymentsChanged)
+    // The transfer QR the typed bank and account make, as it prints (a PNG data URL; "" when the bank
+    // code is not in the bank table or there is no account), the bank it names, and why not.
+    Q_PROPERTY(QString transferQrImage READ transferQrImage NOTIFY paymentsChanged)
+    Q_PROPERTY(QString transferQrBank READ transferQrBank NOTIFY paymentsChanged)
+    Q_PROPERTY(QString bankCodeError READ bankCodeError NOTIFY paymentsChanged)
     // The summary: rows {label, value}, locations {name, code, headquarters}, rates {name, vat, pit}.
     Q_PROPERTY(QVariantList dashboardRows READ dashboardRows NOTIFY taxChanged)
     Q_PROPERTY(QVariantList dashboardLocations READ dashboardLocations NOTIFY taxChanged)
@@ -127,6 +132,11 @@ public:
     QVariantList dashboardRates() const;
     QString taxNotice() const { return m_taxNotice; }
     QString paymentsNotice() const { return m_paymentsNotice; }
+    QString transferQrImage() const;
+    QString transferQrBank() const;
+    QString bankCodeError() const;
+    // The payload of that QR ("" when none).
+    QString transferQrText() const;
 
     // What the tests read: the loaded documents and the wizard's working data.
     const Json &operationsConfig() const { return m_operationsConfig; }

@@ -20,7 +20,7 @@ Item {
         id: strip
         objectName: "moneyTabs"
         width: parent.width
-        height: 42
+        height: TilloraTheme.touchTarget
         color: TilloraTheme.pageBackground
 
         Flickable {

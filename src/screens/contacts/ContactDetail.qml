@@ -68,6 +68,8 @@ Rectangle {
                         required property var modelData
                         objectName: panel.tag + "detailTab_" + modelData.key
                         padding: TilloraTheme.spacingS
+                        height: Math.max(implicitHeight, TilloraTheme.touchTarget)
+                        verticalAlignment: Text.AlignVCenter
                         text: modelData.label
                         font.weight: panel.tab === modelData.key ? Font.Bold : Font.Medium
                         color: panel.tab === modelData.key ? TilloraTheme.stateTeal : TilloraTheme.text

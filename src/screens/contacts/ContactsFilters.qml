@@ -26,6 +26,7 @@ Column {
         property bool selected: false
         signal chosen(string key)
         tone: selected ? AppChip.Accent : AppChip.Neutral
+        implicitHeight: TilloraTheme.touchTarget
         TapHandler {
             gesturePolicy: TapHandler.ReleaseWithinBounds
             onTapped: choice.chosen(choice.key)

@@ -107,6 +107,7 @@ Item {
                         objectName: "filterButton"
                         visible: !screen.wide
                         iconName: "settings"
+                        fingerReach: true
                         toolTip: L10n.t("Bộ lọc")
                         onClicked: screen.filtersOpen = true
                     }
@@ -138,6 +139,7 @@ Item {
                     AppIconButton {
                         objectName: "columnsButton"
                         iconName: "grid"
+                        fingerReach: true
                         toolTip: L10n.t("Cột hiển thị")
                         onClicked: {
                             screen.state.openColumnChooser()
@@ -152,6 +154,7 @@ Item {
                             anchors.fill: parent
                             visible: !screen.state.loading
                             iconName: "refresh"
+                            fingerReach: true
                             toolTip: L10n.t("Tải lại")
                             onClicked: screen.state.reload()
                         }
@@ -267,8 +270,10 @@ Item {
                                 onDoubleTapped: screen.state.editPartner(row.partnerId)
                             }
                         }
+                        // Held in the view while the table slides sideways: its tabs and "Sửa" stay in sight.
                         ContactDetail {
-                            width: table.rowWidth
+                            x: table.contentX - table.originX
+                            width: table.width
                             visible: row.selected
                             height: visible ? implicitHeight : 0
                             state: screen.state

@@ -11,6 +11,7 @@
 #include "ui/launch.h"
 #include "utils/debouncer.h"
 #include "utils/fmt.h"
+#include "utils/free_off_thread.h"
 #include "utils/json_read.h"
 
 #include <QPointer>
@@ -404,15 +405,27 @@ QCoro::Task<> ContactsScreenState::load()
     emit statusChanged();
     notifyBody();
     refilter(); // the search text typed so far takes effect now
-    Json reply;
+    // Thousands of partners: their records are made where the reply was decoded.
+    struct Read {
+        QList<Json> partners;
+        Json counts = Json::object();
+    };
+    auto read = std::make_shared<Read>();
     std::optional<QString> failure;
     try {
-        auto reading = m_api.contacts().getPartners(m_type, m_query.trimmed(), m_statusFilter != u"active");
-        reply = co_await reading;
+        std::function<void(Json &&)> take = [into = read.get()](Json &&reply) {
+            into->partners = TilloraApiClient::objectsUnder(reply, "partners");
+            if (auto counts = reply.find("counts"); counts != reply.end() && counts->is_object())
+                into->counts = std::move(*counts);
+        };
+        auto reading = m_api.contacts().readPartners(m_type, m_query.trimmed(), m_statusFilter != u"active",
+                                                     std::move(take));
+        co_await reading;
     } catch (const ApiException &e) {
         failure = contactsFailureText(e.message);
     }
     if (!self || !m_guard.isCurrent(ticket)) {
+        freeOffThread(std::move(read));
         if (self)
             emit loadFinished();
         co_return;
@@ -422,16 +435,8 @@ QCoro::Task<> ContactsScreenState::load()
         m_error = *failure;
         m_status = LoadStatus::Failed;
     } else {
-        m_partners.clear();
-        const Json &list = at(reply, "partners");
-        if (list.is_array()) {
-            for (const Json &p : list) {
-                if (p.is_object())
-                    m_partners.append(p);
-            }
-        }
-        const Json &counts = at(reply, "counts");
-        m_counts = counts.is_object() ? counts : Json::object();
+        freeOffThread(std::exchange(m_partners, std::move(read->partners)));
+        m_counts = std::move(read->counts);
         m_loaded = true;
         m_error.clear();
         m_status = LoadStatus::Ready;

@@ -12,6 +12,7 @@
 #include "ui/launch.h"
 #include "utils/business_date_time.h"
 #include "utils/debouncer.h"
+#include "utils/free_off_thread.h"
 #include "utils/json_read.h"
 #include "widgets/confirm_dialog_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
@@ -227,29 +228,28 @@ QCoro::Task<> DocumentsBodyState::load()
     m_loading = true;
     m_status = LoadStatus::Loading;
     emit statusChanged();
-    Json reply;
+    // The files' records are made where the reply was decoded.
+    auto files = std::make_shared<QList<Json>>();
     std::optional<QString> failure;
     try {
-        auto reading = m_api.getDocuments(m_query.trimmed());
-        reply = co_await reading;
+        std::function<void(Json &&)> take = [into = files.get()](Json &&reply) {
+            *into = TilloraApiClient::objectsUnder(reply, "files");
+        };
+        auto reading = m_api.readDocuments(m_query.trimmed(), std::move(take));
+        co_await reading;
     } catch (const ApiException &e) {
         failure = V::shownError(e.message);
     }
-    if (!self || !m_guard.isCurrent(token))
+    if (!self || !m_guard.isCurrent(token)) {
+        freeOffThread(std::move(files));
         co_return;
+    }
     m_loading = false;
     if (failure) {
         m_error = *failure;
         m_status = m_loaded ? LoadStatus::Ready : LoadStatus::Failed;
     } else {
-        m_files.clear();
-        const Json &list = at(reply, "files");
-        if (list.is_array()) {
-            for (const Json &f : list) {
-                if (f.is_object())
-                    m_files.append(f);
-            }
-        }
+        freeOffThread(std::exchange(m_files, std::move(*files)));
         m_loaded = true;
         m_error.clear();
         m_status = LoadStatus::Ready;
@@ -337,7 +337,7 @@ QCoro::Task<> DocumentsBodyState::remove(Json file)
     if (!self)
         co_return;
     std::optional<QString> pin;
-    if (sure && *sure) {
+    if (sure && *sure && !pinGateRefuses(m_shell)) {
         auto asking = m_shell.dialogs().ask(ManagerPinDialogState::request(t(QStringLiteral("Xóa tài liệu vĩnh viễn."))));
         pin = co_await asking;
         if (!self)

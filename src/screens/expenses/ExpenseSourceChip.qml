@@ -3,7 +3,7 @@ import QtQuick
 import Tillora.Core
 import Tillora.Widgets
 
-// A choice chip: filled in the accent colour while selected.
+// A choice chip, a finger high: filled in the accent colour while selected.
 AppChip {
     id: chip
     property bool selected: false
@@ -11,6 +11,6 @@ AppChip {
 
     tone: chip.selected ? AppChip.Accent : AppChip.Neutral
     iconName: chip.selected ? "check" : ""
-    implicitHeight: TilloraTheme.buttonMinHeight - 8
+    implicitHeight: TilloraTheme.touchTarget
     TapHandler { onTapped: chip.chosen() }
 }

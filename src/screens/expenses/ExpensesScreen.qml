@@ -74,7 +74,6 @@ Item {
             ExpenseChoiceBox {
                 objectName: "categoryFilter"
                 width: 220
-                height: TilloraTheme.buttonMinHeight - 8
                 rows: screen.state.categoryOptions
                 currentIndex: screen.state.categoryIndex
                 onChosen: (row) => screen.state.chooseCategory(row)
@@ -215,7 +214,7 @@ Item {
 
                 Item {
                     width: parent.width
-                    height: Math.max(texts.implicitHeight, side.implicitHeight)
+                    height: Math.max(TilloraTheme.touchTarget, texts.implicitHeight, side.implicitHeight)
                     // Taps beside the delete button open the detail; the button's own tap deletes.
                     Item {
                         objectName: "expenseOpen_" + row.index
@@ -282,6 +281,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             iconName: "close"
                             iconColor: TilloraTheme.error
+                            fingerReach: true
                             toolTip: L10n.t("Xóa chi phí")
                             onClicked: screen.state.askDelete(row.index)
                         }

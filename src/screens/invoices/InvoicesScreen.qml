@@ -5,10 +5,10 @@ import Tillora.Widgets
 import Tillora.Widgets.Frame
 import Tillora.Screens.Invoices
 
-// The e-invoice module: the top bar, the seven key figures in rows of five, the status chips and the
-// search in a row that scrolls sideways, a divider, then the first load's spinner, its error with a
-// retry, "Chưa có hóa đơn nào", or the bills (pull down to reload) with the expanded one's detail and
-// "Xem thêm lịch sử" at the end.
+// The e-invoice module: the top bar, the seven key figures in rows of five, the status chips (sliding
+// sideways when the window is narrow) and the search, a divider, then the first load's spinner, its
+// error with a retry, "Chưa có hóa đơn nào", or the bills (pull down to reload) with the expanded one's
+// detail and "Xem thêm lịch sử" at the end.
 Item {
     id: screen
     objectName: "invoicesScreen"
@@ -58,49 +58,63 @@ Item {
         }
     }
 
-    Flickable {
+    // The chips scroll sideways when the window is narrow; the search stays in sight at the right.
+    Item {
         id: filterRow
         objectName: "invoicesFilters"
         anchors.top: kpiStrip.bottom
         anchors.topMargin: TilloraTheme.spacingM
         width: screen.width
-        height: filterContent.height
-        contentWidth: filterContent.width + 2 * TilloraTheme.spacingL
-        flickableDirection: Flickable.HorizontalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
-        Row {
-            id: filterContent
-            x: TilloraTheme.spacingL
-            spacing: TilloraTheme.spacingS
-            Repeater {
-                model: screen.state.statusChips
-                delegate: AppChip {
-                    id: chip
-                    required property var modelData
-                    objectName: "statusChip_" + (modelData.key === "" ? "all" : modelData.key)
-                    y: (search.height - height) / 2
-                    text: modelData.label
-                    tone: modelData.selected ? AppChip.Accent : AppChip.Neutral
-                    TapHandler { onTapped: screen.state.chooseStatus(chip.modelData.key) }
+        height: Math.max(TilloraTheme.touchTarget, search.height)
+
+        Flickable {
+            id: chipStrip
+            objectName: "invoicesChips"
+            width: search.x - TilloraTheme.spacingS
+            height: parent.height
+            contentWidth: chipRow.width + TilloraTheme.spacingL
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            Row {
+                id: chipRow
+                x: TilloraTheme.spacingL
+                height: parent.height
+                spacing: TilloraTheme.spacingS
+                Repeater {
+                    model: screen.state.statusChips
+                    delegate: AppChip {
+                        id: chip
+                        required property var modelData
+                        objectName: "statusChip_" + (modelData.key === "" ? "all" : modelData.key)
+                        implicitHeight: TilloraTheme.touchTarget
+                        y: (chipRow.height - height) / 2
+                        text: modelData.label
+                        tone: modelData.selected ? AppChip.Accent : AppChip.Neutral
+                        TapHandler { onTapped: screen.state.chooseStatus(chip.modelData.key) }
+                    }
                 }
             }
-            AppTextField {
-                id: search
-                objectName: "invoicesSearch"
-                width: 300
-                iconName: "search"
-                placeholderText: L10n.t("Tìm số HĐ, khách, MST…")
-                text: screen.state.query
-                onTextChanged: screen.state.setQuery(text)
-            }
         }
-    }
 
-    ScrollHint {
-        flickable: filterRow
-        orientation: Qt.Horizontal
-        fadeColor: TilloraTheme.pageBackground
+        ScrollHint {
+            flickable: chipStrip
+            orientation: Qt.Horizontal
+            fadeColor: TilloraTheme.pageBackground
+        }
+
+        AppTextField {
+            id: search
+            objectName: "invoicesSearch"
+            // Beside the chips while they fit; otherwise at the right edge, the chips scrolling beside it.
+            x: Math.min(chipRow.x + chipRow.width + TilloraTheme.spacingS, parent.width - width - TilloraTheme.spacingL)
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(300, parent.width / 2)
+            iconName: "search"
+            placeholderText: L10n.t("Tìm số HĐ, khách, MST…")
+            text: screen.state.query
+            onTextChanged: screen.state.setQuery(text)
+        }
     }
 
     Rectangle {

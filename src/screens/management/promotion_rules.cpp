@@ -152,6 +152,27 @@ QStringList csv(const QString &text)
     return out;
 }
 
+std::optional<QDateTime> formDate(const QString &text, bool asEnd)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const auto m = shape.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    QTime time = asEnd ? QTime(23, 59) : QTime(0, 0);
+    if (m.hasCaptured(4)) {
+        const int h = m.captured(4).toInt();
+        const int min = m.captured(5).toInt();
+        if (h > 23 || min > 59)
+            return std::nullopt;
+        time = QTime(h, min);
+    }
+    return QDateTime(date, time, Qt::UTC);
+}
+
 QString validate(const Form &form)
 {
     if (form.name.trimmed().isEmpty())
@@ -174,6 +195,21 @@ QString validate(const Form &form)
         if (!qty || *qty < 1)
             return t(QStringLiteral("Số lượng cần mua (N) phải là số nguyên từ 1"));
     }
+    // Dates and hours only in the forms the fields show, so that what is saved is what runs.
+    const QString startText = form.startsAt.trimmed();
+    const QString endText = form.endsAt.trimmed();
+    const auto start = formDate(startText, false);
+    const auto end = formDate(endText, true);
+    if (!startText.isEmpty() && !start)
+        return t(QStringLiteral("Từ ngày phải có dạng YYYY-MM-DD hoặc YYYY-MM-DD HH:mm"));
+    if (!endText.isEmpty() && !end)
+        return t(QStringLiteral("Đến ngày phải có dạng YYYY-MM-DD hoặc YYYY-MM-DD HH:mm"));
+    if (start && end && *end <= *start)
+        return t(QStringLiteral("Đến ngày phải sau Từ ngày"));
+    if (!form.timeStart.trimmed().isEmpty() && !RetailVoucher::minutes(form.timeStart))
+        return t(QStringLiteral("Giờ bắt đầu phải có dạng HH:mm (VD: 18:00)"));
+    if (!form.timeEnd.trimmed().isEmpty() && !RetailVoucher::minutes(form.timeEnd))
+        return t(QStringLiteral("Giờ kết thúc phải có dạng HH:mm (VD: 22:00)"));
     return {};
 }
 

@@ -3,6 +3,7 @@
 // scope allows, the checks before a save and the body the server receives.
 #include "utils/json.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -52,7 +53,10 @@ std::optional<qint64> wholeNumber(const QString &text);
 // Comma-separated text: pieces trimmed, empty ones dropped.
 QStringList csv(const QString &text);
 
-// The first reason the form cannot be saved, translated; empty when it can.
+// A program date as the form shows it, "YYYY-MM-DD" or "YYYY-MM-DD HH:mm" (store time, flagged UTC);
+// a bare end date runs to 23:59. None when it is not one.
+std::optional<QDateTime> formDate(const QString &text, bool asEnd);
+// The first reason the form cannot be saved, translated, naming the field; empty when it can.
 QString validate(const Form &form);
 // The body of a create or update, keys in the server's order. Only for a form that passed validate().
 Json body(const Form &form, const QString &pin);

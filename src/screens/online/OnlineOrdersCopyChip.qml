@@ -29,7 +29,9 @@ Rectangle {
         }
     }
     MouseArea {
+        id: press
         anchors.fill: parent
+        containmentMask: FingerReach { target: press }
         onClicked: chip.copied()
     }
 }

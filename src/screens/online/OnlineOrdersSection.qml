@@ -112,6 +112,7 @@ Item {
             AppIconButton {
                 objectName: "onlineOrdersRefresh"
                 iconName: "refresh"
+                fingerReach: true
                 toolTip: section.state.refreshTip
                 onClicked: section.state.refresh()
             }

@@ -13,6 +13,12 @@ T.CheckBox {
     implicitHeight: Math.max(TilloraTheme.touchTarget, implicitContentHeight)
     leftPadding: text === "" ? 22 : 30
     checkable: false
+    // Without a label the box is drawn small; the press still takes a finger around it.
+    containmentMask: text === "" ? reach : null
+    FingerReach {
+        id: reach
+        target: tick
+    }
     opacity: enabled ? 1 : TilloraTheme.disabledOpacity
     onClicked: tick.toggledByUser(!tick.checked)
     indicator: Rectangle {

@@ -35,6 +35,7 @@ Rectangle {
             spacing: TilloraTheme.spacingS
             AppIconButton {
                 objectName: "formBack"
+                fingerReach: true
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "back"
                 toolTip: L10n.t("Quay lại")
@@ -86,6 +87,7 @@ Rectangle {
             z: 2
             KvItemSearchField {
                 id: search
+                scanScope: page
                 x: TilloraTheme.spacingM
                 y: TilloraTheme.spacingS
                 width: parent.width - 3 * TilloraTheme.spacingM - importButton.width
@@ -315,6 +317,7 @@ Rectangle {
                         }
                         AppIconButton {
                             objectName: "remove_" + lineRow.index
+                            fingerReach: true
                             width: 36
                             anchors.verticalCenter: parent.verticalCenter
                             iconName: "close"
@@ -370,6 +373,7 @@ Rectangle {
             AppIconButton {
                 id: addSupplier
                 objectName: "addSupplier"
+                fingerReach: true
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "add"
                 toolTip: L10n.t("Thêm nhà cung cấp mới")

@@ -13,6 +13,7 @@
 #include "ui/screen_registry.h"
 #include "utils/business_date_time.h"
 #include "utils/fmt.h"
+#include "utils/free_off_thread.h"
 #include "utils/kv_numbers.h"
 #include "widgets/dialogs/tillora_date_range_dialog_state.h"
 
@@ -96,26 +97,31 @@ QCoro::Task<> PurchaseDocListState::load()
     emit statusChanged();
     const QString query = m_query.trimmed();
     try {
-        Json docs = Json::array();
-        Json summary = Json::object();
+        // A year of receipts: their records are made where the reply was decoded.
+        struct Read {
+            QList<Json> docs;
+            Json summary = Json::object();
+        };
+        auto read = std::make_shared<Read>();
         if (isReturn()) {
-            Json reply = co_await m_purchase.getPurchaseReturns(query);
-            if (!ticket)
-                co_return;
-            docs = kvMapList(reply);
+            std::function<void(Json &&)> take = [into = read.get()](Json &&list) {
+                into->docs = TilloraApiClient::objectsOf(std::move(list));
+            };
+            co_await m_purchase.readPurchaseReturns(query, std::move(take));
         } else {
-            Json reply = co_await m_purchase.getPurchaseOrders(query);
-            if (!ticket)
-                co_return;
-            docs = kvMapList(at(reply, "orders"));
-            const Json &s = at(reply, "summary");
-            if (s.is_object())
-                summary = s;
+            std::function<void(Json &&)> take = [into = read.get()](Json &&reply) {
+                into->docs = TilloraApiClient::objectsUnder(reply, "orders");
+                if (auto s = reply.find("summary"); s != reply.end() && s->is_object())
+                    into->summary = std::move(*s);
+            };
+            co_await m_purchase.readPurchaseOrders(query, std::move(take));
         }
-        m_docs.clear();
-        for (Json &doc : docs)
-            m_docs.append(std::move(doc));
-        m_summary = std::move(summary);
+        if (!ticket) {
+            freeOffThread(std::move(read));
+            co_return;
+        }
+        freeOffThread(std::exchange(m_docs, std::move(read->docs)));
+        m_summary = std::move(read->summary);
         m_loaded = true;
         setStatus(LoadStatus::Ready);
         emit summaryChanged();

@@ -105,6 +105,13 @@ public:
     void setClock(Clock clock);
     void setSaveAsk(SaveAsk ask) { m_saveAsk = std::move(ask); }
     void setFormOpener(FormOpener opener) { m_formOpener = std::move(opener); }
+    // The host's warehouses and current warehouse changed: the next form gets them.
+    void setWarehouses(QVariantList warehouses, QString currentWarehouseId)
+    {
+        m_warehouses = std::move(warehouses);
+        m_currentWarehouseId = std::move(currentWarehouseId);
+    }
+    const QString &currentWarehouseId() const { return m_currentWarehouseId; }
 
     // The first load (once; the view calls it when shown).
     Q_INVOKABLE void start();

@@ -11,8 +11,41 @@
 #include "ui/app_shell.h"
 #include "ui/screen_context.h"
 #include "ui/screen_registry.h"
+#include "utils/json.h"
+#include "warehouse_pages.h"
+#include "warehouse_screen_state.h"
 
 namespace {
+
+QVariantList purchaseWarehousesOf(const WarehouseScreenState &screen)
+{
+    QVariantList out;
+    for (const Json &w : screen.warehouseRecords())
+        out.append(toVariant(w));
+    return out;
+}
+
+// The warehouse screen's "Nhập hàng" and "Trả hàng nhập": this module's list with the screen's
+// warehouses and its current one, which follows the screen's warehouse bar.
+void setWarehousePurchasePage(const QString &key, PurchaseDocMode mode)
+{
+    WarehousePages::set(key, [mode](const ScreenContext &context, WarehouseScreenState &screen) -> QObject * {
+        AppShell &shell = context.shell();
+        auto *list = new PurchaseDocListState(context.api().purchase(), shell, mode, purchaseWarehousesOf(screen),
+                                              screen.currentWarehouseId());
+        list->setFormOpener([&shell](QVariantMap request) { return openPurchaseForm(shell, std::move(request)); });
+        QObject::connect(&screen, &WarehouseScreenState::warehousesChanged, list, [list, &screen] {
+            list->setWarehouses(purchaseWarehousesOf(screen), screen.currentWarehouseId());
+        });
+        return list;
+    });
+}
+
+[[maybe_unused]] const bool purchasePagesSet = [] {
+    setWarehousePurchasePage(QStringLiteral("purchase_in"), PurchaseDocMode::purchaseIn);
+    setWarehousePurchasePage(QStringLiteral("purchase_return"), PurchaseDocMode::purchaseReturn);
+    return true;
+}();
 
 QCoro::Task<> preparePurchaseShot(ShotContext &shot)
 {

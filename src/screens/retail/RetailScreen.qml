@@ -37,7 +37,7 @@ Item {
     }
 
     // A scan while a button has the focus (after a dialog closed) still reaches the search.
-    RetailScannerKeys {
+    ScannerKeys {
         objectName: "retailScannerKeys"
         onScanned: (code) => {
             screen.state.submitSearch(code)

@@ -42,11 +42,14 @@ qint64 buyXFreeUnits(const CartLine &line, const RetailVoucher &voucher)
 } // namespace
 
 RetailPricing::RetailPricing(const QList<RetailVoucher> &vouchers, const QList<StockLot> &lots,
-                             std::optional<RetailCustomer> customer, std::optional<QDateTime> now)
+                             std::optional<RetailCustomer> customer, std::optional<QDateTime> now,
+                             const RetailSeller &seller)
     : m_all(vouchers), m_lots(lots), m_customer(std::move(customer))
 {
     const RetailCustomer *who = m_customer ? &*m_customer : nullptr;
     for (const RetailVoucher &v : m_all) {
+        if (!v.audienceAllows(seller.branchId, seller.staffId, who))
+            continue;
         if (now ? v.usableForCustomer(who, *now) : v.usableForCustomer(who))
             m_usable.append(v);
     }
@@ -167,6 +170,8 @@ QString RetailPricing::cartSignature(const RetailSaleTab &tab)
     for (const CartLine &line : tab.lines) {
         Json row = Json::array();
         row.push_back(sstr(line.sku.id));
+        // A preview made at another price is not this cart's pricing.
+        row.push_back(line.sku.price.toJson());
         row.push_back(std::int64_t(line.qty));
         row.push_back(signatureText(line.lotId));
         row.push_back(signatureText(line.voucherId));

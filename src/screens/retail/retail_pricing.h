@@ -34,6 +34,14 @@ struct RetailTotals
     double amountToPay() const { return std::max(0.0, total - manualDiscount); }
 };
 
+// Where and by whom the sale is made, for programs kept to some branches or staff; empty: unknown,
+// which such a program does not take.
+struct RetailSeller
+{
+    QString branchId;
+    QString staffId;
+};
+
 // SKU -> units per combo, in the order the cashier chose them.
 using ComboPerCombo = QList<std::pair<Sku, qint64>>;
 
@@ -50,7 +58,8 @@ class RetailPricing
 public:
     // `now` is a business date-time as RetailVoucher::usableForCustomer takes it; none: the clock.
     RetailPricing(const QList<RetailVoucher> &vouchers, const QList<StockLot> &lots,
-                  std::optional<RetailCustomer> customer, std::optional<QDateTime> now = std::nullopt);
+                  std::optional<RetailCustomer> customer, std::optional<QDateTime> now = std::nullopt,
+                  const RetailSeller &seller = {});
 
     // The tab's totals: the preview's figures when `preview` is an object made for this tab's
     // signature, else the local way.
@@ -59,8 +68,8 @@ public:
     RetailTotals localTotals(const RetailSaleTab &tab) const;
     RetailTotals previewTotals(const RetailSaleTab &tab, const Json &preview) const;
 
-    // One text that is equal for two tabs exactly when their lines (SKU, quantity, lot, voucher,
-    // combo, override, note), order voucher, customer and manual discount are; every field is
+    // One text that is equal for two tabs exactly when their lines (SKU, its price, quantity, lot,
+    // voucher, combo, override, note), order voucher, customer and manual discount are; every field is
     // written as JSON, so no note or id can make two different carts read the same.
     static QString cartSignature(const RetailSaleTab &tab);
 

@@ -4,6 +4,7 @@
 #include "l10n.h"
 #include "retail_screen_state.h"
 #include "retail_voucher_dialogs.h"
+#include "providers/auth_provider.h"
 #include "ui/app_shell.h"
 #include "ui/launch.h"
 #include "utils/fmt.h"
@@ -11,7 +12,11 @@
 #include <QPointer>
 #include <QVariantMap>
 
-RetailPricing RetailScreenState::pricing() const { return RetailPricing(m_vouchers, m_lots, tab().customer); }
+RetailPricing RetailScreenState::pricing() const
+{
+    const RetailSeller seller{m_session.branchId(), m_session.currentUser() ? m_session.currentUser()->id : QString()};
+    return RetailPricing(m_vouchers, m_lots, tab().customer, std::nullopt, seller);
+}
 
 RetailTotals RetailScreenState::totals() const { return pricing().totals(tab(), m_preview, m_previewSignature); }
 

@@ -718,8 +718,24 @@ QCoro::Task<> RetailScreenState::requestPreview(qint64 slot, QString signature)
     // Late: the cart changed since it was asked for (a quantity, another tab).
     if (!self || m_closed || RetailPricing::cartSignature(tab()) != signature)
         co_return;
+    // The server priced a line otherwise than the tab shows (the manager changed a price or the
+    // counter's book): the tab takes the server's prices, so its lines add up to the total asked.
+    QHash<QString, double> served;
+    if (const Json &items = at(reply, "items"); items.is_array()) {
+        for (const Json &item : items) {
+            const Json &price = at(item, "price");
+            if (price.is_number())
+                served.insert(retailS(at(item, "sku_id")), price.get<double>());
+        }
+    }
     m_preview = reply;
     m_previewSignature = signature;
+    QList<CartLine> probe = tab().lines;
+    if (!RetailRules::repriceLines(probe, served).isEmpty()) {
+        applyPrices(served, true);
+        // Priced by the server at exactly these prices: the figures are this cart's.
+        m_previewSignature = RetailPricing::cartSignature(tab());
+    }
     emit cartChanged();
     // The guest's screen shows the server's figures too, not the estimate made before they came.
     mirrorOnDisplay();

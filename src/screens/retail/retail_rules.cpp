@@ -179,6 +179,20 @@ std::optional<StockLot> defaultLot(const QList<StockLot> &lots, const Sku &sku)
     return mine.first();
 }
 
+QStringList repriceLines(QList<CartLine> &lines, const QHash<QString, double> &prices)
+{
+    QStringList moved;
+    for (CartLine &line : lines) {
+        const auto it = prices.constFind(line.sku.id);
+        if (it == prices.constEnd() || line.sku.price.toDouble() == *it)
+            continue;
+        line.sku.price = *it == std::floor(*it) ? JsonNumber(qint64(*it)) : JsonNumber(*it);
+        if (!moved.contains(line.sku.name))
+            moved.append(line.sku.name);
+    }
+    return moved;
+}
+
 double availableFor(const QList<StockLot> &lots, const CartLine &line)
 {
     if (line.lotId) {

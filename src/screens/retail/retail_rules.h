@@ -92,6 +92,11 @@ double availableFor(const QList<StockLot> &lots, const CartLine &line);
 // of 1 is appended. Gives the row that changed.
 int addOne(QList<CartLine> &lines, const Sku &sku, const std::optional<QString> &lotId);
 
+// Lines take the price their SKU now sells for (SKU id -> price), so that a line and the total are
+// priced alike; a price the cashier set by hand stays. Gives the names of the SKUs whose price moved,
+// once each.
+QStringList repriceLines(QList<CartLine> &lines, const QHash<QString, double> &prices);
+
 // Drops voucher references that name no loaded voucher, from the tabs and from their lines.
 void pruneVouchers(QList<RetailSaleTab> &tabs, const QList<RetailVoucher> &vouchers);
 

@@ -250,12 +250,48 @@ void RetailScreenState::setLoaded(const QList<Sku> &skus)
     m_skus = skus;
     m_skuSearch.setRows(m_skus);
     ++m_loadedVersion;
+    repriceTabs(skus);
 }
 
 void RetailScreenState::appendLoaded(const QList<Sku> &page)
 {
     m_skus.append(page);
     m_skuSearch.appendRows(page);
+    repriceTabs(page);
+}
+
+void RetailScreenState::repriceTabs(const QList<Sku> &skus)
+{
+    QHash<QString, double> prices;
+    for (const Sku &sku : skus)
+        prices.insert(sku.id, sku.price.toDouble());
+    applyPrices(prices, false);
+}
+
+void RetailScreenState::applyPrices(const QHash<QString, double> &prices, bool payingToo)
+{
+    if (prices.isEmpty())
+        return;
+    QStringList moved;
+    bool currentMoved = false;
+    for (int i = 0; i < m_tabs.size(); ++i) {
+        // A return gives back what was paid, not today's price; the tab being paid keeps the figures
+        // the customer was asked, unless they are the server's own.
+        if (m_tabs[i].returnOfOrderId || (!payingToo && m_checkoutSlot && *m_checkoutSlot == m_tabs[i].slot))
+            continue;
+        const QStringList names = RetailRules::repriceLines(m_tabs[i].lines, prices);
+        for (const QString &name : names) {
+            if (!moved.contains(name))
+                moved.append(name);
+        }
+        if (!names.isEmpty() && m_tabs[i].slot == m_activeSlot)
+            currentMoved = true;
+    }
+    if (moved.isEmpty())
+        return;
+    toast(t(QStringLiteral("Giá đã đổi theo bảng giá hiện hành: %1")).arg(moved.join(QStringLiteral(", "))));
+    if (currentMoved)
+        pushCustomerDisplay();
 }
 
 void RetailScreenState::keepRoomFor(qint64 total)

@@ -288,6 +288,9 @@ public:
 
     // The current tab's lines were changed in place: the cart list and the totals follow.
     void cartEdited() { pushCustomerDisplay(); }
+    // The tabs' lines take these prices (SKU id -> price), visibly; `payingToo` for the server's own.
+    void applyPrices(const QHash<QString, double> &prices, bool payingToo);
+    void repriceTabs(const QList<Sku> &skus);
     // Every cart change ends here, in this order: the cart panel, the customer display's mirror, the
     // offline copy and the debounced save (unless records are being applied), the discount preview.
     void pushCustomerDisplay();

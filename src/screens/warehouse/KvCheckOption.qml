@@ -13,7 +13,7 @@ T.AbstractButton {
     signal changed(bool value)
 
     width: parent ? parent.width : implicitWidth
-    implicitHeight: 36
+    implicitHeight: TilloraTheme.touchTarget
     leftPadding: TilloraTheme.spacingL
     rightPadding: TilloraTheme.spacingL
     onClicked: option.changed(!option.ticked)

@@ -14,7 +14,7 @@ Column {
 
     Item {
         width: group.width
-        height: 40
+        height: TilloraTheme.touchTarget
         AppText {
             anchors.left: parent.left
             anchors.leftMargin: TilloraTheme.spacingL

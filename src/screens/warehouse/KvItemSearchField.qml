@@ -16,7 +16,21 @@ Item {
     implicitHeight: 40
     z: 2
 
+    // The form around the field: a scan while the focus rests anywhere in it (on a button, or as a
+    // dialog left it) comes to this field. None: scans reach the field only when typed into its box.
+    property Item scanScope: null
+
     function focusBox() { box.forceActiveFocus() }
+
+    ScannerKeys {
+        objectName: "kvItemScannerKeys"
+        visible: field.scanScope !== null
+        scope: field.scanScope
+        onScanned: (code) => {
+            field.state.scan(code)
+            field.focusBox()
+        }
+    }
 
     Shortcut {
         sequence: "F3"

@@ -13,7 +13,7 @@ T.AbstractButton {
     signal tap()
 
     width: parent ? parent.width : implicitWidth
-    implicitHeight: 36
+    implicitHeight: TilloraTheme.touchTarget
     leftPadding: TilloraTheme.spacingL
     rightPadding: TilloraTheme.spacingL + (countText.visible ? countText.implicitWidth + TilloraTheme.spacingS : 0)
     onClicked: option.tap()

@@ -15,6 +15,8 @@ Rectangle {
     property alias searchText: box.text
     default property alias actions: actionRow.data
     signal searchChanged(string text)
+
+    function focusSearch() { box.forceActiveFocus() }
     signal toggleFilters()
 
     implicitHeight: 56
@@ -30,6 +32,7 @@ Rectangle {
         AppIconButton {
             id: filterToggle
             objectName: "kvFilterToggle"
+            fingerReach: true
             anchors.verticalCenter: parent.verticalCenter
             visible: toolbar.showFilterToggle
             toolTip: toolbar.filtersVisible ? L10n.t("Ẩn bộ lọc") : L10n.t("Hiện bộ lọc")

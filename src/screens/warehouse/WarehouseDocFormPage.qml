@@ -124,6 +124,7 @@ Rectangle {
             z: 2
             KvItemSearchField {
                 id: search
+                scanScope: form
                 x: TilloraTheme.spacingM
                 y: TilloraTheme.spacingS
                 width: parent.width - importButton.width - 3 * TilloraTheme.spacingM

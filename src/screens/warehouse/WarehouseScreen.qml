@@ -67,7 +67,7 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: TilloraTheme.spacingL
             anchors.verticalCenter: parent.verticalCenter
-            height: 34
+            height: TilloraTheme.touchTarget
             orientation: ListView.Horizontal
             spacing: TilloraTheme.spacingS
             clip: true
@@ -147,8 +147,9 @@ Item {
                                         required property var modelData
                                         readonly property bool current: modelData.key === screen.state.feature
                                         objectName: "featureTab_" + modelData.key
-                                        implicitHeight: 38
-                                        implicitWidth: implicitContentWidth + 2 * TilloraTheme.spacingS
+                                        implicitHeight: TilloraTheme.touchTarget
+                                        implicitWidth: Math.max(TilloraTheme.touchTarget,
+                                                                implicitContentWidth + 2 * TilloraTheme.spacingS)
                                         contentItem: AppText {
                                             text: tab.modelData.label
                                             font.weight: tab.current ? Font.Bold : Font.Medium
@@ -175,6 +176,35 @@ Item {
         ScrollHint {
             flickable: featureScroller
             orientation: Qt.Horizontal
+        }
+        // Arrows at the ends while more features wait there: they show that the bar scrolls, and go.
+        Repeater {
+            model: [{ key: "back", icon: "back" }, { key: "more", icon: "forward" }]
+            delegate: Rectangle {
+                id: arrow
+                required property var modelData
+                readonly property bool back: modelData.key === "back"
+                readonly property real room: featureScroller.contentWidth - featureScroller.width
+                x: back ? 0 : featureBar.width - width
+                width: TilloraTheme.touchTarget
+                height: featureBar.height
+                color: TilloraTheme.surface
+                visible: back ? featureScroller.contentX > 1 : featureScroller.contentX < room - 1
+                AppIconButton {
+                    objectName: "featureScroll_" + arrow.modelData.key
+                    anchors.centerIn: parent
+                    width: TilloraTheme.touchTarget
+                    height: TilloraTheme.touchTarget
+                    iconName: arrow.modelData.icon
+                    iconColor: WarehouseLook.accent
+                    toolTip: arrow.back ? L10n.t("Xem các mục trước") : L10n.t("Xem thêm các mục")
+                    onClicked: {
+                        const step = featureScroller.width * 0.7
+                        featureScroller.contentX = arrow.back ? Math.max(0, featureScroller.contentX - step)
+                                                              : Math.min(arrow.room, featureScroller.contentX + step)
+                    }
+                }
+            }
         }
     }
     Rectangle {
@@ -215,6 +245,7 @@ Item {
             anchors.fill: parent
             visible: body.view === "stock"
             state: screen.state
+            scanScope: screen
         }
         WarehouseLotsView {
             anchors.fill: parent
@@ -250,6 +281,9 @@ Item {
                 id: featurePage
                 required property string modelData
                 readonly property bool stocktake: modelData === "stocktake" && screen.state.pageState !== null
+                // Only the list made for this feature: for a moment the screen still holds the old one.
+                readonly property bool purchase: (modelData === "purchase_in" || modelData === "purchase_return")
+                                                 && screen.state.pageState !== null && screen.state.pageStateKey === modelData
                 width: body.width
                 height: body.height
                 // The page keeps the state it was made with until the page itself goes.
@@ -262,9 +296,20 @@ Item {
                         state: modelData as WarehouseStocktakePageState
                     }
                 }
+                // The purchasing module's list, which this module cannot import (it builds on this one).
+                Repeater {
+                    model: featurePage.purchase ? [screen.state.pageState] : []
+                    delegate: Loader {
+                        required property var modelData
+                        width: featurePage.width
+                        height: featurePage.height
+                        Component.onCompleted: setSource("qrc:/Tillora/Screens/Purchasing/PurchaseDocListPage.qml",
+                                                         { "state": modelData })
+                    }
+                }
                 WarehouseFeaturePage {
                     anchors.fill: parent
-                    visible: !featurePage.stocktake
+                    visible: !featurePage.stocktake && !featurePage.purchase
                     featureKey: featurePage.modelData
                     title: screen.state.pageTitle
                 }

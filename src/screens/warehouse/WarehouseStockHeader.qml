@@ -60,7 +60,7 @@ Rectangle {
             horizontalAlignment: Text.AlignRight
             text: L10n.t("Giá sau thuế")
         }
-        Cell { width: 96; horizontalAlignment: Text.AlignRight; text: L10n.t("Tồn kho") }
+        Cell { objectName: "stockColumn"; width: 96; horizontalAlignment: Text.AlignRight; text: L10n.t("Tồn kho") }
         Cell {
             objectName: "createdColumn"
             visible: header.state.showCreated

@@ -21,13 +21,33 @@ Item {
                                        + 4 * TilloraTheme.spacingS
     readonly property real tableWidth: Math.max(main.width, fixedWidth + 180)
     readonly property real nameWidth: tableWidth - fixedWidth
+    // On a narrow window the filter column lies over the list, only while asked for: the list keeps
+    // the width for its prices and stock.
+    readonly property bool narrow: width < 1000
+    property bool narrowFiltersOpen: false
+    readonly property bool sidebarShown: narrow ? narrowFiltersOpen : state.sidebarShown
+    // Where the focus may rest for a scan to search the list (the screen around it).
+    property Item scanScope: view
+
+    // A scan while the focus rests on a button, or where a dialog (the item's) left it, searches.
+    ScannerKeys {
+        objectName: "stockScannerKeys"
+        scope: view.scanScope
+        onScanned: (code) => {
+            toolbar.searchText = code
+            view.state.setSearchText(code)
+            toolbar.focusSearch()
+        }
+    }
 
     KvSidebar {
         id: sidebar
         objectName: "warehouseSidebar"
-        visible: view.state.sidebarShown
+        visible: view.sidebarShown
+        z: 2
+        y: view.narrow ? toolbar.height : 0
         width: visible ? 244 : 0
-        height: parent.height
+        height: parent.height - y
         hasFilter: view.state.anyFilter
         clearable: true
         onClear: view.state.resetFilters()
@@ -76,7 +96,7 @@ Item {
 
     Item {
         id: main
-        anchors.left: sidebar.right
+        anchors.left: view.narrow ? parent.left : sidebar.right
         anchors.right: parent.right
         height: parent.height
 
@@ -84,8 +104,13 @@ Item {
             id: toolbar
             width: parent.width
             hint: L10n.t("Theo mã, tên hàng")
-            filtersVisible: view.state.sidebarShown
-            onToggleFilters: view.state.toggleSidebar()
+            filtersVisible: view.sidebarShown
+            onToggleFilters: {
+                if (view.narrow)
+                    view.narrowFiltersOpen = !view.narrowFiltersOpen
+                else
+                    view.state.toggleSidebar()
+            }
             onSearchChanged: text => view.state.setSearchText(text)
 
             AppText {
@@ -125,6 +150,7 @@ Item {
             }
             AppIconButton {
                 objectName: "columnPickerButton"
+                fingerReach: true
                 anchors.verticalCenter: parent.verticalCenter
                 visible: view.state.retail
                 iconName: "grid"

@@ -12,8 +12,10 @@ FocusScope {
     id: form
     objectName: "stocktakeForm"
     required property WarehouseStocktakeFormState state
-    // Below this width the table scrolls sideways instead of squeezing its columns.
-    readonly property real tableMinWidth: 880
+    // Below this width the table scrolls sideways instead of squeezing its columns; on a narrow window
+    // the side panel narrows and the name column gives way, so the counted column stays in sight.
+    readonly property bool narrow: width < 1000
+    readonly property real tableMinWidth: narrow ? 860 : 880
 
     anchors.fill: parent
     focus: true
@@ -48,6 +50,7 @@ FocusScope {
         AppIconButton {
             id: back
             objectName: "stocktakeFormBack"
+            fingerReach: true
             anchors.left: parent.left
             anchors.leftMargin: TilloraTheme.spacingS
             anchors.verticalCenter: parent.verticalCenter
@@ -114,7 +117,7 @@ FocusScope {
         anchors.top: band.bottom
         anchors.bottom: parent.bottom
         anchors.right: parent.right
-        width: implicitWidth
+        width: form.narrow ? 280 : implicitWidth
         userName: form.state.userName !== "" ? form.state.userName : "—"
         codeLabel: L10n.t("Mã kiểm kho")
         status: L10n.t("Phiếu tạm")
@@ -141,7 +144,7 @@ FocusScope {
         KvMetaTotalRow {
             objectName: "stocktakeTotalDelta"
             width: parent.width
-            label: L10n.t("Tổng lệch (tạm tính)")
+            label: L10n.t("Tổng lệch sẽ cân bằng")
             value: form.state.totalDeltaText
             valueColor: form.state.totalDeltaKind === "zero" ? TilloraTheme.text : form.deltaColor(form.state.totalDeltaKind)
         }
@@ -170,6 +173,7 @@ FocusScope {
             color: TilloraTheme.surface
             KvItemSearchField {
                 id: search
+                scanScope: form
                 objectName: "stocktakeSearch"
                 anchors.left: parent.left
                 anchors.leftMargin: TilloraTheme.spacingM
@@ -366,6 +370,7 @@ FocusScope {
                             }
                             AppIconButton {
                                 objectName: "stocktakeRemove_" + row.index
+                                fingerReach: true
                                 width: 40
                                 anchors.verticalCenter: parent.verticalCenter
                                 iconName: "close"

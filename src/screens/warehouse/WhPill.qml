@@ -11,9 +11,12 @@ T.AbstractButton {
     property string name
     property bool selected: false
 
-    implicitHeight: 34
-    implicitWidth: implicitContentWidth + 2 * TilloraTheme.spacingL
+    // A finger's target around the drawn pill.
+    implicitHeight: TilloraTheme.touchTarget
+    implicitWidth: Math.max(TilloraTheme.touchTarget, implicitContentWidth + 2 * TilloraTheme.spacingL)
     background: Rectangle {
+        y: (pill.height - height) / 2
+        height: 34
         radius: height / 2
         color: pill.selected ? WarehouseLook.accent : WarehouseLook.pillIdle
     }

@@ -2,6 +2,7 @@
 
 #include "api_client.h"
 #include "l10n.h"
+#include "models/sku_price.h"
 #include "services/api/warehouse_api.h"
 #include "services/save_guard.h"
 #include "ui/app_shell.h"
@@ -203,17 +204,16 @@ void WarehousePriceBookPageState::rebuild()
         const double stock = kvn(at(row, "stock"));
         const double cost = kvn(at(row, "cost"));
         const double lastIn = kvn(at(row, "last_in_cost"));
-        const double price = kvn(at(row, "price"));
+        // Prices are stored in the SKU's VAT mode; the column shows what the customer pays.
+        const double general = double(SkuPrice::saleOf(row));
         QString saleText;
         QString tone;
         if (!named) {
-            const Json &sale = at(row, "sale_price");
-            const double value = sale.is_null() ? price : kvn(sale).toDouble();
-            saleText = pbMoney(value);
-            tone = value <= 0 ? QStringLiteral("grey") : QStringLiteral("bold");
+            saleText = pbMoney(general);
+            tone = general <= 0 ? QStringLiteral("grey") : QStringLiteral("bold");
         } else if (at(row, "book_price").is_null()) {
             // The SKU sells at the general price.
-            saleText = Fmt::money(price);
+            saleText = Fmt::money(general);
             tone = QStringLiteral("grey");
         } else {
             saleText = Fmt::money(double(R::salePrice(row, kvn(at(row, "book_price")))));

@@ -1,5 +1,6 @@
 #include "warehouse_price_book_rules.h"
 
+#include "models/sku_price.h"
 #include "utils/json_read.h"
 #include "utils/search.h"
 #include "utils/kv_numbers.h"
@@ -20,32 +21,11 @@ Json numberJson(double v)
 
 } // namespace
 
-bool pricesBeforeVat(const Json &row)
-{
-    const Json &v = at(row, "price_includes_vat");
-    if (v.is_boolean())
-        return !v.get<bool>();
-    if (v.is_number())
-        return v.get<double>() == 0;
-    return false;
-}
+bool pricesBeforeVat(const Json &row) { return !SkuPrice::includesVat(at(row, "price_includes_vat")); }
 
-std::optional<double> vatOf(const Json &row)
-{
-    const Json &v = at(row, "vat");
-    if (v.is_null())
-        return std::nullopt;
-    if (v.is_string() && kvs(v).trimmed().isEmpty())
-        return std::nullopt;
-    return kvn(v).toDouble();
-}
+std::optional<double> vatOf(const Json &row) { return SkuPrice::rateOf(at(row, "vat")); }
 
-qint64 salePrice(const Json &row, double value)
-{
-    if (!pricesBeforeVat(row))
-        return wholeDong(value);
-    return wholeDong(value * (1 + vatOf(row).value_or(0) / 100));
-}
+qint64 salePrice(const Json &row, double value) { return SkuPrice::saleOf(row, value); }
 
 QString vatLabel(const Json &vat)
 {
@@ -163,12 +143,11 @@ bool holdsChange(const Json &row, bool named, bool clear, double price, std::opt
 
 Json withGeneralPrice(Json row, double price, std::optional<double> vat, bool includesVat)
 {
-    const double rate = vat.value_or(0);
     row["price"] = numberJson(price);
     row["vat"] = vat ? numberJson(*vat) : Json(nullptr);
     row["price_includes_vat"] = includesVat;
-    row["price_pre_tax"] = std::int64_t(includesVat && rate > 0 ? wholeDong(price / (1 + rate / 100)) : wholeDong(price));
-    row["sale_price"] = std::int64_t(includesVat ? wholeDong(price) : wholeDong(price * (1 + rate / 100)));
+    row["price_pre_tax"] = std::int64_t(SkuPrice::preTax(price, vat, includesVat));
+    row["sale_price"] = std::int64_t(SkuPrice::sale(price, vat, includesVat));
     return row;
 }
 

@@ -9,44 +9,40 @@
 #include "ui/language.h"
 #include "ui/launch.h"
 #include "ui/screen_registry.h"
+#include "utils/free_off_thread.h"
 #include "utils/json_read.h"
 #include "warehouse_screen_methods.h"
 #include "warehouse_sku_panel.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
 namespace {
 
-// One load of a warehouse's four lists; the first failure in time is the one shown.
+// One load of a warehouse's four lists, their records made where each reply was decoded (the stock's
+// search index too); the first failure in time is the one shown.
 struct WhLoad {
-    Json stock, lots, movements, documents;
+    QList<Json> stock, lots, movements, documents;
+    WhStockIndex stockIndex;
     std::optional<QString> failure;
 };
 
-QCoro::Task<> readInto(QCoro::Task<Json> request, Json *into, std::shared_ptr<WhLoad> load)
+QCoro::Task<> readInto(QCoro::Task<> request, std::shared_ptr<WhLoad> load)
 {
     try {
-        Json rows = co_await std::move(request);
-        *into = std::move(rows);
+        co_await std::move(request);
     } catch (const ApiException &e) {
         if (!load->failure)
             load->failure = e.message;
     }
 }
 
-QList<Json> mapsOf(Json list)
+// The objects of a list into `into`; each take writes its own field only.
+ListTake recordsInto(QList<Json> *into)
 {
-    QList<Json> out;
-    if (!list.is_array())
-        return out;
-    out.reserve(qsizetype(list.size()));
-    for (Json &item : list) {
-        if (item.is_object())
-            out.append(std::move(item));
-    }
-    return out;
+    return [into](Json &&list) { *into = TilloraApiClient::objectsOf(std::move(list)); };
 }
 
 const QList<QByteArray> kLotRoles{"name", "lotLine", "qtyText", "badge", "badgeKind", "warning"};
@@ -409,7 +405,7 @@ QCoro::Task<> WarehouseScreenState::loadAll()
     }
     if (!ticket)
         co_return;
-    m_warehouses = mapsOf(listed);
+    m_warehouses = TilloraApiClient::objectsOf(std::move(listed));
     if (!currentWarehouse())
         m_currentId = m_warehouses.isEmpty() ? QString() : whS(at(m_warehouses.first(), "id"));
     syncDocPage();
@@ -428,21 +424,28 @@ QCoro::Task<> WarehouseScreenState::loadWarehouseData()
     const bool retailStock = retail();
     setLoading(true);
     auto load = std::make_shared<WhLoad>();
-    auto stock = retailStock ? m_warehouse.getWarehouseSkus(warehouseId)
-                             : m_warehouse.getInventory(std::optional<QString>(warehouseId));
-    auto lots = m_warehouse.getLots(warehouseId);
-    auto movements = m_warehouse.getMovements(warehouseId);
-    auto documents = m_warehouse.getWarehouseDocuments(QString(), warehouseId);
-    auto a = readInto(std::move(stock), &load->stock, load);
-    auto b = readInto(std::move(lots), &load->lots, load);
-    auto c = readInto(std::move(movements), &load->movements, load);
-    auto d = readInto(std::move(documents), &load->documents, load);
+    // Tens of thousands of products: the records and their search index are made off this thread.
+    WhLoad *into = load.get();
+    ListTake stockTake = [into](Json &&list) {
+        into->stock = TilloraApiClient::objectsOf(std::move(list));
+        into->stockIndex = WhStockIndex(into->stock);
+    };
+    auto stock = retailStock ? m_warehouse.readWarehouseSkus(warehouseId, std::move(stockTake))
+                             : m_warehouse.readInventory(std::optional<QString>(warehouseId), std::move(stockTake));
+    auto lots = m_warehouse.readLots(warehouseId, recordsInto(&load->lots));
+    auto movements = m_warehouse.readMovements(warehouseId, QString(), QString(), 80, recordsInto(&load->movements));
+    auto documents = m_warehouse.readWarehouseDocuments(QString(), warehouseId, recordsInto(&load->documents));
+    auto a = readInto(std::move(stock), load);
+    auto b = readInto(std::move(lots), load);
+    auto c = readInto(std::move(movements), load);
+    auto d = readInto(std::move(documents), load);
     co_await std::move(a);
     co_await std::move(b);
     co_await std::move(c);
     co_await std::move(d);
     // A newer load (another warehouse's, or the same one's again) owns the screen now.
     if (!ticket || warehouseId != m_currentId) {
+        freeOffThread(std::move(*load));
         if (self)
             emit loadFinished();
         co_return;
@@ -451,13 +454,16 @@ QCoro::Task<> WarehouseScreenState::loadWarehouseData()
         m_status = LoadStatus::Failed;
         setError(whCleanError(*load->failure));
     } else {
-        m_stock = mapsOf(std::move(load->stock));
-        m_stockIndex = WhStockIndex(m_stock);
-        m_lots = mapsOf(std::move(load->lots));
-        m_movements = mapsOf(std::move(load->movements));
-        m_documents = mapsOf(std::move(load->documents));
+        // The lists replaced are freed off this thread, once the views no longer hold them.
+        WhLoad old;
+        old.stock = std::exchange(m_stock, std::move(load->stock));
+        old.stockIndex = std::exchange(m_stockIndex, std::move(load->stockIndex));
+        old.lots = std::exchange(m_lots, std::move(load->lots));
+        old.movements = std::exchange(m_movements, std::move(load->movements));
+        old.documents = std::exchange(m_documents, std::move(load->documents));
         m_status = LoadStatus::Ready;
         rebuildLists();
+        freeOffThread(std::move(old));
         setError(std::nullopt);
     }
     setLoading(false);
@@ -499,9 +505,9 @@ void WarehouseScreenState::setPageMaker(PageMaker maker)
 
 void WarehouseScreenState::remakePage()
 {
-    // The view may still hold the old page for a moment: it goes once the event loop comes back.
-    if (m_pageState)
-        m_pageState->deleteLater();
+    // The view may still hold the old page for a moment: it goes once the event loop comes back, after
+    // the items the view lets go of on this change.
+    QObject *old = m_pageState;
     m_pageState = nullptr;
     const QString key = pageKey();
     if (!key.isEmpty() && m_pageMaker) {
@@ -509,5 +515,8 @@ void WarehouseScreenState::remakePage()
         if (m_pageState)
             m_pageState->setParent(this);
     }
+    m_pageStateKey = key;
     emit pageStateChanged();
+    if (old)
+        QTimer::singleShot(0, old, [old] { old->deleteLater(); });
 }

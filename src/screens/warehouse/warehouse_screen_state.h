@@ -246,10 +246,13 @@ private:
     QObject *m_docPage = nullptr;
     // ---- The state of the chosen feature's own page, made anew for each page feature.
     Q_PROPERTY(QObject *pageState READ pageState NOTIFY pageStateChanged)
+    // The feature the page's state was made for ("" with none).
+    Q_PROPERTY(QString pageStateKey READ pageStateKey NOTIFY pageStateChanged)
 public:
     using PageMaker = std::function<QObject *(const QString &key, WarehouseScreenState &screen)>;
     void setPageMaker(PageMaker maker);
     QObject *pageState() const { return m_pageState; }
+    QString pageStateKey() const { return m_pageState ? m_pageStateKey : QString(); }
     // The warehouses as the server listed them (for the pages).
     const QList<Json> &warehouseRecords() const { return m_warehouses; }
 signals:
@@ -258,5 +261,6 @@ private:
     void remakePage();
     PageMaker m_pageMaker;
     QPointer<QObject> m_pageState;
+    QString m_pageStateKey;
     WarehouseSkuPanel *m_skuPanel = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "warehouse_sku_panel.h"
 
 #include "l10n.h"
+#include "models/sku_price.h"
 #include "providers/auth_provider.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
@@ -100,9 +101,9 @@ QVariantMap WarehouseSkuPanel::detail() const
     fields << whDetailField(QStringLiteral("Định mức tồn"), Fmt::int0(whN(at(row, "min_stock"))));
     if (retail) {
         // Unlike the row's money cells, the panel shows a price of 0 as money.
-        fields << whDetailField(QStringLiteral("Giá bán trước thuế"), Fmt::money(whN(at(row, "price_pre_tax"))));
+        fields << whDetailField(QStringLiteral("Giá bán trước thuế"), Fmt::money(double(SkuPrice::preTaxOf(row))));
         fields << whDetailField(QStringLiteral("VAT hàng bán"), whVatLabel(at(row, "vat")));
-        fields << whDetailField(QStringLiteral("Giá bán sau thuế"), Fmt::money(whN(at(row, "price"))));
+        fields << whDetailField(QStringLiteral("Giá bán sau thuế"), Fmt::money(double(SkuPrice::saleOf(row))));
         if (const QString brand = whS(at(row, "brand")); !brand.isEmpty())
             fields << whDetailField(QStringLiteral("Thương hiệu"), brand);
     }

@@ -1,6 +1,7 @@
 #include "warehouse_sku_rules.h"
 
 #include "l10n.h"
+#include "models/sku_price.h"
 #include "utils/kv_numbers.h"
 #include "utils/settings_value_utils.h"
 
@@ -20,16 +21,7 @@ QString formText(const Json &form, const char *key) { return kvs(at(form, key));
 
 } // namespace
 
-bool whVatIncludedFlag(const Json &value)
-{
-    if (value.is_boolean())
-        return value.get<bool>();
-    if (value.is_number())
-        return value.get<double>() != 0;
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>()).trimmed() != u"0";
-    return true;
-}
+bool whVatIncludedFlag(const Json &value) { return SkuPrice::includesVat(value); }
 
 Json whSkuUnitForm(const Json &unit)
 {
@@ -87,10 +79,8 @@ Json whSkuForm(const Json &row)
     form["unit"] = sstr(present(row, "unit") ? kvs(at(row, "unit")) : QStringLiteral("cái"));
     const bool withVat = whVatIncludedFlag(at(row, "price_includes_vat"));
     form["price_includes_vat"] = withVat;
-    // The row's "price" is the sale price with VAT; with the switch off the field holds the price
-    // before VAT, so that saving unchanged does not add VAT a second time.
-    const char *priceKey = !withVat && present(row, "price_pre_tax") ? "price_pre_tax" : "price";
-    form["price"] = sstr(kvs(at(row, priceKey)));
+    // The stored price is already in the switch's mode: the field shows it as it is.
+    form["price"] = sstr(kvs(at(row, "price")));
     form["track_lot"] = asFlag(at(row, "track_lot"));
     form["expiry_required"] = asFlag(at(row, "expiry_required"));
     form["image"] = sstr(kvs(at(row, "image")));
@@ -211,9 +201,7 @@ WhVatPreview whVatPreview(const QString &price, const QString &vat, bool include
 {
     const double p = kvParseNum(price.trimmed()).value_or(JsonNumber(0)).toDouble();
     const double rate = kvParseNum(vat.trimmed()).value_or(JsonNumber(0)).toDouble();
-    if (includesVat)
-        return {rate > 0 ? p / (1 + rate / 100) : p, p};
-    return {p, p * (1 + rate / 100)};
+    return {double(SkuPrice::preTax(p, rate, includesVat)), double(SkuPrice::sale(p, rate, includesVat))};
 }
 
 QString whImageMime(const QString &path)

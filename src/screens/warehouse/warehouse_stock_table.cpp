@@ -1,6 +1,7 @@
 #include "warehouse_stock_table.h"
 
 #include "l10n.h"
+#include "models/sku_price.h"
 #include "utils/business_date_time.h"
 #include "utils/fmt.h"
 #include "utils/json_read.h"
@@ -48,9 +49,9 @@ QVariantMap whStockRow(const Json &item)
     row.insert(QStringLiteral("brand"), whS(at(item, "brand")));
     // Money cells: a dash for 0 or less (no price set), the amount otherwise.
     const auto moneyCell = [](double amount) { return amount > 0 ? Fmt::money(amount) : QStringLiteral("—"); };
-    row.insert(QStringLiteral("preTaxText"), moneyCell(whN(at(item, "price_pre_tax"))));
+    row.insert(QStringLiteral("preTaxText"), moneyCell(double(SkuPrice::preTaxOf(item))));
     row.insert(QStringLiteral("vatText"), whVatLabel(at(item, "vat")));
-    row.insert(QStringLiteral("priceText"), moneyCell(whN(at(item, "price"))));
+    row.insert(QStringLiteral("priceText"), moneyCell(double(SkuPrice::saleOf(item))));
     row.insert(QStringLiteral("stockText"), withUnit(whQtyText(whN(at(item, "stock"))), at(item, "unit")));
     row.insert(QStringLiteral("out"), whN(at(item, "stock")) <= 0);
     row.insert(QStringLiteral("createdText"), BusinessDateTime::date(QVariant(whS(at(item, "created_at"))), QString()));

@@ -16,6 +16,7 @@
 #include "warehouse_screen_methods.h"
 #include "warehouse_stocktake_dialog_states.h"
 #include "warehouse_stocktake_rules.h"
+#include "widgets/confirm_dialog_state.h"
 
 #include <QPointer>
 
@@ -34,10 +35,11 @@ QString stocktakeDeltaKind(double value) { return value > 0 ? QStringLiteral("up
 // ---- One line
 
 WarehouseStocktakeLine::WarehouseStocktakeLine(const Json &item, QString stockType, std::optional<JsonNumber> counted,
-                                               QString lot, QString exp, bool unknown, QObject *parent)
+                                               QString lot, QString exp, bool unknown,
+                                               std::shared_ptr<const QHash<QString, double>> lotHeld, QObject *parent)
     : QObject(parent),
       m_line(item, std::move(stockType), counted.value_or(JsonNumber(0)), KvDocLineOptions{.lot = std::move(lot), .exp = std::move(exp)}),
-      m_unknown(unknown)
+      m_unknown(unknown), m_lotHeld(std::move(lotHeld))
 {
     // The field shows the count so that it reads back as the same number when saved.
     m_line.qty()->setText(counted ? whStocktakeCountText(*counted) : QString());
@@ -61,7 +63,13 @@ std::optional<double> WarehouseStocktakeLine::delta() const
 {
     if (m_unknown)
         return std::nullopt;
-    return whStocktakeDelta(m_line.qty()->text(), m_line.lot()->text(), m_line.stock().toDouble());
+    const bool batch = !m_line.lot()->text().trimmed().isEmpty();
+    return whStocktakeDelta(m_line.qty()->text(), batch ? lotHeld() : stock());
+}
+
+double WarehouseStocktakeLine::lotHeld() const
+{
+    return m_lotHeld ? m_lotHeld->value(whStocktakeLotKey(kvs(at(item(), "id")), m_line.lot()->text()), 0) : 0;
 }
 
 QString WarehouseStocktakeLine::deltaText() const
@@ -165,12 +173,16 @@ QString WarehouseStocktakeFormState::totalCountedText() const
 namespace {
 double stocktakeTotalDelta(const std::vector<std::unique_ptr<WarehouseStocktakeLine>> &lines)
 {
-    double sum = 0;
-    for (const auto &line : lines)
-        sum += line->delta().value_or(0);
-    return sum;
+    QList<WhStocktakeBookLine> book;
+    for (const auto &line : lines) {
+        if (!line->unknown())
+            book.append({kvs(at(line->item(), "id")), line->counted()->text(), line->lot()->text(), line->stock(), line->lotHeld()});
+    }
+    return whStocktakeBookedTotal(book);
 }
 } // namespace
+
+double WarehouseStocktakeFormState::bookedTotal() const { return stocktakeTotalDelta(m_lines); }
 
 QString WarehouseStocktakeFormState::totalDeltaText() const { return stocktakeSignedText(stocktakeTotalDelta(m_lines)); }
 
@@ -233,6 +245,19 @@ QCoro::Task<> WarehouseStocktakeFormState::loadItems()
         const Json items = co_await reading;
         if (!ticket)
             co_return;
+        // The batches, for the differences of batch lines.
+        auto lotsReading = m_warehouse.getLots(id);
+        const Json lots = co_await lotsReading;
+        if (!ticket)
+            co_return;
+        m_lotHeld->clear();
+        for (const Json &lot : kvMapList(lots)) {
+            const QString key = whStocktakeLotKey(kvs(at(lot, "item_id")), kvs(at(lot, "lot_no")));
+            if (!m_lotHeld->contains(key))
+                m_lotHeld->insert(key, whN(at(lot, "qty_on_hand")));
+        }
+        for (const auto &line : m_lines)
+            emit line->deltaChanged();
         m_items = kvMapList(items);
         m_search->setItems(m_items);
         m_loadingItems = false;
@@ -283,7 +308,7 @@ void WarehouseStocktakeFormState::prefill(const Json &detail)
             item["unit"] = at(line, "unit");
         }
         auto made = std::make_unique<WarehouseStocktakeLine>(item, kvs(at(line, "item_type")), counted, kvs(at(line, "lot_no")),
-                                                             kvs(at(line, "expiry_date")), unknown);
+                                                             kvs(at(line, "expiry_date")), unknown, m_lotHeld);
         connect(made.get(), &WarehouseStocktakeLine::deltaChanged, this, &WarehouseStocktakeFormState::totalsChanged);
         m_lines.push_back(std::move(made));
     }
@@ -294,7 +319,7 @@ void WarehouseStocktakeFormState::prefill(const Json &detail)
 void WarehouseStocktakeFormState::addLine(const Json &item, std::optional<JsonNumber> counted, QString lot, QString exp, bool unknown)
 {
     auto made = std::make_unique<WarehouseStocktakeLine>(item, isRetail() ? QStringLiteral("sku") : QStringLiteral("inventory"),
-                                                         counted, std::move(lot), std::move(exp), unknown);
+                                                         counted, std::move(lot), std::move(exp), unknown, m_lotHeld);
     connect(made.get(), &WarehouseStocktakeLine::deltaChanged, this, &WarehouseStocktakeFormState::totalsChanged);
     m_lines.push_back(std::move(made));
     emit linesChanged();
@@ -355,7 +380,7 @@ void WarehouseStocktakeFormState::addImported(const QList<QStringList> &rows)
     const WhStocktakeImport found = whStocktakeApplyRows(rows, m_items);
     const QString stockType = isRetail() ? QStringLiteral("sku") : QStringLiteral("inventory");
     for (const WhStocktakeImportLine &line : found.lines) {
-        auto made = std::make_unique<WarehouseStocktakeLine>(line.item, stockType, line.qty, line.lot, line.exp, false);
+        auto made = std::make_unique<WarehouseStocktakeLine>(line.item, stockType, line.qty, line.lot, line.exp, false, m_lotHeld);
         connect(made.get(), &WarehouseStocktakeLine::deltaChanged, this, &WarehouseStocktakeFormState::totalsChanged);
         m_lines.push_back(std::move(made));
     }
@@ -471,6 +496,22 @@ QCoro::Task<> WarehouseStocktakeFormState::save(bool complete)
     }
     const auto ticket = m_saveSlot.begin(this);
     setSaving(true);
+    // Balancing asks once, with what it books; a press that settles an earlier balance does not.
+    if (complete && !(m_approveKey->inDoubt() && m_pendingApprove)) {
+        auto asked = m_shell.dialogs().ask(ConfirmDialogState::request(
+            t(QStringLiteral("Hoàn thành phiếu kiểm")),
+            t(QStringLiteral("Lưu phiếu và cân bằng kho: tồn kho thay đổi tổng cộng %1. Thao tác này không hoàn tác được."))
+                .arg(totalDeltaText()),
+            t(QStringLiteral("Hoàn thành")), t(QStringLiteral("Hủy"))));
+        const std::optional<bool> sure = co_await asked;
+        if (!ticket)
+            co_return;
+        if (!sure || !*sure) {
+            setSaving(false);
+            emit saveFinished();
+            co_return;
+        }
+    }
     Json body = Json::object();
     body["warehouse_id"] = m_warehouseId->toStdString();
     body["note"] = m_note.text().trimmed().toStdString();

@@ -22,6 +22,7 @@
 #include "utils/json.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -56,12 +57,15 @@ class WarehouseStocktakeLine : public QObject
     Q_PROPERTY(KvEditableText *counted READ counted CONSTANT)
     Q_PROPERTY(KvEditableText *lot READ lot CONSTANT)
     Q_PROPERTY(KvEditableText *exp READ exp CONSTANT)
-    // "+3", "-2", "0", or "—" for none; kind "none", "zero", "up" or "down".
+    // Against the item's stock, or a batch line's against the batch: "+3", "-2", "0", or "—" for none;
+    // kind "none", "zero", "up" or "down".
     Q_PROPERTY(QString deltaText READ deltaText NOTIFY deltaChanged)
     Q_PROPERTY(QString deltaKind READ deltaKind NOTIFY deltaChanged)
 public:
+    // `lotHeld`: the warehouse's batch quantities by whStocktakeLotKey, shared with the form.
     WarehouseStocktakeLine(const Json &item, QString stockType, std::optional<JsonNumber> counted, QString lot,
-                           QString exp, bool unknown, QObject *parent = nullptr);
+                           QString exp, bool unknown, std::shared_ptr<const QHash<QString, double>> lotHeld,
+                           QObject *parent = nullptr);
     ~WarehouseStocktakeLine() override;
 
     const Json &item() const { return m_line.item(); }
@@ -75,6 +79,8 @@ public:
     KvEditableText *lot() const { return m_line.lot(); }
     KvEditableText *exp() const { return m_line.exp(); }
     std::optional<double> delta() const;
+    double stock() const { return m_line.stock().toDouble(); }
+    double lotHeld() const;
     QString deltaText() const;
     QString deltaKind() const;
 
@@ -84,6 +90,7 @@ signals:
 private:
     KvDocLine m_line;
     bool m_unknown;
+    std::shared_ptr<const QHash<QString, double>> m_lotHeld;
 };
 
 class WarehouseStocktakeFormState : public DialogState
@@ -105,6 +112,7 @@ class WarehouseStocktakeFormState : public DialogState
     Q_PROPERTY(QVariantList lines READ lines NOTIFY linesChanged)
     Q_PROPERTY(KvEditableText *note READ note CONSTANT)
     Q_PROPERTY(QString totalCountedText READ totalCountedText NOTIFY totalsChanged)
+    // What "Hoàn thành" books on the stock (whStocktakeBookedTotal).
     Q_PROPERTY(QString totalDeltaText READ totalDeltaText NOTIFY totalsChanged)
     Q_PROPERTY(QString totalDeltaKind READ totalDeltaKind NOTIFY totalsChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
@@ -142,6 +150,7 @@ public:
     QString totalCountedText() const;
     QString totalDeltaText() const;
     QString totalDeltaKind() const;
+    double bookedTotal() const;
     bool saving() const { return m_saving; }
     bool importing() const { return m_importing; }
     QString userName() const { return m_userName; }
@@ -210,6 +219,8 @@ private:
 
     std::optional<QString> m_warehouseId;
     Json m_items = Json::array();
+    // The warehouse's batches as last loaded, read by every line.
+    std::shared_ptr<QHash<QString, double>> m_lotHeld = std::make_shared<QHash<QString, double>>();
     std::unique_ptr<KvItemSearchFieldState> m_search;
     std::unique_ptr<KvExcelEmptyImportState> m_emptyImport;
     std::vector<std::unique_ptr<WarehouseStocktakeLine>> m_lines;

@@ -263,12 +263,46 @@ QStringList whStocktakeChangedLines(const Json &before, const Json &after)
     return out;
 }
 
-std::optional<double> whStocktakeDelta(const QString &counted, const QString &lot, double stock)
+std::optional<double> whStocktakeDelta(const QString &counted, double held)
 {
-    if (!lot.trimmed().isEmpty())
-        return std::nullopt;
     const std::optional<JsonNumber> value = kvParseNum(counted);
-    if (!value)
+    if (!value || value->toDouble() < 0)
         return std::nullopt;
-    return value->toDouble() - stock;
+    return value->toDouble() - held;
+}
+
+QString whStocktakeLotKey(const QString &itemId, const QString &lot) { return itemId + QLatin1Char('\n') + lot.trimmed(); }
+
+double whStocktakeBookedTotal(const QList<WhStocktakeBookLine> &lines)
+{
+    struct Item {
+        bool plain = false;
+        double plainCounted = 0;
+        double stock = 0;
+        double batchDelta = 0;
+    };
+    QHash<QString, Item> items;
+    QStringList order;
+    for (const WhStocktakeBookLine &line : lines) {
+        const bool batch = !line.lot.trimmed().isEmpty();
+        const std::optional<double> delta = whStocktakeDelta(line.counted, batch ? line.lotHeld : line.stock);
+        if (!delta)
+            continue;
+        if (!items.contains(line.itemId))
+            order.append(line.itemId);
+        Item &item = items[line.itemId];
+        if (batch) {
+            item.batchDelta += *delta;
+        } else {
+            item.plain = true;
+            item.stock = line.stock;
+            item.plainCounted += *delta + line.stock;
+        }
+    }
+    double total = 0;
+    for (const QString &id : std::as_const(order)) {
+        const Item &item = items[id];
+        total += item.plain ? item.plainCounted - item.stock : item.batchDelta;
+    }
+    return total;
 }

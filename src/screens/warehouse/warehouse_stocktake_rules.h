@@ -74,5 +74,24 @@ QString whStocktakeSignature(const QString &warehouseId, const QString &note, co
 // batch make a line's key). In the order of the newer copy, removed ones last; each once.
 QStringList whStocktakeChangedLines(const Json &before, const Json &after);
 
-// A line's difference: counted − stock for a line without a batch whose count reads; none otherwise.
-std::optional<double> whStocktakeDelta(const QString &counted, const QString &lot, double stock);
+// A line's difference: counted − what the warehouse holds of it (the item's stock, or for a line with a
+// batch that batch's quantity, 0 for a batch it does not hold); none while the count is not one a save
+// sends.
+std::optional<double> whStocktakeDelta(const QString &counted, double held);
+
+// The key of a batch among a warehouse's batches: the item's id and the batch as written, trimmed.
+QString whStocktakeLotKey(const QString &itemId, const QString &lot);
+
+// One form line as the balance reads it.
+struct WhStocktakeBookLine {
+    QString itemId;
+    QString counted;
+    QString lot;
+    double stock = 0;   // the item's
+    double lotHeld = 0; // the batch's, for a line with one
+};
+
+// What "Hoàn thành" books on the items' stock, as the server balances a count: an item with lines
+// without a batch goes to the sum of those counts; an item counted only by batches moves by their
+// differences. Lines whose count a save does not send book nothing.
+double whStocktakeBookedTotal(const QList<WhStocktakeBookLine> &lines);

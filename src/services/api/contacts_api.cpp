@@ -6,12 +6,24 @@ using Ms = TilloraApiClient::Ms;
 
 QCoro::Task<Json> ApiServiceContactsApi::getPartners(QString type, QString q, bool includeInactive)
 {
+    auto out = std::make_shared<Json>();
+    std::function<void(Json &&)> take = [out](Json &&reply) { *out = std::move(reply); };
+    auto reading = readPartners(std::move(type), std::move(q), includeInactive, std::move(take));
+    co_await reading;
+    Json value = std::move(*out);
+    co_return value;
+}
+
+QCoro::Task<> ApiServiceContactsApi::readPartners(QString type, QString q, bool includeInactive,
+                                                  std::function<void(Json &&)> take)
+{
     // "q" is always sent, empty when there is no search.
     QString path = QStringLiteral("/api/partners?type=") + encodeComponent(type) + QStringLiteral("&q=")
                    + encodeComponent(q);
     if (includeInactive)
         path += QStringLiteral("&include_inactive=1");
-    co_return ApiService::mapFrom(co_await m_api.getJson(path, QStringLiteral("Không tải được danh bạ")));
+    auto reading = m_api.getMapInto(path, QStringLiteral("Không tải được danh bạ"), std::move(take));
+    co_await reading;
 }
 
 QCoro::Task<Json> ApiServiceContactsApi::upsertPartner(Json partner, QString requestKey)

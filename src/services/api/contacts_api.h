@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 
 class ApiService;
 
@@ -16,6 +17,9 @@ public:
 
     // `type` is a partner type key such as "supplier".
     QCoro::Task<Json> getPartners(QString type, QString q = {}, bool includeInactive = false);
+    // The same reply (an empty object for anything but an object) handed to `take` where it was
+    // decoded: on a worker for a large one, which also frees what is left of it.
+    QCoro::Task<> readPartners(QString type, QString q, bool includeInactive, std::function<void(Json &&)> take);
     // A create carries the press's request key (sent as "Idempotency-Key"); an update carries the
     // `version` it was read at in the body.
     QCoro::Task<Json> upsertPartner(Json partner, QString requestKey = {});

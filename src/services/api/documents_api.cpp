@@ -4,10 +4,21 @@
 
 QCoro::Task<Json> ApiServiceDocumentsApi::getDocuments(QString searchText)
 {
+    auto out = std::make_shared<Json>();
+    std::function<void(Json &&)> take = [out](Json &&reply) { *out = std::move(reply); };
+    auto reading = readDocuments(std::move(searchText), std::move(take));
+    co_await reading;
+    Json value = std::move(*out);
+    co_return value;
+}
+
+QCoro::Task<> ApiServiceDocumentsApi::readDocuments(QString searchText, std::function<void(Json &&)> take)
+{
     QString path = QStringLiteral("/api/documents/files");
     if (!searchText.isEmpty())
         path += QStringLiteral("?q=") + encodeComponent(searchText);
-    co_return ApiService::mapFrom(co_await m_api.getJson(path, QStringLiteral("Không tải được tài liệu")));
+    auto reading = m_api.getMapInto(path, QStringLiteral("Không tải được tài liệu"), std::move(take));
+    co_await reading;
 }
 
 QCoro::Task<QByteArray> ApiServiceDocumentsApi::downloadDocument(QString documentId)

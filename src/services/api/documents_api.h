@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 class ApiService;
@@ -14,6 +15,9 @@ public:
     explicit ApiServiceDocumentsApi(ApiService &api) : m_api(api) {}
 
     QCoro::Task<Json> getDocuments(QString searchText);
+    // The same reply (an empty object for anything but an object) handed to `take` where it was
+    // decoded: on a worker for a large one, which also frees what is left of it.
+    QCoro::Task<> readDocuments(QString searchText, std::function<void(Json &&)> take);
     QCoro::Task<QByteArray> downloadDocument(QString documentId);
     // With a request key, a repeat after a lost reply gets the first answer rather than "not found".
     QCoro::Task<> deleteDocument(QString documentId, QString pin, QString requestKey = {});

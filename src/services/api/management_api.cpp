@@ -49,10 +49,23 @@ QCoro::Task<Json> ApiServiceManagementApi::getReportsCatalog()
 QCoro::Task<Json> ApiServiceManagementApi::getReportPreview(QString type, QString period, QString from, QString to,
                                                             QString branchIds)
 {
+    auto out = std::make_shared<Json>();
+    std::function<void(Json &&)> take = [out](Json &&reply) { *out = std::move(reply); };
+    auto reading = readReportPreview(std::move(type), std::move(period), std::move(from), std::move(to),
+                                     std::move(branchIds), std::move(take));
+    co_await reading;
+    Json value = std::move(*out);
+    co_return value;
+}
+
+QCoro::Task<> ApiServiceManagementApi::readReportPreview(QString type, QString period, QString from, QString to,
+                                                         QString branchIds, std::function<void(Json &&)> take)
+{
     Params params{{QStringLiteral("type"), type}};
     addReportFilters(params, period, from, to, branchIds);
-    co_return ApiService::mapFrom(co_await m_api.getJson(QStringLiteral("/api/reports/preview") + standardQuery(params),
-                                                         QStringLiteral("Không tải được báo cáo")));
+    auto reading = m_api.getMapInto(QStringLiteral("/api/reports/preview") + standardQuery(params),
+                                    QStringLiteral("Không tải được báo cáo"), std::move(take));
+    co_await reading;
 }
 
 QCoro::Task<QByteArray> ApiServiceManagementApi::exportReport(QString type, QString format, QString period,

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -22,6 +23,10 @@ public:
     QCoro::Task<Json> getReportsCatalog();
     QCoro::Task<Json> getReportPreview(QString type, QString period, QString from = {}, QString to = {},
                                        QString branchIds = {});
+    // The same reply (an empty object for anything but an object) handed to `take` where it was
+    // decoded: on a worker for a large one, which also frees what is left of it.
+    QCoro::Task<> readReportPreview(QString type, QString period, QString from, QString to, QString branchIds,
+                                    std::function<void(Json &&)> take);
     QCoro::Task<QByteArray> exportReport(QString type, QString format, QString period, QString from = {},
                                          QString to = {}, QString branchIds = {});
 

@@ -10,13 +10,30 @@ Json warehouseBody(const std::optional<QString> &warehouseId)
         body["warehouse_id"] = sstr(*warehouseId);
     return body;
 }
+// A read's value whole, for the calls that give it.
+QCoro::Task<Json> replyOf(std::function<QCoro::Task<>(std::function<void(Json &&)>)> read)
+{
+    auto out = std::make_shared<Json>();
+    std::function<void(Json &&)> take = [out](Json &&value) { *out = std::move(value); };
+    auto reading = read(std::move(take));
+    co_await reading;
+    Json value = std::move(*out);
+    co_return value;
+}
 } // namespace
 
 QCoro::Task<Json> ApiServicePurchaseApi::getPurchaseOrders(QString searchText)
 {
+    return replyOf([this, searchText](std::function<void(Json &&)> take) {
+        return readPurchaseOrders(searchText, std::move(take));
+    });
+}
+
+QCoro::Task<> ApiServicePurchaseApi::readPurchaseOrders(QString searchText, std::function<void(Json &&)> take)
+{
     // The server expects "status" in front of "q", always empty from this screen.
-    co_return ApiService::mapFrom(co_await m_api.getJson(
-        QStringLiteral("/api/purchase?status=&q=") + encodeComponent(searchText), QStringLiteral("Không tải được đơn mua")));
+    return m_api.getMapInto(QStringLiteral("/api/purchase?status=&q=") + encodeComponent(searchText),
+                            QStringLiteral("Không tải được đơn mua"), std::move(take));
 }
 
 QCoro::Task<Json> ApiServicePurchaseApi::savePurchaseOrder(Json purchase)
@@ -53,9 +70,15 @@ QCoro::Task<> ApiServicePurchaseApi::deletePurchase(QString purchaseId)
 
 QCoro::Task<Json> ApiServicePurchaseApi::getPurchaseReturns(QString searchText)
 {
-    co_return ApiService::listFrom(co_await m_api.getJson(
-        QStringLiteral("/api/purchase-returns?status=&q=") + encodeComponent(searchText),
-        QStringLiteral("Không tải được phiếu trả hàng nhập")));
+    return replyOf([this, searchText](std::function<void(Json &&)> take) {
+        return readPurchaseReturns(searchText, std::move(take));
+    });
+}
+
+QCoro::Task<> ApiServicePurchaseApi::readPurchaseReturns(QString searchText, std::function<void(Json &&)> take)
+{
+    return m_api.getListInto(QStringLiteral("/api/purchase-returns?status=&q=") + encodeComponent(searchText),
+                             QStringLiteral("Không tải được phiếu trả hàng nhập"), std::move(take));
 }
 
 QCoro::Task<Json> ApiServicePurchaseApi::savePurchaseReturn(Json purchaseReturn)

@@ -3,6 +3,7 @@
 #include "utils/json.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -22,6 +23,10 @@ public:
     QCoro::Task<> cancelPurchase(QString purchaseId);
     QCoro::Task<> deletePurchase(QString purchaseId);
     QCoro::Task<Json> getPurchaseReturns(QString searchText);
+    // The same replies (an object, a list: anything else as an empty one) handed to `take` where they
+    // were decoded: on a worker for a large one, which also frees what is left of it.
+    QCoro::Task<> readPurchaseOrders(QString searchText, std::function<void(Json &&)> take);
+    QCoro::Task<> readPurchaseReturns(QString searchText, std::function<void(Json &&)> take);
     QCoro::Task<Json> savePurchaseReturn(Json purchaseReturn);
     QCoro::Task<Json> completePurchaseReturn(QString returnId, std::optional<QString> warehouseId = std::nullopt);
     QCoro::Task<> deletePurchaseReturn(QString returnId);

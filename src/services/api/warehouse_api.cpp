@@ -43,32 +43,68 @@ QCoro::Task<Json> ApiServiceWarehouseApi::updateWarehouse(QString warehouseId, J
         std::move(fields), requestKey, QStringLiteral("Không cập nhật được kho")));
 }
 
+namespace {
+// A list read's value, for the calls that give it whole.
+QCoro::Task<Json> listValue(std::function<QCoro::Task<>(ListTake)> read)
+{
+    auto out = std::make_shared<Json>(Json::array());
+    ListTake take = [out](Json &&list) { *out = std::move(list); };
+    auto reading = read(std::move(take));
+    co_await reading;
+    Json value = std::move(*out);
+    co_return value;
+}
+} // namespace
+
 QCoro::Task<Json> ApiServiceWarehouseApi::getInventory(std::optional<QString> warehouseId)
+{
+    return listValue([this, warehouseId](ListTake take) { return readInventory(warehouseId, std::move(take)); });
+}
+
+QCoro::Task<> ApiServiceWarehouseApi::readInventory(std::optional<QString> warehouseId, ListTake take)
 {
     QStringList q;
     if (warehouseId && !warehouseId->isEmpty())
         q << pair("warehouse_id", *warehouseId);
-    co_return ApiService::listFrom(co_await m_api.getJson(withQuery(QStringLiteral("/api/inventory"), q),
-                                                          QStringLiteral("Không tải được tồn kho")));
+    return m_api.getListInto(withQuery(QStringLiteral("/api/inventory"), q), QStringLiteral("Không tải được tồn kho"),
+                             std::move(take));
 }
 
 QCoro::Task<Json> ApiServiceWarehouseApi::getWarehouseSkus(QString warehouseId)
 {
-    co_return ApiService::listFrom(co_await m_api.getJson(
-        QStringLiteral("/api/skus?") + pair("warehouse_id", warehouseId), QStringLiteral("Không tải được tồn kho")));
+    return listValue([this, warehouseId](ListTake take) { return readWarehouseSkus(warehouseId, std::move(take)); });
+}
+
+QCoro::Task<> ApiServiceWarehouseApi::readWarehouseSkus(QString warehouseId, ListTake take)
+{
+    return m_api.getListInto(QStringLiteral("/api/skus?") + pair("warehouse_id", warehouseId),
+                             QStringLiteral("Không tải được tồn kho"), std::move(take));
 }
 
 QCoro::Task<Json> ApiServiceWarehouseApi::getLots(QString warehouseId)
 {
+    return listValue([this, warehouseId](ListTake take) { return readLots(warehouseId, std::move(take)); });
+}
+
+QCoro::Task<> ApiServiceWarehouseApi::readLots(QString warehouseId, ListTake take)
+{
     QStringList q;
     if (!warehouseId.isEmpty())
         q << pair("warehouse_id", warehouseId);
-    co_return ApiService::listFrom(co_await m_api.getJson(withQuery(QStringLiteral("/api/warehouse/lots"), q),
-                                                          QStringLiteral("Không tải được lô hàng")));
+    return m_api.getListInto(withQuery(QStringLiteral("/api/warehouse/lots"), q),
+                             QStringLiteral("Không tải được lô hàng"), std::move(take));
 }
 
 QCoro::Task<Json> ApiServiceWarehouseApi::getMovements(QString warehouseId, QString itemId, QString itemType,
                                                        int limit)
+{
+    return listValue([=, this](ListTake take) {
+        return readMovements(warehouseId, itemId, itemType, limit, std::move(take));
+    });
+}
+
+QCoro::Task<> ApiServiceWarehouseApi::readMovements(QString warehouseId, QString itemId, QString itemType, int limit,
+                                                    ListTake take)
 {
     QStringList q{QStringLiteral("limit=") + QString::number(limit)};
     if (!warehouseId.isEmpty())
@@ -77,8 +113,8 @@ QCoro::Task<Json> ApiServiceWarehouseApi::getMovements(QString warehouseId, QStr
         q << pair("item_id", itemId);
     if (!itemType.isEmpty())
         q << pair("item_type", itemType);
-    co_return ApiService::listFrom(co_await m_api.getJson(withQuery(QStringLiteral("/api/movements"), q),
-                                                          QStringLiteral("Không tải được lịch sử kho")));
+    return m_api.getListInto(withQuery(QStringLiteral("/api/movements"), q),
+                             QStringLiteral("Không tải được lịch sử kho"), std::move(take));
 }
 
 // Inventory items, SKUs, images and labels.
@@ -175,13 +211,20 @@ QCoro::Task<Json> ApiServiceWarehouseApi::issueInternalUse(Json document, QStrin
 
 QCoro::Task<Json> ApiServiceWarehouseApi::getWarehouseDocuments(QString type, QString warehouseId)
 {
+    return listValue([this, type, warehouseId](ListTake take) {
+        return readWarehouseDocuments(type, warehouseId, std::move(take));
+    });
+}
+
+QCoro::Task<> ApiServiceWarehouseApi::readWarehouseDocuments(QString type, QString warehouseId, ListTake take)
+{
     QStringList q;
     if (!warehouseId.isEmpty())
         q << pair("warehouse_id", warehouseId);
     if (!type.isEmpty())
         q << pair("type", type);
-    co_return ApiService::listFrom(co_await m_api.getJson(withQuery(QStringLiteral("/api/warehouse/documents"), q),
-                                                          QStringLiteral("Không tải được phiếu kho")));
+    return m_api.getListInto(withQuery(QStringLiteral("/api/warehouse/documents"), q),
+                             QStringLiteral("Không tải được phiếu kho"), std::move(take));
 }
 
 QCoro::Task<Json> ApiServiceWarehouseApi::getWarehouseDocument(QString documentId)

@@ -4,10 +4,15 @@
 #include "utils/json.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class ApiService;
+
+// Given a list reply (an empty array for anything else) where it was decoded: on a worker for a large
+// one, which also frees what is left of it.
+using ListTake = std::function<void(Json &&)>;
 
 class ApiServiceWarehouseApi
 {
@@ -26,6 +31,12 @@ public:
     QCoro::Task<Json> getLots(QString warehouseId);
     QCoro::Task<Json> getMovements(QString warehouseId = {}, QString itemId = {}, QString itemType = {},
                                    int limit = 80);
+    // The same lists handed to `take`, for a caller that makes its rows where the reply was decoded.
+    QCoro::Task<> readInventory(std::optional<QString> warehouseId, ListTake take);
+    QCoro::Task<> readWarehouseSkus(QString warehouseId, ListTake take);
+    QCoro::Task<> readLots(QString warehouseId, ListTake take);
+    QCoro::Task<> readMovements(QString warehouseId, QString itemId, QString itemType, int limit, ListTake take);
+    QCoro::Task<> readWarehouseDocuments(QString type, QString warehouseId, ListTake take);
 
     // Inventory items, SKUs, images and labels. A request key goes in the "Idempotency-Key" header.
     QCoro::Task<Json> createInventoryItem(Json fields, QString requestKey = {});

@@ -21,12 +21,57 @@
 #include "widgets/confirm_dialog_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QtTest/QTest>
+
+#ifdef TILLORA_HAVE_ZBAR
+#include <zbar.h>
+using namespace zbar;
+#endif
 
 using testjson::js;
 
 namespace {
+
+#ifdef TILLORA_HAVE_ZBAR
+// What a scanner reads off the panel's QR picture (a PNG data URL); "" when it finds no code.
+QString acctScannedQr(const QString &dataUrl)
+{
+    const QByteArray png = QByteArray::fromBase64(dataUrl.section(QLatin1Char(','), 1).toLatin1());
+    const QImage grey = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_Grayscale8);
+    if (grey.isNull())
+        return {};
+    QByteArray raw;
+    for (int y = 0; y < grey.height(); ++y)
+        raw.append(reinterpret_cast<const char *>(grey.constScanLine(y)), grey.width());
+    zbar_image_scanner_t *scanner = zbar_image_scanner_create();
+    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 1);
+    zbar_image_t *image = zbar_image_create();
+    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+    zbar_image_set_size(image, unsigned(grey.width()), unsigned(grey.height()));
+    zbar_image_set_data(image, raw.constData(), unsigned(raw.size()), nullptr);
+    zbar_scan_image(scanner, image);
+    QString text;
+    if (const zbar_symbol_t *symbol = zbar_image_first_symbol(image))
+        text = QString::fromUtf8(zbar_symbol_get_data(symbol), int(zbar_symbol_get_data_length(symbol)));
+    zbar_image_destroy(image);
+    zbar_image_scanner_destroy(scanner);
+    return text;
+}
+#endif
+
+// The fields of an EMV payload by id (one level).
+QHash<QString, QString> acctEmvFields(const QString &payload)
+{
+    QHash<QString, QString> out;
+    for (int i = 0; i + 4 <= payload.size();) {
+        const int n = payload.mid(i + 2, 2).toInt();
+        out.insert(payload.mid(i, 2), payload.mid(i + 4, n));
+        i += 4 + n;
+    }
+    return out;
+}
 
 const QString kAcctSettings = QStringLiteral("/api/settings/app");
 
@@ -244,6 +289,51 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->asked.size(), 3);
         QCOMPARE(sandbox::bodyOf(sandbox::logged("POST", kAcctSettings).last())["security_pin"], Json("8642"));
         QCOMPARE(storedOps()["payment"]["bankAccount"], Json("9999888877"));
+    }
+
+    // The QR follows the bank the person picks: its BIN from the code in the bank table, read back off
+    // the picture by a real scanner; a code the table lacks shows no QR and is not saved.
+    void transferQrFollowsTheBankChosen()
+    {
+#ifndef TILLORA_HAVE_ZBAR
+        QSKIP("zbar is not installed");
+#else
+        auto panel = loadedPanel();
+        struct Case {
+            const char *code;
+            const char *bin;
+        };
+        for (const Case c : {Case{"VCB", "970436"}, Case{"mb", "970422"}, Case{" ACB ", "970416"}, Case{"CTG", "970415"}}) {
+            panel->setPaymentField(QStringLiteral("bankCode"), QString::fromLatin1(c.code));
+            panel->setPaymentField(QStringLiteral("bankAccount"), QStringLiteral("0988777666"));
+            const QString scanned = acctScannedQr(panel->transferQrImage());
+            QVERIFY2(!scanned.isEmpty(), c.code);
+            QCOMPARE(scanned, panel->transferQrText());
+            const QHash<QString, QString> beneficiary = acctEmvFields(acctEmvFields(acctEmvFields(scanned).value("38")).value("01"));
+            QCOMPARE(beneficiary.value("00"), QString::fromLatin1(c.bin));
+            QCOMPARE(beneficiary.value("01"), QStringLiteral("0988777666"));
+            QVERIFY(panel->bankCodeError().isEmpty());
+        }
+
+        panel->setPaymentField(QStringLiteral("bankCode"), QStringLiteral("XYZ"));
+        QVERIFY(panel->transferQrImage().isEmpty());
+        QVERIFY(panel->bankCodeError().contains(QStringLiteral("XYZ")));
+        panel->savePayments();
+        QTest::qWait(200);
+        QCOMPARE(m_dialogs->asked.size(), 0);
+        QCOMPARE(settingsPosts(), 0);
+        QVERIFY(m_shell->messenger().isError());
+        QVERIFY(toastText().contains(QStringLiteral("XYZ")));
+
+        // Saved with the manager's PIN: the server's QR for a bill names the same bank.
+        panel->setPaymentField(QStringLiteral("bankCode"), QStringLiteral("MB"));
+        QSignalSpy saved(panel.get(), &OperationsPanelState::paymentsSaved);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
+        panel->savePayments();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 10000);
+        QCOMPARE(saved.last().first().toBool(), true);
+        QCOMPARE(storedOps()["payment"]["bankCode"], Json("MB"));
+#endif
     }
 
     void drawerCash_data()

@@ -10,9 +10,11 @@
 #include "providers/root_scope.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/touch_sweep.h"
 #include "support/view_harness.h"
 
 #include <QQuickItem>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {
@@ -87,6 +89,37 @@ private Q_SLOTS:
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 
+    // An open contact's tabs and "Sửa" stay in the window while the wide table slides sideways.
+    void theDetailStaysInSightAsTheTableSlides_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("800x700") << QSize(800, 700);
+    }
+    void theDetailStaysInSightAsTheTableSlides()
+    {
+        QFETCH(QSize, size);
+        auto view = contactsOpened(size);
+        QTRY_VERIFY(view->find(QStringLiteral("contactRow_c-cong-ty-an-phat")));
+        QVERIFY(view->click(QStringLiteral("contactRow_c-cong-ty-an-phat")));
+        QTRY_VERIFY(contactsViewShown(view->find(QStringLiteral("detailEditButton"))));
+        QQuickItem *table = view->find(QStringLiteral("contactsTable"));
+        const double slack = table->property("contentWidth").toDouble() - table->width();
+        QVERIFY2(slack > 0, "the table is meant to be wider than the view here");
+        const QRectF window(QPointF(0, 0), size);
+        for (const double x : {0.0, slack / 2, slack}) {
+            table->setProperty("contentX", x);
+            QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+            for (const char *name : {"detailEditButton", "detailTab_info", "detailTab_points"}) {
+                QQuickItem *item = view->find(QString::fromLatin1(name));
+                const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                QVERIFY2(window.contains(at), qPrintable(QStringLiteral("%1 at %2..%3 with the table at %4")
+                                                             .arg(QLatin1String(name)).arg(at.left()).arg(at.right()).arg(x)));
+            }
+        }
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
     void narrowLayoutHasAFilterSheet()
     {
         auto view = contactsOpened(QSize(900, 768));
@@ -110,6 +143,27 @@ private Q_SLOTS:
         QTRY_VERIFY(contactsViewShown(view->find(QStringLiteral("contactField"))));
         QVERIFY(!contactsViewShown(view->find(QStringLiteral("autoInvoiceBox"))));
         QVERIFY(!contactsViewShown(view->find(QStringLiteral("perkTypeBox"))));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // Every press on the register with a contact open (type chips, columns, rows, the detail's tabs)
+    // takes a finger anywhere in the 44 px target centred on it.
+    void everyPressTakesAFinger_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("800x700") << QSize(800, 700);
+    }
+    void everyPressTakesAFinger()
+    {
+        QFETCH(QSize, size);
+        auto view = contactsOpened(size);
+        QTRY_VERIFY(view->find(QStringLiteral("contactRow_c-cong-ty-an-phat")));
+        QVERIFY(view->click(QStringLiteral("contactRow_c-cong-ty-an-phat")));
+        QTRY_VERIFY(contactsViewShown(view->find(QStringLiteral("detailInfo"))));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        const QStringList small = touch::smallTargets(view->item(), size);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 };

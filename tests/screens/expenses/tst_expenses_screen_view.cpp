@@ -8,11 +8,13 @@
 #include "providers/root_scope.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/touch_sweep.h"
 #include "support/view_harness.h"
 #include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
 
 #include <QQuickItem>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {
@@ -91,6 +93,25 @@ private Q_SLOTS:
         auto view = expensesOpened(QSize(800, 700));
         QVERIFY(expensesViewShown(view->find(QStringLiteral("fromButton"))));
         QVERIFY(expensesViewShown(view->find(QStringLiteral("expensesTotal"))));
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    // Every press on the screen with its rows loaded takes a finger anywhere in the 44 px target
+    // centred on it.
+    void everyPressTakesAFinger_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("800x700") << QSize(800, 700);
+    }
+    void everyPressTakesAFinger()
+    {
+        QFETCH(QSize, size);
+        auto view = expensesOpened(size);
+        QTRY_VERIFY(expensesViewShown(view->find(QStringLiteral("expenseRow_0"))));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        const QStringList small = touch::smallTargets(view->find(QStringLiteral("expensesScreen")), size);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
         QVERIFY(view->takeWarnings().isEmpty());
     }
 };

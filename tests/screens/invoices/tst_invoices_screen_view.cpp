@@ -9,6 +9,7 @@
 #include "providers/root_scope.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/touch_sweep.h"
 #include "support/view_harness.h"
 #include "utils/json_read.h"
 #include "vat_viewer_dialog_state.h"
@@ -99,9 +100,44 @@ private Q_SLOTS:
 
     void narrowWindowKeepsTheListReadable()
     {
-        auto view = invoicesOpened(QSize(800, 700));
-        QVERIFY(invoicesViewShown(view->find(QStringLiteral("invoicesSearch"))));
+        const QSize size(800, 700);
+        auto view = invoicesOpened(size);
+        QQuickItem *search = view->find(QStringLiteral("invoicesSearch"));
+        QVERIFY(invoicesViewShown(search));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        // The search is whole in the window; the chips beside it slide and say so.
+        const QRectF at = search->mapRectToScene(QRectF(0, 0, search->width(), search->height()));
+        QVERIFY2(QRectF(QPointF(0, 0), size).contains(at), qPrintable(QStringLiteral("search at %1..%2").arg(at.left()).arg(at.right())));
+        QQuickItem *chips = view->find(QStringLiteral("invoicesChips"));
+        QVERIFY(chips->property("contentWidth").toDouble() > chips->width());
+        QVERIFY(invoicesViewShown(ViewHarness::findIn(view->find(QStringLiteral("invoicesFilters")), QStringLiteral("scrollFadeBottom"))));
         QVERIFY(invoicesViewShown(view->find(QStringLiteral("invoicesList"))));
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    // Every press on the list with a bill opened (chips, rows, the detail's buttons) takes a finger
+    // anywhere in the 44 px target centred on it.
+    void everyPressTakesAFinger_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("800x700") << QSize(800, 700);
+    }
+    void everyPressTakesAFinger()
+    {
+        QFETCH(QSize, size);
+        auto view = invoicesOpened(size);
+        auto *state = view->stateAs<InvoicesScreenState>();
+        QTRY_VERIFY(state->rows()->count() > 0);
+        const QString first = state->rows()->rows().first().value(QStringLiteral("orderId")).toString();
+        QTRY_VERIFY(invoicesViewShown(view->find(QStringLiteral("invoiceRow_") + first)));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        QVERIFY(view->click(QStringLiteral("invoiceRow_") + first));
+        QTRY_COMPARE(state->expandedId(), first);
+        QTRY_VERIFY_WITH_TIMEOUT(invoicesViewShown(view->find(QStringLiteral("viewBillButton"))), 15000);
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        const QStringList small = touch::smallTargets(view->item(), size);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
         QVERIFY(view->takeWarnings().isEmpty());
     }
 };

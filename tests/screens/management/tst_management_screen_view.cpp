@@ -9,11 +9,13 @@
 #include "providers/root_scope.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/touch_sweep.h"
 #include "support/view_harness.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
 
 #include <QQuickItem>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {
@@ -120,6 +122,30 @@ private Q_SLOTS:
         QVERIFY(!mgmtShown(view->find(QStringLiteral("dashboardList"))));
         QVERIFY(view->click(QStringLiteral("inlineMessageRetry")));
         QTRY_VERIFY_WITH_TIMEOUT(mgmtShown(view->find(QStringLiteral("kpiCard_0"))), 15000);
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    // Every press on both tabs takes a finger anywhere in the 44 px target centred on it.
+    void everyPressTakesAFinger_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("dashboard") << "managementTab_0" << "kpiCard_0";
+        QTest::newRow("money") << "managementTab_1" << "moneyPanel";
+    }
+    void everyPressTakesAFinger()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, shown);
+        const QSize size(1366, 768);
+        auto view = managerView(size);
+        QVERIFY2(view->load(QStringLiteral("management")), qPrintable(view->lastError()));
+        QTRY_VERIFY_WITH_TIMEOUT(mgmtShown(view->find(QStringLiteral("kpiCard_0"))), 15000);
+        QVERIFY(view->click(tab));
+        QTRY_VERIFY(mgmtShown(view->find(shown)));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        const QStringList small = touch::smallTargets(view->item(), size);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
         QVERIFY(view->takeWarnings().isEmpty());
     }
 };

@@ -108,6 +108,46 @@ private Q_SLOTS:
         QCOMPARE(PR::validate(unnamed), QStringLiteral("Nhập tên chương trình khuyến mại"));
     }
 
+    void datesAndHours_data()
+    {
+        QTest::addColumn<QString>("startsAt");
+        QTest::addColumn<QString>("endsAt");
+        QTest::addColumn<QString>("timeStart");
+        QTest::addColumn<QString>("timeEnd");
+        QTest::addColumn<QString>("message");
+        const QString startForm = QStringLiteral("Từ ngày phải có dạng YYYY-MM-DD hoặc YYYY-MM-DD HH:mm");
+        const QString endForm = QStringLiteral("Đến ngày phải có dạng YYYY-MM-DD hoặc YYYY-MM-DD HH:mm");
+        const QString order = QStringLiteral("Đến ngày phải sau Từ ngày");
+        QTest::newRow("all empty") << "" << "" << "" << "" << "";
+        QTest::newRow("dates and hours as shown") << "2027-01-01" << "2027-01-31 22:00" << "18:00" << "22:00" << "";
+        QTest::newRow("one bare day") << "2027-01-01" << "2027-01-01" << "" << "" << "";
+        QTest::newRow("hours across midnight") << "" << "" << "22:00" << "02:00" << "";
+        QTest::newRow("start typed day first") << "01/01/2027" << "" << "" << "" << startForm;
+        QTest::newRow("start no date") << "2027-02-30" << "" << "" << "" << startForm;
+        QTest::newRow("start hour 24") << "2027-01-01 24:00" << "" << "" << "" << startForm;
+        QTest::newRow("end typed day first") << "" << "31/01/2027" << "" << "" << endForm;
+        QTest::newRow("end before start") << "2027-03-01" << "2027-02-01" << "" << "" << order;
+        QTest::newRow("end at its start") << "2027-03-01 10:00" << "2027-03-01 10:00" << "" << "" << order;
+        QTest::newRow("hour typed 18h") << "" << "" << "18h" << "22:00" << "Giờ bắt đầu phải có dạng HH:mm (VD: 18:00)";
+        QTest::newRow("end hour 22h") << "" << "" << "18:00" << "22h" << "Giờ kết thúc phải có dạng HH:mm (VD: 22:00)";
+        QTest::newRow("end hour past the day") << "" << "" << "18:00" << "24:30" << "Giờ kết thúc phải có dạng HH:mm (VD: 22:00)";
+    }
+    void datesAndHours()
+    {
+        QFETCH(QString, startsAt);
+        QFETCH(QString, endsAt);
+        QFETCH(QString, timeStart);
+        QFETCH(QString, timeEnd);
+        QFETCH(QString, message);
+        PR::Form f;
+        f.name = QStringLiteral("CT");
+        f.startsAt = startsAt;
+        f.endsAt = endsAt;
+        f.timeStart = timeStart;
+        f.timeEnd = timeEnd;
+        QCOMPARE(PR::validate(f), message);
+    }
+
     void bodyPerScope_data()
     {
         QTest::addColumn<QString>("scope");

@@ -9,6 +9,7 @@
 #include "providers/root_scope.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/touch_sweep.h"
 #include "support/view_harness.h"
 
 #include <QQuickItem>
@@ -116,6 +117,19 @@ private Q_SLOTS:
         L10n::setLocale(QStringLiteral("en"));
         QTRY_COMPARE(box->property("displayText").toString(), shown);
         QCOMPARE(state->provider(), picked);
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // Every press on the order list (tick boxes, tabs, the bulk bar, the cards' buttons) takes a
+    // finger anywhere in the 44 px target centred on it.
+    void everyPressTakesAFinger()
+    {
+        auto view = ordersOpened();
+        QTRY_VERIFY_WITH_TIMEOUT(ordersViewShown(view->find(QStringLiteral("onlineOrdersList"))), 15000);
+        QTRY_COMPARE(view->stateAs<OnlineShellState>()->orders()->bucketCount(1), 7);
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        const QStringList small = touch::smallTargets(view->item(), QSize(1366, 768));
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 };

@@ -10,12 +10,15 @@
 #include "purchase_screen_state.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/scanner_typing.h"
+#include "support/touch_sweep.h"
 #include "support/view_harness.h"
 #include "kv_excel.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 
 #include <QQuickItem>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {
@@ -169,6 +172,80 @@ private Q_SLOTS:
         QTRY_COMPARE(ViewHarness::findIn(view->find(QStringLiteral("line_399")), QStringLiteral("lineTotal"))->property("text").toString(),
                      Fmt::money(3000));
         QCOMPARE(form->subtotalText(), Fmt::money(402000));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // Everything a finger presses on the list with a receipt unfolded, on the returns, and on the form
+    // with its lines, takes the press anywhere in the 44 px target centred on it.
+    void everyPressTakesAFinger_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("receipts, one unfolded") << "receipts";
+        QTest::newRow("returns") << "returns";
+        QTest::newRow("the form") << "form";
+    }
+    void everyPressTakesAFinger()
+    {
+        QFETCH(QString, shown);
+        const QSize size(1366, 768);
+        auto view = keeperView(size);
+        QString root = QStringLiteral("purchaseScreen");
+        if (shown == u"form") {
+            const QVariantList lines{QVariantMap{{"item_type", "sku"}, {"item_id", "sku-cf-hat-250"}, {"name", "Cà phê hạt Robusta 250g"},
+                                                 {"unit", "gói"}, {"qty", 20}, {"unit_cost", 72000}},
+                                     QVariantMap{{"item_type", "sku"}, {"item_id", ""}, {"name", "Bột cacao 500g"}, {"unit", "gói"},
+                                                 {"qty", 6}, {"unit_cost", 95000}}};
+            const QVariantMap args{{"mode", "purchaseIn"},
+                                   {"warehouses", QVariantList{QVariantMap{{"id", "wh-sala"}, {"name", "Kho Sala"}, {"type", "retail"}}}},
+                                   {"existing", QVariantMap{{"id", "po-1"}, {"code", "PN000001"}, {"warehouse_id", "wh-sala"},
+                                                            {"supplier_id", "sup-ea-tu"}, {"version", 1}, {"lines", lines}}}};
+            QVERIFY2(view->load(QStringLiteral("purchase/form"), args), qPrintable(view->lastError()));
+            QTRY_VERIFY(pvShown(view->find(QStringLiteral("match_1"))));
+            QTRY_COMPARE(view->find(QStringLiteral("purchaseDocFormPage"))->mapToScene(QPointF(0, 0)).x(), 0.0);
+            root = QStringLiteral("purchaseDocFormPage");
+        } else {
+            QVERIFY2(view->load(QStringLiteral("purchase")), qPrintable(view->lastError()));
+            auto *state = view->stateAs<PurchaseScreenState>();
+            if (shown == u"returns")
+                state->chooseTab(QStringLiteral("return"));
+            QTRY_VERIFY(state->list() && state->list()->status() == LoadStatus::Ready && !state->list()->docs().isEmpty());
+            if (shown == u"receipts") {
+                state->list()->toggleRow(QStringLiteral("po-3"));
+                QTRY_VERIFY(pvShown(view->find(QStringLiteral("detailActions"))));
+            } else {
+                QTRY_VERIFY(pvShown(view->find(QStringLiteral("purchaseRows"))));
+            }
+        }
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        const QStringList small = touch::smallTargets(view->find(root), size);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // A scan reaches the item search when the form opens and after "Thêm nhà cung cấp" closes, with
+    // the focus where the dialog left it.
+    void scansReachTheFormsSearch()
+    {
+        auto view = keeperView(QSize(1366, 768));
+        const QVariantMap args{{"mode", "purchaseIn"},
+                               {"warehouses", QVariantList{QVariantMap{{"id", "wh-sala"}, {"name", "Kho Sala"}, {"type", "retail"}}}},
+                               {"currentWarehouseId", "wh-sala"}};
+        QVERIFY2(view->load(QStringLiteral("purchase/form"), args), qPrintable(view->lastError()));
+        auto *form = view->stateAs<PurchaseDocFormState>();
+        QTRY_VERIFY(!form->loading() && !form->items().empty());
+        QTRY_COMPARE(view->find(QStringLiteral("purchaseDocFormPage"))->mapToScene(QPointF(0, 0)).x(), 0.0);
+        scanner::type(view->window(), QStringLiteral("8936012300116"));
+        QTRY_COMPARE(form->lines().size(), 1);
+
+        QVERIFY(view->click(QStringLiteral("addSupplier")));
+        QTRY_VERIFY(pvShown(view->find(QStringLiteral("purchaseSupplierDialog"))));
+        QVERIFY(view->click(QStringLiteral("supplierCancel")));
+        QTRY_VERIFY(!view->find(QStringLiteral("purchaseSupplierDialog")));
+        QQuickItem *focus = view->window()->activeFocusItem();
+        QVERIFY2(!focus || !focus->inherits("QQuickTextInput"), focus->metaObject()->className());
+        scanner::type(view->window(), QStringLiteral("8936012300154"));
+        QTRY_COMPARE(form->lines().size(), 2);
+        QVERIFY(!view->find(QStringLiteral("purchaseSupplierDialog")));
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 

@@ -97,6 +97,8 @@ RetailSaleTab pricingTab(const Json &cart)
     for (const Json &l : cart.value("lines", Json::array())) {
         CartLine line;
         line.sku = pricingSku(qstr(l["sku"].get<std::string>()));
+        if (l.contains("price"))
+            line.sku.price = JsonNumber(l["price"].get<qint64>());
         line.qty = l.value("qty", 1);
         line.lotId = pricingText(l, "lot");
         line.voucherId = pricingText(l, "voucher");
@@ -432,6 +434,57 @@ private Q_SLOTS:
                                                  << R"({"lines":[{"sku":"A"}]})" << false;
         QTest::newRow("another override") << R"({"lines":[{"sku":"A","override":90000}]})"
                                           << R"({"lines":[{"sku":"A"}]})" << false;
+        // A preview priced at the old price is not this cart's.
+        QTest::newRow("another price") << R"({"lines":[{"sku":"A","price":90000}]})"
+                                       << R"({"lines":[{"sku":"A"}]})" << false;
+    }
+
+    // A program kept to some branches, staff or customer groups, or to dates and hours, is offered
+    // only to a sale that meets them; one whose dates or hours cannot be read is offered to none.
+    void programRestrictions_data()
+    {
+        QTest::addColumn<QString>("program");  // merged into an active order program
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<QString>("staff");
+        QTest::addColumn<QString>("customer");  // "" for none
+        QTest::addColumn<bool>("offered");
+        const QString here = QStringLiteral("sala");
+        const QString lan = QStringLiteral("u-lan");
+        QTest::newRow("no restriction") << R"({})" << here << lan << "" << true;
+        QTest::newRow("this branch") << R"({"scope_config":{"branches":["sala"]}})" << here << lan << "" << true;
+        QTest::newRow("another branch") << R"({"scope_config":{"branches":["q1"]}})" << here << lan << "" << false;
+        QTest::newRow("branch unknown") << R"({"scope_config":{"branches":["sala"]}})" << "" << lan << "" << false;
+        QTest::newRow("the cashier") << R"({"scope_config":{"staffIds":["u-lan"]}})" << here << lan << "" << true;
+        QTest::newRow("other staff") << R"({"scope_config":{"staff_ids":["u-hoa"]}})" << here << lan << "" << false;
+        QTest::newRow("the customer's group") << R"({"scope_config":{"customerGroups":["VIP"]}})" << here << lan
+                                              << R"({"id":"c1","group":"vip"})" << true;
+        QTest::newRow("another group") << R"({"scope_config":{"customer_groups":["VIP"]}})" << here << lan
+                                       << R"({"id":"c1","group":"Thường"})" << false;
+        QTest::newRow("a group without a customer") << R"({"scope_config":{"customerGroups":["VIP"]}})" << here << lan << "" << false;
+        QTest::newRow("Monday") << R"({"schedule":{"weekdays":[1]}})" << here << lan << "" << true;
+        QTest::newRow("Tuesday") << R"({"schedule":{"weekdays":[2]}})" << here << lan << "" << false;
+        QTest::newRow("these hours") << R"({"schedule":{"timeStart":"09:00","timeEnd":"11:00"}})" << here << lan << "" << true;
+        QTest::newRow("evening hours") << R"({"schedule":{"timeStart":"18:00","timeEnd":"22:00"}})" << here << lan << "" << false;
+        QTest::newRow("hours typed 18h") << R"({"schedule":{"timeStart":"18h","timeEnd":"22h"}})" << here << lan << "" << false;
+        QTest::newRow("started today") << R"({"starts_at":"2026-12-14 09:00"})" << here << lan << "" << true;
+        QTest::newRow("starts at noon") << R"({"starts_at":"2026-12-14 12:00"})" << here << lan << "" << false;
+        QTest::newRow("start typed day first") << R"({"starts_at":"01/01/2027"})" << here << lan << "" << false;
+        QTest::newRow("ended yesterday") << R"({"ends_at":"2026-12-13"})" << here << lan << "" << false;
+    }
+    void programRestrictions()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, branch);
+        QFETCH(QString, staff);
+        QFETCH(QString, customer);
+        QFETCH(bool, offered);
+        Json raw = Json::parse(R"({"id":"p","name":"CT","type":"amount","value":5000,"scope":"order","active":true})");
+        raw.update(Json::parse(program.toStdString()));
+        std::optional<RetailCustomer> who;
+        if (!customer.isEmpty())
+            who = RetailCustomer::fromJson(Json::parse(customer.toStdString()));
+        const RetailPricing pricing({RetailVoucher::fromJson(raw)}, {}, who, pricingNow(), RetailSeller{branch, staff});
+        QCOMPARE(pricing.usableVouchers().size() == 1, offered);
     }
     void cartSignature()
     {

@@ -284,6 +284,32 @@ private Q_SLOTS:
         QVERIFY(!added.voucherId && !added.comboId && !added.priceOverride && !added.note);
     }
 
+    // A price change reaches the lines already in a tab: every line of the SKU takes the new price, a
+    // price set by hand stays the line's, and each moved SKU is named once.
+    void linesTakeTheNewPrice()
+    {
+        QList<CartLine> lines;
+        const auto line = [](const QString &id, double price, std::optional<double> override = std::nullopt) {
+            CartLine l;
+            l.sku = rulesSku(id);
+            l.sku.price = JsonNumber(qint64(price));
+            l.priceOverride = override;
+            l.qty = 1;
+            return l;
+        };
+        lines << line(QStringLiteral("A"), 120000) << line(QStringLiteral("B"), 50000) << line(QStringLiteral("A"), 120000, 100000.0)
+              << line(QStringLiteral("C"), 9000);
+        const QHash<QString, double> prices{{QStringLiteral("A"), 125000}, {QStringLiteral("C"), 9000}};
+        QCOMPARE(RetailRules::repriceLines(lines, prices), QStringList{QStringLiteral("A")});
+        QList<double> got;
+        for (const CartLine &l : lines)
+            got << l.sku.price.toDouble();
+        QCOMPARE(got, (QList<double>{125000, 50000, 125000, 9000}));
+        QCOMPARE(lines[2].priceOverride, std::optional<double>(100000));
+        QVERIFY(lines[0].sku.price.isWhole());
+        QVERIFY(RetailRules::repriceLines(lines, prices).isEmpty());
+    }
+
     void lotsOfASku()
     {
         const QList<StockLot> lots{rulesLot(QStringLiteral("l-other-wh"), QStringLiteral("A"), 9, QStringLiteral("wh-q1")),

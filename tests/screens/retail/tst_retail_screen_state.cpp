@@ -824,6 +824,36 @@ private Q_SLOTS:
         QCOMPARE(m_toasts->errors, QList<bool>{false});
     }
 
+    // The manager gives the counter "Giá sỉ", where the beans sell at 110.000đ: the tab already holding
+    // them at 120.000đ takes the new price from the server's preview, says so, and its line and total
+    // come from that one pricing; the counter opened again sells at it too.
+    void aPriceChangeRepricesTheOpenTab()
+    {
+        // The manager sells here and changes the settings.
+        signInAtSandbox(QStringLiteral("quanly.hoa"), QStringLiteral("8642"));
+        openShift();
+        RetailScreenState &screen = open();
+        const Sku beans = screen.skus().first();
+        QCOMPARE(beans.id, QStringLiteral("sku-cf-hat-250"));
+        QCOMPARE(beans.price.toDouble(), 120000.0);
+        runTask(screen.addToCart(beans));
+        screen.changeQty(0, 1);
+
+        Json retail = Json::parse(R"({"retail_config": {"sync": true, "standalone": {"warehouse_id": "", "price_book_id": "pb-si"},
+                                                         "fnb": {"warehouse_id": "", "price_book_id": "pb-si"}}})");
+        runTask(m_api->settings().saveAppSettings(retail));
+        m_time.advanceTo(m_time.now + 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.cart().first().sku.price.toDouble() == 110000.0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.preview().has_value() && screen.previewSignature() == RetailPricing::cartSignature(screen.tab()), 5000);
+        const RetailTotals sums = screen.totals();
+        QCOMPARE(sums.subtotal, 220000.0);
+        QCOMPARE(sums.total, 220000.0);
+        QVERIFY(m_toasts->texts.contains(QStringLiteral("Giá đã đổi theo bảng giá hiện hành: Cà phê hạt Robusta 250g")));
+
+        RetailScreenState &again = open();
+        QCOMPARE(again.skus().first().price.toDouble(), 110000.0);
+    }
+
     void anOutOfStockSkuIsAddedAfterANotice()
     {
         openShift();

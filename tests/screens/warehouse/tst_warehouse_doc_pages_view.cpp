@@ -11,6 +11,7 @@
 #include "services/api_service.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/scanner_typing.h"
 #include "support/view_harness.h"
 #include "theme/tillora_theme.h"
 #include "warehouse_doc_form_page_state.h"
@@ -97,6 +98,43 @@ private Q_SLOTS:
         QTRY_COMPARE(approved.size(), 1);
         QTRY_VERIFY(!page->form());
         QTRY_VERIFY(!view.window()->isVisible());
+        QVERIFY(view.takeWarnings().isEmpty());
+    }
+
+    // A scan reaches the item search as soon as the form opens, and after the leave question closes
+    // with the focus left where the dialog put it; the scan's Enter presses nothing else.
+    void scansReachTheFormsSearch()
+    {
+        ViewHarness view(sandbox::baseUrl(), QSize(1366, 768));
+        AuthProvider *session = view.scope().auth();
+        runTask(session->loaded());
+        runTask(session->login(QStringLiteral("kho.nam"), QStringLiteral("7531"), QStringLiteral("sala")));
+        QVERIFY2(view.load(QStringLiteral("warehouse/docs")), qPrintable(view.lastError()));
+        auto *screen = view.stateAs<WarehouseScreenState>();
+        QTRY_VERIFY(screen->docPage() && screen->docPage()->loaded());
+        WarehouseDocPageState *page = screen->docPage();
+        QTRY_COMPARE(screen->currentWarehouseId(), QStringLiteral("wh-sala"));
+        QVERIFY(view.click(QStringLiteral("docNewButton")));
+        QTRY_VERIFY(page->form() && !page->form()->loadingItems());
+        WarehouseDocFormPageState *form = page->form();
+        QCOMPARE(form->fromWarehouseId(), QStringLiteral("wh-sala"));
+        QTRY_VERIFY(whDocShown(view.find(QStringLiteral("warehouseDocForm"))));
+        QQuickItem *focus = view.window()->activeFocusItem();
+        QVERIFY2(focus && !focus->inherits("QQuickTextInput"), focus ? focus->metaObject()->className() : "none");
+        scanner::type(view.window(), QStringLiteral("DU-COCA330"));
+        QTRY_COMPARE(form->lineCount(), 1);
+
+        view.find(QStringLiteral("warehouseDocForm"))->forceActiveFocus();
+        QTest::keyClick(view.window(), Qt::Key_Escape);
+        QTRY_VERIFY(whDocShown(view.find(QStringLiteral("confirmDialog"))));
+        QVERIFY(view.click(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!whDocShown(view.find(QStringLiteral("confirmDialog"))));
+        focus = view.window()->activeFocusItem();
+        QVERIFY2(!focus || !focus->inherits("QQuickTextInput"), focus->metaObject()->className());
+        scanner::type(view.window(), QStringLiteral("DU-COCA330"));
+        QTRY_COMPARE(form->lineCount(), 2);
+        QVERIFY(!whDocShown(view.find(QStringLiteral("confirmDialog"))));
+        QCOMPARE(page->form(), form);
         QVERIFY(view.takeWarnings().isEmpty());
     }
 };

@@ -12,6 +12,8 @@
 #include "providers/root_scope.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/scanner_typing.h"
+#include "support/touch_sweep.h"
 #include "support/view_harness.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
@@ -19,6 +21,7 @@
 #include "theme/tillora_theme.h"
 #include "utils/json_read.h"
 #include "utils/search.h"
+#include "purchase_doc_list_state.h"
 #include "warehouse_filters.h"
 #include "warehouse_look.h"
 #include "warehouse_screen_methods.h"
@@ -739,6 +742,172 @@ private Q_SLOTS:
         QVERIFY(navigator.back());
         QTRY_COMPARE(navigator.depth(), depth);
         QCOMPARE(state->feature(), QStringLiteral("internal"));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // At 1024 px the feature bar does not hold every feature: an arrow shows that more wait at its end
+    // and brings "Nhà cung cấp" and "Thiết lập giá" into sight; the other arrow goes back.
+    void aFeatureBarThatScrollsShowsIt()
+    {
+        // The longer English labels.
+        L10n::setLocale(QStringLiteral("en"));
+        auto view = keeperView(QSize(1024, 768));
+        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        auto *state = view->stateAs<WarehouseScreenState>();
+        QTRY_COMPARE(state->filteredCount(), 16);
+        QQuickItem *bar = view->find(QStringLiteral("featureBar"));
+        // Whole in the bar and not under an arrow.
+        const auto inSight = [&](const char *name) {
+            const QRectF at = touch::sceneRectOf(view->find(QString::fromLatin1(name)));
+            const double back = whShown(view->find(QStringLiteral("featureScroll_back"))) ? ThemeConst::touchTarget : 0;
+            const double more = whShown(view->find(QStringLiteral("featureScroll_more"))) ? ThemeConst::touchTarget : 0;
+            return touch::sceneRectOf(bar).adjusted(back, 0, -more, 0).contains(at);
+        };
+        QVERIFY(!inSight("featureTab_pricebook"));
+        QVERIFY(!whShown(view->find(QStringLiteral("featureScroll_back"))));
+        for (int i = 0; i < 6 && !inSight("featureTab_pricebook"); ++i) {
+            QTRY_VERIFY(whShown(view->find(QStringLiteral("featureScroll_more"))));
+            QVERIFY(view->click(QStringLiteral("featureScroll_more")));
+        }
+        QTRY_VERIFY(inSight("featureTab_pricebook"));
+        QVERIFY(inSight("featureTab_suppliers"));
+        QTRY_VERIFY(!whShown(view->find(QStringLiteral("featureScroll_more"))));
+        QVERIFY(view->click(QStringLiteral("featureTab_pricebook")));
+        QTRY_COMPARE(state->feature(), QStringLiteral("pricebook"));
+        QTRY_VERIFY(whShown(view->find(QStringLiteral("featureScroll_back"))));
+        while (whShown(view->find(QStringLiteral("featureScroll_back"))))
+            QVERIFY(view->click(QStringLiteral("featureScroll_back")));
+        QVERIFY(inSight("featureTab_stock"));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // On the narrowest window the list keeps its prices and stock in sight; the filters open over it
+    // when asked for and close again.
+    void aNarrowListKeepsItsPricesAndStockInSight()
+    {
+        const QSize size(800, 700);
+        auto view = keeperView(size);
+        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        auto *state = view->stateAs<WarehouseScreenState>();
+        QTRY_COMPARE(state->filteredCount(), 16);
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        QVERIFY(!whShown(view->find(QStringLiteral("warehouseSidebar"))));
+        for (const char *name : {"preTaxColumn", "afterTaxColumn", "stockColumn"}) {
+            QQuickItem *column = view->find(QString::fromLatin1(name));
+            QVERIFY2(whShown(column), name);
+            const QRectF at = touch::sceneRectOf(column);
+            QVERIFY2(at.left() >= 0 && at.right() <= size.width(), qPrintable(QStringLiteral("%1 at %2..%3").arg(name).arg(at.left()).arg(at.right())));
+        }
+        QQuickItem *toggle = ViewHarness::findIn(view->find(QStringLiteral("warehouseStockView")), QStringLiteral("kvFilterToggle"));
+        QVERIFY(whShown(toggle));
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
+        QTRY_VERIFY(whShown(view->find(QStringLiteral("warehouseSidebar"))));
+        QVERIFY(view->click(QStringLiteral("stockOption_low")));
+        QTRY_VERIFY(state->anyFilter());
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
+        QTRY_VERIFY(!whShown(view->find(QStringLiteral("warehouseSidebar"))));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // After the item dialog closes, with the focus where it left it, a scan searches the stock list for
+    // its code; the scan's Enter presses nothing else.
+    void aScanAfterTheItemDialogSearchesTheStock_data()
+    {
+        QTest::addColumn<QStringList>("openers");
+        QTest::newRow("a new item") << QStringList{"createButton"};
+        QTest::newRow("a listed item") << QStringList{"stockRowTap", "skuEdit"};
+    }
+    void aScanAfterTheItemDialogSearchesTheStock()
+    {
+        QFETCH(QStringList, openers);
+        auto view = keeperView();
+        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        auto *state = view->stateAs<WarehouseScreenState>();
+        QTRY_COMPARE(state->filteredCount(), 16);
+        for (const QString &opener : std::as_const(openers)) {
+            QTRY_VERIFY(whShown(view->find(opener)));
+            QVERIFY(view->click(opener));
+        }
+        QTRY_VERIFY(whShown(view->find(QStringLiteral("skuDialog"))));
+        QVERIFY(view->click(QStringLiteral("skuCancel")));
+        QTRY_VERIFY(!view->find(QStringLiteral("skuDialog")));
+        QQuickItem *focus = view->window()->activeFocusItem();
+        QVERIFY2(!focus || !focus->inherits("QQuickTextInput"), focus->metaObject()->className());
+        scanner::type(view->window(), QStringLiteral("8936012300116"));
+        QTRY_COMPARE(state->filteredCount(), 1);
+        QCOMPARE(ViewHarness::findIn(view->find(QStringLiteral("warehouseStockView")), QStringLiteral("kvToolbarSearch"))->property("text").toString(),
+                 QStringLiteral("8936012300116"));
+        QVERIFY(!view->find(QStringLiteral("skuDialog")));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // "Nhập hàng" and "Trả hàng nhập" show the purchase documents of their kind, with the screen's
+    // current warehouse for a new document; going from one to the other makes a fresh list.
+    void thePurchaseTabsShowThePurchaseDocuments()
+    {
+        auto view = keeperView();
+        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        auto *state = view->stateAs<WarehouseScreenState>();
+        QTRY_COMPARE(state->filteredCount(), 16);
+
+        QVERIFY(view->click(QStringLiteral("featureTab_purchase_in")));
+        QTRY_VERIFY(whShown(view->find(QStringLiteral("purchaseDocListPage"))));
+        QPointer<PurchaseDocListState> receipts = qobject_cast<PurchaseDocListState *>(state->pageState());
+        QVERIFY(receipts);
+        QVERIFY(!receipts->isReturn());
+        QTRY_COMPARE(receipts->status(), LoadStatus::Ready);
+        QVERIFY(!receipts->docs().isEmpty());
+        const QString firstReceipt = whS(at(receipts->docs().first(), "id"));
+        QTRY_VERIFY(whShown(view->find(QStringLiteral("docRow_") + firstReceipt)));
+        QVERIFY(!whShown(view->find(QStringLiteral("featurePage_purchase_in"))));
+        QCOMPARE(receipts->currentWarehouseId(), state->currentWarehouseId());
+        QVERIFY(view->click(QStringLiteral("warehousePill_wh-sala-bep")));
+        QTRY_COMPARE(receipts->currentWarehouseId(), QStringLiteral("wh-sala-bep"));
+        QCOMPARE(qobject_cast<PurchaseDocListState *>(state->pageState()), receipts.data());
+
+        QVERIFY(view->click(QStringLiteral("featureTab_purchase_return")));
+        QTRY_VERIFY(!receipts);
+        auto *returns = qobject_cast<PurchaseDocListState *>(state->pageState());
+        QVERIFY(returns);
+        QVERIFY(returns->isReturn());
+        QTRY_COMPARE(returns->status(), LoadStatus::Ready);
+        QVERIFY(!returns->docs().isEmpty());
+        QTRY_VERIFY(whShown(view->find(QStringLiteral("docRow_") + whS(at(returns->docs().first(), "id")))));
+        QVERIFY(!view->find(QStringLiteral("docRow_") + firstReceipt));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // Everything a finger presses on each feature of the screen (the two bars, the sidebar, the
+    // table or the feature's page) takes the press anywhere in the 44 px target centred on it.
+    void everyFeatureTakesAFinger_data()
+    {
+        QTest::addColumn<QString>("feature");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("stock") << "" << "stockRows";
+        QTest::newRow("lots") << "lots" << "warehouseLots";
+        QTest::newRow("history") << "hist" << "warehouseHistory";
+        QTest::newRow("documents") << "docs" << "warehouseDocs";
+        QTest::newRow("stocktakes") << "stocktake" << "stocktakeRow_KK000002";
+        QTest::newRow("transfers") << "transfer" << "docList";
+        QTest::newRow("internal use") << "internal" << "docList";
+        QTest::newRow("purchase receipts") << "purchase_in" << "purchaseRows";
+        QTest::newRow("purchase returns") << "purchase_return" << "purchaseRows";
+    }
+    void everyFeatureTakesAFinger()
+    {
+        QFETCH(QString, feature);
+        QFETCH(QString, shown);
+        const QSize size(1366, 768);
+        auto view = keeperView(size);
+        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        auto *state = view->stateAs<WarehouseScreenState>();
+        QTRY_COMPARE(state->filteredCount(), 16);
+        if (!feature.isEmpty())
+            QVERIFY(view->click(QStringLiteral("featureTab_") + feature));
+        QTRY_VERIFY(whShown(view->find(shown)));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        const QStringList small = touch::smallTargets(view->find(QStringLiteral("warehouseScreen")), size);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 };

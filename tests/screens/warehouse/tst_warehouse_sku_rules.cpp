@@ -71,11 +71,12 @@ private Q_SLOTS:
 
         // An empty unit stays empty (the save refuses it); a missing one is "cái".
         QCOMPARE(kvsText(whSkuForm(skuJs(R"({"unit": ""})")), "unit"), QString());
-        const Json row = skuJs(R"({"name": "Mì", "price": 4500, "price_pre_tax": 4167, "price_includes_vat": false,
+        const Json row = skuJs(R"({"name": "Mì", "price": 4167, "sale_price": 4500, "price_includes_vat": false,
             "track_lot": 1, "expiry_required": true, "cost": 3000, "vat": 8,
             "units": [{"name": "thùng", "factor": 24}, "junk", {"name": "lốc", "price_includes_vat": false}]})");
         const Json form = whSkuForm(row);
-        // With the switch off the field shows the price before VAT, so an unchanged save adds no VAT.
+        // The stored price is in the switch's mode: off, the field shows it before VAT as stored, so an
+        // unchanged save adds no VAT.
         QCOMPARE(kvsText(form, "price"), QStringLiteral("4167"));
         QCOMPARE(kvsText(form, "cost"), QStringLiteral("3000"));
         QVERIFY(form["track_lot"].get<bool>() && form["expiry_required"].get<bool>());
@@ -373,10 +374,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("price");
         QTest::addColumn<bool>("low");
         QTest::addColumn<bool>("out");
-        QTest::newRow("priced, in stock") << R"({"price_pre_tax": 4167, "price": 4500, "stock": 8})" << "4.167đ" << "4.500đ" << false << false;
-        QTest::newRow("no pre-tax price") << R"({"price_pre_tax": 0, "price": 4500, "stock": 8})" << "—" << "4.500đ" << false << false;
+        QTest::newRow("priced with VAT, in stock") << R"({"price": 4500, "vat": 8, "stock": 8})" << "4.167đ" << "4.500đ" << false << false;
+        QTest::newRow("priced before VAT") << R"({"price": 4167, "vat": 8, "price_includes_vat": false, "stock": 8})" << "4.167đ" << "4.500đ" << false << false;
+        QTest::newRow("not subject to VAT") << R"({"price": 4500, "vat": null, "stock": 8})" << "4.500đ" << "4.500đ" << false << false;
         QTest::newRow("unreadable prices") << R"({"price_pre_tax": "abc", "price": -1, "stock": 0})" << "—" << "—" << false << true;
-        QTest::newRow("low above 0") << R"({"price": 1, "stock": 3, "low": true})" << "—" << "1đ" << true << false;
+        QTest::newRow("low above 0") << R"({"price": 1, "stock": 3, "low": true})" << "1đ" << "1đ" << true << false;
         QTest::newRow("negative stock") << R"({"stock": -2})" << "—" << "—" << false << true;
     }
     void stockRowCells()

@@ -232,11 +232,40 @@ private Q_SLOTS:
         QCOMPARE(whStocktakeChangedLines(Json::parse(before.toStdString()), Json::parse(after.toStdString())), changed);
     }
 
+    // What a balance books: an item with lines without a batch goes to their sum (its batch lines move
+    // nothing more), one counted only by batches moves by their differences; unsent counts book nothing.
+    void theBookedTotalFollowsTheBalance_data()
+    {
+        QTest::addColumn<QList<WhStocktakeBookLine>>("lines");
+        QTest::addColumn<double>("total");
+        QTest::newRow("plain lines") << QList<WhStocktakeBookLine>{{"a", "7", "", 5, 0}, {"b", "1", "", 4, 0}} << -1.0;
+        QTest::newRow("batches only: against each batch") << QList<WhStocktakeBookLine>{{"a", "3", "L1", 20, 5}, {"a", "4", "L2", 20, 0}}
+                                                          << 2.0;
+        QTest::newRow("one item on two plain lines") << QList<WhStocktakeBookLine>{{"a", "3", "", 10, 0}, {"a", "4", "", 10, 0}} << -3.0;
+        QTest::newRow("plain and batch lines of one item") << QList<WhStocktakeBookLine>{{"a", "4", "L1", 10, 9}, {"a", "12", "", 10, 0}}
+                                                           << 2.0;
+        QTest::newRow("a batch line after the plain one") << QList<WhStocktakeBookLine>{{"a", "12", "", 10, 0}, {"a", "4", "L1", 0, 9}}
+                                                          << 2.0;
+        QTest::newRow("batch, then another item") << QList<WhStocktakeBookLine>{{"a", "0", " L1 ", 10, 15}, {"b", "2", "", 0, 0}}
+                                                  << -13.0;
+        QTest::newRow("unsent counts") << QList<WhStocktakeBookLine>{{"a", "", "", 10, 0}, {"b", "-2", "", 3, 0}, {"c", "x", "L", 0, 4}}
+                                       << 0.0;
+    }
+    void theBookedTotalFollowsTheBalance()
+    {
+        QFETCH(QList<WhStocktakeBookLine>, lines);
+        QFETCH(double, total);
+        QCOMPARE(whStocktakeBookedTotal(lines), total);
+    }
+
     void deltasAndSignature()
     {
-        QCOMPARE(whStocktakeDelta(QStringLiteral("7"), QString(), 5), std::optional<double>(2));
-        QCOMPARE(whStocktakeDelta(QStringLiteral("7"), QStringLiteral("L1"), 5), std::optional<double>());
-        QCOMPARE(whStocktakeDelta(QString(), QString(), 5), std::optional<double>());
+        QCOMPARE(whStocktakeDelta(QStringLiteral("7"), 5), std::optional<double>(2));
+        QCOMPARE(whStocktakeDelta(QStringLiteral("0"), 3), std::optional<double>(-3));
+        QCOMPARE(whStocktakeDelta(QString(), 5), std::optional<double>());
+        QCOMPARE(whStocktakeDelta(QStringLiteral("-1"), 5), std::optional<double>());
+        QCOMPARE(whStocktakeLotKey(QStringLiteral("a"), QStringLiteral(" L1 ")), whStocktakeLotKey(QStringLiteral("a"), QStringLiteral("L1")));
+        QVERIFY(whStocktakeLotKey(QStringLiteral("a"), QStringLiteral("L1")) != whStocktakeLotKey(QStringLiteral("a"), QStringLiteral("L2")));
         const QList<WhStocktakeLineText> lines{{Json(60), "sku", "1", "L1", "1/2/2028"}, {Json("b"), "sku", "", "", ""}};
         QCOMPARE(whStocktakeSignature(QStringLiteral("wh"), QStringLiteral(" ghi chú "), lines),
                  QStringLiteral("whghi chú60|1|L1|1/2/2028b|||"));

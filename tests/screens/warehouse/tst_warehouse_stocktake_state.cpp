@@ -14,6 +14,7 @@
 #include "support/sandbox_sign_in.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
+#include "utils/fmt.h"
 #include "utils/kv_numbers.h"
 #include "warehouse_stocktake_dialog_states.h"
 #include "warehouse_stocktake_form_state.h"
@@ -401,6 +402,7 @@ private Q_SLOTS:
                                      Json{{"error", "Lỗi máy chủ"}}, 0, 500);
         }, Qt::SingleShotConnection);
         QSignalSpy finished(&f, &DialogState::finished);
+        m_dialogs->answer(ConfirmDialogState::kKey, true);
         QVERIFY(saves(f, true));
         QCOMPARE(toastText(), QStringLiteral("Lỗi máy chủ"));
         QVERIFY(finished.isEmpty());
@@ -408,6 +410,7 @@ private Q_SLOTS:
         QCOMPARE(stocktakeCount(), before + 1);
         QCOMPARE(skuStock(QStringLiteral("wh-sala"), QStringLiteral("sku-coca")), 96.0);
 
+        m_dialogs->answer(ConfirmDialogState::kKey, true);
         QVERIFY(saves(f, true));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).toBool(), true);
@@ -417,6 +420,67 @@ private Q_SLOTS:
         const QList<Json> saves = sandbox::logged("POST", kStPath);
         QCOMPARE(saves.size(), 2);
         QCOMPARE(kvs(at(sandbox::bodyOf(saves.at(1)), "id")), f.savedId());
+    }
+
+    // "Hoàn thành" asks once with the total it books, batch lines counted against their batches, and
+    // books that total: refused, nothing is sent; confirmed, the stock moves by what was shown.
+    void theTotalShownIsTheTotalBooked()
+    {
+        const QString wh = QStringLiteral("wh-sala");
+        auto &f = form(wh);
+        const Json items = runTask(m_api->warehouse().getWarehouseSkus(wh));
+        const auto codeOf = [&items](const QString &id) {
+            for (const Json &s : items)
+                if (kvs(at(s, "id")) == id)
+                    return kvs(at(s, "code"));
+            return QString();
+        };
+        // A batch the warehouse holds, of an item the form counts.
+        QString lotItem, lotNo;
+        double lotQty = 0;
+        for (const Json &lot : runTask(m_api->warehouse().getLots(wh))) {
+            if (!codeOf(kvs(at(lot, "item_id"))).isEmpty() && kvs(at(lot, "item_id")) != u"sku-coca") {
+                lotItem = kvs(at(lot, "item_id"));
+                lotNo = kvs(at(lot, "lot_no"));
+                lotQty = kvn(at(lot, "qty_on_hand")).toDouble();
+                break;
+            }
+        }
+        QVERIFY2(!lotItem.isEmpty(), "no batch to count");
+        const double cocaBefore = skuStock(wh, QStringLiteral("sku-coca"));
+        const double lotItemBefore = skuStock(wh, lotItem);
+        const auto add = [&f](const QString &code, const QString &lot, const QString &counted) {
+            f.search()->setQuery(code);
+            f.search()->submit();
+            WarehouseStocktakeLine *line = f.lineObjects().back().get();
+            line->lot()->setText(lot);
+            line->counted()->setText(counted);
+            return line;
+        };
+        WarehouseStocktakeLine *held = add(codeOf(lotItem), lotNo, Fmt::int0(lotQty + 3));
+        WarehouseStocktakeLine *plain = add(QStringLiteral("DU-COCA330"), QString(), Fmt::int0(cocaBefore - 6));
+        WarehouseStocktakeLine *fresh = add(codeOf(lotItem), QStringLiteral("MOI-1"), QStringLiteral("2"));
+        QCOMPARE(f.lineObjects().size(), size_t(3));
+        QCOMPARE(held->deltaText(), QStringLiteral("+3"));
+        QCOMPARE(plain->deltaText(), QStringLiteral("-6"));
+        QCOMPARE(fresh->deltaText(), QStringLiteral("+2"));
+        QCOMPARE(f.totalDeltaText(), QStringLiteral("-1"));
+
+        const qsizetype asked = m_dialogs->asked.size();
+        m_dialogs->answer(ConfirmDialogState::kKey, false);
+        QVERIFY(saves(f, true));
+        QCOMPARE(m_dialogs->asked.size(), asked + 1);
+        QCOMPARE(m_dialogs->asked.last().key, QString(ConfirmDialogState::kKey));
+        QVERIFY(m_dialogs->asked.last().state.value(QStringLiteral("message")).toString().contains(QStringLiteral(" -1.")));
+        QVERIFY(sandbox::logged("POST", kStPath).isEmpty());
+
+        m_dialogs->answer(ConfirmDialogState::kKey, true);
+        QVERIFY(saves(f, true));
+        QCOMPARE(m_dialogs->asked.size(), asked + 2);
+        QCOMPARE(kvs(at(stocktake(f.savedId()), "status")), QStringLiteral("approved"));
+        const double booked = (skuStock(wh, QStringLiteral("sku-coca")) - cocaBefore) + (skuStock(wh, lotItem) - lotItemBefore);
+        QCOMPARE(booked, f.bookedTotal());
+        QCOMPARE(booked, -1.0);
     }
 
     // The create's reply is lost: the next press sends it again under its key, and the server does it once.
@@ -491,13 +555,16 @@ private Q_SLOTS:
         const int before = movedBy();
         sandbox::script(Json{{"method", "POST"}, {"path", approvePath.toStdString()}, {"drop_reply", true}});
         QSignalSpy finished(&f, &DialogState::finished);
+        m_dialogs->answer(ConfirmDialogState::kKey, true);
         QVERIFY(saves(f, true));
         QVERIFY(finished.isEmpty());
         const int balancedOnce = movedBy();
         QVERIFY(balancedOnce > before);
         if (corrected)
             f.lineObjects().at(0)->counted()->setText(QStringLiteral("13"));
+        const qsizetype askedBefore = m_dialogs->asked.size();
         QVERIFY(saves(f, true));
+        QCOMPARE(m_dialogs->asked.size(), askedBefore);
         QCOMPARE(finished.size(), 1);
         const QList<Json> approvals = sandbox::logged("POST", approvePath);
         QCOMPARE(approvals.size(), 2);
@@ -595,7 +662,8 @@ private Q_SLOTS:
         QTRY_COMPARE(lines.size(), 1);
         QCOMPARE(f.lineObjects().size(), size_t(1));
         QCOMPARE(f.lineObjects().at(0)->lot()->text(), QStringLiteral("L1"));
-        QCOMPARE(f.lineObjects().at(0)->deltaText(), QStringLiteral("—"));
+        // A batch the warehouse does not hold: all of its count is the difference.
+        QCOMPARE(f.lineObjects().at(0)->deltaText(), QStringLiteral("+4"));
         QCOMPARE(toastText(), QStringLiteral("Đã thêm 1 dòng. Không tìm thấy mã: KHONG-CO"));
         f.chooseWarehouse(QStringLiteral("wh-sala-bep"));
         QCOMPARE(f.warehouseId(), QStringLiteral("wh-sala"));

@@ -7,6 +7,8 @@
 #include "providers/root_scope.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/scanner_typing.h"
+#include "support/touch_sweep.h"
 #include "support/view_harness.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
@@ -14,6 +16,7 @@
 
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 
 namespace {
@@ -101,7 +104,12 @@ private Q_SLOTS:
         QTRY_VERIFY(stocktakeShown(view->find(QStringLiteral("stocktakeCounted_0"))));
         // The draft's own item no longer in the warehouse is kept, marked.
         QTRY_VERIFY(stocktakeShown(view->find(QStringLiteral("stocktakeLine_3"))));
-        QCOMPARE(stocktakeTextOf(view->find(QStringLiteral("stocktakeLineDelta_2"))), QStringLiteral("—"));
+        // A batch line shows its difference against its batch.
+        auto *form = view->stateAs<WarehouseStocktakeFormState>();
+        QVERIFY(form);
+        QVERIFY(!form->lineObjects().at(2)->lot()->text().isEmpty());
+        QTRY_COMPARE(stocktakeTextOf(view->find(QStringLiteral("stocktakeLineDelta_2"))), form->lineObjects().at(2)->deltaText());
+        QVERIFY(stocktakeTextOf(view->find(QStringLiteral("stocktakeLineDelta_2"))) != QStringLiteral("—"));
         QVERIFY(view->type(QStringLiteral("stocktakeCounted_0"), QStringLiteral("1.234")));
         QTRY_VERIFY(stocktakeTextOf(view->find(QStringLiteral("stocktakeLineDelta_0"))).startsWith(QLatin1Char('+')));
         QVERIFY(view->find(QStringLiteral("stocktakeTotalCounted")));
@@ -127,6 +135,79 @@ private Q_SLOTS:
         QTRY_VERIFY(stocktakeShown(view->find(QStringLiteral("stocktakeLine_0"))));
         QCOMPARE(stocktakeTextOf(view->find(QStringLiteral("stocktakeLineDelta_0"))), QStringLiteral("-6"));
         QCOMPARE(view->shell().messenger().title(), QStringLiteral("Đã thêm 1 dòng kiểm"));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // A scan reaches the item search when the form opens, and after each of its dialogs closes with
+    // the focus where the dialog left it; the scan's Enter presses nothing else.
+    void scansReachTheFormsSearch_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("closer");
+        QTest::addColumn<int>("added");
+        QTest::newRow("paste, cancelled") << "stocktakeImportPaste" << "stocktakePasteDialog" << "stocktakePasteCancel" << 0;
+        QTest::newRow("paste, applied") << "stocktakeImportPaste" << "stocktakePasteDialog" << "stocktakePasteApply" << 1;
+        QTest::newRow("leaving, stayed") << "stocktakeFormBack" << "stocktakeLeaveDialog" << "stocktakeLeaveStay" << 0;
+        QTest::newRow("completing, not now") << "kvMetaComplete" << "confirmDialog" << "cancelButton" << 0;
+    }
+    void scansReachTheFormsSearch()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, dialog);
+        QFETCH(QString, closer);
+        QFETCH(int, added);
+        auto view = keeperView();
+        QVERIFY2(view->load(QString(WarehouseStocktakeFormState::kKey), {{QStringLiteral("variant"), QStringLiteral("new")}}),
+                 qPrintable(view->lastError()));
+        auto *form = view->stateAs<WarehouseStocktakeFormState>();
+        QTRY_VERIFY(stocktakeShown(view->find(QStringLiteral("stocktakeEmptyImport"))));
+        QTRY_VERIFY(!form->loadingItems());
+        scanner::type(view->window(), QStringLiteral("8936012300116"));
+        QTRY_COMPARE(form->lineObjects().size(), size_t(1));
+
+        QVERIFY(view->click(opener));
+        QTRY_VERIFY(stocktakeShown(view->find(dialog)));
+        if (added)
+            QVERIFY(view->type(QStringLiteral("stocktakePasteText"), QStringLiteral("DU-COCA330,90")));
+        QVERIFY(view->click(closer));
+        QTRY_VERIFY(!stocktakeShown(view->find(dialog)));
+        QTRY_COMPARE(form->lineObjects().size(), size_t(1 + added));
+        QQuickItem *focus = view->window()->activeFocusItem();
+        QVERIFY2(!focus || !focus->inherits("QQuickTextInput"), focus->metaObject()->className());
+        scanner::type(view->window(), QStringLiteral("8936012300154"));
+        QTRY_COMPARE(form->lineObjects().size(), size_t(2 + added));
+        QVERIFY(!stocktakeShown(view->find(dialog)));
+        QVERIFY(!form->saving());
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // On the narrowest window the column a person types the counts into stays in sight, left of the
+    // side panel, without scrolling.
+    void theCountedColumnStaysInSightWhenNarrow()
+    {
+        auto view = keeperView(QSize(800, 700));
+        QVERIFY2(view->load(QString(WarehouseStocktakeFormState::kKey)), qPrintable(view->lastError()));
+        QTRY_VERIFY(stocktakeShown(view->find(QStringLiteral("stocktakeCounted_0"))));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        const QRectF counted = touch::sceneRectOf(view->find(QStringLiteral("stocktakeCounted_0")));
+        const QRectF meta = touch::sceneRectOf(view->find(QStringLiteral("stocktakeFormMeta")));
+        QVERIFY2(counted.left() >= 0 && counted.right() <= meta.left(),
+                 qPrintable(QStringLiteral("counted %1..%2, panel from %3").arg(counted.left()).arg(counted.right()).arg(meta.left())));
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // Everything a finger presses on the count form with lines takes the press anywhere in the 44 px
+    // target centred on it.
+    void everyPressOnTheFormTakesAFinger()
+    {
+        const QSize size(1366, 768);
+        auto view = keeperView(size);
+        QVERIFY2(view->load(QString(WarehouseStocktakeFormState::kKey)), qPrintable(view->lastError()));
+        QTRY_VERIFY(stocktakeShown(view->find(QStringLiteral("stocktakeLine_3"))));
+        QVERIFY(QQuickTest::qWaitForPolish(view->window()));
+        const QStringList small = touch::smallTargets(view->find(QStringLiteral("stocktakeForm")), size);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 };

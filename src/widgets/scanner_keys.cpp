@@ -1,20 +1,28 @@
-#include "retail_scanner_keys.h"
+#include "scanner_keys.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>
 
-RetailScannerKeys::RetailScannerKeys(QQuickItem *parent) : QQuickItem(parent) {}
+ScannerKeys::ScannerKeys(QQuickItem *parent) : QQuickItem(parent) {}
 
-RetailScannerKeys::~RetailScannerKeys() { watch(nullptr); }
+ScannerKeys::~ScannerKeys() { watch(nullptr); }
 
-void RetailScannerKeys::itemChange(ItemChange change, const ItemChangeData &data)
+void ScannerKeys::itemChange(ItemChange change, const ItemChangeData &data)
 {
     if (change == ItemSceneChange)
         watch(data.window);
     QQuickItem::itemChange(change, data);
 }
 
-void RetailScannerKeys::watch(QQuickWindow *window)
+void ScannerKeys::setScope(QQuickItem *scope)
+{
+    if (scope == m_scope)
+        return;
+    m_scope = scope;
+    emit scopeChanged();
+}
+
+void ScannerKeys::watch(QQuickWindow *window)
 {
     if (m_window)
         m_window->removeEventFilter(this);
@@ -24,7 +32,7 @@ void RetailScannerKeys::watch(QQuickWindow *window)
         m_window->installEventFilter(this);
 }
 
-bool RetailScannerKeys::listening() const
+bool ScannerKeys::listening() const
 {
     if (!m_window || !isVisible())
         return false;
@@ -33,8 +41,8 @@ bool RetailScannerKeys::listening() const
         return true;
     if (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit"))
         return false;
-    // Inside this screen; a dialog's buttons are elsewhere in the window and keep their keys.
-    const QQuickItem *screen = parentItem();
+    // Inside the scope; a dialog's buttons are elsewhere in the window and keep their keys.
+    const QQuickItem *screen = m_scope ? m_scope.data() : parentItem();
     for (const QQuickItem *item = focus; item; item = item->parentItem()) {
         if (item == screen)
             return true;
@@ -42,7 +50,7 @@ bool RetailScannerKeys::listening() const
     return false;
 }
 
-bool RetailScannerKeys::eventFilter(QObject *watched, QEvent *event)
+bool ScannerKeys::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_window || event->type() != QEvent::KeyPress)
         return QQuickItem::eventFilter(watched, event);
