@@ -2,6 +2,7 @@
 
 #include "l10n.h"
 #include "services/client_log.h"
+#include "services/pin_gate.h"
 #include "utils/free_off_thread.h"
 #include "utils/json_read.h"
 #include "utils/log_categories.h"
@@ -38,6 +39,19 @@ std::function<std::chrono::milliseconds(std::chrono::milliseconds)> retryWait;
 } // namespace ApiHooks
 
 namespace {
+
+// A reply to a request that carried a PIN says how it fared ("X-Pin-Check": right, wrong, locked) and,
+// when a wait began or runs, its length ("Retry-After", seconds): the one gate of every PIN prompt
+// hears it, so the next prompt is refused during the server's wait.
+void hearPinCheck(const QNetworkReply *reply)
+{
+    const QString check = QString::fromLatin1(reply->rawHeader("X-Pin-Check").trimmed()).toLower();
+    if (check.isEmpty())
+        return;
+    bool ok = false;
+    const int seconds = reply->rawHeader("Retry-After").trimmed().toInt(&ok);
+    PinGate::shared().heard(check, ok ? std::optional<int>(seconds) : std::nullopt);
+}
 
 const QString kProductionBaseUrl = QStringLiteral("https://api.tillora.example");
 
@@ -750,6 +764,7 @@ QCoro::Task<TilloraApiClient::Response> TilloraApiClient::send(QString method, Q
             }
         }
         timer.stop();
+        hearPinCheck(sentReply);
         Response response{verb, sentReply->url(), status, std::move(bytes)};
         trace.status = status;
         trace.durationMs = stopwatch.elapsed();

@@ -2,6 +2,7 @@
 #include "utils/log_categories.h"
 
 #include "utils/json_read.h"
+#include "l10n.h"
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -94,6 +95,15 @@ void RealtimeEventGuard::_remember(const QString &eventId)
 }
 
 // --- back-off ---
+
+QString realtimeRefusalText(const Json &connectError)
+{
+    const QString code = textOf(at(connectError, "data"), "code");
+    if (code.isEmpty())
+        return {};
+    const QString reason = textOf(connectError, "message", code);
+    return t(QStringLiteral("Máy chủ từ chối kết nối thời gian thực: %1")).arg(reason);
+}
 
 qint64 realtimeReconnectDelay(const RealtimeOptions &options, qint64 attempt, double r)
 {

@@ -62,6 +62,9 @@ struct RealtimeOptions
 // The n-th reconnection delay (n from 1) for the random draw r: the delay doubled n - 1 times, moved
 // by up to the randomization factor of itself either way, at most the largest delay.
 qint64 realtimeReconnectDelay(const RealtimeOptions &options, qint64 attempt, double r);
+// A "connect_error" that is the server refusing this connection (it names a reason code: the token,
+// the branch, the rights), said for the person; "" for any other failure (no answer, a time-out).
+QString realtimeRefusalText(const Json &connectError);
 
 class TilloraRealtimeClient : public QObject
 {

@@ -1,11 +1,14 @@
 'use strict';
 // The server's two logs behind the activity log: the user audit trail (who did what) and the
 // structured system log (entries of the server's own parts and every entry a client uploads). Both are
-// read newest first in pages with a "before" cursor; "before" is inclusive, as on the real server, so a
-// page may start with the last row of the page before (the client drops the repeat by kind and id).
+// read newest first (equal times: the larger id first) in pages with a "before" cursor; "before" alone
+// is inclusive, so a page may start with the last row of the page before (the client drops the repeat
+// by kind and id); with "before_id" the cursor is that row's place, time and id, and the page starts
+// after it, so rows of one time are never skipped nor repeated however many there are.
 // Some audit details are stored encrypted and only a manager's PIN has the server decrypt one.
 
 const crypto = require('crypto');
+const { maskRow } = require('./redact');
 
 const PAGE_MAX = 200;
 // The key of the sandbox's encrypted details (a real server keeps its own out of the database).
@@ -42,6 +45,7 @@ function decrypt(stored) {
 
 const listOf = (q) => String(q || '').split(',').map((s) => s.trim()).filter(Boolean);
 const timeOf = (t) => { const ms = Date.parse(t); return Number.isFinite(ms) ? ms : NaN; };
+const idOrder = (a, b) => String(a).localeCompare(String(b), 'en', { numeric: true });
 
 // The system-log row the server keeps of one uploaded client entry.
 function rowOfUpload(e, id) {
@@ -123,9 +127,10 @@ class ActivityLog {
   addSystem(fields, { at } = {}) {
     const row = rowOfUpload({}, `sl-${this.nextSystem++}`);
     Object.assign(row, fields, { timestamp: (at || new Date()).toISOString() });
-    this.system.push(row);
-    if (!at) this.announce(row.branch_id, 'system', row.id);
-    return row;
+    const kept = maskRow(row);
+    this.system.push(kept);
+    if (!at) this.announce(kept.branch_id, 'system', kept.id);
+    return kept;
   }
 
   // Client uploads: every entry becomes a row; one event per batch.
@@ -133,7 +138,8 @@ class ActivityLog {
     const branches = new Set();
     for (const e of entries) {
       if (!e || typeof e !== 'object' || Array.isArray(e)) continue;
-      const row = rowOfUpload(e, `sl-${this.nextSystem++}`);
+      // Stored with its secrets hidden, whatever the client sent (lib/redact.js).
+      const row = maskRow(rowOfUpload(e, `sl-${this.nextSystem++}`));
       this.system.push(row);
       branches.add(row.branch_id || '');
     }
@@ -173,20 +179,21 @@ class ActivityLog {
   }
 
   // Rows of a branch (and those of no branch), newest first, filtered and paged.
-  page(rows, timeKey, branchId, { before, from, to, limit, match }) {
+  page(rows, timeKey, branchId, { before, before_id: beforeId, from, to, limit, match }) {
     const beforeMs = before ? timeOf(before) : NaN;
+    const afterCursor = (r, t) => (beforeId ? t < beforeMs || (t === beforeMs && idOrder(r.id, beforeId) < 0) : t <= beforeMs);
     const fromMs = from ? timeOf(from) : NaN;
     const toMs = to ? timeOf(to) : NaN;
     return rows
       .filter((r) => !r.branch_id || r.branch_id === branchId)
       .filter((r) => {
         const t = timeOf(r[timeKey]);
-        if (Number.isFinite(beforeMs) && !(t <= beforeMs)) return false;
+        if (Number.isFinite(beforeMs) && !afterCursor(r, t)) return false;
         if (Number.isFinite(fromMs) && !(t >= fromMs)) return false;
         if (Number.isFinite(toMs) && !(t < toMs)) return false;
         return match(r);
       })
-      .sort((a, b) => timeOf(b[timeKey]) - timeOf(a[timeKey]) || String(b.id).localeCompare(String(a.id), 'en', { numeric: true }))
+      .sort((a, b) => timeOf(b[timeKey]) - timeOf(a[timeKey]) || idOrder(b.id, a.id))
       .slice(0, limit);
   }
 

@@ -211,12 +211,51 @@ class Control {
       res.json({ ok: true, ...this.realtime.config });
     });
 
-    // {"ms"}: the guest-device PIN lock-out's clock moves on, as if that much time had passed.
+    // {"token", "username", "branch"}: a session under a token the test chose (the server's tokens may
+    // hold "+", "/", "=" and such), for transport tests that check how a token travels.
+    r.post('/sessions', (req, res) => {
+      const b = req.body || {};
+      const token = String(b.token || '');
+      const user = (this.state.data.users || []).find((u) => u.username === b.username);
+      if (!token || !user) return sendError(res, 400, 'sessions needs "token" and a known "username"');
+      this.state.sessions.set(token, { token, userId: user.id, branchId: String(b.branch || user.branch_id || ''), createdAt: new Date().toISOString() });
+      res.json({ ok: true });
+    });
+
+    // {"ms"}: the PIN lock-out's clock moves on, as if that much time had passed.
     r.post('/pin-locks/pass', (req, res) => {
       const ms = Number(req.body && req.body.ms);
       if (!Number.isFinite(ms) || ms <= 0) return sendError(res, 400, '"ms" must be above 0');
       pinGuardOf(this.state).pass(ms);
       res.json({ ok: true });
+    });
+
+    // {"kind": "audit" | "system", "count"? (1 to 500), "at"? (ISO time: every row at that one instant;
+    // now when absent), "branch"? ("sala"), "fields"? (the rows' other keys)}: rows arrive in that log
+    // and the branch hears "activity:new" once. Answers the rows' ids.
+    r.post('/activity', (req, res) => {
+      const b = req.body && typeof req.body === 'object' ? req.body : {};
+      const log = this.activity;
+      if (!log) return sendError(res, 503, 'the activity log is not built');
+      if (!['audit', 'system'].includes(b.kind)) return sendError(res, 400, '"kind" must be audit or system');
+      const count = b.count === undefined ? 1 : Number(b.count);
+      if (!Number.isInteger(count) || count < 1 || count > 500) return sendError(res, 400, '"count" must be a whole number from 1 to 500');
+      const at = b.at === undefined ? new Date() : new Date(String(b.at));
+      if (!Number.isFinite(at.getTime())) return sendError(res, 400, '"at" must be a time');
+      const branch = b.branch === undefined ? 'sala' : String(b.branch);
+      const fields = b.fields && typeof b.fields === 'object' && !Array.isArray(b.fields) ? b.fields : {};
+      const ids = [];
+      for (let i = 0; i < count; i++) {
+        if (b.kind === 'audit') {
+          const row = log.record(branch, fields.action || 'menu.item.update', fields.actor || 'admin', fields.detail ?? { target: `Dòng ${i + 1}` }, { at });
+          ids.push(row.id);
+        } else {
+          const row = log.addSystem({ branch_id: branch, level: 'info', source: 'backend', event_type: 'slow_request', title: `Dòng ${i + 1}`, message: '', ...fields }, { at });
+          ids.push(row.id);
+        }
+      }
+      log.announce(branch, b.kind, null);
+      res.json({ ok: true, ids });
     });
 
     addStoreControls(r, this.pos);

@@ -6,6 +6,7 @@
 const { StockLevels } = require('./stock_levels');
 const { saleOf, counterPrice } = require('./sku_price');
 const { whenOf, minutesOf } = require('./program_rules');
+const { pinLookedUp } = require('./pin_guard');
 const { renderReceipt, renderKitchenTicket } = require('./print_render');
 const { fail, round, money, fold, businessDay, businessClock, businessInstant, nowIso, amountInWords } = require('./util');
 
@@ -127,7 +128,9 @@ class Pos {
   // The staff member of the branch whose PIN this is and who holds the permission.
   pinHolder(branchId, pin, perm) {
     if (typeof pin !== 'string' || !pin) return undefined;
-    return this.users().find((u) => u.pin === pin && u.active !== false && inBranch(u, branchId) && can(u, perm));
+    const found = this.users().find((u) => u.pin === pin && u.active !== false && inBranch(u, branchId) && can(u, perm));
+    pinLookedUp(this.state, pin, found);
+    return found;
   }
 
   openOrdersOf(branchId, tableId) {

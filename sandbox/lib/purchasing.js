@@ -15,6 +15,7 @@ const DAY = 24 * 3600 * 1000;
 const RECEIPT_STATUSES = ['draft', 'confirmed', 'received', 'cancelled'];
 const RETURN_STATUSES = ['draft', 'returned', 'cancelled'];
 
+// Suppliers of the register (fixtures/partners.json) that the seeded documents name.
 const SUPPLIERS = [
   { id: 'sup-ea-tu', name: 'HTX Cà phê Ea Tu' },
   { id: 'sup-cau-dat', name: 'Cầu Đất Farm' },
@@ -130,11 +131,10 @@ class Purchasing {
   }
 
   // The contacts register's suppliers (and partners who are both), so one picked or made in the form
-  // is the one the contacts screen shows; beside them the suppliers the seeded documents name.
+  // is the one the contacts screen shows; the seeded documents name suppliers of the register too.
   get suppliers() {
     const d = this.state.data;
-    const register = [...(d.customers || []), ...(d.partners || [])].filter((p) => ['supplier', 'both'].includes(p.partner_type));
-    return register.concat(SUPPLIERS);
+    return [...(d.customers || []), ...(d.partners || [])].filter((p) => ['supplier', 'both'].includes(p.partner_type));
   }
 
   // A draft written from the form: a new one (no `id`), or a draft of the branch rewritten whole on

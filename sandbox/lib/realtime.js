@@ -1,6 +1,9 @@
 'use strict';
 // Real-time side: the Socket.IO server, events with the "_rt" envelope, the replay buffer for
 // "realtime:resume", and the connection switches that tests flip through /__sandbox/socket-config.
+// Every connection is authenticated by its session token and joins only the rooms its account may
+// hear (`authenticate`, set by the app): its branch's, and the management room for the "admin"
+// client kind; anything else is refused with a connect_error naming why.
 
 const { Server } = require('socket.io');
 
@@ -17,6 +20,10 @@ function paramsOf(socket) {
   const pick = (name) => String(auth[name] ?? query[name] ?? '');
   return { branch: pick('branch'), device: pick('device'), token: pick('token'), deviceId: pick('deviceId') };
 }
+
+// A socket hears a branch's events when it asked for that branch and, once authenticated, is in its room.
+const hears = (socket, branch) => socket.data.params.branch === branch
+  && (!socket.data.rooms || socket.rooms.has(`branch:${branch}`));
 
 class Realtime {
   constructor(httpServer, options) {
@@ -42,13 +49,26 @@ class Realtime {
     this.held = new Set();
     this.config = { reject: null, silent: false };
 
+    // (params) -> {rooms} or {refused, code}; without it every connection is let in (no app).
+    this.authenticate = null;
+
     this.io.use((socket, next) => {
       if (this.config.reject) return next(new Error(this.config.reject));
+      if (this.authenticate) {
+        const verdict = this.authenticate(paramsOf(socket));
+        if (verdict.refused) {
+          const refusal = new Error(verdict.refused);
+          refusal.data = { code: verdict.code };
+          return next(refusal);
+        }
+        socket.data.rooms = verdict.rooms;
+      }
       next();
     });
 
     this.io.on('connection', (socket) => {
       socket.data.params = paramsOf(socket);
+      if (socket.data.rooms) socket.join(socket.data.rooms);
       socket.on('realtime:resume', (payload) => this.resume(socket, payload));
     });
   }
@@ -99,7 +119,7 @@ class Realtime {
     }
     for (const socket of this.connectedSockets()) {
       if (skip && skip(socket)) continue;
-      if (!branch || socket.data.params.branch === branch) socket.emit(event, payload);
+      if (!branch || hears(socket, branch)) socket.emit(event, payload);
     }
     return eventId;
   }
@@ -117,7 +137,7 @@ class Realtime {
     let replayed = 0;
     let last = after;
     for (const entry of this.buffer.slice(at + 1)) {
-      if (entry.branch && entry.branch !== branch) continue;
+      if (entry.branch && (entry.branch !== branch || !hears(socket, entry.branch))) continue;
       socket.emit(entry.event, entry.payload);
       replayed += 1;
       last = entry.eventId;

@@ -15,6 +15,9 @@ const { can } = require('../lib/pos');
 const { bankOf } = require('../lib/banks');
 
 const ACCOUNT_KEYS = ['bankCode', 'bankBin', 'bankAccount', 'accountName'];
+// The other payment keys that decide where a customer's transfer goes: the fixed QR picture shown
+// instead of the bank QR, and the switch between them. Any change of these, clearing included.
+const DESTINATION_KEYS = ['staticQrUrl', 'bankQrEnabled'];
 
 function checkTaxProfile(p) {
   if (!isObject(p)) fail(400, '"tax_filing_profile" phải là đối tượng');
@@ -83,9 +86,11 @@ function register(router, ctx) {
     }
     const accountChanged = ACCOUNT_KEYS.some((k) => payment[k] !== undefined && payment[k] !== null && payment[k] !== ''
       && String(payment[k]) !== String(before[k] ?? ''));
+    const destinationChanged = DESTINATION_KEYS.some((k) => payment[k] !== undefined
+      && JSON.stringify(payment[k]) !== JSON.stringify(before[k]));
     const drawerChanged = drawer !== undefined && drawer !== null && drawer !== (section(stored, 'shifts').defaultDrawerCash ?? 0);
-    if ((accountChanged || drawerChanged) && !pos.pinHolder(req.branchId, text(body, 'security_pin'), 'settings.edit')) {
-      fail(403, accountChanged ? 'Cần PIN quản lý để đổi tài khoản nhận chuyển khoản' : 'Cần PIN quản lý để đổi tiền két gốc mặc định');
+    if ((accountChanged || destinationChanged || drawerChanged) && !pos.pinHolder(req.branchId, text(body, 'security_pin'), 'settings.edit')) {
+      fail(403, accountChanged || destinationChanged ? 'Cần PIN quản lý để đổi tài khoản nhận chuyển khoản' : 'Cần PIN quản lý để đổi tiền két gốc mặc định');
     }
     next();
   });

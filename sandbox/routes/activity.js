@@ -1,7 +1,7 @@
 'use strict';
 // The activity log's reads and its two actions (lib/activity.js holds the logs):
-//   GET  /audit?limit&before&search&from&to                                   -> [row]
-//   GET  /system-logs?limit&before&levels&sources&event_types&q&from&to       -> {logs: [row]}
+//   GET  /audit?limit&before&before_id&search&from&to                         -> [row]
+//   GET  /system-logs?limit&before&before_id&levels&sources&event_types&q&from&to -> {logs: [row]}
 //   POST /system-logs/:id/resolve                                             -> {ok, resolved}
 //   POST /database/decrypt-audit {id, security_pin}                           -> {id, decrypted}
 // Reading needs "settings.view", resolving "settings.edit"; decrypting always needs the PIN of someone
@@ -31,6 +31,7 @@ function register(router, ctx) {
     for (const k of ['before', 'from', 'to']) {
       if (q[k] !== undefined && q[k] !== '' && !Number.isFinite(Date.parse(q[k]))) fail(400, `"${k}" không phải thời điểm hợp lệ`);
     }
+    if (q.before_id !== undefined && q.before_id !== '' && !q.before) fail(400, '"before_id" cần đi cùng "before"');
     return { ...q, limit };
   };
 

@@ -2,7 +2,9 @@
 // Sign-in group: login, logout, the signed-in user, branches, staff and the module catalogue.
 
 const crypto = require('crypto');
+const { pinGuardOf, keysOf } = require('../lib/pin_guard');
 const { sendError, branchOf } = require('../lib/http_util');
+const { can } = require('../lib/pos');
 
 // The branch's module switches (settings, branches) and the modules each one governs.
 const SWITCHED = { pos: 'fnb', ipad: 'fnb', retail: 'retail', kds: 'kds' };
@@ -37,6 +39,10 @@ function register(router, ctx) {
     const pin = String(body.pin ?? '').trim();
     const branchId = String(body.branch_id ?? '').trim() || branchOf(req);
 
+    // Wrong PINs count per name tried (or per device for a PIN alone) towards the lock-out.
+    const guard = pinGuardOf(state);
+    const keys = keysOf(req, username ? `login:${username.toLowerCase()}` : '');
+    if (pin) guard.refuseWhileLocked(req, keys);
     let user;
     if (!pin) {
       user = undefined;
@@ -49,6 +55,7 @@ function register(router, ctx) {
       const matches = users().filter((u) => !isAdmin(u) && u.pin === pin && (!branchId || inBranch(u, branchId)));
       user = matches.length === 1 ? matches[0] : undefined;
     }
+    if (pin) guard.settle(req, keys, !!user);
     if (!user) return sendError(res, 401, 'Sai mã PIN');
     if (user.active === false) return sendError(res, 403, 'Tài khoản đã bị khóa');
     if (branchId && !(state.data.branches || []).some((b) => b.id === branchId)) {
@@ -108,8 +115,11 @@ function register(router, ctx) {
     const enabled = (catalogue.branch_modules || {})[branchOf(req)];
     const branch = (state.data.branches || []).find((b) => b.id === branchOf(req));
     const switches = (branch && branch.sales_modules) || {};
+    // A module that names its rights ("perm": one or a list, any of them) is listed only to those who
+    // hold one, so a launcher never offers a tile whose screen would refuse the person.
+    const mayOpen = (m) => !m.perm || [].concat(m.perm).some((p) => can(req.user, p));
     const modules = catalogue.modules.filter((m) => (!Array.isArray(enabled) || enabled.includes(m.key))
-      && !(SWITCHED[m.key] && switches[SWITCHED[m.key]] === false));
+      && !(SWITCHED[m.key] && switches[SWITCHED[m.key]] === false) && mayOpen(m));
     res.json({ groups: catalogue.groups, modules });
   });
 }

@@ -32,7 +32,8 @@ function register(router, ctx) {
   const lag = lagMeter();
   const guard = pinGuardOf(state);
 
-  const mayView = (user) => can(user, 'settings.view') || ['owner', 'admin', 'manager'].includes(user.role);
+  // The module is the administrators': the owner and those holding "database.view" (or every right).
+  const mayView = (user) => can(user, 'database.view');
   const sizeOf = (v) => Buffer.byteLength(JSON.stringify(v === undefined ? null : v));
   const rowsOf = (v) => (Array.isArray(v) ? v.length : v && typeof v === 'object' ? Object.keys(v).length : 0);
 

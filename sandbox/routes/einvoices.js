@@ -15,6 +15,7 @@ const STATUSES = new Set(['not_issued', 'processing', 'issued', 'failed']);
 const DEFAULT_SERIES = '1C26TTL';
 const ISSUE_DELAY_MS = 600;
 
+const cmp = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
 const mayRead = (user) => can(user, 'invoice') || can(user, 'reports.view');
 
 // Per order, what the list does not show: the PDF's name and the invoice's timeline. Keyed by the
@@ -120,10 +121,18 @@ function register(router, ctx) {
     const status = String(one(q.status) || '');
     if (status && !STATUSES.has(status)) fail(400, `Trạng thái "${status}" không hợp lệ`);
     const words = fold(one(q.q) || '').split(/\s+/).filter(Boolean);
+    // "before" and "before_id" (the last row's `created_at` and `order_id`) page by place instead of by
+    // number: a bill paid meanwhile comes first and moves no row into the next page.
+    const before = String(one(q.before) || '');
+    const beforeId = String(one(q.before_id) || '');
+    if (Boolean(before) !== Boolean(beforeId)) fail(400, '"before" và "before_id" phải đi cùng nhau');
     let rows = [...pos.orders.values()]
       .filter((o) => o.branch_id === req.branchId && sold(o))
-      .sort((a, b) => String(b.paid_at).localeCompare(String(a.paid_at)) || String(b.id).localeCompare(String(a.id)))
+      .sort((a, b) => cmp(String(b.paid_at), String(a.paid_at)) || cmp(String(b.id), String(a.id)))
       .map(row);
+    if (before) {
+      rows = rows.filter((r) => String(r.created_at) < before || (String(r.created_at) === before && String(r.order_id) < beforeId));
+    }
     if (status) rows = rows.filter((r) => r.status === status);
     if (words.length) {
       rows = rows.filter((r) => {
@@ -131,8 +140,13 @@ function register(router, ctx) {
         return words.every((w) => hay.includes(w));
       });
     }
+    if (before) {
+      // After a cursor: the next rows, and whether more follow them.
+      res.json({ items: rows.slice(0, limit), has_more: rows.length > limit });
+      return;
+    }
     const pages = Math.max(1, Math.ceil(rows.length / limit));
-    res.json({ items: rows.slice((page - 1) * limit, page * limit), page, pages, total: rows.length });
+    res.json({ items: rows.slice((page - 1) * limit, page * limit), page, pages, total: rows.length, has_more: page < pages });
   });
 
   const pdfAddress = (req, order) => `${req.protocol}://${req.get('host')}/api/einvoices/docs/${extraOf(order).token}.pdf`;

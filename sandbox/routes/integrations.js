@@ -162,6 +162,8 @@ function register(router, ctx) {
   router.post('/settings/catalogue/qr-upload', staff, requireKey(), (req, res) => {
     const body = bodyOf(req);
     if (!mayWrite(req.user)) fail(403, 'Tài khoản không có quyền sửa cấu hình thanh toán');
+    // The picture is where customers' transfers go: a manager's PIN, as for the bank account.
+    if (!pos.pinHolder(req.branchId, text(body, 'security_pin'), 'settings.edit')) fail(403, 'Cần PIN quản lý để đổi mã QR chuyển khoản');
     const name = text(body, 'original_name', { required: true, allowEmpty: false, max: 255 });
     const mime = text(body, 'mime_type', { required: true, allowEmpty: false });
     const data = text(body, 'data', { required: true, allowEmpty: false, max: 64 * 1024 * 1024 });

@@ -6,6 +6,7 @@
 // against their account on every request, so a change holds at once.
 
 const crypto = require('crypto');
+const { pinLookedUp } = require('../lib/pin_guard');
 const { fail, text, bool, textList, bodyOf } = require('../lib/util');
 const { publicUser } = require('./auth');
 
@@ -58,6 +59,7 @@ function register(router, ctx) {
     const pin = text(bodyOf(req), 'security_pin');
     if (!pin) fail(403, `Cần PIN quản lý để ${what}`);
     const approver = users().find((u) => u.pin === pin && u.active !== false && inBranch(u, req.branchId) && canAny(u, rights));
+    pinLookedUp(state, pin, approver);
     if (!approver) fail(403, `Mã PIN không đúng hoặc không có quyền ${what}`);
     return approver;
   };

@@ -5,6 +5,7 @@
 // Each change emits "table:updated", on which the tills reload their floor.
 
 const crypto = require('crypto');
+const { pinLookedUp } = require('../lib/pin_guard');
 const { fail, text, bodyOf } = require('../lib/util');
 
 const READ_RIGHTS = ['settings.view', 'settings.edit', 'settings.manage'];
@@ -42,6 +43,7 @@ function register(router, ctx) {
     if (!pin) fail(403, `Cần PIN quản lý để ${what}`);
     const approver = (state.data.users || []).find((u) => u.pin === pin && u.active !== false
       && inBranch(u, req.branchId) && canAny(u, EDIT_RIGHTS));
+    pinLookedUp(state, pin, approver);
     if (!approver) fail(403, `Mã PIN không đúng hoặc không có quyền ${what}`);
     return approver;
   };

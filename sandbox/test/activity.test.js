@@ -27,6 +27,52 @@ async function listen(base, { token, branch }) {
   return { socket, heard, waitFor };
 }
 
+// Pages a log to its end by (time, id) cursors; returns every row in the order read.
+async function readAll(call, who, path, timeKey, from = '') {
+  const seen = [];
+  let cursor = from;
+  for (let pages = 0; pages < 20; pages++) {
+    const r = await call('GET', `${path}?limit=50${cursor}`, undefined, who);
+    assert.equal(r.status, 200, JSON.stringify(r.data));
+    const rows = Array.isArray(r.data) ? r.data : r.data.logs;
+    seen.push(...rows);
+    if (rows.length < 50) return seen;
+    const last = rows[rows.length - 1];
+    cursor = `&before=${encodeURIComponent(last[timeKey])}&before_id=${encodeURIComponent(last.id)}`;
+  }
+  throw new Error('paging never ended');
+}
+
+test('a cursor of time and id reaches rows of one time once each, also when rows arrive between pages', async (t) => {
+  const { base, stop } = await startTestSandbox();
+  t.after(stop);
+  const { call, login } = apiClient(base);
+  const owner = await login('1234', 'admin');
+  const add = (body) => call('POST', '/__sandbox/activity', body);
+  const at = new Date(Date.now() - 60 * 1000).toISOString();
+  for (const [kind, path, timeKey] of [['audit', '/api/audit', 'created_at'], ['system', '/api/system-logs', 'timestamp']]) {
+    const made = await add({ kind, count: 60, at });
+    assert.equal(made.status, 200, JSON.stringify(made.data));
+    const before = await readAll(call, owner, path, timeKey);
+    const ids = before.map((r) => String(r.id));
+    assert.equal(new Set(ids).size, ids.length, `${kind}: a row read twice`);
+    for (const id of made.data.ids) assert.ok(ids.includes(String(id)), `${kind}: ${id} never reached`);
+
+    // Rows arriving between the first page and the next change nothing of what the cursor reaches.
+    const first = await call('GET', `${path}?limit=50`, undefined, owner);
+    const page = Array.isArray(first.data) ? first.data : first.data.logs;
+    await add({ kind, count: 30 });
+    const last = page[49];
+    const rest = await readAll(call, owner, path, timeKey, `&before=${encodeURIComponent(last[timeKey])}&before_id=${encodeURIComponent(last.id)}`);
+    assert.deepEqual([...page, ...rest].map((r) => String(r.id)), ids, kind);
+  }
+  // The id alone is no cursor.
+  assert.equal((await call('GET', '/api/audit?limit=50&before_id=5', undefined, owner)).status, 400);
+  for (const body of [{ kind: 'other' }, { kind: 'audit', count: 0 }, { kind: 'audit', at: 'hôm qua' }]) {
+    assert.equal((await add(body)).status, 400, JSON.stringify(body));
+  }
+});
+
 const newestFirst = (rows, key) => rows.every((r, i) => i === 0 || Date.parse(rows[i - 1][key]) >= Date.parse(r[key]));
 
 test('pages come newest first; "before" is inclusive, filters and bounds narrow them', async (t) => {

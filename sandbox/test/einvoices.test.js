@@ -128,6 +128,33 @@ test('the list: bills without a request, paging, the status filter and refusals'
   assert.equal(d.bill.einvoice_status, 'not_issued');
 });
 
+test('a cursor of the last row pages on without repeating a row when a bill is paid between pages', async (t) => {
+  const { call, manager, sell } = await einvoiceSetup(t);
+  for (let i = 0; i < 4; i++) assert.equal((await sell(`cur-${i}`, null)).status, 200);
+  const everything = (await call('GET', '/api/invoices?limit=500', undefined, manager)).data.items.map((r) => r.order_id);
+  assert.ok(everything.length >= 6, everything.join());
+  const read = [];
+  let next = '';
+  let first = true;
+  for (let pages = 0; pages < 50; pages++) {
+    const r = await call('GET', `/api/invoices?limit=2${next}`, undefined, manager);
+    assert.equal(r.status, 200, JSON.stringify(r.data));
+    read.push(...r.data.items.map((x) => x.order_id));
+    if (first) {
+      // A bill paid between the first page and the second.
+      first = false;
+      assert.equal((await sell('cur-between', null)).status, 200);
+    }
+    if (!r.data.has_more) break;
+    const last = r.data.items[r.data.items.length - 1];
+    next = `&before=${encodeURIComponent(last.created_at)}&before_id=${encodeURIComponent(last.order_id)}`;
+  }
+  assert.deepEqual(read, everything);
+  for (const q of ['before=2026-01-01T00%3A00%3A00.000Z', 'before_id=o-1']) {
+    assert.equal((await call('GET', `/api/invoices?${q}`, undefined, manager)).status, 400, q);
+  }
+});
+
 test('the provider switched off fails the invoice, announced as an order change', async (t) => {
   const { base, call, cashier, manager, sell } = await einvoiceSetup(t);
   const { version } = (await call('GET', '/api/settings/integrations', undefined, manager)).data;

@@ -116,13 +116,13 @@ test('integrations: the static QR picture is kept, served back and named in the 
   const cashier = await login('thungan.lan', '1357');
   const path = '/api/settings/catalogue/qr-upload';
   const png = Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex').toString('base64');
-  const good = { original_name: 'QR.PNG', mime_type: 'image/png', data: png };
+  const good = { original_name: 'QR.PNG', mime_type: 'image/png', data: png, security_pin: '8642' };
   for (const [body, token, status] of [
     [good, undefined, 401],
     [good, cashier, 403],
     [{ ...good, mime_type: 'text/plain' }, manager, 400],
     [{ ...good, data: 'not base64!' }, manager, 400],
-    [{ mime_type: 'image/png', data: png }, manager, 400],
+    [{ mime_type: 'image/png', data: png, security_pin: '8642' }, manager, 400],
   ]) {
     assert.equal((await call('POST', path, body, token)).status, status, JSON.stringify(body));
   }

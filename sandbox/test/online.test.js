@@ -232,9 +232,11 @@ test('online orders', async (t) => {
   await t.test('the module catalogue shows a module on the launchers until the next reset', async () => {
     const keys = async () => (await call('GET', '/api/modules', undefined, admin)).data.modules
       .filter((m) => m.visible).map((m) => m.key);
+    assert.ok((await keys()).includes('database'));
+    const hidden = await call('POST', '/__sandbox/modules/database', { visible: false });
+    assert.equal(hidden.status, 200, JSON.stringify(hidden.data));
     assert.ok(!(await keys()).includes('database'));
-    const shown = await call('POST', '/__sandbox/modules/database', { visible: true });
-    assert.equal(shown.status, 200, JSON.stringify(shown.data));
+    assert.equal((await call('POST', '/__sandbox/modules/database', { visible: true })).status, 200);
     assert.ok((await keys()).includes('database'));
     for (const [path, body, status] of [['/__sandbox/modules/database', {}, 400], ['/__sandbox/modules/nothing', { visible: true }, 404]]) {
       assert.equal((await call('POST', path, body)).status, status);

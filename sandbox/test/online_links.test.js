@@ -183,7 +183,7 @@ test('online product links', async (t) => {
 
   await t.test('each change is announced to the branch', async () => {
     await reset();
-    const socket = io(base, { auth: { branch: 'sala', token: admin, device: 'links-test' }, transports: ['websocket'], reconnection: false });
+    const socket = io(base, { auth: { branch: 'sala', token: admin.token, device: 'links-test' }, transports: ['websocket'], reconnection: false });
     t.after(() => socket.close());
     const heard = [];
     socket.onAny((event, payload) => heard.push({ event, payload }));

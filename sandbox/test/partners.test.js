@@ -31,17 +31,31 @@ test('partners', async (t) => {
     assert.ok(customers.partners.every((p) => p.partner_type === 'customer' || p.partner_type === 'both'));
     assert.ok(customers.partners.every((p) => p.active === true && p.version >= 1));
     const suppliers = await list('type=supplier&q=');
-    assert.deepEqual(suppliers.partners.map((p) => p.id).sort(), ['p-ncc-ca-phe', 'p-ncc-sua-tuoi']);
-    assert.equal(suppliers.counts.supplier, 2);
+    assert.deepEqual(suppliers.partners.map((p) => p.id).sort(), ['p-ncc-ca-phe', 'p-ncc-sua-tuoi', 'sup-bao-loc',
+      'sup-cau-dat', 'sup-ea-tu', 'sup-phin-viet', 'sup-tay-ho']);
+    assert.equal(suppliers.counts.supplier, 7);
     assert.equal(suppliers.counts.customer, customers.partners.length);
     const withInactive = await list('type=supplier&q=&include_inactive=1');
-    assert.equal(withInactive.counts.supplier, 3);
+    assert.equal(withInactive.counts.supplier, 8);
     assert.ok(withInactive.partners.some((p) => p.id === 'p-ncc-bao-bi' && p.active === false));
     // Without diacritics, across two fields.
     const found = await list(`type=all&q=${encodeURIComponent('cau dat khoi')}`);
     assert.deepEqual(found.partners.map((p) => p.id), ['p-ncc-ca-phe']);
     const everyone = await list('type=all&q=');
     assert.equal(everyone.partners.length, everyone.counts.all);
+  });
+
+  await t.test('every supplier the purchase documents name is one of the register', async () => {
+    const register = new Map((await list('type=supplier&q=&include_inactive=1')).partners.map((p) => [p.id, p.name]));
+    const named = [];
+    for (const path of ['/api/purchase', '/api/purchase-returns']) {
+      const r = await call('GET', path, undefined, admin);
+      assert.equal(r.status, 200);
+      const docs = Array.isArray(r.data) ? r.data : r.data.orders;
+      for (const d of docs) if (d.supplier_id) named.push([d.supplier_id, d.supplier_name]);
+    }
+    assert.ok(named.length >= 5, JSON.stringify(named));
+    for (const [id, name] of named) assert.equal(register.get(id), name, id);
   });
 
   await t.test('refusals: token, branch, type, permissions', async () => {

@@ -192,8 +192,8 @@ test('shared carts: the sender\'s own connection does not hear its change, the o
   const { base, call, login, stop } = await start();
   t.after(stop);
   const cashier = await login('thungan.lan', '1357');
-  const connect = async (deviceId, branch = 'sala') => {
-    const socket = io(base, { auth: { branch, token: cashier, device: 'pos', deviceId }, transports: ['websocket'], reconnection: false });
+  const connect = async (deviceId, branch = 'sala', token = cashier) => {
+    const socket = io(base, { auth: { branch, token, device: 'pos', deviceId }, transports: ['websocket'], reconnection: false });
     const heard = [];
     socket.onAny((event, payload) => heard.push({ event, payload }));
     await new Promise((resolve, reject) => {
@@ -205,7 +205,8 @@ test('shared carts: the sender\'s own connection does not hear its change, the o
   };
   const tillA = await connect('dev-a');
   const tillB = await connect('dev-b');
-  const other = await connect('dev-c', 'thu-duc');
+  const q1 = await call('POST', '/api/login', { username: 'thungan.vy', pin: '5173', branch_id: 'q1' });
+  const other = await connect('dev-c', 'q1', q1.data.token);
   const as = async (deviceId, method, path, body) => {
     const res = await fetch(base + path, {
       method,

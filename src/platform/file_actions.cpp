@@ -38,11 +38,23 @@ void logPickerFailure(const QString &action, const QString &message, const QStri
     LogHook::write(entry);
 }
 
-// A dialog that could not be shown is said, never a press that does nothing.
-void toastDialogFailure(const MachineError &e)
+// A pick that failed is said, never a press that does nothing (a refused size was said where it
+// was found).
+void toastPickFailure(const MachineError &e)
 {
-    if (e.typeName == u"DialogUnavailable" && Machine::toast)
+    if (!Machine::toast || e.typeName == u"FileTooLarge")
+        return;
+    if (e.typeName == u"DialogUnavailable")
         Machine::toast(e.message, true);
+    else if (e.typeName == u"FileSystemException")
+        Machine::toast(t(QStringLiteral("Không đọc được tệp")) + QLatin1Char(' ') + e.message, true);
+    else
+        Machine::toast(t(QStringLiteral("Không mở được hộp chọn file")) + QStringLiteral(": ") + e.message, true);
+}
+
+void toastPickFailure(const std::exception &e)
+{
+    toastPickFailure(MachineError(QString::fromUtf8(e.what())));
 }
 
 QCoro::Task<std::optional<QString>> pickDataUrl(QString title, QList<FileFilter> filters, DataUrlKind kind,
@@ -62,17 +74,18 @@ QCoro::Task<std::optional<QString>> pickDataUrl(QString title, QList<FileFilter>
         }
         QFile file(info.filePath());
         if (!file.open(QIODevice::ReadOnly))
-            throw MachineError(file.errorString(), QStringLiteral("FileSystemException"));
+            throw MachineError(info.fileName() + QStringLiteral(": ") + file.errorString(), QStringLiteral("FileSystemException"));
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw MachineError(file.errorString(), QStringLiteral("FileSystemException"));
+            throw MachineError(info.fileName() + QStringLiteral(": ") + file.errorString(), QStringLiteral("FileSystemException"));
         co_return QStringLiteral("data:") + mediaTypeFor(info.fileName(), kind) + QStringLiteral(";base64,")
             + QString::fromLatin1(bytes.toBase64());
     } catch (const MachineError &e) {
         logPickerFailure(action, e.message, e.typeName);
-        toastDialogFailure(e);
+        toastPickFailure(e);
     } catch (const std::exception &e) {
         logPickerFailure(action, QString::fromUtf8(e.what()), QStringLiteral("std::exception"));
+        toastPickFailure(e);
     }
     co_return std::nullopt;
 }
@@ -103,9 +116,10 @@ QCoro::Task<std::optional<QString>> pickImagePathCross(QString title)
         co_return path->trimmed();
     } catch (const MachineError &e) {
         logPickerFailure(QStringLiteral("pick_image_path"), e.message, e.typeName);
-        toastDialogFailure(e);
+        toastPickFailure(e);
     } catch (const std::exception &e) {
         logPickerFailure(QStringLiteral("pick_image_path"), QString::fromUtf8(e.what()), QStringLiteral("std::exception"));
+        toastPickFailure(e);
     }
     co_return std::nullopt;
 }

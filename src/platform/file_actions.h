@@ -13,7 +13,7 @@
 inline constexpr qint64 kReceiptMaxBytes = 20LL * 1024 * 1024;
 inline constexpr qint64 kAdMediaMaxBytes = 50LL * 1024 * 1024;
 
-// Never fail: a failure is logged (and a refused size shown as a toast) and gives none.
+// Never fail: a failure is logged, said in a toast and gives none.
 QCoro::Task<std::optional<QString>> pickImagePathCross(QString title);
 QCoro::Task<std::optional<QString>> pickReceiptAsDataUrl();
 QCoro::Task<std::optional<QString>> pickAdFileAsDataUrl();

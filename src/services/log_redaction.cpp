@@ -91,9 +91,119 @@ QString basicRules(const QString &text)
     return out;
 }
 
+// A key's words in snake case: "accessToken" and "x-auth-token" become access_token and x_auth_token.
+QString keyWords(const QString &key)
+{
+    QString out;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const QChar c = key[i];
+        if (c.isUpper() && i > 0 && (key[i - 1].isLower() || key[i - 1].isDigit()))
+            out += u'_';
+        out += c.isLetterOrNumber() ? c.toLower() : QChar(u'_');
+    }
+    return out;
+}
+
+// Matched on a key's words, so "security_pin" and "accessToken" count and "ping" or "shipping" do not.
+bool viewSecretKey(const QString &key)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "(^|_)(pass|password|passwd|pwd|secret|token|authorization|bearer|apikey|api_key|private_key|checksum_key|"
+        "secret_key|pin|pin_code|otp|cvv|cvc)(_|$)"));
+    return re.match(keyWords(key)).hasMatch();
+}
+
+bool viewNumberKey(const QString &key)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "(^|_)(card_number|card_no|pan|account_number|account_no|acc_no|bank_account|stk|so_tai_khoan|iban)(_|$)"));
+    return re.match(keyWords(key)).hasMatch();
+}
+
+// "***" and the last four digits, so a row can still be matched to a payment; "***" when shorter.
+QString lastFour(const QString &value)
+{
+    QString digits;
+    for (const QChar c : value)
+        if (c.isDigit())
+            digits += c;
+    return digits.size() > 4 ? QStringLiteral("***") + digits.right(4) : QStringLiteral("***");
+}
+
 } // namespace
 
 namespace LogRedaction {
+
+QString maskText(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    static const QRegularExpression pem(
+        QStringLiteral(R"(-----BEGIN (?:[A-Z0-9]+ )?PRIVATE KEY-----[\s\S]*?-----END (?:[A-Z0-9]+ )?PRIVATE KEY-----)"));
+    static const QRegularExpression scheme(QStringLiteral(R"(\b(Bearer|Basic|Apikey)\s+[^\s,;"']+)"), kCi);
+    static const QRegularExpression namedNumber(
+        QStringLiteral(R"(((?:"|')?(?:card[_-]?number|account[_-]?number|account_no|bank_account|số tài khoản|stk)(?:"|')?\s*[:=]?\s*)("?)([0-9][0-9 -]{5,}[0-9])("?))"),
+        kCi);
+    static const QRegularExpression namedSecret(
+        QStringLiteral(R"(((?:"|')?\b(?:password|passwd|pwd|secret(?:_?key)?|checksum_?key|access[_-]?token|refresh[_-]?token|api[_-]?key|token|authorization|security_pin|manager_pin|old_pin|new_pin|pin|otp|cvv)\b(?:"|')?\s*[:=]\s*)("[^"]*"|'[^']*'|[^\s,;}&"]+))"),
+        kCi);
+    static const QRegularExpression card(QStringLiteral(R"((?<![\w])(?:\d[ -]?){12,18}\d(?![\w]))"));
+    static const QRegularExpression schemeWord(QStringLiteral("^(Bearer|Basic|Apikey)$"), kCi);
+    QString out = text;
+    try {
+        out.replace(pem, QStringLiteral("***"));
+        out.replace(scheme, QStringLiteral("\\1 ***"));
+        out = replaceEach(out, namedNumber, [](const QRegularExpressionMatch &m) {
+            return m.captured(1) + m.captured(2) + lastFour(m.captured(3)) + m.captured(4);
+        });
+        out = replaceEach(out, namedSecret, [](const QRegularExpressionMatch &m) {
+            const QString value = m.captured(2);
+            if (schemeWord.match(value).hasMatch())
+                return m.captured(0); // its credential is already hidden
+            const QString quote = value.startsWith(u'"') || value.startsWith(u'\'') ? value.left(1) : QString();
+            return m.captured(1) + quote + QStringLiteral("***") + quote;
+        });
+        out = replaceEach(out, card, [](const QRegularExpressionMatch &m) { return lastFour(m.captured(0)); });
+    } catch (...) {
+        // Shown masked whole rather than in clear.
+        qCWarning(lcDiag) << "masking of a log field failed";
+        return QStringLiteral("***");
+    }
+    return out;
+}
+
+Json maskValue(const Json &value, const std::string &key)
+{
+    const QString name = qstr(key);
+    if (!name.isEmpty() && !value.is_structured() && !value.is_null()) {
+        if (viewSecretKey(name))
+            return value.is_string() && value.get_ref<const std::string &>().empty() ? value : Json("***");
+        if (viewNumberKey(name) && (value.is_string() || value.is_number()))
+            return sstr(lastFour(value.is_string() ? qstr(value.get_ref<const std::string &>()) : qstr(value.dump())));
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const Json &element : value)
+            out.push_back(maskValue(element));
+        return out;
+    }
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it)
+            out[it.key()] = maskValue(it.value(), it.key());
+        return out;
+    }
+    if (!value.is_string())
+        return value;
+    const QString text = qstr(value.get_ref<const std::string &>());
+    const QString trimmed = text.trimmed();
+    if ((trimmed.startsWith(u'{') && trimmed.endsWith(u'}')) || (trimmed.startsWith(u'[') && trimmed.endsWith(u']'))) {
+        const Json parsed = Json::parse(trimmed.toStdString(), nullptr, false);
+        if (!parsed.is_discarded())
+            return maskValue(parsed).dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    return sstr(maskText(text));
+}
 
 QString sanitize(const QString &text, int maxLength)
 {

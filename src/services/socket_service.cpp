@@ -138,6 +138,23 @@ void SocketService::setConnected(bool connected)
     emit connectedChanged();
 }
 
+void SocketService::setRefusal(const QString &text)
+{
+    if (m_refusal == text)
+        return;
+    const bool isNew = m_refusal.isEmpty();
+    m_refusal = text;
+    emit refusalChanged();
+    // Told once per refusal, not at every retry of the back-off.
+    if (isNew && !text.isEmpty() && hooks.notify) {
+        try {
+            hooks.notify(SocketNotice{text, QString(), true, false, false});
+        } catch (...) {
+            ClientLog::reportIgnored(std::current_exception(), QStringLiteral("notice of a refused connection"));
+        }
+    }
+}
+
 void SocketService::connect(const QString &serverUrl, const QString &branchId, const QString &token)
 {
     const bool same = m_serverUrl == serverUrl && m_branchId == branchId && m_token == token;
@@ -145,8 +162,10 @@ void SocketService::connect(const QString &serverUrl, const QString &branchId, c
     // handshake would drop the first half-way (the top bar opens it just before the till does).
     if (m_client.hasSocket() && same)
         return;
-    if (!same)
+    if (!same) {
         m_client.resetResumeCursor();
+        setRefusal(QString());
+    }
     // The badge keeps its state through the handshake: it goes off when the new connection is
     // refused or fails, not because one starts.
     m_serverUrl = serverUrl;
@@ -175,6 +194,8 @@ void SocketService::onConnection(bool connected, bool &previous)
 {
     BlackBox::add(kSource, connected ? QStringLiteral("connected") : QStringLiteral("DISCONNECTED"));
     setConnected(connected);
+    if (connected)
+        setRefusal(QString());
     _logTransition(connected);
     const bool wasConnected = previous;
     previous = connected;
@@ -189,6 +210,8 @@ void SocketService::onEvent(const QString &event, const Json &payload)
     if (event == QLatin1String("connect_error")) {
         setConnected(false);
         _logConnectErrorOnce(payload);
+        if (const QString refused = realtimeRefusalText(payload); !refused.isEmpty())
+            setRefusal(refused);
         return;
     }
     if (event == QLatin1String("realtime:resync_required")) {
@@ -256,6 +279,7 @@ void SocketService::logoutDisconnect()
     m_routingConfig.reset();
     m_lostAt.reset();
     m_outageLogged = false;
+    setRefusal(QString());
     setRole(QString());
     // Objects made once for the whole run (the session, the customer display) register only at
     // creation, so their listeners stay; the screens' go.

@@ -48,6 +48,9 @@ class SocketService : public QObject
     Q_OBJECT
     Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
     Q_PROPERTY(QString role READ role WRITE setRole NOTIFY roleChanged)
+    // Why the server refused the connection (its token, branch or rights), said for the person; "" while
+    // it is not refused. A new refusal is also told once through the notifier.
+    Q_PROPERTY(QString refusal READ refusal NOTIFY refusalChanged)
 public:
     using Listener = std::function<void(const QString &event, const Json &payload)>;
     using ListenerHandle = quint64;
@@ -64,6 +67,7 @@ public:
     static SocketService *create(QQmlEngine *, QJSEngine *);
 
     bool connected() const { return m_connected; }
+    QString refusal() const { return m_refusal; }
     QString role() const { return m_role; }
     void setRole(const QString &role);
 
@@ -104,6 +108,7 @@ public:
 signals:
     void connectedChanged();
     void roleChanged();
+    void refusalChanged();
 
 private:
     struct Entry
@@ -115,6 +120,7 @@ private:
     void onConnection(bool connected, bool &previous);
     void onEvent(const QString &event, const Json &payload);
     void setConnected(bool connected);
+    void setRefusal(const QString &text);
     void _dispatch(const QString &event, const Json &payload);
     void _notifyBusiness(const QString &event, const Json &payload);
     void _handleSoundNotification(const QString &event, const Json &payload);
@@ -128,6 +134,7 @@ private:
     QNetworkAccessManager *m_nam = nullptr;
     bool m_connected = false; // the live badge: on from an accepted connection until it is lost or refused
     QString m_role;
+    QString m_refusal;
     std::optional<QString> m_serverUrl;
     std::optional<QString> m_branchId;
     std::optional<QString> m_token;

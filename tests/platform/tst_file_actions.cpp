@@ -368,11 +368,13 @@ private slots:
         }
     }
 
+    // A failed pick gives nothing, is logged and is said: never a press that does nothing.
     void pickersGiveNothingAndLogOnFailure()
     {
         m_dialogs->fail = true;
         QVERIFY(!QCoro::waitFor(pickImagePathCross(QStringLiteral("Chọn logo"))).has_value());
         QVERIFY(!QCoro::waitFor(pickAdFileAsDataUrl()).has_value());
+        QCOMPARE(m_toasts, QStringList(2, QStringLiteral("Không mở được hộp chọn file: no portal")));
         QCOMPARE(m_logged.size(), 2);
         QCOMPARE(m_logged[0].title, QStringLiteral("Chọn file/ảnh thất bại (pick_image_path)"));
         QCOMPARE(m_logged[0].level, QStringLiteral("warn"));
@@ -386,6 +388,8 @@ private slots:
         QVERIFY(!QCoro::waitFor(pickReceiptAsDataUrl()).has_value());
         QCOMPARE(m_logged.size(), 3);
         QCOMPARE(m_logged[2].action.value_or(QString()), QStringLiteral("pick_receipt"));
+        QCOMPARE(m_toasts.size(), 3);
+        QVERIFY2(m_toasts[2].startsWith(QStringLiteral("Không đọc được tệp gone.png: ")), qPrintable(m_toasts[2]));
     }
 
     void imagePathKeepsTheTitleAndTrimsThePath()

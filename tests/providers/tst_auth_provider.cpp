@@ -92,10 +92,12 @@ struct Session
     {
         runTask(auth->login(user, pin, branch));
     }
-    // Opens the real-time connection for the current session and waits until it stands.
-    void connectSocket()
+    // Opens the real-time connection for the current session (or under `token`, a session of another
+    // device: the server lets in no connection without one) and waits until it stands.
+    void connectSocket(const QString &token = {})
     {
-        socket->connect(auth->serverUrl(), auth->branchId(), auth->token().value_or(QString()));
+        socket->connect(auth->serverUrl(), auth->branchId().isEmpty() ? QStringLiteral("sala") : auth->branchId(),
+                        token.isEmpty() ? auth->token().value_or(QString()) : token);
         QTRY_VERIFY_WITH_TIMEOUT(socket->client().connected(), 5000);
     }
 };
@@ -498,9 +500,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("modules");
         QTest::newRow("default administrator PIN") << "admin" << "1234" << "sala" << true << "owner" << "vi" << 15;
-        QTest::newRow("cashier") << "thungan.lan" << "1357" << "sala" << false << "cashier" << "vi" << 15;
+        // The modules the cashier's rights open: the selling ones, the guests' page, contacts, expenses,
+        // invoices and the printers.
+        QTest::newRow("cashier") << "thungan.lan" << "1357" << "sala" << false << "cashier" << "vi" << 7;
         QTest::newRow("English cashier of a branch with fewer modules")
-            << "thungan.vy" << "5173" << "q1" << false << "cashier" << "en" << 7; // its list, less retail and kds switched off
+            << "thungan.vy" << "5173" << "q1" << false << "cashier" << "en" << 5; // its list, less retail and kds switched off
     }
     void signIn()
     {
@@ -828,7 +832,7 @@ private Q_SLOTS:
         QCOMPARE(s->api->baseUrl(), auth.serverUrl());
         QVERIFY(auth.hasToken());
         QVERIFY(auth.hasUser());
-        QCOMPARE(auth.enabledModules().size(), 15);
+        QCOMPARE(auth.enabledModules().size(), 7);
         QCOMPARE(s->pref(TenantScope::serverUrlKey(server())), auth.serverUrl());
         QVERIFY(s->updates.prepares.isEmpty());
         QCOMPARE(s->updates.notifies, 0);
@@ -959,7 +963,11 @@ private Q_SLOTS:
             if (event == QLatin1String("settings:updated"))
                 ++heard;
         }, SocketService::ListenerScope::App);
-        s->connectSocket();
+        // Signed out here; the connection stands on another device's session.
+        const auto other = sandbox::request("POST", QStringLiteral("/api/login"),
+                                            Json{{"username", "thungan.lan"}, {"pin", "1357"}, {"branch_id", "sala"}});
+        QCOMPARE(other.status, 200);
+        s->connectSocket(QString::fromStdString(other.json["token"].get<std::string>()));
         sandbox::clearRequests();
         sandbox::emitEvent({{"event", "settings:updated"}, {"payload", Json::object()}});
         QTRY_COMPARE_WITH_TIMEOUT(heard, 1, 5000);

@@ -63,7 +63,7 @@ struct Recorder
 
 const QStringList kEvents{QStringLiteral("order:new"), QStringLiteral("kds:alert"), QStringLiteral("ping:test")};
 
-void open(TilloraRealtimeClient &client, Recorder &rec, const QString &server, const QString &branch = "b1",
+void open(TilloraRealtimeClient &client, Recorder &rec, const QString &server, const QString &branch = "sala",
           const QString &token = "tok")
 {
     client.connect(branch, QStringLiteral("pos"), kEvents, rec.onConnection(), rec.onEvent(), token, server);
@@ -188,9 +188,11 @@ OwnSandbox &TestRealtimeClient::heartbeatServer(const QString &transports)
 void TestRealtimeClient::init()
 {
     sandbox::reset();
+    for (const QString &token : kRealtimeTestTokens)
+        sandbox::request("POST", "/__sandbox/sessions", realtimeTestSession(token));
     sandbox::request("POST", "/__sandbox/sockets/disconnect", Json::object());
     for (auto &[transports, server] : m_heartbeatServers) {
-        server->control("POST", QStringLiteral("/__sandbox/reset"), Json::object());
+        server->reset();
         server->control("POST", QStringLiteral("/__sandbox/sockets/disconnect"), Json::object());
         QCOMPARE(server->sockets().size(), size_t(0));
     }
@@ -230,7 +232,7 @@ void TestRealtimeClient::handshakeSendsQueryAndAuth()
     Recorder rec;
     // "+", "&" and "=" must survive the query string.
     const QString token = QStringLiteral("ey+J/hb=&x y");
-    open(client, rec, sandbox::baseUrl(), QStringLiteral("chi nhánh 1"), token);
+    open(client, rec, sandbox::baseUrl(), QStringLiteral("sala"), token);
     QTRY_COMPARE_WITH_TIMEOUT(rec.connections, QList<bool>{true}, 5000);
     QVERIFY(client.connected());
     QCOMPARE(client.transportName(), QStringLiteral("websocket"));
@@ -242,7 +244,7 @@ void TestRealtimeClient::handshakeSendsQueryAndAuth()
     const bool withId = !deviceId.isEmpty() && !readerThrows;
     for (const char *part : {"query", "auth"}) {
         const Json &params = s[part];
-        QCOMPARE(str(params, "branch"), QStringLiteral("chi nhánh 1"));
+        QCOMPARE(str(params, "branch"), QStringLiteral("sala"));
         QCOMPARE(str(params, "device"), QStringLiteral("pos"));
         QCOMPARE(str(params, "token"), token);
         QCOMPARE(params.contains("deviceId"), withId);

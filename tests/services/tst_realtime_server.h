@@ -12,6 +12,16 @@
 
 #include <csignal>
 
+// The sessions these transport tests connect with: the server lets in only a live session's token,
+// at a branch its account works at (the administrator works at "sala" and "q1"). A reset or a restart
+// ends them, so they are made again after each.
+inline const QStringList kRealtimeTestTokens{QStringLiteral("tok"), QStringLiteral("tok-1"), QStringLiteral("tok-2"),
+                                             QStringLiteral("ey+J/hb=&x y")};
+inline Json realtimeTestSession(const QString &token)
+{
+    return Json{{"token", token.toStdString()}, {"username", "admin"}, {"branch", "sala"}};
+}
+
 class OwnSandbox
 {
 public:
@@ -56,6 +66,17 @@ public:
         return json;
     }
     Json sockets() { return control("GET", QStringLiteral("/__sandbox/sockets")); }
+    // Resets the server and opens the test sessions again.
+    void reset()
+    {
+        control("POST", QStringLiteral("/__sandbox/reset"), Json::object());
+        openTestSessions();
+    }
+    void openTestSessions()
+    {
+        for (const QString &token : kRealtimeTestTokens)
+            control("POST", QStringLiteral("/__sandbox/sessions"), realtimeTestSession(token));
+    }
     Json emitEvent(const Json &event) { return control("POST", QStringLiteral("/__sandbox/emit"), event); }
 
 private:
@@ -85,7 +106,10 @@ private:
         if (at < 0)
             return false;
         m_port = line.mid(at + prefix.size()).trimmed().split('\n').first().toInt();
-        return m_port > 0;
+        if (m_port <= 0)
+            return false;
+        openTestSessions();
+        return true;
     }
 
     QProcess m_process;

@@ -1,4 +1,5 @@
 // Secrets never leave the process: the basic and strict redaction and the cleaning of extra data.
+#include "services/log_redaction.h"
 #include "services/system_log.h"
 
 #include <QTest>
@@ -17,6 +18,10 @@ private slots:
     void longKeyIsRedactedBeforeTheCut();
     void extra_data();
     void extra();
+    void shownByKey_data();
+    void shownByKey();
+    void shownTextKeepsOrdinaryNumbers_data();
+    void shownTextKeepsOrdinaryNumbers();
 };
 
 void TestRedaction::basic_data()
@@ -185,6 +190,45 @@ void TestRedaction::extra()
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, expected);
     QCOMPARE(QByteArray::fromStdString(SystemLog::_sanitizeExtra(parseJson(input)).dump()), expected);
+}
+
+// What a log row shows: members masked by their key's words, in objects and in texts holding JSON.
+void TestRedaction::shownByKey_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("secrets by key") << R"({"accessToken":"abc","x-auth-token":"t","security_pin":"9","password":"p","pin":1234})"
+                                    << R"({"accessToken":"***","x-auth-token":"***","security_pin":"***","password":"***","pin":"***"})";
+    QTest::newRow("numbers to their last four") << R"({"account_number":"0071001234567","cardNumber":"4111111111111111"})"
+                                                << R"({"account_number":"***4567","cardNumber":"***1111"})";
+    QTest::newRow("look-alike keys stay") << R"({"ping":3,"shipping":"12 Lê Lợi","pinned":true,"opinion":"ok"})"
+                                          << R"({"ping":3,"shipping":"12 Lê Lợi","pinned":true,"opinion":"ok"})";
+    QTest::newRow("nested and in a JSON text") << R"({"extra_json":"{\"nested\":{\"token\":\"abcdefghijklmnop\"}}"})"
+                                               << R"({"extra_json":"{\"nested\":{\"token\":\"***\"}}"})";
+    QTest::newRow("empty secret stays empty") << R"({"password":""})" << R"({"password":""})";
+}
+
+void TestRedaction::shownByKey()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    const Json value = Json::parse(input.toStdString());
+    QCOMPARE(qstr(LogRedaction::maskValue(value).dump()), expected);
+}
+
+void TestRedaction::shownTextKeepsOrdinaryNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("duration") << "GET /api/reports/sales mất 3200ms";
+    QTest::newRow("order and amount") << "order 20260101 total 245000";
+    QTest::newRow("phone") << "khách 0903123456";
+    QTest::newRow("ping") << "ping 35ms";
+}
+
+void TestRedaction::shownTextKeepsOrdinaryNumbers()
+{
+    QFETCH(QString, text);
+    QCOMPARE(LogRedaction::maskText(text), text);
 }
 
 QTEST_GUILESS_MAIN(TestRedaction)

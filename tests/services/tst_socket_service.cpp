@@ -99,6 +99,8 @@ private slots:
     void outageLoggedOnceAndReconnectDispatchedOnce();
     void failedFirstAttemptsGiveOneWarning();
     void refusedUntilAcceptedThenLive();
+    void serverChecksWhoListens_data();
+    void serverChecksWhoListens();
     void badgeStaysOnThroughAnAcceptedReconnect();
     void signOutKeepsLongLivedListeners();
 
@@ -117,6 +119,8 @@ void TestSocketService::init()
 {
     sandbox::request("POST", "/__sandbox/socket-config", Json{{"reject", nullptr}, {"silent", false}});
     sandbox::reset();
+    for (const QString &token : kRealtimeTestTokens)
+        sandbox::request("POST", "/__sandbox/sessions", realtimeTestSession(token));
     sandbox::request("POST", "/__sandbox/sockets/disconnect", Json::object());
     SystemLog::_reset();
 }
@@ -220,7 +224,7 @@ void TestSocketService::businessEvents()
     service.addListener(heard.listener());
     service.setRole(role);
     const QString server = sandbox::baseUrl();
-    service.connect(server, "b1", "tok");
+    service.connect(server, "sala", "tok");
     QTRY_VERIFY_WITH_TIMEOUT(service.client().connected(), 5000);
     QCoro::waitFor(service.reloadSoundConfig());
 
@@ -249,7 +253,7 @@ void TestSocketService::listenersByHandle()
     const auto third = service.addListener([&](const QString &name, const Json &) { order << "third:" + name; });
     QCOMPARE(service.listenerCount(), 3);
 
-    service.connect(sandbox::baseUrl(), "b1", "tok");
+    service.connect(sandbox::baseUrl(), "sala", "tok");
     QTRY_VERIFY_WITH_TIMEOUT(service.client().connected(), 5000);
     sandbox::emitEvent({{"event", "print:done"}, {"payload", {{"id", 1}}}});
     QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 5000);
@@ -275,24 +279,24 @@ void TestSocketService::sameValuesKeepOneConnectionBranchSwitchReconnects()
     Heard heard;
     service.addListener(heard.listener());
     const QString server = sandbox::baseUrl();
-    service.connect(server, "b1", "tok");
+    service.connect(server, "sala", "tok");
     QTRY_VERIFY_WITH_TIMEOUT(service.client().connected(), 5000);
-    sandbox::emitEvent({{"event", "table:updated"}, {"payload", {{"id", 1}}}, {"branch", "b1"}});
+    sandbox::emitEvent({{"event", "table:updated"}, {"payload", {{"id", 1}}}, {"branch", "sala"}});
     QTRY_COMPARE_WITH_TIMEOUT(heard.count("table:updated"), 1, 5000);
     const Json before = sandbox::request("GET", "/__sandbox/sockets").json;
 
-    service.connect(server, "b1", "tok"); // the kitchen screen opens too
+    service.connect(server, "sala", "tok"); // the kitchen screen opens too
     QTest::qWait(200);
     JCOMPARE(sandbox::request("GET", "/__sandbox/sockets").json, before);
 
-    service.connect(server, "b2", "tok");
+    service.connect(server, "q1", "tok");
     auto branches = [] {
         QStringList out;
         for (const Json &s : sandbox::request("GET", "/__sandbox/sockets").json)
             out << eventText(s["query"]["branch"]);
         return out;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(branches(), QStringList{"b2"}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(branches(), QStringList{"q1"}, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(service.client().connected(), 5000);
     QCOMPARE(sandbox::request("GET", "/__sandbox/sockets").json.size(), size_t(1));
     // A new branch starts without a cursor: no resume, so no resync either.
@@ -320,7 +324,7 @@ void TestSocketService::outageLoggedOnceAndReconnectDispatchedOnce()
     service.addListener(heard.listener());
     QSignalSpy changes(&service, &SocketService::connectedChanged);
     QVERIFY(!service.connected()); // nothing is up yet
-    service.connect(server.baseUrl(), "b1", "tok");
+    service.connect(server.baseUrl(), "sala", "tok");
     QTRY_VERIFY_WITH_TIMEOUT(service.client().connected(), 5000);
     // Without the envelope: no cursor, so the restarted server is not asked to resume.
     server.emitEvent({{"event", "order:new"}, {"payload", {{"id", 1}}}, {"rt", false}});
@@ -348,7 +352,7 @@ void TestSocketService::outageLoggedOnceAndReconnectDispatchedOnce()
     QVERIFY2(outage >= 400, qPrintable(QString::number(outage)));
     QCOMPARE(eventText(reconnects[0]["title"]), QStringLiteral("Realtime đã nối lại sau %1s gián đoạn").arg(outage / 1000));
     QCOMPARE(eventText(logged("socket_disconnect")[0]["message"]),
-             QStringLiteral("Server %1 · chi nhánh b1 — dữ liệu trên màn có thể cũ tới khi nối lại.").arg(server.baseUrl()));
+             QStringLiteral("Server %1 · chi nhánh sala — dữ liệu trên màn có thể cũ tới khi nối lại.").arg(server.baseUrl()));
     const QString trace = BlackBox::recentTrace();
     QVERIFY(trace.indexOf("socket: DISCONNECTED") < trace.lastIndexOf("socket: connected"));
     // The configuration was read again after the reconnection.
@@ -365,7 +369,7 @@ void TestSocketService::failedFirstAttemptsGiveOneWarning()
     SocketService service;
     service.client().options.reconnectionDelay = std::chrono::milliseconds(20);
     service.client().options.reconnectionDelayMax = std::chrono::milliseconds(40);
-    service.connect(url, "b1", "tok");
+    service.connect(url, "sala", "tok");
     QTest::qWait(800);
     QCOMPARE(logged("socket_error").size(), 1);
     QCOMPARE(eventText(logged("socket_error")[0]["title"]), QStringLiteral("Socket.IO connect_error"));
@@ -387,7 +391,7 @@ void TestSocketService::refusedUntilAcceptedThenLive()
     service.client().options.reconnectionDelay = std::chrono::milliseconds(20);
     service.client().options.reconnectionDelayMax = std::chrono::milliseconds(40);
     QSignalSpy changes(&service, &SocketService::connectedChanged);
-    service.connect(sandbox::baseUrl(), "b1", "tok");
+    service.connect(sandbox::baseUrl(), "sala", "tok");
     QTRY_COMPARE_WITH_TIMEOUT(logged("socket_error").size(), 1, 3000);
     QTest::qWait(200); // several more refused attempts, 20 to 40 ms apart
     QVERIFY(!service.connected());
@@ -409,6 +413,67 @@ void TestSocketService::refusedUntilAcceptedThenLive()
     QVERIFY(!ConnectivityStatus::instance().socketConnected());
 }
 
+// The server lets in only a live session's token at a branch its account works at: the app sends the
+// session's token and says once why it was refused; a good token hears its branch.
+void TestSocketService::serverChecksWhoListens_data()
+{
+    QTest::addColumn<QString>("user"); // "" for no token, "-" for a made-up one
+    QTest::addColumn<QString>("pin");
+    QTest::addColumn<QString>("branch");
+    QTest::addColumn<QString>("refusal"); // "" when let in
+    QTest::newRow("no token") << "" << "" << "sala" << "Phiên đăng nhập không hợp lệ";
+    QTest::newRow("made-up token") << "-" << "" << "sala" << "Phiên đăng nhập không hợp lệ";
+    QTest::newRow("a Sala cashier asking for Q1") << "thungan.lan" << "1357" << "q1"
+                                                  << "Tài khoản không làm việc tại chi nhánh này";
+    QTest::newRow("a Sala cashier at Sala") << "thungan.lan" << "1357" << "sala" << "";
+}
+
+void TestSocketService::serverChecksWhoListens()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, pin);
+    QFETCH(QString, branch);
+    QFETCH(QString, refusal);
+    QString token;
+    if (user == u"-") {
+        token = QStringLiteral("f").repeated(48);
+    } else if (!user.isEmpty()) {
+        const auto login = sandbox::request("POST", "/api/login",
+                                            Json{{"username", user.toStdString()}, {"pin", pin.toStdString()}, {"branch_id", "sala"}});
+        QCOMPARE(login.status, 200);
+        token = eventText(login.json["token"]);
+    }
+    SocketService service;
+    Effects fx;
+    fx.install(service);
+    Heard heard;
+    service.addListener(heard.listener());
+    service.client().options.reconnectionDelay = std::chrono::milliseconds(20);
+    service.client().options.reconnectionDelayMax = std::chrono::milliseconds(40);
+    service.connect(sandbox::baseUrl(), branch, token);
+    if (!refusal.isEmpty()) {
+        const QString said = QStringLiteral("Máy chủ từ chối kết nối thời gian thực: ") + refusal;
+        QTRY_COMPARE_WITH_TIMEOUT(service.refusal(), said, 3000);
+        QTest::qWait(200); // more refused attempts of the back-off
+        QVERIFY(!service.connected());
+        QCOMPARE(fx.notices.filter(said).size(), 1); // told once, not at every retry
+        sandbox::emitEvent({{"event", "table:updated"}, {"payload", {{"id", 1}}}, {"branch", branch.toStdString()}});
+        QTest::qWait(200);
+        QCOMPARE(heard.count("table:updated"), 0);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(service.connected(), 3000);
+        QCOMPARE(service.refusal(), QString());
+        QVERIFY(fx.notices.isEmpty());
+        sandbox::emitEvent({{"event", "table:updated"}, {"payload", {{"id", 2}}}, {"branch", "q1"}});
+        sandbox::emitEvent({{"event", "table:updated"}, {"payload", {{"id", 1}}}, {"branch", "sala"}});
+        QTRY_COMPARE_WITH_TIMEOUT(heard.count("table:updated"), 1, 5000);
+        QTest::qWait(200);
+        QCOMPARE(heard.count("table:updated"), 1); // nothing of the other branch
+    }
+    service.logoutDisconnect();
+    QCOMPARE(service.refusal(), QString());
+}
+
 // A new handshake alone does not turn the badge off: a connect that replaces a live connection
 // keeps it on when the new one is accepted, and turns it off only when the server refuses it.
 void TestSocketService::badgeStaysOnThroughAnAcceptedReconnect()
@@ -418,7 +483,7 @@ void TestSocketService::badgeStaysOnThroughAnAcceptedReconnect()
     fx.install(service);
     service.client().options.reconnectionDelay = std::chrono::milliseconds(20);
     service.client().options.reconnectionDelayMax = std::chrono::milliseconds(40);
-    service.connect(sandbox::baseUrl(), "b1", "tok");
+    service.connect(sandbox::baseUrl(), "sala", "tok");
     QTRY_VERIFY_WITH_TIMEOUT(service.connected(), 5000);
     QSignalSpy changes(&service, &SocketService::connectedChanged);
     QSignalSpy status(&ConnectivityStatus::instance(), &ConnectivityStatus::socketConnectedChanged);
@@ -429,16 +494,16 @@ void TestSocketService::badgeStaysOnThroughAnAcceptedReconnect()
         return out;
     };
 
-    service.connect(sandbox::baseUrl(), "b2", "tok");
+    service.connect(sandbox::baseUrl(), "q1", "tok");
     QVERIFY(service.connected());
-    QTRY_COMPARE_WITH_TIMEOUT(branches(), QStringList{"b2"}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(branches(), QStringList{"q1"}, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(service.client().connected(), 5000);
     QVERIFY(service.connected());
     QCOMPARE(changes.count(), 0);
     QCOMPARE(status.count(), 0);
 
     sandbox::request("POST", "/__sandbox/socket-config", Json{{"reject", "invalid token"}});
-    service.connect(sandbox::baseUrl(), "b2", "tok-2");
+    service.connect(sandbox::baseUrl(), "q1", "tok-2");
     QVERIFY(service.connected());
     QTRY_VERIFY_WITH_TIMEOUT(!service.connected(), 3000);
     QVERIFY(!ConnectivityStatus::instance().socketConnected());
@@ -462,7 +527,7 @@ void TestSocketService::signOutKeepsLongLivedListeners()
     service.addListener(screen.listener());
     service.setRole("cashier");
     const QString server = sandbox::baseUrl();
-    service.connect(server, "b1", "tok-1");
+    service.connect(server, "sala", "tok-1");
     QTRY_VERIFY_WITH_TIMEOUT(service.client().connected(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(service.soundConfig().has_value(), 3000);
     sandbox::emitEvent({{"event", "payment:done"}, {"payload", {{"n", 1}}}});
@@ -483,7 +548,7 @@ void TestSocketService::signOutKeepsLongLivedListeners()
     // The next sign-in: the display hears events again, the closed screen does not; the
     // configuration is read again with the new token.
     sandbox::clearRequests();
-    service.connect(server, "b1", "tok-2");
+    service.connect(server, "sala", "tok-2");
     QTRY_VERIFY_WITH_TIMEOUT(service.client().connected(), 5000);
     sandbox::emitEvent({{"event", "payment:done"}, {"payload", {{"n", 3}}}});
     QTRY_COMPARE_WITH_TIMEOUT(display.count("payment:done"), 2, 5000);

@@ -151,19 +151,41 @@ def entities(out):
              '</row></sheetData></worksheet>', legacy_styles([], [0]))
 
 
+PURCHASE_HEADERS = ["Mã hàng", "Tên hàng", "ĐVT", "Số lượng", "Đơn giá nhập", "Số lô", "HSD", "Giá bán",
+                    "Giá theo bảng giá — Giá Sỉ"]
+PURCHASE_ROWS = [
+    ["DU-COCA330", "Coca-Cola lon 330ml", "lon", 10, 100, "L-001", "31/12/2027", None, None],
+    ["du-coca330", "Coca-Cola lon 330ml", "lon", 30, 200, "l 001", "31/12/2027", None, None],
+    ["XX-999", "Robusta 250g cà phê hạt", "gói", 5, 70000, None, None, None, None],
+    ["NEW-CACAO", "Bột cacao nguyên chất 500g", "gói", 6, 95000, None, None, 150000, 140000],
+]
+
+
 def purchase(out):
     # A supplier's purchase sheet: alias headers, a price-book column, two rows of one item and
-    # batch to merge, a code of no item, a new item with its prices, a row without a quantity.
+    # batch to merge, a code of no item, a new item with its prices.
     import openpyxl
     wb = openpyxl.Workbook()
     ws = wb.active
-    ws.append(["Mã hàng", "Tên hàng", "ĐVT", "Số lượng", "Đơn giá nhập", "Số lô", "HSD", "Giá bán",
-               "Giá theo bảng giá — Giá Sỉ"])
-    ws.append(["DU-COCA330", "Coca-Cola lon 330ml", "lon", 10, 100, "L-001", "31/12/2027", None, None])
-    ws.append(["du-coca330", "Coca-Cola lon 330ml", "lon", 30, 200, "l 001", "31/12/2027", None, None])
-    ws.append(["XX-999", "Robusta 250g cà phê hạt", "gói", 5, 70000, None, None, None, None])
-    ws.append(["NEW-CACAO", "Bột cacao nguyên chất 500g", "gói", 6, 95000, None, None, 150000, 140000])
+    ws.append(PURCHASE_HEADERS)
+    for row in PURCHASE_ROWS:
+        ws.append(row)
+    wb.save(out)
+
+
+def purchase_bad(out):
+    # The same sheet before the supplier mended it: a blank row, a quantity as text, a negative cost
+    # and a sale price that is not a number among its good rows.
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.append(PURCHASE_HEADERS)
+    ws.append(PURCHASE_ROWS[0])
+    ws.append([])
     ws.append(["CF-PHIN10", "Cà phê phin giấy", "hộp", "abc", 52000, None, None, None, None])
+    ws.append(PURCHASE_ROWS[1])
+    ws.append(PURCHASE_ROWS[2][:4] + [-70000] + PURCHASE_ROWS[2][5:])
+    ws.append(PURCHASE_ROWS[3][:7] + ["150k", 140000])
     wb.save(out)
 
 
@@ -291,6 +313,10 @@ SHOP = {
     "shop-purchase": (["Mã hàng", "Tên hàng", "Số lượng", "Đơn giá nhập", "Giá bán"],
                       [["A1", "Trà", 1.234, 15000.5, 30000], None, ["A2", "Cà phê", "2.000", "12.500", 1.234]],
                       (4, 16384, "x")),
+    "shop-purchase-bad": (["Mã hàng", "Tên hàng", "Số lượng", "Đơn giá nhập", "Giá bán"],
+                          [["A1", "Trà", "2 hộp", 15000, None], None, ["X9", "Không có", 1, None, None],
+                           ["A2", "Cà phê", 0, None, None], ["A3", "Bánh", 3, "mười", -5], ["X8", "Lạ", 1.5, 0, "0"]],
+                          None),
 }
 
 
@@ -301,7 +327,7 @@ if __name__ == "__main__":
     else:
         {"main": openpyxl_main, "blank-first": openpyxl_blank_first, "inline-legacy": inline_legacy, "formats": formats, "shared-formula": shared_formula,
          "bomb": bomb, "deep": deep, "entities": entities,
-         "stocktake": stocktake, "stocktake-bad": stocktake_bad, "purchase": purchase,
+         "stocktake": stocktake, "stocktake-bad": stocktake_bad, "purchase": purchase, "purchase-bad": purchase_bad,
          "delivery": delivery, "delivery-10k": lambda path: delivery_rows(path, 10000),
          "delivery-120": lambda path: delivery_rows(path, 120),
          "transfer-10k": lambda path: transfer_rows(path, 10000),

@@ -192,6 +192,17 @@ Item {
                 retryable: true
                 onRetry: tab.state.retry()
             }
+            InlineMessage {
+                objectName: "sourceError"
+                x: TilloraTheme.spacingL
+                width: parent.width - 2 * TilloraTheme.spacingL
+                height: implicitHeight
+                visible: tab.state.view === "list" && tab.state.errorText === "" && tab.state.sourceErrorText !== ""
+                text: visible ? tab.state.sourceErrorText : ""
+                error: true
+                retryable: true
+                onRetry: tab.state.retry()
+            }
             AppText {
                 objectName: "emptyText"
                 x: TilloraTheme.spacingL

@@ -74,6 +74,8 @@ Rectangle {
                 text: row.title
                 font.weight: Font.Bold
                 wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
             }
             LogBadge { text: row.actorBadge; tone: TilloraTheme.textMuted }
         }

@@ -1,6 +1,7 @@
 #include "activity_log_rules.h"
 
 #include "l10n.h"
+#include "services/log_redaction.h"
 #include "services/system_log.h"
 #include "utils/business_date_time.h"
 #include "utils/json_read.h"
@@ -16,6 +17,33 @@ QString textOf(const Json &value)
 {
     // The one door for server texts: the shared repair of mis-decoded UTF-8 goes here.
     return repairMojibake(jsonValueText(value));
+}
+
+QString rowText(const QString &text, int maxChars)
+{
+    QString out;
+    out.reserve(std::min<qsizetype>(text.size(), maxChars + 1));
+    bool blank = false;
+    for (qsizetype i = 0; i < text.size() && out.size() <= maxChars; ++i) {
+        const QChar c = text.at(i);
+        const bool space = c.isSpace() || c.category() == QChar::Other_Control;
+        if (space) {
+            blank = !out.isEmpty();
+            continue;
+        }
+        if (blank)
+            out += QLatin1Char(' ');
+        blank = false;
+        out += c;
+    }
+    if (out.size() > maxChars) {
+        out.truncate(maxChars);
+        // Never end on half of a surrogate pair.
+        if (!out.isEmpty() && out.back().isHighSurrogate())
+            out.chop(1);
+        out += QChar(0x2026);
+    }
+    return out;
 }
 
 double numberOf(const Json &value)
@@ -225,9 +253,11 @@ QList<Entry> systemEntries(const Json &page)
     QList<Entry> out;
     if (!page.is_array())
         return out;
+    // Masked as they arrive: the row, its detail and its copied JSON never hold a secret in clear,
+    // whatever the server kept.
     for (const Json &item : page) {
         if (item.is_object())
-            out.append(entryOf(true, item));
+            out.append(entryOf(true, LogRedaction::maskValue(item)));
     }
     return out;
 }

@@ -17,6 +17,9 @@ namespace ActivityLogRules {
 
 // The text of any value: "" for absent or null, a text as it is, anything else in its text form.
 QString textOf(const Json &value);
+// A server text as one list row shows it: control characters (a binary value) as spaces, runs of
+// blanks as one, at most `maxChars` characters with "…" after a cut, so no title makes a tall row.
+QString rowText(const QString &text, int maxChars);
 // A number, else the number a text reads as, else 0.
 double numberOf(const Json &value);
 QString two(int value);

@@ -20,6 +20,9 @@ namespace R = ActivityLogRules;
 
 namespace {
 constexpr int kPage = 50;
+// A row shows this much of a title and a message; the detail dialog shows all of it.
+constexpr int kTitleChars = 160;
+constexpr int kSubtitleChars = 320;
 
 QString withoutException(QString text)
 {
@@ -254,6 +257,15 @@ QString AuditLogTabState::errorMessage() const
     return t(QStringLiteral("Không tải thêm được nhật ký (%1)")).arg(*m_error);
 }
 
+QString AuditLogTabState::sourceErrorText() const
+{
+    if (m_sourceFailed == 1)
+        return t(QStringLiteral("Không tải được nhật ký người dùng (%1)")).arg(m_sourceFailure);
+    if (m_sourceFailed == 2)
+        return t(QStringLiteral("Không tải được nhật ký hệ thống (%1)")).arg(m_sourceFailure);
+    return {};
+}
+
 void AuditLogTabState::setLoading(bool loading, bool more)
 {
     m_loading = loading;
@@ -261,13 +273,15 @@ void AuditLogTabState::setLoading(bool loading, bool more)
     emit loadChanged();
 }
 
-QCoro::Task<AuditLogTabState::Page> AuditLogTabState::fetchAudit(QString before, QString from, QString to,
-                                                                  QString search)
+QCoro::Task<AuditLogTabState::Page> AuditLogTabState::fetchAudit(std::optional<Cursor> before, QString from,
+                                                                  QString to, QString search)
 {
     Page page;
     page.asked = true;
     try {
-        page.rows = co_await m_api.getAuditLogs(before, from, search, to);
+        const QString time = before ? before->time : QString();
+        const QString id = before ? before->id : QString();
+        page.rows = co_await m_api.getAuditLogs(time, from, search, to, id);
     } catch (const ApiException &e) {
         page.failed = true;
         page.failure = withoutException(e.message);
@@ -275,19 +289,28 @@ QCoro::Task<AuditLogTabState::Page> AuditLogTabState::fetchAudit(QString before,
     co_return page;
 }
 
-QCoro::Task<AuditLogTabState::Page> AuditLogTabState::fetchSystem(QString before, R::Category category, QString from,
-                                                                   QString to, QString search)
+QCoro::Task<AuditLogTabState::Page> AuditLogTabState::fetchSystem(std::optional<Cursor> before, R::Category category,
+                                                                   QString from, QString to, QString search)
 {
     Page page;
     page.asked = true;
     try {
-        page.rows = co_await m_api.getSystemLogs(before, category.eventTypes, from, category.levels, search,
-                                                 category.sources, to);
+        const QString time = before ? before->time : QString();
+        const QString id = before ? before->id : QString();
+        page.rows = co_await m_api.getSystemLogs(time, category.eventTypes, from, category.levels, search,
+                                                 category.sources, to, id);
     } catch (const ApiException &e) {
         page.failed = true;
         page.failure = withoutException(e.message);
     }
     co_return page;
+}
+
+QString AuditLogTabState::queryKey() const
+{
+    const R::Range range = R::rangeOf(m_period, m_anchor);
+    return QStringList{m_category, R::utcBound(range.from), R::utcBound(range.to), m_search.trimmed()}.join(
+        QChar(0x1F));
 }
 
 QCoro::Task<> AuditLogTabState::load(bool append, bool silent)
@@ -314,9 +337,14 @@ QCoro::Task<> AuditLogTabState::load(bool append, bool silent)
     const QString search = m_search.trimmed();
     const QString from = R::utcBound(range.from);
     const QString to = R::utcBound(range.to);
+    const QString query = queryKey();
     const R::Category category = R::categoryOf(m_category);
     const bool auditTakes = category.audit && (!append || m_auditHasMore);
     const bool systemTakes = category.system && (!append || m_systemHasMore);
+    // The cursors this page starts from: a live refresh that starts a source over meanwhile moves its
+    // cursor, and this page then no longer continues what is shown.
+    const std::optional<Cursor> auditFrom = append ? m_auditCursor : std::nullopt;
+    const std::optional<Cursor> systemFrom = append ? m_systemCursor : std::nullopt;
 
     if (!silent) {
         if (append) {
@@ -334,10 +362,9 @@ QCoro::Task<> AuditLogTabState::load(bool append, bool silent)
         std::optional<QCoro::Task<Page>> auditTask;
         std::optional<QCoro::Task<Page>> systemTask;
         if (auditTakes)
-            auditTask.emplace(fetchAudit(append ? m_auditCursor.value_or(QString()) : QString(), from, to, search));
+            auditTask.emplace(fetchAudit(auditFrom, from, to, search));
         if (systemTakes)
-            systemTask.emplace(
-                fetchSystem(append ? m_systemCursor.value_or(QString()) : QString(), category, from, to, search));
+            systemTask.emplace(fetchSystem(systemFrom, category, from, to, search));
         if (auditTask)
             audit = co_await std::move(*auditTask);
         if (systemTask)
@@ -364,45 +391,70 @@ QCoro::Task<> AuditLogTabState::load(bool append, bool silent)
 
     QList<R::Entry> auditRows = R::auditEntries(audit.rows);
     QList<R::Entry> systemRows = R::systemEntries(system.rows);
-    const auto lastTime = [](const QList<R::Entry> &rows, const char *key) -> std::optional<QString> {
+    const auto lastOf = [](const QList<R::Entry> &rows, bool isSystem) -> std::optional<Cursor> {
         if (rows.isEmpty())
             return std::nullopt;
-        return R::textOf(at(*rows.last().row, key));
+        const Json &row = *rows.last().row;
+        return Cursor{R::textOf(at(row, isSystem ? "timestamp" : "created_at")), R::textOf(at(row, "id"))};
     };
     const bool auditFull = audit.asked && !audit.failed && int(auditRows.size()) >= kPage;
     const bool systemFull = system.asked && !system.failed && int(systemRows.size()) >= kPage;
 
     if (append) {
-        for (const R::Entry &e : auditRows)
-            m_entries.append(e);
-        for (const R::Entry &e : systemRows)
-            m_entries.append(e);
-        // A failed source keeps its cursor and may still have more: "Xem thêm" tries it again.
-        if (audit.asked && !audit.failed) {
-            if (auto c = lastTime(auditRows, "created_at"))
-                m_auditCursor = c;
-            m_auditHasMore = auditFull;
-        }
-        if (system.asked && !system.failed) {
-            if (auto c = lastTime(systemRows, "timestamp"))
-                m_systemCursor = c;
-            m_systemHasMore = systemFull;
-        }
+        const auto appendSource = [this](bool isSystem, const Page &page, const QList<R::Entry> &rows,
+                                         const std::optional<Cursor> &used, std::optional<Cursor> &cursor,
+                                         bool &hasMore, bool full, const std::optional<Cursor> &last) {
+            // A failed source keeps its cursor and may still have more: "Xem thêm" tries it again.
+            if (!page.asked || page.failed || cursor != used)
+                return;
+            QSet<QString> shown;
+            for (const R::Entry &e : m_entries)
+                if (e.isSystem == isSystem && !e.key().isEmpty())
+                    shown.insert(e.key());
+            int added = 0;
+            for (const R::Entry &e : rows) {
+                added += e.key().isEmpty() || !shown.contains(e.key());
+                m_entries.append(e);
+            }
+            if (last)
+                cursor = last;
+            // A full page of rows already shown (a server that repeats its cursor row over and over)
+            // would keep "Xem thêm" on for nothing.
+            hasMore = full && added > 0;
+        };
+        appendSource(false, audit, auditRows, auditFrom, m_auditCursor, m_auditHasMore, auditFull,
+                     lastOf(auditRows, false));
+        appendSource(true, system, systemRows, systemFrom, m_systemCursor, m_systemHasMore, systemFull,
+                     lastOf(systemRows, true));
     } else if (!silent) {
-        m_entries.clear();
-        m_entries.append(auditRows);
-        m_entries.append(systemRows);
-        if (auto c = lastTime(auditRows, "created_at"))
-            m_auditCursor = c;
-        if (auto c = lastTime(systemRows, "timestamp"))
-            m_systemCursor = c;
-        m_auditHasMore = auditFull;
-        m_systemHasMore = systemFull;
+        // A source that failed keeps what it showed when the filters are the same; under other
+        // filters its rows would be wrong, so it shows none (and says so).
+        const bool sameQuery = query == m_shownQuery;
+        const auto freshSource = [&](bool isSystem, bool takes, const Page &page, const QList<R::Entry> &rows,
+                                     std::optional<Cursor> &cursor, bool &hasMore, bool full,
+                                     const std::optional<Cursor> &last) {
+            if (takes && page.failed && sameQuery)
+                return;
+            m_entries.removeIf([isSystem](const R::Entry &e) { return e.isSystem == isSystem; });
+            if (!takes || page.failed) {
+                hasMore = false;
+                return;
+            }
+            m_entries.append(rows);
+            if (last)
+                cursor = last;
+            hasMore = full;
+        };
+        freshSource(false, category.audit, audit, auditRows, m_auditCursor, m_auditHasMore, auditFull,
+                    lastOf(auditRows, false));
+        freshSource(true, category.system, system, systemRows, m_systemCursor, m_systemHasMore, systemFull,
+                    lastOf(systemRows, true));
+        m_shownQuery = query;
     } else {
         // A live refresh lays the newest page of each source over what is shown.
         const auto mergeSource = [this](bool isSystem, bool takes, const Page &page, QList<R::Entry> &rows,
-                                        std::optional<QString> &cursor, bool &hasMore, bool full,
-                                        const std::optional<QString> &last) {
+                                        std::optional<Cursor> &cursor, bool &hasMore, bool full,
+                                        const std::optional<Cursor> &last) {
             if (!takes) {
                 m_entries.removeIf([isSystem](const R::Entry &e) { return e.isSystem == isSystem; });
                 hasMore = false;
@@ -428,22 +480,14 @@ QCoro::Task<> AuditLogTabState::load(bool append, bool silent)
             });
             m_entries.append(rows);
             if (restart) {
-                if (last)
-                    cursor = last;
+                cursor = last;
                 hasMore = full;
             }
         };
         mergeSource(false, category.audit, audit, auditRows, m_auditCursor, m_auditHasMore, auditFull,
-                    lastTime(auditRows, "created_at"));
+                    lastOf(auditRows, false));
         mergeSource(true, category.system, system, systemRows, m_systemCursor, m_systemHasMore, systemFull,
-                    lastTime(systemRows, "timestamp"));
-    }
-    if (!append && !silent) {
-        // A failed source of a fresh list has nothing to page on.
-        if (audit.failed)
-            m_auditHasMore = false;
-        if (system.failed)
-            m_systemHasMore = false;
+                    lastOf(systemRows, true));
     }
     if (!category.audit)
         m_auditHasMore = false;
@@ -452,6 +496,10 @@ QCoro::Task<> AuditLogTabState::load(bool append, bool silent)
     R::sortAndDedup(m_entries);
     rebuildRows();
     if (!silent) {
+        // One source failed while the other answered: the tab names it.
+        m_sourceFailed = audit.failed ? 1 : system.failed ? 2 : 0;
+        m_sourceFailure = audit.failed ? audit.failure : system.failed ? system.failure : QString();
+        m_errorOnMore = append && m_sourceFailed != 0;
         m_loadedOnce = true;
         m_error.reset();
         setLoading(append ? m_loading : false, false);
@@ -521,8 +569,8 @@ QVariantMap AuditLogTabState::rowOf(const R::Entry &e)
         const R::Summary summary = R::summaryFor(action, encrypted ? Json::object() : detail, actor);
         const bool error = R::isErrorAction(action);
         const bool openable = error || encrypted || !detail.empty();
-        m.insert(QStringLiteral("title"), summary.title);
-        m.insert(QStringLiteral("subtitle"), summary.subtitle);
+        m.insert(QStringLiteral("title"), R::rowText(summary.title, kTitleChars));
+        m.insert(QStringLiteral("subtitle"), R::rowText(summary.subtitle, kSubtitleChars));
         m.insert(QStringLiteral("subtitleColor"), error ? red : QColor(Qt::transparent));
         m.insert(QStringLiteral("subtitleStrong"), error);
         m.insert(QStringLiteral("infoText"),
@@ -547,8 +595,8 @@ QVariantMap AuditLogTabState::rowOf(const R::Entry &e)
     const QString context = R::contextLine(row);
     if (!context.isEmpty())
         info << context;
-    m.insert(QStringLiteral("title"), R::textOf(at(row, "title")));
-    m.insert(QStringLiteral("subtitle"), R::textOf(at(row, "message")));
+    m.insert(QStringLiteral("title"), R::rowText(R::textOf(at(row, "title")), kTitleChars));
+    m.insert(QStringLiteral("subtitle"), R::rowText(R::textOf(at(row, "message")), kSubtitleChars));
     m.insert(QStringLiteral("subtitleColor"), error ? colour : QColor(Qt::transparent));
     m.insert(QStringLiteral("subtitleStrong"), error);
     m.insert(QStringLiteral("infoText"), info.join(QStringLiteral(" - ")));

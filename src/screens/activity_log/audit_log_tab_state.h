@@ -3,9 +3,11 @@
 // chips, the period and the search narrow it; each source is paged by 50 with its own cursor and "Xem
 // thêm" asks the sources whose last page was full. With all history and an empty search the list keeps
 // itself fresh (every 5 s, on "activity:new" after 400 ms, on reconnection) by merging the newest page
-// of each source into what is shown, so pages loaded with "Xem thêm" stay. A failed source is never
-// read as an empty one: when every source of a load failed the load failed, and a failed source keeps
-// its rows in a live refresh. A fresh tab is made on every visit (makeAuditLogTab).
+// of each source into what is shown, so pages loaded with "Xem thêm" stay. A source's cursor is the
+// time and id of its last row, so rows of one time page without a gap or a repeat. A failed source is
+// never read as an empty one: when every source of a load failed the load failed; when one failed it
+// keeps the rows it showed for the same filters and the tab names it. A fresh tab is made on every
+// visit (makeAuditLogTab).
 #include "activity_log_rules.h"
 #include "ui/map_rows_model.h"
 #include "ui/request_slot.h"
@@ -61,6 +63,8 @@ class AuditLogTabState : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY loadChanged)
     // The message of errorText for the view: the first load's, or the one above the entries.
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY loadChanged)
+    // The source that failed while the other answered ("" when none), with its error.
+    Q_PROPERTY(QString sourceErrorText READ sourceErrorText NOTIFY loadChanged)
     Q_PROPERTY(MapRowsModel *entries READ entries CONSTANT)
 public:
     using Clock = std::function<QDateTime()>;
@@ -80,6 +84,7 @@ public:
     bool hasMore() const { return m_auditHasMore || m_systemHasMore; }
     QString errorText() const { return m_error.value_or(QString()); }
     QString errorMessage() const;
+    QString sourceErrorText() const;
     MapRowsModel *entries() { return &m_rows; }
 
     // The first load, the live timer and the listeners.
@@ -132,9 +137,16 @@ private:
         Json rows = Json::array();
     };
     QCoro::Task<> load(bool append, bool silent);
-    QCoro::Task<Page> fetchAudit(QString before, QString from, QString to, QString search);
-    QCoro::Task<Page> fetchSystem(QString before, ActivityLogRules::Category category, QString from, QString to,
-                                  QString search);
+    // Where the next page of a source starts: its last row's time and id.
+    struct Cursor {
+        QString time;
+        QString id;
+        bool operator==(const Cursor &) const = default;
+    };
+    QCoro::Task<Page> fetchAudit(std::optional<Cursor> before, QString from, QString to, QString search);
+    QCoro::Task<Page> fetchSystem(std::optional<Cursor> before, ActivityLogRules::Category category, QString from,
+                                  QString to, QString search);
+    QString queryKey() const;
     QCoro::Task<> openDetail(ActivityLogRules::Entry entry);
     void plainLoad();
     void rebuildRows();
@@ -162,9 +174,13 @@ private:
     bool m_loadingMore = false;
     bool m_auditHasMore = false;
     bool m_systemHasMore = false;
-    std::optional<QString> m_auditCursor;
-    std::optional<QString> m_systemCursor;
+    std::optional<Cursor> m_auditCursor;
+    std::optional<Cursor> m_systemCursor;
     std::optional<QString> m_error;
+    int m_sourceFailed = 0; // the source the last foreground load missed: 1 audit, 2 system
+    QString m_sourceFailure;
+    // The filters the shown rows were read with (a failed source keeps its rows only under them).
+    QString m_shownQuery;
     bool m_errorOnMore = false; // the failed load was a next page, not a reload
     // Bumped by every fresh foreground load: older live refreshes and load-mores no longer apply.
     quint64 m_listGeneration = 0;

@@ -283,6 +283,10 @@ void DatabaseTabState::resetTransactions()
 QCoro::Task<> DatabaseTabState::runReset()
 {
     const QPointer<DatabaseTabState> self(this);
+    if (pinGateRefuses(m_shell)) {
+        emit commandFinished();
+        co_return;
+    }
     m_asking = true;
     auto asking = m_shell.dialogs().ask(ManagerPinDialogState::request(t(QStringLiteral(
         "Xóa toàn bộ dữ liệu giao dịch như đơn, thanh toán, ca và phiếu. Giữ lại cấu hình. Cần PIN Admin."))));

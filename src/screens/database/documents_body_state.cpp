@@ -337,7 +337,7 @@ QCoro::Task<> DocumentsBodyState::remove(Json file)
     if (!self)
         co_return;
     std::optional<QString> pin;
-    if (sure && *sure) {
+    if (sure && *sure && !pinGateRefuses(m_shell)) {
         auto asking = m_shell.dialogs().ask(ManagerPinDialogState::request(t(QStringLiteral("Xóa tài liệu vĩnh viễn."))));
         pin = co_await asking;
         if (!self)

@@ -15,6 +15,8 @@
 #include "utils/json_read.h"
 #include "vat_viewer_dialog_state.h"
 
+#include <QHash>
+
 #include <chrono>
 
 namespace R = InvoicesRules;
@@ -202,10 +204,18 @@ QCoro::Task<> InvoicesScreenState::load(bool append)
     emit statusChanged();
     emit bodyChanged();
     const int page = append ? m_page + 1 : 1;
+    // The next page starts after the last row loaded (its time and id), so a bill paid meanwhile,
+    // which comes first, pushes no row into it; the page number stays for a server without cursors.
+    QString before;
+    QString beforeId;
+    if (append && !m_loaded.isEmpty()) {
+        before = R::s(at(m_loaded.last(), "created_at"));
+        beforeId = R::s(at(m_loaded.last(), "order_id"));
+    }
     Json reply;
     std::optional<QString> failure;
     try {
-        auto reading = m_api.invoice().getInvoicePage(page, m_query.trimmed(), m_statusFilter);
+        auto reading = m_api.invoice().getInvoicePage(page, m_query.trimmed(), m_statusFilter, before, beforeId);
         reply = co_await reading;
     } catch (const ApiException &e) {
         failure = R::withoutExceptionPrefix(e.message);
@@ -223,13 +233,26 @@ QCoro::Task<> InvoicesScreenState::load(bool append)
     } else {
         QList<Json> rows = R::objects(at(reply, "items"));
         if (append) {
-            m_loaded.append(rows);
+            // A bill listed again (a server paging by number while bills were paid) replaces its row
+            // rather than showing, and counting, twice.
+            QHash<QString, qsizetype> loadedAt;
+            for (qsizetype i = 0; i < m_loaded.size(); ++i)
+                loadedAt.insert(R::s(at(m_loaded[i], "order_id")), i);
+            for (Json &row : rows) {
+                const QString id = R::s(at(row, "order_id"));
+                const auto found = id.isEmpty() ? loadedAt.constEnd() : loadedAt.constFind(id);
+                if (found != loadedAt.constEnd())
+                    m_loaded[*found] = std::move(row);
+                else
+                    m_loaded.append(std::move(row));
+            }
             m_page += 1;
         } else {
             m_loaded = std::move(rows);
             m_page = 1;
         }
-        m_hasMore = m_page < R::pagesOf(reply);
+        const Json &more = at(reply, "has_more");
+        m_hasMore = more.is_boolean() ? more.get<bool>() : m_page < R::pagesOf(reply);
         m_error.clear();
         m_everLoaded = true;
         m_status = LoadStatus::Ready;

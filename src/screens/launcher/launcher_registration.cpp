@@ -11,7 +11,8 @@
 
 namespace {
 
-// Screenshots: a signed-in cashier (the kitchen's cook for "kitchen"); "update" with a newer build on
+// Screenshots: a signed-in cashier (the kitchen's cook for "kitchen", the owner with every module for
+// "owner"); "update" with a newer build on
 // offer, "error" with the catalogue refused, "print-waiting" / "print-done" with the receipt banner of
 // a payment, "ringing" with two guests' orders waiting.
 QCoro::Task<> prepareLauncherShot(ShotContext &shot)
@@ -32,8 +33,9 @@ QCoro::Task<> prepareLauncherShot(ShotContext &shot)
     }
     AuthProvider &session = shot.screen().session();
     co_await session.loaded();
-    const QString user = kitchen ? QStringLiteral("bep.tuan") : QStringLiteral("thungan.lan");
-    const QString pin = kitchen ? QStringLiteral("3690") : QStringLiteral("1357");
+    const bool owner = variant == QLatin1String("owner");
+    const QString user = kitchen ? QStringLiteral("bep.tuan") : owner ? QStringLiteral("admin") : QStringLiteral("thungan.lan");
+    const QString pin = kitchen ? QStringLiteral("3690") : owner ? QStringLiteral("1234") : QStringLiteral("1357");
     auto signIn = session.login(user, pin, QStringLiteral("sala"));
     co_await signIn;
     L10n::setLocale(language);
@@ -67,7 +69,7 @@ const ScreenRegistration launcherRegistration({
         return new LauncherScreenState(context.api(), context.session(), context.updater(), context.notifier(),
                                        context.shell());
     },
-    .shotVariants = {QStringLiteral("kitchen"), QStringLiteral("update"), QStringLiteral("error"),
+    .shotVariants = {QStringLiteral("kitchen"), QStringLiteral("owner"), QStringLiteral("update"), QStringLiteral("error"),
                      QStringLiteral("print-waiting"), QStringLiteral("print-done"), QStringLiteral("ringing")},
     .prepareShot = prepareLauncherShot,
 });

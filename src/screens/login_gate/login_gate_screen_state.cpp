@@ -12,6 +12,7 @@
 #include "ui/language.h"
 #include "ui/launch.h"
 #include "utils/search.h"
+#include "widgets/dialogs/manager_pin_dialog_state.h"
 
 namespace {
 
@@ -134,6 +135,8 @@ void LoginGateScreenState::openPin(int row)
 QCoro::Task<> LoginGateScreenState::signInWithPin(User user)
 {
     const auto ticket = m_dialogSlot.begin(this);
+    if (pinGateRefuses(m_shell))
+        co_return;
     m_asking = true;
     auto request = PinDialogState::request(user, m_timers);
     const auto result = co_await m_shell.dialogs().ask(std::move(request));
@@ -158,6 +161,8 @@ void LoginGateScreenState::openAdminLogin()
 QCoro::Task<> LoginGateScreenState::signInAsAdmin()
 {
     const auto ticket = m_dialogSlot.begin(this);
+    if (pinGateRefuses(m_shell))
+        co_return;
     m_asking = true;
     auto request = AdminLoginDialogState::request(m_shell.messenger(), m_timers);
     const auto result = co_await m_shell.dialogs().ask(std::move(request));

@@ -6,6 +6,7 @@
 #include "realtime_client.h"
 #include "screens/cash_flow/money_panel_state.h"
 #include "services/module_launcher.h"
+#include "ui/app_messenger.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
 #include "ui/screen_registry.h"
@@ -83,9 +84,16 @@ void ManagementScreenState::connectRealtime()
             if (std::exchange(self->m_connectedOnce, true))
                 self->onRealtimeEvent(QStringLiteral("reconnected"));
         },
-        [self](const QString &event, const Json &) {
-            if (self)
-                self->onRealtimeEvent(event);
+        [self](const QString &event, const Json &payload) {
+            if (!self)
+                return;
+            // Refused by the server (token, branch or rights): said once, not at every retry.
+            if (event == QLatin1String("connect_error")) {
+                const QString refused = realtimeRefusalText(payload);
+                if (!refused.isEmpty() && !std::exchange(self->m_refusalSaid, true))
+                    self->m_shell.messenger().toast(refused, true);
+            }
+            self->onRealtimeEvent(event);
         },
         where.token, where.serverUrl);
 }

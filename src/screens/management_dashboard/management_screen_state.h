@@ -94,5 +94,6 @@ private:
     int m_refreshCount = 0;
     bool m_started = false;
     bool m_connectedOnce = false; // the private connection has been up at least once
+    bool m_refusalSaid = false;   // the server's refusal of it has been told
     bool m_closed = false;
 };

@@ -238,7 +238,7 @@ void OnlineOrdersSectionState::rebuildRows()
         if (itemCount >= 2)
             qtyText += QStringLiteral("  ·  +") + QString::number(itemCount - 1) + QLatin1Char(' ')
                      + t(QStringLiteral("sản phẩm khác"));
-        const QString image = oStr(at(first, "image"));
+        const QString image = oStr(at(row, "first_item_image"));
 
         const Json customer = oMap(at(row, "customer"));
         QString customerText = oStr(at(customer, "name"));

@@ -177,26 +177,19 @@ QFuture<PfPlanned> pfPlanOffThread(std::shared_ptr<const KvSpreadsheetData> data
     return future;
 }
 
-QCoro::Task<> pfImportRead(QPointer<PurchaseDocFormState> form, std::shared_ptr<const KvSpreadsheetData> data,
-                           std::shared_ptr<std::optional<std::pair<QString, bool>>> outcome)
+QCoro::Task<> pfNothing() { co_return; }
+
+// What the form did not take of a plan: its lines die here, on the thread their inputs belong to;
+// the rest of the plan (a group per line, with its rows) on a worker.
+void pfDropPlanned(PfPlanned &planned)
 {
-    if (!form)
-        co_return;
-    auto planning = pfPlanOffThread(data, form->items(), form->isReturn(), form->stockType(), QThread::currentThread());
-    PfPlanned planned = co_await planning;
-    planning = {}; // its copy of the plan, so that the worker below frees the last one
-    if (planned.error)
-        std::rethrow_exception(planned.error);
-    // Like the lines, the watch dies here unless the form takes it.
-    std::unique_ptr<PurchaseLinesWatch> watch = std::move(*planned.watch);
-    if (form)
-        *outcome = form->applyImportPlan(*planned.plan, std::move(watch));
-    // The lines not taken die here, on the thread their inputs belong to; the rest of the plan (a
-    // group per line, with its rows) on a worker.
-    for (PurchaseImportGroup &group : planned.plan->groups)
-        group.line.reset();
-    watch.reset();
-    freeOffThread(std::move(planned.plan));
+    if (planned.plan) {
+        for (PurchaseImportGroup &group : planned.plan->groups)
+            group.line.reset();
+        freeOffThread(std::move(planned.plan));
+    }
+    if (planned.watch)
+        planned.watch->reset();
 }
 
 } // namespace
@@ -1207,12 +1200,35 @@ QCoro::Task<> PurchaseDocFormState::runImport(KvSpreadsheetData data)
     KvSpreadsheetData file;
     file.fileName = shared->fileName;
     file.bytes = shared->bytes;
+    // Every row is read and checked, and the lines made, on a worker before the file is archived: a
+    // file with a bad row adds nothing, and a long one never stalls the window.
+    auto planning = pfPlanOffThread(std::move(shared), items(), isReturn(), stockType(), QThread::currentThread());
+    auto planned = std::make_shared<PfPlanned>(co_await planning);
+    planning = {}; // its copy of the plan, so that a worker frees the last one
+    const auto drop = qScopeGuard([planned] { pfDropPlanned(*planned); });
+    if (!self)
+        co_return;
+    if (planned->error) {
+        try {
+            std::rethrow_exception(planned->error);
+        } catch (const KvImportException &e) {
+            toast(t(QStringLiteral("Không đọc được file: ")) + e.message);
+        } catch (const std::exception &e) {
+            toast(t(QStringLiteral("Không đọc được file: ")) + QString::fromUtf8(e.what()));
+        }
+        co_return;
+    }
     auto outcome = std::make_shared<std::optional<std::pair<QString, bool>>>();
     try {
-        auto archived = kvArchiveThenImport(
-            m_documents, std::move(file), m_importedIds,
-            [self, shared, outcome]() { return pfImportRead(self, shared, outcome); },
-            QStringLiteral("Kho — Nhập hàng"), &m_archiveKey);
+        const auto apply = [self, planned, outcome]() {
+            if (self) {
+                std::unique_ptr<PurchaseLinesWatch> watch = std::move(*planned->watch);
+                *outcome = self->applyImportPlan(*planned->plan, std::move(watch));
+            }
+            return pfNothing();
+        };
+        auto archived = kvArchiveThenImport(m_documents, std::move(file), m_importedIds, apply,
+                                            QStringLiteral("Kho — Nhập hàng"), &m_archiveKey);
         co_await archived;
     } catch (const ApiException &) {
         if (self)
@@ -1223,6 +1239,7 @@ QCoro::Task<> PurchaseDocFormState::runImport(KvSpreadsheetData data)
             toast(t(QStringLiteral("Không đọc được file: ")) + QString::fromUtf8(e.what()));
         co_return;
     }
+    pfDropPlanned(*planned);
     if (!self)
         co_return;
     if (!*outcome) {
@@ -1306,12 +1323,6 @@ std::pair<QString, bool> PurchaseDocFormState::applyImportPlan(PurchaseImportPla
     for (size_t i = 0; i < m_lines.size() - added.size(); ++i)
         unmatched += pfUnmatched(*m_lines[i]);
     const int loaded = plan.loaded;
-    if (!plan.failed.isEmpty()) {
-        QString list = plan.failed.mid(0, 5).join(QStringLiteral(", "));
-        if (plan.failed.size() > 5)
-            list += QStringLiteral("…");
-        return {t(QStringLiteral("Đã nạp %1 dòng; không thấy mã: %2")).arg(loaded).arg(list), loaded == 0};
-    }
     if (unmatched == 0)
         return {t(QStringLiteral("Đã nạp %1 dòng từ file")).arg(loaded), false};
     return {t(QStringLiteral("Đã nạp %1 dòng — %2 dòng CHƯA KHỚP MÃ, bấm \"Khớp mã\" trên từng dòng")).arg(loaded).arg(unmatched),

@@ -4,6 +4,7 @@
 #include "utils/kv_numbers.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 
 #include <algorithm>
@@ -123,8 +124,24 @@ std::optional<JsonNumber> piNumber(const KvSpreadsheetData &data, const QStringL
     return kvParseNum(piCell(row, column));
 }
 
-Json piImportRow(const KvSpreadsheetData &data, const PiLayout &layout, const QStringList &row, int rowIndex)
+bool piFinite(const JsonNumber &n) { return std::isfinite(n.toDouble()); }
+
+Json piImportRow(const KvSpreadsheetData &data, const PiLayout &layout, const QStringList &row, int rowIndex,
+                 QStringList *problems)
 {
+    QMap<int, QString> found; // by column, so that a row's problems read from left to right
+    const auto problem = [&](int column, const QString &need) {
+        found.insert(column, data.where(rowIndex, column) + QStringLiteral(", giá trị \"") + piCell(row, column)
+                                 + QStringLiteral("\": ") + need);
+    };
+    // A price that is given must be a number of 0 or more: a new item would take 0 for it unseen.
+    const auto checkPrice = [&](int column) {
+        if (column < 0 || piCell(row, column).isEmpty())
+            return;
+        const auto n = piNumber(data, row, rowIndex, column);
+        if (!n || !piFinite(*n) || n->toDouble() < 0)
+            problem(column, QStringLiteral("cần một số không âm."));
+    };
     // Prices stored as numbers are written as texts that read back as the same number ("1.2340").
     const auto priceText = [&](int column) {
         if (rowIndex < data.numbers.size())
@@ -137,31 +154,32 @@ Json piImportRow(const KvSpreadsheetData &data, const PiLayout &layout, const QS
         const bool price = std::string_view(key) == "price" || std::string_view(key) == "price_pre_tax"
                            || std::string_view(key) == "vat";
         out[key] = piText(price ? priceText(column) : piCell(row, column));
+        if (price)
+            checkPrice(column);
     }
-    QStringList warnings;
-    const int k = data.sheetRow(rowIndex);
     const QString qtyCell = piCell(row, layout.qty);
     const auto qty = piNumber(data, row, rowIndex, layout.qty);
     out["qty"] = piText(qty ? kvNumText(*qty) : qtyCell);
-    if (!qty || !(qty->toDouble() > 0))
-        warnings << QStringLiteral("Dòng %1: Số lượng \"%2\" phải là số lớn hơn 0").arg(k).arg(qtyCell);
+    if (!qty || !(qty->toDouble() > 0) || !piFinite(*qty))
+        problem(layout.qty, QStringLiteral("cần một số lớn hơn 0."));
     const QString costCell = piCell(row, layout.cost);
     const auto cost = costCell.isEmpty() ? std::nullopt : piNumber(data, row, rowIndex, layout.cost);
-    out["cost"] = piText(cost && cost->toDouble() != 0 ? kvNumText(*cost) : QString());
-    if (!costCell.isEmpty() && !cost)
-        warnings << QStringLiteral("Dòng %1: Đơn giá nhập \"%2\" không hợp lệ").arg(k).arg(costCell);
-    for (const auto &[key, column] : layout.books)
+    out["cost"] = piText(cost && cost->toDouble() > 0 ? kvNumText(*cost) : QString());
+    checkPrice(layout.cost);
+    for (const auto &[key, column] : layout.books) {
         out[key] = piText(priceText(column));
-    if (!warnings.isEmpty())
-        out["_warning"] = piText(warnings.join(QStringLiteral("; ")));
+        checkPrice(column);
+    }
+    if (problems)
+        *problems << found.values();
     return out;
 }
 
 } // namespace
 
-Json purchaseImportRow(const KvSpreadsheetData &data, const QStringList &row, int rowIndex)
+Json purchaseImportRow(const KvSpreadsheetData &data, const QStringList &row, int rowIndex, QStringList *problems)
 {
-    return piImportRow(data, piLayout(data), row, rowIndex);
+    return piImportRow(data, piLayout(data), row, rowIndex, problems);
 }
 
 std::vector<PurchaseImportRow> purchaseReadImportRows(const KvSpreadsheetData &data, const Json &items)
@@ -177,11 +195,16 @@ std::vector<PurchaseImportRow> purchaseReadImportRows(const KvSpreadsheetData &d
     const PiLayout layout = piLayout(data);
     std::vector<PurchaseImportRow> out;
     out.reserve(data.rows.size());
+    KvRowErrors errors;
+    QStringList problems;
     for (int r = 0; r < int(data.rows.size()); ++r) {
         PurchaseImportRow read;
-        read.row = piImportRow(data, layout, data.rows.at(r), r);
-        const auto parsed = kvParseNum(kvs(at(read.row, "qty")));
-        read.qty = parsed && parsed->toDouble() > 0 ? *parsed : JsonNumber(0);
+        problems.clear();
+        read.row = piImportRow(data, layout, data.rows.at(r), r, &problems);
+        if (!problems.isEmpty())
+            errors.add(problems.join(QLatin1Char(' ')));
+        read.qty = kvParseNum(kvs(at(read.row, "qty"))).value_or(JsonNumber(0));
+        read.sheetRow = data.sheetRow(r);
         for (const char *key : {"code", "barcode"}) {
             const QString k = kvs(at(read.row, key)).toLower();
             if (!read.item && !k.isEmpty() && lookup.contains(k))
@@ -189,6 +212,7 @@ std::vector<PurchaseImportRow> purchaseReadImportRows(const KvSpreadsheetData &d
         }
         out.push_back(std::move(read));
     }
+    errors.throwIfAny();
     return out;
 }
 
@@ -241,8 +265,6 @@ std::unique_ptr<KvDocLine> piUnmatchedLine(const Json &row, const JsonNumber &qt
     item["cost"] = kvParseNum(cost).value_or(JsonNumber(0)).toJson();
     item["_unmatched"] = true;
     item["_excel"] = row;
-    if (const QString warning = kvs(at(row, "_warning")); !warning.isEmpty())
-        item["_import_warning"] = piText(warning);
     KvDocLine::Options options;
     options.initialCost = kvParseNum(cost);
     options.initialUnit = kvs(at(row, "unit"));
@@ -264,7 +286,8 @@ PurchaseImportPlan purchasePlanImport(const std::vector<PurchaseImportRow> &rows
     PurchaseImportPlan plan;
     QHash<QString, size_t> groupOf;
     // A long file repeats its batches and items: each batch's comparison form is made once, and the
-    // lines of one item without a warning share one copy of it.
+    // lines of one item share one copy of it.
+    KvRowErrors errors;
     QHash<QString, QString> lotForms;
     QHash<const Json *, std::shared_ptr<const Json>> itemCopies;
     for (const PurchaseImportRow &read : rows) {
@@ -288,12 +311,7 @@ PurchaseImportPlan purchasePlanImport(const std::vector<PurchaseImportRow> &rows
                     group.rows.emplace_back(read.qty, c);
                 } else {
                     std::shared_ptr<const Json> item;
-                    if (const QString warning = kvs(at(row, "_warning")); !warning.isEmpty()) {
-                        Json own = *read.item;
-                        own["_import_warning"] = piText(warning);
-                        own.erase("_picked_unit");
-                        item = std::make_shared<const Json>(std::move(own));
-                    } else if (const auto copy = itemCopies.constFind(read.item); copy != itemCopies.cend()) {
+                    if (const auto copy = itemCopies.constFind(read.item); copy != itemCopies.cend()) {
                         item = *copy;
                     } else {
                         Json own = *read.item;
@@ -314,10 +332,12 @@ PurchaseImportPlan purchasePlanImport(const std::vector<PurchaseImportRow> &rows
             ++plan.loaded;
         } catch (const std::exception &e) {
             const QString code = kvs(at(row, "code"));
-            plan.failed << (code.isEmpty() ? kvs(at(row, "name")) : code) + QStringLiteral(" (") + QString::fromUtf8(e.what())
-                               + QLatin1Char(')');
+            errors.add(QStringLiteral("Dòng %1: %2 (%3).")
+                           .arg(read.sheetRow)
+                           .arg(code.isEmpty() ? kvs(at(row, "name")) : code, QString::fromUtf8(e.what())));
         }
     }
+    errors.throwIfAny();
     return plan;
 }
 

@@ -28,21 +28,26 @@ double purchaseSimilarity(const QString &itemName, const QString &rowName);
 void purchaseCheckImportHeaders(const KvSpreadsheetData &data);
 
 // One data row (`rowIndex` from 0) as an object of texts: code, barcode, name, brand, category,
-// unit, qty, cost, price, price_pre_tax, vat, lot, mfg, expiry, "price_book:<book>" per price-book
-// column, and _warning (joined) when the row has warnings.
-Json purchaseImportRow(const KvSpreadsheetData &data, const QStringList &row, int rowIndex);
+// unit, qty, cost, price, price_pre_tax, vat, lot, mfg, expiry and "price_book:<book>" per price-book
+// column. `problems` gets what is wrong in it, each naming its sheet row and column: a quantity that
+// is not a number above 0, a cost or price given that is not a number of 0 or more.
+Json purchaseImportRow(const KvSpreadsheetData &data, const QStringList &row, int rowIndex, QStringList *problems = nullptr);
 
-// One data row read for the import: its texts (purchaseImportRow), its quantity (the parsed one when
-// above 0, else 0) and the item its code, else its barcode, names (in the items it was looked up in,
-// not a copy: a long file names each item many times), none when neither does.
+// One data row read for the import: its texts (purchaseImportRow), its quantity, its sheet row and
+// the item its code, else its barcode, names (in the items it was looked up in, not a copy: a long
+// file names each item many times), none when neither does.
 struct PurchaseImportRow {
     Json row;
     JsonNumber qty;
+    int sheetRow = 0;
     const Json *item = nullptr;
 };
 
 // Every data row of the file read and looked up in `items` (code, barcode and id, lower case; a later
-// item takes a shared key), which the rows point into. Pure: a long file is read on a worker thread.
+// item takes a shared key), which the rows point into. A file is taken whole or not at all: any row's
+// problem throws KvImportException naming them all, or a corrected file would add again the rows a
+// failed one kept. A code of no item is no problem: its row waits for its item to be matched. Pure: a
+// long file is read on a worker thread.
 std::vector<PurchaseImportRow> purchaseReadImportRows(const KvSpreadsheetData &data, const Json &items);
 
 // The unit cost after q at c joins Q at C: the weighted cost; C unchanged without a usable c or when
@@ -69,10 +74,10 @@ struct PurchaseImportGroup {
 struct PurchaseImportPlan {
     std::vector<PurchaseImportGroup> groups;
     int loaded = 0;
-    QStringList failed; // "code (why)" per row that could not be taken
 };
 
 // Pure: a long file is planned on a worker thread (its lines' inputs then live there until moved).
+// A row whose line cannot be made throws KvImportException, naming every such row: whole or nothing.
 // A return takes no batch or dates; `stockType` is the lines' ("sku" or "inventory").
 PurchaseImportPlan purchasePlanImport(const std::vector<PurchaseImportRow> &rows, bool isReturn, const QString &stockType);
 

@@ -255,6 +255,10 @@ void ReportsTabState::exportAs(const QString &format, const QString &extension)
 {
     if (m_selectedKey.isEmpty() || m_exporting)
         return;
+    if (m_from.isValid() && m_to.isValid() && m_from > m_to) {
+        m_shell.messenger().toast(t(QStringLiteral("Ngày “Từ” phải trước hoặc bằng ngày “Đến”")), true);
+        return;
+    }
     // Set here, before anything is awaited: a second press finds it set.
     m_exporting = true;
     emit exportingChanged();
@@ -308,7 +312,18 @@ QCoro::Task<> ReportsTabState::fetchReport()
     const QString from = ymd(m_from);
     const QString to = ymd(m_to);
     const QString branches = branchParam();
+    const QString madeFor = QStringList{key, period, from, to, branches}.join(QChar(0x1F));
     m_reportError.clear();
+    if (m_from.isValid() && m_to.isValid() && m_from > m_to) {
+        // Refused here, as the server would: no request, and the last report does not stay.
+        m_reportError = t(QStringLiteral("Ngày “Từ” phải trước hoặc bằng ngày “Đến”"));
+        m_report.reset();
+        m_reportMadeFor.clear();
+        rebuildSections();
+        setReportLoading(false);
+        emit reportLoadFinished();
+        co_return;
+    }
     setReportLoading(true);
     try {
         // A year's report is thousands of rows: read into them where the reply was decoded.
@@ -321,11 +336,17 @@ QCoro::Task<> ReportsTabState::fetchReport()
             co_return;
         }
         freeOffThread(std::exchange(m_report, std::move(*read)));
+        m_reportMadeFor = madeFor;
         rebuildSections();
     } catch (const ApiException &e) {
         if (!ticket)
             co_return;
         m_reportError = shownFailure(e.message);
+        if (m_report && m_reportMadeFor != madeFor) {
+            m_report.reset();
+            m_reportMadeFor.clear();
+            rebuildSections();
+        }
     }
     setReportLoading(false);
     emit reportLoadFinished();

@@ -169,6 +169,9 @@ private:
     std::optional<ReportData> m_report;
     bool m_reportLoading = false;
     QString m_reportError;
+    // The choices the shown report was made for: a failed load under other choices drops it, so no
+    // report stands under dates it was not made for.
+    QString m_reportMadeFor;
     bool m_exporting = false;
 
     MapRowsModel m_pickerRows;

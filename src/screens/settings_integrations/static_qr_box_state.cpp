@@ -14,6 +14,7 @@
 #include "utils/image_file_check.h"
 #include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
+#include "widgets/dialogs/manager_pin_dialog_state.h"
 
 #include <QCryptographicHash>
 #include <QFuture>
@@ -24,9 +25,10 @@ namespace C = IntegrationControls;
 namespace {
 
 // The upload as a write of the save rule: its answer, the picture's address, as JSON.
-QCoro::Task<Json> uploadPicture(ApiService *api, QString base64, QString fileName, QString key)
+QCoro::Task<Json> uploadPicture(ApiService *api, QString base64, QString fileName, QString key, QString pin)
 {
-    QCoro::Task<QString> sending = api->catalogue().uploadCatalogueQr(base64, C::uploadMimeType(fileName), fileName, std::move(key));
+    QCoro::Task<QString> sending =
+        api->catalogue().uploadCatalogueQr(base64, C::uploadMimeType(fileName), fileName, std::move(key), std::move(pin));
     const QString url = co_await sending;
     Json out = Json::object();
     out["url"] = sstr(url);
@@ -104,7 +106,7 @@ Json StaticQrBoxState::keysOf(const Json &payment)
     return out;
 }
 
-QCoro::Task<> StaticQrBoxState::savePayment(Json edited)
+QCoro::Task<> StaticQrBoxState::savePayment(Json edited, QString pin)
 {
     // Read, merge, write: only the key this press changed goes onto the payment settings as the server
     // holds them now; every other key of operations_config goes back as just read.
@@ -113,14 +115,17 @@ QCoro::Task<> StaticQrBoxState::savePayment(Json edited)
     SettingsDocSave::Way way;
     way.read = [api]() { return api->settings().getAppSettings(); };
     way.view = [](const Json &fresh) { return keysOf(paymentOf(fresh)); };
-    way.body = [](const Json &merged, const Json &fresh) {
+    way.body = [pin](const Json &merged, const Json &fresh) {
         // A key is written only when it changes what the server holds (an absent switch means on).
         const Json before = keysOf(paymentOf(fresh));
         Json patch = Json::object();
         for (auto it = merged.begin(); it != merged.end(); ++it)
             if (at(before, it.key().c_str()) != it.value())
                 patch[it.key()] = it.value();
-        return C::paymentSaveBody(fresh, patch);
+        Json body = C::paymentSaveBody(fresh, patch);
+        if (!pin.isEmpty())
+            body["security_pin"] = sstr(pin);
+        return body;
     };
     way.send = [api](Json body, QString key) { return api->settings().saveAppSettings(std::move(body), std::move(key)); };
     QCoro::Task<SettingsDocSave::Outcome> saving = saver->save(m_read, std::move(edited), std::move(way));
@@ -158,6 +163,15 @@ QCoro::Task<> StaticQrBoxState::doUpload()
         co_return;
     }
     const QString fileName = C::uploadFileName(*path);
+    // The picture is where customers' transfers go: a manager's PIN, as for the bank account.
+    auto asking = requestManagerPin(m_shell, t(QStringLiteral("Đổi ảnh QR nhận chuyển khoản.")));
+    const std::optional<QString> pin = co_await asking;
+    if (!ticket)
+        co_return;
+    if (!pin) {
+        setBusy(false);
+        co_return;
+    }
     // The key follows what is sent: the same picture under the same name after a lost answer; another
     // picture goes after the lost one is settled. The picture is named by its digest, not carried twice.
     Json sent = Json::object();
@@ -166,7 +180,10 @@ QCoro::Task<> StaticQrBoxState::doUpload()
     ApiService *api = &m_api;
     const std::shared_ptr<RequestKey> key = m_uploadKey;
     const auto data = std::make_shared<const QString>(QString::fromLatin1(read.base64));
-    KeyedWrite now{std::move(sent), [api, data, fileName](Json, QString k) { return uploadPicture(api, *data, fileName, std::move(k)); }};
+    // The PIN goes with the write it was given for, a repeat of that write included.
+    KeyedWrite now{std::move(sent), [api, data, fileName, pin = *pin](Json, QString k) {
+                       return uploadPicture(api, *data, fileName, std::move(k), pin);
+                   }};
     std::optional<QString> failure;
     bool unknown = false;
     try {
@@ -230,11 +247,24 @@ void StaticQrBoxState::setBankQrEnabled(bool on)
 QCoro::Task<> StaticQrBoxState::doSwitch(bool on)
 {
     const auto ticket = begin(m_busySlot);
+    // The switch decides where customers' transfers go: a manager's PIN, as for the bank account.
+    auto asking = requestManagerPin(m_shell, on ? t(QStringLiteral("Bật QR ngân hàng (VietQR) cho chuyển khoản."))
+                                                : t(QStringLiteral("Tắt QR ngân hàng, dùng ảnh QR cố định cho chuyển khoản.")));
+    const std::optional<QString> pin = co_await asking;
+    if (!ticket)
+        co_return;
+    if (!pin) {
+        // Nothing was sent: the switch shows what was read.
+        m_payment["bankQrEnabled"] = at(m_read, "bankQrEnabled");
+        emit paymentChanged();
+        setBusy(false);
+        co_return;
+    }
     Json edited = m_read;
     edited["bankQrEnabled"] = on;
     std::optional<QString> failure;
     try {
-        QCoro::Task<> saving = savePayment(std::move(edited));
+        QCoro::Task<> saving = savePayment(std::move(edited), *pin);
         co_await saving;
     } catch (const ApiException &e) {
         failure = outcomeUnknown(e) ? SettingsDocSave::unknownText() : e.message;

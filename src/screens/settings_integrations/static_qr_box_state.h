@@ -1,8 +1,9 @@
 #pragma once
 // The static QR channel's box: the store's fixed transfer QR picture, the note under it on the
 // customer screen and the bank (VietQR) switch, all kept in the payment settings of the app settings
-// document rather than in the integrations. Uploads and saves reach the server at once, without a
-// PIN, one at a time (the box waits while one runs), each under its request key; a save reads the
+// document rather than in the integrations. The picture and the switch decide where customers'
+// transfers go, so each asks a manager's PIN first; the note needs none. Uploads and saves reach the
+// server one at a time (the box waits while one runs), each under its request key; a save reads the
 // settings again and changes only what the person changed, so what another panel saved meanwhile
 // stays. Part of the integrations panel: it closes with it.
 #include "screens/settings/settings_panel_state.h"
@@ -61,7 +62,7 @@ private:
     static Json paymentOf(const Json &settings);
     // Read, merge, write: the keys this press changed since the last read, onto the payment settings as
     // the server holds them now, the rest of operations_config as just read. Throws what the calls throw.
-    QCoro::Task<> savePayment(Json edited);
+    QCoro::Task<> savePayment(Json edited, QString pin = {});
     void setBusy(bool on);
     void showFailure(const QString &message);
 

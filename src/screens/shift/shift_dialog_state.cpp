@@ -15,6 +15,7 @@
 #include "ui/launch.h"
 #include "utils/json_read.h"
 #include "widgets/confirm_dialog_state.h"
+#include "widgets/dialogs/manager_pin_dialog_state.h"
 
 #include <cmath>
 
@@ -387,6 +388,8 @@ QCoro::Task<> ShiftDialogState::submitClose()
     }
 
     // Failed or unsent e-invoices: a manager may queue them for later and close anyway.
+    if (pinGateRefuses(m_shell))
+        co_return;
     auto askPin = m_shell.dialogs().ask(CompliancePinDialogState::request(refusal));
     const std::optional<QString> pin = co_await askPin;
     if (!stillOpen(ticket, *this) || !pin || pin->trimmed().isEmpty())

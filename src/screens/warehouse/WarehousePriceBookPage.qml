@@ -176,6 +176,7 @@ Rectangle {
             AppIconButton {
                 objectName: "priceBookRefresh"
                 anchors.verticalCenter: parent.verticalCenter
+                fingerReach: true
                 iconName: "refresh"
                 toolTip: L10n.t("Tải lại")
                 onClicked: page.state.reload()

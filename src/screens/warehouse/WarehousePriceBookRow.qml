@@ -71,6 +71,7 @@ Item {
         AppIconButton {
             objectName: "priceEdit_" + row.skuId
             width: 44
+            fingerReach: true
             anchors.verticalCenter: parent.verticalCenter
             iconName: "edit"
             toolTip: L10n.t("Sửa giá")

@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
 
 #include <utility>
 
@@ -28,13 +29,23 @@ namespace {
 
 QCoro::Task<> whDocNothing() { co_return; }
 
+// Hears the edits of lines made on a worker; the form that takes the lines takes it as a child.
+class WhDocLinesWatch : public QObject
+{
+public:
+    std::function<void()> edited;
+};
+
 struct WhDocImportBuilt {
     std::shared_ptr<std::vector<std::unique_ptr<KvDocLine>>> lines;
+    std::shared_ptr<std::unique_ptr<WhDocLinesWatch>> watch; // shared: a future's result is copied
+    double baseQty = 0;
     std::exception_ptr error;
 };
 
 // The file's rows read against the items and made into lines on a worker; the lines' inputs are
-// handed to `ui` there, so the form only takes them over.
+// connected to a watch and handed to `ui` there, so the form only takes them over (ten thousand
+// connections made on the window's thread stall it).
 QFuture<WhDocImportBuilt> whDocImportOffThread(KvSpreadsheetData data, Json items, QString stockType, QThread *ui)
 {
     auto promise = std::make_shared<QPromise<WhDocImportBuilt>>();
@@ -47,6 +58,7 @@ QFuture<WhDocImportBuilt> whDocImportOffThread(KvSpreadsheetData data, Json item
             const QList<WhDocImportRow> rows = whDocReadImport(data, items);
             auto lines = std::make_shared<std::vector<std::unique_ptr<KvDocLine>>>();
             lines->reserve(size_t(rows.size()));
+            auto watch = std::make_unique<WhDocLinesWatch>();
             for (const WhDocImportRow &row : rows) {
                 // The file counts base units.
                 Json item = items.at(size_t(row.item));
@@ -56,11 +68,19 @@ QFuture<WhDocImportBuilt> whDocImportOffThread(KvSpreadsheetData data, Json item
                 options.lot = row.lot;
                 options.exp = row.exp;
                 auto line = std::make_unique<KvDocLine>(item, stockType, row.qty, std::move(options));
+                built.baseQty += line->baseQty().value_or(JsonNumber(0)).toDouble();
+                for (KvEditableText *text : {line->qty(), line->lot()})
+                    QObject::connect(text, &KvEditableText::textChanged, watch.get(), [seen = watch.get()] {
+                        if (seen->edited)
+                            seen->edited();
+                    });
                 for (KvEditableText *input : {line->qty(), line->cost(), line->lot(), line->mfg(), line->exp()})
                     input->moveToThread(ui);
                 lines->push_back(std::move(line));
             }
+            watch->moveToThread(ui);
             built.lines = std::move(lines);
+            built.watch = std::make_shared<std::unique_ptr<WhDocLinesWatch>>(std::move(watch));
         } catch (...) {
             built.error = std::current_exception();
         }
@@ -97,6 +117,7 @@ WarehouseDocFormPageState::WarehouseDocFormPageState(ApiServiceWarehouseApi &war
     onLanguageChanged(this, [this] { emit textsChanged(); });
     launch(loadItems());
     m_initialSig = signature();
+    m_initialLineCount = m_lines.size();
 }
 
 WarehouseDocFormPageState::~WarehouseDocFormPageState()
@@ -171,13 +192,18 @@ QVariantList WarehouseDocFormPageState::overStock() const
     return out;
 }
 
-QString WarehouseDocFormPageState::totalQtyText() const
+double WarehouseDocFormPageState::totalQty() const
 {
-    double sum = 0;
-    for (const auto &line : m_lines)
-        sum += whDocBaseQty(*line);
-    return Fmt::int0(sum);
+    if (!m_totalQty) {
+        double sum = 0;
+        for (const auto &line : m_lines)
+            sum += whDocBaseQty(*line);
+        m_totalQty = sum;
+    }
+    return *m_totalQty;
 }
+
+QString WarehouseDocFormPageState::totalQtyText() const { return Fmt::int0(totalQty()); }
 
 bool WarehouseDocFormPageState::retailSource() const { return whDocRetailSource(m_warehouses, m_from); }
 
@@ -228,6 +254,7 @@ void WarehouseDocFormPageState::addLine(const Json &item, JsonNumber qty, KvDocL
     for (KvEditableText *text : {line->qty(), line->lot()})
         connect(text, &KvEditableText::textChanged, this, &WarehouseDocFormPageState::lineEdited);
     m_lines.push_back(std::move(line));
+    m_totalQty.reset();
     m_lineRows.appended();
     emit linesChanged();
     emit quantitiesChanged();
@@ -240,6 +267,7 @@ void WarehouseDocFormPageState::removeLine(int index)
         return;
     m_lineRows.removing(index);
     m_lines.erase(m_lines.begin() + index);
+    m_totalQty.reset();
     m_lineRows.removed();
     emit linesChanged();
     emit quantitiesChanged();
@@ -248,6 +276,7 @@ void WarehouseDocFormPageState::removeLine(int index)
 
 void WarehouseDocFormPageState::lineEdited()
 {
+    m_totalQty.reset();
     emit quantitiesChanged();
     refreshDirty();
 }
@@ -546,9 +575,11 @@ QCoro::Task<> WarehouseDocFormPageState::doImport(std::optional<KvSpreadsheetDat
                 std::rethrow_exception(built.error);
             if (ticket) {
                 auto lines = built.lines;
-                std::function<QCoro::Task<>()> import = [self, lines, blankRows]() {
+                auto watch = built.watch;
+                const double baseQty = built.baseQty;
+                std::function<QCoro::Task<>()> import = [self, lines, watch, baseQty, blankRows]() {
                     if (self)
-                        self->addImportedLines(std::move(*lines), blankRows);
+                        self->addImportedLines(std::move(*lines), std::move(*watch), baseQty, blankRows);
                     return whDocNothing();
                 };
                 auto archiving = kvArchiveThenImport(m_documents, std::move(file), m_importedIds, std::move(import),
@@ -572,20 +603,22 @@ QCoro::Task<> WarehouseDocFormPageState::doImport(std::optional<KvSpreadsheetDat
     emit importFinished();
 }
 
-void WarehouseDocFormPageState::addImportedLines(std::vector<std::unique_ptr<KvDocLine>> lines, int blankRows)
+void WarehouseDocFormPageState::addImportedLines(std::vector<std::unique_ptr<KvDocLine>> lines,
+                                                 std::unique_ptr<QObject> watch, double baseQty, int blankRows)
 {
     // A save in doubt is settled before anything is added (as addLine).
     if (m_saving)
         return;
     const int loaded = int(lines.size());
+    static_cast<WhDocLinesWatch *>(watch.get())->edited = [this] { lineEdited(); };
+    watch.release()->setParent(this);
+    // The lines the form had, summed before the new ones join; the new ones were summed where made.
+    const double total = totalQty() + baseQty;
     m_lines.reserve(m_lines.size() + lines.size());
-    for (auto &line : lines) {
-        for (KvEditableText *text : {line->qty(), line->lot()})
-            connect(text, &KvEditableText::textChanged, this, &WarehouseDocFormPageState::lineEdited);
+    for (auto &line : lines)
         m_lines.push_back(std::move(line));
-    }
-    // One change for the whole file.
-    m_lineRows.appended();
+    m_totalQty = total;
+    // One change for the whole file; its rows come into the table over frames (revealRows).
     emit linesChanged();
     emit quantitiesChanged();
     refreshDirty();
@@ -593,4 +626,20 @@ void WarehouseDocFormPageState::addImportedLines(std::vector<std::unique_ptr<KvD
     if (blankRows > 0)
         text += t(QStringLiteral(" (bỏ qua %1 dòng trống)")).arg(blankRows);
     toast(text, false);
+    launch(revealRows());
+}
+
+QCoro::Task<> WarehouseDocFormPageState::revealRows()
+{
+    // A row the table makes costs the UI thread a few ms, more on a busy machine: one a frame until a
+    // tall window's first screen is full, then the rest at once (rows out of sight cost nothing).
+    constexpr int kFirstScreen = 24;
+    QPointer<WarehouseDocFormPageState> self(this);
+    while (m_lineRows.hiddenCount() > 0) {
+        auto frame = QCoro::sleepFor(std::chrono::milliseconds(16));
+        co_await frame;
+        if (!self)
+            co_return;
+        m_lineRows.showMore(m_lineRows.rowCount() + 1 < kFirstScreen ? 1 : m_lineRows.hiddenCount());
+    }
 }

@@ -99,7 +99,8 @@ public:
     bool saving() const { return m_saving; }
     bool inDoubt() const { return m_pending.has_value(); }
     bool importing() const { return m_importing; }
-    bool dirty() const { return signature() != m_initialSig; }
+    // Another number of lines is a change: no signature of thousands of lines made to see it.
+    bool dirty() const { return m_lines.size() != m_initialLineCount || signature() != m_initialSig; }
 
     // Read by tests.
     bool retailSource() const;
@@ -153,7 +154,13 @@ private:
     QCoro::Task<> askLeave(bool forWindow);
     QCoro::Task<> doImport(std::optional<KvSpreadsheetData> given);
     // The lines of one file, added as one change.
-    void addImportedLines(std::vector<std::unique_ptr<KvDocLine>> lines, int blankRows);
+    // `watch` hears their edits (connected where they were made) and `baseQty` is their base units' sum.
+    void addImportedLines(std::vector<std::unique_ptr<KvDocLine>> lines, std::unique_ptr<QObject> watch, double baseQty,
+                          int blankRows);
+    // The lines' base units, summed once per change (totalQtyText).
+    double totalQty() const;
+    // Shows a file's hidden lines in the table over frames.
+    QCoro::Task<> revealRows();
     void addLine(const Json &item, JsonNumber qty, KvDocLineOptions options = {});
     void lineEdited();
     void setSaving(bool on);
@@ -180,6 +187,8 @@ private:
     bool m_dirty = false;
     bool m_leaveAgreed = false;
     QString m_initialSig;
+    size_t m_initialLineCount = 0;
+    mutable std::optional<double> m_totalQty; // none: to be summed again
     std::shared_ptr<QSet<QString>> m_importedIds = std::make_shared<QSet<QString>>();
     // Held by pointer: a press keeps its key while it runs, whatever becomes of the form.
     std::shared_ptr<RequestKey> m_saveKey = std::make_shared<RequestKey>(QStringLiteral("whdoc_"));

@@ -3,6 +3,8 @@
 #include "models/kv_doc_line.h"
 #include "utils/fmt.h"
 
+#include <algorithm>
+
 QVariant WarehouseDocLineListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows || size_t(index.row()) >= m_lines.size())
@@ -43,11 +45,29 @@ void WarehouseDocLineListModel::appended()
     endInsertRows();
 }
 
-void WarehouseDocLineListModel::removing(int row) { beginRemoveRows({}, row, row); }
+void WarehouseDocLineListModel::showMore(int rows)
+{
+    rows = std::min(rows, hiddenCount());
+    if (rows <= 0)
+        return;
+    beginInsertRows({}, m_rows, m_rows + rows - 1);
+    m_rows += rows;
+    endInsertRows();
+}
+
+void WarehouseDocLineListModel::removing(int row)
+{
+    // A hidden line goes without the views hearing of it.
+    m_removingShown = row < m_rows;
+    if (m_removingShown)
+        beginRemoveRows({}, row, row);
+}
 
 void WarehouseDocLineListModel::removed()
 {
-    m_rows = int(m_lines.size());
+    if (!m_removingShown)
+        return;
+    --m_rows;
     endRemoveRows();
 }
 

@@ -2,6 +2,10 @@
 // The transfer and internal-use form's line table: one row per line of the form, read from the line
 // when its row is drawn, so that a file of thousands of lines costs only the rows on screen and
 // lands as one insertion. The form owns the lines and tells this model each change.
+//
+// A file's lines may stay hidden and be shown a few at a time (showMore): each row the table makes
+// costs the UI thread milliseconds, so a screen of them is made over several frames. Hidden lines are
+// the tail of the form's; row numbers are the form's line numbers.
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
@@ -37,6 +41,9 @@ public:
 
     // The form's lines from `m_rows` on are new: one insertion for all of them.
     void appended();
+    // The form's lines not shown yet; up to `rows` more of them shown.
+    int hiddenCount() const { return int(m_lines.size()) - m_rows; }
+    void showMore(int rows);
     // Called before the form erases line `row`, then removed() after.
     void removing(int row);
     void removed();
@@ -45,5 +52,6 @@ public:
 
 private:
     const std::vector<std::unique_ptr<KvDocLine>> &m_lines;
-    int m_rows = 0;
+    int m_rows = 0; // the first lines of the form, the ones the views know
+    bool m_removingShown = false;
 };

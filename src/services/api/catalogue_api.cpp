@@ -174,11 +174,13 @@ QCoro::Task<Json> ApiServiceCatalogueApi::removeCataloguePage(QString bookId, QS
 }
 
 QCoro::Task<QString> ApiServiceCatalogueApi::uploadCatalogueQr(QString data, QString mimeType, QString fileName,
-                                                               QString requestKey)
+                                                               QString requestKey, QString securityPin)
 {
     Json fields = Json::object();
     fields["original_name"] = sstr(fileName);
     fields["mime_type"] = sstr(mimeType);
+    if (!securityPin.isEmpty())
+        fields["security_pin"] = sstr(securityPin);
     auto building = uploadBodyOffThread(std::move(fields), "data", std::move(data));
     QByteArray body = co_await building;
     const Json reply = co_await m_api.writeKeyedEncoded(QStringLiteral("POST"), QStringLiteral("/api/settings/catalogue/qr-upload"),

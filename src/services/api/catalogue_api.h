@@ -42,7 +42,9 @@ public:
     QCoro::Task<Json> addCataloguePage(QString data, QString bookId, QString kind, QString mimeType, QString fileName);
     QCoro::Task<Json> removeCataloguePage(QString bookId, QString pageId);
     // With the request key of the press (the "Idempotency-Key" header; empty: none).
-    QCoro::Task<QString> uploadCatalogueQr(QString data, QString mimeType, QString fileName, QString requestKey = {});
+    // The picture is where customers' transfers go: `securityPin` is a manager's PIN.
+    QCoro::Task<QString> uploadCatalogueQr(QString data, QString mimeType, QString fileName, QString requestKey = {},
+                                           QString securityPin = {});
 
     static Json devicesFromReply(const Json &reply);
 

@@ -42,9 +42,10 @@ QCoro::Task<Json> ApiServiceDatabaseApi::databaseResetTransactions(QString pin, 
 
 QCoro::Task<Json> ApiServiceDatabaseApi::getSystemLogs(QString before, QString eventTypes, QString from,
                                                        QString levels, QString searchText, QString sources,
-                                                       QString to)
+                                                       QString to, QString beforeId)
 {
     const QString query = logQuery({{"before", before},
+                                    {"before_id", beforeId},
                                     {"levels", levels},
                                     {"sources", sources},
                                     {"event_types", eventTypes},
@@ -69,9 +70,11 @@ QCoro::Task<Json> ApiServiceDatabaseApi::resolveSystemLog(QString logId)
         QStringLiteral("Không đánh dấu được đã xử lý")));
 }
 
-QCoro::Task<Json> ApiServiceDatabaseApi::getAuditLogs(QString before, QString from, QString searchText, QString to)
+QCoro::Task<Json> ApiServiceDatabaseApi::getAuditLogs(QString before, QString from, QString searchText, QString to,
+                                                      QString beforeId)
 {
-    const QString query = logQuery({{"before", before}, {"search", searchText}, {"from", from}, {"to", to}});
+    const QString query = logQuery(
+        {{"before", before}, {"before_id", beforeId}, {"search", searchText}, {"from", from}, {"to", to}});
     co_return ApiService::listFrom(co_await m_api.getJson(QStringLiteral("/api/audit?") + query,
                                                           QStringLiteral("Không tải được nhật ký hoạt động")));
 }

@@ -2,7 +2,8 @@
 
 #include "services/api_service.h"
 
-QCoro::Task<Json> ApiServiceInvoiceApi::getInvoicePage(int page, QString search, QString status)
+QCoro::Task<Json> ApiServiceInvoiceApi::getInvoicePage(int page, QString search, QString status, QString before,
+                                                       QString beforeId)
 {
     QList<std::pair<QString, QString>> query{{QStringLiteral("page"), QString::number(page)},
                                              {QStringLiteral("limit"), QStringLiteral("100")}};
@@ -11,6 +12,10 @@ QCoro::Task<Json> ApiServiceInvoiceApi::getInvoicePage(int page, QString search,
         query.append({QStringLiteral("q"), q});
     if (!status.isEmpty())
         query.append({QStringLiteral("status"), status});
+    if (!before.isEmpty() && !beforeId.isEmpty()) {
+        query.append({QStringLiteral("before"), before});
+        query.append({QStringLiteral("before_id"), beforeId});
+    }
     co_return TilloraApiClient::mapFrom(co_await m_api.getJson(QStringLiteral("/api/invoices") + standardQuery(query),
                                                                QStringLiteral("Không tải được hóa đơn")));
 }

@@ -1,6 +1,7 @@
 #include "manager_pin_dialog_state.h"
 
 #include "l10n.h"
+#include "services/pin_gate.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
 #include "ui/quick_dialog_host.h"
@@ -83,9 +84,20 @@ QValidator::State PinDigitsValidator::validate(QString &input, int &pos) const
 
 bool managerPinPromptOpen() { return promptOpen; }
 
+bool pinGateRefuses(AppShell &shell)
+{
+    const PinGate &gate = PinGate::shared();
+    if (!gate.locked())
+        return false;
+    shell.messenger().toast(gate.lockedText(), true);
+    return true;
+}
+
 QCoro::Task<std::optional<QString>> requestManagerPin(AppShell &shell, QString message, QString label)
 {
     if (promptOpen)
+        co_return std::nullopt;
+    if (pinGateRefuses(shell))
         co_return std::nullopt;
     // The running host with nowhere to show it: say so rather than leave the action silently undone.
     const QuickDialogHost *quick = shell.quickDialogs();

@@ -1,6 +1,7 @@
 #pragma once
 // The manager or administrator PIN that guards a privileged action. The prompt checks nothing: the
-// caller sends the PIN with the guarded request and the server decides.
+// caller sends the PIN with the guarded request and the server decides; every reply's word on the PIN
+// reaches the application's PIN gate (services/pin_gate.h), which keeps the prompt shut while it waits.
 //
 //     const auto pin = co_await requestManagerPin(m_shell, t("Lưu sơ đồ bàn."));
 //     if (!ticket || !pin) co_return; // abandoned: no request, no message
@@ -70,8 +71,12 @@ public:
 };
 
 // Shows the prompt and completes with the PIN (trimmed, one to eight digits), or nothing when it was
-// cancelled or dismissed, when another prompt is open (then nothing is shown), or when no view can
-// show it (then an error toast says so). One prompt at a time in the whole application.
+// cancelled or dismissed, when another prompt is open (then nothing is shown), when the PIN gate waits
+// after too many wrong PINs or no view can show it (then an error toast says so). One prompt at a time
+// in the whole application.
 QCoro::Task<std::optional<QString>> requestManagerPin(AppShell &shell, QString message, QString label = {});
+// While the application's PIN gate waits after too many wrong PINs: says how long in an error toast
+// and is true (no prompt may open).
+bool pinGateRefuses(AppShell &shell);
 // True while a prompt is on screen.
 bool managerPinPromptOpen();

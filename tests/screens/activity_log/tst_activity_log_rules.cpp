@@ -1,7 +1,7 @@
 // ctest-env: TZ=Asia/Ho_Chi_Minh
 // The activity log's rules: how an audit action reads, what its detail box lists, the periods'
-// bounds, labels and steps, the merge of pages (order, repeats, rows without time or id), and the
-// system log's resolved flag, source labels and field lines.
+// bounds, labels and steps, the merge of pages (order, repeats, rows without time or id), the
+// system log's resolved flag, source labels and field lines, and a server text clamped to one row.
 #include "activity_log_rules.h"
 #include "l10n.h"
 #include "utils/json_read.h"
@@ -221,6 +221,32 @@ private slots:
         QCOMPARE(R::contextLine(row), QStringLiteral("POS 2 · sala"));
         QCOMPARE(R::prettyJson(QStringLiteral(R"({"a":1})")), QStringLiteral("{\n  \"a\": 1\n}"));
         QCOMPARE(R::prettyJson(QStringLiteral("{not json")), QStringLiteral("{not json"));
+    }
+
+    void rowTextIsOneShortLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("short text as it is") << QStringLiteral("Máy in sắp hết giấy") << 40
+                                             << QStringLiteral("Máy in sắp hết giấy");
+        QTest::newRow("line breaks and tabs are one blank") << QStringLiteral("  a\n\n\tb  ") << 40 << QStringLiteral("a b");
+        QTest::newRow("control bytes are blanks") << QStringView(u"a\u0000\u0007b\u001bc", 6).toString() << 40
+                                                  << QStringLiteral("a b c");
+        QTest::newRow("cut at the limit with an ellipsis") << QStringLiteral("abcdefghij") << 4
+                                                           << QString::fromUtf16(u"abcd\u2026");
+        QTest::newRow("exactly the limit is not cut") << QStringLiteral("abcd  ") << 4 << QStringLiteral("abcd");
+        QTest::newRow("an emoji is never cut in half") << QString::fromUtf16(u"abc\U0001F600") << 4
+                                                       << QString::fromUtf16(u"abc\u2026");
+        QTest::newRow("20,000 characters") << QString(20000, QLatin1Char('x')) << 160
+                                           << QString(160, QLatin1Char('x')) + QChar(0x2026);
+    }
+    void rowTextIsOneShortLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, max);
+        QFETCH(QString, shown);
+        QCOMPARE(R::rowText(text, max), shown);
     }
 };
 

@@ -1,8 +1,9 @@
 // ctest-label: integration
 // The activity log tab against the sandbox: the two sources merged and paged with their own cursors
-// (the inclusive cursor's repeat shown once); the categories' requests; an unreachable server that is
-// never read as an empty log (first load, live refresh, one source down); pages loaded with "Xem thêm"
-// kept by the live refresh; a line cancelled at a till with a manager's PIN appearing by event; the
+// of time and id (60 rows of one instant reached once each, a live refresh landing during "Xem thêm");
+// the categories' requests; an unreachable server that is never read as an empty log (first load, live
+// refresh, one source down and named, its rows kept under the same filters); pages loaded with "Xem
+// thêm" kept by the live refresh; a line cancelled at a till with a manager's PIN appearing by event; the
 // decryption behind a PIN when the dialog was closed meanwhile; a resolve whose dialog is dismissed.
 #include "audit_detail_dialog_state.h"
 #include "audit_log_tab_state.h"
@@ -115,20 +116,20 @@ private slots:
         checkOrderAndUnique(tab);
         QCOMPARE(tab.entries()->count(), 100);
 
-        // The cursors are each page's last row; the server repeats that row, the list shows it once.
+        // The cursors are each page's last row, its time and id.
         const auto lastOf = [&](bool system) {
             QString last;
             for (const R::Entry &e : tab.shown())
                 if (e.isSystem == system)
-                    last = R::textOf(at(*e.row, system ? "timestamp" : "created_at"));
+                    last = R::textOf(at(*e.row, system ? "timestamp" : "created_at")).replace(':', "%3A")
+                           + QStringLiteral("&before_id=") + e.id();
             return last;
         };
         const QString auditCursor = lastOf(false);
         const QString systemCursor = lastOf(true);
         settle([&] { tab.loadMore(); });
-        QCOMPARE(queries("/api/audit").last(), QStringLiteral("limit=50&before=") + QString(auditCursor).replace(':', "%3A"));
-        QCOMPARE(queries("/api/system-logs").last(),
-                 QStringLiteral("limit=50&before=") + QString(systemCursor).replace(':', "%3A"));
+        QCOMPARE(queries("/api/audit").last(), QStringLiteral("limit=50&before=") + auditCursor);
+        QCOMPARE(queries("/api/system-logs").last(), QStringLiteral("limit=50&before=") + systemCursor);
         QCOMPARE(countOf(tab, false), 69); // every seeded audit row once
         QCOMPARE(countOf(tab, true), 59);
         checkOrderAndUnique(tab);
@@ -137,6 +138,110 @@ private slots:
         tab.loadMore(); // nothing more: no request
         QTest::qWait(100);
         QVERIFY(sandbox::requestLines().filter(QStringLiteral("/api/audit")).isEmpty());
+    }
+
+    // Rows arriving in a log at one instant, as many as the sandbox makes at once; their ids.
+    static QStringList arrive(const char *kind, int count, const QDateTime &when = {})
+    {
+        Json body{{"kind", kind}, {"count", count}};
+        if (when.isValid())
+            body["at"] = when.toUTC().toString(Qt::ISODateWithMs).toStdString();
+        const sandbox::Reply r = sandbox::request("POST", QStringLiteral("/__sandbox/activity"), body);
+        [&] { QCOMPARE(r.status, 200); }();
+        QStringList ids;
+        for (const Json &id : at(r.json, "ids"))
+            ids << asText(id);
+        return ids;
+    }
+    static QSet<QString> shownIds(const AuditLogTabState &tab, bool system)
+    {
+        QSet<QString> out;
+        for (const R::Entry &e : tab.shown())
+            if (e.isSystem == system)
+                out.insert(e.id());
+        return out;
+    }
+
+    void sixtyRowsOfOneInstantAreEachReachedOnce()
+    {
+        const QStringList audit = arrive("audit", 60, QDateTime::currentDateTimeUtc().addSecs(-60));
+        const QStringList system = arrive("system", 60, QDateTime::currentDateTimeUtc().addSecs(-60));
+        AuditLogTabState &tab = openTab();
+        QCOMPARE(countOf(tab, false), 50);
+        while (tab.hasMore())
+            settle([&] { tab.loadMore(); });
+        checkOrderAndUnique(tab);
+        for (const QString &id : audit)
+            QVERIFY2(shownIds(tab, false).contains(id), qPrintable(id));
+        for (const QString &id : system)
+            QVERIFY2(shownIds(tab, true).contains(id), qPrintable(id));
+        QCOMPARE(countOf(tab, false), 69 + 60);
+        QCOMPARE(countOf(tab, true), 59 + 60);
+    }
+
+    void aLiveRefreshLandingDuringMoreLeavesNoRowUnreachable()
+    {
+        AuditLogTabState &tab = openTab();
+        settle([&] { tab.chooseCategory(QStringLiteral("user")); });
+        QCOMPARE(countOf(tab, false), 50);
+        // 60 rows arrive; a live refresh reads them while "Xem thêm" still waits for the older page.
+        const QStringList fresh = arrive("audit", 60);
+        sandbox::script(Json{{"method", "GET"}, {"path", "/api/audit"}, {"hold", true}});
+        sandbox::script(Json{{"method", "GET"}, {"path", "/api/audit"}, {"delay_ms", 800}});
+        const qsizetype before = sandbox::logged("GET", QStringLiteral("/api/audit")).size();
+        QSignalSpy done(&tab, &AuditLogTabState::loadFinished);
+        tab.liveTick();
+        QTRY_COMPARE(sandbox::logged("GET", QStringLiteral("/api/audit")).size(), before + 1);
+        tab.loadMore();
+        QTRY_COMPARE(sandbox::logged("GET", QStringLiteral("/api/audit")).size(), before + 2);
+        QCOMPARE(sandbox::release("GET", QStringLiteral("/api/audit")), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
+        QVERIFY(!tab.loadingMore());
+        while (tab.hasMore())
+            settle([&] { tab.loadMore(); });
+        checkOrderAndUnique(tab);
+        QCOMPARE(countOf(tab, false), 69 + 60);
+        for (const QString &id : fresh)
+            QVERIFY2(shownIds(tab, false).contains(id), qPrintable(id));
+    }
+
+    void aFailedSourceIsNamedAndKeepsItsRowsUnderTheSameFilters()
+    {
+        AuditLogTabState &tab = openTab();
+        QVERIFY(tab.sourceErrorText().isEmpty());
+        // "Lọc" with the system log down: its rows stay, the audit rows are fresh, the tab says which.
+        arrive("audit", 3);
+        down("/api/system-logs");
+        settle([&] { tab.reload(); });
+        QCOMPARE(tab.view(), QStringLiteral("list"));
+        QVERIFY(tab.errorText().isEmpty());
+        QCOMPARE(countOf(tab, true), 50);
+        QCOMPARE(countOf(tab, false), 50);
+        QCOMPARE(tab.sourceErrorText(), QStringLiteral("Không tải được nhật ký hệ thống (Máy chủ đang bảo trì)"));
+        QVERIFY(tab.hasMore());
+        checkOrderAndUnique(tab);
+
+        // Other filters with it down: the old rows would be wrong there, so none of that source.
+        down("/api/system-logs");
+        settle([&] { tab.choosePeriod(1); });
+        QCOMPARE(countOf(tab, true), 0);
+        QVERIFY(countOf(tab, false) > 0);
+        QCOMPARE(tab.sourceErrorText(), QStringLiteral("Không tải được nhật ký hệ thống (Máy chủ đang bảo trì)"));
+        settle([&] { tab.retry(); });
+        QVERIFY(countOf(tab, true) > 0);
+        QVERIFY(tab.sourceErrorText().isEmpty());
+
+        // A next page with the audit trail down: the system rows come, the audit ones are tried again.
+        settle([&] { tab.choosePeriod(0); });
+        down("/api/audit");
+        settle([&] { tab.loadMore(); });
+        QCOMPARE(countOf(tab, false), 50);
+        QCOMPARE(countOf(tab, true), 59);
+        QCOMPARE(tab.sourceErrorText(), QStringLiteral("Không tải được nhật ký người dùng (Máy chủ đang bảo trì)"));
+        settle([&] { tab.retry(); });
+        QCOMPARE(countOf(tab, false), 72);
+        QVERIFY(tab.sourceErrorText().isEmpty());
+        QVERIFY(!tab.hasMore());
     }
 
     void categoriesAskTheirSources()
@@ -314,6 +419,64 @@ private slots:
         AuditDetailDialogState reopened(&tab, tab.shown()[again]);
         QVERIFY(!reopened.encrypted());
         QVERIFY(reopened.lines().size() >= 3);
+    }
+
+    // A server that keeps secrets in its rows: each kind is masked in the list's row, in the detail
+    // dialog and in its copied JSON, and what is around it still shows.
+    void secretsAreMaskedInRowDetailAndCopy_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("password") << "đăng nhập lỗi password=hunter22 cho thu" << "hunter22" << "đăng nhập lỗi";
+        QTest::newRow("bearer") << "Authorization: Bearer eyJhbGciOiJIUzI1.eyJzdWIi.c2ln" << "eyJhbGciOiJIUzI1" << "Bearer ***";
+        QTest::newRow("token") << "resume token=tk_live_9f8e7d6c5b4a" << "tk_live_9f8e7d6c5b4a" << "resume token=";
+        QTest::newRow("PIN") << R"(body {"security_pin":"8765","amount":245000})" << "8765" << "245000";
+        QTest::newRow("card number") << "quẹt thẻ 4111 1111 1111 1111 tại VCB-01" << "4111 1111 1111" << "***1111 tại VCB-01";
+        QTest::newRow("account number") << "số tài khoản: 0071000123456 (VCB)" << "0071000123456" << "***3456 (VCB)";
+    }
+    void secretsAreMaskedInRowDetailAndCopy()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, secret);
+        QFETCH(QString, kept);
+        Json row = Json::object();
+        row["id"] = "sl-secret";
+        row["timestamp"] = sstr(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+        row["level"] = "error";
+        row["source"] = "payment";
+        row["event_type"] = "payment_failed";
+        row["title"] = sstr(message);
+        row["message"] = sstr(message);
+        row["stack_trace"] = sstr(QStringLiteral("Error: ") + message + QStringLiteral("\n    at pay (pay.js:1)"));
+        Json extra = Json::object();
+        extra["note"] = sstr(message);
+        extra["password"] = "p@ss-Word";
+        extra["card_number"] = "5500005555555559";
+        row["extra_json"] = extra.dump();
+        row["password"] = "p@ss-Word";
+        sandbox::scriptReply("GET", QStringLiteral("/api/system-logs"), Json{{"logs", Json::array({row})}});
+        AuditLogTabState &tab = openTab();
+        const int at_ = indexOf(tab, [](const R::Entry &e) { return e.isSystem && e.id() == u"sl-secret"; });
+        QVERIFY(at_ >= 0);
+        const QVariantMap shown = tab.entries()->rows()[at_];
+        SystemLogDetailDialogState detail(m_api->database(), *m_shell, tab.shown()[at_].row, false);
+        QStringList lines;
+        for (const QVariant &line : detail.lines())
+            lines << line.toMap().value("value").toString();
+        const QList<std::pair<const char *, QString>> places = {
+            {"row title", shown.value("title").toString()},     {"row subtitle", shown.value("subtitle").toString()},
+            {"detail title", detail.title()},                   {"detail message", detail.message()},
+            {"detail extra", detail.extraJson()},               {"detail stack", detail.stack()},
+            {"detail lines", lines.join('\n')},                 {"copied JSON", detail.rowJson()},
+        };
+        for (const auto &[place, text] : places) {
+            QVERIFY2(!text.contains(secret), qPrintable(QStringLiteral("%1: %2").arg(place, text)));
+            QVERIFY2(!text.contains(QStringLiteral("p@ss-Word")), place);
+            QVERIFY2(!text.contains(QStringLiteral("5500005555555559")), place);
+        }
+        QVERIFY2(detail.message().contains(kept), qPrintable(detail.message()));
+        QVERIFY(detail.extraJson().contains(QStringLiteral("***5559")));
     }
 
     void aResolvedRowKeepsItsMarkWhenTheDialogIsDismissed()

@@ -1,8 +1,9 @@
 // ctest-label: integration
 // The activity log on screen against the sandbox: the rows of both kinds, a chip that narrows the
 // list, "Xem thêm" that adds the older pages, a system row that opens its detail and is marked
-// resolved, an encrypted audit row that opens with only "Giải mã chi tiết"; and the first load's error
-// in place of the list when the server is down. No QML warning along the way.
+// resolved, an encrypted audit row that opens with only "Giải mã chi tiết"; the first load's error
+// in place of the list when the server is down; a source that fails named above the rows; titles of
+// 20,000 characters or of binary bytes that stay a row of normal height. No QML warning along the way.
 #include "audit_log_tab_state.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
@@ -90,6 +91,56 @@ private Q_SLOTS:
         QVERIFY(view->click(QStringLiteral("categoryChip_all")));
         QTRY_COMPARE(state->entries()->count(), 100);
         QTRY_VERIFY(activityShown(view->find(QStringLiteral("filterButton"))));
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    void hugeAndBinaryTitlesStayNormalRows()
+    {
+        QString binary;
+        for (int i = 0; i < 4000; ++i)
+            binary += QChar(char16_t(1 + (i * 7919) % 0x2FF)); // control characters and Latin bytes
+        const QList<QString> titles{QString(20000, QLatin1Char('x')), QStringLiteral("lỗi in ").repeated(3000), binary};
+        for (const QString &title : titles) {
+            const sandbox::Reply r = sandbox::request(
+                "POST", QStringLiteral("/__sandbox/activity"),
+                Json{{"kind", "system"}, {"fields", Json{{"title", title.toStdString()}, {"message", title.toStdString()}}}});
+            QCOMPARE(r.status, 200);
+        }
+        auto view = activityOpened(QSize(1366, 768));
+        auto *state = view->stateAs<AuditLogTabState>();
+        QTRY_COMPARE_WITH_TIMEOUT(state->entries()->count(), 100, 20000);
+        QTRY_VERIFY(activityShown(view->find(QStringLiteral("logRow_4"))));
+        // At most two lines of title and two of message: never twice a one-line row.
+        const qreal normal = view->find(QStringLiteral("logRow_4"))->height();
+        QVERIFY(normal > 0);
+        for (int i = 0; i < 3; ++i) {
+            QQuickItem *row = view->find(QStringLiteral("logRow_%1").arg(i));
+            QVERIFY(row);
+            QVERIFY2(row->height() < 2 * normal, qPrintable(QStringLiteral("row %1: %2 against %3").arg(i).arg(row->height()).arg(normal)));
+            QVERIFY(state->entries()->rows()[i].value("title").toString().size() <= 161);
+        }
+        QVERIFY(view->takeWarnings().isEmpty());
+    }
+
+    void aFailedSourceIsNamedAboveTheRows()
+    {
+        auto view = activityOpened(QSize(1366, 768));
+        auto *state = view->stateAs<AuditLogTabState>();
+        QTRY_COMPARE_WITH_TIMEOUT(state->entries()->count(), 100, 20000);
+        QVERIFY(!activityShown(view->find(QStringLiteral("sourceError"))));
+        sandbox::script(Json{{"method", "GET"}, {"path", "/api/audit"}, {"status", 503},
+                             {"body", Json{{"error", "Máy chủ đang bảo trì"}}}});
+        QVERIFY(view->click(QStringLiteral("filterButton")));
+        QTRY_VERIFY(activityShown(view->find(QStringLiteral("sourceError"))));
+        QCOMPARE(view->find(QStringLiteral("sourceError"))->property("text").toString(),
+                 QStringLiteral("Không tải được nhật ký người dùng (Máy chủ đang bảo trì)"));
+        QCOMPARE(state->entries()->count(), 100);
+        QQuickItem *retry = ViewHarness::findIn(view->find(QStringLiteral("sourceError")), QStringLiteral("inlineMessageRetry"));
+        QVERIFY(activityShown(retry));
+        QTest::qWait(200); // the message was just laid out: tap where the last frame shows it
+        QTest::mouseClick(view->window(), Qt::LeftButton, {},
+                          retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint());
+        QTRY_VERIFY(!activityShown(view->find(QStringLiteral("sourceError"))));
         QVERIFY(view->takeWarnings().isEmpty());
     }
 

@@ -358,7 +358,7 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             tryPin(QStringLiteral("0000"));
         QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/catalogue/exit")).size(), 11);
-        QCOMPARE(state.toastText(), QStringLiteral("Nhập sai quá nhiều lần, vui lòng thử lại sau 60 giây"));
+        QCOMPARE(state.toastText(), QStringLiteral("Nhập sai quá nhiều lần, vui lòng thử lại sau 1 phút"));
         m_nowMs += 59000;
         m_dialogs->asked.clear();
         for (int i = 0; i < 3; ++i)

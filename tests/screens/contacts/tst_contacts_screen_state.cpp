@@ -91,16 +91,18 @@ private slots:
     {
         auto &screen = openContacts(QStringLiteral("supplier")); // as the warehouse opens it
         QCOMPARE(screen.partnerType(), QStringLiteral("supplier"));
-        QCOMPARE(contactsStateIds(screen.shown()), QStringList({"p-ncc-sua-tuoi", "p-ncc-ca-phe"}));
+        // The register's suppliers, those the purchase documents name among them.
+        QCOMPARE(contactsStateIds(screen.shown()), QStringList({"p-ncc-sua-tuoi", "p-ncc-ca-phe", "sup-ea-tu", "sup-cau-dat",
+                                                                "sup-phin-viet", "sup-tay-ho", "sup-bao-loc"}));
         const QVariantList chips = screen.typeChips();
-        QCOMPARE(chips.at(1).toMap().value("label").toString(), QStringLiteral("Nhà cung cấp (2)"));
+        QCOMPARE(chips.at(1).toMap().value("label").toString(), QStringLiteral("Nhà cung cấp (7)"));
         QCOMPARE(chips.at(4).toMap().value("label").toString(), QStringLiteral("Tất cả")); // no count
         QCOMPARE(sandbox::logged("GET", QStringLiteral("/api/partners")).last()["query"].dump().find("include_inactive"),
                  std::string::npos);
 
         settleContacts([&] { screen.chooseStatus(QStringLiteral("inactive")); });
         QCOMPARE(contactsStateIds(screen.shown()), QStringList({"p-ncc-bao-bi"}));
-        QCOMPARE(int(screen.partners().size()), 3); // the server sent all three; the filter keeps one
+        QCOMPARE(int(screen.partners().size()), 8); // the server sent all eight; the filter keeps one
 
         settleContacts([&] { screen.chooseType(QStringLiteral("all")); });
         QVERIFY(jsonValueText(sandbox::logged("GET", QStringLiteral("/api/partners")).last()["query"]).contains("type=all"));

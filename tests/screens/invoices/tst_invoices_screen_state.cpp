@@ -194,6 +194,37 @@ private slots:
         QVERIFY(!screen.hasMore()); // "pages" sent as text
     }
 
+    // A bill paid between pages: the next page is asked after the last row loaded; a server paging
+    // by number lists that row again, and it is shown and counted once.
+    void aBillPaidBetweenPagesIsListedOnce()
+    {
+        Json a2 = invoicesStateRow("a2", "failed", 50);
+        a2["created_at"] = "2026-12-15T02:00:00.000Z";
+        sandbox::scriptReply("GET", QStringLiteral("/api/invoices"),
+                             invoicesStatePage({invoicesStateRow("a1", "issued", 100), a2}, 2));
+        auto &screen = openInvoices();
+        QVERIFY(screen.hasMore());
+        Json repeated = a2;
+        repeated["status"] = "issued"; // issued meanwhile: the newer copy stays
+        sandbox::scriptReply("GET", QStringLiteral("/api/invoices"),
+                             invoicesStatePage({repeated, invoicesStateRow("a3", "issued", 25)}, 2));
+        settle([&] { screen.loadMore(); });
+        const QString query = jsonValueText(sandbox::logged("GET", QStringLiteral("/api/invoices")).last()["query"]);
+        QVERIFY2(query.contains(QStringLiteral("before=2026-12-15T02%3A00%3A00.000Z&before_id=a2")), qPrintable(query));
+        QCOMPARE(invoicesStateIds(screen.loadedRows()), QStringList({"a1", "a2", "a3"}));
+        QCOMPARE(jsonValueText(at(screen.loadedRows().at(1), "status")), QStringLiteral("issued"));
+        QCOMPARE(screen.kpis().at(0).toMap().value("value").toString(), QStringLiteral("3")); // bills
+        QCOMPARE(screen.kpis().at(3).toMap().value("value").toString(), QStringLiteral("3")); // issued
+        QVERIFY(!screen.hasMore());
+
+        // A server that says whether more follow is believed over its page count.
+        Json page = invoicesStatePage({invoicesStateRow("c1", "issued", 1)}, 1);
+        page["has_more"] = true;
+        sandbox::scriptReply("GET", QStringLiteral("/api/invoices"), page);
+        settle([&] { screen.reload(); });
+        QVERIFY(screen.hasMore());
+    }
+
     void figuresCoverLoadedRowsAndTheFilterHidesSome()
     {
         sandbox::scriptReply("GET", QStringLiteral("/api/invoices"),

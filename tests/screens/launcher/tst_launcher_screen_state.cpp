@@ -108,18 +108,24 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("groups");
         QTest::addColumn<QString>("sales");
         QTest::addColumn<QString>("settings");
-        // Every branch module enabled at sala: "ipad" never a tile, "database" invisible.
+        // Every branch module enabled at sala, each listed to those whose rights open it; "ipad" is
+        // never a tile, the database module only the administrators'.
         QTest::newRow("cashier at sala") << "thungan.lan" << "1357" << "sala"
+                                         << QStringList{"essentials", "sales", "settings", "finance"} << "pos,retail"
+                                         << "printing";
+        QTest::newRow("kitchen at sala") << "bep.tuan" << "3690" << "sala"
+                                         << QStringList{"essentials", "sales", "settings"} << "kds" << "printing";
+        QTest::newRow("manager at sala") << "quanly.hoa" << "8642" << "sala"
                                          << QStringList{"essentials", "sales", "settings", "supply", "finance"}
                                          << "pos,retail,kds,online" << "settings,printing";
-        QTest::newRow("kitchen at sala") << "bep.tuan" << "3690" << "sala"
-                                         << QStringList{"essentials", "sales", "settings", "supply", "finance"}
-                                         << "kds,pos,retail,online" << "settings,printing";
+        QTest::newRow("owner at sala") << "admin" << "1234" << "sala"
+                                       << QStringList{"essentials", "sales", "settings", "supply", "finance"}
+                                       << "pos,retail,kds,online" << "settings,printing,database";
         // q1 enables a set of its own: nothing of the supply group is in it, and its switches turn
         // retail and the kitchen display off.
         QTest::newRow("cashier at q1") << "thungan.vy" << "5173" << "q1"
                                        << QStringList{"essentials", "sales", "settings", "finance"} << "pos"
-                                       << "settings,printing";
+                                       << "printing";
     }
     void groupsAndTiles()
     {
@@ -151,7 +157,7 @@ private Q_SLOTS:
         QTRY_COMPARE(state->status(), LoadStatus::Failed);
         QCOMPARE(state->errorText(), QStringLiteral("Máy chủ đang bảo trì"));
         QVERIFY(state->hasCatalogue());
-        QCOMPARE(state->groups()->rowCount(), 5);
+        QCOMPARE(state->groups()->rowCount(), 4);
         state->reload();
         QCOMPARE(state->errorText(), QString());
         QTRY_COMPARE(state->status(), LoadStatus::Ready);
@@ -160,7 +166,7 @@ private Q_SLOTS:
     // The session's changes rebuild the tiles at once: another role orders them anew.
     void followsTheSession()
     {
-        signIn(QStringLiteral("thungan.lan"), QStringLiteral("1357"));
+        signIn(QStringLiteral("quanly.hoa"), QStringLiteral("8642"));
         auto state = makeState();
         QTRY_COMPARE(state->status(), LoadStatus::Ready);
         QSignalSpy branch(state.get(), &LauncherScreenState::branchNameChanged);
@@ -175,7 +181,7 @@ private Q_SLOTS:
     // its tile at once, and brings it back when it is switched on again.
     void followsTheBranchSwitches()
     {
-        signIn(QStringLiteral("thungan.lan"), QStringLiteral("1357"));
+        signIn(QStringLiteral("quanly.hoa"), QStringLiteral("8642"));
         SocketService &live = SocketService::instance();
         live.connect(sandbox::baseUrl(), QStringLiteral("sala"), m_session->token().value_or(QString()));
         QTRY_VERIFY_WITH_TIMEOUT(live.connected(), 5000);
@@ -206,7 +212,7 @@ private Q_SLOTS:
         QTest::newRow("printing: its own screen") << "printing" << "printers" << "" << "";
         QTest::newRow("warehouse: its own screen") << "warehouse" << "warehouse" << "" << "";
         QTest::newRow("contacts: its own screen") << "contacts" << "contacts" << "" << "";
-        QTest::newRow("invisible but active: its own screen") << "database" << "database" << "" << "";
+        QTest::newRow("database: its own screen") << "database" << "database" << "" << "";
         QTest::newRow("online: its own screen") << "online" << "online" << "" << "";
         QTest::newRow("not in the catalogue") << "inventory" << "" << "" << "";
     }
@@ -216,7 +222,7 @@ private Q_SLOTS:
         QFETCH(QString, opened);
         QFETCH(QString, label);
         QFETCH(QString, icon);
-        signIn(QStringLiteral("thungan.lan"), QStringLiteral("1357"));
+        signIn(QStringLiteral("admin"), QStringLiteral("1234"));
         auto state = makeState();
         QTRY_COMPARE(state->status(), LoadStatus::Ready);
         AppNavigator &navigator = m_shell->navigator();

@@ -1,7 +1,8 @@
 // ctest-label: integration
 // The launcher on screen against the sandbox: blank tiles while the catalogue loads, the groups and
 // tiles in order, a tile opening the placeholder and back, a failure with "Tải lại", the update banner
-// and "Để sau", English texts; the ring overlay's bell and flash, and notices in the banner with "Xem".
+// and "Để sau", English texts; the ring overlay's bell and flash, and notices in the banner with "Xem";
+// the administrator's launcher, whose every tile opens its module's own screen.
 #include "app_flavor.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
@@ -69,7 +70,7 @@ private Q_SLOTS:
     void tilesInOrderAndTheirScreen()
     {
         ViewHarness view(sandbox::baseUrl());
-        signIn(view, QStringLiteral("bep.tuan"), QStringLiteral("3690"));
+        signIn(view, QStringLiteral("quanly.hoa"), QStringLiteral("8642"));
         sandbox::script({{"method", "GET"}, {"path", "/api/modules"}, {"delay_ms", 400}});
         QVERIFY2(view.load(QStringLiteral("launcher")), qPrintable(view.lastError()));
         // Eight blank tiles until the first catalogue is there.
@@ -78,7 +79,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(view, QStringLiteral("group_sales")));
         QVERIFY(!shown(view, QStringLiteral("skeletonTiles")));
         QCOMPARE(textOf(view, QStringLiteral("groupTitle_sales")), QStringLiteral("BÁN HÀNG"));
-        QCOMPARE(tilesIn(view, QStringLiteral("sales")), (QStringList{"kds", "pos", "retail", "online"}));
+        QCOMPARE(tilesIn(view, QStringLiteral("sales")), (QStringList{"pos", "retail", "kds", "online"}));
         QCOMPARE(textOf(view, QStringLiteral("branchChip")), QStringLiteral("Tillora Sala Thủ Đức"));
         QVERIFY(!shown(view, QStringLiteral("updateBanner")));
 
@@ -87,6 +88,43 @@ private Q_SLOTS:
         QTRY_VERIFY(!view.find(QStringLiteral("pages"))->property("busy").toBool()); // the push has settled
         QVERIFY(view.click(QStringLiteral("topBarBrand")));
         QTRY_COMPARE(view.shell().navigator().currentKey(), QStringLiteral("launcher"));
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
+    // Every module with a tile: the administrator has each one, and a tap opens its own screen (never
+    // the placeholder) without a QML warning; back returns to the launcher.
+    void administratorsTilesOpenEveryModule()
+    {
+        const QList<std::pair<QString, QString>> modules{
+            {"essentials", "admin:management"}, {"essentials", "contacts:contacts"},
+            {"sales", "pos:pos"},               {"sales", "retail:retail"},
+            {"sales", "kds:kds"},               {"sales", "online:online"},
+            {"supply", "warehouse:warehouse"},  {"supply", "purchase:purchase"},
+            {"finance", "expenses:expenses"},   {"finance", "invoice:invoices"},
+            {"finance", "accounting:accounting"}, {"settings", "settings:settings"},
+            {"settings", "printing:printers"},  {"settings", "database:database"},
+        };
+        // Tall enough that every group is on screen without scrolling.
+        ViewHarness view(sandbox::baseUrl(), QSize(1366, 1800));
+        signIn(view, QStringLiteral("admin"), QStringLiteral("1234"));
+        QVERIFY2(view.load(QStringLiteral("launcher")), qPrintable(view.lastError()));
+        QTRY_VERIFY(shown(view, QStringLiteral("group_settings")));
+        AppNavigator &navigator = view.shell().navigator();
+        int tiles = 0;
+        for (const QString &group : {"essentials", "sales", "supply", "finance", "settings"})
+            tiles += int(tilesIn(view, group).size());
+        QCOMPARE(tiles, int(modules.size()));
+        for (const auto &[group, pair] : modules) {
+            const QString key = pair.section(u':', 0, 0);
+            const QString screen = pair.section(u':', 1, 1);
+            QVERIFY2(tilesIn(view, group).contains(key), qPrintable(group + u' ' + key));
+            QVERIFY2(view.click(QStringLiteral("tile_") + key), qPrintable(key));
+            QTRY_COMPARE(navigator.currentKey(), screen);
+            QTRY_VERIFY(!view.find(QStringLiteral("pages"))->property("busy").toBool());
+            navigator.back();
+            QTRY_COMPARE(navigator.currentKey(), QStringLiteral("launcher"));
+            QTRY_VERIFY(!view.find(QStringLiteral("pages"))->property("busy").toBool());
+        }
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 

@@ -224,10 +224,14 @@ private slots:
             << QByteArray(R"({"id":"o1","items":[{"qty":1}]})") << "itemName"
             << QVariant(QStringLiteral("(Không có tên hàng)"));
         QTest::newRow("an image address that is not http: the placeholder")
-            << QByteArray(R"({"id":"o1","items":[{"name":"A","image":"/img/a.png"}]})") << "thumb" << QVariant(QString());
-        QTest::newRow("an http image is shown")
-            << QByteArray("{\"id\":\"o1\",\"items\":[{\"name\":\"A\",\"image\":\"https://cdn/x.png\"}]}") << "thumb"
-            << QVariant(QStringLiteral("https://cdn/x.png"));
+            << QByteArray(R"({"id":"o1","first_item_image":"/img/a.png","items":[{"name":"A"}]})") << "thumb"
+            << QVariant(QString());
+        QTest::newRow("the row's http thumbnail is shown, not the item's own image")
+            << QByteArray("{\"id\":\"o1\",\"first_item_image\":\"https://cdn/x.png\",\"items\":[{\"name\":\"A\",\"image\":\"https://cdn/y.png\"}]}")
+            << "thumb" << QVariant(QStringLiteral("https://cdn/x.png"));
+        QTest::newRow("an item's image without the row's thumbnail: the placeholder")
+            << QByteArray("{\"id\":\"o1\",\"items\":[{\"name\":\"A\",\"image\":\"https://cdn/y.png\"}]}") << "thumb"
+            << QVariant(QString());
         QTest::newRow("a customer without a name or phone")
             << QByteArray(R"({"id":"o1","customer":{"name":""}})") << "customerText" << QVariant(QStringLiteral("Khách hàng"));
         QTest::newRow("the first tracking number")

@@ -564,16 +564,16 @@ private Q_SLOTS:
     }
 
     // A supplier's sheet: two rows of one item and batch merge at the weighted cost, codes of no item
-    // stay red until matched, a row without a quantity carries its warning; the same file twice is
-    // refused; completed, the stock moves exactly as the sheet says.
+    // stay red until matched; the same file twice is refused; completed, the stock moves exactly as
+    // the sheet says.
     void importFromSupplierSheet()
     {
         auto &f = form();
         chooseEaTu(f);
         const KvSpreadsheetData data = kvSpreadsheetDataFromBytes(pfSupplierSheet(), QStringLiteral("nhap.xlsx"));
         runTask(f.importData(data));
-        QCOMPARE(toast(), QStringLiteral("Đã nạp 5 dòng — 2 dòng CHƯA KHỚP MÃ, bấm \"Khớp mã\" trên từng dòng"));
-        QCOMPARE(int(f.docLines().size()), 4);
+        QCOMPARE(toast(), QStringLiteral("Đã nạp 4 dòng — 2 dòng CHƯA KHỚP MÃ, bấm \"Khớp mã\" trên từng dòng"));
+        QCOMPARE(int(f.docLines().size()), 3);
         const auto &coca = *f.docLines()[0];
         QCOMPARE(kvs(at(coca.item(), "id")), QStringLiteral("sku-coca"));
         QCOMPARE(coca.qty()->text(), QStringLiteral("40"));
@@ -583,12 +583,10 @@ private Q_SLOTS:
         QVERIFY(rows[1].toMap().value("unmatched").toBool());
         QVERIFY(rows[2].toMap().value("unmatched").toBool());
         QCOMPARE(f.docLines()[2]->cost()->text(), QStringLiteral("95000"));
-        QCOMPARE(rows[3].toMap().value("warning").toString(), QStringLiteral("Dòng 6: Số lượng \"abc\" phải là số lớn hơn 0"));
-        QCOMPARE(f.docLines()[3]->qty()->text(), QStringLiteral("0"));
 
         runTask(f.importData(data));
         QCOMPARE(toast(), QStringLiteral("File này đã được nạp vào phiếu hiện tại."));
-        QCOMPARE(int(f.docLines().size()), 4);
+        QCOMPARE(int(f.docLines().size()), 3);
         QCOMPARE(pfCount("POST", "/api/documents/import-upload"), 2);
 
         f.complete();
@@ -658,6 +656,31 @@ private Q_SLOTS:
         QCOMPARE(at(at(sent, "lines")[0], "expiry_date"), Json("2027-12-31"));
     }
 
+    // The supplier's sheet before it was mended: every bad row named by the row the sheet shows, no
+    // line added and nothing archived; the mended file then gives each of its rows once.
+    void failedThenCorrectedImportGivesEachRowOnce()
+    {
+        auto &f = form();
+        chooseEaTu(f);
+        runTask(f.importData(kvSpreadsheetDataFromBytes(pfSupplierSheet(QStringLiteral("purchase-bad")), QStringLiteral("nhap.xlsx"))));
+        QCOMPARE(toast(), QStringLiteral("Không đọc được file: 3 dòng lỗi, chưa nạp dòng nào: Dòng 4, cột 4 (Số lượng), giá trị "
+                                         "\"abc\": cần một số lớn hơn 0. Dòng 6, cột 5 (Đơn giá nhập), giá trị \"-70000\": cần "
+                                         "một số không âm. Dòng 7, cột 8 (Giá bán), giá trị \"150k\": cần một số không âm."));
+        QVERIFY(m_shell->messenger().isError());
+        QCOMPARE(int(f.docLines().size()), 0);
+        QCOMPARE(f.lineRows()->rowCount(), 0);
+        QCOMPARE(pfCount("POST", "/api/documents/import-upload"), 0);
+
+        runTask(f.importData(kvSpreadsheetDataFromBytes(pfSupplierSheet(), QStringLiteral("nhap.xlsx"))));
+        QCOMPARE(toast(), QStringLiteral("Đã nạp 4 dòng — 2 dòng CHƯA KHỚP MÃ, bấm \"Khớp mã\" trên từng dòng"));
+        QCOMPARE(int(f.docLines().size()), 3);
+        QCOMPARE(f.lineRows()->rowCount(), 3);
+        QCOMPARE(f.docLines()[0]->qty()->text(), QStringLiteral("40"));
+        QCOMPARE(f.docLines()[1]->qty()->text(), QStringLiteral("5"));
+        QCOMPARE(f.docLines()[2]->qty()->text(), QStringLiteral("6"));
+        QCOMPARE(pfCount("POST", "/api/documents/import-upload"), 1);
+    }
+
     // A second import pressed while the first still runs does nothing: the file is archived once and
     // its lines are not doubled; the warehouse stays meanwhile.
     void importPressedAgainWhileRunning()
@@ -673,9 +696,9 @@ private Q_SLOTS:
         f.importFile();
         runTask(std::move(first));
         QVERIFY(!f.importing());
-        QCOMPARE(toast(), QStringLiteral("Đã nạp 5 dòng — 2 dòng CHƯA KHỚP MÃ, bấm \"Khớp mã\" trên từng dòng"));
-        QCOMPARE(int(f.docLines().size()), 4);
-        QCOMPARE(f.lineRows()->rowCount(), 4);
+        QCOMPARE(toast(), QStringLiteral("Đã nạp 4 dòng — 2 dòng CHƯA KHỚP MÃ, bấm \"Khớp mã\" trên từng dòng"));
+        QCOMPARE(int(f.docLines().size()), 3);
+        QCOMPARE(f.lineRows()->rowCount(), 3);
         QCOMPARE(pfCount("POST", "/api/documents/import-upload"), 1);
     }
 

@@ -115,25 +115,93 @@ private Q_SLOTS:
         }
     }
 
-    // A row as texts: aliases, numbers written back, warnings naming the sheet's row, one entry per
-    // price-book column (a short row gives it empty).
+    // A row as texts: aliases, numbers written back, one entry per price-book column (a short row
+    // gives it empty).
     void rowRead()
     {
         KvSpreadsheetData data;
         data.headers = {"Product code", "Tên sản phẩm", "Quantity", "Đơn giá", "Lô", "Giá theo bảng giá — Giá Sỉ",
                         "giá bán — Khách VIP"};
-        const Json a = purchaseImportRow(data, {"A1", "Trà", "1.000", "12,5", "L1", "90.000", "80000"}, 0);
+        QStringList problems;
+        const Json a = purchaseImportRow(data, {"A1", "Trà", "1.000", "12,5", "L1", "90.000", "80000"}, 0, &problems);
         QCOMPARE(kvs(at(a, "code")), QStringLiteral("A1"));
         QCOMPARE(kvs(at(a, "qty")), QStringLiteral("1000"));
         QCOMPARE(kvs(at(a, "cost")), QStringLiteral("12.5"));
         QCOMPARE(kvs(at(a, "lot")), QStringLiteral("L1"));
         QCOMPARE(kvs(at(a, "price_book:giá sỉ")), QStringLiteral("90.000"));
         QCOMPARE(kvs(at(a, "price_book:khách vip")), QStringLiteral("80000"));
-        QVERIFY(!a.contains("_warning"));
-        const Json b = purchaseImportRow(data, {"A2", "Trà", "abc", "x1"}, 3);
-        QCOMPARE(kvs(at(b, "_warning")), QStringLiteral("Dòng 5: Số lượng \"abc\" phải là số lớn hơn 0; Dòng 5: Đơn giá nhập \"x1\" không hợp lệ"));
+        QCOMPARE(problems, QStringList());
+        const Json b = purchaseImportRow(data, {"A2", "Trà", "4"}, 3, &problems);
         QCOMPARE(kvs(at(b, "cost")), QString());
         QCOMPARE(kvs(at(b, "price_book:giá sỉ")), QString());
+        QCOMPARE(problems, QStringList());
+    }
+
+    // What is wrong in a row, by the sheet row and column a person sees, left to right: a quantity
+    // that is not a number above 0, a cost or price given that is not a number of 0 or more. Empty
+    // prices and a cost of 0 are no problem.
+    void rowProblems_data()
+    {
+        QTest::addColumn<QStringList>("cells"); // code, qty, cost, price, vat, book
+        QTest::addColumn<QStringList>("problems");
+        const auto wrong = [](int column, const QString &header, const QString &value, bool positive = false) {
+            return QStringLiteral("Dòng 5, cột %1 (%2), giá trị \"%3\": %4").arg(column).arg(header, value,
+                   positive ? QStringLiteral("cần một số lớn hơn 0.") : QStringLiteral("cần một số không âm."));
+        };
+        QTest::newRow("good, prices empty") << QStringList{"A1", "2", "", "", "", ""} << QStringList();
+        QTest::newRow("good, zeros where allowed") << QStringList{"A1", "0,5", "0", "0", "0", "0"} << QStringList();
+        QTest::newRow("quantity empty") << QStringList{"A1", "", "", "", "", ""} << QStringList{wrong(2, "Số lượng", "", true)};
+        QTest::newRow("quantity zero") << QStringList{"A1", "0", "", "", "", ""} << QStringList{wrong(2, "Số lượng", "0", true)};
+        QTest::newRow("quantity negative") << QStringList{"A1", "-3", "", "", "", ""} << QStringList{wrong(2, "Số lượng", "-3", true)};
+        QTest::newRow("quantity with its unit") << QStringList{"A1", "12 gói", "", "", "", ""}
+                                                << QStringList{wrong(2, "Số lượng", "12 gói", true)};
+        QTest::newRow("cost text") << QStringList{"A1", "1", "x1", "", "", ""} << QStringList{wrong(3, "Đơn giá nhập", "x1")};
+        QTest::newRow("cost negative") << QStringList{"A1", "1", "-100", "", "", ""} << QStringList{wrong(3, "Đơn giá nhập", "-100")};
+        QTest::newRow("sale price text") << QStringList{"A1", "1", "", "150k", "", ""} << QStringList{wrong(4, "Giá bán", "150k")};
+        QTest::newRow("vat negative") << QStringList{"A1", "1", "", "", "-8", ""} << QStringList{wrong(5, "VAT (%)", "-8")};
+        QTest::newRow("price-book price text") << QStringList{"A1", "1", "", "", "", "mười"}
+                                               << QStringList{wrong(6, "Giá theo bảng giá — Giá Sỉ", "mười")};
+        QTest::newRow("several, left to right") << QStringList{"A1", "abc", "", "-1", "", "-2"}
+                                                << QStringList{wrong(2, "Số lượng", "abc", true), wrong(4, "Giá bán", "-1"),
+                                                               wrong(6, "Giá theo bảng giá — Giá Sỉ", "-2")};
+    }
+    void rowProblems()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(QStringList, problems);
+        KvSpreadsheetData data;
+        data.headers = {"Mã hàng", "Số lượng", "Đơn giá nhập", "Giá bán", "VAT (%)", "Giá theo bảng giá — Giá Sỉ"};
+        QStringList found;
+        purchaseImportRow(data, cells, 3, &found);
+        QCOMPARE(found, problems);
+    }
+
+    // A file is read whole or not at all: its rows' problems, each row once, stop it; a code of no
+    // item is no problem, its row waits to be matched. Rows named as the sheet shows them.
+    void fileReadWholeOrNothing()
+    {
+        const Json items = Json::array({Json{{"id", "id-a1"}, {"code", "A1"}, {"name", "Trà"}}});
+        KvSpreadsheetData data;
+        data.headers = {"Mã hàng", "Số lượng", "Đơn giá nhập"};
+        data.rows = {{"A1", "2", "100"}, {"X9", "1", ""}};
+        data.sheetRows = {2, 4};
+        const std::vector<PurchaseImportRow> rows = purchaseReadImportRows(data, items);
+        QCOMPARE(int(rows.size()), 2);
+        QCOMPARE(rows[0].item, &items[0]);
+        QCOMPARE(rows[1].item, nullptr);
+        QCOMPARE(rows[1].sheetRow, 4);
+        QCOMPARE(kvNumText(rows[1].qty), QStringLiteral("1"));
+
+        data.rows = {{"A1", "2", "-1"}, {"X9", "abc", "x"}, {"A1", "3", ""}};
+        data.sheetRows = {2, 4, 5};
+        try {
+            purchaseReadImportRows(data, items);
+            QFAIL("a file with bad rows was taken");
+        } catch (const KvImportException &e) {
+            QCOMPARE(e.message, QStringLiteral("2 dòng lỗi, chưa nạp dòng nào: Dòng 2, cột 3 (Đơn giá nhập), giá trị \"-1\": cần "
+                                               "một số không âm. Dòng 4, cột 2 (Số lượng), giá trị \"abc\": cần một số lớn hơn 0. "
+                                               "Dòng 4, cột 3 (Đơn giá nhập), giá trị \"x\": cần một số không âm."));
+        }
     }
 
     void newItemBody()

@@ -324,6 +324,21 @@ private Q_SLOTS:
         query = reportsLastQuery();
         QCOMPARE(query.queryItemValue(QStringLiteral("to")), QStringLiteral("2026-01-31"));
         QCOMPARE(query.queryItemValue(QStringLiteral("from")), QStringLiteral("2026-01-05"));
+        QCOMPARE(tab.previewView(), QStringLiteral("report"));
+
+        // "Từ" after "Đến": refused with its reason, nothing asked, and the January report goes.
+        const int asked = reportsRequests(QStringLiteral("/api/reports/preview"));
+        pick(true, QDate(2026, 2, 10));
+        QCOMPARE(reportsRequests(QStringLiteral("/api/reports/preview")), asked);
+        QCOMPARE(tab.previewView(), QStringLiteral("error"));
+        QCOMPARE(tab.reportErrorMessage(),
+                 QStringLiteral("Không tải được báo cáo (Ngày “Từ” phải trước hoặc bằng ngày “Đến”)"));
+        tab.exportAs(QStringLiteral("xlsx"), QStringLiteral("xlsx"));
+        QVERIFY(!tab.exporting());
+        QCOMPARE(m_shell->messenger().title(), QStringLiteral("Ngày “Từ” phải trước hoặc bằng ngày “Đến”"));
+        QCOMPARE(reportsRequests(QStringLiteral("/api/reports/export")), 0);
+        pick(true, QDate(2026, 1, 31)); // the same day is a range
+        QCOMPARE(tab.previewView(), QStringLiteral("report"));
 
         reload([&] { tab.clearDates(); });
         QVERIFY(!tab.hasDates());
@@ -354,7 +369,7 @@ private Q_SLOTS:
     }
 
     // A failed first preview shows its message, and its retry loads; a failed reload keeps the
-    // report shown without a message. Cells follow their column's format.
+    // report shown without a message, but a failed load for other choices does not leave it under them. Cells follow their column's format.
     void previewFailuresAndCells()
     {
         sandbox::scriptReply("GET", QStringLiteral("/api/reports/preview"), Json{{"error", "Máy chủ đang bận"}}, 0, 503);
@@ -387,10 +402,14 @@ private Q_SLOTS:
         QCOMPARE(tab.sections()->rows().at(1).value(QStringLiteral("countText")).toString(), QStringLiteral("0 dòng"));
 
         sandbox::scriptReply("GET", QStringLiteral("/api/reports/preview"), Json{{"error", "Mất kết nối"}}, 0, 500);
-        reload([&] { tab.choosePeriod(1); });
+        reload([&] { tab.reloadReport(); });
         QCOMPARE(tab.previewView(), QStringLiteral("report"));
         QCOMPARE(tab.reportTitle(), QStringLiteral("Mẫu"));
         QVERIFY(!tab.reportLoading());
+        sandbox::scriptReply("GET", QStringLiteral("/api/reports/preview"), Json{{"error", "Mất kết nối"}}, 0, 500);
+        reload([&] { tab.choosePeriod(1); });
+        QCOMPARE(tab.previewView(), QStringLiteral("error"));
+        QCOMPARE(tab.reportErrorMessage(), QStringLiteral("Không tải được báo cáo (Mất kết nối)"));
     }
 
     // The catalogue's failure and its retry; an account without reports gets none.

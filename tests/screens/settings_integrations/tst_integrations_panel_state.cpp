@@ -433,6 +433,7 @@ private Q_SLOTS:
         auto picker = std::make_shared<IntegrationsPickedFile>();
         picker->path = path;
         Machine::setFileDialogs(picker);
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         qr->upload();
         qr->upload(); // a double press
         QVERIFY(qr->busy());
@@ -445,6 +446,7 @@ private Q_SLOTS:
         QCOMPARE(body["original_name"], Json(sstr(QStringLiteral("Mã QR.PNG"))));
         QCOMPARE(body["mime_type"], js(R"("image/png")"));
         QCOMPARE(QByteArray::fromBase64(QByteArray::fromStdString(body["data"].get<std::string>())), kOnePixelPng);
+        QCOMPARE(body["security_pin"], js(R"("8642")"));
         QCOMPARE(sandbox::request("GET", qr->imageUrl().mid(sandbox::baseUrl().size())).body, kOnePixelPng);
 
         // Another picture whose answer is lost after the server kept it: the box shows the server's
@@ -456,10 +458,12 @@ private Q_SLOTS:
         second.close();
         picker->path = second.fileName();
         sandbox::script(js(R"({"method": "POST", "path": "/api/settings/catalogue/qr-upload", "drop_reply": true})"));
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         qr->upload();
         QTRY_VERIFY_WITH_TIMEOUT(!qr->busy() && qr->imageUrl() != firstUrl, 20000);
         QVERIFY(m_shell->messenger().isError());
         const QString keptUrl = qr->imageUrl();
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         qr->upload();
         QTRY_VERIFY_WITH_TIMEOUT(!qr->busy() && sandbox::logged("POST", kQrUpload).size() == 3, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(sandbox::logged("GET", kAppSettings).size() >= 4, 10000);
@@ -487,7 +491,7 @@ private Q_SLOTS:
     }
 
     // The note and the switch read the settings again and change only their keys: what another device
-    // saved to operations_config meanwhile stays. No PIN is sent.
+    // saved to operations_config meanwhile stays. The switch carries the manager's PIN, the note none.
     void staticQrSavesKeepOthersKeys()
     {
         StaticQrBoxState mine(*m_api, *m_shell);
@@ -502,6 +506,7 @@ private Q_SLOTS:
             other.saveNote();
             QTRY_VERIFY_WITH_TIMEOUT(!other.busy(), 10000);
         }
+        m_dialogs->answer(ManagerPinDialogState::kKey, QStringLiteral("8642"));
         mine.setBankQrEnabled(false);
         QVERIFY(!mine.bankQrEnabled()); // shown at once
         mine.setBankQrEnabled(true); // switched again while the first saves: the box waits, nothing sent
@@ -513,7 +518,8 @@ private Q_SLOTS:
         QCOMPARE(last["operations_config"]["payment"]["staticQrNote"], js(R"("Quét để chuyển khoản")"));
         QCOMPARE(last["operations_config"]["payment"]["bankName"], js(R"("Vietcombank")"));
         QVERIFY(last["operations_config"]["shifts"].is_object());
-        QVERIFY(!last.contains("security_pin"));
+        QCOMPARE(last["security_pin"], js(R"("8642")"));
+        QVERIFY(!sandbox::bodyOf(sandbox::logged("POST", kAppSettings).first()).contains("security_pin"));
         QVERIFY(!mine.bankQrEnabled());
 
         // A failed note save: the red message, the typed note kept.
@@ -529,6 +535,76 @@ private Q_SLOTS:
         mine.saveNote(); // a double press
         QTRY_VERIFY_WITH_TIMEOUT(!mine.busy() && mine.note() == QStringLiteral("Ghi chú mới"), 10000);
         QCOMPARE(sandbox::logged("POST", kAppSettings).size(), posted + 1);
+    }
+
+    // Every change of where customers' money goes, with no PIN (the prompt cancelled), a cashier's PIN
+    // and a manager's: only the manager's reaches the server's copy.
+    void moneyDestinationsNeedManagersPin_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("pin"); // "" cancels the prompt
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<bool>("saved");
+        for (const char *change : {"qr picture", "bank-QR switch", "integration account"}) {
+            QTest::addRow("%s, no PIN", change) << change << QString() << false << false;
+            QTest::addRow("%s, cashier's PIN", change) << change << QStringLiteral("1357") << true << false;
+            QTest::addRow("%s, manager's PIN", change) << change << QStringLiteral("8642") << true << true;
+        }
+    }
+    void moneyDestinationsNeedManagersPin()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, pin);
+        QFETCH(bool, sent);
+        QFETCH(bool, saved);
+        if (pin.isEmpty())
+            m_dialogs->dismiss(ManagerPinDialogState::kKey);
+        else
+            m_dialogs->answer(ManagerPinDialogState::kKey, pin);
+        const auto serverCopy = [] {
+            return QString::fromStdString(sandbox::request("GET", "/__sandbox/data/operations_config").json.dump()
+                                          + sandbox::request("GET", "/__sandbox/data/integrations").json.dump());
+        };
+        QTemporaryDir dir;
+        auto picker = std::make_shared<IntegrationsPickedFile>();
+        picker->path = dir.filePath(QStringLiteral("qr.png"));
+        QFile file(*picker->path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kOnePixelPng);
+        file.close();
+        Machine::setFileDialogs(picker);
+        const QString before = serverCopy();
+        QString route;
+        if (change == u"integration account") {
+            route = kIntegrations;
+            auto panel = loadedPanel();
+            panel->select("sepay");
+            panel->setFieldText("accountNumber", "190333444555");
+            panel->save();
+            QTRY_VERIFY_WITH_TIMEOUT(!panel->saving(), 10000);
+        } else {
+            StaticQrBoxState box(*m_api, *m_shell);
+            box.reload();
+            QTRY_VERIFY_WITH_TIMEOUT(!box.imageUrl().isEmpty(), 10000);
+            if (change == u"qr picture") {
+                route = kQrUpload;
+                box.upload();
+            } else {
+                route = kAppSettings;
+                box.setBankQrEnabled(false);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(!box.busy(), 10000);
+            // Cancelled, the switch goes back at once; saved, it stays off.
+            if (change == u"bank-QR switch" && (!sent || saved))
+                QCOMPARE(box.bankQrEnabled(), !saved);
+        }
+        Machine::setFileDialogs(nullptr);
+        QCOMPARE(sandbox::logged("POST", route).size(), sent ? 1 : 0);
+        if (sent)
+            QCOMPARE(sandbox::bodyOf(sandbox::logged("POST", route).first())["security_pin"], Json(sstr(pin)));
+        QCOMPARE(serverCopy() != before, saved);
+        if (sent && !saved)
+            QVERIFY(m_shell->messenger().isError()); // the refusal is said
     }
 
     // ---- Haravan

@@ -126,8 +126,14 @@ private Q_SLOTS:
         QVERIFY(view.find(QStringLiteral("staticQrBankSwitch"))->property("checked").toBool());
         integrationsViewScrollTo(view, QStringLiteral("staticQrBankSwitch"));
         QVERIFY(view.click(QStringLiteral("staticQrBankSwitch")));
+        // Where customers' transfers go: the manager's PIN first.
+        QTRY_VERIFY(view.find(QStringLiteral("managerPinDialog")));
+        QVERIFY(view.type(QStringLiteral("pinField"), QStringLiteral("8642")));
+        QVERIFY(view.click(QStringLiteral("confirmButton")));
         QTRY_VERIFY_WITH_TIMEOUT(sandbox::logged("POST", QStringLiteral("/api/settings/app")).size() == 1, 10000);
         QVERIFY(!view.find(QStringLiteral("staticQrBankSwitch"))->property("checked").toBool());
+        QTRY_VERIFY(!view.find(QStringLiteral("managerPinDialog")));
+        QVERIFY(QQuickTest::qWaitForPolish(view.window()));
 
         QVERIFY(view.click(QStringLiteral("integrationRow_erp")));
         QTRY_VERIFY_WITH_TIMEOUT(integrationsViewShown(view, QStringLiteral("erpField_clientSecret")), 10000);

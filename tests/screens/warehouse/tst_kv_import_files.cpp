@@ -17,7 +17,7 @@ namespace {
 
 const QStringList kKvImportKinds{QStringLiteral("shop-transfer"), QStringLiteral("shop-transfer-bad"),
                                  QStringLiteral("shop-stocktake"), QStringLiteral("shop-stocktake-bad"),
-                                 QStringLiteral("shop-purchase")};
+                                 QStringLiteral("shop-purchase"), QStringLiteral("shop-purchase-bad")};
 
 Json kvImportItems()
 {
@@ -165,7 +165,21 @@ private slots:
         QCOMPARE(kvs(at(rows[0].row, "price")), QStringLiteral("30000"));
         // A stored 1.234 as a text that reads back as 1.234.
         QCOMPARE(kvs(at(rows[1].row, "price")), QStringLiteral("1.2340"));
-        QVERIFY(!at(rows[0].row, "_warning").is_string());
+    }
+
+    void purchaseBadRows_data() { producers(); }
+    void purchaseBadRows()
+    {
+        if (skipWithoutOffice())
+            QSKIP("LibreOffice is not installed (scripts/setup-deps installs libreoffice-calc-nogui)");
+        const KvSpreadsheetData data = read(QStringLiteral("shop-purchase-bad"));
+        // Every bad row named once by the row the sheet shows, the blank row 3 counted; codes of no
+        // item (X9, X8) are not errors, and a cost of 0 or a price "0" are allowed.
+        QCOMPARE(kvImportFailure([&] { purchaseReadImportRows(data, kvImportItems()); }),
+                 QStringLiteral("3 dòng lỗi, chưa nạp dòng nào: Dòng 2, cột 3 (Số lượng), giá trị \"2 hộp\": cần một số lớn "
+                                "hơn 0. Dòng 5, cột 3 (Số lượng), giá trị \"0\": cần một số lớn hơn 0. Dòng 6, cột 4 (Đơn "
+                                "giá nhập), giá trị \"mười\": cần một số không âm. Dòng 6, cột 5 (Giá bán), giá trị \"-5\": "
+                                "cần một số không âm."));
     }
 
     // A CSV within the workbook's bounds: its size before it is read, its rows while it is split;

@@ -15,9 +15,11 @@
 #include "utils/json_read.h"
 #include "utils/kv_numbers.h"
 #include "warehouse_doc_form_page_state.h"
+#include "warehouse_doc_line_list_model.h"
 #include "warehouse_doc_page_state.h"
 #include "widgets/confirm_dialog_state.h"
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -613,6 +615,13 @@ private Q_SLOTS:
         QCOMPARE(form->line(2).baseQty()->toDouble(), 1.234);
         const Json archived = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/documents/import-upload")).at(0));
         QCOMPARE(archived["source_screen"], "Kho — Xuất kho");
+        // The total and the change follow the file's lines, and their edits, heard where they were made.
+        QCOMPARE(form->totalQtyText(), Fmt::int0(1.5 + 1000 + 1.234));
+        QVERIFY(form->dirty());
+        QSignalSpy quantities(form.get(), &WarehouseDocFormPageState::quantitiesChanged);
+        form->line(0).qty()->setText(QStringLiteral("10"));
+        QCOMPARE(quantities.size(), 1);
+        QCOMPARE(form->totalQtyText(), Fmt::int0(10 + 1000 + 1.234));
 
         // A zero in the third data row stops the whole file: the lines already there stay as they were.
         const QString zero = whDocOpenpyxlFile(dir, QStringLiteral("khong.xlsx"),
@@ -624,6 +633,36 @@ private Q_SLOTS:
         QCOMPARE(m_toasts.last(), std::pair(QStringLiteral("Không đọc được file: Dòng 4, cột 4 (Số lượng), giá trị \"0\": cần một số lớn hơn 0."),
                                             true));
         QCOMPARE(form->lineCount(), 3);
+    }
+
+    // A long file's rows come into the table over frames, not all in one: every line once and in
+    // order, the table's rows staying the form's lines while the person removes a shown line and a
+    // line not shown yet.
+    void longFileComesIntoTheTableOverFrames()
+    {
+        QTemporaryDir dir;
+        QStringList rows;
+        for (int i = 1; i <= 40; ++i)
+            rows << QStringLiteral("['TR-OL200', None, 'Trà', %1, None, None]").arg(i);
+        const QString file = whDocOpenpyxlFile(dir, QStringLiteral("dai.xlsx"), u'[' + rows.join(QStringLiteral(", ")) + u']');
+        auto form = formOf(WhDocType::internalUse);
+        WarehouseDocLineListModel *table = form->lineRows();
+        QAbstractItemModelTester tester(table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Machine::setFileDialogs(std::make_shared<WhDocPicker>(file));
+        QSignalSpy imported(form.get(), &WarehouseDocFormPageState::importFinished);
+        form->importFile();
+        QVERIFY(whDocWait(imported, 1));
+        QCOMPARE(form->lineCount(), 40);
+        QTRY_VERIFY(table->rowCount() > 0);
+        QVERIFY(table->rowCount() < 40);
+        form->removeLine(39);
+        form->removeLine(0);
+        QCOMPARE(form->lineCount(), 38);
+        QTRY_COMPARE(table->rowCount(), 38);
+        for (int row = 0; row < 38; ++row) {
+            const auto *qty = table->data(table->index(row), WarehouseDocLineListModel::QtyRole).value<KvEditableText *>();
+            QCOMPARE(qty->text(), QString::number(row + 2));
+        }
     }
 };
 

@@ -892,6 +892,7 @@ private Q_SLOTS:
         QTest::newRow("internal use") << "internal" << "docList";
         QTest::newRow("purchase receipts") << "purchase_in" << "purchaseRows";
         QTest::newRow("purchase returns") << "purchase_return" << "purchaseRows";
+        QTest::newRow("price books") << "pricebook" << "priceBookRows";
     }
     void everyFeatureTakesAFinger()
     {

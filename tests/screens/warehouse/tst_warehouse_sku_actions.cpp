@@ -172,7 +172,7 @@ private Q_SLOTS:
 
         // Bad quantities send nothing.
         WarehouseMoveDialogState refused(m_api->warehouse(), *m_shell, item, QStringLiteral("wh-sala-bep"), true);
-        for (const char *qty : {"0", "-2", "", "1,5", "abc"}) {
+        for (const char *qty : {"0", "-2", "", "12 gói", "abc"}) {
             refused.setField(QStringLiteral("qty"), QString::fromUtf8(qty));
             refused.confirm();
             QCOMPARE(refused.errorText(), QStringLiteral("Số lượng không hợp lệ"));
