@@ -1,6 +1,6 @@
 // The yardstick of the start-up benchmark: a bare Qt Quick window (one rectangle and one text) that
-// prints "FRAME rss_mib=<its resident memory> anon_mib=<its anonymous part>" on stdout when its first
-// frame is on screen, then quits.
+// prints "FRAME rss_mib=<its resident memory> anon_mib=<its anonymous part> pss_mib=<its proportional
+// share>" on stdout when its first frame is on screen, then quits.
 // Links Qt only.
 #include <QFile>
 #include <QGuiApplication>
@@ -16,10 +16,11 @@ namespace {
 
 // Read by the process itself at its first frame, as the application reads its own: read from outside,
 // the figure would be taken while the window tears down.
-// `field` is "VmRSS:" (all resident memory) or "RssAnon:" (its anonymous part).
-double residentMiB(const char *field)
+// `field` is "VmRSS:" (all resident memory) or "RssAnon:" (its anonymous part) of /proc/self/status, or
+// "Pss:" of /proc/self/smaps_rollup.
+double residentMiB(const char *field, const char *file = "/proc/self/status")
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QString::fromLatin1(file));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
@@ -38,7 +39,8 @@ int main(int argc, char *argv[])
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 800);
     QObject::connect(&view, &QQuickWindow::frameSwapped, &app, [&app] {
-        std::printf("FRAME rss_mib=%.1f anon_mib=%.1f\n", residentMiB("VmRSS:"), residentMiB("RssAnon:"));
+        std::printf("FRAME rss_mib=%.1f anon_mib=%.1f pss_mib=%.1f\n", residentMiB("VmRSS:"), residentMiB("RssAnon:"),
+                    residentMiB("Pss:", "/proc/self/smaps_rollup"));
         std::fflush(stdout);
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
     }, Qt::SingleShotConnection);

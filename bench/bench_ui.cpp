@@ -8,7 +8,9 @@
 //  - tap: a dish tapped in the menu picker until its line shows in the bill (when the picker exists);
 //  - memory: resident memory at the branch screen's first frame with its tiles (against the bare window's
 //    at its first frame, each read by the process itself at that frame), and with the POS open after
-//    each of three (--bursts N) bursts of 510 real-time events, which ring the notification sounds.
+//    each of three (--bursts N) bursts of 510 real-time events, which ring the notification sounds;
+//    beside it the proportional share (PSS), whose shared pages are divided by whatever else maps them
+//    at that moment (other Qt programs on the machine), so it is read beside the resident figure.
 // TILLORA_BENCH_OFF=preload,emoji,laterfaces,splash,allocator,fontsinplace,firstpage,warmup,pluginsfirst,reload,identity,startroom turns start-up measures off to weigh them (comma list).
 // TILLORA_BENCH_SLOW_DISK_MS=<ms>: every flush of the preferences file takes that much longer, as on a
 // till's spinning disk (this machine's flush takes about 1 ms).
@@ -211,6 +213,20 @@ double residentMiB() { return residentMiBOf(QStringLiteral("self")); }
 // depend on what the page cache holds (the kernel maps cached neighbours of a touched page with it), so
 // between builds or on a loaded machine this is the steadier figure.
 double anonymousMiB() { return statusField(QStringLiteral("self"), "RssAnon:").split(' ').value(0).toDouble() / 1024.0; }
+
+// Its proportional share in MiB: each resident page divided by the processes that map it. Qt's libraries
+// and fonts are shared with every other Qt program on a till, so this is what the program adds there.
+double proportionalMiB()
+{
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
 
 // Bytes the allocator has handed out and not had back, in MiB, and this process's thread count: beside
 // resident memory they tell a leak from memory the allocator keeps.
@@ -562,10 +578,11 @@ int startupChild(int argc, char *argv[])
         }
         if (page && onScreen(&host, QStringLiteral("branchTile_0"))) {
             at("branch-tiles");
-            say(QStringLiteral("TILES rss_mib=%1 anon_mib=%3 preference_writes=%2")
+            say(QStringLiteral("TILES rss_mib=%1 anon_mib=%3 pss_mib=%4 preference_writes=%2")
                     .arg(residentMiB(), 0, 'f', 1)
                     .arg(preferenceWrites())
-                    .arg(anonymousMiB(), 0, 'f', 1));
+                    .arg(anonymousMiB(), 0, 'f', 1)
+                    .arg(proportionalMiB(), 0, 'f', 1));
             if (qEnvironmentVariableIsSet("TILLORA_BENCH_MAP")) {
                 for (const QString &line : residentByMapping() + residentByKind())
                     say(line);
@@ -703,7 +720,11 @@ int posChild(int argc, char *argv[])
     say(QStringLiteral("TAP dish_to_line_ms_median=%1 each=%2").arg(sorted[sorted.size() / 2], 0, 'f', 1).arg(each.join(u',')));
 
     // Memory across bursts of real-time events: the sounds, the floor's and the kitchen's reloads.
-    say(QStringLiteral("MEMORY pos_open rss_mib=%1 anon_mib=%3 %2").arg(residentMiB(), 0, 'f', 1).arg(heapAndThreads()).arg(anonymousMiB(), 0, 'f', 1));
+    say(QStringLiteral("MEMORY pos_open rss_mib=%1 anon_mib=%3 pss_mib=%4 %2")
+            .arg(residentMiB(), 0, 'f', 1)
+            .arg(heapAndThreads())
+            .arg(anonymousMiB(), 0, 'f', 1)
+            .arg(proportionalMiB(), 0, 'f', 1));
     const char *const kinds[] = {"order:item", "table:updated", "kds:refresh"};
     for (int burst = 1; burst <= argValue(QCoreApplication::arguments(), "--bursts", 3); ++burst) {
         for (int i = 0; i < 510; ++i) {
@@ -714,11 +735,12 @@ int posChild(int argc, char *argv[])
         }
         // What the events started (reloads, sounds) runs out.
         waitUntil([] { return false; }, 3000);
-        say(QStringLiteral("BURST %1 events=510 rss_mib=%2 anon_mib=%5 %3 %4")
+        say(QStringLiteral("BURST %1 events=510 rss_mib=%2 anon_mib=%5 pss_mib=%6 %3 %4")
                 .arg(burst)
                 .arg(residentMiB(), 0, 'f', 1)
                 .arg(heapAndThreads(), soundsPlayed())
-                .arg(anonymousMiB(), 0, 'f', 1));
+                .arg(anonymousMiB(), 0, 'f', 1)
+                .arg(proportionalMiB(), 0, 'f', 1));
     }
     if (qEnvironmentVariableIsSet("TILLORA_BENCH_MAP")) {
         for (const QString &line : residentByMapping() + residentByKind() + objectsByClass(&host))
@@ -785,6 +807,7 @@ struct Timed {
     QList<double> at;    // ms from the start to each mark
     double rssMiB = -1;  // the child's resident memory as it read it at its last mark ("rss_mib=")
     double anonMiB = -1; // and its anonymous part ("anon_mib=")
+    double pssMiB = -1;  // and its proportional share ("pss_mib=")
 };
 
 // Milliseconds from starting the program until each of `marks` appears on its stdout; empty on failure.
@@ -816,6 +839,9 @@ Timed timeRun(const QString &program, const QStringList &args, const QStringList
                     const qsizetype anon = line.indexOf(QLatin1String("anon_mib="));
                     if (anon >= 0)
                         timed.anonMiB = line.mid(anon + 9).section(QLatin1Char(' '), 0, 0).toDouble();
+                    const qsizetype pss = line.indexOf(QLatin1String("pss_mib="));
+                    if (pss >= 0)
+                        timed.pssMiB = line.mid(pss + 8).section(QLatin1Char(' '), 0, 0).toDouble();
                 }
             }
         }
@@ -860,7 +886,7 @@ struct Contender {
     QString name;
     QString program;
     QProcessEnvironment env;
-    QList<double> pageMs, tilesMs, pageRatio, tilesRatio, rss, rssRatio, anon, anonRatio;
+    QList<double> pageMs, tilesMs, pageRatio, tilesRatio, rss, rssRatio, anon, anonRatio, pss, pssRatio;
     QList<double> posOpenRss, posRungRss; // the POS's resident memory when open and after its last burst
     QList<double> posRungAnon;             // and its anonymous part after the last burst
 };
@@ -883,10 +909,10 @@ int parent(int argc, char *argv[])
     // that folder (an older build's libapp.so); each round runs every one of them after the bare window.
     // A "libs=" run reads about 1 MiB more resident than this build on the same library (measured:
     // 57.1 vs 56.1, 56.4 vs 55.5 MiB): weigh memory between two "libs=" contenders only.
-    QList<Contender> contenders{{QStringLiteral("this build"), self, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}}};
+    QList<Contender> contenders{{QStringLiteral("this build"), self, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}}};
     for (qsizetype i = args.indexOf(QStringLiteral("--compare")); i >= 0 && i + 1 < args.size();
          i = args.indexOf(QStringLiteral("--compare"), i + 1)) {
-        Contender other{args[i + 1], args[i + 1], {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+        Contender other{args[i + 1], args[i + 1], {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
         if (other.program.startsWith(QLatin1String("off="))) {
             other.env.insert(QStringLiteral("TILLORA_BENCH_OFF"), other.program.mid(4));
             other.program = self;
@@ -923,7 +949,7 @@ int parent(int argc, char *argv[])
     }
 
     const QString loadBefore = machineLoad();
-    QList<double> bareMs, bareRss, bareAnon;
+    QList<double> bareMs, bareRss, bareAnon, barePss;
     for (int i = 0; i < runs; ++i) {
         const Timed b = timeRun(bare, {}, {QStringLiteral("FRAME")});
         if (b.at.isEmpty()) {
@@ -933,6 +959,7 @@ int parent(int argc, char *argv[])
         bareMs << b.at[0];
         bareRss << b.rssMiB;
         bareAnon << b.anonMiB;
+        barePss << b.pssMiB;
         for (Contender &c : contenders) {
             const Timed a = timeRun(c.program, {QStringLiteral("--startup-child")}, {QStringLiteral("PAGE"), QStringLiteral("TILES")},
                                     nullptr, c.env);
@@ -950,20 +977,23 @@ int parent(int argc, char *argv[])
             c.rssRatio << a.rssMiB / b.rssMiB;
             c.anon << a.anonMiB;
             c.anonRatio << a.anonMiB / b.anonMiB;
+            c.pss << a.pssMiB;
+            c.pssRatio << a.pssMiB / b.pssMiB;
         }
     }
     std::printf("start-up, %d interleaved rounds, median (min-max); goal <= 1.6x at the median, <= 2x in 95%% of rounds\n", runs);
     std::printf("  machine: %d cores, load before %s, after %s\n", QThread::idealThreadCount(), qPrintable(loadBefore),
                 qPrintable(machineLoad()));
-    std::printf("  bare window: %s ms, %s MiB resident, %s MiB of it anonymous\n", qPrintable(spread(bareMs)),
-                qPrintable(spread(bareRss, 1)), qPrintable(spread(bareAnon, 1)));
+    std::printf("  bare window: %s ms, %s MiB resident, %s MiB of it anonymous, %s MiB proportional\n", qPrintable(spread(bareMs)),
+                qPrintable(spread(bareRss, 1)), qPrintable(spread(bareAnon, 1)), qPrintable(spread(barePss, 1)));
     for (const Contender &c : contenders) {
         const auto over2 = std::count_if(c.pageRatio.cbegin(), c.pageRatio.cend(), [](double r) { return r > 2; });
         std::printf("  %s: branch screen %s ms (%sx, %d of %d rounds over 2x), its tiles %s ms (%sx); resident %s MiB (%sx)\n",
                     qPrintable(c.name), qPrintable(spread(c.pageMs)), qPrintable(spread(c.pageRatio, 2)), int(over2),
                     int(c.pageRatio.size()), qPrintable(spread(c.tilesMs)), qPrintable(spread(c.tilesRatio, 2)),
                     qPrintable(spread(c.rss, 1)), qPrintable(spread(c.rssRatio, 2)));
-        std::printf("    anonymous %s MiB (%sx)\n", qPrintable(spread(c.anon, 1)), qPrintable(spread(c.anonRatio, 2)));
+        std::printf("    anonymous %s MiB (%sx); proportional %s MiB (%sx)\n", qPrintable(spread(c.anon, 1)),
+                    qPrintable(spread(c.anonRatio, 2)), qPrintable(spread(c.pss, 1)), qPrintable(spread(c.pssRatio, 2)));
     }
     std::fflush(stdout);
     if (args.contains(QStringLiteral("--startup-only")))
