@@ -472,8 +472,10 @@ QCoro::Task<DisplayBridgeReply> exchange(QTcpSocket &socket, quint16 port, const
 {
     socket.setProxy(QNetworkProxy::NoProxy);
     socket.connectToHost(QHostAddress::LocalHost, port);
+    // A display that is not running refuses at once; a connect dropped while the display's queue is full
+    // is sent again by the system after a second, so the wait outlasts that first retry.
     if (socket.state() != QAbstractSocket::ConnectedState)
-        co_await firstSignalWithin(&socket, std::chrono::milliseconds(1000), &QAbstractSocket::connected,
+        co_await firstSignalWithin(&socket, std::chrono::milliseconds(3000), &QAbstractSocket::connected,
                                    &QAbstractSocket::errorOccurred);
     const bool connected = socket.state() == QAbstractSocket::ConnectedState;
     if (!connected)
