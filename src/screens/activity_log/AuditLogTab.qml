@@ -65,7 +65,7 @@ Item {
                             text: modelData.label
                             tone: modelData.selected ? AppChip.Accent : AppChip.Neutral
                             iconName: modelData.selected ? "check" : ""
-                            implicitHeight: TilloraTheme.buttonMinHeight - 8
+                            implicitHeight: TilloraTheme.touchTarget
                             TapHandler { onTapped: tab.state.chooseCategory(chip.modelData.key) }
                         }
                     }

@@ -10,6 +10,7 @@
 #include "providers/root_scope.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
+#include "support/touch_sweep.h"
 #include "support/view_harness.h"
 
 #include <QQuickItem>
@@ -54,6 +55,19 @@ class TestAuditLogTabView : public QObject
 
 private Q_SLOTS:
     void init() { sandbox::reset(); }
+
+    // Every press with the rows loaded (the source chips, the filter bar, the rows) takes a finger
+    // anywhere in the 44 px target centred on it.
+    void everyPressTakesAFinger()
+    {
+        const QSize size(1366, 768);
+        auto view = activityOpened(size);
+        auto *state = view->stateAs<AuditLogTabState>();
+        QTRY_COMPARE_WITH_TIMEOUT(state->entries()->count(), 100, 20000);
+        QTRY_VERIFY(activityShown(view->find(QStringLiteral("logRow_0"))));
+        const QStringList small = touch::smallTargets(view->item(), size);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
+    }
 
     void rowsChipsMoreAndDetails()
     {
