@@ -1,7 +1,7 @@
 import QtQuick
 import Tillora.Core
 import Tillora.Widgets
-import Tillora.Screens.Management
+import Tillora.Screens.SettingsLoyaltyPromotions
 
 // A titled card of the loyalty programme; its items stack under the title.
 AppCard {

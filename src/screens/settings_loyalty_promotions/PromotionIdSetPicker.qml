@@ -4,7 +4,7 @@ import QtQuick.Templates as T
 import Tillora.Core
 import Tillora.Widgets
 import Tillora.Screens.Settings
-import Tillora.Screens.Management
+import Tillora.Screens.SettingsLoyaltyPromotions
 
 // A set of ids (combo SKUs or groups, branches, staff) chosen in a searchable dialog; a plain text of
 // comma-separated ids when nothing was loaded to choose from.

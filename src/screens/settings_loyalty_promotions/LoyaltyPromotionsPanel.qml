@@ -3,7 +3,7 @@ import QtQuick
 import Tillora.Core
 import Tillora.Widgets
 import Tillora.Screens.Settings
-import Tillora.Screens.Management
+import Tillora.Screens.SettingsLoyaltyPromotions
 
 // The "loyalty" section: a strip of tabs above the page of the chosen one, the loyalty programme
 // first, then the promotion programs.

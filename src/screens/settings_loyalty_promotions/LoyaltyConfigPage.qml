@@ -3,7 +3,7 @@ import QtQuick
 import Tillora.Core
 import Tillora.Widgets
 import Tillora.Screens.Settings
-import Tillora.Screens.Management
+import Tillora.Screens.SettingsLoyaltyPromotions
 
 // "Tích điểm": the loyalty programme as cards in one scrolling column, "Lưu" under them.
 SettingsPanelScaffold {

@@ -5,7 +5,7 @@ import Tillora.Widgets
 import Tillora.Widgets.Frame
 import Tillora.Widgets.Dialogs
 import Tillora.Screens.Settings
-import Tillora.Screens.Management
+import Tillora.Screens.SettingsLoyaltyPromotions
 
 // The program being written: what it applies to and how, when it runs, for whom, and the internal-use
 // section. "Lưu" checks the values, asks the PIN and sends.

@@ -4,7 +4,7 @@ import Tillora.Core
 import Tillora.Widgets
 import Tillora.Widgets.Frame
 import Tillora.Screens.Settings
-import Tillora.Screens.Management
+import Tillora.Screens.SettingsLoyaltyPromotions
 
 // "Khuyến mại / Voucher": the form and the list side by side from 1040 wide, one above the other
 // below that.

@@ -1,6 +1,6 @@
 import QtQuick
 import Tillora.Widgets
-import Tillora.Screens.Management
+import Tillora.Screens.SettingsLoyaltyPromotions
 
 // A number of the loyalty programme, by its path in the state's form; any text is taken, the save
 // reads it.

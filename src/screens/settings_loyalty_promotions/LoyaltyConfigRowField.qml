@@ -1,6 +1,6 @@
 import QtQuick
 import Tillora.Widgets
-import Tillora.Screens.Management
+import Tillora.Screens.SettingsLoyaltyPromotions
 
 // A field of one row of a loyalty list. Typing stores into the row without rebuilding the list.
 AppTextField {

@@ -8,7 +8,7 @@ namespace {
 
 const SettingsPanelRegistration loyaltyPromotionsPanel({
     .section = QStringLiteral("loyalty"),
-    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Management/LoyaltyPromotionsPanel.qml")),
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/SettingsLoyaltyPromotions/LoyaltyPromotionsPanel.qml")),
     .makeState = [](const SettingsPanelContext &context) -> SettingsPanelState * {
         auto *panel = new PromotionSettingsPanelState(context.api, context.shell);
         // The navigator loads the section's panel; the loyalty tab loads beside it.

@@ -1,6 +1,6 @@
 import QtQuick
 import Tillora.Widgets
-import Tillora.Screens.Management
+import Tillora.Screens.SettingsLoyaltyPromotions
 
 // A form text of the promotions panel, by its name in the state's form.
 AppTextField {

@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Templates as T
 import Tillora.Core
 import Tillora.Widgets
-import Tillora.Screens.Management
+import Tillora.Screens.SettingsLoyaltyPromotions
 
 // Months, days of the month or weekdays chosen as chips; none chosen means every one.
 PromotionPickButton {

@@ -2,7 +2,7 @@ import QtQuick
 import Tillora.Core
 import Tillora.Widgets
 import Tillora.Screens.Settings
-import Tillora.Screens.Management
+import Tillora.Screens.SettingsLoyaltyPromotions
 
 // A switch of the loyalty programme with its label, by its path in the state's form.
 Row {

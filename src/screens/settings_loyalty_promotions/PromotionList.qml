@@ -4,7 +4,7 @@ import Tillora.Core
 import Tillora.Widgets
 import Tillora.Widgets.Frame
 import Tillora.Screens.Settings
-import Tillora.Screens.Management
+import Tillora.Screens.SettingsLoyaltyPromotions
 
 // "Danh sách chương trình": one card per program in the server's order.
 Panel {
