@@ -289,11 +289,11 @@ Item {
                 // The page keeps the state it was made with until the page itself goes.
                 Repeater {
                     model: featurePage.stocktake ? [screen.state.pageState] : []
-                    delegate: WarehouseStocktakePage {
+                    delegate: StocktakePage {
                         required property var modelData
                         width: featurePage.width
                         height: featurePage.height
-                        state: modelData as WarehouseStocktakePageState
+                        state: modelData as StocktakePageState
                     }
                 }
                 // The purchasing module's list, which this module cannot import (it builds on this one).

@@ -12,7 +12,7 @@
 #include "warehouse_screen_state.h"
 #include "warehouse_stocktake_dialog_states.h"
 #include "warehouse_stocktake_form_state.h"
-#include "warehouse_stocktake_page_state.h"
+#include "stocktake_page_state.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ QString stocktakeUserName(const ScreenContext &context)
 
 [[maybe_unused]] const bool stocktakePageSet = [] {
     WarehousePages::set(QStringLiteral("stocktake"), [](const ScreenContext &context, WarehouseScreenState &screen) -> QObject * {
-        auto *page = new WarehouseStocktakePageState(context.api().warehouse(), context.api().documents(), context.shell());
+        auto *page = new StocktakePageState(context.api().warehouse(), context.api().documents(), context.shell());
         page->setWarehouses(screen.warehouseRecords(), screen.currentWarehouseId());
         page->setUserName(stocktakeUserName(context));
         QObject::connect(&screen, &WarehouseScreenState::warehousesChanged, page, [page, &screen] {

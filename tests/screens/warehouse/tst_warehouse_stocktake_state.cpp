@@ -18,7 +18,7 @@
 #include "utils/kv_numbers.h"
 #include "warehouse_stocktake_dialog_states.h"
 #include "warehouse_stocktake_form_state.h"
-#include "warehouse_stocktake_page_state.h"
+#include "stocktake_page_state.h"
 #include "widgets/confirm_dialog_state.h"
 
 #include <QSignalSpy>
@@ -61,12 +61,12 @@ class TestWarehouseStocktakeState : public QObject, protected SandboxSignIn
 {
     Q_OBJECT
 
-    std::unique_ptr<WarehouseStocktakePageState> m_page;
+    std::unique_ptr<StocktakePageState> m_page;
     std::vector<std::unique_ptr<WarehouseStocktakeFormState>> m_forms;
 
-    WarehouseStocktakePageState &page()
+    StocktakePageState &page()
     {
-        m_page = std::make_unique<WarehouseStocktakePageState>(m_api->warehouse(), m_api->documents(), *m_shell);
+        m_page = std::make_unique<StocktakePageState>(m_api->warehouse(), m_api->documents(), *m_shell);
         m_page->setWarehouses(stocktakeSalaWarehouses(), QStringLiteral("wh-sala"));
         if (!stocktakeWaitFor(m_page.get(), SIGNAL(loadFinished()), [&] { m_page->start(); }))
             qFatal("the list never loaded");
@@ -166,7 +166,7 @@ private Q_SLOTS:
     void firstLoadFailureShowsTheMessageLaterOnesKeepTheRows()
     {
         sandbox::scriptReply("GET", kStPath, Json{{"error", "Máy chủ bận"}}, 0, 503);
-        m_page = std::make_unique<WarehouseStocktakePageState>(m_api->warehouse(), m_api->documents(), *m_shell);
+        m_page = std::make_unique<StocktakePageState>(m_api->warehouse(), m_api->documents(), *m_shell);
         QVERIFY(stocktakeWaitFor(m_page.get(), SIGNAL(loadFinished()), [&] { m_page->start(); }));
         QCOMPARE(m_page->errorMessage(), QStringLiteral("Không tải được phiếu kiểm kho (Máy chủ bận)"));
         QVERIFY(reloads([&] { m_page->reload(); }));
@@ -284,7 +284,7 @@ private Q_SLOTS:
     {
         auto &p = page();
         m_dialogs->answer(WarehouseStocktakeFormState::kKey, true);
-        QSignalSpy closed(&p, &WarehouseStocktakePageState::formClosed);
+        QSignalSpy closed(&p, &StocktakePageState::formClosed);
         QVERIFY(reloads([&] { p.openNew(); }));
         QCOMPARE(closed.size(), 1);
         QCOMPARE(m_dialogs->asked.last().key, QString(WarehouseStocktakeFormState::kKey));

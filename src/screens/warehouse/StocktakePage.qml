@@ -11,7 +11,7 @@ import Tillora.Screens.Warehouse
 Rectangle {
     id: page
     objectName: "stocktakePage"
-    required property WarehouseStocktakePageState state
+    required property StocktakePageState state
     // Below this width the table needs the room of the filter column: the filters then open over
     // the table, below the toolbar, only when asked for.
     readonly property bool wide: width >= 1000

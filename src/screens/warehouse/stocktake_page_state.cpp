@@ -1,4 +1,4 @@
-#include "warehouse_stocktake_page_state.h"
+#include "stocktake_page_state.h"
 
 #include "api_client.h"
 #include "l10n.h"
@@ -46,7 +46,7 @@ QString stocktakeCode(const Json &st)
 
 } // namespace
 
-WarehouseStocktakePageState::WarehouseStocktakePageState(ApiServiceWarehouseApi &warehouse, ApiServiceDocumentsApi &documents,
+StocktakePageState::StocktakePageState(ApiServiceWarehouseApi &warehouse, ApiServiceDocumentsApi &documents,
                                                          AppShell &shell, QObject *parent)
     : QObject(parent), m_warehouse(warehouse), m_documents(documents), m_shell(shell), m_rows(kStocktakeRoles)
 {
@@ -58,28 +58,28 @@ WarehouseStocktakePageState::WarehouseStocktakePageState(ApiServiceWarehouseApi 
     });
 }
 
-WarehouseStocktakePageState::~WarehouseStocktakePageState()
+StocktakePageState::~StocktakePageState()
 {
     m_loadSlot.cancel();
     m_detailSlot.cancel();
     m_actSlot.cancel();
 }
 
-void WarehouseStocktakePageState::setWarehouses(QList<Json> warehouses, QString currentId)
+void StocktakePageState::setWarehouses(QList<Json> warehouses, QString currentId)
 {
     m_warehouses = std::move(warehouses);
     m_currentId = std::move(currentId);
     emit filtersChanged();
 }
 
-QString WarehouseStocktakePageState::errorMessage() const
+QString StocktakePageState::errorMessage() const
 {
     if (!m_error || m_loaded)
         return {};
     return t(QStringLiteral("Không tải được phiếu kiểm kho (%1)")).arg(*m_error);
 }
 
-QVariantList WarehouseStocktakePageState::statusOptions() const
+QVariantList StocktakePageState::statusOptions() const
 {
     QVariantList out;
     for (const char *key : {"draft", "approved", "cancelled"}) {
@@ -91,7 +91,7 @@ QVariantList WarehouseStocktakePageState::statusOptions() const
     return out;
 }
 
-QVariantList WarehouseStocktakePageState::warehouseOptions() const
+QVariantList StocktakePageState::warehouseOptions() const
 {
     QVariantList out{QVariantMap{{QStringLiteral("id"), QString()},
                                  {QStringLiteral("name"), t(QStringLiteral("Tất cả"))},
@@ -105,7 +105,7 @@ QVariantList WarehouseStocktakePageState::warehouseOptions() const
     return out;
 }
 
-QVariantMap WarehouseStocktakePageState::detail() const
+QVariantMap StocktakePageState::detail() const
 {
     if (!m_detail || m_detailLoading)
         return {};
@@ -148,7 +148,7 @@ QVariantMap WarehouseStocktakePageState::detail() const
             {QStringLiteral("lines"), lines}};
 }
 
-void WarehouseStocktakePageState::rebuildRows()
+void StocktakePageState::rebuildRows()
 {
     QList<QVariantMap> rows;
     for (const Json &st : m_stocktakes) {
@@ -176,7 +176,7 @@ void WarehouseStocktakePageState::rebuildRows()
 
 // ---- The list
 
-void WarehouseStocktakePageState::start()
+void StocktakePageState::start()
 {
     if (m_started)
         return;
@@ -184,9 +184,9 @@ void WarehouseStocktakePageState::start()
     reload();
 }
 
-void WarehouseStocktakePageState::reload() { launch(load()); }
+void StocktakePageState::reload() { launch(load()); }
 
-QCoro::Task<> WarehouseStocktakePageState::load()
+QCoro::Task<> StocktakePageState::load()
 {
     // Only the newest load is applied: a slow reply for an older filter never replaces a newer list.
     const auto ticket = m_loadSlot.begin(this);
@@ -216,7 +216,7 @@ QCoro::Task<> WarehouseStocktakePageState::load()
     emit loadFinished();
 }
 
-void WarehouseStocktakePageState::setSearch(const QString &text)
+void StocktakePageState::setSearch(const QString &text)
 {
     if (text == m_search)
         return;
@@ -225,7 +225,7 @@ void WarehouseStocktakePageState::setSearch(const QString &text)
     reload();
 }
 
-void WarehouseStocktakePageState::tickStatus(const QString &status, bool ticked)
+void StocktakePageState::tickStatus(const QString &status, bool ticked)
 {
     if (ticked && !m_statuses.contains(status))
         m_statuses.append(status);
@@ -235,14 +235,14 @@ void WarehouseStocktakePageState::tickStatus(const QString &status, bool ticked)
     reload();
 }
 
-void WarehouseStocktakePageState::chooseWarehouse(const QString &id)
+void StocktakePageState::chooseWarehouse(const QString &id)
 {
     m_warehouseFilter = id;
     emit filtersChanged();
     reload();
 }
 
-void WarehouseStocktakePageState::toggleSidebar()
+void StocktakePageState::toggleSidebar()
 {
     m_sidebarShown = !m_sidebarShown;
     emit sidebarShownChanged();
@@ -250,7 +250,7 @@ void WarehouseStocktakePageState::toggleSidebar()
 
 // ---- The unfolded count
 
-void WarehouseStocktakePageState::toggleExpand(const QString &id)
+void StocktakePageState::toggleExpand(const QString &id)
 {
     if (m_expandedId && *m_expandedId == id) {
         m_detailSlot.cancel();
@@ -268,7 +268,7 @@ void WarehouseStocktakePageState::toggleExpand(const QString &id)
     launch(loadDetail(id));
 }
 
-QCoro::Task<> WarehouseStocktakePageState::loadDetail(QString id)
+QCoro::Task<> StocktakePageState::loadDetail(QString id)
 {
     const auto ticket = m_detailSlot.begin(this);
     try {
@@ -291,7 +291,7 @@ QCoro::Task<> WarehouseStocktakePageState::loadDetail(QString id)
 
 // ---- Decisions
 
-void WarehouseStocktakePageState::setActing(bool on)
+void StocktakePageState::setActing(bool on)
 {
     if (on == m_acting)
         return;
@@ -299,19 +299,19 @@ void WarehouseStocktakePageState::setActing(bool on)
     emit actingChanged();
 }
 
-void WarehouseStocktakePageState::approve()
+void StocktakePageState::approve()
 {
     if (!m_acting && m_detail)
         launch(decide(true));
 }
 
-void WarehouseStocktakePageState::cancel()
+void StocktakePageState::cancel()
 {
     if (!m_acting && m_detail)
         launch(decide(false));
 }
 
-QCoro::Task<> WarehouseStocktakePageState::decide(bool approve)
+QCoro::Task<> StocktakePageState::decide(bool approve)
 {
     // The count shown when the button was pressed, whatever unfolds meanwhile.
     const QString id = kvs(at(*m_detail, "id"));
@@ -390,7 +390,7 @@ QCoro::Task<> WarehouseStocktakePageState::decide(bool approve)
     emit actionFinished();
 }
 
-std::shared_ptr<RequestKey> WarehouseStocktakePageState::decisionKey(const QString &id)
+std::shared_ptr<RequestKey> StocktakePageState::decisionKey(const QString &id)
 {
     std::shared_ptr<RequestKey> &key = m_decisionKeys[id];
     if (!key)
@@ -400,21 +400,21 @@ std::shared_ptr<RequestKey> WarehouseStocktakePageState::decisionKey(const QStri
 
 // ---- The form
 
-void WarehouseStocktakePageState::openNew()
+void StocktakePageState::openNew()
 {
     if (!m_formOpen)
         launch(runForm(std::nullopt));
 }
 
-void WarehouseStocktakePageState::openDraft()
+void StocktakePageState::openDraft()
 {
     if (!m_formOpen && m_detail)
         launch(runForm(*m_detail));
 }
 
-QCoro::Task<> WarehouseStocktakePageState::runForm(std::optional<Json> existing)
+QCoro::Task<> StocktakePageState::runForm(std::optional<Json> existing)
 {
-    QPointer<WarehouseStocktakePageState> self(this);
+    QPointer<StocktakePageState> self(this);
     m_formOpen = true;
     WarehouseStocktakeFormState::Args args{m_warehouses, m_currentId, std::move(existing), m_userName};
     auto asked = m_shell.dialogs().ask(WarehouseStocktakeFormState::request(m_warehouse, m_documents, m_shell, std::move(args)));

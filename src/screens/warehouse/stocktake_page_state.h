@@ -28,7 +28,7 @@ class ApiServiceWarehouseApi;
 class AppShell;
 class RequestKey;
 
-class WarehouseStocktakePageState : public QObject
+class StocktakePageState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -53,9 +53,9 @@ class WarehouseStocktakePageState : public QObject
     // A decision (balance or cancel) is on its way.
     Q_PROPERTY(bool acting READ acting NOTIFY actingChanged)
 public:
-    WarehouseStocktakePageState(ApiServiceWarehouseApi &warehouse, ApiServiceDocumentsApi &documents, AppShell &shell,
+    StocktakePageState(ApiServiceWarehouseApi &warehouse, ApiServiceDocumentsApi &documents, AppShell &shell,
                                 QObject *parent = nullptr);
-    ~WarehouseStocktakePageState() override;
+    ~StocktakePageState() override;
 
     // The warehouse screen's warehouses and its current warehouse (handed on to the form only).
     void setWarehouses(QList<Json> warehouses, QString currentId);
