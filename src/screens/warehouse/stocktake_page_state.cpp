@@ -12,7 +12,7 @@
 #include "utils/fmt.h"
 #include "utils/kv_numbers.h"
 #include "warehouse_screen_methods.h"
-#include "warehouse_stocktake_form_state.h"
+#include "stocktake_form_page_state.h"
 #include "widgets/confirm_dialog_state.h"
 
 #include <QPointer>
@@ -416,8 +416,8 @@ QCoro::Task<> StocktakePageState::runForm(std::optional<Json> existing)
 {
     QPointer<StocktakePageState> self(this);
     m_formOpen = true;
-    WarehouseStocktakeFormState::Args args{m_warehouses, m_currentId, std::move(existing), m_userName};
-    auto asked = m_shell.dialogs().ask(WarehouseStocktakeFormState::request(m_warehouse, m_documents, m_shell, std::move(args)));
+    StocktakeFormPageState::Args args{m_warehouses, m_currentId, std::move(existing), m_userName};
+    auto asked = m_shell.dialogs().ask(StocktakeFormPageState::request(m_warehouse, m_documents, m_shell, std::move(args)));
     const std::optional<bool> saved = co_await asked;
     if (!self)
         co_return;

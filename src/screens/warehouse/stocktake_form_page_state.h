@@ -93,7 +93,7 @@ private:
     std::shared_ptr<const QHash<QString, double>> m_lotHeld;
 };
 
-class WarehouseStocktakeFormState : public DialogState
+class StocktakeFormPageState : public DialogState
 {
     Q_OBJECT
     QML_ELEMENT
@@ -131,9 +131,9 @@ public:
         QString userName;
     };
 
-    WarehouseStocktakeFormState(ApiServiceWarehouseApi &warehouse, ApiServiceDocumentsApi &documents, AppShell &shell,
+    StocktakeFormPageState(ApiServiceWarehouseApi &warehouse, ApiServiceDocumentsApi &documents, AppShell &shell,
                                 Args args, QObject *parent = nullptr);
-    ~WarehouseStocktakeFormState() override;
+    ~StocktakeFormPageState() override;
 
     static DialogRequest<bool> request(ApiServiceWarehouseApi &warehouse, ApiServiceDocumentsApi &documents,
                                        AppShell &shell, Args args);

@@ -1,4 +1,4 @@
-#include "warehouse_stocktake_form_state.h"
+#include "stocktake_form_page_state.h"
 
 #include "api_client.h"
 #include "kv_excel.h"
@@ -86,7 +86,7 @@ QString WarehouseStocktakeLine::deltaKind() const
 
 // ---- The form
 
-WarehouseStocktakeFormState::WarehouseStocktakeFormState(ApiServiceWarehouseApi &warehouse, ApiServiceDocumentsApi &documents,
+StocktakeFormPageState::StocktakeFormPageState(ApiServiceWarehouseApi &warehouse, ApiServiceDocumentsApi &documents,
                                                          AppShell &shell, Args args, QObject *parent)
     : DialogState(parent), m_warehouse(warehouse), m_documents(documents), m_shell(shell),
       m_warehouses(std::move(args.warehouses)), m_existing(std::move(args.existing)), m_userName(std::move(args.userName)),
@@ -118,7 +118,7 @@ WarehouseStocktakeFormState::WarehouseStocktakeFormState(ApiServiceWarehouseApi 
     m_initialSig = signature();
 }
 
-WarehouseStocktakeFormState::~WarehouseStocktakeFormState()
+StocktakeFormPageState::~StocktakeFormPageState()
 {
     m_itemsSlot.cancel();
     m_saveSlot.cancel();
@@ -126,18 +126,18 @@ WarehouseStocktakeFormState::~WarehouseStocktakeFormState()
     m_closeSlot.cancel();
 }
 
-DialogRequest<bool> WarehouseStocktakeFormState::request(ApiServiceWarehouseApi &warehouse, ApiServiceDocumentsApi &documents,
+DialogRequest<bool> StocktakeFormPageState::request(ApiServiceWarehouseApi &warehouse, ApiServiceDocumentsApi &documents,
                                                         AppShell &shell, Args args)
 {
     DialogRequest<bool> out;
     out.key = kKey;
     out.makeState = [&warehouse, &documents, &shell, args]() -> DialogState * {
-        return new WarehouseStocktakeFormState(warehouse, documents, shell, args);
+        return new StocktakeFormPageState(warehouse, documents, shell, args);
     };
     return out;
 }
 
-QVariantList WarehouseStocktakeFormState::warehouseOptions() const
+QVariantList StocktakeFormPageState::warehouseOptions() const
 {
     QVariantList out;
     for (const Json &w : m_warehouses)
@@ -145,7 +145,7 @@ QVariantList WarehouseStocktakeFormState::warehouseOptions() const
     return out;
 }
 
-bool WarehouseStocktakeFormState::isRetail() const
+bool StocktakeFormPageState::isRetail() const
 {
     for (const Json &w : m_warehouses) {
         if (m_warehouseId && kvs(at(w, "id")) == *m_warehouseId)
@@ -154,7 +154,7 @@ bool WarehouseStocktakeFormState::isRetail() const
     return true;
 }
 
-QVariantList WarehouseStocktakeFormState::lines() const
+QVariantList StocktakeFormPageState::lines() const
 {
     QVariantList out;
     for (const auto &line : m_lines)
@@ -162,7 +162,7 @@ QVariantList WarehouseStocktakeFormState::lines() const
     return out;
 }
 
-QString WarehouseStocktakeFormState::totalCountedText() const
+QString StocktakeFormPageState::totalCountedText() const
 {
     double sum = 0;
     for (const auto &line : m_lines)
@@ -182,13 +182,13 @@ double stocktakeTotalDelta(const std::vector<std::unique_ptr<WarehouseStocktakeL
 }
 } // namespace
 
-double WarehouseStocktakeFormState::bookedTotal() const { return stocktakeTotalDelta(m_lines); }
+double StocktakeFormPageState::bookedTotal() const { return stocktakeTotalDelta(m_lines); }
 
-QString WarehouseStocktakeFormState::totalDeltaText() const { return stocktakeSignedText(stocktakeTotalDelta(m_lines)); }
+QString StocktakeFormPageState::totalDeltaText() const { return stocktakeSignedText(stocktakeTotalDelta(m_lines)); }
 
-QString WarehouseStocktakeFormState::totalDeltaKind() const { return stocktakeDeltaKind(stocktakeTotalDelta(m_lines)); }
+QString StocktakeFormPageState::totalDeltaKind() const { return stocktakeDeltaKind(stocktakeTotalDelta(m_lines)); }
 
-QString WarehouseStocktakeFormState::signature() const
+QString StocktakeFormPageState::signature() const
 {
     QList<WhStocktakeLineText> texts;
     for (const auto &line : m_lines)
@@ -196,11 +196,11 @@ QString WarehouseStocktakeFormState::signature() const
     return whStocktakeSignature(warehouseId(), m_note.text(), texts);
 }
 
-bool WarehouseStocktakeFormState::dirty() const { return signature() != m_initialSig; }
+bool StocktakeFormPageState::dirty() const { return signature() != m_initialSig; }
 
-void WarehouseStocktakeFormState::toast(const QString &text, bool error) { m_shell.messenger().toast(text, error); }
+void StocktakeFormPageState::toast(const QString &text, bool error) { m_shell.messenger().toast(text, error); }
 
-void WarehouseStocktakeFormState::setSaving(bool on)
+void StocktakeFormPageState::setSaving(bool on)
 {
     if (on == m_saving)
         return;
@@ -208,7 +208,7 @@ void WarehouseStocktakeFormState::setSaving(bool on)
     emit savingChanged();
 }
 
-void WarehouseStocktakeFormState::setImporting(bool on)
+void StocktakeFormPageState::setImporting(bool on)
 {
     if (on == m_importing)
         return;
@@ -218,7 +218,7 @@ void WarehouseStocktakeFormState::setImporting(bool on)
 
 // ---- Items and lines
 
-void WarehouseStocktakeFormState::start()
+void StocktakeFormPageState::start()
 {
     if (m_started)
         return;
@@ -226,9 +226,9 @@ void WarehouseStocktakeFormState::start()
     launch(loadItems());
 }
 
-void WarehouseStocktakeFormState::retryItems() { launch(loadItems()); }
+void StocktakeFormPageState::retryItems() { launch(loadItems()); }
 
-QCoro::Task<> WarehouseStocktakeFormState::loadItems()
+QCoro::Task<> StocktakeFormPageState::loadItems()
 {
     const auto ticket = m_itemsSlot.begin(this);
     if (!m_warehouseId) {
@@ -279,7 +279,7 @@ QCoro::Task<> WarehouseStocktakeFormState::loadItems()
     emit itemsFinished();
 }
 
-void WarehouseStocktakeFormState::prefill(const Json &detail)
+void StocktakeFormPageState::prefill(const Json &detail)
 {
     QHash<QString, qsizetype> byId;
     for (qsizetype i = 0; i < qsizetype(m_items.size()); ++i)
@@ -309,24 +309,24 @@ void WarehouseStocktakeFormState::prefill(const Json &detail)
         }
         auto made = std::make_unique<WarehouseStocktakeLine>(item, kvs(at(line, "item_type")), counted, kvs(at(line, "lot_no")),
                                                              kvs(at(line, "expiry_date")), unknown, m_lotHeld);
-        connect(made.get(), &WarehouseStocktakeLine::deltaChanged, this, &WarehouseStocktakeFormState::totalsChanged);
+        connect(made.get(), &WarehouseStocktakeLine::deltaChanged, this, &StocktakeFormPageState::totalsChanged);
         m_lines.push_back(std::move(made));
     }
     emit linesChanged();
     emit totalsChanged();
 }
 
-void WarehouseStocktakeFormState::addLine(const Json &item, std::optional<JsonNumber> counted, QString lot, QString exp, bool unknown)
+void StocktakeFormPageState::addLine(const Json &item, std::optional<JsonNumber> counted, QString lot, QString exp, bool unknown)
 {
     auto made = std::make_unique<WarehouseStocktakeLine>(item, isRetail() ? QStringLiteral("sku") : QStringLiteral("inventory"),
                                                          counted, std::move(lot), std::move(exp), unknown, m_lotHeld);
-    connect(made.get(), &WarehouseStocktakeLine::deltaChanged, this, &WarehouseStocktakeFormState::totalsChanged);
+    connect(made.get(), &WarehouseStocktakeLine::deltaChanged, this, &StocktakeFormPageState::totalsChanged);
     m_lines.push_back(std::move(made));
     emit linesChanged();
     emit totalsChanged();
 }
 
-void WarehouseStocktakeFormState::chooseWarehouse(const QString &id)
+void StocktakeFormPageState::chooseWarehouse(const QString &id)
 {
     if (warehouseLocked() || (m_warehouseId && *m_warehouseId == id))
         return;
@@ -338,7 +338,7 @@ void WarehouseStocktakeFormState::chooseWarehouse(const QString &id)
     launch(loadItems());
 }
 
-void WarehouseStocktakeFormState::removeLine(int index)
+void StocktakeFormPageState::removeLine(int index)
 {
     if (index < 0 || size_t(index) >= m_lines.size())
         return;
@@ -352,13 +352,13 @@ void WarehouseStocktakeFormState::removeLine(int index)
 
 // ---- Imports
 
-void WarehouseStocktakeFormState::importFromPaste()
+void StocktakeFormPageState::importFromPaste()
 {
     if (!m_loadingItems)
         launch(doPaste());
 }
 
-QCoro::Task<> WarehouseStocktakeFormState::doPaste()
+QCoro::Task<> StocktakeFormPageState::doPaste()
 {
     const auto ticket = m_importSlot.begin(this);
     auto asked = m_shell.dialogs().ask(WarehouseStocktakePasteDialogState::request());
@@ -368,20 +368,20 @@ QCoro::Task<> WarehouseStocktakeFormState::doPaste()
     applyPaste(*text);
 }
 
-void WarehouseStocktakeFormState::applyPaste(const QString &text)
+void StocktakeFormPageState::applyPaste(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return;
     addImported(whStocktakeSplitPaste(text));
 }
 
-void WarehouseStocktakeFormState::addImported(const QList<QStringList> &rows)
+void StocktakeFormPageState::addImported(const QList<QStringList> &rows)
 {
     const WhStocktakeImport found = whStocktakeApplyRows(rows, m_items);
     const QString stockType = isRetail() ? QStringLiteral("sku") : QStringLiteral("inventory");
     for (const WhStocktakeImportLine &line : found.lines) {
         auto made = std::make_unique<WarehouseStocktakeLine>(line.item, stockType, line.qty, line.lot, line.exp, false, m_lotHeld);
-        connect(made.get(), &WarehouseStocktakeLine::deltaChanged, this, &WarehouseStocktakeFormState::totalsChanged);
+        connect(made.get(), &WarehouseStocktakeLine::deltaChanged, this, &StocktakeFormPageState::totalsChanged);
         m_lines.push_back(std::move(made));
     }
     emit linesChanged();
@@ -389,20 +389,20 @@ void WarehouseStocktakeFormState::addImported(const QList<QStringList> &rows)
     toast(whStocktakeImportMessage(int(found.lines.size()), found.notFound), !found.notFound.isEmpty());
 }
 
-void WarehouseStocktakeFormState::importFromFile()
+void StocktakeFormPageState::importFromFile()
 {
     if (!m_loadingItems && !m_importing)
         launch(readThenImport(std::nullopt, QString()));
 }
 
-void WarehouseStocktakeFormState::importFileBytes(QByteArray bytes, QString fileName)
+void StocktakeFormPageState::importFileBytes(QByteArray bytes, QString fileName)
 {
     launch(readThenImport(std::move(bytes), std::move(fileName)));
 }
 
-QCoro::Task<> WarehouseStocktakeFormState::readThenImport(std::optional<QByteArray> bytes, QString fileName)
+QCoro::Task<> StocktakeFormPageState::readThenImport(std::optional<QByteArray> bytes, QString fileName)
 {
-    QPointer<WarehouseStocktakeFormState> self(this);
+    QPointer<StocktakeFormPageState> self(this);
     std::optional<KvSpreadsheetData> data;
     QString failure;
     try {
@@ -429,12 +429,12 @@ QCoro::Task<> WarehouseStocktakeFormState::readThenImport(std::optional<QByteArr
         emit importFinished();
 }
 
-void WarehouseStocktakeFormState::fileFailed(const QString &message)
+void StocktakeFormPageState::fileFailed(const QString &message)
 {
     toast(t(QStringLiteral("Không đọc được file")) + QStringLiteral(": ") + whCleanError(message), true);
 }
 
-QCoro::Task<> WarehouseStocktakeFormState::importData(KvSpreadsheetData data)
+QCoro::Task<> StocktakeFormPageState::importData(KvSpreadsheetData data)
 {
     const auto ticket = m_importSlot.begin(this);
     setImporting(true);
@@ -442,7 +442,7 @@ QCoro::Task<> WarehouseStocktakeFormState::importData(KvSpreadsheetData data)
     try {
         // The columns and every count are checked before the file is archived or a line added.
         const QList<QStringList> rows = whStocktakeFileRows(data);
-        QPointer<WarehouseStocktakeFormState> self(this);
+        QPointer<StocktakeFormPageState> self(this);
         auto archived = kvArchiveThenImport(
             m_documents, std::move(data), m_importedFileIds,
             [self, rows]() -> QCoro::Task<> {
@@ -469,11 +469,11 @@ QCoro::Task<> WarehouseStocktakeFormState::importData(KvSpreadsheetData data)
 
 // ---- Saving
 
-void WarehouseStocktakeFormState::saveDraft() { launch(save(false)); }
+void StocktakeFormPageState::saveDraft() { launch(save(false)); }
 
-void WarehouseStocktakeFormState::complete() { launch(save(true)); }
+void StocktakeFormPageState::complete() { launch(save(true)); }
 
-QCoro::Task<> WarehouseStocktakeFormState::save(bool complete)
+QCoro::Task<> StocktakeFormPageState::save(bool complete)
 {
     if (m_saving)
         co_return;
@@ -647,15 +647,15 @@ QCoro::Task<> WarehouseStocktakeFormState::save(bool complete)
 
 // ---- Leaving
 
-void WarehouseStocktakeFormState::confirm() { requestClose(); }
+void StocktakeFormPageState::confirm() { requestClose(); }
 
-void WarehouseStocktakeFormState::requestClose()
+void StocktakeFormPageState::requestClose()
 {
     if (!m_saving && !m_closing)
         launch(doClose());
 }
 
-QCoro::Task<> WarehouseStocktakeFormState::doClose()
+QCoro::Task<> StocktakeFormPageState::doClose()
 {
     const auto ticket = m_closeSlot.begin(this);
     if (!dirty()) {

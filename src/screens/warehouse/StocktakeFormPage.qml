@@ -11,7 +11,7 @@ import Tillora.Screens.Warehouse
 FocusScope {
     id: form
     objectName: "stocktakeForm"
-    required property WarehouseStocktakeFormState state
+    required property StocktakeFormPageState state
     // Below this width the table scrolls sideways instead of squeezing its columns; on a narrow window
     // the side panel narrows and the name column gives way, so the counted column stays in sight.
     readonly property bool narrow: width < 1000
