@@ -317,8 +317,8 @@ Item {
         }
         Repeater {
             model: screen.state.priceBookPage ? [screen.state.priceBookPage] : []
-            delegate: WarehousePriceBookPage {
-                required property WarehousePriceBookPageState modelData
+            delegate: PriceBookPage {
+                required property PriceBookPageState modelData
                 width: body.width
                 height: body.height
                 state: modelData

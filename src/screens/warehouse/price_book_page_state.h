@@ -27,7 +27,7 @@ class AppShell;
 class MapRowsModel;
 Q_MOC_INCLUDE("ui/map_rows_model.h")
 
-class WarehousePriceBookPageState : public QObject
+class PriceBookPageState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -55,8 +55,8 @@ class WarehousePriceBookPageState : public QObject
     Q_PROPERTY(bool sidebarShown READ sidebarShown NOTIFY sidebarShownChanged)
     Q_PROPERTY(bool savingPrice READ savingPrice NOTIFY savingPriceChanged)
 public:
-    WarehousePriceBookPageState(ApiServiceWarehouseApi &warehouse, AppShell &shell, QObject *parent = nullptr);
-    ~WarehousePriceBookPageState() override;
+    PriceBookPageState(ApiServiceWarehouseApi &warehouse, AppShell &shell, QObject *parent = nullptr);
+    ~PriceBookPageState() override;
 
     bool loading() const { return m_loading; }
     bool loaded() const { return m_loaded; }

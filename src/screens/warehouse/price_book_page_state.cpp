@@ -1,4 +1,4 @@
-#include "warehouse_price_book_page_state.h"
+#include "price_book_page_state.h"
 
 #include "api_client.h"
 #include "l10n.h"
@@ -36,7 +36,7 @@ QString pbMoney(double value) { return value <= 0 ? QStringLiteral("—") : Fmt:
 
 } // namespace
 
-WarehousePriceBookPageState::WarehousePriceBookPageState(ApiServiceWarehouseApi &warehouse, AppShell &shell,
+PriceBookPageState::PriceBookPageState(ApiServiceWarehouseApi &warehouse, AppShell &shell,
                                                          QObject *parent)
     : QObject(parent), m_warehouse(warehouse), m_shell(shell),
       m_rowsModel(new MapRowsModel({"skuId", "code", "name", "stockText", "stockOut", "costText", "costMuted", "lastInText",
@@ -45,21 +45,21 @@ WarehousePriceBookPageState::WarehousePriceBookPageState(ApiServiceWarehouseApi 
 {
 }
 
-WarehousePriceBookPageState::~WarehousePriceBookPageState() = default;
+PriceBookPageState::~PriceBookPageState() = default;
 
-QString WarehousePriceBookPageState::errorMessage() const
+QString PriceBookPageState::errorMessage() const
 {
     if (m_error.isEmpty())
         return {};
     return t(QStringLiteral("Không tải được bảng giá (%1)")).arg(m_error);
 }
 
-QString WarehousePriceBookPageState::countText() const
+QString PriceBookPageState::countText() const
 {
     return t(QStringLiteral("%1 hàng hóa")).arg(m_rowsModel->count());
 }
 
-QString WarehousePriceBookPageState::bookName() const
+QString PriceBookPageState::bookName() const
 {
     for (const Json &b : m_books) {
         if (kvs(at(b, "id")) == m_currentId)
@@ -68,7 +68,7 @@ QString WarehousePriceBookPageState::bookName() const
     return t(QStringLiteral("Bảng giá chung"));
 }
 
-QVariantList WarehousePriceBookPageState::bookOptions() const
+QVariantList PriceBookPageState::bookOptions() const
 {
     QVariantList out;
     for (const Json &b : m_books) {
@@ -85,7 +85,7 @@ QVariantList WarehousePriceBookPageState::bookOptions() const
     return out;
 }
 
-QVariantList WarehousePriceBookPageState::categoryOptions() const
+QVariantList PriceBookPageState::categoryOptions() const
 {
     QVariantList out{QVariantMap{{QStringLiteral("value"), QString()},
                                  {QStringLiteral("label"), t(QStringLiteral("Tất cả"))},
@@ -101,7 +101,7 @@ QVariantList WarehousePriceBookPageState::categoryOptions() const
     return out;
 }
 
-const Json *WarehousePriceBookPageState::rowById(const QString &id) const
+const Json *PriceBookPageState::rowById(const QString &id) const
 {
     for (const Json &row : m_rows) {
         if (kvs(at(row, "id")) == id)
@@ -112,13 +112,13 @@ const Json *WarehousePriceBookPageState::rowById(const QString &id) const
 
 // ---- loading
 
-void WarehousePriceBookPageState::preset(const QString &bookId)
+void PriceBookPageState::preset(const QString &bookId)
 {
     if (!bookId.isEmpty())
         m_currentId = bookId;
 }
 
-void WarehousePriceBookPageState::start()
+void PriceBookPageState::start()
 {
     if (m_started)
         return;
@@ -126,19 +126,19 @@ void WarehousePriceBookPageState::start()
     launch(load(m_currentId));
 }
 
-void WarehousePriceBookPageState::reload() { launch(load(m_currentId)); }
+void PriceBookPageState::reload() { launch(load(m_currentId)); }
 
-void WarehousePriceBookPageState::chooseBook(const QString &id)
+void PriceBookPageState::chooseBook(const QString &id)
 {
     if (id == m_currentId)
         return;
     launch(load(id));
 }
 
-QCoro::Task<> WarehousePriceBookPageState::load(QString bookId)
+QCoro::Task<> PriceBookPageState::load(QString bookId)
 {
     const auto ticket = m_loadSlot.begin(this);
-    const QPointer<WarehousePriceBookPageState> self(this);
+    const QPointer<PriceBookPageState> self(this);
     m_loading = true;
     m_error.clear();
     emit statusChanged();
@@ -194,7 +194,7 @@ QCoro::Task<> WarehousePriceBookPageState::load(QString bookId)
     emit loadFinished();
 }
 
-void WarehousePriceBookPageState::rebuild()
+void PriceBookPageState::rebuild()
 {
     const bool named = m_currentId != kDefault;
     QList<QVariantMap> out;
@@ -252,7 +252,7 @@ void WarehousePriceBookPageState::rebuild()
 
 // ---- filters
 
-void WarehousePriceBookPageState::setSearchText(const QString &text)
+void PriceBookPageState::setSearchText(const QString &text)
 {
     if (text == m_filters.search)
         return;
@@ -261,20 +261,20 @@ void WarehousePriceBookPageState::setSearchText(const QString &text)
     emit filtersChanged();
 }
 
-void WarehousePriceBookPageState::toggleSidebar()
+void PriceBookPageState::toggleSidebar()
 {
     m_sidebarShown = !m_sidebarShown;
     emit sidebarShownChanged();
 }
 
-void WarehousePriceBookPageState::chooseCategory(const QString &category)
+void PriceBookPageState::chooseCategory(const QString &category)
 {
     m_filters.category = category;
     rebuild();
     emit filtersChanged();
 }
 
-void WarehousePriceBookPageState::chooseStock(const QString &key)
+void PriceBookPageState::chooseStock(const QString &key)
 {
     static const QStringList keys{QStringLiteral("all"), QStringLiteral("below"), QStringLiteral("above"),
                                   QStringLiteral("instock"), QStringLiteral("out")};
@@ -285,21 +285,21 @@ void WarehousePriceBookPageState::chooseStock(const QString &key)
     emit filtersChanged();
 }
 
-void WarehousePriceBookPageState::setPriceCondition(const QString &key)
+void PriceBookPageState::setPriceCondition(const QString &key)
 {
     m_filters.condition = key;
     rebuild();
     emit filtersChanged();
 }
 
-void WarehousePriceBookPageState::setCompareColumn(const QString &key)
+void PriceBookPageState::setCompareColumn(const QString &key)
 {
     m_filters.column = key;
     rebuild();
     emit filtersChanged();
 }
 
-void WarehousePriceBookPageState::clearFilters()
+void PriceBookPageState::clearFilters()
 {
     m_filters.category.clear();
     m_filters.stock = QStringLiteral("all");
@@ -311,7 +311,7 @@ void WarehousePriceBookPageState::clearFilters()
 
 // ---- a price change
 
-void WarehousePriceBookPageState::setSavingPrice(bool on)
+void PriceBookPageState::setSavingPrice(bool on)
 {
     if (m_savingPrice == on)
         return;
@@ -319,7 +319,7 @@ void WarehousePriceBookPageState::setSavingPrice(bool on)
     emit savingPriceChanged();
 }
 
-void WarehousePriceBookPageState::editPrice(const QString &skuId)
+void PriceBookPageState::editPrice(const QString &skuId)
 {
     // One change at a time, on a row that is shown.
     if (m_savingPrice || !rowById(skuId))
@@ -328,10 +328,10 @@ void WarehousePriceBookPageState::editPrice(const QString &skuId)
     launch(doEditPrice(skuId));
 }
 
-QCoro::Task<> WarehousePriceBookPageState::doEditPrice(QString skuId)
+QCoro::Task<> PriceBookPageState::doEditPrice(QString skuId)
 {
     const auto ticket = m_saveSlot.begin(this);
-    const QPointer<WarehousePriceBookPageState> self(this);
+    const QPointer<PriceBookPageState> self(this);
     // The row and the book as they were when the line was pressed.
     const Json row = *rowById(skuId);
     const QString bookId = m_currentId;
@@ -484,7 +484,7 @@ QCoro::Task<> WarehousePriceBookPageState::doEditPrice(QString skuId)
     }
 }
 
-std::shared_ptr<RequestKey> WarehousePriceBookPageState::priceKey(const QString &slot)
+std::shared_ptr<RequestKey> PriceBookPageState::priceKey(const QString &slot)
 {
     std::shared_ptr<RequestKey> &key = m_priceKeys[slot];
     if (!key)

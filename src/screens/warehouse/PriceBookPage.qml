@@ -11,7 +11,7 @@ import Tillora.Screens.Warehouse
 Rectangle {
     id: page
     objectName: "priceBookPage"
-    required property WarehousePriceBookPageState state
+    required property PriceBookPageState state
     color: TilloraTheme.pageBackground
     readonly property real fixedWidth: 2 * TilloraTheme.spacingM + 110 + 76 + 96 + 104 + 56 + 104 + 44
                                        + 7 * TilloraTheme.spacingS

@@ -14,7 +14,7 @@
 #include "ui/app_messenger.h"
 #include "ui/map_rows_model.h"
 #include "utils/fmt.h"
-#include "warehouse_price_book_page_state.h"
+#include "price_book_page_state.h"
 #include "warehouse_price_book_price_dialog_state.h"
 
 #include <QSignalSpy>
@@ -27,7 +27,7 @@ namespace {
 const QString kPbRows = QStringLiteral("/api/warehouse/price-book");
 const QString kPbEntry = QStringLiteral("/api/warehouse/price-book/entry");
 
-QVariantMap pbRow(const WarehousePriceBookPageState &page, const QString &id)
+QVariantMap pbRow(const PriceBookPageState &page, const QString &id)
 {
     for (const QVariantMap &row : page.rows()->rows()) {
         if (row.value("skuId").toString() == id)
@@ -52,15 +52,15 @@ std::function<void(DialogState &)> pbType(QString price, std::optional<QString> 
 
 } // namespace
 
-class TestWarehousePriceBookPageState : public QObject, protected SandboxSignIn
+class TestPriceBookPageState : public QObject, protected SandboxSignIn
 {
     Q_OBJECT
 
-    std::unique_ptr<WarehousePriceBookPageState> openPage(const QString &book = {})
+    std::unique_ptr<PriceBookPageState> openPage(const QString &book = {})
     {
-        auto page = std::make_unique<WarehousePriceBookPageState>(m_api->warehouse(), *m_shell);
+        auto page = std::make_unique<PriceBookPageState>(m_api->warehouse(), *m_shell);
         page->preset(book);
-        QSignalSpy done(page.get(), &WarehousePriceBookPageState::loadFinished);
+        QSignalSpy done(page.get(), &PriceBookPageState::loadFinished);
         page->start();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(!page->loading() && done.count() >= 1, 15000); }();
         return page;
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(coca.value("saleTone").toString(), QStringLiteral("bold"));
         QCOMPARE(coca.value("vatText").toString(), QStringLiteral("8%"));
 
-        QSignalSpy done(page.get(), &WarehousePriceBookPageState::loadFinished);
+        QSignalSpy done(page.get(), &PriceBookPageState::loadFinished);
         page->chooseBook(QStringLiteral("pb-si"));
         QTRY_VERIFY_WITH_TIMEOUT(done.count() == 1 && !page->loading(), 10000);
         QCOMPARE(page->currentBookId(), QStringLiteral("pb-si"));
@@ -117,7 +117,7 @@ private Q_SLOTS:
     {
         auto page = openPage();
         sandbox::delayRoute("GET", kPbRows, 900);
-        QSignalSpy done(page.get(), &WarehousePriceBookPageState::loadFinished);
+        QSignalSpy done(page.get(), &PriceBookPageState::loadFinished);
         page->chooseBook(QStringLiteral("pb-si"));
         page->reload(); // the general book again, while the named one's rows are on their way
         QTRY_VERIFY_WITH_TIMEOUT(done.count() == 2, 15000);
@@ -151,7 +151,7 @@ private Q_SLOTS:
     void namedBookEntry()
     {
         auto page = openPage(QStringLiteral("pb-si"));
-        QSignalSpy saved(page.get(), &WarehousePriceBookPageState::priceSaved);
+        QSignalSpy saved(page.get(), &PriceBookPageState::priceSaved);
         m_dialogs->script(WarehousePriceBookPriceDialogState::kKey, pbType(QStringLiteral("70.000")));
         page->editPrice(QStringLiteral("sku-tui-vai"));
         page->editPrice(QStringLiteral("sku-tui-vai"));
@@ -183,7 +183,7 @@ private Q_SLOTS:
     void generalPriceAndKct()
     {
         auto page = openPage();
-        QSignalSpy saved(page.get(), &WarehousePriceBookPageState::priceSaved);
+        QSignalSpy saved(page.get(), &PriceBookPageState::priceSaved);
         m_dialogs->script(WarehousePriceBookPriceDialogState::kKey, pbType(QStringLiteral("500"), QStringLiteral("8"), false));
         page->editPrice(QStringLiteral("sku-coca"));
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 10000);
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QFETCH(int, version);
         auto page = openPage(book);
         sandbox::script(Json{{"method", "POST"}, {"path", sstr(path)}, {"drop_reply", true}});
-        QSignalSpy saved(page.get(), &WarehousePriceBookPageState::priceSaved);
+        QSignalSpy saved(page.get(), &PriceBookPageState::priceSaved);
         m_dialogs->script(WarehousePriceBookPriceDialogState::kKey, pbType(QStringLiteral("12000")));
         page->editPrice(sku);
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
@@ -290,7 +290,7 @@ private Q_SLOTS:
     {
         auto page = openPage(QStringLiteral("pb-si"));
         runTask(m_api->warehouse().setPriceBookEntry(QStringLiteral("pb-si"), 12500, QStringLiteral("sku-coca"), Json(1)));
-        QSignalSpy saved(page.get(), &WarehousePriceBookPageState::priceSaved);
+        QSignalSpy saved(page.get(), &PriceBookPageState::priceSaved);
         m_dialogs->script(WarehousePriceBookPriceDialogState::kKey, pbType(QStringLiteral("12000")));
         QString note, kept;
         m_dialogs->script(WarehousePriceBookPriceDialogState::kKey, [&](DialogState &state) {
@@ -324,5 +324,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestWarehousePriceBookPageState)
-#include "tst_warehouse_price_book_page_state.moc"
+QTEST_MAIN(TestPriceBookPageState)
+#include "tst_price_book_page_state.moc"
