@@ -76,7 +76,7 @@ Item {
         state: frame.state.loyalty
     }
 
-    PromotionSettingsPage {
+    PromotionSettingsPanel {
         anchors.top: strip.bottom
         anchors.left: parent.left
         anchors.right: parent.right

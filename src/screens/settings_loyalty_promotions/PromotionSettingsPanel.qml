@@ -10,7 +10,7 @@ import Tillora.Screens.SettingsLoyaltyPromotions
 // below that.
 SettingsPanelScaffold {
     id: page
-    objectName: "promotionSettingsPage"
+    objectName: "promotionSettingsPanel"
     required property PromotionSettingsPanelState state
     readonly property bool twoColumns: width >= 1040
 
