@@ -6,7 +6,7 @@ import Tillora.Screens.SettingsLoyaltyPromotions
 // reads it.
 AppTextField {
     id: field
-    required property LoyaltyConfigPanelState state
+    required property LoyaltySettingsPanelState state
     required property string path
     objectName: "loyaltyField_" + path
     width: 150

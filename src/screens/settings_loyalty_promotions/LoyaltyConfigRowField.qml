@@ -5,7 +5,7 @@ import Tillora.Screens.SettingsLoyaltyPromotions
 // A field of one row of a loyalty list. Typing stores into the row without rebuilding the list.
 AppTextField {
     id: field
-    required property LoyaltyConfigPanelState state
+    required property LoyaltySettingsPanelState state
     required property string list
     required property int row
     required property string column

@@ -7,7 +7,7 @@ import Tillora.Screens.SettingsLoyaltyPromotions
 // A switch of the loyalty programme with its label, by its path in the state's form.
 Row {
     id: row
-    required property LoyaltyConfigPanelState state
+    required property LoyaltySettingsPanelState state
     required property string path
     property alias text: label.text
     spacing: TilloraTheme.spacingS

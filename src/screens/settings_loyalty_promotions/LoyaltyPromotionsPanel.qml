@@ -67,7 +67,7 @@ Item {
         }
     }
 
-    LoyaltyConfigPage {
+    LoyaltySettingsPanel {
         anchors.top: strip.bottom
         anchors.left: parent.left
         anchors.right: parent.right

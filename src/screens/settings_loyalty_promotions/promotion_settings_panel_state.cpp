@@ -1,6 +1,6 @@
 #include "promotion_settings_panel_state.h"
 
-#include "loyalty_config_panel_state.h"
+#include "loyalty_settings_panel_state.h"
 
 #include "api_client.h"
 #include "l10n.h"
@@ -79,7 +79,7 @@ PromotionSettingsPanelState::PromotionSettingsPanelState(ApiService &api, AppShe
                                                  "active", "editing", "orderIcon"},
                                                 this)),
       m_skuPick(new SearchPickFieldState(shell, t(QStringLiteral("SKU áp dụng")), t(QStringLiteral("Tìm tên / SKU / mã vạch")), this)),
-      m_loyalty(new LoyaltyConfigPanelState(api, shell, this))
+      m_loyalty(new LoyaltySettingsPanelState(api, shell, this))
 {
     setLoading(true);
     connect(m_skuPick, &SearchPickFieldState::picked, this, [this](const QString &id) { setField(QStringLiteral("skuId"), id); });

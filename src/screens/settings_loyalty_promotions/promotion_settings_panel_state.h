@@ -16,8 +16,8 @@
 
 class ApiService;
 class AppShell;
-class LoyaltyConfigPanelState;
-Q_MOC_INCLUDE("loyalty_config_panel_state.h")
+class LoyaltySettingsPanelState;
+Q_MOC_INCLUDE("loyalty_settings_panel_state.h")
 
 
 class PromotionSettingsPanelState : public SettingsPanelState
@@ -44,7 +44,7 @@ class PromotionSettingsPanelState : public SettingsPanelState
     // "SKU áp dụng": the loaded SKUs in a searchable pick field.
     Q_PROPERTY(SearchPickFieldState *skuPick READ skuPick CONSTANT)
     // The section's other tab, "Tích điểm": its own load, closed with this panel.
-    Q_PROPERTY(LoyaltyConfigPanelState *loyalty READ loyalty CONSTANT)
+    Q_PROPERTY(LoyaltySettingsPanelState *loyalty READ loyalty CONSTANT)
 public:
     PromotionSettingsPanelState(ApiService &api, AppShell &shell, QObject *parent = nullptr);
 
@@ -63,7 +63,7 @@ public:
     QString legalNoteUrl() const { return m_legalUrl; }
     QVariantList lotChoices() const;
     SearchPickFieldState *skuPick() const { return m_skuPick; }
-    LoyaltyConfigPanelState *loyalty() const { return m_loyalty; }
+    LoyaltySettingsPanelState *loyalty() const { return m_loyalty; }
     std::optional<double> advisoryThreshold() const { return m_threshold; }
     const PromotionRules::Form &formValues() const { return m_form; }
 
@@ -121,7 +121,7 @@ private:
     AppShell &m_shell;
     MapRowsModel *m_rows;
     SearchPickFieldState *m_skuPick;
-    LoyaltyConfigPanelState *m_loyalty;
+    LoyaltySettingsPanelState *m_loyalty;
     QList<Json> m_raw;
     QList<QVariantMap> m_skus;
     QList<QVariantMap> m_lots;

@@ -1,6 +1,6 @@
 // The "loyalty" section's panel: its tabs, the loyalty programme and the promotion programs.
 // Screenshot: `scripts/shot settings:loyalty OUT.png`.
-#include "loyalty_config_panel_state.h"
+#include "loyalty_settings_panel_state.h"
 #include "promotion_settings_panel_state.h"
 #include "screens/settings/settings_panels.h"
 

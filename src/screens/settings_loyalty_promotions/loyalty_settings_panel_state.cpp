@@ -1,4 +1,4 @@
-#include "loyalty_config_panel_state.h"
+#include "loyalty_settings_panel_state.h"
 
 #include "api_client.h"
 #include "l10n.h"
@@ -37,7 +37,7 @@ QStringList rowsOf(const QStringList &paths)
 
 } // namespace
 
-LoyaltyConfigPanelState::LoyaltyConfigPanelState(ApiService &api, AppShell &shell, QObject *parent)
+LoyaltySettingsPanelState::LoyaltySettingsPanelState(ApiService &api, AppShell &shell, QObject *parent)
     : SettingsPanelState(parent), m_api(api), m_shell(shell),
       m_tiers(new MapRowsModel({"name", "fromPoints", "earnMultiplier", "discountPct"}, this)),
       m_products(new MapRowsModel({"on", "match", "matchChoices", "value", "multiplier", "extraPoints"}, this)),
@@ -47,12 +47,12 @@ LoyaltyConfigPanelState::LoyaltyConfigPanelState(ApiService &api, AppShell &shel
     setLoading(true);
 }
 
-MapRowsModel *LoyaltyConfigPanelState::model(L::List list) const
+MapRowsModel *LoyaltySettingsPanelState::model(L::List list) const
 {
     return list == L::List::Tiers ? m_tiers : list == L::List::Products ? m_products : m_actions;
 }
 
-QCoro::Task<> LoyaltyConfigPanelState::load()
+QCoro::Task<> LoyaltySettingsPanelState::load()
 {
     const auto ticket = begin(m_loadSlot);
     setLoading(true);
@@ -80,7 +80,7 @@ QCoro::Task<> LoyaltyConfigPanelState::load()
     setLoading(false);
 }
 
-void LoyaltyConfigPanelState::setForm(L::Form form)
+void LoyaltySettingsPanelState::setForm(L::Form form)
 {
     m_form = std::move(form);
     for (L::List list : {L::List::Tiers, L::List::Products, L::List::Actions})
@@ -88,7 +88,7 @@ void LoyaltyConfigPanelState::setForm(L::Form form)
     emit formChanged();
 }
 
-void LoyaltyConfigPanelState::showRows(L::List list)
+void LoyaltySettingsPanelState::showRows(L::List list)
 {
     const L::Rows &rows = m_form.rows(list);
     QList<QVariantMap> shown;
@@ -97,7 +97,7 @@ void LoyaltyConfigPanelState::showRows(L::List list)
     model(list)->replaceAll(std::move(shown));
 }
 
-void LoyaltyConfigPanelState::setField(const QString &path, const QVariant &value)
+void LoyaltySettingsPanelState::setField(const QString &path, const QVariant &value)
 {
     const auto &fields = L::fields();
     const auto field = std::find_if(fields.cbegin(), fields.cend(), [&](const L::Field &f) { return f.path == path; });
@@ -110,7 +110,7 @@ void LoyaltyConfigPanelState::setField(const QString &path, const QVariant &valu
     emit formChanged();
 }
 
-void LoyaltyConfigPanelState::setRowField(const QString &listName, int index, const QString &column, const QVariant &value)
+void LoyaltySettingsPanelState::setRowField(const QString &listName, int index, const QString &column, const QVariant &value)
 {
     const std::optional<L::List> list = L::listNamed(listName);
     if (!list)
@@ -138,7 +138,7 @@ void LoyaltyConfigPanelState::setRowField(const QString &listName, int index, co
     }
 }
 
-void LoyaltyConfigPanelState::addRow(const QString &listName)
+void LoyaltySettingsPanelState::addRow(const QString &listName)
 {
     const std::optional<L::List> list = L::listNamed(listName);
     if (!list || !m_loaded)
@@ -162,7 +162,7 @@ void LoyaltyConfigPanelState::addRow(const QString &listName)
     showRows(*list);
 }
 
-void LoyaltyConfigPanelState::removeRow(const QString &listName, int index)
+void LoyaltySettingsPanelState::removeRow(const QString &listName, int index)
 {
     const std::optional<L::List> list = L::listNamed(listName);
     if (!list)
@@ -175,9 +175,9 @@ void LoyaltyConfigPanelState::removeRow(const QString &listName, int index)
     showRows(*list);
 }
 
-bool LoyaltyConfigPanelState::hasUnsavedWork() const { return m_loaded && !(m_form == m_baseForm); }
+bool LoyaltySettingsPanelState::hasUnsavedWork() const { return m_loaded && !(m_form == m_baseForm); }
 
-void LoyaltyConfigPanelState::refresh()
+void LoyaltySettingsPanelState::refresh()
 {
     if (m_saving)
         return;
@@ -187,7 +187,7 @@ void LoyaltyConfigPanelState::refresh()
         reload();
 }
 
-QCoro::Task<> LoyaltyConfigPanelState::askThenReload()
+QCoro::Task<> LoyaltySettingsPanelState::askThenReload()
 {
     const auto ticket = begin(m_askSlot);
     QCoro::Task<bool> asking = askToDropUnsavedWork(m_shell);
@@ -197,7 +197,7 @@ QCoro::Task<> LoyaltyConfigPanelState::askThenReload()
     reload();
 }
 
-void LoyaltyConfigPanelState::save()
+void LoyaltySettingsPanelState::save()
 {
     // Only what a completed load put on screen is ever written back.
     if (m_saving || !m_loaded || loading() || failed() || !isOpen())
@@ -212,7 +212,7 @@ void LoyaltyConfigPanelState::save()
     launch(doSave(m_form, std::move(built.config), m_base));
 }
 
-QCoro::Task<> LoyaltyConfigPanelState::doSave(L::Form edited, Json edit, Json base)
+QCoro::Task<> LoyaltySettingsPanelState::doSave(L::Form edited, Json edit, Json base)
 {
     const auto ticket = begin(m_saveSlot);
     // Read, merge, write: the server's copy as it is now, read the way this form reads it, with only

@@ -8,8 +8,8 @@ import Tillora.Screens.SettingsLoyaltyPromotions
 // "Tích điểm": the loyalty programme as cards in one scrolling column, "Lưu" under them.
 SettingsPanelScaffold {
     id: page
-    objectName: "loyaltyConfigPage"
-    required property LoyaltyConfigPanelState state
+    objectName: "loyaltySettingsPanel"
+    required property LoyaltySettingsPanelState state
     readonly property var form: page.state.form
 
     title: L10n.t("Tích điểm & CTKM")

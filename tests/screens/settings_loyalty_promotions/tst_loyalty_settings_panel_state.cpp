@@ -7,7 +7,7 @@
 // there while edited here, a refresh over unsaved edits); and a member buying at the retail counter
 // earns what the saved programme says.
 #include "l10n.h"
-#include "loyalty_config_panel_state.h"
+#include "loyalty_settings_panel_state.h"
 #include "promotion_settings_panel_state.h"
 #include "retail_screen_state.h"
 #include "screens/checkout/checkout_dialog_state.h"
@@ -34,20 +34,20 @@ const QString kAppSettings = QStringLiteral("/api/settings/app");
 
 } // namespace
 
-class TestLoyaltyConfigPanelState : public QObject, protected SandboxSignIn
+class TestLoyaltySettingsPanelState : public QObject, protected SandboxSignIn
 {
     Q_OBJECT
     QList<std::pair<QString, bool>> m_loyaltyToasts;
 
-    std::unique_ptr<LoyaltyConfigPanelState> loadedLoyalty()
+    std::unique_ptr<LoyaltySettingsPanelState> loadedLoyalty()
     {
-        auto panel = std::make_unique<LoyaltyConfigPanelState>(*m_api, *m_shell);
+        auto panel = std::make_unique<LoyaltySettingsPanelState>(*m_api, *m_shell);
         panel->reload();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(!panel->loading(), 10000); }();
         return panel;
     }
     Json serverSettings() { return runTask(m_api->settings().getAppSettings()); }
-    void saveAndWait(LoyaltyConfigPanelState &panel)
+    void saveAndWait(LoyaltySettingsPanelState &panel)
     {
         QSignalSpy toasts(&m_shell->messenger(), &AppMessenger::serialChanged);
         panel.save();
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!panel->loading() && !panel->failed(), 5000);
         QCOMPARE(panel->tiers()->count(), 3);
         // Nothing loaded, nothing written: a save before a load sends nothing.
-        auto unloaded = std::make_unique<LoyaltyConfigPanelState>(*m_api, *m_shell);
+        auto unloaded = std::make_unique<LoyaltySettingsPanelState>(*m_api, *m_shell);
         unloaded->save();
         QVERIFY(sandbox::logged("POST", kAppSettings).isEmpty());
     }
@@ -308,7 +308,7 @@ private Q_SLOTS:
     void theSectionCoversTheLoyaltyTab()
     {
         PromotionSettingsPanelState section(*m_api, *m_shell);
-        LoyaltyConfigPanelState &loyalty = *section.loyalty();
+        LoyaltySettingsPanelState &loyalty = *section.loyalty();
         loyalty.reload();
         QTRY_VERIFY_WITH_TIMEOUT(!loyalty.loading(), 5000);
         QVERIFY(!section.hasUnsavedWork());
@@ -386,5 +386,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLoyaltyConfigPanelState)
-#include "tst_loyalty_config_panel_state.moc"
+QTEST_MAIN(TestLoyaltySettingsPanelState)
+#include "tst_loyalty_settings_panel_state.moc"

@@ -17,7 +17,7 @@ class MapRowsModel;
 class SettingsDocSave;
 Q_MOC_INCLUDE("ui/map_rows_model.h")
 
-class LoyaltyConfigPanelState : public SettingsPanelState
+class LoyaltySettingsPanelState : public SettingsPanelState
 {
     Q_OBJECT
     QML_ELEMENT
@@ -32,7 +32,7 @@ class LoyaltyConfigPanelState : public SettingsPanelState
     Q_PROPERTY(QVariantList roundingChoices READ roundingChoices CONSTANT)
     Q_PROPERTY(QVariantList cashbackChoices READ cashbackChoices CONSTANT)
 public:
-    LoyaltyConfigPanelState(ApiService &api, AppShell &shell, QObject *parent = nullptr);
+    LoyaltySettingsPanelState(ApiService &api, AppShell &shell, QObject *parent = nullptr);
 
     QVariantMap form() const { return m_form.values; }
     MapRowsModel *tiers() const { return m_tiers; }
