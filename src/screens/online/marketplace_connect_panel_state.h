@@ -10,6 +10,7 @@
 // the list is read again, and `onChanged` (the embedding panel's refresh) runs after a connect that
 // finished, a mapping, a first sync and a disconnection, never after a reconciliation, a cancelled
 // dialog or a failed command.
+#include "services/save_guard.h"
 #include "ui/load_status.h"
 #include "ui/map_rows_model.h"
 #include "ui/request_slot.h"
@@ -29,7 +30,7 @@
 class ApiServiceOnlineApi;
 class AppShell;
 
-class OnlineConnectPanelState : public QObject
+class MarketplaceConnectPanelState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -52,7 +53,7 @@ class OnlineConnectPanelState : public QObject
 public:
     using Changed = std::function<void()>;
 
-    OnlineConnectPanelState(ApiServiceOnlineApi &api, AppShell &shell, QString provider, bool embedded,
+    MarketplaceConnectPanelState(ApiServiceOnlineApi &api, AppShell &shell, QString provider, bool embedded,
                             Changed onChanged = {}, QObject *parent = nullptr);
 
     QString provider() const { return m_provider; }

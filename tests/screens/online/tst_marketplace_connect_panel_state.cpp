@@ -9,7 +9,7 @@
 // the panel embedded in the integrations panel.
 #include "l10n.h"
 #include "online_connect_dialogs_state.h"
-#include "online_connect_panel_state.h"
+#include "marketplace_connect_panel_state.h"
 #include "online_connect_section_state.h"
 #include "platform/machine_interfaces.h"
 #include "screens/settings_integrations/integrations_panel_state.h"
@@ -66,7 +66,7 @@ protected:
     }
 };
 
-QStringList connectColumn(const OnlineConnectPanelState &panel, const char *role)
+QStringList connectColumn(const MarketplaceConnectPanelState &panel, const char *role)
 {
     QStringList out;
     for (const QVariantMap &row : panel.connections()->rows())
@@ -74,7 +74,7 @@ QStringList connectColumn(const OnlineConnectPanelState &panel, const char *role
     return out;
 }
 
-QStringList connectActions(const OnlineConnectPanelState &panel, int row)
+QStringList connectActions(const MarketplaceConnectPanelState &panel, int row)
 {
     QStringList out;
     for (const QVariant &a : panel.connections()->rows().value(row).value(QStringLiteral("actions")).toList())
@@ -103,13 +103,13 @@ const QString kConnectShopee = QStringLiteral("/api/marketplace/shopee/connect")
 
 } // namespace
 
-class TestOnlineConnectPanelState : public QObject, protected SandboxSignIn
+class TestMarketplaceConnectPanelState : public QObject, protected SandboxSignIn
 {
     Q_OBJECT
 
     std::shared_ptr<ConnectBrowser> m_browser;
     ConnectDialogHost *m_host = nullptr;
-    std::unique_ptr<OnlineConnectPanelState> m_panel;
+    std::unique_ptr<MarketplaceConnectPanelState> m_panel;
     int m_changed = 0;
 
     void signIn(const QString &user, const QString &pin)
@@ -120,10 +120,10 @@ class TestOnlineConnectPanelState : public QObject, protected SandboxSignIn
         m_host = host.get();
         m_shell->setDialogHost(std::move(host));
     }
-    OnlineConnectPanelState &openPanel(const QString &provider = QStringLiteral("shopee"))
+    MarketplaceConnectPanelState &openPanel(const QString &provider = QStringLiteral("shopee"))
     {
         m_changed = 0;
-        m_panel = std::make_unique<OnlineConnectPanelState>(m_api->online(), *m_shell, provider, true,
+        m_panel = std::make_unique<MarketplaceConnectPanelState>(m_api->online(), *m_shell, provider, true,
                                                             [this] { ++m_changed; });
         m_panel->setPollPeriod(std::chrono::milliseconds(50));
         m_panel->reload();
@@ -184,15 +184,15 @@ private slots:
         QFETCH(QString, label);
         QFETCH(QStringList, actions);
         const Json c = Json::parse(connection.toStdString());
-        QCOMPARE(OnlineConnectPanelState::statusLabel(qstr(c["status"].get<std::string>())), label);
-        QCOMPARE(OnlineConnectPanelState::actionsFor(c), actions);
+        QCOMPARE(MarketplaceConnectPanelState::statusLabel(qstr(c["status"].get<std::string>())), label);
+        QCOMPARE(MarketplaceConnectPanelState::actionsFor(c), actions);
     }
 
     // The sandbox's Shopee connections: the disconnected one is not listed; the card's lines; a
     // provider without connections shows the empty box and "Kết nối".
     void listsConnections()
     {
-        OnlineConnectPanelState &shopee = openPanel();
+        MarketplaceConnectPanelState &shopee = openPanel();
         QCOMPARE(shopee.bodyView(), QStringLiteral("list"));
         QCOMPARE(shopee.connectLabel(), QStringLiteral("Thêm gian hàng"));
         QCOMPARE(connectColumn(shopee, "title"), QStringList{QStringLiteral("Tillora Official Store")});
@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(connectColumn(shopee, "pillLabel"), QStringList{QStringLiteral("Chờ ánh xạ kho")});
         QCOMPARE(connectActions(shopee, 0), QStringList{QStringLiteral("map")});
 
-        OnlineConnectPanelState &lazada = openPanel(QStringLiteral("lazada"));
+        MarketplaceConnectPanelState &lazada = openPanel(QStringLiteral("lazada"));
         QCOMPARE(lazada.bodyView(), QStringLiteral("empty"));
         QCOMPARE(lazada.connectLabel(), QStringLiteral("Kết nối"));
         QCOMPARE(lazada.label(), QStringLiteral("Lazada"));
@@ -225,7 +225,7 @@ private slots:
     // toast, the new connection listed, one callback. A second press meanwhile started nothing.
     void connectDone()
     {
-        OnlineConnectPanelState &panel = openPanel(QStringLiteral("lazada"));
+        MarketplaceConnectPanelState &panel = openPanel(QStringLiteral("lazada"));
         QString attempt;
         m_host->onWait = [&attempt](OnlineConnectWaitDialogState &wait) {
             attempt = wait.attemptId();
@@ -259,7 +259,7 @@ private slots:
     {
         QFETCH(QString, ending);
         QFETCH(QString, message);
-        OnlineConnectPanelState &panel = openPanel();
+        MarketplaceConnectPanelState &panel = openPanel();
         const QStringList before = connectColumn(panel, "id");
         FinishedCalls calls;
         m_host->onWait = [ending](OnlineConnectWaitDialogState &wait) {
@@ -295,7 +295,7 @@ private slots:
     // Pending: polled again and again (a failed poll is silent) until "Hủy", then never again.
     void pendingThenCancelled()
     {
-        OnlineConnectPanelState &panel = openPanel();
+        MarketplaceConnectPanelState &panel = openPanel();
         FinishedCalls calls;
         panel.connectShop();
         QTRY_VERIFY_WITH_TIMEOUT(m_host->waiting, 5000);
@@ -323,7 +323,7 @@ private slots:
     void browserDidNotOpen()
     {
         m_browser->accept = false;
-        OnlineConnectPanelState &panel = openPanel(QStringLiteral("tiktokshop"));
+        MarketplaceConnectPanelState &panel = openPanel(QStringLiteral("tiktokshop"));
         m_host->onWait = [](OnlineConnectWaitDialogState &wait) {
             QVERIFY(wait.offerCopy());
             wait.copyLink();
@@ -354,7 +354,7 @@ private slots:
     void startWithoutAddress()
     {
         QFETCH(QString, reply);
-        OnlineConnectPanelState &panel = openPanel();
+        MarketplaceConnectPanelState &panel = openPanel();
         sandbox::scriptReply("POST", kConnectShopee, Json::parse(reply.toStdString()));
         panel.connectShop();
         waitPanel();
@@ -369,7 +369,7 @@ private slots:
     // two only; a refused mapping shows the server's words and calls nobody.
     void mapSyncReconcile()
     {
-        OnlineConnectPanelState &panel = openPanel();
+        MarketplaceConnectPanelState &panel = openPanel();
         m_host->script(OnlineConnectMapDialogState::kKey, [](DialogState &state) {
             auto &map = static_cast<OnlineConnectMapDialogState &>(state);
             QCOMPARE(map.shopChoices().size(), 2);
@@ -480,7 +480,7 @@ private slots:
         QFETCH(int, sent);
         mapOnServer();
         const int version = serverConnection()["version"].get<int>();
-        OnlineConnectPanelState &panel = openPanel();
+        MarketplaceConnectPanelState &panel = openPanel();
         const bool syncing = command == u"initial_sync";
         const char *method = syncing ? "POST" : "DELETE";
         const QString path = QStringLiteral("/api/marketplace/connections/mc-001") + (syncing ? QStringLiteral("/initial-sync") : QString());
@@ -532,7 +532,7 @@ private slots:
     // the version it left. Both mappings once, no refusal.
     void lostMappingCorrected()
     {
-        OnlineConnectPanelState &panel = openPanel();
+        MarketplaceConnectPanelState &panel = openPanel();
         const int version = serverConnection()["version"].get<int>();
         const auto chooseShop = [this](int shop) {
             m_host->script(OnlineConnectMapDialogState::kKey, [shop](DialogState &state) {
@@ -575,7 +575,7 @@ private slots:
     // the list shows it; nobody else is called back.
     void anotherDeviceMappedFirst()
     {
-        OnlineConnectPanelState &panel = openPanel();
+        MarketplaceConnectPanelState &panel = openPanel();
         mapOnServer();
         m_host->script(OnlineConnectMapDialogState::kKey, [](DialogState &state) {
             auto &map = static_cast<OnlineConnectMapDialogState &>(state);
@@ -599,7 +599,7 @@ private slots:
     // key and carries on with that very attempt.
     void lostStartCarriesOnWithTheSameAttempt()
     {
-        OnlineConnectPanelState &panel = openPanel(QStringLiteral("lazada"));
+        MarketplaceConnectPanelState &panel = openPanel(QStringLiteral("lazada"));
         const QString path = QStringLiteral("/api/marketplace/lazada/connect");
         sandbox::script(Json{{"method", "POST"}, {"path", sstr(path)}, {"drop_reply", true}});
         panel.connectShop();
@@ -621,7 +621,7 @@ private slots:
     // Nothing to map to, or the dialog cancelled: nothing is sent.
     void mapNothingSent()
     {
-        OnlineConnectPanelState &panel = openPanel();
+        MarketplaceConnectPanelState &panel = openPanel();
         sandbox::scriptReply("GET", QStringLiteral("/api/marketplace/mapping-options"),
                              Json::parse(R"({"branches":[{"id":"sala","name":"Sala"}],"warehouses":[]})"));
         panel.act(0, QStringLiteral("map"));
@@ -639,7 +639,7 @@ private slots:
     // Disconnect asks first; "Hủy" sends nothing; confirmed, the shop leaves the list.
     void disconnect()
     {
-        OnlineConnectPanelState &panel = openPanel();
+        MarketplaceConnectPanelState &panel = openPanel();
         m_host->answer(ConfirmDialogState::kKey, false);
         panel.disconnectShop(0);
         QTRY_COMPARE(m_host->asked.size(), 1);
@@ -663,7 +663,7 @@ private slots:
     void refusedWithoutTheRight()
     {
         signIn(QStringLiteral("quanly.hoa"), QStringLiteral("8642"));
-        OnlineConnectPanelState &panel = openPanel();
+        MarketplaceConnectPanelState &panel = openPanel();
         QCOMPARE(panel.bodyView(), QStringLiteral("list"));
         const QString refusal = QStringLiteral("Tài khoản không có quyền quản lý kết nối sàn");
         panel.connectShop();
@@ -697,7 +697,7 @@ private slots:
             // refreshes the panel's marks.
             QVERIFY(!integrations.marketplacePanel());
             integrations.select(QStringLiteral("tiktokshop"));
-            auto *embedded = qobject_cast<OnlineConnectPanelState *>(integrations.marketplacePanel());
+            auto *embedded = qobject_cast<MarketplaceConnectPanelState *>(integrations.marketplacePanel());
             QVERIFY(embedded);
             QVERIFY(embedded->embedded());
             QCOMPARE(embedded->provider(), QStringLiteral("tiktokshop"));
@@ -722,5 +722,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOnlineConnectPanelState)
-#include "tst_online_connect_panel_state.moc"
+QTEST_MAIN(TestMarketplaceConnectPanelState)
+#include "tst_marketplace_connect_panel_state.moc"

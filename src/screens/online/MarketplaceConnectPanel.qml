@@ -11,8 +11,8 @@ import Tillora.Screens.Online
 // a white card unless `state.embedded`.
 Rectangle {
     id: panel
-    objectName: "onlineConnectPanel"
-    required property OnlineConnectPanelState state
+    objectName: "marketplaceConnectPanel"
+    required property MarketplaceConnectPanelState state
     readonly property var meta: OnlineVocabulary.provider(panel.state.provider)
 
     implicitHeight: column.implicitHeight + 2 * column.y

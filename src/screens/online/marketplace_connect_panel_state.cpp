@@ -1,4 +1,4 @@
-#include "online_connect_panel_state.h"
+#include "marketplace_connect_panel_state.h"
 
 #include "api_client.h"
 #include "l10n.h"
@@ -80,7 +80,7 @@ QString orDash(const QString &text) { return text.isEmpty() ? QStringLiteral("�
 
 } // namespace
 
-OnlineConnectPanelState::OnlineConnectPanelState(ApiServiceOnlineApi &api, AppShell &shell, QString provider,
+MarketplaceConnectPanelState::MarketplaceConnectPanelState(ApiServiceOnlineApi &api, AppShell &shell, QString provider,
                                                  bool embedded, Changed onChanged, QObject *parent)
     : QObject(parent), m_api(api), m_shell(shell), m_provider(std::move(provider)), m_embedded(embedded),
       m_onChanged(std::move(onChanged)),
@@ -95,16 +95,16 @@ OnlineConnectPanelState::OnlineConnectPanelState(ApiServiceOnlineApi &api, AppSh
     });
 }
 
-QString OnlineConnectPanelState::label() const { return providerMeta(m_provider).name; }
+QString MarketplaceConnectPanelState::label() const { return providerMeta(m_provider).name; }
 
-QString OnlineConnectPanelState::helpText() const
+QString MarketplaceConnectPanelState::helpText() const
 {
     return t(QStringLiteral("Kết nối gian hàng")) + QLatin1Char(' ') + label() + QLatin1Char(' ')
          + t(QStringLiteral("để đồng bộ đơn hàng, hàng hóa, tồn kho và giá bán. Bạn chỉ cần đăng nhập và đồng ý — "
                             "không phải nhập Partner ID/Key hay token."));
 }
 
-QString OnlineConnectPanelState::bodyView() const
+QString MarketplaceConnectPanelState::bodyView() const
 {
     if (m_status == LoadStatus::Loading || m_status == LoadStatus::Idle)
         return QStringLiteral("loading");
@@ -113,12 +113,12 @@ QString OnlineConnectPanelState::bodyView() const
     return m_connections.empty() ? QStringLiteral("empty") : QStringLiteral("list");
 }
 
-QString OnlineConnectPanelState::connectLabel() const
+QString MarketplaceConnectPanelState::connectLabel() const
 {
     return m_connections.empty() ? t(QStringLiteral("Kết nối")) : t(QStringLiteral("Thêm gian hàng"));
 }
 
-QString OnlineConnectPanelState::statusLabel(const QString &status)
+QString MarketplaceConnectPanelState::statusLabel(const QString &status)
 {
     if (connectWorking(status))
         return QStringLiteral("Hoạt động");
@@ -127,7 +127,7 @@ QString OnlineConnectPanelState::statusLabel(const QString &status)
     return status;
 }
 
-QStringList OnlineConnectPanelState::actionsFor(const Json &connection)
+QStringList MarketplaceConnectPanelState::actionsFor(const Json &connection)
 {
     const QString status = oStr(at(connection, "status"));
     QStringList keys;
@@ -146,7 +146,7 @@ QStringList OnlineConnectPanelState::actionsFor(const Json &connection)
     return ordered;
 }
 
-void OnlineConnectPanelState::applyRows()
+void MarketplaceConnectPanelState::applyRows()
 {
     QList<QVariantMap> rows;
     for (const Json &c : m_connections) {
@@ -180,9 +180,9 @@ void OnlineConnectPanelState::applyRows()
     m_rows->replaceAll(std::move(rows));
 }
 
-void OnlineConnectPanelState::reload() { launch(load()); }
+void MarketplaceConnectPanelState::reload() { launch(load()); }
 
-QCoro::Task<> OnlineConnectPanelState::load()
+QCoro::Task<> MarketplaceConnectPanelState::load()
 {
     const auto ticket = m_loadSlot.begin(this);
     m_status = LoadStatus::Loading;
@@ -216,7 +216,7 @@ QCoro::Task<> OnlineConnectPanelState::load()
     emit statusChanged();
 }
 
-bool OnlineConnectPanelState::startBusy()
+bool MarketplaceConnectPanelState::startBusy()
 {
     if (m_busy)
         return false;
@@ -224,7 +224,7 @@ bool OnlineConnectPanelState::startBusy()
     return true;
 }
 
-void OnlineConnectPanelState::setBusy(bool on)
+void MarketplaceConnectPanelState::setBusy(bool on)
 {
     if (m_busy == on)
         return;
@@ -232,21 +232,21 @@ void OnlineConnectPanelState::setBusy(bool on)
     emit busyChanged();
 }
 
-void OnlineConnectPanelState::fail(const QString &message) { m_shell.messenger().toast(onlineFailureText(message), true); }
+void MarketplaceConnectPanelState::fail(const QString &message) { m_shell.messenger().toast(onlineFailureText(message), true); }
 
-void OnlineConnectPanelState::changedDone()
+void MarketplaceConnectPanelState::changedDone()
 {
     if (m_onChanged)
         m_onChanged();
 }
 
-void OnlineConnectPanelState::connectShop()
+void MarketplaceConnectPanelState::connectShop()
 {
     if (startBusy())
         launch(doConnect());
 }
 
-void OnlineConnectPanelState::act(int row, const QString &action)
+void MarketplaceConnectPanelState::act(int row, const QString &action)
 {
     if (row < 0 || row >= int(m_connections.size()))
         return;
@@ -263,7 +263,7 @@ void OnlineConnectPanelState::act(int row, const QString &action)
         launch(doConnect());
 }
 
-void OnlineConnectPanelState::disconnectShop(int row)
+void MarketplaceConnectPanelState::disconnectShop(int row)
 {
     if (row < 0 || row >= int(m_connections.size()))
         return;
@@ -354,9 +354,9 @@ QCoro::Task<ConnectCommand> connectSend(std::shared_ptr<RequestKey> key, ApiServ
 
 } // namespace
 
-QCoro::Task<bool> OnlineConnectPanelState::command(QString kind, Json connection, Json choice, QString success)
+QCoro::Task<bool> MarketplaceConnectPanelState::command(QString kind, Json connection, Json choice, QString success)
 {
-    QPointer<OnlineConnectPanelState> self(this);
+    QPointer<MarketplaceConnectPanelState> self(this);
     std::optional<ApiException> failure;
     try {
         auto sending = connectSend(m_writeKey, &m_api, kind, connection, choice);
@@ -392,9 +392,9 @@ QCoro::Task<bool> OnlineConnectPanelState::command(QString kind, Json connection
     co_return self && changed;
 }
 
-QCoro::Task<> OnlineConnectPanelState::doConnect()
+QCoro::Task<> MarketplaceConnectPanelState::doConnect()
 {
-    QPointer<OnlineConnectPanelState> self(this);
+    QPointer<MarketplaceConnectPanelState> self(this);
     // The same start under its key while its reply is lost: the server answers with that attempt.
     const std::shared_ptr<RequestKey> key = m_connectKey;
     WriteOutcome started;
@@ -451,9 +451,9 @@ QCoro::Task<> OnlineConnectPanelState::doConnect()
     setBusy(false);
 }
 
-QCoro::Task<> OnlineConnectPanelState::doMap(Json connection)
+QCoro::Task<> MarketplaceConnectPanelState::doMap(Json connection)
 {
-    QPointer<OnlineConnectPanelState> self(this);
+    QPointer<MarketplaceConnectPanelState> self(this);
     try {
         auto reading = m_api.getMarketplaceMappingOptions();
         const Json options = co_await reading;
@@ -511,9 +511,9 @@ QCoro::Task<> OnlineConnectPanelState::doMap(Json connection)
     setBusy(false);
 }
 
-QCoro::Task<> OnlineConnectPanelState::doInitialSync(Json connection)
+QCoro::Task<> MarketplaceConnectPanelState::doInitialSync(Json connection)
 {
-    QPointer<OnlineConnectPanelState> self(this);
+    QPointer<MarketplaceConnectPanelState> self(this);
     auto syncing = command(QStringLiteral("initial_sync"), connection, Json(), t(QStringLiteral("Đồng bộ shadow lần đầu hoàn tất")));
     const bool changed = co_await syncing;
     if (!self)
@@ -523,9 +523,9 @@ QCoro::Task<> OnlineConnectPanelState::doInitialSync(Json connection)
     setBusy(false);
 }
 
-QCoro::Task<> OnlineConnectPanelState::doReconcile(Json connection)
+QCoro::Task<> MarketplaceConnectPanelState::doReconcile(Json connection)
 {
-    QPointer<OnlineConnectPanelState> self(this);
+    QPointer<MarketplaceConnectPanelState> self(this);
     auto reconciling = command(QStringLiteral("reconcile"), connection, Json(), t(QStringLiteral("Đối soát sàn hoàn tất")));
     co_await reconciling;
     if (!self)
@@ -533,9 +533,9 @@ QCoro::Task<> OnlineConnectPanelState::doReconcile(Json connection)
     setBusy(false);
 }
 
-QCoro::Task<> OnlineConnectPanelState::doDisconnect(Json connection)
+QCoro::Task<> MarketplaceConnectPanelState::doDisconnect(Json connection)
 {
-    QPointer<OnlineConnectPanelState> self(this);
+    QPointer<MarketplaceConnectPanelState> self(this);
     const QString id = oStr(at(connection, "id"));
     const QString title = t(QStringLiteral("Ngắt kết nối")) + QLatin1Char(' ') + label() + QLatin1Char('?');
     auto asking = m_shell.dialogs().ask(ConfirmDialogState::request(
