@@ -84,7 +84,7 @@ QCoro::Task<> PurchaseDocFormState::resolveLine(const KvDocLine *line)
         row["name"] = sstr(line->name());
         row["code"] = sstr(kvs(at(line->item(), "code")));
     }
-    auto asking = m_shell.dialogs().ask(PurchaseMatchDialogState::request(row, m_items));
+    auto asking = m_shell.dialogs().ask(PurchaseMatchDialogState::request(row, items()));
     const std::optional<QString> choice = co_await asking;
     if (!self || !choice || *choice == u"__skip__")
         co_return;
@@ -92,13 +92,8 @@ QCoro::Task<> PurchaseDocFormState::resolveLine(const KvDocLine *line)
     if (*choice == u"__new__") {
         auto creating = createFromRow(row, rowId);
         item = co_await creating;
-    } else {
-        for (const Json &candidate : m_items) {
-            if (kvs(at(candidate, "id")) == *choice) {
-                item = candidate;
-                break;
-            }
-        }
+    } else if (const auto place = m_itemAt.constFind(*choice); place != m_itemAt.cend()) {
+        item = items()[size_t(*place)];
     }
     if (!self || !item)
         co_return;
@@ -146,8 +141,9 @@ QCoro::Task<> PurchaseDocFormState::itemCreated(Json item, Json row, bool retail
     QPointer<PurchaseDocFormState> self(this);
     // The item exists on the server from here: it joins the form and resolves the line whatever
     // becomes of its prices, so a second "new" never makes it twice.
-    m_items.push_back(item);
-    m_search->setItems(m_items);
+    if (const QString id = pfText(item, "id"); item.is_object() && !m_itemAt.contains(id))
+        m_itemAt.insert(id, qsizetype(items().size()));
+    m_search->appendItem(item);
     if (!retail)
         co_return;
     QStringList failedBooks;

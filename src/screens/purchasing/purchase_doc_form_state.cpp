@@ -40,6 +40,26 @@ qint64 pfNextFormSerial()
     return ++serial;
 }
 
+// What a load of the references reads: made where each reply was decoded (a worker, for a long one).
+struct PfRefs {
+    Json suppliers = Json::array();
+    KvItemSearchFieldState::Prepared items;
+    QHash<QString, qsizetype> itemAt;
+};
+
+// Each id's first place in the items.
+QHash<QString, qsizetype> pfItemPlaces(const Json &items)
+{
+    QHash<QString, qsizetype> places;
+    places.reserve(qsizetype(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) {
+        const QString id = pfText(items[i], "id");
+        if (!places.contains(id))
+            places.insert(id, qsizetype(i));
+    }
+    return places;
+}
+
 } // namespace
 
 PurchaseDocFormState::PurchaseDocFormState(ApiServicePurchaseApi &purchase, ApiServiceWarehouseApi &warehouse,
@@ -119,7 +139,10 @@ PurchaseDocFormState::~PurchaseDocFormState()
     // Settled: the next form on this document starts with keys of its own.
     if (!m_docId.isEmpty() && !writesInDoubt() && pfWritesByDoc().value(docKey()) == m_writes)
         pfWritesByDoc().remove(docKey());
+    freeOffThread(std::move(m_itemAt));
 }
+
+const Json &PurchaseDocFormState::items() const { return m_search->items(); }
 
 bool PurchaseDocFormState::writesInDoubt() const { return m_writes->save.inDoubt() || m_writes->complete.inDoubt(); }
 
@@ -261,32 +284,43 @@ QCoro::Task<> PurchaseDocFormState::loadRefs()
     setLoading(true);
     const std::optional<QString> warehouse = m_warehouseId;
     const bool retail = isRetailWh();
+    // A warehouse holds tens of thousands of items: they are shaped, folded for the search and indexed
+    // where they were read, and what this load lets go of (a reply dropped, the lists replaced) is
+    // freed off this thread.
+    auto refs = std::make_shared<PfRefs>();
+    const auto drop = qScopeGuard([refs] { freeOffThread(std::move(*refs)); });
     try {
-        auto partnersCall = m_contacts.getPartners(QStringLiteral("supplier"));
-        const Json partners = co_await partnersCall;
+        std::function<void(Json &&)> takePartners = [refs](Json &&reply) {
+            refs->suppliers = kvMapList(pfKey(reply, "partners"));
+        };
+        auto partnersCall = m_contacts.readPartners(QStringLiteral("supplier"), QString(), false, std::move(takePartners));
+        co_await partnersCall;
         if (!ticket)
             co_return;
-        Json items = Json::array();
         if (warehouse) {
+            ListTake takeItems = [refs](Json &&list) {
+                refs->items = KvItemSearchFieldState::prepare(list);
+                refs->itemAt = pfItemPlaces(refs->items.items);
+            };
             if (retail) {
-                auto call = m_warehouse.getWarehouseSkus(*warehouse);
-                items = co_await call;
+                auto call = m_warehouse.readWarehouseSkus(*warehouse, std::move(takeItems));
+                co_await call;
             } else {
-                auto call = m_warehouse.getInventory(*warehouse);
-                items = co_await call;
+                auto call = m_warehouse.readInventory(warehouse, std::move(takeItems));
+                co_await call;
             }
             if (!ticket)
                 co_return;
         }
-        m_suppliers = kvMapList(pfKey(partners, "partners"));
-        m_items = kvMapList(items);
-        m_search->setItems(m_items);
+        std::swap(m_suppliers, refs->suppliers);
+        std::swap(m_itemAt, refs->itemAt);
+        m_search->setItems(std::move(refs->items));
         emit suppliersChanged();
     } catch (const ApiException &e) {
         if (!ticket)
             co_return;
         toast(pfMessage(e));
-        m_search->setItems(m_items); // codes scanned meanwhile are answered, not held
+        m_search->keepItems(); // codes scanned meanwhile are answered, not held
     }
     setLoading(false);
     if (!m_prefilled) {
@@ -320,12 +354,8 @@ std::unique_ptr<KvDocLine> PurchaseDocFormState::lineFrom(const Json &l) const
 {
     const QString itemId = pfText(l, "item_id");
     Json item;
-    for (const Json &candidate : m_items) {
-        if (pfText(candidate, "id") == itemId) {
-            item = candidate;
-            break;
-        }
-    }
+    if (const auto place = m_itemAt.constFind(itemId); place != m_itemAt.cend())
+        item = items()[size_t(*place)];
     if (item.is_null()) {
         item = Json{{"id", sstr(itemId)}, {"name", sstr(pfText(l, "name"))}, {"unit", sstr(pfText(l, "unit"))},
                     {"code", ""}, {"barcode", ""}, {"stock", 0}};
