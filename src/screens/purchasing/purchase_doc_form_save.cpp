@@ -4,35 +4,17 @@
 #include "purchase_doc_form_shared.h"
 
 #include "api_client.h"
-#include "screens/warehouse/kv_excel.h"
-#include "screens/warehouse/kv_excel_empty_import_state.h"
-#include "screens/warehouse/kv_item_search_field_state.h"
 #include "purchase_import_rules.h"
 #include "l10n.h"
-#include "services/api/contacts_api.h"
 #include "services/api/purchase_api.h"
-#include "services/api/warehouse_api.h"
-#include "ui/app_messenger.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
 #include "ui/dialog_host.h"
 #include "ui/launch.h"
-#include "utils/fmt.h"
-#include "utils/free_off_thread.h"
 #include "utils/kv_numbers.h"
 #include "utils/signal_wait.h"
 
-#include <QFuture>
 #include <QPointer>
-#include <QScopeGuard>
-#include <QPromise>
-#include <QThread>
-#include <QThreadPool>
-#include <cmath>
-#include <QRegularExpression>
-#include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
-#include <qcoro/qcorotimer.h>
 
 namespace {
 
