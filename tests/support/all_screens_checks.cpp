@@ -1,5 +1,6 @@
 #include "support/all_screens_checks.h"
 
+#include "support/touch_sweep.h"
 #include "support/view_harness.h"
 #include "api_client.h"
 #include "services/api_service.h"
@@ -400,6 +401,11 @@ void AllScreensChecks::dialogsClearWindowButtons()
              qPrintable(QStringLiteral("card at y %1").arg(allScreensSceneRect(card).y())));
     if (const QQuickItem *close = view.find(QStringLiteral("closeHistoryButton")))
         QVERIFY(!allScreensSceneRect(close).intersects(corner));
+    // The shared dialogs (dates, PIN, notes, picks) open over every module: a finger presses each target.
+    if (key.startsWith(QLatin1String("dialogs/")) && size == QSize(1366, 768)) {
+        const QStringList small = touch::smallTargets(view.find(QStringLiteral("dialogCard")), QSizeF(size));
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral(", "))));
+    }
 }
 
 void AllScreensChecks::mainActionInSight_data()

@@ -23,6 +23,7 @@ Column {
 
         AppIconButton {
             objectName: "previousMonthButton"
+            fingerReach: true
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             iconName: "back"
@@ -37,6 +38,7 @@ Column {
         }
         AppIconButton {
             objectName: "nextMonthButton"
+            fingerReach: true
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             iconName: "forward"

@@ -38,6 +38,7 @@ DialogFrame {
         AppIconButton {
             id: closeButton
             objectName: "closeButton"
+            fingerReach: true
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             iconName: "close"

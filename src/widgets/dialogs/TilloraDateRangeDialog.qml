@@ -39,7 +39,8 @@ DialogFrame {
 
     MonthCalendar {
         width: parent.width
-        cellHeight: 40
+        // A finger's height per day.
+        cellHeight: TilloraTheme.touchTarget
         state: dialog.state
     }
 

@@ -64,14 +64,16 @@ DialogFrame {
         verticalItemAlignment: Grid.AlignVCenter
 
         MonthCalendar {
+            id: calendar
             state: dialog.state
             width: dialog.wide ? body.width - wheels.width - 1 - 2 * body.columnSpacing : body.width
-            height: 320
+            // A finger's height per day.
+            cellHeight: TilloraTheme.touchTarget
         }
 
         Rectangle {
             width: dialog.wide ? 1 : body.width
-            height: dialog.wide ? 320 : 1
+            height: dialog.wide ? calendar.height : 1
             color: TilloraTheme.cardBorder
         }
 
