@@ -31,6 +31,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QSet>
 #include <QThread>
@@ -500,13 +501,28 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-// Milliseconds since the program was loaded.
+// Milliseconds since the program was loaded, with the CPU time of the UI thread and of the whole
+// process since it started (the loader's work before the program's first line included).
 void at(const char *stage)
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const double ms = double(now.tv_sec - g_loaded.tv_sec) * 1e3 + double(now.tv_nsec - g_loaded.tv_nsec) / 1e6;
-    say(QStringLiteral("AT %1 %2").arg(QLatin1String(stage)).arg(ms, 0, 'f', 1));
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    timespec all{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &all);
+    // The UI thread's page faults (the tenth field of its stat line; its name, the second, holds no
+    // space here).
+    QFile stat(QStringLiteral("/proc/thread-self/stat"));
+    const QByteArray faults = stat.open(QIODevice::ReadOnly) ? stat.readAll().split(' ').value(9) : QByteArray("?");
+    say(QStringLiteral("AT %1 %2 ui_thread_cpu_ms=%3 process_cpu_ms=%4 ui_thread_faults=%5 monotonic_s=%6")
+            .arg(QLatin1String(stage))
+            .arg(ms, 0, 'f', 1)
+            .arg(double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6, 0, 'f', 1)
+            .arg(double(all.tv_sec) * 1e3 + double(all.tv_nsec) / 1e6, 0, 'f', 1)
+            .arg(QString::fromLatin1(faults))
+            .arg(double(now.tv_sec) + double(now.tv_nsec) / 1e9, 0, 'f', 6));
 }
 
 // ---- what runs inside the program
@@ -518,6 +534,13 @@ void watchStartup(QQuickWindow &host)
     at("window");
     auto page = std::make_shared<bool>(false);
     auto first = std::make_shared<bool>(true);
+    if (auto *view = qobject_cast<QQuickView *>(&host)) {
+        QObject::connect(view, &QQuickView::statusChanged, qApp, [](QQuickView::Status status) {
+            if (status == QQuickView::Ready)
+                at("root-view-ready");
+        });
+    }
+    QObject::connect(&host, &QQuickWindow::beforeSynchronizing, qApp, [] { at("first-sync"); }, Qt::SingleShotConnection);
     QObject::connect(&host, &QQuickWindow::frameSwapped, qApp, [&host, page, first] {
         if (*first) {
             *first = false;
