@@ -156,7 +156,9 @@ QByteArray post(QNetworkAccessManager &net, const QString &path, const QByteArra
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
     const QByteArray out = reply->readAll();
-    reply->deleteLater();
+    // Not deleteLater: this runs inside a slot of the program's event loop, which gets back to its
+    // deferred deletions only when the whole drive ends, and 1,500 replies would count as the POS's.
+    delete reply;
     return out;
 }
 
