@@ -13,17 +13,18 @@ AppNotifier::AppNotifier(std::shared_ptr<DesktopNotifications> desktop, QObject 
 
 AppNotifier::~AppNotifier()
 {
-    if (m_messenger)
-        m_messenger->setToastRoute(nullptr);
+    if (BannerSink *attached = this->messenger())
+        attached->setToastRoute(nullptr);
 }
 
-void AppNotifier::setMessenger(AppMessenger *messenger)
+void AppNotifier::setMessenger(BannerSink *messenger)
 {
-    if (m_messenger == messenger)
+    if (this->messenger() == messenger)
         return;
-    if (m_messenger)
-        m_messenger->setToastRoute(nullptr);
+    if (BannerSink *attached = this->messenger())
+        attached->setToastRoute(nullptr);
     m_messenger = messenger;
+    m_messengerLife = messenger ? messenger->sinkObject() : nullptr;
     if (!messenger)
         return;
     QPointer<AppNotifier> self(this);
@@ -63,9 +64,9 @@ void AppNotifier::show(const QString &title, const NoticeOptions &options)
         } catch (...) {
         }
     }
-    if (options.inApp && m_messenger) {
+    if (BannerSink *area = messenger(); options.inApp && area) {
         try {
-            m_messenger->show(bannerFor(title, options));
+            area->show(bannerFor(title, options));
         } catch (...) {
         }
     }

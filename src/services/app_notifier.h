@@ -3,9 +3,8 @@
 // at the bottom of the main window, a notice of the operating system, or both. Every notice is muted
 // while the guests' self-order page is open. Also holds the opener of the guests' pending orders,
 // which the "Xem" action of a banner and the ringing bell call.
+#include "services/banner_sink.h"
 #include "services/session_services.h"
-
-#include "ui/app_messenger.h"
 
 #include <QObject>
 #include <QPointer>
@@ -54,8 +53,8 @@ public:
     // The main window's message area, attached with its shell; none (or one that is gone) shows no
     // banners. The area's toasts then come through appToast(), so the screens' messages follow the
     // same rules as every other notice.
-    void setMessenger(AppMessenger *messenger);
-    AppMessenger *messenger() const { return m_messenger; }
+    void setMessenger(BannerSink *messenger);
+    BannerSink *messenger() const { return m_messengerLife ? m_messenger : nullptr; }
 
     bool selfOrderScreenOpen() const { return m_selfOrderOpen; }
     void setSelfOrderScreenOpen(bool open);
@@ -77,7 +76,8 @@ signals:
 
 private:
     std::shared_ptr<DesktopNotifications> m_desktop;
-    QPointer<AppMessenger> m_messenger;
+    BannerSink *m_messenger = nullptr;
+    QPointer<QObject> m_messengerLife; // null once the message area is gone
     bool m_selfOrderOpen = false;
     Opener m_opener;
     quint64 m_openerHandle = 0;

@@ -3,6 +3,8 @@
 // one replaces the one shown at once. States show their success and error messages through it
 // (`shell.messenger().toast(text, true)`); the application's notifier builds on show() and, once
 // attached, takes every toast (desktop notice for errors, muted while the guests' page is open).
+#include "services/banner_sink.h"
+
 #include <QObject>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -10,18 +12,7 @@
 #include <functional>
 #include <optional>
 
-struct AppBanner {
-    QString title;                 // display-ready
-    QString body;                  // smaller line under the title; "" for none
-    bool isError = false;          // the error colour instead of the dark one
-    std::optional<int> durationMs; // none: 5 s for an error, 6 s with an action, 3 s otherwise
-    QString actionLabel;           // a button on the banner; "" for none
-    std::function<void()> action;  // run when the button is pressed
-    // A banner with an action stays after its duration until it is pressed, closed or replaced.
-    bool hasAction() const { return !actionLabel.isEmpty() && action; }
-};
-
-class AppMessenger : public QObject
+class AppMessenger : public QObject, public BannerSink
 {
     Q_OBJECT
     QML_ELEMENT
@@ -40,13 +31,13 @@ public:
 
     explicit AppMessenger(QObject *parent = nullptr);
 
-    void show(AppBanner banner);
+    void show(AppBanner banner) override;
     // The short form for a state's own message: the text as title, nothing else. Goes through the
     // toast route when one is set.
     void toast(const QString &text, bool isError = false);
-    using ToastRoute = std::function<void(const QString &text, bool isError)>;
     // Set by the notifier that shows on this area; an empty route shows toasts here directly.
-    void setToastRoute(ToastRoute route) { m_toastRoute = std::move(route); }
+    void setToastRoute(ToastRoute route) override { m_toastRoute = std::move(route); }
+    QObject *sinkObject() override { return this; }
     bool hasToastRoute() const { return bool(m_toastRoute); }
 
     bool shown() const { return m_shown; }

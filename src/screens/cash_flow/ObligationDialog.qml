@@ -5,14 +5,10 @@ import Tillora.Widgets
 import Tillora.Screens.CashFlow
 
 // One monthly obligation: name, amount per month, an optional category and the day of the month.
-DialogFrame {
+CashRecordDialog {
     id: dialog
     objectName: "obligationDialog"
-    required property ObligationDialogState state
-
-    title: dialog.state.title
-    preferredWidth: 380
-    onDismissed: dialog.state.cancel()
+    readonly property ObligationDialogState obligation: dialog.state as ObligationDialogState
 
     readonly property var days: {
         const out = []
@@ -26,9 +22,9 @@ DialogFrame {
         objectName: "nameField"
         width: parent.width
         label: L10n.t("Tên (lương, thuê mặt bằng…)")
-        onTextChanged: dialog.state.name = text
+        onTextChanged: dialog.obligation.name = text
         Component.onCompleted: {
-            text = dialog.state.name
+            text = dialog.obligation.name
             forceInputFocus()
         }
     }
@@ -37,15 +33,15 @@ DialogFrame {
         width: parent.width
         label: L10n.t("Số tiền / tháng")
         inputMethodHints: Qt.ImhDigitsOnly
-        onTextChanged: dialog.state.amount = text
-        Component.onCompleted: text = dialog.state.amount
+        onTextChanged: dialog.obligation.amount = text
+        Component.onCompleted: text = dialog.obligation.amount
     }
     AppTextField {
         objectName: "categoryField"
         width: parent.width
         label: L10n.t("Danh mục (tuỳ chọn)")
-        onTextChanged: dialog.state.category = text
-        Component.onCompleted: text = dialog.state.category
+        onTextChanged: dialog.obligation.category = text
+        Component.onCompleted: text = dialog.obligation.category
     }
     AppText {
         text: L10n.t("Ngày trong tháng")
@@ -56,23 +52,7 @@ DialogFrame {
         objectName: "dayBox"
         width: parent.width
         rows: dialog.days
-        currentIndex: dialog.state.day - 1
-        onChosen: (row) => dialog.state.day = row + 1
+        currentIndex: dialog.obligation.day - 1
+        onChosen: (row) => dialog.obligation.day = row + 1
     }
-
-    actions: [
-        AppButton {
-            objectName: "cancelButton"
-            kind: AppButton.Plain
-            text: L10n.t("Hủy")
-            onClicked: dialog.state.cancel()
-        },
-        AppButton {
-            objectName: "saveButton"
-            text: L10n.t("Lưu")
-            busy: dialog.state.saving
-            enabled: !dialog.state.saving
-            onClicked: dialog.state.confirm()
-        }
-    ]
 }

@@ -5,14 +5,10 @@ import Tillora.Widgets
 import Tillora.Screens.CashFlow
 
 // One classification rule: the keyword, the category it gives, the direction and the cost centre.
-DialogFrame {
+CashRecordDialog {
     id: dialog
     objectName: "ruleDialog"
-    required property RuleDialogState state
-
-    title: dialog.state.title
-    preferredWidth: 380
-    onDismissed: dialog.state.cancel()
+    readonly property RuleDialogState rule: dialog.state as RuleDialogState
 
     AppTextField {
         objectName: "patternField"
@@ -20,9 +16,9 @@ DialogFrame {
         label: L10n.t("Từ khoá trong nội dung")
         // Examples of keywords, shown as they are.
         placeholderText: "ahamove, evn, luong..."
-        onTextChanged: dialog.state.pattern = text
+        onTextChanged: dialog.rule.pattern = text
         Component.onCompleted: {
-            text = dialog.state.pattern
+            text = dialog.rule.pattern
             forceInputFocus()
         }
     }
@@ -30,8 +26,8 @@ DialogFrame {
         objectName: "categoryField"
         width: parent.width
         label: L10n.t("Gán danh mục")
-        onTextChanged: dialog.state.category = text
-        Component.onCompleted: text = dialog.state.category
+        onTextChanged: dialog.rule.category = text
+        Component.onCompleted: text = dialog.rule.category
     }
     AppText {
         text: L10n.t("Áp dụng cho")
@@ -41,34 +37,18 @@ DialogFrame {
     CashChoiceBox {
         objectName: "directionBox"
         width: parent.width
-        rows: dialog.state.directionChoices
-        currentIndex: dialog.state.directionIndex
+        rows: dialog.rule.directionChoices
+        currentIndex: dialog.rule.directionIndex
         // A stored direction none of the choices holds is shown as it is.
-        displayText: currentIndex < 0 ? dialog.state.direction : currentText
-        onChosen: (row) => dialog.state.chooseDirection(row)
+        displayText: currentIndex < 0 ? dialog.rule.direction : currentText
+        onChosen: (row) => dialog.rule.chooseDirection(row)
     }
     AppTextField {
         objectName: "costCenterField"
         width: parent.width
         label: L10n.t("Cost center (tuỳ chọn)")
         placeholderText: "retail, fnb, online..."
-        onTextChanged: dialog.state.costCenter = text
-        Component.onCompleted: text = dialog.state.costCenter
+        onTextChanged: dialog.rule.costCenter = text
+        Component.onCompleted: text = dialog.rule.costCenter
     }
-
-    actions: [
-        AppButton {
-            objectName: "cancelButton"
-            kind: AppButton.Plain
-            text: L10n.t("Hủy")
-            onClicked: dialog.state.cancel()
-        },
-        AppButton {
-            objectName: "saveButton"
-            text: L10n.t("Lưu")
-            busy: dialog.state.saving
-            enabled: !dialog.state.saving
-            onClicked: dialog.state.confirm()
-        }
-    ]
 }

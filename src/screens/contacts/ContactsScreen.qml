@@ -35,35 +35,19 @@ Item {
         iconName: "person"
     }
 
-    Item {
+    ListBody {
         id: body
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-
-        AppSpinner {
-            objectName: "contactsLoading"
-            anchors.centerIn: parent
-            size: 36
-            visible: screen.state.bodyView === "loading"
-        }
-
-        InlineMessage {
-            objectName: "contactsError"
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 80, implicitWidth)
-            height: implicitHeight
-            visible: screen.state.bodyView === "error"
-            text: screen.state.errorMessage
-            error: true
-            retryable: true
-            onRetry: screen.state.reload()
-        }
+        name: "contacts"
+        view: screen.state.bodyView
+        errorText: screen.state.errorMessage
+        onRetry: screen.state.reload()
 
         Item {
             anchors.fill: parent
-            visible: screen.state.bodyView === "content"
 
             Flickable {
                 id: sidebar

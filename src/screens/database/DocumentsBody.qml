@@ -39,38 +39,18 @@ Item {
         color: TilloraTheme.cardBorder
     }
 
-    Item {
+    ListBody {
         id: area
         anchors.top: divider.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-
-        AppSpinner {
-            objectName: "documentsSpinner"
-            anchors.centerIn: parent
-            visible: body.state.bodyView === "loading"
-        }
-        InlineMessage {
-            objectName: "documentsError"
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 2 * TilloraTheme.spacingL, 560)
-            visible: body.state.bodyView === "error"
-            error: true
-            retryable: true
-            text: body.state.errorMessage
-            onRetry: body.state.reload()
-        }
-        AppText {
-            objectName: "documentsEmpty"
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 2 * TilloraTheme.spacingL, 520)
-            visible: body.state.bodyView === "empty"
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            muted: true
-            text: L10n.t("Chưa có tài liệu nào.\nẢnh hóa đơn khoản chi và file các nghiệp vụ sẽ tự xuất hiện tại đây.")
-        }
+        name: "documents"
+        spinnerSize: 26
+        view: body.state.bodyView
+        errorText: body.state.errorMessage
+        emptyText: L10n.t("Chưa có tài liệu nào.\nẢnh hóa đơn khoản chi và file các nghiệp vụ sẽ tự xuất hiện tại đây.")
+        onRetry: body.state.reload()
 
         GridView {
             id: grid
@@ -80,7 +60,6 @@ Item {
             anchors.fill: parent
             anchors.margins: TilloraTheme.spacingL
             anchors.rightMargin: TilloraTheme.spacingL - 14
-            visible: body.state.bodyView === "content"
             clip: true
             cellWidth: Math.floor(width / columns)
             cellHeight: 160 + 14

@@ -103,31 +103,16 @@ Item {
         color: TilloraTheme.cardBorder
     }
 
-    Item {
+    ListBody {
         id: body
         anchors.top: divider.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-
-        AppSpinner {
-            objectName: "expensesLoading"
-            anchors.centerIn: parent
-            size: 36
-            visible: screen.state.bodyView === "loading"
-        }
-
-        InlineMessage {
-            objectName: "expensesError"
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 80, implicitWidth)
-            height: implicitHeight
-            visible: screen.state.bodyView === "error"
-            text: screen.state.errorMessage
-            error: true
-            retryable: true
-            onRetry: screen.state.reload()
-        }
+        name: "expenses"
+        view: screen.state.bodyView
+        errorText: screen.state.errorMessage
+        onRetry: screen.state.reload()
 
         AppCard {
             id: summary
@@ -136,7 +121,6 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.margins: TilloraTheme.spacingL
-            visible: screen.state.bodyView === "content"
             Column {
                 width: parent.width
                 spacing: TilloraTheme.spacingS
@@ -178,7 +162,7 @@ Item {
             anchors.top: summary.bottom
             anchors.topMargin: TilloraTheme.spacingXl
             width: parent.width
-            visible: screen.state.bodyView === "content" && list.count === 0
+            visible: list.count === 0
             horizontalAlignment: Text.AlignHCenter
             text: L10n.t("Chưa có khoản chi nào")
             muted: true
@@ -192,7 +176,6 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: TilloraTheme.spacingL
-            visible: screen.state.bodyView === "content"
             clip: true
             spacing: TilloraTheme.spacingS
             model: screen.state.rows

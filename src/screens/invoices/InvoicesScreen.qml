@@ -126,46 +126,23 @@ Item {
         color: TilloraTheme.cardBorder
     }
 
-    Item {
+    ListBody {
         id: body
         anchors.top: divider.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-
-        AppSpinner {
-            objectName: "invoicesLoading"
-            anchors.centerIn: parent
-            size: 36
-            visible: screen.state.bodyView === "loading"
-        }
-
-        InlineMessage {
-            objectName: "invoicesError"
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 80, implicitWidth)
-            height: implicitHeight
-            visible: screen.state.bodyView === "error"
-            text: screen.state.errorMessage
-            error: true
-            retryable: true
-            onRetry: screen.state.reload()
-        }
-
-        AppText {
-            objectName: "invoicesEmpty"
-            anchors.centerIn: parent
-            visible: screen.state.bodyView === "empty"
-            text: L10n.t("Chưa có hóa đơn nào")
-            muted: true
-        }
+        name: "invoices"
+        view: screen.state.bodyView
+        errorText: screen.state.errorMessage
+        emptyText: L10n.t("Chưa có hóa đơn nào")
+        onRetry: screen.state.reload()
 
         ListView {
             id: list
             objectName: "invoicesList"
             anchors.fill: parent
             anchors.margins: 16
-            visible: screen.state.bodyView === "content"
             clip: true
             spacing: 8
             model: screen.state.rows

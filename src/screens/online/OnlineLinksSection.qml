@@ -223,29 +223,16 @@ Item {
         }
     }
 
-    Item {
+    ListBody {
         id: body
         anchors.top: progress.bottom
         anchors.bottom: parent.bottom
         width: parent.width
+        name: "onlineLinks"
+        view: linksSection.state.bodyView
+        errorText: linksSection.state.errorText
+        onRetry: linksSection.state.reload()
 
-        AppSpinner {
-            objectName: "onlineLinksLoading"
-            anchors.centerIn: parent
-            size: 36
-            visible: linksSection.state.bodyView === "loading"
-        }
-        InlineMessage {
-            objectName: "onlineLinksError"
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 80, implicitWidth)
-            height: implicitHeight
-            visible: linksSection.state.bodyView === "error"
-            text: linksSection.state.errorText
-            error: true
-            retryable: true
-            onRetry: linksSection.state.reload()
-        }
         OnlineEmpty {
             objectName: "onlineStockEmpty"
             anchors.fill: parent

@@ -194,29 +194,16 @@ Item {
         }
     }
 
-    Item {
+    ListBody {
         id: body
         anchors.top: head.bottom
         anchors.bottom: parent.bottom
         width: parent.width
+        name: "onlineOrders"
+        view: section.state.bodyView
+        errorText: section.state.errorMessage
+        onRetry: section.state.reload()
 
-        AppSpinner {
-            objectName: "onlineOrdersLoading"
-            anchors.centerIn: parent
-            size: 36
-            visible: section.state.bodyView === "loading"
-        }
-        InlineMessage {
-            objectName: "onlineOrdersError"
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 80, implicitWidth)
-            height: implicitHeight
-            visible: section.state.bodyView === "error"
-            text: section.state.errorMessage
-            error: true
-            retryable: true
-            onRetry: section.state.reload()
-        }
         OnlineEmpty {
             objectName: "onlineOrdersEmpty"
             anchors.centerIn: parent

@@ -9,35 +9,19 @@ import Tillora.Screens.Online
 // "Việc cần làm" with the five bucket tiles (each opens the order list), and "Kết nối kênh bán" with
 // the Haravan card (its state, the way to the channel set-up, the count of all online orders). Pull
 // the page down and let go to load again.
-Item {
+ListBody {
     id: section
     objectName: "onlineOverview"
     required property OnlineOverviewSectionState state
-
-    AppSpinner {
-        objectName: "onlineOverviewLoading"
-        anchors.centerIn: parent
-        size: 36
-        visible: section.state.bodyView === "loading"
-    }
-
-    InlineMessage {
-        objectName: "onlineOverviewError"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 80, implicitWidth)
-        height: implicitHeight
-        visible: section.state.bodyView === "error"
-        text: section.state.errorMessage
-        error: true
-        retryable: true
-        onRetry: section.state.reload()
-    }
+    name: "onlineOverview"
+    view: section.state.bodyView
+    errorText: section.state.errorMessage
+    onRetry: section.state.reload()
 
     Flickable {
         id: page
         objectName: "onlineOverviewPage"
         anchors.fill: parent
-        visible: section.state.bodyView === "content"
         clip: true
         contentWidth: width
         contentHeight: content.height + 40

@@ -8,29 +8,14 @@ import Tillora.Screens.Online
 // Settlement: while a load runs only the spinner; a failed load its error with "Thử lại"; else the four
 // totals, the server's note, one card per channel, then "Chi tiết đối soát" with the two filters and
 // the order table (the first 100 rows). Pull the list down and let go to load again.
-Item {
+ListBody {
     id: section
     objectName: "onlineRecon"
     required property OnlineReconSectionState state
-
-    AppSpinner {
-        objectName: "onlineReconLoading"
-        anchors.centerIn: parent
-        size: 36
-        visible: section.state.bodyView === "loading"
-    }
-
-    InlineMessage {
-        objectName: "onlineReconError"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 80, implicitWidth)
-        height: implicitHeight
-        visible: section.state.bodyView === "error"
-        text: section.state.errorText
-        error: true
-        retryable: true
-        onRetry: section.state.reload()
-    }
+    name: "onlineRecon"
+    view: section.state.bodyView
+    errorText: section.state.errorText
+    onRetry: section.state.reload()
 
     // At most 100 rows: one page, its rows made once per load.
     Flickable {
@@ -39,7 +24,6 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: 20
         anchors.rightMargin: 20
-        visible: section.state.bodyView === "content"
         clip: true
         contentWidth: width
         contentHeight: page.height

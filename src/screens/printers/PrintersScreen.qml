@@ -42,37 +42,21 @@ Item {
         ]
     }
 
-    Item {
+    ListBody {
         id: body
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-
-        AppSpinner {
-            objectName: "printersLoading"
-            anchors.centerIn: parent
-            size: 36
-            visible: screen.state.bodyView === "loading"
-        }
-
-        InlineMessage {
-            objectName: "printersError"
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 80, implicitWidth)
-            height: implicitHeight
-            visible: screen.state.bodyView === "error"
-            text: screen.state.errorMessage
-            error: true
-            retryable: true
-            onRetry: screen.state.reload()
-        }
+        name: "printers"
+        view: screen.state.bodyView
+        errorText: screen.state.errorMessage
+        onRetry: screen.state.reload()
 
         Flickable {
             id: page
             objectName: "printersList"
             anchors.fill: parent
-            visible: screen.state.bodyView === "list"
             clip: true
             contentWidth: width
             contentHeight: content.height + 36

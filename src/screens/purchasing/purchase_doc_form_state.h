@@ -133,7 +133,7 @@ public:
 
     // For tests: the lines, the items and suppliers loaded, the draft's id once saved.
     const std::vector<std::unique_ptr<KvDocLine>> &docLines() const { return m_lines; }
-    const Json &items() const { return m_items; }
+    const Json &items() const;
     QString savedId() const { return m_docId; }
     bool dirty() const;
     // The body a save sends now (what the checks let through).
@@ -260,7 +260,9 @@ private:
     mutable std::optional<double> m_subtotal; // subtotal() until the next change
     KvItemSearchFieldState *m_search = nullptr;
     KvExcelEmptyImportState *m_emptyImport = nullptr;
-    Json m_items = Json::array();
+    // Each item's id and its first place in the search field's items (which the form reads its items
+    // from): a line finds its item without a walk of tens of thousands.
+    QHash<QString, qsizetype> m_itemAt;
     Json m_suppliers = Json::array();
     std::vector<std::unique_ptr<KvDocLine>> m_lines;
     PurchaseLineListModel m_lineRows; // m_lines as the table shows them

@@ -222,45 +222,36 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        readonly property string view: screen.state.bodyView
 
-        AppSpinner {
-            objectName: "warehouseLoading"
-            anchors.centerIn: parent
-            size: 36
-            visible: body.view === "loading"
-        }
-        InlineMessage {
-            objectName: "warehouseError"
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 80, implicitWidth)
-            height: implicitHeight
-            visible: body.view === "error"
-            text: screen.state.errorMessage
-            error: true
-            retryable: true
+        ListBody {
+            id: lists
+            anchors.fill: parent
+            name: "warehouse"
+            view: screen.state.bodyView
+            errorText: screen.state.errorMessage
             onRetry: screen.state.retry()
-        }
-        WarehouseStockView {
-            anchors.fill: parent
-            visible: body.view === "stock"
-            state: screen.state
-            scanScope: screen
-        }
-        WarehouseLotsView {
-            anchors.fill: parent
-            visible: body.view === "lots"
-            state: screen.state
-        }
-        WarehouseHistoryView {
-            anchors.fill: parent
-            visible: body.view === "hist"
-            state: screen.state
-        }
-        WarehouseDocsView {
-            anchors.fill: parent
-            visible: body.view === "docs"
-            state: screen.state
+
+            WarehouseStockView {
+                anchors.fill: parent
+                visible: lists.view === "stock"
+                state: screen.state
+                scanScope: screen
+            }
+            WarehouseLotsView {
+                anchors.fill: parent
+                visible: lists.view === "lots"
+                state: screen.state
+            }
+            WarehouseHistoryView {
+                anchors.fill: parent
+                visible: lists.view === "hist"
+                state: screen.state
+            }
+            WarehouseDocsView {
+                anchors.fill: parent
+                visible: lists.view === "docs"
+                state: screen.state
+            }
         }
         // The transfer and internal-use lists; their form covers the whole screen.
         Repeater {

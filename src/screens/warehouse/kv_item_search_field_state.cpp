@@ -3,6 +3,7 @@
 #include "l10n.h"
 #include "ui/app_messenger.h"
 #include "utils/fmt.h"
+#include "utils/free_off_thread.h"
 #include "utils/json_read.h"
 #include "utils/kv_numbers.h"
 #include "utils/search.h"
@@ -13,6 +14,14 @@ namespace {
 
 QString kvLowerText(const Json &object, const char *key) { return kvs(at(object, key)).toLower(); }
 
+// What a search is matched against: the item's name, code, barcode and category, folded once.
+QString kvFoldedItem(const Json &item)
+{
+    const QStringList fields{kvs(at(item, "name")), kvs(at(item, "code")), kvs(at(item, "barcode")),
+                             kvs(at(item, "category"))};
+    return foldSearchWhole(fields.join(u' '));
+}
+
 } // namespace
 
 KvItemSearchFieldState::KvItemSearchFieldState(AppMessenger &messenger, QObject *parent)
@@ -20,16 +29,45 @@ KvItemSearchFieldState::KvItemSearchFieldState(AppMessenger &messenger, QObject 
 {
 }
 
-void KvItemSearchFieldState::setItems(const Json &items)
+KvItemSearchFieldState::~KvItemSearchFieldState()
 {
-    m_items = kvMapList(items);
-    m_folded.clear();
-    m_folded.reserve(m_items.size());
-    for (const Json &item : m_items) {
-        const QStringList fields{kvs(at(item, "name")), kvs(at(item, "code")), kvs(at(item, "barcode")),
-                                 kvs(at(item, "category"))};
-        m_folded.append(foldSearchWhole(fields.join(u' ')));
+    freeOffThread(std::move(m_items));
+    freeOffThread(std::move(m_folded));
+}
+
+KvItemSearchFieldState::Prepared KvItemSearchFieldState::prepare(const Json &items)
+{
+    Prepared out;
+    out.items = kvMapList(items);
+    out.folded.reserve(qsizetype(out.items.size()));
+    for (const Json &item : out.items)
+        out.folded.append(kvFoldedItem(item));
+    return out;
+}
+
+void KvItemSearchFieldState::setItems(const Json &items) { setItems(prepare(items)); }
+
+void KvItemSearchFieldState::setItems(Prepared prepared)
+{
+    // The list replaced is freed off this thread: it may hold tens of thousands of items.
+    freeOffThread(std::exchange(m_items, std::move(prepared.items)));
+    freeOffThread(std::exchange(m_folded, std::move(prepared.folded)));
+    itemsReady();
+}
+
+void KvItemSearchFieldState::appendItem(const Json &item)
+{
+    if (item.is_object()) {
+        m_items.push_back(item);
+        m_folded.append(kvFoldedItem(item));
     }
+    itemsReady();
+}
+
+void KvItemSearchFieldState::keepItems() { itemsReady(); }
+
+void KvItemSearchFieldState::itemsReady()
+{
     refreshResults();
     m_itemsRead = true;
     const QStringList held = std::exchange(m_heldScans, {});

@@ -35,10 +35,24 @@ public:
     using PickAction = std::function<void(const Json &item)>;
 
     explicit KvItemSearchFieldState(AppMessenger &messenger, QObject *parent = nullptr);
+    ~KvItemSearchFieldState() override;
+
+    // The items and their folded search texts, as setItems takes them: made where a long list was
+    // read (a worker), so this thread never walks it.
+    struct Prepared {
+        Json items = Json::array();
+        QStringList folded;
+    };
+    static Prepared prepare(const Json &items);
 
     // The warehouse's items (objects; anything else in the list is skipped). Codes scanned before the
     // first items, or since expectItems(), are taken now, in the order they came.
     void setItems(const Json &items);
+    void setItems(Prepared prepared);
+    // One item more, after the others (one just made); as setItems with it added.
+    void appendItem(const Json &item);
+    // The items stay as they are (a read failed): as setItems with the same items.
+    void keepItems();
     // The items are read anew (another source chosen): none are offered, and scans wait for them
     // rather than calling a code unknown that the new items may hold.
     void expectItems();
@@ -66,6 +80,8 @@ signals:
 
 private:
     void refreshResults();
+    // The items are in: the list follows, and the scans held for them are taken.
+    void itemsReady();
     void pick(const Json &item);
     Json pickedCopy(const Json &item, const QString &code) const;
 

@@ -4,14 +4,15 @@ import Tillora.Core
 import Tillora.Widgets
 import Tillora.Widgets.Dialogs
 
-// The date picker's month: arrows to turn the month, the weekdays from Monday, and the days; the
-// chosen day is a filled circle. A tap on a day chooses it.
+// A date dialog's month: arrows to turn the month, the weekdays from Monday, and the days; a chosen
+// day is a filled circle, the days inside a range are tinted. A tap on a day chooses it. The days
+// share the height given, unless `cellHeight` is given (the calendar then takes its own height).
 Column {
     id: calendar
-    required property TilloraDateTimeDialogState state
+    required property MonthCalendarState state
 
     readonly property real cellWidth: width / 7
-    readonly property real cellHeight: (height - nav.height - weekdays.height - spacing * 2) / 6
+    property real cellHeight: (height - nav.height - weekdays.height - spacing * 2) / 6
 
     spacing: TilloraTheme.spacingXs
 
@@ -72,6 +73,13 @@ Column {
                 height: calendar.cellHeight
                 enabled: modelData.enabled
 
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.topMargin: 2
+                    anchors.bottomMargin: 2
+                    visible: cell.modelData.inside
+                    color: TilloraTheme.primaryContainer
+                }
                 Rectangle {
                     anchors.centerIn: parent
                     width: Math.min(parent.width, parent.height) - TilloraTheme.spacingXs

@@ -37,101 +37,10 @@ DialogFrame {
         color: TilloraTheme.primary
     }
 
-    Column {
-        id: calendar
+    MonthCalendar {
         width: parent.width
-        spacing: TilloraTheme.spacingXs
-        readonly property real cellWidth: width / 7
-        readonly property real cellHeight: 40
-
-        Item {
-            width: parent.width
-            height: TilloraTheme.iconButtonSize
-            AppIconButton {
-                objectName: "previousMonthButton"
-                anchors.left: parent.left
-                anchors.verticalCenter: parent.verticalCenter
-                iconName: "back"
-                enabled: dialog.state.canShowPreviousMonth
-                onClicked: dialog.state.showPreviousMonth()
-            }
-            AppText {
-                objectName: "monthTitle"
-                anchors.centerIn: parent
-                text: dialog.state.monthTitle
-                textStyle: TilloraTheme.TitleSmall
-            }
-            AppIconButton {
-                objectName: "nextMonthButton"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                iconName: "forward"
-                enabled: dialog.state.canShowNextMonth
-                onClicked: dialog.state.showNextMonth()
-            }
-        }
-        Row {
-            Repeater {
-                model: dialog.state.weekdayNames
-                AppText {
-                    required property string modelData
-                    width: calendar.cellWidth
-                    horizontalAlignment: Text.AlignHCenter
-                    text: modelData
-                    textStyle: TilloraTheme.LabelMedium
-                    muted: true
-                }
-            }
-        }
-        Grid {
-            columns: 7
-            Repeater {
-                model: dialog.state.days
-                Item {
-                    id: cell
-                    required property var modelData
-                    readonly property bool inMonth: modelData.day > 0
-                    objectName: inMonth ? "day_" + modelData.day : ""
-                    width: calendar.cellWidth
-                    height: calendar.cellHeight
-                    enabled: modelData.enabled
-
-                    Rectangle {
-                        anchors.fill: parent
-                        anchors.topMargin: 2
-                        anchors.bottomMargin: 2
-                        visible: cell.modelData.inside
-                        color: TilloraTheme.primaryContainer
-                    }
-                    Rectangle {
-                        anchors.centerIn: parent
-                        width: Math.min(parent.width, parent.height) - TilloraTheme.spacingXs
-                        height: width
-                        radius: width / 2
-                        visible: cell.inMonth
-                        color: cell.modelData.edge ? TilloraTheme.primary
-                               : dayTap.pressed ? TilloraTheme.pressedTint
-                               : dayTap.containsMouse ? TilloraTheme.hoverTint : "transparent"
-                    }
-                    AppText {
-                        anchors.centerIn: parent
-                        visible: cell.inMonth
-                        text: cell.modelData.day
-                        textStyle: TilloraTheme.BodyMedium
-                        color: cell.modelData.edge ? TilloraTheme.onPrimary : TilloraTheme.text
-                        font.weight: cell.modelData.edge ? Font.Bold : Font.Normal
-                        opacity: cell.enabled ? 1 : TilloraTheme.disabledOpacity
-                    }
-                    MouseArea {
-                        id: dayTap
-                        anchors.fill: parent
-                        enabled: cell.inMonth && cell.enabled
-                        hoverEnabled: true
-                        onClicked: dialog.state.chooseDay(cell.modelData.year, cell.modelData.month, cell.modelData.day)
-                    }
-                }
-            }
-        }
+        cellHeight: 40
+        state: dialog.state
     }
 
     Row {

@@ -1,16 +1,12 @@
 #pragma once
-// A range of dates in one month calendar: the first tap is the start, the second the end (a tap
+// A range of dates in one month calendar (month_calendar_state.h): the first tap is the start, the second the end (a tap
 // before the start makes that day the start and the old start the end), a third starts over. Only
 // days between the first and last selectable dates can be tapped. "Xong" needs both ends.
 //
 //     const auto range = co_await pickTilloraDateRange(m_shell, QDate(2024, 1, 1), tomorrow, m_range);
 //     if (!ticket || !range) co_return;
-#include "ui/dialog_host.h"
+#include "month_calendar_state.h"
 
-#include <QDate>
-#include <QStringList>
-#include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
@@ -18,7 +14,7 @@
 
 class AppShell;
 
-class TilloraDateRangeDialogState : public DialogState
+class TilloraDateRangeDialogState : public MonthCalendarState
 {
     Q_OBJECT
     QML_ELEMENT
@@ -26,13 +22,6 @@ class TilloraDateRangeDialogState : public DialogState
     // "dd/MM/yyyy → dd/MM/yyyy", the end "…" while only the start is chosen, "" before.
     Q_PROPERTY(QString rangeText READ rangeText NOTIFY rangeChanged)
     Q_PROPERTY(bool complete READ complete NOTIFY rangeChanged)
-    Q_PROPERTY(QString monthTitle READ monthTitle NOTIFY monthChanged)
-    Q_PROPERTY(bool canShowPreviousMonth READ canShowPreviousMonth NOTIFY monthChanged)
-    Q_PROPERTY(bool canShowNextMonth READ canShowNextMonth NOTIFY monthChanged)
-    Q_PROPERTY(QStringList weekdayNames READ weekdayNames CONSTANT)
-    // 6 weeks of 7 cells: {day (0 outside the month), year, month, enabled, edge (a chosen end),
-    // inside (between the ends)}.
-    Q_PROPERTY(QVariantList days READ days NOTIFY daysChanged)
 public:
     static constexpr QLatin1String kKey{"dialogs/date-range"};
     using Range = std::pair<QDate, QDate>;
@@ -45,31 +34,21 @@ public:
     QDate end() const { return m_end; }
     QString rangeText() const;
     bool complete() const { return m_start.isValid() && m_end.isValid(); }
-    QString monthTitle() const;
-    bool canShowPreviousMonth() const;
-    bool canShowNextMonth() const;
-    QStringList weekdayNames() const;
-    QVariantList days() const;
 
-    Q_INVOKABLE void chooseDay(int year, int month, int day);
-    Q_INVOKABLE void showPreviousMonth();
-    Q_INVOKABLE void showNextMonth();
+    void chooseDay(int year, int month, int day) override;
     // Ends with the range once both ends are chosen.
     void confirm() override;
 
 signals:
     void rangeChanged();
-    void monthChanged();
-    void daysChanged();
+
+protected:
+    // The ends are selected, the days between them inside.
+    Mark markOf(QDate day) const override;
 
 private:
-    void showMonthOf(QDate date);
-
-    QDate m_first;
-    QDate m_last;
     QDate m_start;
     QDate m_end;
-    QDate m_shownMonth; // its first day
 };
 
 // Completes with the chosen range, or nothing for "Hủy" or a dismissal.

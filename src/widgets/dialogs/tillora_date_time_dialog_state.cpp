@@ -5,31 +5,14 @@
 #include "ui/language.h"
 #include "utils/business_date_time.h"
 
-#include <QVariantMap>
-
-#include <algorithm>
-
 namespace {
 
-const QStringList &weekdaysOf(const QString &language)
-{
-    static const QStringList latin{QStringLiteral("T2"), QStringLiteral("T3"), QStringLiteral("T4"),
-                                   QStringLiteral("T5"), QStringLiteral("T6"), QStringLiteral("T7"),
-                                   QStringLiteral("CN")};
-    static const QStringList chinese{QStringLiteral("周一"), QStringLiteral("周二"), QStringLiteral("周三"),
-                                     QStringLiteral("周四"), QStringLiteral("周五"), QStringLiteral("周六"),
-                                     QStringLiteral("周日")};
-    return language == QLatin1String("zh") ? chinese : latin;
-}
-
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-
-QDate firstOfMonth(QDate date) { return QDate(date.year(), date.month(), 1); }
 
 } // namespace
 
 TilloraDateTimeDialogState::TilloraDateTimeDialogState(const QDateTime &initial, Clock clock, QObject *parent)
-    : DialogState(parent), m_clock(clock ? std::move(clock) : Clock(&BusinessDateTime::now))
+    : MonthCalendarState(firstDay(), lastDay(), parent), m_clock(clock ? std::move(clock) : Clock(&BusinessDateTime::now))
 {
     // The initial value's own fields, whatever its zone flag; the seconds go.
     const QDateTime start = initial.isValid() ? initial : m_clock();
@@ -37,11 +20,7 @@ TilloraDateTimeDialogState::TilloraDateTimeDialogState(const QDateTime &initial,
     m_hour = start.time().hour();
     m_minute = start.time().minute();
     showMonthOf(m_date);
-    onLanguageChanged(this, [this] {
-        emit valueTextChanged();
-        emit monthTitleChanged();
-        emit weekdayNamesChanged();
-    });
+    onLanguageChanged(this, [this] { emit valueTextChanged(); });
 }
 
 DialogRequest<QDateTime> TilloraDateTimeDialogState::request(const QDateTime &initial, Clock clock)
@@ -56,7 +35,7 @@ QString TilloraDateTimeDialogState::valueText(const QDateTime &value, const QStr
 {
     const QDate d = value.date();
     const QTime t = value.time();
-    const QString weekday = weekdaysOf(language).value(d.dayOfWeek() - 1);
+    const QString weekday = weekdayNamesIn(language).value(d.dayOfWeek() - 1);
     if (language == QLatin1String("zh")) {
         return QStringLiteral("%1, %2年%3月%4日 %5:%6")
             .arg(weekday, QString::number(d.year()), twoDigits(d.month()), twoDigits(d.day()), twoDigits(t.hour()),
@@ -77,46 +56,12 @@ QString TilloraDateTimeDialogState::valueText() const
     return valueText(QDateTime(m_date, QTime(m_hour, m_minute, 0), Qt::UTC), L10n::locale());
 }
 
-QString TilloraDateTimeDialogState::monthTitleOf(QDate month, const QString &language)
-{
-    if (language == QLatin1String("zh"))
-        return QStringLiteral("%1年%2月").arg(QString::number(month.year()), twoDigits(month.month()));
-    return QStringLiteral("%1/%2").arg(twoDigits(month.month()), QString::number(month.year()));
-}
-
-QStringList TilloraDateTimeDialogState::weekdayNamesIn(const QString &language) { return weekdaysOf(language); }
-
-QString TilloraDateTimeDialogState::monthTitle() const { return monthTitleOf(m_shownMonth, L10n::locale()); }
-
-bool TilloraDateTimeDialogState::canShowPreviousMonth() const { return m_shownMonth > firstOfMonth(firstDay()); }
-
-bool TilloraDateTimeDialogState::canShowNextMonth() const { return m_shownMonth < firstOfMonth(lastDay()); }
-
-QStringList TilloraDateTimeDialogState::weekdayNames() const { return weekdaysOf(L10n::locale()); }
-
-QVariantList TilloraDateTimeDialogState::days() const
-{
-    QVariantList cells;
-    cells.reserve(42);
-    const int lead = m_shownMonth.dayOfWeek() - 1;
-    for (int i = 0; i < 42; ++i) {
-        const QDate day = m_shownMonth.addDays(i - lead);
-        const bool inMonth = day.month() == m_shownMonth.month();
-        QVariantMap cell;
-        cell.insert(QStringLiteral("day"), inMonth ? day.day() : 0);
-        cell.insert(QStringLiteral("year"), day.year());
-        cell.insert(QStringLiteral("month"), day.month());
-        cell.insert(QStringLiteral("selected"), inMonth && day == m_date);
-        cell.insert(QStringLiteral("enabled"), inMonth && day >= firstDay() && day <= lastDay());
-        cells.append(cell);
-    }
-    return cells;
-}
+MonthCalendarState::Mark TilloraDateTimeDialogState::markOf(QDate day) const { return {.selected = day == m_date}; }
 
 void TilloraDateTimeDialogState::chooseDay(int year, int month, int day)
 {
     const QDate date(year, month, day);
-    if (!date.isValid() || date < firstDay() || date > lastDay())
+    if (!selectable(date))
         return;
     setValue(date, m_hour, m_minute);
 }
@@ -131,18 +76,6 @@ void TilloraDateTimeDialogState::setMinute(int minute)
 {
     if (minute >= 0 && minute <= 59)
         setValue(m_date, m_hour, minute);
-}
-
-void TilloraDateTimeDialogState::showPreviousMonth()
-{
-    if (canShowPreviousMonth())
-        showMonthOf(m_shownMonth.addMonths(-1));
-}
-
-void TilloraDateTimeDialogState::showNextMonth()
-{
-    if (canShowNextMonth())
-        showMonthOf(m_shownMonth.addMonths(1));
 }
 
 void TilloraDateTimeDialogState::setToNow()
@@ -171,23 +104,6 @@ void TilloraDateTimeDialogState::setValue(QDate date, int hour, int minute)
         emit minuteChanged();
     if (otherDay)
         emit daysChanged();
-}
-
-void TilloraDateTimeDialogState::showMonthOf(QDate date)
-{
-    // A date outside the calendar's years shows the nearest month it has.
-    const QDate month = firstOfMonth(std::clamp(date, firstDay(), lastDay()));
-    if (month == m_shownMonth)
-        return;
-    const bool couldGoBack = m_shownMonth.isValid() && canShowPreviousMonth();
-    const bool couldGoOn = m_shownMonth.isValid() && canShowNextMonth();
-    m_shownMonth = month;
-    emit monthTitleChanged();
-    if (couldGoBack != canShowPreviousMonth())
-        emit canShowPreviousMonthChanged();
-    if (couldGoOn != canShowNextMonth())
-        emit canShowNextMonthChanged();
-    emit daysChanged();
 }
 
 QCoro::Task<std::optional<QDateTime>> pickTilloraDateTime(AppShell &shell, QDateTime initial,

@@ -1,18 +1,14 @@
 #pragma once
-// A date and a time to the minute in one dialog: a month calendar and wheels for the hour and the
+// A date and a time to the minute in one dialog: a month calendar (month_calendar_state.h) and wheels for the hour and the
 // minute. The result's fields are the wall clock the caller asked about; a caller in store time
 // passes a business date-time and reads the result's fields back as store time.
 //
 //     const auto when = co_await pickTilloraDateTime(m_shell, m_spentAt);
 //     if (!ticket || !when) co_return;
 //     m_spentAt = *when; // sent later with BusinessDateTime::toApiUtc
-#include "ui/dialog_host.h"
+#include "month_calendar_state.h"
 
-#include <QDate>
 #include <QDateTime>
-#include <QStringList>
-#include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -20,7 +16,7 @@
 
 class AppShell;
 
-class TilloraDateTimeDialogState : public DialogState
+class TilloraDateTimeDialogState : public MonthCalendarState
 {
     Q_OBJECT
     QML_ELEMENT
@@ -29,15 +25,6 @@ class TilloraDateTimeDialogState : public DialogState
     Q_PROPERTY(QString valueText READ valueText NOTIFY valueTextChanged)
     Q_PROPERTY(int hour READ hour NOTIFY hourChanged)
     Q_PROPERTY(int minute READ minute NOTIFY minuteChanged)
-    // The month the calendar shows, its title ("03/2024"), and whether it can turn back or on.
-    Q_PROPERTY(QString monthTitle READ monthTitle NOTIFY monthTitleChanged)
-    Q_PROPERTY(bool canShowPreviousMonth READ canShowPreviousMonth NOTIFY canShowPreviousMonthChanged)
-    Q_PROPERTY(bool canShowNextMonth READ canShowNextMonth NOTIFY canShowNextMonthChanged)
-    // Monday first.
-    Q_PROPERTY(QStringList weekdayNames READ weekdayNames NOTIFY weekdayNamesChanged)
-    // The shown month as 6 weeks of 7 cells: {day (0 for a cell outside the month), year, month,
-    // selected, enabled}.
-    Q_PROPERTY(QVariantList days READ days NOTIFY daysChanged)
 public:
     static constexpr QLatin1String kKey{"dialogs/date-time"};
     using Clock = std::function<QDateTime()>;
@@ -52,10 +39,6 @@ public:
     static DialogRequest<QDateTime> request(const QDateTime &initial, Clock clock = {});
     // The header's text of a value in a language ("vi", "en" or "zh").
     static QString valueText(const QDateTime &value, const QString &language);
-    // The calendar's title of a month and its weekday names from Monday, in a language (shared with
-    // the date-range dialog).
-    static QString monthTitleOf(QDate month, const QString &language);
-    static QStringList weekdayNamesIn(const QString &language);
 
     // The chosen date and time, seconds 0, as local time.
     QDateTime value() const;
@@ -63,18 +46,11 @@ public:
     QString valueText() const;
     int hour() const { return m_hour; }
     int minute() const { return m_minute; }
-    QString monthTitle() const;
-    bool canShowPreviousMonth() const;
-    bool canShowNextMonth() const;
-    QStringList weekdayNames() const;
-    QVariantList days() const;
 
     // A day of the calendar; the hour and minute stay.
-    Q_INVOKABLE void chooseDay(int year, int month, int day);
+    void chooseDay(int year, int month, int day) override;
     Q_INVOKABLE void setHour(int hour);
     Q_INVOKABLE void setMinute(int minute);
-    Q_INVOKABLE void showPreviousMonth();
-    Q_INVOKABLE void showNextMonth();
     // "Bây giờ": the date, hour and minute of the store's clock now.
     Q_INVOKABLE void setToNow();
     // "Xong": ends with the value.
@@ -84,21 +60,17 @@ signals:
     void valueTextChanged();
     void hourChanged();
     void minuteChanged();
-    void monthTitleChanged();
-    void canShowPreviousMonthChanged();
-    void canShowNextMonthChanged();
-    void weekdayNamesChanged();
-    void daysChanged();
+
+protected:
+    Mark markOf(QDate day) const override;
 
 private:
     void setValue(QDate date, int hour, int minute);
-    void showMonthOf(QDate date);
 
     Clock m_clock;
     QDate m_date;
     int m_hour = 0;
     int m_minute = 0;
-    QDate m_shownMonth; // its first day
 };
 
 // Completes with the chosen date-time (seconds 0), or nothing for "Hủy" or a dismissal.

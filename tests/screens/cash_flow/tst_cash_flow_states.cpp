@@ -402,13 +402,13 @@ private Q_SLOTS:
             RuleDialogState dialog(m_api->money(), *m_shell, record);
             dialog.setPattern(QStringLiteral("shopee"));
             check(dialog, [](RuleDialogState &d, const QString &v) { d.setCategory(v); },
-                  [](RuleDialogState &d) { return textOf(*d.rule(), "id"); });
+                  [](RuleDialogState &d) { return textOf(*d.record(), "id"); });
         } else {
             ObligationDialogState dialog(m_api->money(), *m_shell, record);
             dialog.setName(QStringLiteral("Internet"));
             dialog.setAmount(QStringLiteral("300000"));
             check(dialog, [](ObligationDialogState &d, const QString &v) { d.setCategory(v); },
-                  [](ObligationDialogState &d) { return textOf(*d.obligation(), "id"); });
+                  [](ObligationDialogState &d) { return textOf(*d.record(), "id"); });
         }
     }
 

@@ -311,18 +311,25 @@ private Q_SLOTS:
     }
 
     // A draft's line saved without an item comes back unmatched: the draft saves, completion is
-    // refused until it is matched or deleted.
+    // refused until it is matched or deleted. A line comes back with the warehouse's own item (its
+    // code), or with what the line says when the warehouse no longer has it.
     void draftLineWithoutItemStaysUnmatched()
     {
         const QVariantMap existing{{"id", "po-1"}, {"code", "PN000001"}, {"warehouse_id", "wh-sala"},
                                    {"supplier_id", "sup-ea-tu"}, {"version", 1},
                                    {"lines", QVariantList{pfLine("sku-cf-hat-250", "Cà phê hạt Robusta 250g", 20, 72000),
-                                                          pfLine("", "Bột cacao 500g", 6, 95000)}}};
+                                                          pfLine("", "Bột cacao 500g", 6, 95000),
+                                                          pfLine("sku-da-ngung", "Trà đã ngừng bán", 2, 50000)}}};
         auto &f = form(pfRequest(existing));
         QCOMPARE(f.title(), QStringLiteral("Nhập hàng PN000001"));
-        QCOMPARE(int(f.docLines().size()), 2);
+        QCOMPARE(int(f.docLines().size()), 3);
         QVERIFY(f.lines()[1].toMap().value("unmatched").toBool());
         QVERIFY(!f.lines()[0].toMap().value("unmatched").toBool());
+        QVERIFY(!f.lines()[2].toMap().value("unmatched").toBool());
+        QCOMPARE(f.lines()[0].toMap().value("code").toString(), QStringLiteral("CF-RB250"));
+        QCOMPARE(f.lines()[2].toMap().value("code").toString(), QStringLiteral("sku-da-ngung"));
+        QCOMPARE(f.lines()[2].toMap().value("name").toString(), QStringLiteral("Trà đã ngừng bán"));
+        f.removeLine(2);
         f.complete();
         QCOMPARE(toast(), QStringLiteral("Còn 1 dòng CHƯA KHỚP MÃ — bấm \"Khớp mã\" trên từng dòng trước khi Hoàn thành"));
         QCOMPARE(pfCount("POST", "/api/purchase"), 0);
@@ -331,6 +338,21 @@ private Q_SLOTS:
         QCOMPARE(kvs(at(doc, "status")), QStringLiteral("draft"));
         QCOMPARE(kvs(at(at(doc, "lines")[1], "item_id")), QString());
         f.removeLine(1);
+    }
+
+    // A code scanned while the warehouse's items are read is held for them; when the read fails it is
+    // answered still (here: not found), never kept waiting.
+    void scanDuringAFailedLoadIsAnswered()
+    {
+        auto &f = form(pfRequest(), false);
+        sandbox::scriptReply("GET", QStringLiteral("/api/skus"), Json{{"error", "Máy chủ bận"}}, 300, 500);
+        QSignalSpy done(&f, &PurchaseDocFormState::loadFinished);
+        f.start();
+        f.search()->scan(QStringLiteral("8936012300017"));
+        QCOMPARE(toast(), QString());
+        QVERIFY(done.wait(15000));
+        QCOMPARE(toast(), QStringLiteral("Không thấy mã \"8936012300017\" trong kho này"));
+        QVERIFY(f.docLines().empty());
     }
 
     // Double press: one draft, one completion; the stock moves once.

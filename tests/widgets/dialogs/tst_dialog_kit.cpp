@@ -11,6 +11,7 @@
 #include "search_pick_field_state.h"
 #include "support/run_task.h"
 #include "support/scripted_dialog_host.h"
+#include "tillora_date_dialog_state.h"
 #include "tillora_date_range_dialog_state.h"
 #include "tillora_date_time_dialog_state.h"
 #include "ui/app_shell.h"
@@ -527,6 +528,36 @@ private Q_SLOTS:
         QCOMPARE(late.date(), QDate(2100, 1, 1));
         late.chooseDay(2100, 1, 2);
         QCOMPARE(late.date(), QDate(2100, 1, 1));
+    }
+
+    // Each date dialog's calendar says its month and weekdays again when the language changes while it
+    // is open, so the open dialog shows them in the new language.
+    void calendarFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("date") << "date";
+        QTest::newRow("range") << "range";
+        QTest::newRow("date and time") << "date-time";
+    }
+    void calendarFollowsTheLanguage()
+    {
+        QFETCH(QString, dialog);
+        const QDate march(2024, 3, 5);
+        std::unique_ptr<MonthCalendarState> state;
+        if (dialog == u"date")
+            state = std::make_unique<TilloraDateDialogState>(march, QDate(2024, 1, 1), QDate(2024, 12, 31));
+        else if (dialog == u"range")
+            state = std::make_unique<TilloraDateRangeDialogState>(QDate(2024, 1, 1), march, std::nullopt);
+        else
+            state = std::make_unique<TilloraDateTimeDialogState>(QDateTime(march, QTime(8, 7)));
+        QCOMPARE(state->weekdayNames().first(), QStringLiteral("T2"));
+        QSignalSpy month(state.get(), &MonthCalendarState::monthChanged);
+        QSignalSpy weekdays(state.get(), &MonthCalendarState::weekdayNamesChanged);
+        L10n::setLocale(QStringLiteral("zh"));
+        QCOMPARE(month.size(), 1);
+        QCOMPARE(weekdays.size(), 1);
+        QCOMPARE(state->monthTitle(), QStringLiteral("2024年03月"));
+        QCOMPARE(state->weekdayNames().first(), QStringLiteral("周一"));
     }
 
     // The range's ends by taps within the bounds; a third tap starts over; an initial range outside

@@ -470,6 +470,49 @@ private Q_SLOTS:
         QCOMPARE(view.takeWarnings(), QStringList());
     }
 
+    // A list body shows exactly one of its four places for the state's view; a view of the screen's
+    // own ("stock") is content, and so is "empty" when the screen draws its own empty place.
+    void listBodyShowsOnePlace_data()
+    {
+        QTest::addColumn<QString>("bodyView");
+        QTest::addColumn<QString>("emptyText");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("loading: the spinner") << "loading" << "Chưa có hóa đơn nào" << "rowsLoading";
+        QTest::newRow("error: the message") << "error" << "Chưa có hóa đơn nào" << "rowsError";
+        QTest::newRow("empty: its text") << "empty" << "Chưa có hóa đơn nào" << "rowsEmpty";
+        QTest::newRow("empty without a text: the screen's own") << "empty" << "" << "list";
+        QTest::newRow("content") << "content" << "Chưa có hóa đơn nào" << "list";
+        QTest::newRow("a view of the screen's own") << "stock" << "" << "list";
+    }
+    void listBodyShowsOnePlace()
+    {
+        QFETCH(QString, bodyView);
+        QFETCH(QString, emptyText);
+        QFETCH(QString, shown);
+        ViewHarness view(QStringLiteral("http://127.0.0.1:9"), QSize(600, 400));
+        QVERIFY2(view.loadQml(frameSnippet("ListBody { property int retries: 0\n"
+                                           "  width: 600; height: 400; name: \"rows\"\n"
+                                           "  view: \"" + bodyView.toUtf8() + "\"; emptyText: \"" + emptyText.toUtf8() + "\"\n"
+                                           "  errorText: \"Không tải được hóa đơn\"; onRetry: retries++\n"
+                                           "  Item { objectName: \"list\"; anchors.fill: parent } }")),
+                 qPrintable(view.lastError()));
+        const auto drawn = [&](const QString &name) {
+            for (QQuickItem *at = view.find(name); at; at = at->parentItem())
+                if (!at->isVisible())
+                    return false;
+            return view.find(name) != nullptr;
+        };
+        for (const char *place : {"rowsLoading", "rowsError", "rowsEmpty", "list"})
+            QVERIFY2(drawn(QString::fromLatin1(place)) == (shown == QLatin1String(place)), place);
+        if (shown == u"list")
+            QCOMPARE(view.find(QStringLiteral("list"))->size(), QSizeF(600, 400));
+        if (shown == u"rowsError") {
+            QVERIFY(view.click(QStringLiteral("inlineMessageRetry")));
+            QCOMPARE(view.item()->property("retries").toInt(), 1);
+        }
+        QCOMPARE(view.takeWarnings(), QStringList());
+    }
+
     void panelTitleRowOnlyWithATitle()
     {
         ViewHarness view(QStringLiteral("http://127.0.0.1:9"), QSize(500, 300));
