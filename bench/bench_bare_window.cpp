@@ -51,6 +51,7 @@ int main(int argc, char *argv[])
     if (!item)
         return 1;
     view.setContent(QUrl(), &component, item);
-    view.show();
+    // As the program shows its window: maximised, so both draw the same screen.
+    view.showMaximized();
     return app.exec();
 }

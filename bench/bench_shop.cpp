@@ -846,7 +846,7 @@ int main(int argc, char *argv[])
         ScanFigures f;
         for (int r = 0; r < runs; ++r)
             benchScan(f);
-        say(QStringLiteral("SCAN scan to cart row in a frame (goal < 50 ms): on the loaded page %1 ms; by the server's lookup %2 ms")
+        say(QStringLiteral("SCAN scan to cart row in a frame (goal at the median: <= 16 ms on the loaded page, <= 33 ms by lookup): on the loaded page %1 ms; by the server's lookup %2 ms")
                 .arg(spread(f.local), spread(f.lookedUp)));
     }
     if (only.contains(QStringLiteral("grid"))) {

@@ -22,6 +22,14 @@ if(NOT _tillora_linker STREQUAL "default")
 endif()
 message(STATUS "Linker: ${_tillora_linker}")
 
+# A library is recorded as needed only when something of it is used. Debian's g++ links that way by
+# default, clang++ does not: a clang build's application library named Qt Multimedia (with the sound
+# server's client and a dozen codecs), the HTTP server, SVG and OpenGL libraries that none of its code
+# calls, and every start mapped and relocated them before the first frame.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang|GNU" AND NOT APPLE)
+  add_link_options(LINKER:--as-needed)
+endif()
+
 # The start-up's code and constants lie scattered over the application library's megabytes, and the
 # kernel maps 64 KB around every page touched: each touch costs a fault and sixteen pages of memory.
 # Optimised builds linked by lld give every function and constant a section of its own, so the library
