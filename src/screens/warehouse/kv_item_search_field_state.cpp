@@ -3,6 +3,7 @@
 #include "l10n.h"
 #include "ui/app_messenger.h"
 #include "utils/fmt.h"
+#include "utils/free_off_thread.h"
 #include "utils/json_read.h"
 #include "utils/kv_numbers.h"
 #include "utils/search.h"
@@ -20,16 +21,30 @@ KvItemSearchFieldState::KvItemSearchFieldState(AppMessenger &messenger, QObject 
 {
 }
 
-void KvItemSearchFieldState::setItems(const Json &items)
+std::shared_ptr<const KvItemCatalogue> KvItemCatalogue::of(Json &&list)
 {
-    m_items = kvMapList(items);
-    m_folded.clear();
-    m_folded.reserve(m_items.size());
-    for (const Json &item : m_items) {
+    auto made = std::make_shared<KvItemCatalogue>();
+    if (!list.is_array())
+        return made;
+    made->folded.reserve(qsizetype(list.size()));
+    for (Json &item : list) {
+        if (!item.is_object())
+            continue;
         const QStringList fields{kvs(at(item, "name")), kvs(at(item, "code")), kvs(at(item, "barcode")),
                                  kvs(at(item, "category"))};
-        m_folded.append(foldSearchWhole(fields.join(u' ')));
+        made->folded.append(foldSearchWhole(fields.join(u' ')));
+        made->items.push_back(std::move(item));
     }
+    return made;
+}
+
+void KvItemSearchFieldState::setItems(const Json &items) { setCatalogue(KvItemCatalogue::of(Json(items))); }
+
+void KvItemSearchFieldState::setCatalogue(KvItems catalogue)
+{
+    if (!catalogue)
+        catalogue = std::make_shared<const KvItemCatalogue>();
+    freeOffThread(std::exchange(m_catalogue, std::move(catalogue)));
     refreshResults();
     m_itemsRead = true;
     const QStringList held = std::exchange(m_heldScans, {});
@@ -39,8 +54,7 @@ void KvItemSearchFieldState::setItems(const Json &items)
 
 void KvItemSearchFieldState::expectItems()
 {
-    m_items = Json::array();
-    m_folded.clear();
+    freeOffThread(std::exchange(m_catalogue, std::make_shared<const KvItemCatalogue>()));
     refreshResults();
     m_itemsRead = false;
 }
@@ -59,11 +73,12 @@ void KvItemSearchFieldState::refreshResults()
     m_shown.clear();
     QList<KvItemResultListModel::Row> rows;
     const QString folded = foldSearch(m_query);
+    const Json &items = m_catalogue->items;
     if (!folded.isEmpty()) {
-        for (qsizetype i = 0; i < qsizetype(m_items.size()) && m_shown.size() < kMaxResults; ++i) {
-            if (!searchMatchesFolded(m_folded.at(i), folded))
+        for (qsizetype i = 0; i < qsizetype(items.size()) && m_shown.size() < kMaxResults; ++i) {
+            if (!searchMatchesFolded(m_catalogue->folded.at(i), folded))
                 continue;
-            const Json &item = m_items[size_t(i)];
+            const Json &item = items[size_t(i)];
             const QString code = kvs(at(item, "code"));
             m_shown.append(i);
             rows.append({code.isEmpty() ? kvs(at(item, "barcode")) : code, kvs(at(item, "name")),
@@ -116,19 +131,22 @@ void KvItemSearchFieldState::submit()
     const QString code = m_query.trimmed().toLower();
     if (code.isEmpty())
         return;
-    if (const auto i = itemWithCode(m_items, code)) {
-        pick(pickedCopy(m_items[size_t(*i)], code));
+    const KvItems held = m_catalogue; // a pick may replace the items
+    const Json &items = held->items;
+    if (const auto i = itemWithCode(items, code)) {
+        pick(pickedCopy(items[size_t(*i)], code));
         return;
     }
     if (!m_shown.isEmpty())
-        pick(m_items[size_t(m_shown.first())]);
+        pick(items[size_t(m_shown.first())]);
 }
 
 void KvItemSearchFieldState::pickResult(int row)
 {
     if (row < 0 || row >= m_shown.size())
         return;
-    pick(m_items[size_t(m_shown.at(row))]);
+    const KvItems held = m_catalogue;
+    pick(held->items[size_t(m_shown.at(row))]);
 }
 
 void KvItemSearchFieldState::scan(const QString &scanned)
@@ -140,8 +158,9 @@ void KvItemSearchFieldState::scan(const QString &scanned)
         m_heldScans.append(scanned);
         return;
     }
-    if (const auto i = itemWithCode(m_items, code)) {
-        const Json &item = m_items[size_t(*i)];
+    const KvItems held = m_catalogue;
+    if (const auto i = itemWithCode(held->items, code)) {
+        const Json &item = held->items[size_t(*i)];
         const QString name = kvs(at(item, "name"));
         pick(pickedCopy(item, code));
         AppBanner added;

@@ -17,9 +17,21 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppMessenger;
+
+// A warehouse's items made ready to search: the list's objects (anything else left out) and each
+// one's name, code, barcode and category folded once. Made where the list was decoded, so fifty
+// thousand items are never copied nor folded on the window's thread; the form and its field share it.
+struct KvItemCatalogue {
+    Json items = Json::array();
+    QStringList folded;
+
+    static std::shared_ptr<const KvItemCatalogue> of(Json &&list);
+};
+using KvItems = std::shared_ptr<const KvItemCatalogue>;
 
 class KvItemSearchFieldState : public QObject
 {
@@ -39,10 +51,14 @@ public:
     // The warehouse's items (objects; anything else in the list is skipped). Codes scanned before the
     // first items, or since expectItems(), are taken now, in the order they came.
     void setItems(const Json &items);
+    // The same with the items already made ready (see KvItemCatalogue); the items replaced are freed
+    // off this thread.
+    void setCatalogue(KvItems catalogue);
     // The items are read anew (another source chosen): none are offered, and scans wait for them
     // rather than calling a code unknown that the new items may hold.
     void expectItems();
-    const Json &items() const { return m_items; }
+    const Json &items() const { return m_catalogue->items; }
+    const KvItems &catalogue() const { return m_catalogue; }
     void setOnPick(PickAction action) { m_onPick = std::move(action); }
 
     QString query() const { return m_query; }
@@ -70,8 +86,7 @@ private:
     Json pickedCopy(const Json &item, const QString &code) const;
 
     AppMessenger &m_messenger;
-    Json m_items = Json::array();
-    QStringList m_folded; // per item: name, code, barcode and category folded once
+    KvItems m_catalogue = std::make_shared<const KvItemCatalogue>();
     QString m_query;
     QList<qsizetype> m_shown; // indexes into m_items of the listed rows
     KvItemResultListModel m_results;
