@@ -12,7 +12,7 @@
 // her PIN, opens the storekeeper's archived import in the documents library (read back by openpyxl)
 // and runs the integrity check. Each step leaves build/journey/online-sales-NN-<step>.png and checks what
 // the server holds.
-#include "online_connect_panel_state.h"
+#include "marketplace_connect_panel_state.h"
 #include "online_steps.h"
 
 #include <QTemporaryDir>
@@ -221,8 +221,8 @@ private Q_SLOTS:
         QCOMPARE(app.textOf(QStringLiteral("integrationStatus_lazada")), QStringLiteral("Chưa kết nối"));
         {
             // The wait dialog asks the server for the seller's answer every 2 s; a fifth of that here.
-            QQuickItem *panel = app.find(QStringLiteral("onlineConnectPanel"));
-            auto *connect = panel ? panel->property("state").value<OnlineConnectPanelState *>() : nullptr;
+            QQuickItem *panel = app.find(QStringLiteral("marketplaceConnectPanel"));
+            auto *connect = panel ? panel->property("state").value<MarketplaceConnectPanelState *>() : nullptr;
             QVERIFY(connect && connect->provider() == u"lazada");
             connect->setPollPeriod(std::chrono::milliseconds(400));
         }

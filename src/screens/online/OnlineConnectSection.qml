@@ -18,7 +18,7 @@ Item {
         else
             integrationsView.source = ""
         if (section.state.mode === "shop" && section.state.shop)
-            shopView.setSource("qrc:/Tillora/Screens/Online/OnlineConnectPanel.qml", { state: section.state.shop })
+            shopView.setSource("qrc:/Tillora/Screens/Online/MarketplaceConnectPanel.qml", { state: section.state.shop })
         else
             shopView.source = ""
     }

@@ -3,7 +3,7 @@
 // administrator), and its two dialogs. scripts/shot online/connect OUT.png
 #include "l10n.h"
 #include "online_connect_dialogs_state.h"
-#include "online_connect_panel_state.h"
+#include "marketplace_connect_panel_state.h"
 #include "providers/auth_provider.h"
 #include "screens/settings_integrations/integrations_panel_state.h"
 #include "services/api_service.h"
@@ -17,7 +17,7 @@ namespace {
 [[maybe_unused]] const bool connectPanelsProvided = [] {
     IntegrationsPanelState::marketplacePanelFactory() = [](ApiService &api, AppShell &shell, const QString &provider,
                                                            std::function<void()> onChanged) -> QObject * {
-        auto *panel = new OnlineConnectPanelState(api.online(), shell, provider, true, std::move(onChanged));
+        auto *panel = new MarketplaceConnectPanelState(api.online(), shell, provider, true, std::move(onChanged));
         panel->reload();
         return panel;
     };
@@ -40,10 +40,10 @@ QCoro::Task<> prepareConnectShot(ShotContext &shot)
 
 const ScreenRegistration connectPanelRegistration({
     .key = QStringLiteral("online/connect"),
-    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Online/OnlineConnectPanel.qml")),
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Online/MarketplaceConnectPanel.qml")),
     .kind = ViewKind::Component,
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
-        auto *state = new OnlineConnectPanelState(context.api().online(), context.shell(),
+        auto *state = new MarketplaceConnectPanelState(context.api().online(), context.shell(),
                                                   args.value(QStringLiteral("provider"), QStringLiteral("shopee")).toString(),
                                                   false);
         state->reload();

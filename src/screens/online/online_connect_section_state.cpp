@@ -1,6 +1,6 @@
 #include "online_connect_section_state.h"
 
-#include "online_connect_panel_state.h"
+#include "marketplace_connect_panel_state.h"
 #include "providers/auth_provider.h"
 #include "screens/settings_integrations/integrations_panel_state.h"
 #include "services/api/online_api.h"
@@ -26,7 +26,7 @@ QObject *OnlineConnectSectionState::integrations() const { return m_integrations
 
 IntegrationsPanelState *OnlineConnectSectionState::integrationsPanel() const { return m_integrations.data(); }
 
-OnlineConnectPanelState *OnlineConnectSectionState::shop() const { return m_shop.data(); }
+MarketplaceConnectPanelState *OnlineConnectSectionState::shop() const { return m_shop.data(); }
 
 void OnlineConnectSectionState::open()
 {
@@ -38,7 +38,7 @@ void OnlineConnectSectionState::close()
 {
     m_open = false;
     QPointer<IntegrationsPanelState> integrations = m_integrations;
-    QPointer<OnlineConnectPanelState> shop = m_shop;
+    QPointer<MarketplaceConnectPanelState> shop = m_shop;
     m_integrations = nullptr;
     m_shop = nullptr;
     m_mode.clear();
@@ -49,7 +49,7 @@ void OnlineConnectSectionState::close()
 
 void OnlineConnectSectionState::drop() { dropLater(m_integrations, m_shop); }
 
-void OnlineConnectSectionState::dropLater(IntegrationsPanelState *integrations, OnlineConnectPanelState *shop)
+void OnlineConnectSectionState::dropLater(IntegrationsPanelState *integrations, MarketplaceConnectPanelState *shop)
 {
     if (integrations) {
         integrations->close();
@@ -62,7 +62,7 @@ void OnlineConnectSectionState::dropLater(IntegrationsPanelState *integrations, 
 void OnlineConnectSectionState::build()
 {
     QPointer<IntegrationsPanelState> oldIntegrations = m_integrations;
-    QPointer<OnlineConnectPanelState> oldShop = m_shop;
+    QPointer<MarketplaceConnectPanelState> oldShop = m_shop;
     m_integrations = nullptr;
     m_shop = nullptr;
     if (m_session.hasPermission(QLatin1String(kPermission))) {
@@ -71,7 +71,7 @@ void OnlineConnectSectionState::build()
         m_integrations->reload();
     } else {
         m_mode = QStringLiteral("shop");
-        m_shop = new OnlineConnectPanelState(m_api.online(), m_shell, QStringLiteral("shopee"), false, {}, this);
+        m_shop = new MarketplaceConnectPanelState(m_api.online(), m_shell, QStringLiteral("shopee"), false, {}, this);
         m_shop->reload();
     }
     emit modeChanged();

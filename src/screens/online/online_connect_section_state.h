@@ -11,9 +11,9 @@
 class ApiService;
 class AppShell;
 class AuthProvider;
-class OnlineConnectPanelState;
+class MarketplaceConnectPanelState;
 class IntegrationsPanelState;
-Q_MOC_INCLUDE("online_connect_panel_state.h")
+Q_MOC_INCLUDE("marketplace_connect_panel_state.h")
 
 class OnlineConnectSectionState : public QObject
 {
@@ -24,7 +24,7 @@ class OnlineConnectSectionState : public QObject
     Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
     // The integrations panel's state (a settings panel: its view is loaded by address).
     Q_PROPERTY(QObject *integrations READ integrations NOTIFY modeChanged)
-    Q_PROPERTY(OnlineConnectPanelState *shop READ shop NOTIFY modeChanged)
+    Q_PROPERTY(MarketplaceConnectPanelState *shop READ shop NOTIFY modeChanged)
 public:
     static constexpr const char *kPermission = "settings.integrations";
 
@@ -34,7 +34,7 @@ public:
     QString mode() const { return m_mode; }
     QObject *integrations() const;
     IntegrationsPanelState *integrationsPanel() const;
-    OnlineConnectPanelState *shop() const;
+    MarketplaceConnectPanelState *shop() const;
 
     // The shell shows the section: the view for the user, loading afresh.
     void open();
@@ -47,7 +47,7 @@ signals:
 private:
     void build();
     void drop();
-    static void dropLater(IntegrationsPanelState *integrations, OnlineConnectPanelState *shop);
+    static void dropLater(IntegrationsPanelState *integrations, MarketplaceConnectPanelState *shop);
 
     ApiService &m_api;
     AuthProvider &m_session;
@@ -55,5 +55,5 @@ private:
     bool m_open = false;
     QString m_mode;
     QPointer<IntegrationsPanelState> m_integrations;
-    QPointer<OnlineConnectPanelState> m_shop;
+    QPointer<MarketplaceConnectPanelState> m_shop;
 };

@@ -445,7 +445,7 @@ QCoro::Task<> RetailCanonicalOrders::noteAsked()
         co_return;
     if (RetailSaleTab *tab = m_screen.tabOfSlot(slot))
         tab->note = *text;
-    m_screen.pushCustomerDisplay();
+    m_screen.m_realtime.pushCustomerDisplay();
 }
 
 QCoro::Task<> RetailCanonicalOrders::manualDiscountAsked()
@@ -506,7 +506,7 @@ QCoro::Task<> RetailCanonicalOrders::customerAsked()
     if (applied) {
         if (RetailSaleTab *tab = m_screen.tabOfSlot(slot))
             tab->customer = choice->customer;
-        m_screen.pushCustomerDisplay();
+        m_screen.m_realtime.pushCustomerDisplay();
     }
     Json reply = Json::array();
     try {
@@ -682,5 +682,5 @@ void RetailCanonicalOrders::closeTabAfterPaid(qint64 slot)
         launch(canonicalClearSlot(QPointer<ApiService>(&m_screen.m_api), slot, m_screen.deviceId()));
     }
     ensureSession();
-    m_screen.pushCustomerDisplay();
+    m_screen.m_realtime.pushCustomerDisplay();
 }

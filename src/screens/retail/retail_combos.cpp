@@ -82,7 +82,7 @@ QCoro::Task<> RetailScreenState::openComboPicker(RetailVoucher voucher, std::opt
         perCombo.append({sku, qint64(per)});
     const qint64 count = answer->value(QStringLiteral("count")).toLongLong();
     pricing().applyCombo(tab().lines, voucher, perCombo, count, existingId, m_comboSeq);
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
 }
 
 void RetailScreenState::editCombo(const QString &comboId)
@@ -98,7 +98,7 @@ void RetailScreenState::removeCombo(const QString &comboId)
     if (m_closed)
         return;
     RetailPricing::removeCombo(tab().lines, comboId);
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
 }
 
 void RetailScreenState::changeComboCount(const QString &comboId, int step)
@@ -109,5 +109,5 @@ void RetailScreenState::changeComboCount(const QString &comboId, int step)
         toast(t(QStringLiteral("Không đủ tồn cho %1")).arg(*shortOf), true);
         return;
     }
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
 }

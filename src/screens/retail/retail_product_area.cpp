@@ -170,7 +170,7 @@ QCoro::Task<> RetailScreenState::addToCart(Sku sku)
     const int row = RetailRules::addOne(lines, sku, lotId);
     if (lines.size() == before && double(lines[row].qty) > RetailRules::availableFor(m_lots, lines[row]))
         toast(t(QStringLiteral("%1: vượt tồn hiển thị (server sẽ kiểm tra lại)")).arg(sku.name));
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
 }
 
 // ---- Filters

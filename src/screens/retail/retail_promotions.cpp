@@ -18,7 +18,7 @@ RetailPricing RetailScreenState::pricing() const
     return RetailPricing(m_vouchers, m_lots, tab().customer, std::nullopt, seller);
 }
 
-RetailTotals RetailScreenState::totals() const { return pricing().totals(tab(), m_preview, m_previewSignature); }
+RetailTotals RetailScreenState::totals() const { return pricing().totals(tab(), m_realtime.preview(), m_realtime.previewSignature()); }
 
 QString RetailScreenState::orderVoucherText() const
 {
@@ -98,7 +98,7 @@ QCoro::Task<> RetailScreenState::lineVoucherPicker(int row)
     if (line.sku.id != shown.sku.id || line.lotId != shown.lotId || line.isCombo())
         co_return;
     line.voucherId = answer->isEmpty() ? std::nullopt : std::optional<QString>(*answer);
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
 }
 
 // ---- Order voucher
@@ -130,5 +130,5 @@ QCoro::Task<> RetailScreenState::orderVoucherPicker()
     if (tab().slot != slot)
         co_return;
     tab().orderVoucherId = answer->isEmpty() ? std::nullopt : std::optional<QString>(*answer);
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
 }

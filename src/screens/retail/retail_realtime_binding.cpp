@@ -1,15 +1,11 @@
-// RetailRealtimeBinding: the sale tabs shared between the tills of a branch (and the catalogue kiosk's carts): every cart
-// change goes through pushCustomerDisplay(), which mirrors the current tab on the customer display,
-// writes the offline copy, saves the tab on the server (debounced, with the version this till last
-// saw) and asks for the discount preview. Records from the server replace a tab; presence says which
-// tills have a tab open.
-//
 // What is never lost: a save refused for an outdated version lays this till's changes (what it changed
 // since the server's copy it last agreed with) onto the server's newer copy and saves that, so a scan
 // made here while another till saved survives; a record that arrives while this till has changes
 // pending is merged the same way. A save that failed for any other reason keeps the tab as it is,
 // held by the offline copy, and is sent again on the next change of that tab, the next 10 s tick, or
 // when the screen closes; a restored offline tab newer than the server's wins over it.
+#include "retail_realtime_binding.h"
+
 #include "api_client.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
@@ -110,7 +106,7 @@ CustomerLine sharedDisplayLine(const CartLine &line, const RetailPricing &pricin
 
 // ---- Identity, start and end
 
-QString RetailScreenState::makeDeviceId()
+QString RetailRealtimeBinding::makeDeviceId()
 {
     // Microseconds, and never the same twice in one process: two screens made in the same instant
     // (two tills in one test) must not take each other's records for their own.
@@ -126,9 +122,22 @@ QString RetailScreenState::makeDeviceId()
     return QStringLiteral("rt") + QString::number(next);
 }
 
-void RetailScreenState::setCustomerDisplay(CustomerDisplayController *display) { m_display = display; }
+RetailRealtimeBinding::RetailRealtimeBinding(RetailScreenState &screen, ApiService &api, AuthProvider &session,
+                                             LocalStore &store, Debouncer::Clock clock, Debouncer::TimerFactory timers)
+    : m_screen(screen),
+      m_api(api),
+      m_session(session),
+      m_store(store),
+      m_deviceId(makeDeviceId()),
+      m_syncDebouncer(std::chrono::milliseconds(350), std::chrono::milliseconds(2000), clock, timers),
+      m_previewDebouncer(std::chrono::milliseconds(300), std::chrono::milliseconds(2000), clock, timers),
+      m_tickTimers(timers)
+{
+}
 
-void RetailScreenState::startRealtimeBinding()
+void RetailRealtimeBinding::setCustomerDisplay(CustomerDisplayController *display) { m_display = display; }
+
+void RetailRealtimeBinding::start()
 {
     if (m_display)
         m_display->resumeSalesMirror();
@@ -136,7 +145,7 @@ void RetailScreenState::startRealtimeBinding()
     schedulePresenceTick();
 }
 
-void RetailScreenState::closeRealtimeBinding()
+void RetailRealtimeBinding::close()
 {
     if (m_display)
         m_display->clearRetailMirror();
@@ -144,11 +153,11 @@ void RetailScreenState::closeRealtimeBinding()
     m_syncDebouncer.dispose();
     m_previewDebouncer.dispose();
     m_presenceTimer.reset();
-    if (m_started)
-        leavePresence(tab().slot);
+    if (m_screen.m_started)
+        leavePresence(m_screen.tab().slot);
 }
 
-void RetailScreenState::schedulePresenceTick()
+void RetailRealtimeBinding::schedulePresenceTick()
 {
     const auto fire = [this] { presenceTick(); };
     if (m_tickTimers)
@@ -157,43 +166,49 @@ void RetailScreenState::schedulePresenceTick()
         m_presenceTimer = std::make_unique<SharedTabsQtTimer>(kSharedPresenceEvery, fire);
 }
 
-void RetailScreenState::presenceTick()
+void RetailRealtimeBinding::presenceTick()
 {
-    if (m_closed)
+    if (m_screen.m_closed)
         return;
     schedulePresenceTick();
     if (!m_appAway)
         heartbeatPresence();
-    m_canonical->heartbeat();
+    m_screen.m_canonical->heartbeat();
     // Tabs whose save failed go again; not the one being paid, whose version the checkout holds.
     const QSet<qint64> unsaved = m_unsavedSlots;
     for (const qint64 slot : unsaved) {
-        if (!m_savingSlots.contains(slot) && m_checkoutSlot != slot)
+        if (!m_savingSlots.contains(slot) && m_screen.m_checkoutSlot != slot)
             launch(saveCartRemote(slot));
     }
 }
 
-void RetailScreenState::onAppPaused()
+void RetailRealtimeBinding::onAppPaused()
 {
     m_appAway = true;
-    if (!m_closed && m_started)
-        leavePresence(tab().slot);
+    if (!m_screen.m_closed && m_screen.m_started)
+        leavePresence(m_screen.tab().slot);
+}
+
+void RetailRealtimeBinding::onAppResumed()
+{
+    m_appAway = false;
+    heartbeatPresence();
 }
 
 // ---- The hook of every cart change
 
-void RetailScreenState::pushCustomerDisplay()
+void RetailRealtimeBinding::pushCustomerDisplay()
 {
-    if (m_closed)
+    if (m_screen.m_closed)
         return;
-    showCart();
+    m_screen.showCart();
     mirrorOnDisplay();
     if (!m_suppressSync)
         syncCart();
     refreshPreview();
 }
 
-void RetailScreenState::pushWithoutSave()
+void RetailRealtimeBinding::pushWithoutSave()
 {
     const bool was = m_suppressSync;
     m_suppressSync = true;
@@ -201,15 +216,15 @@ void RetailScreenState::pushWithoutSave()
     m_suppressSync = was;
 }
 
-void RetailScreenState::mirrorOnDisplay()
+void RetailRealtimeBinding::mirrorOnDisplay()
 {
     if (!m_display)
         return;
     // The display is a nicety: nothing that goes wrong there stops the save or the preview.
     try {
         // A tab backed by a server-held order shows that order, as the server priced it.
-        if (m_canonical && m_canonical->active() && !tab().returnOfOrderId) {
-            const CanonicalRender order = m_canonical->render();
+        if (m_screen.m_canonical && m_screen.m_canonical->active() && !m_screen.tab().returnOfOrderId) {
+            const CanonicalRender order = m_screen.m_canonical->render();
             QList<CustomerLine> items;
             for (const CanonicalLine &line : order.lines) {
                 CustomerLine out;
@@ -224,10 +239,10 @@ void RetailScreenState::mirrorOnDisplay()
                                       0, order.total);
             return;
         }
-        const RetailPricing figures = pricing();
-        const RetailTotals sums = figures.totals(tab(), m_preview, m_previewSignature);
+        const RetailPricing figures = m_screen.pricing();
+        const RetailTotals sums = figures.totals(m_screen.tab(), m_preview, m_previewSignature);
         QList<CustomerLine> items;
-        for (const CartLine &line : tab().lines)
+        for (const CartLine &line : m_screen.tab().lines)
             items.append(sharedDisplayLine(line, figures));
         const double discount =
             sums.lineDiscount + sums.comboDiscount + sums.orderDiscount + sums.perkDiscount + sums.manualDiscount;
@@ -240,27 +255,27 @@ void RetailScreenState::mirrorOnDisplay()
 
 // ---- Saving
 
-Json RetailScreenState::cartSnapshot(const RetailSaleTab &tab) { return RetailCartCodec::snapshot(tab); }
+Json RetailRealtimeBinding::cartSnapshot(const RetailSaleTab &tab) { return RetailCartCodec::snapshot(tab); }
 
-void RetailScreenState::syncCart()
+void RetailRealtimeBinding::syncCart()
 {
-    const qint64 slot = tab().slot;
-    if (!tab().returnOfOrderId)
+    const qint64 slot = m_screen.tab().slot;
+    if (!m_screen.tab().returnOfOrderId)
         m_unsavedSlots.insert(slot);
     persistLocalCarts();
-    if (tab().returnOfOrderId)
+    if (m_screen.tab().returnOfOrderId)
         return;
     scheduleSave(slot);
 }
 
-void RetailScreenState::scheduleSave(qint64 slot)
+void RetailRealtimeBinding::scheduleSave(qint64 slot)
 {
     m_unsavedSlots.insert(slot);
     // One pending save per slot: an edit followed at once by a switch to another tab is saved too.
     m_syncDebouncer.call(
         [this, slot] {
             // Closed, or settled meanwhile (saved with a later edit, paid and cleared).
-            if (m_closed || !m_unsavedSlots.contains(slot))
+            if (m_screen.m_closed || !m_unsavedSlots.contains(slot))
                 return;
             // One save of a slot at a time: two with the same version would refuse each other.
             if (m_savingSlots.contains(slot)) {
@@ -273,24 +288,24 @@ void RetailScreenState::scheduleSave(qint64 slot)
         QString::number(slot));
 }
 
-Json RetailScreenState::serverBase(qint64 slot) const
+Json RetailRealtimeBinding::serverBase(qint64 slot) const
 {
     const auto it = m_serverBase.constFind(slot);
     return it != m_serverBase.constEnd() ? *it : cartSnapshot(RetailSaleTab(slot));
 }
 
-void RetailScreenState::saveSettled(qint64 slot)
+void RetailRealtimeBinding::saveSettled(qint64 slot)
 {
     m_savingSlots.remove(slot);
-    if (m_resaveSlots.remove(slot) && m_unsavedSlots.contains(slot) && !m_closed)
+    if (m_resaveSlots.remove(slot) && m_unsavedSlots.contains(slot) && !m_screen.m_closed)
         launch(saveCartRemote(slot));
 }
 
-QCoro::Task<> RetailScreenState::saveCartRemote(qint64 slot)
+QCoro::Task<> RetailRealtimeBinding::saveCartRemote(qint64 slot)
 {
-    const QPointer<RetailScreenState> self(this);
-    const RetailSaleTab *saved = tabOfSlot(slot);
-    if (m_closed)
+    const QPointer<RetailScreenState> self(&m_screen);
+    const RetailSaleTab *saved = m_screen.tabOfSlot(slot);
+    if (m_screen.m_closed)
         co_return;
     if (!saved || saved->returnOfOrderId) {
         // Closed meanwhile (or a return tab, which is never shared): nothing to save.
@@ -305,9 +320,9 @@ QCoro::Task<> RetailScreenState::saveCartRemote(qint64 slot)
     try {
         auto saving = m_api.retail().saveRetailCart(int(slot), snapshot, m_deviceId, expected);
         const Json reply = co_await saving;
-        if (!self || m_closed)
+        if (!self || m_screen.m_closed)
             co_return;
-        if (RetailSaleTab *now = tabOfSlot(slot)) {
+        if (RetailSaleTab *now = m_screen.tabOfSlot(slot)) {
             if (const auto version = RetailCartCodec::readRecord(reply).version)
                 now->version = *version;
             m_serverBase.insert(slot, snapshot);
@@ -329,12 +344,12 @@ QCoro::Task<> RetailScreenState::saveCartRemote(qint64 slot)
     } catch (const std::exception &e) {
         qCDebug(lcUi) << "retail: the cart of slot" << slot << "was not saved:" << e.what();
     }
-    if (!self || m_closed)
+    if (!self || m_screen.m_closed)
         co_return;
     // Kept here either way until a save or the server's copy settles it.
     m_unsavedSlots.insert(slot);
     if (conflict) {
-        RetailSaleTab *tab = tabOfSlot(slot);
+        RetailSaleTab *tab = m_screen.tabOfSlot(slot);
         if (current.is_object() && tab && !tab->returnOfOrderId) {
             current["slot"] = std::int64_t(slot);
             landServerCopy(*tab, current);
@@ -342,21 +357,27 @@ QCoro::Task<> RetailScreenState::saveCartRemote(qint64 slot)
         } else {
             auto recovering = recoverConflict(slot);
             co_await recovering;
-            if (!self || m_closed)
+            if (!self || m_screen.m_closed)
                 co_return;
         }
         // The merge is saved at once onto the version just learnt (never again on the same version:
         // a server that keeps refusing waits for the next change or tick).
-        const RetailSaleTab *landed = tabOfSlot(slot);
+        const RetailSaleTab *landed = m_screen.tabOfSlot(slot);
         if (landed && landed->version != expected && m_unsavedSlots.contains(slot))
             m_resaveSlots.insert(slot);
     }
     saveSettled(slot);
 }
 
-QCoro::Task<> RetailScreenState::recoverConflict(qint64 slot)
+void RetailRealtimeBinding::settlePaid(qint64 slot, const Json &paidCopy)
 {
-    const QPointer<RetailScreenState> self(this);
+    m_serverBase.insert(slot, paidCopy);
+    m_resaveSlots.remove(slot);
+}
+
+QCoro::Task<> RetailRealtimeBinding::recoverConflict(qint64 slot)
+{
+    const QPointer<RetailScreenState> self(&m_screen);
     Json carts = Json::array();
     try {
         auto reading = m_api.retail().getRetailCarts();
@@ -365,12 +386,12 @@ QCoro::Task<> RetailScreenState::recoverConflict(qint64 slot)
         // The tab stays as it is, with its old version; the next change or tick tries again.
         co_return;
     }
-    if (!self || m_closed || !carts.is_array())
+    if (!self || m_screen.m_closed || !carts.is_array())
         co_return;
     for (const Json &record : carts) {
         if (!record.is_object() || RetailCartCodec::readSlot(record) != slot)
             continue;
-        if (RetailSaleTab *tab = tabOfSlot(slot); tab && !tab->returnOfOrderId) {
+        if (RetailSaleTab *tab = m_screen.tabOfSlot(slot); tab && !tab->returnOfOrderId) {
             landServerCopy(*tab, record);
             showLanded(slot);
         }
@@ -378,17 +399,17 @@ QCoro::Task<> RetailScreenState::recoverConflict(qint64 slot)
     }
 }
 
-void RetailScreenState::showLanded(qint64 slot)
+void RetailRealtimeBinding::showLanded(qint64 slot)
 {
     // The cart, the display and the preview follow; the save, if one is due, is already scheduled.
-    if (slot == tab().slot)
+    if (slot == m_screen.tab().slot)
         pushWithoutSave();
     else
-        emit tabsChanged();
+        emit m_screen.tabsChanged();
     persistLocalCarts();
 }
 
-void RetailScreenState::landServerCopy(RetailSaleTab &tab, const Json &record)
+void RetailRealtimeBinding::landServerCopy(RetailSaleTab &tab, const Json &record)
 {
     const qint64 slot = tab.slot;
     const RetailCartCodec::CartRecord read = RetailCartCodec::readRecord(record);
@@ -440,25 +461,25 @@ void RetailScreenState::landServerCopy(RetailSaleTab &tab, const Json &record)
     }
     scheduleSave(slot);
     if (mine != serverCopy)
-        toast(t(QStringLiteral("Giỏ %1 vừa được sửa ở máy khác: đã gộp với thay đổi của máy này.")).arg(slot));
+        m_screen.toast(t(QStringLiteral("Giỏ %1 vừa được sửa ở máy khác: đã gộp với thay đổi của máy này.")).arg(slot));
 }
 
 // ---- Records and presence
 
-void RetailScreenState::applyRemoteCart(const Json &record)
+void RetailRealtimeBinding::applyRemoteCart(const Json &record)
 {
     if (!record.is_object())
         return;
     const RetailCartCodec::CartRecord read = RetailCartCodec::readRecord(record);
     if (read.device == m_deviceId || read.slot < 1)
         return;
-    if (m_checkoutSlot == read.slot) {
+    if (m_screen.m_checkoutSlot == read.slot) {
         // The tab being paid stays as the dialog shows it; the newest record lands if the payment
         // does not go through (another till paid it first, the cashier cancelled).
         m_heldRecords.insert(read.slot, record);
         return;
     }
-    RetailSaleTab *target = tabOfSlot(read.slot);
+    RetailSaleTab *target = m_screen.tabOfSlot(read.slot);
     // A return tab took this number on this till; it is no sale cart to fill or clear.
     if (target && target->returnOfOrderId)
         return;
@@ -471,15 +492,15 @@ void RetailScreenState::applyRemoteCart(const Json &record)
     m_suppressSync = true;
     try {
         if (!target) {
-            m_tabs.append(RetailSaleTab(read.slot));
-            target = &m_tabs.last();
-            m_maxSlot = int(std::max<qint64>(m_maxSlot, read.slot));
+            m_screen.m_tabs.append(RetailSaleTab(read.slot));
+            target = &m_screen.m_tabs.last();
+            m_screen.m_maxSlot = int(std::max<qint64>(m_screen.m_maxSlot, read.slot));
         }
         landServerCopy(*target, record);
-        if (read.slot == tab().slot)
+        if (read.slot == m_screen.tab().slot)
             pushCustomerDisplay();
         else
-            emit tabsChanged();
+            emit m_screen.tabsChanged();
     } catch (...) {
         m_suppressSync = was;
         persistLocalCarts();
@@ -489,7 +510,7 @@ void RetailScreenState::applyRemoteCart(const Json &record)
     persistLocalCarts();
 }
 
-void RetailScreenState::applyLoadedCarts(const Json &records)
+void RetailRealtimeBinding::applyLoadedCarts(const Json &records)
 {
     if (records.is_array()) {
         for (const Json &record : records) {
@@ -504,43 +525,43 @@ void RetailScreenState::applyLoadedCarts(const Json &records)
     // are saved now.
     const QSet<qint64> pending = m_unsavedSlots;
     for (const qint64 slot : pending) {
-        if (const RetailSaleTab *t = tabOfSlot(slot); t && !t->returnOfOrderId)
+        if (const RetailSaleTab *t = m_screen.tabOfSlot(slot); t && !t->returnOfOrderId)
             scheduleSave(slot);
     }
 }
 
-void RetailScreenState::applyPresence(const Json &reply)
+void RetailRealtimeBinding::applyPresence(const Json &reply)
 {
-    if (m_closed || !reply.is_object())
+    if (m_screen.m_closed || !reply.is_object())
         return;
     const RetailCartCodec::Presence presence = RetailCartCodec::readPresence(reply);
-    RetailSaleTab *target = tabOfSlot(presence.slot);
+    RetailSaleTab *target = m_screen.tabOfSlot(presence.slot);
     if (!target || target->activeDevices == presence.activeDevices)
         return;
     target->activeDevices = presence.activeDevices;
-    emit tabsChanged();
+    emit m_screen.tabsChanged();
 }
 
-void RetailScreenState::heartbeatPresence()
+void RetailRealtimeBinding::heartbeatPresence()
 {
-    if (!m_closed)
+    if (!m_screen.m_closed)
         touchPresence();
 }
 
-void RetailScreenState::touchPresence()
+void RetailRealtimeBinding::touchPresence()
 {
     // A return tab is no shared slot: nobody is announced on it.
-    if (!tab().returnOfOrderId)
-        launch(touchPresenceNow(tab().slot));
+    if (!m_screen.tab().returnOfOrderId)
+        launch(touchPresenceNow(m_screen.tab().slot));
 }
 
-QCoro::Task<> RetailScreenState::touchPresenceNow(qint64 slot)
+QCoro::Task<> RetailRealtimeBinding::touchPresenceNow(qint64 slot)
 {
-    const QPointer<RetailScreenState> self(this);
+    const QPointer<RetailScreenState> self(&m_screen);
     try {
         auto touching = m_api.retail().touchRetailCartPresence(int(slot), m_deviceId);
         const Json reply = co_await touching;
-        if (!self || m_closed)
+        if (!self || m_screen.m_closed)
             co_return;
         applyPresence(reply);
     } catch (const std::exception &) {
@@ -548,32 +569,32 @@ QCoro::Task<> RetailScreenState::touchPresenceNow(qint64 slot)
     }
 }
 
-void RetailScreenState::leavePresence(qint64 slot) { launch(sharedLeaveSlot(QPointer<ApiService>(&m_api), slot, m_deviceId)); }
+void RetailRealtimeBinding::leavePresence(qint64 slot) { launch(sharedLeaveSlot(QPointer<ApiService>(&m_api), slot, m_deviceId)); }
 
 // ---- The offline copy
 
-QString RetailScreenState::localCartKey() const { return RetailCartCodec::offlineKey(m_session.branchId()); }
+QString RetailRealtimeBinding::localCartKey() const { return RetailCartCodec::offlineKey(m_session.branchId()); }
 
-void RetailScreenState::persistLocalCarts()
+void RetailRealtimeBinding::persistLocalCarts()
 {
-    if (m_closed)
+    if (m_screen.m_closed)
         return;
     RetailCartCodec::OfflineState pending;
     pending.unsaved = m_unsavedSlots;
     pending.bases = m_serverBase;
-    const Json copy = RetailCartCodec::offlineCopy(m_tabs, m_deviceId, pending);
+    const Json copy = RetailCartCodec::offlineCopy(m_screen.m_tabs, m_deviceId, pending);
     std::optional<QString> value;
     if (!copy.empty())
         value = qstr(copy.dump());
     launch(sharedWriteOffline(m_store, localCartKey(), value));
 }
 
-QCoro::Task<> RetailScreenState::restoreLocalCarts()
+QCoro::Task<> RetailRealtimeBinding::restoreLocalCarts()
 {
     if (m_localCartsRestored)
         co_return;
     m_localCartsRestored = true;
-    const QPointer<RetailScreenState> self(this);
+    const QPointer<RetailScreenState> self(&m_screen);
     std::optional<QString> stored;
     try {
         auto reading = m_store.getString(localCartKey());
@@ -581,7 +602,7 @@ QCoro::Task<> RetailScreenState::restoreLocalCarts()
     } catch (const std::exception &) {
         co_return;
     }
-    if (!self || m_closed || !stored || stored->isEmpty())
+    if (!self || m_screen.m_closed || !stored || stored->isEmpty())
         co_return;
     const Json entries = Json::parse(stored->toStdString(), nullptr, false);
     if (!entries.is_array())
@@ -593,11 +614,11 @@ QCoro::Task<> RetailScreenState::restoreLocalCarts()
         if (read.slot >= 1 && entry.value("unsaved", false) == true) {
             // Changes the earlier opening could not save: the tab comes back as it was here, with the
             // server's copy it was made from, and the server's records are merged onto it.
-            RetailSaleTab *target = tabOfSlot(read.slot);
+            RetailSaleTab *target = m_screen.tabOfSlot(read.slot);
             if (!target) {
-                m_tabs.append(RetailSaleTab(read.slot));
-                target = &m_tabs.last();
-                m_maxSlot = int(std::max<qint64>(m_maxSlot, read.slot));
+                m_screen.m_tabs.append(RetailSaleTab(read.slot));
+                target = &m_screen.m_tabs.last();
+                m_screen.m_maxSlot = int(std::max<qint64>(m_screen.m_maxSlot, read.slot));
             }
             if (target->returnOfOrderId)
                 continue;
@@ -664,14 +685,14 @@ QCoro::Task<> sharedFlushSave(QPointer<ApiService> api, QPointer<LocalStore> sto
 
 } // namespace
 
-void RetailScreenState::flushPendingSaves()
+void RetailRealtimeBinding::flushPendingSaves()
 {
     const QSet<qint64> pending = m_unsavedSlots;
     for (const qint64 slot : pending) {
-        const RetailSaleTab *t = tabOfSlot(slot);
+        const RetailSaleTab *t = m_screen.tabOfSlot(slot);
         // The tab being paid holds its version for the checkout; a save in flight carries it already
         // (what came after it is in the offline copy and wins when the counter opens again).
-        if (!t || t->returnOfOrderId || m_checkoutSlot == slot || m_savingSlots.contains(slot))
+        if (!t || t->returnOfOrderId || m_screen.m_checkoutSlot == slot || m_savingSlots.contains(slot))
             continue;
         launch(sharedFlushSave(QPointer<ApiService>(&m_api), QPointer<LocalStore>(&m_store), localCartKey(), slot,
                                cartSnapshot(*t), m_deviceId, t->version));
@@ -680,14 +701,14 @@ void RetailScreenState::flushPendingSaves()
 
 // ---- The discount preview
 
-void RetailScreenState::refreshPreview()
+void RetailRealtimeBinding::refreshPreview()
 {
-    const RetailSaleTab &current = tab();
+    const RetailSaleTab &current = m_screen.tab();
     const QString signature = RetailPricing::cartSignature(current);
     if (!current.lines.isEmpty()) {
         const qint64 slot = current.slot;
         m_previewDebouncer.call([this, slot, signature] {
-            if (!m_closed)
+            if (!m_screen.m_closed)
                 launch(requestPreview(slot, signature));
         });
         return;
@@ -695,16 +716,16 @@ void RetailScreenState::refreshPreview()
     if (m_preview) {
         m_preview.reset();
         m_previewSignature = signature;
-        emit cartChanged();
+        emit m_screen.cartChanged();
         mirrorOnDisplay();
     }
 }
 
-QCoro::Task<> RetailScreenState::requestPreview(qint64 slot, QString signature)
+QCoro::Task<> RetailRealtimeBinding::requestPreview(qint64 slot, QString signature)
 {
-    const QPointer<RetailScreenState> self(this);
-    const RetailSaleTab *priced = tabOfSlot(slot);
-    if (m_closed || !priced || priced->lines.isEmpty())
+    const QPointer<RetailScreenState> self(&m_screen);
+    const RetailSaleTab *priced = m_screen.tabOfSlot(slot);
+    if (m_screen.m_closed || !priced || priced->lines.isEmpty())
         co_return;
     const Json body = RetailCartCodec::previewBody(*priced);
     Json reply;
@@ -716,7 +737,7 @@ QCoro::Task<> RetailScreenState::requestPreview(qint64 slot, QString signature)
         co_return;
     }
     // Late: the cart changed since it was asked for (a quantity, another tab).
-    if (!self || m_closed || RetailPricing::cartSignature(tab()) != signature)
+    if (!self || m_screen.m_closed || RetailPricing::cartSignature(m_screen.tab()) != signature)
         co_return;
     // The server priced a line otherwise than the tab shows (the manager changed a price or the
     // counter's book): the tab takes the server's prices, so its lines add up to the total asked.
@@ -730,13 +751,13 @@ QCoro::Task<> RetailScreenState::requestPreview(qint64 slot, QString signature)
     }
     m_preview = reply;
     m_previewSignature = signature;
-    QList<CartLine> probe = tab().lines;
+    QList<CartLine> probe = m_screen.tab().lines;
     if (!RetailRules::repriceLines(probe, served).isEmpty()) {
-        applyPrices(served, true);
+        m_screen.applyPrices(served, true);
         // Priced by the server at exactly these prices: the figures are this cart's.
-        m_previewSignature = RetailPricing::cartSignature(tab());
+        m_previewSignature = RetailPricing::cartSignature(m_screen.tab());
     }
-    emit cartChanged();
+    emit m_screen.cartChanged();
     // The guest's screen shows the server's figures too, not the estimate made before they came.
     mirrorOnDisplay();
 }

@@ -204,7 +204,7 @@ const ScreenRegistration retailRegistration({
         auto *topBar = TilloraModuleTopBarState::forScreen(context);
         auto *state = new RetailScreenState(context.api(), context.session(), context.pos(), context.store(),
                                             context.shell(), SocketService::instance(), {}, topBar);
-        state->setCustomerDisplay(&context.customerDisplay());
+        state->realtime().setCustomerDisplay(&context.customerDisplay());
         // Screenshots: a search typed, or codes scanned, once the products are there.
         const QString query = args.value(QStringLiteral("query")).toString();
         const QStringList scans = args.value(QStringLiteral("cart")).toStringList();

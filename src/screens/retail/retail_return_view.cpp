@@ -66,9 +66,9 @@ QCoro::Task<> RetailScreenState::openReturnTabFor(QString billId, QList<Json> bi
     ++m_maxSlot;
     m_tabs.append(RetailSaleTab(m_maxSlot, std::move(rows), billId));
     m_returnKeys.insert(m_maxSlot, RequestKey(QStringLiteral("ret_")));
-    leavePresence(tab().slot);
+    m_realtime.leavePresence(tab().slot);
     m_activeSlot = m_maxSlot;
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
 }
 
 // ---- What the panel shows
@@ -347,7 +347,7 @@ void RetailScreenState::closeReturnTab(qint64 slot)
             m_activeSlot = int(m_tabs[std::max<qsizetype>(0, index - 1)].slot);
     }
     if (wasCurrent)
-        heartbeatPresence();
-    pushCustomerDisplay();
+        m_realtime.heartbeatPresence();
+    m_realtime.pushCustomerDisplay();
     launch(reloadLight());
 }

@@ -1,6 +1,6 @@
 // RetailSaleCartView: the cart panel of a sale tab: its footer's texts, and editing its lines (quantity steps, the lot,
 // the price override behind a manager PIN, the line note, removal) and clearing it. Every edit ends in
-// pushCustomerDisplay().
+// the shared tabs binding's pushCustomerDisplay().
 #include "l10n.h"
 #include "retail_rules.h"
 #include "retail_screen_state.h"
@@ -53,7 +53,7 @@ void RetailScreenState::changeQty(int row, int step)
         if (double(qty) > RetailRules::availableFor(m_lots, lines[row]))
             toast(lines[row].sku.name + QStringLiteral(": ") + t(QStringLiteral("vượt tồn hiển thị")));
     }
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
 }
 
 void RetailScreenState::changeLot(int row, const QString &lotId)
@@ -68,7 +68,7 @@ void RetailScreenState::changeLot(int row, const QString &lotId)
     const double available = std::floor(RetailRules::availableFor(m_lots, line));
     if (available > 0 && available < double(line.qty))
         line.qty = qint64(available);
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
 }
 
 void RetailScreenState::removeLine(int row)
@@ -77,7 +77,7 @@ void RetailScreenState::removeLine(int row)
     if (m_closed || row < 0 || row >= lines.size())
         return;
     lines.removeAt(row);
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
 }
 
 void RetailScreenState::clearCart()
@@ -90,7 +90,7 @@ void RetailScreenState::clearCart()
     current.orderVoucherId.reset();
     current.securityPin.reset();
     current.note.clear();
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
 }
 
 void RetailScreenState::editLinePrice(int row)
@@ -133,7 +133,7 @@ QCoro::Task<> RetailScreenState::linePrice(int row)
         line.priceOverride.reset();
     else
         line.priceOverride = *price;
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
 }
 
 void RetailScreenState::editLineNote(int row)
@@ -159,5 +159,5 @@ QCoro::Task<> RetailScreenState::lineNote(int row)
         co_return;
     const QString note = text->trimmed();
     owner->lines[row].note = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
 }

@@ -1,7 +1,7 @@
 // The sale tabs of the retail counter (add, open, close), the cash-shift requirement, and the order's
 // actions of the cart footer: customer, manual discount, note, the provisional receipt and the
-// checkout hand-off. Sharing the tabs between devices hangs on pushCustomerDisplay() and
-// saveCartRemote() (retail_realtime_binding.cpp).
+// checkout hand-off. Sharing the tabs between devices hangs on RetailRealtimeBinding's
+// pushCustomerDisplay() and saveCartRemote().
 #include "api_client.h"
 #include "l10n.h"
 #include "providers/combo_rules.h"
@@ -63,7 +63,7 @@ QVariantList RetailScreenState::tabChips() const
     for (const RetailSaleTab &t : m_tabs) {
         bool other = false;
         for (const QString &device : t.activeDevices)
-            other = other || device != m_deviceId;
+            other = other || device != deviceId();
         chips.append(QVariantMap{
             {QStringLiteral("slot"), t.slot},
             {QStringLiteral("title"), t.title()},
@@ -85,7 +85,7 @@ void RetailScreenState::addTab()
     ++m_maxSlot;
     m_tabs.append(RetailSaleTab(m_maxSlot));
     m_activeSlot = int(m_maxSlot);
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
     m_canonical->ensureSession();
 }
 
@@ -103,7 +103,7 @@ QCoro::Task<> RetailScreenState::openTabAsked(qint64 slot)
         co_return;
     bool other = false;
     for (const QString &device : target->activeDevices)
-        other = other || device != m_deviceId;
+        other = other || device != deviceId();
     if (other) {
         auto asking = m_shell.dialogs().ask(ConfirmDialogState::request(
             t(QStringLiteral("Giỏ đang được mở ở thiết bị khác")),
@@ -115,10 +115,10 @@ QCoro::Task<> RetailScreenState::openTabAsked(qint64 slot)
             co_return;
     }
     // The other tills see this one leave the old tab before it shows on the new one.
-    leavePresence(tab().slot);
+    m_realtime.leavePresence(tab().slot);
     m_activeSlot = int(slot);
-    heartbeatPresence();
-    pushCustomerDisplay();
+    m_realtime.heartbeatPresence();
+    m_realtime.pushCustomerDisplay();
     m_canonical->ensureSession();
 }
 
@@ -176,9 +176,9 @@ QCoro::Task<> RetailScreenState::closeTabAsked(qint64 slot)
         m_tabs.removeAt(index);
         if (wasCurrent)
             m_activeSlot = int(m_tabs[std::max<qsizetype>(0, index - 1)].slot);
-        launch(tabsClearSlot(m_api, slot, m_deviceId));
+        launch(tabsClearSlot(m_api, slot, deviceId()));
     }
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
 }
 
 // ---- Shift
@@ -266,14 +266,14 @@ QCoro::Task<> RetailScreenState::runCheckout()
         co_return;
     const qint64 slot = tab().slot;
     setCheckoutSlot(slot);
-    auto saving = saveCartRemote(slot);
+    auto saving = m_realtime.saveCartRemote(slot);
     co_await saving;
     if (!self || m_closed)
         co_return;
     // Another till changed the tab meanwhile: its change was merged here and is saved before paying,
     // so that the version paid is the tab the cashier sees.
-    if (m_unsavedSlots.contains(slot) && !m_savingSlots.contains(slot)) {
-        auto again = saveCartRemote(slot);
+    if (m_realtime.unsavedSlots().contains(slot) && !m_realtime.savingSlots().contains(slot)) {
+        auto again = m_realtime.saveCartRemote(slot);
         co_await again;
         if (!self || m_closed)
             co_return;
@@ -286,13 +286,13 @@ QCoro::Task<> RetailScreenState::runCheckout()
     // The amount asked is the server's: without its figures for this very cart, they are asked now,
     // and without them nothing is asked of the customer.
     const QString signature = RetailPricing::cartSignature(*paying);
-    if (!m_preview || m_previewSignature != signature) {
-        auto asking = requestPreview(slot, signature);
+    if (!m_realtime.preview() || m_realtime.previewSignature() != signature) {
+        auto asking = m_realtime.requestPreview(slot, signature);
         co_await asking;
         if (!self || m_closed)
             co_return;
         paying = tabOfSlot(slot);
-        if (!paying || !m_preview || m_previewSignature != RetailPricing::cartSignature(*paying)) {
+        if (!paying || !m_realtime.preview() || m_realtime.previewSignature() != RetailPricing::cartSignature(*paying)) {
             setCheckoutSlot(std::nullopt);
             toast(t(QStringLiteral("Chưa xác nhận được tổng tiền với máy chủ. Vui lòng thử lại.")), true);
             co_return;
@@ -324,10 +324,10 @@ QCoro::Task<> RetailScreenState::runCheckout()
     if (!self || m_closed)
         co_return;
     setCheckoutSlot(std::nullopt);
-    const Json held = m_heldRecords.take(slot);
+    const Json held = m_realtime.takeHeldRecord(slot);
     const bool settled = paid && !RetailRules::settledBillId(*paid).isEmpty();
     if (!settled && held.is_object())
-        applyRemoteCart(held);
+        m_realtime.applyRemoteCart(held);
     if (!paid)
         co_return;
 
@@ -337,14 +337,13 @@ QCoro::Task<> RetailScreenState::runCheckout()
             // the sale, the save is refused with the cleared copy and lands on it; where it did not (a
             // bill paid as an order), the save clears it. Either way the paid goods never come back,
             // and a record of the paid version (another till's late save) is ignored.
-            const Json paidCopy = cartSnapshot(*done);
+            const Json paidCopy = RetailRealtimeBinding::cartSnapshot(*done);
             emptyTab(*done, true);
             if (args.cartVersion)
                 done->version = *args.cartVersion;
-            m_serverBase.insert(slot, paidCopy);
-            m_resaveSlots.remove(slot);
+            m_realtime.settlePaid(slot, paidCopy);
         }
-        pushCustomerDisplay();
+        m_realtime.pushCustomerDisplay();
         const QVariant total = paid->value(QStringLiteral("total"));
         const double amount = total.isValid() && !total.isNull() ? total.toDouble() : figures.total;
         toast(QStringLiteral("Đã thanh toán ") + Fmt::money(amount));
@@ -431,7 +430,7 @@ QCoro::Task<> RetailScreenState::orderNote()
         co_return;
     if (RetailSaleTab *owner = tabOfSlot(slot))
         owner->note = *text;
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
 }
 
 void RetailScreenState::openManualDiscount()
@@ -450,7 +449,7 @@ QCoro::Task<> RetailScreenState::manualDiscount()
         co_return;
     if (RetailSaleTab *owner = tabOfSlot(slot))
         owner->manualDiscount = std::max(0.0, *amount);
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
 }
 
 void RetailScreenState::openCustomerPicker()
@@ -469,7 +468,7 @@ QCoro::Task<> RetailScreenState::customerPicker()
         co_return;
     if (RetailSaleTab *owner = tabOfSlot(slot))
         owner->customer = choice->customer;
-    pushCustomerDisplay();
+    m_realtime.pushCustomerDisplay();
     Json reply = Json::array();
     try {
         auto reading = m_api.retail().getCustomers();

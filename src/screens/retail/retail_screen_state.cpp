@@ -95,10 +95,7 @@ RetailScreenState::RetailScreenState(ApiService &api, AuthProvider &session, Pos
       m_topBar(topBar),
       m_searchDebouncer(std::chrono::milliseconds(300), std::chrono::milliseconds(2000), timing.clock, timing.timers),
       m_reloadDebouncer(std::chrono::milliseconds(350), std::chrono::milliseconds(2000), timing.clock, timing.timers),
-      m_deviceId(makeDeviceId()),
-      m_syncDebouncer(std::chrono::milliseconds(350), std::chrono::milliseconds(2000), timing.clock, timing.timers),
-      m_previewDebouncer(std::chrono::milliseconds(300), std::chrono::milliseconds(2000), timing.clock, timing.timers),
-      m_tickTimers(timing.timers)
+      m_realtime(*this, api, session, store, timing.clock, timing.timers)
 {
     if (m_topBar)
         m_topBar->setParent(this);
@@ -107,7 +104,7 @@ RetailScreenState::RetailScreenState(ApiService &api, AuthProvider &session, Pos
     // The guests' screen follows the server-held order as it follows a tab.
     connect(m_canonical, &RetailCanonicalOrders::changed, this, [this] {
         if (!m_closed)
-            mirrorOnDisplay();
+            m_realtime.mirrorOnDisplay();
     });
     m_tiles.setServerUrl(session.serverUrl());
     m_returnRows.setServerUrl(session.serverUrl());
@@ -134,7 +131,7 @@ RetailScreenState::RetailScreenState(ApiService &api, AuthProvider &session, Pos
                     if (resumed)
                         onAppResumed();
                     else if (paused)
-                        onAppPaused();
+                        m_realtime.onAppPaused();
                 });
     }
     launch(load());
@@ -151,7 +148,7 @@ void RetailScreenState::start()
     m_listener = m_socket.addListener([this](const QString &event, const Json &payload) {
         onSocketEvent(event, payload);
     });
-    startRealtimeBinding();
+    m_realtime.start();
 }
 
 void RetailScreenState::close()
@@ -162,7 +159,7 @@ void RetailScreenState::close()
     m_searchDebouncer.dispose();
     m_reloadDebouncer.dispose();
     // The mirror ends, pending saves and previews are dropped, presence is left.
-    closeRealtimeBinding();
+    m_realtime.close();
     // After the presence is left, before the listener goes: every lease is given back.
     m_canonical->releaseAll();
     // The connection stays open: the application shares it.
@@ -291,7 +288,7 @@ void RetailScreenState::applyPrices(const QHash<QString, double> &prices, bool p
         return;
     toast(t(QStringLiteral("Giá đã đổi theo bảng giá hiện hành: %1")).arg(moved.join(QStringLiteral(", "))));
     if (currentMoved)
-        pushCustomerDisplay();
+        m_realtime.pushCustomerDisplay();
 }
 
 void RetailScreenState::keepRoomFor(qint64 total)
@@ -410,7 +407,7 @@ QCoro::Task<> RetailScreenState::load()
     co_await prefs;
     if (!self || m_closed)
         co_return;
-    auto restoring = restoreLocalCarts();
+    auto restoring = m_realtime.restoreLocalCarts();
     co_await restoring;
     if (!self || m_closed)
         co_return;
@@ -479,7 +476,7 @@ QCoro::Task<> RetailScreenState::load()
     labelTiles();
     showSkus();
     // The server's carts replace the offline copies of the slots it knows; the first push saves nothing.
-    applyLoadedCarts(cartsReply);
+    m_realtime.applyLoadedCarts(cartsReply);
     m_canonical->ensureSession();
     emit loaded();
 }
@@ -535,7 +532,7 @@ QCoro::Task<> RetailScreenState::reloadLight()
     pruneVouchers();
     // Prices and stock changed, not the cart: the mirror and the preview follow without a save, so
     // that every till's reload after one event does not race the others' edits with stale copies.
-    pushWithoutSave();
+    m_realtime.pushWithoutSave();
 }
 
 // ---- Paging
@@ -646,11 +643,11 @@ void RetailScreenState::onSocketEvent(const QString &event, const Json &payload)
         return;
     m_canonical->onSocketEvent(event, payload);
     if (event == QLatin1String("retail:cart")) {
-        applyRemoteCart(payload);
+        m_realtime.applyRemoteCart(payload);
         return;
     }
     if (event == QLatin1String("retail:presence")) {
-        applyPresence(payload);
+        m_realtime.applyPresence(payload);
         return;
     }
     if (!retailReloadEvents().contains(event))
@@ -673,6 +670,5 @@ void RetailScreenState::onAppResumed()
         emit lightReloadStarted();
         launch(reloadLight());
     });
-    m_appAway = false;
-    heartbeatPresence();
+    m_realtime.onAppResumed();
 }

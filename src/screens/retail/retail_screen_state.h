@@ -13,6 +13,7 @@
 #include "retail_canonical_orders.h"
 #include "models/retail_models.h"
 #include "retail_pricing.h"
+#include "retail_realtime_binding.h"
 #include "retail_return_list_model.h"
 #include "retail_rules.h"
 #include "services/save_guard.h"
@@ -122,6 +123,7 @@ class RetailScreenState : public QObject
     // The server-held orders of the canonical order mode (retail_canonical_orders.cpp).
     Q_PROPERTY(RetailCanonicalOrders *canonical READ canonical CONSTANT)
     friend class RetailCanonicalOrders;
+    friend class RetailRealtimeBinding;
     // ---- RetailReturnView: a return tab (retail_return_view.cpp): the pane shows the return panel instead of the cart.
     Q_PROPERTY(bool returnTab READ isReturnTab NOTIFY cartChanged)
     Q_PROPERTY(RetailReturnListModel *returnRows READ returnRows CONSTANT)
@@ -200,9 +202,10 @@ public:
     // The current tab's pricing, made afresh from the loaded vouchers and lots and the tab's customer.
     RetailPricing pricing() const;
     RetailTotals totals() const;
-    // The server's discount preview and the signature of the cart it was made for.
-    const std::optional<Json> &preview() const { return m_preview; }
-    const QString &previewSignature() const { return m_previewSignature; }
+    // The shared tabs: saves, records, presence, the offline copy, the display's mirror and the
+    // server's discount preview.
+    RetailRealtimeBinding &realtime() { return m_realtime; }
+    const RetailRealtimeBinding &realtime() const { return m_realtime; }
 
     // Read by the other retail features and by tests.
     const QList<Sku> &skus() const { return m_skus; }
@@ -222,7 +225,7 @@ public:
     QString category() const { return m_category; }
     const QStringList &categories() const { return m_categories; }
     int nextPage() const { return m_nextPage; }
-    QString deviceId() const { return m_deviceId; }
+    QString deviceId() const { return m_realtime.deviceId(); }
     bool isClosed() const { return m_closed; }
 
     // After the first frame: the socket and its listener.
@@ -287,46 +290,11 @@ public:
     Q_INVOKABLE void openHistory();
 
     // The current tab's lines were changed in place: the cart list and the totals follow.
-    void cartEdited() { pushCustomerDisplay(); }
+    void cartEdited() { m_realtime.pushCustomerDisplay(); }
     // The tabs' lines take these prices (SKU id -> price), visibly; `payingToo` for the server's own.
     void applyPrices(const QHash<QString, double> &prices, bool payingToo);
     void repriceTabs(const QList<Sku> &skus);
-    // Every cart change ends here, in this order: the cart panel, the customer display's mirror, the
-    // offline copy and the debounced save (unless records are being applied), the discount preview.
-    void pushCustomerDisplay();
-    // The tab as the server and the offline copy keep it. Never the manager PIN: that stays in memory.
-    static Json cartSnapshot(const RetailSaleTab &tab);
-    // Saves the tab of `slot` on the server with the version it last saw; the reply's version becomes
-    // the tab's. A version conflict lays this till's changes onto the server's copy (the refusal's, or
-    // read again) and saves again; any other failure keeps the tab as it is, to be saved again on the
-    // next change or tick.
-    QCoro::Task<> saveCartRemote(qint64 slot);
     RetailSaleTab *tabOfSlot(qint64 slot);
-
-    // ---- RetailRealtimeBinding: the shared tabs (retail_realtime_binding.cpp)
-
-    // The display the cart is mirrored on (none in tests that do not look at it).
-    void setCustomerDisplay(CustomerDisplayController *display);
-    // A cart record from the server, the load or the offline copy. Ignored when it is this screen's
-    // own, names no slot (below 1), the slot being paid in the checkout dialog, or a version older
-    // than the tab's (a late event, a save made from a tab paid since). On a tab with changes not yet
-    // on the server, those changes are laid onto the record and saved again: no scan is dropped.
-    void applyRemoteCart(const Json &record);
-    // Who has a slot open: the reply of a touch or a save, or the "retail:presence" event.
-    void applyPresence(const Json &reply);
-    // Announces this screen on the current tab (at start, every 10 s, on resume, on a tab switch).
-    void heartbeatPresence();
-    // Withdraws this screen from a slot; not awaited, a failure changes nothing.
-    void leavePresence(qint64 slot);
-    // The tabs whose last change is not on the server yet (a save pending or failed); saved again on
-    // the next change or the next 10 s tick, and sent when the screen closes.
-    const QSet<qint64> &unsavedSlots() const { return m_unsavedSlots; }
-    // The tabs whose save is on its way.
-    const QSet<qint64> &savingSlots() const { return m_savingSlots; }
-    // The preferences key of the offline copy of this branch's tabs.
-    QString localCartKey() const;
-    // The app went to the background (or is going away).
-    void onAppPaused();
 
     // ---- Returns (retail_return_view.cpp)
 
@@ -449,39 +417,6 @@ private:
     void toast(const QString &text, bool error = false);
     void refreshProducts();
     bool alive() const { return !m_closed; }
-    // Shared tabs (retail_realtime_binding.cpp).
-    static QString makeDeviceId();
-    void startRealtimeBinding();
-    void closeRealtimeBinding();
-    void schedulePresenceTick();
-    void presenceTick();
-    void mirrorOnDisplay();
-    void syncCart();
-    void saveSettled(qint64 slot);
-    // The push without a save: after applying records and after a reload, where nothing was edited.
-    void pushWithoutSave();
-    void persistLocalCarts();
-    QCoro::Task<> restoreLocalCarts();
-    void applyLoadedCarts(const Json &records);
-    void touchPresence();
-    QCoro::Task<> touchPresenceNow(qint64 slot);
-    void refreshPreview();
-    QCoro::Task<> requestPreview(qint64 slot, QString signature);
-    // After a refused save without the server's copy: the slot's copy is read and landed.
-    QCoro::Task<> recoverConflict(qint64 slot);
-    // The server's copy of a slot lands on the tab: taken as it is when the tab has nothing unsaved,
-    // else this till's changes laid onto it and saved again. A copy written by this till (this
-    // opening, or the one whose offline copy was restored) only gives its version and base.
-    void landServerCopy(RetailSaleTab &tab, const Json &record);
-    // After a copy landed outside a record's arrival: the cart panel, display and offline copy follow.
-    void showLanded(qint64 slot);
-    // The debounced save of one slot.
-    void scheduleSave(qint64 slot);
-    // The copy of the server this till last agreed with for a slot (an empty tab when none).
-    Json serverBase(qint64 slot) const;
-    // Closing: the tabs with changes not on the server are sent without waiting for the screen.
-    void flushPendingSaves();
-
     ApiService &m_api;
     AuthProvider &m_session;
     PosProvider &m_pos;
@@ -522,34 +457,8 @@ private:
     SearchRequestGuard m_skuGuard;
     Debouncer m_searchDebouncer;
     Debouncer m_reloadDebouncer;
-    // This opening's device id for shared carts, presence and leases: "rt" and the microseconds now.
-    const QString m_deviceId;
-    // Saves of the shared tabs, one pending per slot, and the discount preview.
-    Debouncer m_syncDebouncer;
-    Debouncer m_previewDebouncer;
-    // Set while records are applied: what they change is not saved back.
-    bool m_suppressSync = false;
-    bool m_localCartsRestored = false;
-    Debouncer::TimerFactory m_tickTimers;
-    std::unique_ptr<Debouncer::Timer> m_presenceTimer;
-    QSet<qint64> m_unsavedSlots;
-    // In the background: the tick does not announce this till again until it is back.
-    bool m_appAway = false;
-    QSet<qint64> m_savingSlots;
-    // Edited while their save travelled: saved again when it settles.
-    QSet<qint64> m_resaveSlots;
-    // Per slot, the server's copy this till last agreed with: the base a merge takes the till's own
-    // changes from.
-    QHash<qint64, Json> m_serverBase;
-    // Per slot restored with unsaved changes, the device of the opening that wrote the offline copy:
-    // a server copy it saved holds those changes already.
-    QHash<qint64, QString> m_restoredDevice;
-    // Per slot in the checkout dialog, the newest record that came meanwhile.
-    QHash<qint64, Json> m_heldRecords;
-    QPointer<CustomerDisplayController> m_display;
+    RetailRealtimeBinding m_realtime;
 
-    std::optional<Json> m_preview;
-    QString m_previewSignature;
     RequestSlot m_voucherSlot;
     // One line editor at a time (price, note); a newer one makes the older answer stale.
     RequestSlot m_lineEditSlot;

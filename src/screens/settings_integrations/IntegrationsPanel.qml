@@ -83,7 +83,7 @@ SettingsPanelScaffold {
                     }
                     function show() {
                         if (panel.state.marketplacePanel)
-                            marketplaceView.setSource("qrc:/Tillora/Screens/Online/OnlineConnectPanel.qml",
+                            marketplaceView.setSource("qrc:/Tillora/Screens/Online/MarketplaceConnectPanel.qml",
                                                       { state: panel.state.marketplacePanel })
                         else
                             marketplaceView.source = ""

@@ -289,11 +289,11 @@ Item {
                 // The page keeps the state it was made with until the page itself goes.
                 Repeater {
                     model: featurePage.stocktake ? [screen.state.pageState] : []
-                    delegate: WarehouseStocktakePage {
+                    delegate: StocktakePage {
                         required property var modelData
                         width: featurePage.width
                         height: featurePage.height
-                        state: modelData as WarehouseStocktakePageState
+                        state: modelData as StocktakePageState
                     }
                 }
                 // The purchasing module's list, which this module cannot import (it builds on this one).
@@ -317,8 +317,8 @@ Item {
         }
         Repeater {
             model: screen.state.priceBookPage ? [screen.state.priceBookPage] : []
-            delegate: WarehousePriceBookPage {
-                required property WarehousePriceBookPageState modelData
+            delegate: PriceBookPage {
+                required property PriceBookPageState modelData
                 width: body.width
                 height: body.height
                 state: modelData

@@ -9,7 +9,7 @@ import Tillora.Screens.Warehouse
 Rectangle {
     id: panel
     objectName: "stocktakeDetail"
-    required property WarehouseStocktakePageState state
+    required property StocktakePageState state
     // The list lets go of its state while its rows are still being taken down: read it with care.
     readonly property var detail: state ? state.detail : ({})
     readonly property bool ready: state !== null && !state.detailLoading && detail.code !== undefined

@@ -9,7 +9,7 @@
 #include "ui/screen_context.h"
 #include "ui/screen_registry.h"
 #include "utils/fmt.h"
-#include "warehouse_price_book_page_state.h"
+#include "price_book_page_state.h"
 #include "warehouse_price_book_price_dialog_state.h"
 
 namespace {
@@ -29,10 +29,10 @@ QCoro::Task<> preparePriceBookShot(ShotContext &shot)
 
 const ScreenRegistration priceBookRegistration({
     .key = QStringLiteral("warehouse/price-book"),
-    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Warehouse/WarehousePriceBookPage.qml")),
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Warehouse/PriceBookPage.qml")),
     .kind = ViewKind::Component,
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
-        auto *state = new WarehousePriceBookPageState(context.api().warehouse(), context.shell());
+        auto *state = new PriceBookPageState(context.api().warehouse(), context.shell());
         state->preset(args.value(QStringLiteral("book")).toString());
         return state;
     },

@@ -1,5 +1,5 @@
 #include "warehouse_screen_state.h"
-#include "warehouse_price_book_page_state.h"
+#include "price_book_page_state.h"
 
 #include "api_client.h"
 #include "l10n.h"
@@ -303,7 +303,7 @@ void WarehouseScreenState::syncFeaturePages()
 {
     const bool priceBook = m_feature == WhFeature::pricebook;
     if (priceBook && !m_priceBookPage) {
-        m_priceBookPage = new WarehousePriceBookPageState(m_warehouse, m_shell, this);
+        m_priceBookPage = new PriceBookPageState(m_warehouse, m_shell, this);
     } else if (!priceBook && m_priceBookPage) {
         m_priceBookPage->deleteLater();
         m_priceBookPage = nullptr;

@@ -33,8 +33,8 @@
 
 class ApiServiceWarehouseApi;
 class AppShell;
-class WarehousePriceBookPageState;
-Q_MOC_INCLUDE("warehouse_price_book_page_state.h")
+class PriceBookPageState;
+Q_MOC_INCLUDE("price_book_page_state.h")
 class WarehouseDocPageState;
 Q_MOC_INCLUDE("warehouse_doc_page_state.h")
 class AuthProvider;
@@ -65,7 +65,7 @@ class WarehouseScreenState : public QObject
     Q_PROPERTY(QString pageKey READ pageKey NOTIFY featureChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY featureChanged)
     // The price book page while its feature is chosen; made anew each time it is.
-    Q_PROPERTY(WarehousePriceBookPageState *priceBookPage READ priceBookPage NOTIFY featureChanged)
+    Q_PROPERTY(PriceBookPageState *priceBookPage READ priceBookPage NOTIFY featureChanged)
 
     Q_PROPERTY(WarehouseStockListModel *stockRows READ stockRows CONSTANT)
     Q_PROPERTY(MapRowsModel *lots READ lots CONSTANT)
@@ -142,7 +142,7 @@ public:
     bool showCreated() const { return m_columns.created; }
     QString serverUrl() const { return m_serverUrl; }
     TilloraModuleTopBarState *topBar() const { return m_topBar; }
-    WarehousePriceBookPageState *priceBookPage() const { return m_priceBookPage; }
+    PriceBookPageState *priceBookPage() const { return m_priceBookPage; }
     // Makes the transfer and internal-use pages (the registry gives it the session's services).
     using DocPageMaker = std::function<WarehouseDocPageState *(WhDocType, const QList<Json> &warehouses,
                                                                const QString &currentId)>;
@@ -241,7 +241,7 @@ private:
 
     // The pages of features that have one, made when their feature is chosen.
     void syncFeaturePages();
-    WarehousePriceBookPageState *m_priceBookPage = nullptr;
+    PriceBookPageState *m_priceBookPage = nullptr;
     DocPageMaker m_docPageMaker;
     QObject *m_docPage = nullptr;
     // ---- The state of the chosen feature's own page, made anew for each page feature.

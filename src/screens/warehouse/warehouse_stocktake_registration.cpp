@@ -11,8 +11,8 @@
 #include "warehouse_pages.h"
 #include "warehouse_screen_state.h"
 #include "warehouse_stocktake_dialog_states.h"
-#include "warehouse_stocktake_form_state.h"
-#include "warehouse_stocktake_page_state.h"
+#include "stocktake_form_page_state.h"
+#include "stocktake_page_state.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ QString stocktakeUserName(const ScreenContext &context)
 
 [[maybe_unused]] const bool stocktakePageSet = [] {
     WarehousePages::set(QStringLiteral("stocktake"), [](const ScreenContext &context, WarehouseScreenState &screen) -> QObject * {
-        auto *page = new WarehouseStocktakePageState(context.api().warehouse(), context.api().documents(), context.shell());
+        auto *page = new StocktakePageState(context.api().warehouse(), context.api().documents(), context.shell());
         page->setWarehouses(screen.warehouseRecords(), screen.currentWarehouseId());
         page->setUserName(stocktakeUserName(context));
         QObject::connect(&screen, &WarehouseScreenState::warehousesChanged, page, [page, &screen] {
@@ -69,18 +69,18 @@ QCoro::Task<> prepareStocktakeShot(ShotContext &shot)
 }
 
 const ScreenRegistration stocktakeFormRegistration({
-    .key = QString(WarehouseStocktakeFormState::kKey),
-    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Warehouse/WarehouseStocktakeForm.qml")),
+    .key = QString(StocktakeFormPageState::kKey),
+    .view = QUrl(QStringLiteral("qrc:/Tillora/Screens/Warehouse/StocktakeFormPage.qml")),
     .kind = ViewKind::Dialog,
     .makeState = [](const ScreenContext &context, const QVariantMap &args) -> QObject * {
         const QString variant = args.value(QStringLiteral("variant")).toString();
-        WarehouseStocktakeFormState::Args form;
+        StocktakeFormPageState::Args form;
         form.warehouses = stocktakeSampleWarehouses();
         form.currentId = variant == u"kitchen" ? QStringLiteral("wh-sala-bep") : QStringLiteral("wh-sala");
         if (variant.isEmpty())
             form.existing = stocktakeSampleDraft();
         form.userName = stocktakeUserName(context);
-        return new WarehouseStocktakeFormState(context.api().warehouse(), context.api().documents(), context.shell(),
+        return new StocktakeFormPageState(context.api().warehouse(), context.api().documents(), context.shell(),
                                                std::move(form));
     },
     .shotVariants = {QStringLiteral("new"), QStringLiteral("kitchen")},

@@ -113,14 +113,14 @@ private Q_SLOTS:
                                     QStringLiteral("8642"));
             QTRY_VERIFY_WITH_TIMEOUT(reconShown(view->find(QStringLiteral("onlineConnectCard_0"))), 15000);
             QVERIFY(reconShown(view->find(QStringLiteral("onlineConnectAction_map"))));
-            QCOMPARE(reconTextIn(*view, QStringLiteral("onlineConnectPanel"), QStringLiteral("onlineConnectTitle")),
+            QCOMPARE(reconTextIn(*view, QStringLiteral("marketplaceConnectPanel"), QStringLiteral("onlineConnectTitle")),
                      QStringLiteral("Shopee"));
             QVERIFY(!reconShown(view->find(QStringLiteral("integrationsPanel"))));
             QCOMPARE(view->takeWarnings(), QStringList());
         }
         auto view = reconOpened(QStringLiteral("channels"), QSize(1366, 768));
         QTRY_VERIFY_WITH_TIMEOUT(reconShown(view->find(QStringLiteral("integrationsPanel"))), 15000);
-        QVERIFY(!reconShown(view->find(QStringLiteral("onlineConnectPanel"))));
+        QVERIFY(!reconShown(view->find(QStringLiteral("marketplaceConnectPanel"))));
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 };

@@ -410,7 +410,7 @@ private Q_SLOTS:
     {
         RetailScreenState &screen = open();
         CustomerDisplayController display(nullptr, nullptr, m_socket.get());
-        screen.setCustomerDisplay(&display);
+        screen.realtime().setCustomerDisplay(&display);
         add("sku-coca");
         add("sku-coca");
         add("sku-keo-dua");
@@ -418,7 +418,7 @@ private Q_SLOTS:
         QCOMPARE(display.data().items.first().qty, 2);
         QCOMPARE(display.data().total, orders().render().total);
         QVERIFY(display.data().total > 0);
-        screen.setCustomerDisplay(nullptr);
+        screen.realtime().setCustomerDisplay(nullptr);
     }
 
     void aConflictShowsTheServersOrderWithoutAMessage()

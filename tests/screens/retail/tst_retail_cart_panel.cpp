@@ -337,7 +337,7 @@ private Q_SLOTS:
         l.note = QStringLiteral("lạnh");
         setLines({l});
         screen.tab().securityPin = QStringLiteral("8642");
-        const Json snapshot = RetailScreenState::cartSnapshot(screen.tab());
+        const Json snapshot = RetailRealtimeBinding::cartSnapshot(screen.tab());
         QVERIFY(!QString::fromStdString(snapshot.dump()).contains(QStringLiteral("8642")));
         QCOMPARE(snapshot["lines"][0]["price_override"], Json(9000));
         // The save before a checkout carries the override, never the PIN; the checkout gets the PIN.

@@ -208,7 +208,7 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(sandbox::logged("POST", QStringLiteral("/api/retail/cart/2")).isEmpty());
         QVERIFY(sandbox::logged("POST", QStringLiteral("/api/retail/cart/2/presence")).isEmpty());
-        const std::optional<QString> offline = runTask(m_store->getString(screen.localCartKey()));
+        const std::optional<QString> offline = runTask(m_store->getString(screen.realtime().localCartKey()));
         QVERIFY(!offline || !offline->contains(QStringLiteral("\"slot\":2")));
     }
 
@@ -512,7 +512,7 @@ private Q_SLOTS:
     void aRecordFromAnotherTillForItsNumberLeavesTheReturnTabAlone()
     {
         RetailScreenState &screen = openReturn();
-        screen.applyRemoteCart(Json::parse(R"({"slot":2,"device":"rt-other","version":4,
+        screen.realtime().applyRemoteCart(Json::parse(R"({"slot":2,"device":"rt-other","version":4,
             "lines":[{"sku":{"id":"sku-coca","name":"Coca","price":10000},"qty":2}]})"));
         QVERIFY(screen.isReturnTab());
         QVERIFY(screen.tab().lines.isEmpty());

@@ -844,7 +844,7 @@ private Q_SLOTS:
         runTask(m_api->settings().saveAppSettings(retail));
         m_time.advanceTo(m_time.now + 10000);
         QTRY_VERIFY_WITH_TIMEOUT(screen.cart().first().sku.price.toDouble() == 110000.0, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(screen.preview().has_value() && screen.previewSignature() == RetailPricing::cartSignature(screen.tab()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.realtime().preview().has_value() && screen.realtime().previewSignature() == RetailPricing::cartSignature(screen.tab()), 5000);
         const RetailTotals sums = screen.totals();
         QCOMPARE(sums.subtotal, 220000.0);
         QCOMPARE(sums.total, 220000.0);

@@ -157,7 +157,7 @@ class TestRetailSharedTabs : public QObject, protected SandboxSignIn
     }
     std::optional<QString> offlineCopy(SharedTill &till)
     {
-        return runTask(till.store->getString(till.screen->localCartKey()));
+        return runTask(till.store->getString(till.screen->realtime().localCartKey()));
     }
     // The till opens its counter again on the same preferences file (a new screen, a new device id).
     RetailScreenState &reopenTill(SharedTill &till)
@@ -265,7 +265,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(a.tab().lines.first().qty, qty + 5, 10000);
         // A may hear B's change before B hears its own reply.
         QTRY_COMPARE(a.tab().version, b.tab().version);
-        QVERIFY(a.unsavedSlots().isEmpty() && b.unsavedSlots().isEmpty());
+        QVERIFY(a.realtime().unsavedSlots().isEmpty() && b.realtime().unsavedSlots().isEmpty());
 
         // A new tab on A arrives on B after B's tabs; closing it on A clears it on B.
         a.addTab();
@@ -297,9 +297,9 @@ private Q_SLOTS:
         // A's scan is not on the server yet (its save fails once) when B adds to the tab.
         sandbox::script(Json{{"method", "POST"}, {"path", "/api/retail/cart/1"}, {"status", 503}, {"body", {{"error", "Bận"}}}});
         setLine(a, "sku-keo-dua", 1);
-        QTRY_VERIFY(a.unsavedSlots().contains(1) && a.savingSlots().isEmpty() && cartPosts(1) == 2);
+        QTRY_VERIFY(a.realtime().unsavedSlots().contains(1) && a.realtime().savingSlots().isEmpty() && cartPosts(1) == 2);
         setLine(b, "sku-tra-olong", 2);
-        QTRY_VERIFY(b.unsavedSlots().isEmpty());
+        QTRY_VERIFY(b.realtime().unsavedSlots().isEmpty());
         if (aHearsB) {
             QTRY_COMPARE_WITH_TIMEOUT(a.tab().lines.size(), 3, 10000);
             m_time.advanceTo(m_time.now + 400);
@@ -312,7 +312,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(sharedServerLines(*m_api, 1), QStringLiteral("v3:") + all, 10000);
         QTRY_COMPARE(sharedTabsText(a), QStringLiteral("1:v3:") + all);
         QTRY_COMPARE_WITH_TIMEOUT(sharedTabsText(b), QStringLiteral("1:v3:") + all, 10000);
-        QVERIFY(a.unsavedSlots().isEmpty());
+        QVERIFY(a.realtime().unsavedSlots().isEmpty());
         QVERIFY(m_toasts->titles().contains(QStringLiteral("Giỏ 1 vừa được sửa ở máy khác: đã gộp với thay đổi của máy này.")));
     }
 
@@ -387,14 +387,14 @@ private Q_SLOTS:
         const Sku cfHat = sku(a, "sku-cf-hat-250");
         const Sku keo = sku(a, "sku-keo-dua");
         setLine(a, "sku-cf-hat-250", 1);
-        QTRY_VERIFY(a.unsavedSlots().isEmpty());
+        QTRY_VERIFY(a.realtime().unsavedSlots().isEmpty());
         if (failingSaves) {
             sandbox::script(Json{{"method", "POST"}, {"path", "/api/retail/cart/1"}, {"status", 503},
                                  {"body", {{"error", "Bận"}}}, {"times", failingSaves}});
         }
         setLine(a, "sku-cf-hat-250", 2, failingSaves > 0);
         if (failingSaves)
-            QTRY_VERIFY(a.savingSlots().isEmpty() && cartPosts(1) == 2);
+            QTRY_VERIFY(a.realtime().savingSlots().isEmpty() && cartPosts(1) == 2);
         m_a.screen.reset();
         QTRY_COMPARE(cartPosts(1), failingSaves ? 3 : 2);
         if (!failingSaves) {
@@ -411,7 +411,7 @@ private Q_SLOTS:
         RetailScreenState &again = reopenTill(m_a);
         m_time.advanceTo(m_time.now + 400);
         QTRY_COMPARE(sharedServerLines(*m_api, 1), server);
-        QTRY_VERIFY(again.unsavedSlots().isEmpty());
+        QTRY_VERIFY(again.realtime().unsavedSlots().isEmpty());
         QCOMPARE(sharedTabsText(again), QStringLiteral("1:") + server);
         QVERIFY(!offlineCopy(m_a).value_or(QString()).contains(QStringLiteral("unsaved")));
     }
@@ -469,7 +469,7 @@ private Q_SLOTS:
         sandbox::clearRequests();
 
         record.replace(QStringLiteral("OWN"), a.deviceId());
-        a.applyRemoteCart(Json::parse(record.toStdString()));
+        a.realtime().applyRemoteCart(Json::parse(record.toStdString()));
         QCOMPARE(sharedTabsText(a), tabs);
         // Nothing applied is saved back.
         m_time.advanceTo(m_time.now + 3000);
@@ -498,7 +498,7 @@ private Q_SLOTS:
         // till had removed the first hat, so one is left), saved onto the server's version.
         setLine(a, "sku-cf-hat-250", 2);
         QTRY_COMPARE(sharedTabsText(a), QStringLiteral("1:v3:sku-tra-olong×3,sku-cf-hat-250×1"));
-        QTRY_VERIFY(a.unsavedSlots().isEmpty());
+        QTRY_VERIFY(a.realtime().unsavedSlots().isEmpty());
         // The cart panel shows the merged tab.
         QCOMPARE(a.cartLines()->rowCount(), 2);
         // The refusal carried the server's copy: nothing was read again.
@@ -526,7 +526,7 @@ private Q_SLOTS:
         sandbox::clearRequests();
 
         setLine(a, "sku-cf-hat-250", 2);
-        QTRY_VERIFY(a.unsavedSlots().contains(1) && a.savingSlots().isEmpty() && !sandbox::requestLines().isEmpty());
+        QTRY_VERIFY(a.realtime().unsavedSlots().contains(1) && a.realtime().savingSlots().isEmpty() && !sandbox::requestLines().isEmpty());
         // Nothing was read back over the till's lines: they stay, with the version they had.
         QCOMPARE(sharedTabsText(a), QStringLiteral("1:v1:sku-cf-hat-250×2"));
         QVERIFY(!sandbox::requestLines().contains(QStringLiteral("GET /api/retail/carts")));
@@ -535,7 +535,7 @@ private Q_SLOTS:
 
         // The next tick saves them.
         m_time.advanceTo(m_time.now + 10000);
-        QTRY_VERIFY(a.unsavedSlots().isEmpty());
+        QTRY_VERIFY(a.realtime().unsavedSlots().isEmpty());
         QCOMPARE(sharedTabsText(a), QStringLiteral("1:v2:sku-cf-hat-250×2"));
         QCOMPARE(sharedServerLines(*m_api, 1), QStringLiteral("v2:sku-cf-hat-250×2"));
     }
@@ -546,15 +546,15 @@ private Q_SLOTS:
         // The server keeps the save, its answer never arrives.
         sandbox::script(Json{{"method", "POST"}, {"path", "/api/retail/cart/1"}, {"drop_reply", true}});
         setLine(a, "sku-cf-hat-250", 1);
-        QTRY_VERIFY(cartPosts(1) == 1 && a.savingSlots().isEmpty());
-        QVERIFY(a.unsavedSlots().contains(1));
+        QTRY_VERIFY(cartPosts(1) == 1 && a.realtime().savingSlots().isEmpty());
+        QVERIFY(a.realtime().unsavedSlots().contains(1));
         QCOMPARE(a.tab().version, 0);
         QCOMPARE(sharedServerLines(*m_api, 1), QStringLiteral("v1:sku-cf-hat-250×1"));
 
         // The next edit is refused as outdated; the server's copy is this till's own, so the till keeps
         // its newer lines, takes the version, and saves them again at once.
         setLine(a, "sku-cf-hat-250", 3);
-        QTRY_VERIFY(a.unsavedSlots().isEmpty());
+        QTRY_VERIFY(a.realtime().unsavedSlots().isEmpty());
         QCOMPARE(sharedTabsText(a), QStringLiteral("1:v2:sku-cf-hat-250×3"));
         QVERIFY(m_toasts->titles().isEmpty());
         QCOMPARE(sharedServerLines(*m_api, 1), QStringLiteral("v2:sku-cf-hat-250×3"));
@@ -573,8 +573,8 @@ private Q_SLOTS:
                              {"body", {{"marker", "fresh"}, {"total", 2}}}});
         QStringList seen;
         connect(&a, &RetailScreenState::cartChanged, this, [&] {
-            if (a.preview())
-                seen << testMarker(*a.preview());
+            if (a.realtime().preview())
+                seen << testMarker(*a.realtime().preview());
         });
         setLine(a, "sku-cf-hat-250", 1, false);
         m_time.advanceTo(m_time.now + 300);
@@ -583,10 +583,10 @@ private Q_SLOTS:
         m_time.advanceTo(m_time.now + 300);
         QTRY_COMPARE(sandbox::logged("POST", QStringLiteral("/api/retail/discount-preview")).size(), 2);
         QCOMPARE(sandbox::release("POST", QStringLiteral("/api/retail/discount-preview")), 2);
-        QTRY_VERIFY(a.preview().has_value());
-        QCOMPARE(testMarker(*a.preview()), QStringLiteral("fresh"));
+        QTRY_VERIFY(a.realtime().preview().has_value());
+        QCOMPARE(testMarker(*a.realtime().preview()), QStringLiteral("fresh"));
         QVERIFY2(!seen.contains(QStringLiteral("stale")), qPrintable(seen.join(u',')));
-        QCOMPARE(a.previewSignature(), RetailPricing::cartSignature(a.tab()));
+        QCOMPARE(a.realtime().previewSignature(), RetailPricing::cartSignature(a.tab()));
         const Json body = sandbox::bodyOf(sandbox::logged("POST", QStringLiteral("/api/retail/discount-preview")).last());
         QCOMPARE(body["items"][0]["qty"], Json(2));
 
@@ -594,8 +594,8 @@ private Q_SLOTS:
         a.tab().lines.clear();
         a.cartEdited();
         m_time.advanceTo(m_time.now + 3000);
-        QVERIFY(!a.preview());
-        QCOMPARE(a.previewSignature(), RetailPricing::cartSignature(a.tab()));
+        QVERIFY(!a.realtime().preview());
+        QCOMPARE(a.realtime().previewSignature(), RetailPricing::cartSignature(a.tab()));
         QCOMPARE(sandbox::logged("POST", QStringLiteral("/api/retail/discount-preview")).size(), 2);
     }
 
@@ -617,7 +617,7 @@ private Q_SLOTS:
         QCOMPARE(copy[0]["device"], Json(sstr(a.deviceId())));
 
         // Closing sends what was not saved yet, and the offline copy then says it was saved.
-        const QString key = a.localCartKey();
+        const QString key = a.realtime().localCartKey();
         m_a.screen.reset();
         QTRY_VERIFY(cartPosts(1) == 1 && cartPosts(3) == 1);
         QTRY_VERIFY(!runTask(m_a.store->getString(key)).value_or(QStringLiteral("unsaved")).contains(QStringLiteral("unsaved")));
@@ -678,7 +678,7 @@ private Q_SLOTS:
         QTRY_COMPARE(touches(1), 4);
 
         // In the background the tick does not announce the till again; back, it does at once.
-        a.onAppPaused();
+        a.realtime().onAppPaused();
         QTRY_COMPARE(leaves(1), 1);
         m_time.advanceTo(m_time.now + 10000);
         a.onAppResumed();
@@ -696,7 +696,7 @@ private Q_SLOTS:
     {
         RetailScreenState &a = openTill(m_a, QStringLiteral("till-a"), false);
         CustomerDisplayController display(nullptr, nullptr, m_a.socket.get());
-        a.setCustomerDisplay(&display);
+        a.realtime().setCustomerDisplay(&display);
         setLine(a, "sku-cf-hat-250", 2, false);
         a.tab().lines.first().lotId = QStringLiteral("lot-1");
         a.tab().lines.first().priceOverride = 100000;
@@ -739,7 +739,7 @@ private Q_SLOTS:
         QFETCH(QString, customer);
         RetailScreenState &a = openTill(m_a, QStringLiteral("till-a"), false);
         CustomerDisplayController display(nullptr, nullptr, m_a.socket.get());
-        a.setCustomerDisplay(&display);
+        a.realtime().setCustomerDisplay(&display);
         setLine(a, "sku-cf-hat-250", 1, false);
         setLine(a, "sku-tra-sen-hop", 1, false);
         a.tab().lines.first().voucherId = QStringLiteral("v-cf-hat");
@@ -751,9 +751,9 @@ private Q_SLOTS:
         QCOMPARE(a.tab().customer.has_value(), !customer.isEmpty());
         a.cartEdited();
         const double estimate = display.data().total;
-        QVERIFY(!a.preview().has_value());
+        QVERIFY(!a.realtime().preview().has_value());
         m_time.advanceTo(m_time.now + 3000);
-        QTRY_VERIFY(a.preview().has_value());
+        QTRY_VERIFY(a.realtime().preview().has_value());
         QCOMPARE(a.totals().amountToPay(), estimate);
         QCOMPARE(display.data().total, estimate);
 

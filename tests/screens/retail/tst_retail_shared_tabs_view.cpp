@@ -81,7 +81,7 @@ private Q_SLOTS:
         // B's tab carries A's dot; A's tab carries B's once B's presence reaches it.
         QTRY_VERIFY(tillB->find(QStringLiteral("retailTabOtherDevice_0")) &&
                     tillB->find(QStringLiteral("retailTabOtherDevice_0"))->isVisible());
-        a->heartbeatPresence();
+        a->realtime().heartbeatPresence();
         QTRY_VERIFY(tillA->find(QStringLiteral("retailTabOtherDevice_0")) &&
                     tillA->find(QStringLiteral("retailTabOtherDevice_0"))->isVisible());
 

@@ -10,7 +10,7 @@
 #include "support/sandbox.h"
 #include "support/view_harness.h"
 #include "ui/map_rows_model.h"
-#include "warehouse_price_book_page_state.h"
+#include "price_book_page_state.h"
 #include "warehouse_screen_state.h"
 
 #include <QQuickItem>
@@ -55,7 +55,7 @@ private Q_SLOTS:
         auto view = pbKeeperView(size);
         QVERIFY2(view->load(QStringLiteral("warehouse/price-book"), {{QStringLiteral("book"), QStringLiteral("pb-si")}}),
                  qPrintable(view->lastError()));
-        auto *state = view->stateAs<WarehousePriceBookPageState>();
+        auto *state = view->stateAs<PriceBookPageState>();
         QVERIFY(state);
         QTRY_VERIFY_WITH_TIMEOUT(state->loaded(), 10000);
         QTRY_VERIFY(pbShown(view->find(QStringLiteral("priceRow_sku-coca"))));
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QTRY_VERIFY(pbShown(view->find(QStringLiteral("featureTab_pricebook"))));
         QVERIFY(view->click(QStringLiteral("featureTab_pricebook")));
         QTRY_VERIFY(screen->priceBookPage());
-        WarehousePriceBookPageState *state = screen->priceBookPage();
+        PriceBookPageState *state = screen->priceBookPage();
         QTRY_VERIFY_WITH_TIMEOUT(state->loaded(), 10000);
         QTRY_VERIFY(pbShown(view->find(QStringLiteral("priceBookRows"))));
         QQuickItem *rows = view->find(QStringLiteral("priceBookRows"));
@@ -118,7 +118,7 @@ private Q_SLOTS:
         const qreal scrolled = rows->property("contentY").toReal();
         QVERIFY(scrolled > 0);
         QTRY_VERIFY(pbShown(view->find(QStringLiteral("priceEdit_") + sku)));
-        QSignalSpy saved(state, &WarehousePriceBookPageState::priceSaved);
+        QSignalSpy saved(state, &PriceBookPageState::priceSaved);
         QVERIFY(view->click(QStringLiteral("priceEdit_") + sku));
         QTRY_VERIFY(pbShown(view->find(QStringLiteral("priceField"))));
         QVERIFY(view->type(QStringLiteral("priceField"), QStringLiteral("777000")));

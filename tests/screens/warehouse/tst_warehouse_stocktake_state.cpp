@@ -17,8 +17,8 @@
 #include "utils/fmt.h"
 #include "utils/kv_numbers.h"
 #include "warehouse_stocktake_dialog_states.h"
-#include "warehouse_stocktake_form_state.h"
-#include "warehouse_stocktake_page_state.h"
+#include "stocktake_form_page_state.h"
+#include "stocktake_page_state.h"
 #include "widgets/confirm_dialog_state.h"
 
 #include <QSignalSpy>
@@ -61,12 +61,12 @@ class TestWarehouseStocktakeState : public QObject, protected SandboxSignIn
 {
     Q_OBJECT
 
-    std::unique_ptr<WarehouseStocktakePageState> m_page;
-    std::vector<std::unique_ptr<WarehouseStocktakeFormState>> m_forms;
+    std::unique_ptr<StocktakePageState> m_page;
+    std::vector<std::unique_ptr<StocktakeFormPageState>> m_forms;
 
-    WarehouseStocktakePageState &page()
+    StocktakePageState &page()
     {
-        m_page = std::make_unique<WarehouseStocktakePageState>(m_api->warehouse(), m_api->documents(), *m_shell);
+        m_page = std::make_unique<StocktakePageState>(m_api->warehouse(), m_api->documents(), *m_shell);
         m_page->setWarehouses(stocktakeSalaWarehouses(), QStringLiteral("wh-sala"));
         if (!stocktakeWaitFor(m_page.get(), SIGNAL(loadFinished()), [&] { m_page->start(); }))
             qFatal("the list never loaded");
@@ -78,16 +78,16 @@ class TestWarehouseStocktakeState : public QObject, protected SandboxSignIn
     }
 
     // A form as the list opens it; started, its items loaded (or failed).
-    WarehouseStocktakeFormState &form(const QString &currentId, std::optional<Json> existing = std::nullopt)
+    StocktakeFormPageState &form(const QString &currentId, std::optional<Json> existing = std::nullopt)
     {
-        WarehouseStocktakeFormState::Args args{stocktakeSalaWarehouses(), currentId, std::move(existing), QStringLiteral("Bùi Hải Nam")};
-        m_forms.push_back(std::make_unique<WarehouseStocktakeFormState>(m_api->warehouse(), m_api->documents(), *m_shell, args));
+        StocktakeFormPageState::Args args{stocktakeSalaWarehouses(), currentId, std::move(existing), QStringLiteral("Bùi Hải Nam")};
+        m_forms.push_back(std::make_unique<StocktakeFormPageState>(m_api->warehouse(), m_api->documents(), *m_shell, args));
         auto &made = *m_forms.back();
         if (!stocktakeWaitFor(&made, SIGNAL(itemsFinished()), [&] { made.start(); }))
             qFatal("the items never loaded");
         return made;
     }
-    static bool saves(WarehouseStocktakeFormState &form, bool complete)
+    static bool saves(StocktakeFormPageState &form, bool complete)
     {
         return stocktakeWaitFor(&form, SIGNAL(saveFinished()), [&] { complete ? form.complete() : form.saveDraft(); });
     }
@@ -166,7 +166,7 @@ private Q_SLOTS:
     void firstLoadFailureShowsTheMessageLaterOnesKeepTheRows()
     {
         sandbox::scriptReply("GET", kStPath, Json{{"error", "Máy chủ bận"}}, 0, 503);
-        m_page = std::make_unique<WarehouseStocktakePageState>(m_api->warehouse(), m_api->documents(), *m_shell);
+        m_page = std::make_unique<StocktakePageState>(m_api->warehouse(), m_api->documents(), *m_shell);
         QVERIFY(stocktakeWaitFor(m_page.get(), SIGNAL(loadFinished()), [&] { m_page->start(); }));
         QCOMPARE(m_page->errorMessage(), QStringLiteral("Không tải được phiếu kiểm kho (Máy chủ bận)"));
         QVERIFY(reloads([&] { m_page->reload(); }));
@@ -283,11 +283,11 @@ private Q_SLOTS:
     void aSavedFormReloadsTheList()
     {
         auto &p = page();
-        m_dialogs->answer(WarehouseStocktakeFormState::kKey, true);
-        QSignalSpy closed(&p, &WarehouseStocktakePageState::formClosed);
+        m_dialogs->answer(StocktakeFormPageState::kKey, true);
+        QSignalSpy closed(&p, &StocktakePageState::formClosed);
         QVERIFY(reloads([&] { p.openNew(); }));
         QCOMPARE(closed.size(), 1);
-        QCOMPARE(m_dialogs->asked.last().key, QString(WarehouseStocktakeFormState::kKey));
+        QCOMPARE(m_dialogs->asked.last().key, QString(StocktakeFormPageState::kKey));
         QCOMPARE(m_dialogs->asked.last().state.value("warehouseId").toString(), QStringLiteral("wh-sala"));
     }
 
@@ -396,7 +396,7 @@ private Q_SLOTS:
         f.lineObjects().at(0)->counted()->setText(QStringLiteral("90"));
         QCOMPARE(f.lineObjects().at(0)->deltaText(), QStringLiteral("-6"));
         QCOMPARE(f.totalDeltaText(), QStringLiteral("-6"));
-        connect(&f, &WarehouseStocktakeFormState::savedChanged, this, [&f] {
+        connect(&f, &StocktakeFormPageState::savedChanged, this, [&f] {
             if (sandbox::logged("POST", kStPath + QLatin1Char('/') + f.savedId() + QStringLiteral("/approve")).isEmpty())
                 sandbox::scriptReply("POST", kStPath + QLatin1Char('/') + f.savedId() + QStringLiteral("/approve"),
                                      Json{{"error", "Lỗi máy chủ"}}, 0, 500);
@@ -657,7 +657,7 @@ private Q_SLOTS:
             paste.text()->setText(QStringLiteral("Mã hàng\tSố lượng\nDU-COCA330\t\tL1\t15/10/2027\t4\nKHONG-CO\t1"));
             paste.confirm();
         });
-        QSignalSpy lines(&f, &WarehouseStocktakeFormState::linesChanged);
+        QSignalSpy lines(&f, &StocktakeFormPageState::linesChanged);
         f.importFromPaste();
         QTRY_COMPARE(lines.size(), 1);
         QCOMPARE(f.lineObjects().size(), size_t(1));

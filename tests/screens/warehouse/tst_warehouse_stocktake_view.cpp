@@ -12,7 +12,7 @@
 #include "support/view_harness.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
-#include "warehouse_stocktake_form_state.h"
+#include "stocktake_form_page_state.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -100,12 +100,12 @@ private Q_SLOTS:
     void theFormCountsAndAsksBeforeLeaving()
     {
         auto view = keeperView();
-        QVERIFY2(view->load(QString(WarehouseStocktakeFormState::kKey)), qPrintable(view->lastError()));
+        QVERIFY2(view->load(QString(StocktakeFormPageState::kKey)), qPrintable(view->lastError()));
         QTRY_VERIFY(stocktakeShown(view->find(QStringLiteral("stocktakeCounted_0"))));
         // The draft's own item no longer in the warehouse is kept, marked.
         QTRY_VERIFY(stocktakeShown(view->find(QStringLiteral("stocktakeLine_3"))));
         // A batch line shows its difference against its batch.
-        auto *form = view->stateAs<WarehouseStocktakeFormState>();
+        auto *form = view->stateAs<StocktakeFormPageState>();
         QVERIFY(form);
         QVERIFY(!form->lineObjects().at(2)->lot()->text().isEmpty());
         QTRY_COMPARE(stocktakeTextOf(view->find(QStringLiteral("stocktakeLineDelta_2"))), form->lineObjects().at(2)->deltaText());
@@ -125,7 +125,7 @@ private Q_SLOTS:
     void aNewCountShowsTheFileImportAndThePasteDialog()
     {
         auto view = keeperView(QSize(1024, 700));
-        QVERIFY2(view->load(QString(WarehouseStocktakeFormState::kKey), {{QStringLiteral("variant"), QStringLiteral("new")}}),
+        QVERIFY2(view->load(QString(StocktakeFormPageState::kKey), {{QStringLiteral("variant"), QStringLiteral("new")}}),
                  qPrintable(view->lastError()));
         QTRY_VERIFY(stocktakeShown(view->find(QStringLiteral("stocktakeEmptyImport"))));
         QVERIFY(view->click(QStringLiteral("stocktakeImportPaste")));
@@ -158,9 +158,9 @@ private Q_SLOTS:
         QFETCH(QString, closer);
         QFETCH(int, added);
         auto view = keeperView();
-        QVERIFY2(view->load(QString(WarehouseStocktakeFormState::kKey), {{QStringLiteral("variant"), QStringLiteral("new")}}),
+        QVERIFY2(view->load(QString(StocktakeFormPageState::kKey), {{QStringLiteral("variant"), QStringLiteral("new")}}),
                  qPrintable(view->lastError()));
-        auto *form = view->stateAs<WarehouseStocktakeFormState>();
+        auto *form = view->stateAs<StocktakeFormPageState>();
         QTRY_VERIFY(stocktakeShown(view->find(QStringLiteral("stocktakeEmptyImport"))));
         QTRY_VERIFY(!form->loadingItems());
         scanner::type(view->window(), QStringLiteral("8936012300116"));
@@ -187,7 +187,7 @@ private Q_SLOTS:
     void theCountedColumnStaysInSightWhenNarrow()
     {
         auto view = keeperView(QSize(800, 700));
-        QVERIFY2(view->load(QString(WarehouseStocktakeFormState::kKey)), qPrintable(view->lastError()));
+        QVERIFY2(view->load(QString(StocktakeFormPageState::kKey)), qPrintable(view->lastError()));
         QTRY_VERIFY(stocktakeShown(view->find(QStringLiteral("stocktakeCounted_0"))));
         QVERIFY(QQuickTest::qWaitForPolish(view->window()));
         const QRectF counted = touch::sceneRectOf(view->find(QStringLiteral("stocktakeCounted_0")));
@@ -203,7 +203,7 @@ private Q_SLOTS:
     {
         const QSize size(1366, 768);
         auto view = keeperView(size);
-        QVERIFY2(view->load(QString(WarehouseStocktakeFormState::kKey)), qPrintable(view->lastError()));
+        QVERIFY2(view->load(QString(StocktakeFormPageState::kKey)), qPrintable(view->lastError()));
         QTRY_VERIFY(stocktakeShown(view->find(QStringLiteral("stocktakeLine_3"))));
         QVERIFY(QQuickTest::qWaitForPolish(view->window()));
         const QStringList small = touch::smallTargets(view->find(QStringLiteral("stocktakeForm")), size);
