@@ -641,7 +641,10 @@ void benchOpen(int count, OpenFigures &out)
     addProducts(count);
     auto view = keeperView();
     SwapLog swaps(view->window());
+    if (g_tracing)
+        traceWindow(view->window());
     waitUntil([&] { return swaps.count() > 20; });
+    g_trace.clear();
     const qsizetype first = swaps.count();
     const qint64 from = nowNs();
     // Making the page is one piece of work of its own (the same for any length of list); the list's
@@ -670,6 +673,8 @@ void benchOpen(int count, OpenFigures &out)
     while (afterMade < swaps.count() && swaps.swaps()[afterMade] < made)
         ++afterMade;
     const auto [worst, mostWork] = swaps.splitSince(afterMade + 1);
+    if (g_tracing)
+        traceWorst(swaps, afterMade + 1, 2);
     out.longestGap << worst.gap;
     out.gapWork << worst.work;
     out.gapWaited << worst.waited;

@@ -187,10 +187,17 @@ QCoro::Task<> MarketplaceConnectPanelState::load()
     const auto ticket = m_loadSlot.begin(this);
     m_status = LoadStatus::Loading;
     emit statusChanged();
-    Json reply;
+    // The shops still connected, taken out of the reply where it was decoded.
+    auto listed = std::make_shared<Json>(Json::array());
+    MapTake take = [listed](Json &&reply) {
+        for (Json &c : oListUnder(reply, "connections")) {
+            if (oStr(at(c, "status")) != u"disconnected")
+                listed->push_back(std::move(c));
+        }
+    };
     try {
-        auto reading = m_api.getMarketplaceConnections(m_provider);
-        reply = co_await reading;
+        auto reading = m_api.readMarketplaceConnections(m_provider, std::move(take));
+        co_await reading;
     } catch (const ApiException &e) {
         if (!ticket)
             co_return;
@@ -202,13 +209,7 @@ QCoro::Task<> MarketplaceConnectPanelState::load()
     }
     if (!ticket)
         co_return;
-    Json listed = Json::array();
-    const Json all = oList(at(reply, "connections"));
-    for (const Json &c : all) {
-        if (oStr(at(c, "status")) != u"disconnected")
-            listed.push_back(c);
-    }
-    m_connections = std::move(listed);
+    m_connections = std::move(*listed);
     m_error.clear();
     m_status = LoadStatus::Ready;
     applyRows();

@@ -14,6 +14,7 @@
 #include "utils/business_date_time.h"
 #include "utils/debouncer.h"
 #include "utils/fmt.h"
+#include "utils/free_off_thread.h"
 #include "widgets/confirm_dialog_state.h"
 
 #include <QPointer>
@@ -294,12 +295,12 @@ void OnlineChatSectionState::onSocket(const QString &event)
         key);
 }
 
-void OnlineChatSectionState::setRows(const Json &rows)
+void OnlineChatSectionState::setRows(Json rows)
 {
-    m_rowsJson = rows;
+    freeOffThread(std::exchange(m_rowsJson, std::move(rows)));
     QList<QVariantMap> out;
-    if (rows.is_array()) {
-        for (const Json &row : rows) {
+    if (m_rowsJson.is_array()) {
+        for (const Json &row : std::as_const(m_rowsJson)) {
             const QString providerKey = oStr(at(row, "provider"));
             const ProviderMeta meta = providerMeta(providerKey);
             const qint64 unread = oInt(at(row, "unread_count"));
@@ -373,12 +374,17 @@ QCoro::Task<> OnlineChatSectionState::load(bool silent)
     }
     const QString query = m_query;
     const bool unread = m_unreadOnly;
+    // The rows are taken out of the reply where it was decoded.
+    auto taken = std::make_shared<Json>(Json::array());
+    MapTake take = [taken](Json &&reply) { *taken = oListUnder(reply, "rows"); };
     try {
-        auto reading = m_api.getOmniConversations(query, unread);
-        Json reply = co_await reading;
-        if (!ticket)
+        auto reading = m_api.readOmniConversations(query, unread, std::move(take));
+        co_await reading;
+        if (!ticket) {
+            freeOffThread(std::move(*taken));
             co_return;
-        setRows(oList(at(reply, "rows")));
+        }
+        setRows(std::move(*taken));
         m_loading = false;
         m_error.clear();
         emit listChanged();
@@ -409,14 +415,19 @@ QCoro::Task<> OnlineChatSectionState::openThread(QString id, bool silent)
         Json conversation = co_await reading;
         if (!ticket)
             co_return;
-        auto listing = m_api.getOmniMessages(id);
-        Json messages = co_await listing;
-        if (!ticket)
+        auto messages = std::make_shared<Json>(Json::array());
+        ListTake take = [messages](Json &&list) { *messages = oList(std::move(list)); };
+        auto listing = m_api.readOmniMessages(id, std::move(take));
+        co_await listing;
+        if (!ticket) {
+            freeOffThread(std::move(*messages));
             co_return;
+        }
         m_selected = id;
         m_threadLoading = false;
         const Json detail = oMap(conversation);
-        setThread(detail, oList(messages));
+        setThread(detail, *messages);
+        freeOffThread(std::move(*messages));
         markRead = oInt(at(detail, "unread_count")) > 0;
     } catch (const ApiException &e) {
         if (!ticket)

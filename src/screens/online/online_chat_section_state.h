@@ -116,7 +116,7 @@ private:
     void open();
     void close();
     void onSocket(const QString &event);
-    void setRows(const Json &rows);
+    void setRows(Json rows);
     void setThread(const Json &conversation, const Json &messages);
     void clearThread();
     void toast(const QString &text, bool error);

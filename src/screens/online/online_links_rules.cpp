@@ -28,6 +28,18 @@ Json skuRowsOf(const Json &reply)
     return Json::array();
 }
 
+Json skuRowsOf(Json &&reply)
+{
+    if (reply.is_object()) {
+        for (const char *key : {"items", "rows", "skus"}) {
+            const auto it = reply.find(key);
+            if (it != reply.end() && !it->is_null())
+                return oListUnder(reply, key);
+        }
+    }
+    return Json::array();
+}
+
 bool isMarketplaceSkuId(const QString &id)
 {
     for (const char *prefix : {"hvn_", "shp_", "lzd_", "ttk_"}) {
@@ -42,11 +54,13 @@ bool isLinked(const Json &listing)
     return oStr(at(listing, "mapping_status")) == QLatin1String("catalog_linked");
 }
 
-void SkuFilter::setSkus(const Json &reply)
+void SkuFilter::setSkus(const Json &reply) { setSkus(Json(reply)); }
+
+void SkuFilter::setSkus(Json &&reply)
 {
     m_skus = Json::array();
     m_folded.clear();
-    for (Json &sku : skuRowsOf(reply)) {
+    for (Json &sku : skuRowsOf(std::move(reply))) {
         if (isMarketplaceSkuId(oStr(at(sku, "id"))))
             continue;
         // The fields apart by a blank, so that no query word spans two of them.

@@ -21,6 +21,8 @@ inline constexpr int kPickerResults = 60;
 QString imageUrl(const QString &serverUrl, const QString &value);
 // A SKU page's rows: its `items`, else `rows`, else `skus` (the first that is not null), objects only.
 Json skuRowsOf(const Json &reply);
+// The same with the rows moved out of the reply.
+Json skuRowsOf(Json &&reply);
 // SKUs made by a marketplace connector carry the marketplace's prefix; the picker leaves them out.
 bool isMarketplaceSkuId(const QString &id);
 // "catalog_linked" is the only linked state.
@@ -33,6 +35,8 @@ class SkuFilter
 public:
     // Keeps the reply's SKUs in order, less the marketplace ones.
     void setSkus(const Json &reply);
+    // The same with the SKUs moved out of the reply: a worker makes the filter of a large page.
+    void setSkus(Json &&reply);
     const Json &skus() const { return m_skus; }
     // Indexes into skus(): the first kPickerResults SKUs whose name, id, code and barcode together hold
     // every word of the query (folded); the first kPickerResults of all for a blank query.

@@ -13,6 +13,7 @@
 #include "ui/launch.h"
 #include "utils/debouncer.h"
 #include "utils/fmt.h"
+#include "utils/free_off_thread.h"
 #include "widgets/confirm_dialog_state.h"
 
 #include <QPointer>
@@ -337,25 +338,42 @@ QCoro::Task<> OnlineLinksSectionState::load()
     m_status = LoadStatus::Loading;
     emit statusChanged();
     emit bodyViewChanged();
-    Json reply;
+    // The rows are taken out of the reply where it was decoded.
+    struct Taken {
+        Json rows = Json::array();
+        qint64 total = 0;
+        Json counts = Json::object();
+    };
+    auto taken = std::make_shared<Taken>();
     QString failure;
     bool failed = false;
     try {
         if (tab == 0) {
             RetailSkuPageQuery query;
             query.q = m_search;
-            auto reading = m_retail.getSkusPaginated(OnlineLinksRules::kListLimit, 1, query);
-            reply = co_await reading;
+            MapTake take = [taken](Json &&reply) {
+                taken->total = oInt(at(reply, "total"));
+                taken->rows = OnlineLinksRules::skuRowsOf(std::move(reply));
+            };
+            auto reading = m_retail.readSkusPaginated(OnlineLinksRules::kListLimit, 1, query, std::move(take));
+            co_await reading;
         } else {
-            auto reading = m_online.getOnlineProductMappings(m_provider, m_search, onlineLinksStatusKey(m_statusFilter));
-            reply = co_await reading;
+            MapTake take = [taken](Json &&reply) {
+                taken->rows = oListUnder(reply, "rows");
+                taken->counts = oMap(at(reply, "counts"));
+            };
+            auto reading = m_online.readOnlineProductMappings(m_provider, m_search, onlineLinksStatusKey(m_statusFilter),
+                                                              std::move(take));
+            co_await reading;
         }
     } catch (const std::exception &e) {
         failed = true;
         failure = onlineLinksFailure(e);
     }
-    if (!ticket || !m_open)
+    if (!ticket || !m_open) {
+        freeOffThread(std::move(taken->rows));
         co_return;
+    }
     m_loading = false;
     if (failed) {
         // The rows of the last successful load stay; the body shows the error in their place.
@@ -365,12 +383,12 @@ QCoro::Task<> OnlineLinksSectionState::load()
         m_error.clear();
         m_status = LoadStatus::Ready;
         if (tab == 0) {
-            m_skuRows = OnlineLinksRules::skuRowsOf(reply);
-            m_stockTotal = oInt(at(reply, "total"));
+            freeOffThread(std::exchange(m_skuRows, std::move(taken->rows)));
+            m_stockTotal = taken->total;
             emit stockChanged();
         } else {
-            m_listingRows = oList(at(reply, "rows"));
-            const Json counts = oMap(at(reply, "counts"));
+            freeOffThread(std::exchange(m_listingRows, std::move(taken->rows)));
+            const Json &counts = taken->counts;
             m_counts[0] = oInt(at(counts, "all"));
             m_counts[1] = oInt(at(counts, "linked"));
             m_counts[2] = oInt(at(counts, "unlinked"));

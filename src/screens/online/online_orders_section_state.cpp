@@ -14,6 +14,7 @@
 #include "ui/launch.h"
 #include "utils/business_date_time.h"
 #include "utils/fmt.h"
+#include "utils/free_off_thread.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -418,24 +419,28 @@ QCoro::Task<> OnlineOrdersSectionState::load(bool silent)
         m_status = LoadStatus::Loading;
         emit statusChanged();
     }
-    Json reply;
+    // The rows are taken out of the reply where it was decoded.
+    auto taken = std::make_shared<Json>(Json::array());
+    MapTake take = [taken](Json &&reply) { *taken = oListUnder(reply, "rows"); };
     QString failure;
     bool failed = false;
     try {
-        auto reading = m_api.getOnlineOperations(m_provider, m_q, QLatin1String(kOrdersTabs[m_tab].key));
-        reply = co_await reading;
+        auto reading = m_api.readOnlineOperations(m_provider, m_q, QLatin1String(kOrdersTabs[m_tab].key), std::move(take));
+        co_await reading;
     } catch (const ApiException &e) {
         failed = true;
         failure = onlineFailureText(e.message);
     }
-    if (!ticket || !m_open)
+    if (!ticket || !m_open) {
+        freeOffThread(std::move(*taken));
         co_return;
+    }
     m_loading = false;
     if (failed) {
         m_error = failure;
         m_status = m_loaded ? LoadStatus::Ready : LoadStatus::Failed;
     } else {
-        m_rows = oList(at(reply, "rows"));
+        freeOffThread(std::exchange(m_rows, std::move(*taken)));
         QSet<QString> listed;
         for (const Json &row : m_rows)
             listed.insert(oStr(at(row, "id")));

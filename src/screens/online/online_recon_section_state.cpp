@@ -7,6 +7,7 @@
 #include "ui/language.h"
 #include "ui/launch.h"
 #include "utils/fmt.h"
+#include "utils/free_off_thread.h"
 
 #include <QColor>
 
@@ -137,10 +138,9 @@ void OnlineReconSectionState::chooseProvider(int index)
     reload();
 }
 
-void OnlineReconSectionState::applyRows(const Json &reply)
+void OnlineReconSectionState::applyRows(const Json &list)
 {
     QList<QVariantMap> rows;
-    const Json list = oList(at(reply, "rows"));
     for (const Json &row : list) {
         const QString external = oStr(at(row, "external_order_code"));
         const QString provider = oStr(at(row, "provider"));
@@ -168,7 +168,9 @@ QCoro::Task<> OnlineReconSectionState::load()
     const QString provider = m_provider;
     const QString settled = m_settled;
     Json summary;
-    Json orders;
+    // The rows are taken out of the reply where it was decoded.
+    auto orders = std::make_shared<Json>(Json::array());
+    MapTake take = [orders](Json &&reply) { *orders = oListUnder(reply, "rows"); };
     QString failure;
     bool failed = false;
     try {
@@ -176,24 +178,27 @@ QCoro::Task<> OnlineReconSectionState::load()
         summary = co_await readingSummary;
         if (!ticket)
             co_return;
-        auto readingOrders = m_api.getOnlineReconciliationOrders(provider, settled);
-        orders = co_await readingOrders;
+        auto readingOrders = m_api.readOnlineReconciliationOrders(provider, settled, std::move(take));
+        co_await readingOrders;
     } catch (const ApiException &e) {
         failed = true;
         failure = onlineFailureText(e.message);
     }
-    if (!ticket)
+    if (!ticket) {
+        freeOffThread(std::move(*orders));
         co_return;
+    }
     if (failed) {
         // What was shown stays for the next try; the error takes its place meanwhile.
         m_error = failure;
         m_status = LoadStatus::Failed;
     } else {
         m_summary = oMap(summary);
-        applyRows(orders);
+        applyRows(*orders);
         m_error.clear();
         m_status = LoadStatus::Ready;
         emit summaryChanged();
     }
+    freeOffThread(std::move(*orders));
     emit statusChanged();
 }

@@ -81,7 +81,7 @@ signals:
 
 private:
     QCoro::Task<> load();
-    void applyRows(const Json &reply);
+    void applyRows(const Json &list);
 
     ApiServiceOnlineApi &m_api;
     MapRowsModel *m_rows;

@@ -120,6 +120,26 @@ Json oList(const Json &value)
     return out;
 }
 
+Json oList(Json &&value)
+{
+    Json out = Json::array();
+    if (!value.is_array())
+        return out;
+    for (Json &element : value) {
+        if (element.is_object())
+            out.push_back(std::move(element));
+    }
+    return out;
+}
+
+Json oListUnder(Json &reply, const char *key)
+{
+    if (!reply.is_object())
+        return Json::array();
+    const auto it = reply.find(key);
+    return it == reply.end() ? Json::array() : oList(std::move(*it));
+}
+
 QString onlineFailureText(const QString &message)
 {
     QString out = message;

@@ -54,6 +54,10 @@ qint64 oInt(const Json &value);
 Json oMap(const Json &value);
 // The objects of an array, copied, in order (every other element skipped); empty for anything else.
 Json oList(const Json &value);
+// The same with the objects moved out, for rows made where the reply was decoded.
+Json oList(Json &&value);
+// oList of an object's `key`, its objects moved out.
+Json oListUnder(Json &reply, const char *key);
 
 // A failure's text as the sections show it: the first "Exception: " removed.
 QString onlineFailureText(const QString &message);

@@ -5,6 +5,7 @@
 #include "online_shared.h"
 #include "services/api/retail_api.h"
 #include "ui/launch.h"
+#include "utils/free_off_thread.h"
 
 OnlineSkuPickerDialogState::OnlineSkuPickerDialogState(ApiServiceRetailApi &retail, ServerUrl serverUrl,
                                                        QObject *parent)
@@ -71,13 +72,15 @@ QCoro::Task<> OnlineSkuPickerDialogState::load()
     m_status = LoadStatus::Loading;
     emit statusChanged();
     emit bodyViewChanged();
-    Json reply;
+    // Thousands of SKUs: the filter is made, and each one folded, where the page was decoded.
+    auto made = std::make_shared<OnlineLinksRules::SkuFilter>();
+    MapTake take = [made](Json &&page) { made->setSkus(std::move(page)); };
     QString failure;
     bool failed = false;
     try {
         RetailSkuPageQuery query;
-        auto reading = m_retail.getSkusPaginated(OnlineLinksRules::kPickerLimit, 1, query);
-        reply = co_await reading;
+        auto reading = m_retail.readSkusPaginated(OnlineLinksRules::kPickerLimit, 1, query, std::move(take));
+        co_await reading;
     } catch (const ApiException &e) {
         failed = true;
         failure = onlineFailureText(e.message);
@@ -85,13 +88,15 @@ QCoro::Task<> OnlineSkuPickerDialogState::load()
         failed = true;
         failure = onlineFailureText(QString::fromUtf8(e.what()));
     }
-    if (!ticket || done())
+    if (!ticket || done()) {
+        freeOffThread(std::move(*made));
         co_return;
+    }
     if (failed) {
         m_error = failure;
         m_status = LoadStatus::Failed;
     } else {
-        m_filter.setSkus(reply);
+        freeOffThread(std::exchange(m_filter, std::move(*made)));
         m_error.clear();
         m_status = LoadStatus::Ready;
     }

@@ -33,7 +33,7 @@ qint64 pfNextFormSerial()
 // What a load of the references reads: made where each reply was decoded (a worker, for a long one).
 struct PfRefs {
     Json suppliers = Json::array();
-    KvItemSearchFieldState::Prepared items;
+    KvItems items = std::make_shared<KvItemCatalogue>();
     QHash<QString, qsizetype> itemAt;
 };
 
@@ -289,8 +289,8 @@ QCoro::Task<> PurchaseDocFormState::loadRefs()
             co_return;
         if (warehouse) {
             ListTake takeItems = [refs](Json &&list) {
-                refs->items = KvItemSearchFieldState::prepare(list);
-                refs->itemAt = pfItemPlaces(refs->items.items);
+                refs->items = KvItemCatalogue::of(std::move(list));
+                refs->itemAt = pfItemPlaces(refs->items->items);
             };
             if (retail) {
                 auto call = m_warehouse.readWarehouseSkus(*warehouse, std::move(takeItems));
@@ -304,7 +304,7 @@ QCoro::Task<> PurchaseDocFormState::loadRefs()
         }
         std::swap(m_suppliers, refs->suppliers);
         std::swap(m_itemAt, refs->itemAt);
-        m_search->setItems(std::move(refs->items));
+        m_search->setCatalogue(std::move(refs->items));
         emit suppliersChanged();
     } catch (const ApiException &e) {
         if (!ticket)

@@ -12,7 +12,8 @@ ListView {
     required property WarehouseScreenState state
 
     clip: true
-    model: state.documents
+    // Hidden, it holds no rows: each load would make its rows again for nothing.
+    model: list.visible ? list.state.documents : null
     spacing: TilloraTheme.spacingS
     topMargin: TilloraTheme.spacingM
     bottomMargin: TilloraTheme.spacingM

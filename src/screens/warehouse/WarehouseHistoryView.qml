@@ -12,7 +12,8 @@ ListView {
     required property WarehouseScreenState state
 
     clip: true
-    model: state.movements
+    // Hidden, it holds no rows: each load would make its rows again for nothing.
+    model: list.visible ? list.state.movements : null
 
     AppText {
         objectName: "historyEmpty"

@@ -13,7 +13,8 @@ ListView {
     required property WarehouseScreenState state
 
     clip: true
-    model: state.lots
+    // Hidden, it holds no rows: each load would make its rows again for nothing.
+    model: list.visible ? list.state.lots : null
     spacing: TilloraTheme.spacingS
     topMargin: TilloraTheme.spacingM
     bottomMargin: TilloraTheme.spacingM

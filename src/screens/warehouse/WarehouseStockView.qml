@@ -190,10 +190,24 @@ Item {
                 // Rows that scroll out are filled with the rows that scroll in, not made anew.
                 reuseItems: true
                 // At rest the next screen's rows are made ahead, a few a frame, so that the first page
-                // down finds them made; once the list moves it keeps the usual margin.
+                // down finds them made; once the list moves it keeps the usual margin. A list filled
+                // from empty makes only the rows in sight at once (a margin then would make and paint
+                // two more screens of rows in that one event) and its margin from the next event on.
                 property bool moved: false
-                cacheBuffer: moved ? 320 : Math.max(0, 2 * height)
+                property bool filled: false
+                cacheBuffer: !filled ? 0 : moved ? 320 : Math.max(0, 2 * height)
                 onContentYChanged: moved = moved || contentY > originY
+                onCountChanged: {
+                    if (count === 0)
+                        filled = false
+                    else if (!filled)
+                        fillAhead.restart()
+                }
+                Timer {
+                    id: fillAhead
+                    interval: 0
+                    onTriggered: rows.filled = rows.count > 0
+                }
                 boundsBehavior: Flickable.DragOverBounds
                 // Pulled down past its top and let go: load again.
                 onDragEnded: {

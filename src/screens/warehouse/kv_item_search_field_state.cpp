@@ -14,14 +14,6 @@ namespace {
 
 QString kvLowerText(const Json &object, const char *key) { return kvs(at(object, key)).toLower(); }
 
-// What a search is matched against: the item's name, code, barcode and category, folded once.
-QString kvFoldedItem(const Json &item)
-{
-    const QStringList fields{kvs(at(item, "name")), kvs(at(item, "code")), kvs(at(item, "barcode")),
-                             kvs(at(item, "category"))};
-    return foldSearchWhole(fields.join(u' '));
-}
-
 } // namespace
 
 KvItemSearchFieldState::KvItemSearchFieldState(AppMessenger &messenger, QObject *parent)
@@ -29,45 +21,40 @@ KvItemSearchFieldState::KvItemSearchFieldState(AppMessenger &messenger, QObject 
 {
 }
 
-KvItemSearchFieldState::~KvItemSearchFieldState()
+KvItemSearchFieldState::~KvItemSearchFieldState() { freeOffThread(std::move(m_catalogue)); }
+
+namespace {
+// What a search is matched against: the item's name, code, barcode and category, folded once.
+QString kvFoldedItem(const Json &item)
 {
-    freeOffThread(std::move(m_items));
-    freeOffThread(std::move(m_folded));
+    const QStringList fields{kvs(at(item, "name")), kvs(at(item, "code")), kvs(at(item, "barcode")),
+                             kvs(at(item, "category"))};
+    return foldSearchWhole(fields.join(u' '));
 }
+} // namespace
 
-KvItemSearchFieldState::Prepared KvItemSearchFieldState::prepare(const Json &items)
+std::shared_ptr<const KvItemCatalogue> KvItemCatalogue::of(Json &&list)
 {
-    Prepared out;
-    out.items = kvMapList(items);
-    out.folded.reserve(qsizetype(out.items.size()));
-    for (const Json &item : out.items)
-        out.folded.append(kvFoldedItem(item));
-    return out;
-}
-
-void KvItemSearchFieldState::setItems(const Json &items) { setItems(prepare(items)); }
-
-void KvItemSearchFieldState::setItems(Prepared prepared)
-{
-    // The list replaced is freed off this thread: it may hold tens of thousands of items.
-    freeOffThread(std::exchange(m_items, std::move(prepared.items)));
-    freeOffThread(std::exchange(m_folded, std::move(prepared.folded)));
-    itemsReady();
-}
-
-void KvItemSearchFieldState::appendItem(const Json &item)
-{
-    if (item.is_object()) {
-        m_items.push_back(item);
-        m_folded.append(kvFoldedItem(item));
+    auto made = std::make_shared<KvItemCatalogue>();
+    if (!list.is_array())
+        return made;
+    made->folded.reserve(qsizetype(list.size()));
+    for (Json &item : list) {
+        if (!item.is_object())
+            continue;
+        made->folded.append(kvFoldedItem(item));
+        made->items.push_back(std::move(item));
     }
-    itemsReady();
+    return made;
 }
 
-void KvItemSearchFieldState::keepItems() { itemsReady(); }
+void KvItemSearchFieldState::setItems(const Json &items) { setCatalogue(KvItemCatalogue::of(Json(items))); }
 
-void KvItemSearchFieldState::itemsReady()
+void KvItemSearchFieldState::setCatalogue(KvItems catalogue)
 {
+    if (!catalogue)
+        catalogue = std::make_shared<KvItemCatalogue>();
+    freeOffThread(std::exchange(m_catalogue, std::move(catalogue)));
     refreshResults();
     m_itemsRead = true;
     const QStringList held = std::exchange(m_heldScans, {});
@@ -75,10 +62,23 @@ void KvItemSearchFieldState::itemsReady()
         scan(code);
 }
 
+void KvItemSearchFieldState::appendItem(const Json &item)
+{
+    if (item.is_object()) {
+        // Every catalogue is made mutable (KvItemCatalogue::of, the empty ones here): grown in place
+        // while this field is its only holder, copied only while another (a form, a task) shares it.
+        auto grown = m_catalogue.use_count() == 1 ? std::const_pointer_cast<KvItemCatalogue>(m_catalogue)
+                                                  : std::make_shared<KvItemCatalogue>(*m_catalogue);
+        grown->items.push_back(item);
+        grown->folded.append(kvFoldedItem(item));
+        m_catalogue = std::move(grown);
+    }
+    keepItems();
+}
+
 void KvItemSearchFieldState::expectItems()
 {
-    m_items = Json::array();
-    m_folded.clear();
+    freeOffThread(std::exchange(m_catalogue, std::make_shared<KvItemCatalogue>()));
     refreshResults();
     m_itemsRead = false;
 }
@@ -97,11 +97,12 @@ void KvItemSearchFieldState::refreshResults()
     m_shown.clear();
     QList<KvItemResultListModel::Row> rows;
     const QString folded = foldSearch(m_query);
+    const Json &items = m_catalogue->items;
     if (!folded.isEmpty()) {
-        for (qsizetype i = 0; i < qsizetype(m_items.size()) && m_shown.size() < kMaxResults; ++i) {
-            if (!searchMatchesFolded(m_folded.at(i), folded))
+        for (qsizetype i = 0; i < qsizetype(items.size()) && m_shown.size() < kMaxResults; ++i) {
+            if (!searchMatchesFolded(m_catalogue->folded.at(i), folded))
                 continue;
-            const Json &item = m_items[size_t(i)];
+            const Json &item = items[size_t(i)];
             const QString code = kvs(at(item, "code"));
             m_shown.append(i);
             rows.append({code.isEmpty() ? kvs(at(item, "barcode")) : code, kvs(at(item, "name")),
@@ -154,19 +155,22 @@ void KvItemSearchFieldState::submit()
     const QString code = m_query.trimmed().toLower();
     if (code.isEmpty())
         return;
-    if (const auto i = itemWithCode(m_items, code)) {
-        pick(pickedCopy(m_items[size_t(*i)], code));
+    const KvItems held = m_catalogue; // a pick may replace the items
+    const Json &items = held->items;
+    if (const auto i = itemWithCode(items, code)) {
+        pick(pickedCopy(items[size_t(*i)], code));
         return;
     }
     if (!m_shown.isEmpty())
-        pick(m_items[size_t(m_shown.first())]);
+        pick(items[size_t(m_shown.first())]);
 }
 
 void KvItemSearchFieldState::pickResult(int row)
 {
     if (row < 0 || row >= m_shown.size())
         return;
-    pick(m_items[size_t(m_shown.at(row))]);
+    const KvItems held = m_catalogue;
+    pick(held->items[size_t(m_shown.at(row))]);
 }
 
 void KvItemSearchFieldState::scan(const QString &scanned)
@@ -178,8 +182,9 @@ void KvItemSearchFieldState::scan(const QString &scanned)
         m_heldScans.append(scanned);
         return;
     }
-    if (const auto i = itemWithCode(m_items, code)) {
-        const Json &item = m_items[size_t(*i)];
+    const KvItems held = m_catalogue;
+    if (const auto i = itemWithCode(held->items, code)) {
+        const Json &item = held->items[size_t(*i)];
         const QString name = kvs(at(item, "name"));
         pick(pickedCopy(item, code));
         AppBanner added;

@@ -17,9 +17,21 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppMessenger;
+
+// A warehouse's items made ready to search: the list's objects (anything else left out) and each
+// one's name, code, barcode and category folded once. Made where the list was decoded, so fifty
+// thousand items are never copied nor folded on the window's thread; the form and its field share it.
+struct KvItemCatalogue {
+    Json items = Json::array();
+    QStringList folded;
+
+    static std::shared_ptr<const KvItemCatalogue> of(Json &&list);
+};
+using KvItems = std::shared_ptr<const KvItemCatalogue>;
 
 class KvItemSearchFieldState : public QObject
 {
@@ -37,26 +49,21 @@ public:
     explicit KvItemSearchFieldState(AppMessenger &messenger, QObject *parent = nullptr);
     ~KvItemSearchFieldState() override;
 
-    // The items and their folded search texts, as setItems takes them: made where a long list was
-    // read (a worker), so this thread never walks it.
-    struct Prepared {
-        Json items = Json::array();
-        QStringList folded;
-    };
-    static Prepared prepare(const Json &items);
-
     // The warehouse's items (objects; anything else in the list is skipped). Codes scanned before the
     // first items, or since expectItems(), are taken now, in the order they came.
     void setItems(const Json &items);
-    void setItems(Prepared prepared);
+    // The same with the items already made ready (see KvItemCatalogue); the items replaced are freed
+    // off this thread.
+    void setCatalogue(KvItems catalogue);
     // One item more, after the others (one just made); as setItems with it added.
     void appendItem(const Json &item);
-    // The items stay as they are (a read failed): as setItems with the same items.
-    void keepItems();
+    // The items stay as they are (a read failed): codes scanned meanwhile are answered, not held.
+    void keepItems() { setCatalogue(m_catalogue); }
     // The items are read anew (another source chosen): none are offered, and scans wait for them
     // rather than calling a code unknown that the new items may hold.
     void expectItems();
-    const Json &items() const { return m_items; }
+    const Json &items() const { return m_catalogue->items; }
+    const KvItems &catalogue() const { return m_catalogue; }
     void setOnPick(PickAction action) { m_onPick = std::move(action); }
 
     QString query() const { return m_query; }
@@ -80,14 +87,12 @@ signals:
 
 private:
     void refreshResults();
-    // The items are in: the list follows, and the scans held for them are taken.
-    void itemsReady();
     void pick(const Json &item);
     Json pickedCopy(const Json &item, const QString &code) const;
 
     AppMessenger &m_messenger;
-    Json m_items = Json::array();
-    QStringList m_folded; // per item: name, code, barcode and category folded once
+    // Made mutable: appendItem grows it in place while nothing else holds it.
+    KvItems m_catalogue = std::make_shared<KvItemCatalogue>();
     QString m_query;
     QList<qsizetype> m_shown; // indexes into m_items of the listed rows
     KvItemResultListModel m_results;

@@ -4,6 +4,7 @@
 #include "api_client.h"
 #include "ui/launch.h"
 #include "utils/fmt.h"
+#include "utils/free_off_thread.h"
 #include "utils/kv_numbers.h"
 
 #include <utility>
@@ -30,12 +31,17 @@ QCoro::Task<> KvKitGalleryState::load()
 {
     const auto ticket = m_loadSlot.begin(this);
     setStatus(LoadStatus::Loading);
+    // The items are made searchable where the reply was decoded.
+    auto made = std::make_shared<KvItems>();
+    ListTake take = [made](Json &&list) { *made = KvItemCatalogue::of(std::move(list)); };
     try {
-        auto reading = m_warehouse.getWarehouseSkus(m_warehouseId);
-        const Json items = co_await reading;
-        if (!ticket)
+        auto reading = m_warehouse.readWarehouseSkus(m_warehouseId, std::move(take));
+        co_await reading;
+        if (!ticket) {
+            freeOffThread(std::move(*made));
             co_return;
-        m_search.setItems(items);
+        }
+        m_search.setCatalogue(std::move(*made));
         setErrorText(QString());
         setStatus(LoadStatus::Ready);
     } catch (const ApiException &e) {
@@ -46,7 +52,7 @@ QCoro::Task<> KvKitGalleryState::load()
             message.remove(0, 11);
         setErrorText(message);
         setStatus(LoadStatus::Failed);
-        m_search.setItems(m_search.items()); // codes scanned meanwhile are answered, not held
+        m_search.setCatalogue(m_search.catalogue()); // codes scanned meanwhile are answered, not held
         co_return;
     }
     for (const QString &code : std::as_const(m_enterCodes)) {

@@ -11,6 +11,7 @@
 #include "ui/app_shell.h"
 #include "ui/launch.h"
 #include "utils/fmt.h"
+#include "utils/free_off_thread.h"
 #include "utils/kv_numbers.h"
 #include "utils/zip_archive.h"
 #include "warehouse_screen_methods.h"
@@ -19,6 +20,7 @@
 #include "widgets/confirm_dialog_state.h"
 
 #include <QPointer>
+#include <QSet>
 
 namespace {
 
@@ -228,11 +230,21 @@ void StocktakeFormPageState::start()
 
 void StocktakeFormPageState::retryItems() { launch(loadItems()); }
 
+namespace {
+// A warehouse's items and batches, made ready where each reply was decoded.
+struct StocktakeItemsLoad {
+    KvItems items;
+    QSet<QString> wanted;             // the draft's item ids, to find among the items
+    QHash<QString, qsizetype> byId;   // where each of them is
+    QHash<QString, double> lotHeld;   // per item and batch, the first batch's quantity on hand
+};
+} // namespace
+
 QCoro::Task<> StocktakeFormPageState::loadItems()
 {
     const auto ticket = m_itemsSlot.begin(this);
     if (!m_warehouseId) {
-        m_search->setItems(m_items);
+        m_search->setCatalogue(m_search->catalogue());
         emit itemsFinished();
         co_return;
     }
@@ -240,33 +252,58 @@ QCoro::Task<> StocktakeFormPageState::loadItems()
     m_loadingItems = true;
     m_itemsError.clear();
     emit itemsChanged();
-    try {
-        auto reading = isRetail() ? m_warehouse.getWarehouseSkus(id) : m_warehouse.getInventory(std::optional<QString>(id));
-        const Json items = co_await reading;
-        if (!ticket)
-            co_return;
-        // The batches, for the differences of batch lines.
-        auto lotsReading = m_warehouse.getLots(id);
-        const Json lots = co_await lotsReading;
-        if (!ticket)
-            co_return;
-        m_lotHeld->clear();
-        for (const Json &lot : kvMapList(lots)) {
-            const QString key = whStocktakeLotKey(kvs(at(lot, "item_id")), kvs(at(lot, "lot_no")));
-            if (!m_lotHeld->contains(key))
-                m_lotHeld->insert(key, whN(at(lot, "qty_on_hand")));
+    auto load = std::make_shared<StocktakeItemsLoad>();
+    if (m_prefillPending && m_existing) {
+        for (const Json &line : kvMapList(at(*m_existing, "lines")))
+            load->wanted.insert(kvs(at(line, "item_id")));
+    }
+    StocktakeItemsLoad *into = load.get();
+    ListTake takeItems = [into](Json &&list) {
+        into->items = KvItemCatalogue::of(std::move(list));
+        const Json &items = into->items->items;
+        for (qsizetype i = 0; i < qsizetype(items.size()) && !into->wanted.isEmpty(); ++i) {
+            const QString itemId = kvs(at(items[size_t(i)], "id"));
+            if (into->wanted.contains(itemId))
+                into->byId.insert(itemId, i);
         }
+    };
+    // The batches, for the differences of batch lines.
+    ListTake takeLots = [into](Json &&list) {
+        for (const Json &lot : list) {
+            if (!lot.is_object())
+                continue;
+            const QString key = whStocktakeLotKey(kvs(at(lot, "item_id")), kvs(at(lot, "lot_no")));
+            if (!into->lotHeld.contains(key))
+                into->lotHeld.insert(key, whN(at(lot, "qty_on_hand")));
+        }
+    };
+    try {
+        auto reading = isRetail() ? m_warehouse.readWarehouseSkus(id, std::move(takeItems))
+                                  : m_warehouse.readInventory(std::optional<QString>(id), std::move(takeItems));
+        co_await reading;
+        if (!ticket) {
+            freeOffThread(std::move(load));
+            co_return;
+        }
+        auto lotsReading = m_warehouse.readLots(id, std::move(takeLots));
+        co_await lotsReading;
+        if (!ticket) {
+            freeOffThread(std::move(load));
+            co_return;
+        }
+        // The lines share the one table: it is swapped whole, and the old one freed off this thread.
+        m_lotHeld->swap(load->lotHeld);
         for (const auto &line : m_lines)
             emit line->deltaChanged();
-        m_items = kvMapList(items);
-        m_search->setItems(m_items);
+        m_search->setCatalogue(std::move(load->items));
         m_loadingItems = false;
         emit itemsChanged();
         if (m_prefillPending && m_existing) {
             m_prefillPending = false;
-            prefill(*m_existing);
+            prefill(*m_existing, load->byId);
             m_initialSig = signature();
         }
+        freeOffThread(std::move(load));
     } catch (const ApiException &e) {
         if (!ticket)
             co_return;
@@ -274,16 +311,13 @@ QCoro::Task<> StocktakeFormPageState::loadItems()
         m_itemsError = whCleanError(e.message);
         emit itemsChanged();
         toast(m_itemsError, true);
-        m_search->setItems(m_items); // codes scanned meanwhile are answered, not held
+        m_search->setCatalogue(m_search->catalogue()); // codes scanned meanwhile are answered, not held
     }
     emit itemsFinished();
 }
 
-void StocktakeFormPageState::prefill(const Json &detail)
+void StocktakeFormPageState::prefill(const Json &detail, const QHash<QString, qsizetype> &byId)
 {
-    QHash<QString, qsizetype> byId;
-    for (qsizetype i = 0; i < qsizetype(m_items.size()); ++i)
-        byId.insert(kvs(at(m_items[size_t(i)], "id")), i);
     for (const Json &line : kvMapList(at(detail, "lines"))) {
         const QString itemId = kvs(at(line, "item_id"));
         const Json &countedValue = at(line, "counted_qty");
@@ -297,7 +331,7 @@ void StocktakeFormPageState::prefill(const Json &detail)
         Json item;
         bool unknown = found == byId.cend();
         if (!unknown) {
-            item = m_items[size_t(*found)];
+            item = m_search->items()[size_t(*found)];
         } else {
             // Kept as saved: its count is never dropped; the server names it if it refuses the item.
             item = Json::object();
@@ -332,7 +366,6 @@ void StocktakeFormPageState::chooseWarehouse(const QString &id)
         return;
     m_warehouseId = id;
     // Nothing of the other warehouse's items can be added while this one's load.
-    m_items = Json::array();
     m_search->expectItems();
     emit warehouseChanged();
     launch(loadItems());
@@ -377,7 +410,7 @@ void StocktakeFormPageState::applyPaste(const QString &text)
 
 void StocktakeFormPageState::addImported(const QList<QStringList> &rows)
 {
-    const WhStocktakeImport found = whStocktakeApplyRows(rows, m_items);
+    const WhStocktakeImport found = whStocktakeApplyRows(rows, m_search->items());
     const QString stockType = isRetail() ? QStringLiteral("sku") : QStringLiteral("inventory");
     for (const WhStocktakeImportLine &line : found.lines) {
         auto made = std::make_unique<WarehouseStocktakeLine>(line.item, stockType, line.qty, line.lot, line.exp, false, m_lotHeld);

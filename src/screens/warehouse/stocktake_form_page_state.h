@@ -202,7 +202,8 @@ private:
     QCoro::Task<> importData(KvSpreadsheetData data);
     QCoro::Task<> save(bool complete);
     QCoro::Task<> doClose();
-    void prefill(const Json &detail);
+    // `byId`: where each of the draft's items is among the items.
+    void prefill(const Json &detail, const QHash<QString, qsizetype> &byId);
     void addLine(const Json &item, std::optional<JsonNumber> counted, QString lot, QString exp, bool unknown = false);
     void addImported(const QList<QStringList> &rows);
     QString signature() const;
@@ -218,7 +219,6 @@ private:
     QString m_userName;
 
     std::optional<QString> m_warehouseId;
-    Json m_items = Json::array();
     // The warehouse's batches as last loaded, read by every line.
     std::shared_ptr<QHash<QString, double>> m_lotHeld = std::make_shared<QHash<QString, double>>();
     std::unique_ptr<KvItemSearchFieldState> m_search;

@@ -7,6 +7,7 @@
 #include "ui/language.h"
 #include "ui/launch.h"
 #include "utils/fmt.h"
+#include "utils/free_off_thread.h"
 #include "utils/json_read.h"
 #include "utils/kv_numbers.h"
 #include "utils/zip_archive.h"
@@ -46,13 +47,15 @@ struct WhDocImportBuilt {
 // The file's rows read against the items and made into lines on a worker; the lines' inputs are
 // connected to a watch and handed to `ui` there, so the form only takes them over (ten thousand
 // connections made on the window's thread stall it).
-QFuture<WhDocImportBuilt> whDocImportOffThread(KvSpreadsheetData data, Json items, QString stockType, QThread *ui)
+QFuture<WhDocImportBuilt> whDocImportOffThread(KvSpreadsheetData data, KvItems catalogue, QString stockType,
+                                               QThread *ui)
 {
     auto promise = std::make_shared<QPromise<WhDocImportBuilt>>();
     QFuture<WhDocImportBuilt> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, data = std::move(data), items = std::move(items),
+    QThreadPool::globalInstance()->start([promise, data = std::move(data), catalogue = std::move(catalogue),
                                           stockType = std::move(stockType), ui]() mutable {
+        const Json &items = catalogue->items;
         WhDocImportBuilt built;
         try {
             const QList<WhDocImportRow> rows = whDocReadImport(data, items);
@@ -86,7 +89,7 @@ QFuture<WhDocImportBuilt> whDocImportOffThread(KvSpreadsheetData data, Json item
         }
         // The file's texts are freed here, not on the window's thread.
         data = {};
-        items = Json();
+        catalogue.reset(); // the last holder frees the items here
         promise->addResult(std::move(built));
         promise->finish();
     });
@@ -228,7 +231,6 @@ void WarehouseDocFormPageState::chooseSource(const QString &id)
         return;
     m_from = id;
     // The last source's items must not be offered for the new one while its own are read.
-    m_items = Json::array();
     m_search.expectItems();
     emit warehousesChanged();
     refreshDirty();
@@ -299,7 +301,7 @@ void WarehouseDocFormPageState::toast(const QString &text, bool isError) { m_she
 QCoro::Task<> WarehouseDocFormPageState::loadItems()
 {
     if (!m_from) {
-        m_search.setItems(m_items);
+        m_search.setCatalogue(m_search.catalogue());
         co_return;
     }
     // A newer read (another source chosen) takes the slot: this one's reply is then dropped, so a
@@ -309,25 +311,27 @@ QCoro::Task<> WarehouseDocFormPageState::loadItems()
     const QString source = *m_from;
     m_loadingItems = true;
     emit loadingItemsChanged();
-    Json reply;
+    // The items are made searchable where the reply was decoded.
+    auto made = std::make_shared<KvItems>();
+    ListTake take = [made](Json &&list) { *made = KvItemCatalogue::of(std::move(list)); };
     bool ok = true;
     try {
-        auto reading = retailSource() ? m_warehouse.getWarehouseSkus(source)
-                                      : m_warehouse.getInventory(std::optional<QString>(source));
-        reply = co_await reading;
+        auto reading = retailSource() ? m_warehouse.readWarehouseSkus(source, std::move(take))
+                                      : m_warehouse.readInventory(std::optional<QString>(source), std::move(take));
+        co_await reading;
     } catch (const ApiException &) {
         ok = false; // no message: the search just finds nothing
     }
     if (!ticket) {
+        freeOffThread(std::move(*made));
         if (self)
             emit itemsFinished();
         co_return;
     }
-    if (m_from == source) {
-        if (ok)
-            m_items = kvMapList(reply);
-        m_search.setItems(m_items);
-    }
+    if (m_from == source)
+        m_search.setCatalogue(ok && *made ? std::move(*made) : m_search.catalogue());
+    else
+        freeOffThread(std::move(*made));
     m_loadingItems = false;
     emit loadingItemsChanged();
     for (const QString &code : std::exchange(m_enterCodes, {})) {
@@ -566,7 +570,7 @@ QCoro::Task<> WarehouseDocFormPageState::doImport(std::optional<KvSpreadsheetDat
             const int blankRows = data->blankRows;
             // Every row is read and checked, and the lines made, on a worker before the file is
             // archived: a file with a bad row adds nothing, and a long one never stalls the window.
-            auto reading = whDocImportOffThread(std::move(*data), m_items,
+            auto reading = whDocImportOffThread(std::move(*data), m_search.catalogue(),
                                                 retailSource() ? QStringLiteral("sku") : QStringLiteral("inventory"),
                                                 QThread::currentThread());
             WhDocImportBuilt built = co_await reading;

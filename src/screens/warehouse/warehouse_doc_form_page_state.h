@@ -104,7 +104,7 @@ public:
 
     // Read by tests.
     bool retailSource() const;
-    const Json &items() const { return m_items; }
+    const Json &items() const { return m_search.items(); }
     const KvDocLine &line(int index) const { return *m_lines.at(size_t(index)); }
     // The form's state as one structured text: source, target, trimmed note, and per line the
     // item's id, the quantity and the batch as typed.
@@ -175,7 +175,6 @@ private:
     QList<Json> m_warehouses;
     std::optional<QString> m_from;
     std::optional<QString> m_to;
-    Json m_items = Json::array();
     std::vector<std::unique_ptr<KvDocLine>> m_lines;
     WarehouseDocLineListModel m_lineRows; // after m_lines, which it reads
     KvEditableText m_note;

@@ -7,6 +7,7 @@
 #include "ui/launch.h"
 #include "utils/business_date_time.h"
 #include "utils/fmt.h"
+#include "utils/free_off_thread.h"
 #include "utils/json_read.h"
 #include "utils/kv_numbers.h"
 #include "warehouse_doc_form_page_state.h"
@@ -174,10 +175,12 @@ QCoro::Task<> WarehouseDocPageState::doLoad()
     m_status = LoadStatus::Loading;
     m_error.reset();
     emit statusChanged();
-    Json reply;
+    // The records are made where the reply was decoded.
+    auto records = std::make_shared<QList<Json>>();
+    ListTake take = [records](Json &&list) { *records = TilloraApiClient::objectsOf(std::move(list)); };
     try {
-        auto reading = m_warehouse.getWarehouseDocuments(whDocTypeValue(m_kind));
-        reply = co_await reading;
+        auto reading = m_warehouse.readWarehouseDocuments(whDocTypeValue(m_kind), QString(), std::move(take));
+        co_await reading;
     } catch (const ApiException &e) {
         if (!ticket)
             co_return;
@@ -188,11 +191,12 @@ QCoro::Task<> WarehouseDocPageState::doLoad()
         emit loadFinished();
         co_return;
     }
-    if (!ticket)
+    if (!ticket) {
+        freeOffThread(std::move(*records));
         co_return;
-    m_docs.clear();
-    for (const Json &doc : kvMapList(reply))
-        m_docs.append(doc);
+    }
+    // The list replaced is freed off this thread.
+    freeOffThread(std::exchange(m_docs, std::move(*records)));
     m_loading = false;
     m_loaded = true;
     m_status = LoadStatus::Ready;

@@ -293,21 +293,25 @@ QCoro::Task<> WarehouseSkuDialogState::save()
 QCoro::Task<std::optional<Json>> WarehouseSkuDialogState::freshRow(QString id)
 {
     const QString warehouseId = m_input.warehouseId;
-    Json rows;
-    if (m_input.retail) {
-        auto read = m_api.getWarehouseSkus(warehouseId);
-        rows = co_await std::move(read);
-    } else {
-        auto read = m_api.getInventory(std::optional<QString>(warehouseId));
-        rows = co_await std::move(read);
-    }
-    for (const Json &row : rows) {
-        if (kvs(at(row, "id")) == id) {
-            Json found = row;
-            co_return found;
+    // The row is found where the list was decoded; the rest of the list is freed there.
+    auto found = std::make_shared<std::optional<Json>>();
+    ListTake take = [found, id](Json &&rows) {
+        for (Json &row : rows) {
+            if (kvs(at(row, "id")) == id) {
+                *found = std::move(row);
+                return;
+            }
         }
+    };
+    if (m_input.retail) {
+        auto read = m_api.readWarehouseSkus(warehouseId, std::move(take));
+        co_await std::move(read);
+    } else {
+        auto read = m_api.readInventory(std::optional<QString>(warehouseId), std::move(take));
+        co_await std::move(read);
     }
-    co_return std::nullopt;
+    std::optional<Json> row = std::move(*found);
+    co_return row;
 }
 
 std::shared_ptr<WhHeldSku> WarehouseSkuDialogState::heldFor(const QString &slot)

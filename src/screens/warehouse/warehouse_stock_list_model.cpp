@@ -1,9 +1,11 @@
 #include "warehouse_stock_list_model.h"
 
 #include "models/book_menu_document.h"
+#include "utils/free_off_thread.h"
 #include "warehouse_stock_table.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -26,6 +28,9 @@ QVariant WarehouseStockListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_shown.size() || column < 0 || column >= roleKeys().size())
         return {};
     const int item = m_shown.at(index.row());
+    // While new items come in, the rows still shown may name places of the last ones.
+    if (item < 0 || item >= m_items.size())
+        return {};
     QList<QVariant> &cells = m_cells[item];
     if (cells.isEmpty()) {
         const QVariantMap row = whStockRow(m_items.at(item));
@@ -48,15 +53,14 @@ QHash<int, QByteArray> WarehouseStockListModel::roleNames() const
 
 void WarehouseStockListModel::setItems(QList<Json> items, QString serverUrl, QList<int> shown)
 {
-    const bool countChanges = shown.size() != m_shown.size();
-    beginResetModel();
-    m_items = std::move(items);
+    // The rows the view has made take the new items' values, as in show(): a reset would make it
+    // destroy and build again every row on screen and ahead of it, in one event. The last items and
+    // their cells (tens of thousands) are freed off this thread.
+    QList<QList<QVariant>> cells(items.size());
+    auto old = std::make_pair(std::exchange(m_items, std::move(items)), std::exchange(m_cells, std::move(cells)));
     m_serverUrl = std::move(serverUrl);
-    m_shown = std::move(shown);
-    m_cells = QList<QList<QVariant>>(m_items.size());
-    endResetModel();
-    if (countChanges)
-        emit countChanged();
+    show(std::move(shown));
+    freeOffThread(std::move(old));
 }
 
 void WarehouseStockListModel::show(QList<int> positions)

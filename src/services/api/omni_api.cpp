@@ -14,14 +14,24 @@ QCoro::Task<Json> ApiServiceOmniApi::getOmniCapabilities()
 
 QCoro::Task<Json> ApiServiceOmniApi::getOmniConversations(QString searchText, bool unreadOnly)
 {
+    auto out = std::make_shared<Json>(Json::object());
+    MapTake take = [out](Json &&map) { *out = std::move(map); };
+    auto reading = readOmniConversations(std::move(searchText), unreadOnly, std::move(take));
+    co_await reading;
+    Json value = std::move(*out);
+    co_return value;
+}
+
+QCoro::Task<> ApiServiceOmniApi::readOmniConversations(QString searchText, bool unreadOnly, MapTake take)
+{
     // The inbox has no status, provider or assignee filter, so only these can reach the server.
     Json params = Json::object();
     params["unread"] = unreadOnly ? Json("true") : Json(nullptr);
     params["q"] = sstr(searchText);
     params["limit"] = 60;
     params["offset"] = 0;
-    co_return ApiService::mapFrom(
-        co_await m_api.getJson(kConversations + queryString(params), QStringLiteral("Không tải được hội thoại")));
+    return m_api.getMapInto(kConversations + queryString(params), QStringLiteral("Không tải được hội thoại"),
+                            std::move(take));
 }
 
 QCoro::Task<Json> ApiServiceOmniApi::getOmniConversation(QString conversationId)
@@ -32,10 +42,19 @@ QCoro::Task<Json> ApiServiceOmniApi::getOmniConversation(QString conversationId)
 
 QCoro::Task<Json> ApiServiceOmniApi::getOmniMessages(QString conversationId)
 {
+    auto out = std::make_shared<Json>(Json::array());
+    ListTake take = [out](Json &&list) { *out = std::move(list); };
+    auto reading = readOmniMessages(std::move(conversationId), std::move(take));
+    co_await reading;
+    Json value = std::move(*out);
+    co_return value;
+}
+
+QCoro::Task<> ApiServiceOmniApi::readOmniMessages(QString conversationId, ListTake take)
+{
     // No cursor: the newest page only.
-    co_return ApiService::listFrom(co_await m_api.getJson(
-        kConversations + QLatin1Char('/') + seg(conversationId) + QStringLiteral("/messages?limit=80"),
-        QStringLiteral("Không tải được tin nhắn")));
+    return m_api.getListInto(kConversations + QLatin1Char('/') + seg(conversationId) + QStringLiteral("/messages?limit=80"),
+                             QStringLiteral("Không tải được tin nhắn"), std::move(take));
 }
 
 QCoro::Task<Json> ApiServiceOmniApi::updateOmniConversation(QString conversationId, Json changes, QString requestKey)

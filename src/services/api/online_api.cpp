@@ -28,6 +28,16 @@ void withVersion(Json &body, Json version)
 const QString kOrders = QStringLiteral("/api/online/operations/orders");
 } // namespace
 
+QCoro::Task<Json> ApiServiceOnlineApi::mapValue(std::function<QCoro::Task<>(MapTake)> read)
+{
+    auto out = std::make_shared<Json>(Json::object());
+    MapTake take = [out](Json &&map) { *out = std::move(map); };
+    auto reading = read(std::move(take));
+    co_await reading;
+    Json value = std::move(*out);
+    co_return value;
+}
+
 // A write with its key in the "Idempotency-Key" header; without one, the plain request.
 QCoro::Task<Json> ApiServiceOnlineApi::write(QString method, QString path, Json body, QString requestKey,
                                              QString errorMessage)
@@ -50,6 +60,12 @@ QCoro::Task<Json> ApiServiceOnlineApi::getOnlineOperationsSummary()
 
 QCoro::Task<Json> ApiServiceOnlineApi::getOnlineOperations(QString provider, QString searchText, QString status)
 {
+    return mapValue([=, this](MapTake take) { return readOnlineOperations(provider, searchText, status, std::move(take)); });
+}
+
+QCoro::Task<> ApiServiceOnlineApi::readOnlineOperations(QString provider, QString searchText, QString status,
+                                                        MapTake take)
+{
     // The shop-domain filter is never set from here, so it never reaches the server.
     Json params = Json::object();
     params["status"] = sstr(status);
@@ -57,8 +73,8 @@ QCoro::Task<Json> ApiServiceOnlineApi::getOnlineOperations(QString provider, QSt
     params["q"] = sstr(searchText);
     params["limit"] = 100;
     params["offset"] = 0;
-    co_return ApiService::mapFrom(
-        co_await m_api.getJson(kOrders + queryString(params), QStringLiteral("Không tải được danh sách đơn")));
+    return m_api.getMapInto(kOrders + queryString(params), QStringLiteral("Không tải được danh sách đơn"),
+                            std::move(take));
 }
 
 QCoro::Task<Json> ApiServiceOnlineApi::getOnlineOperation(QString orderId)
@@ -152,14 +168,18 @@ QCoro::Task<Json> ApiServiceOnlineApi::getOnlineReconciliationSummary(QString pr
 
 QCoro::Task<Json> ApiServiceOnlineApi::getOnlineReconciliationOrders(QString provider, QString settled)
 {
+    return mapValue([=, this](MapTake take) { return readOnlineReconciliationOrders(provider, settled, std::move(take)); });
+}
+
+QCoro::Task<> ApiServiceOnlineApi::readOnlineReconciliationOrders(QString provider, QString settled, MapTake take)
+{
     Json params = Json::object();
     params["provider"] = sstr(provider);
     params["settled"] = sstr(settled);
     params["limit"] = 100;
     params["offset"] = 0;
-    co_return ApiService::mapFrom(
-        co_await m_api.getJson(QStringLiteral("/api/online/operations/reconciliation/orders") + queryString(params),
-                               QStringLiteral("Không tải được đối soát")));
+    return m_api.getMapInto(QStringLiteral("/api/online/operations/reconciliation/orders") + queryString(params),
+                            QStringLiteral("Không tải được đối soát"), std::move(take));
 }
 
 // Listing-to-SKU links and product sync.
@@ -167,15 +187,22 @@ QCoro::Task<Json> ApiServiceOnlineApi::getOnlineReconciliationOrders(QString pro
 QCoro::Task<Json> ApiServiceOnlineApi::getOnlineProductMappings(QString provider, QString searchText,
                                                                 QString status)
 {
+    return mapValue([=, this](MapTake take) {
+        return readOnlineProductMappings(provider, searchText, status, std::move(take));
+    });
+}
+
+QCoro::Task<> ApiServiceOnlineApi::readOnlineProductMappings(QString provider, QString searchText, QString status,
+                                                             MapTake take)
+{
     Json params = Json::object();
     params["status"] = sstr(status);
     params["provider"] = sstr(provider);
     params["q"] = sstr(searchText);
     params["limit"] = 200;
     params["offset"] = 0;
-    co_return ApiService::mapFrom(
-        co_await m_api.getJson(QStringLiteral("/api/online/operations/product-mappings") + queryString(params),
-                               QStringLiteral("Không tải được liên kết hàng hóa")));
+    return m_api.getMapInto(QStringLiteral("/api/online/operations/product-mappings") + queryString(params),
+                            QStringLiteral("Không tải được liên kết hàng hóa"), std::move(take));
 }
 
 QCoro::Task<Json> ApiServiceOnlineApi::linkOnlineProduct(QString externalProductId, QString externalVariantId,
@@ -229,10 +256,15 @@ QCoro::Task<Json> ApiServiceOnlineApi::syncOnlineProducts(QString provider, QStr
 
 QCoro::Task<Json> ApiServiceOnlineApi::getMarketplaceConnections(QString provider)
 {
+    return mapValue([=, this](MapTake take) { return readMarketplaceConnections(provider, std::move(take)); });
+}
+
+QCoro::Task<> ApiServiceOnlineApi::readMarketplaceConnections(QString provider, MapTake take)
+{
     Json params = Json::object();
     params["provider"] = sstr(provider);
-    co_return ApiService::mapFrom(co_await m_api.getJson(QStringLiteral("/api/marketplace/connections") + queryString(params),
-                                                         QStringLiteral("Không tải được kết nối")));
+    return m_api.getMapInto(QStringLiteral("/api/marketplace/connections") + queryString(params),
+                            QStringLiteral("Không tải được kết nối"), std::move(take));
 }
 
 QCoro::Task<Json> ApiServiceOnlineApi::startMarketplaceConnect(QString provider, QString requestKey)

@@ -5,6 +5,7 @@
 // Writes take the `version` of the record they were read at (null: none sent) and a request key sent
 // as the "Idempotency-Key" header (empty: none), so a repeat after a lost reply is answered with the
 // first answer instead of acting again (see RequestKey::write).
+#include "services/api/reply_take.h"
 #include "utils/json.h"
 
 #include <QByteArray>
@@ -22,6 +23,7 @@ public:
     // Online orders.
     QCoro::Task<Json> getOnlineOperationsSummary();
     QCoro::Task<Json> getOnlineOperations(QString provider, QString searchText, QString status);
+    QCoro::Task<> readOnlineOperations(QString provider, QString searchText, QString status, MapTake take);
     QCoro::Task<Json> getOnlineOperation(QString orderId);
     QCoro::Task<Json> assignOnlineOperation(QString orderId, QString userId, Json version = nullptr,
                                             QString requestKey = {});
@@ -41,9 +43,11 @@ public:
     // Reconciliation; an empty settled filter leaves "settled" out.
     QCoro::Task<Json> getOnlineReconciliationSummary(QString provider);
     QCoro::Task<Json> getOnlineReconciliationOrders(QString provider, QString settled);
+    QCoro::Task<> readOnlineReconciliationOrders(QString provider, QString settled, MapTake take);
 
     // Listing-to-SKU links and product sync.
     QCoro::Task<Json> getOnlineProductMappings(QString provider, QString searchText, QString status);
+    QCoro::Task<> readOnlineProductMappings(QString provider, QString searchText, QString status, MapTake take);
     QCoro::Task<Json> linkOnlineProduct(QString externalProductId, QString externalVariantId, QString provider,
                                         QString shopDomain, QString skuId, Json version = nullptr,
                                         QString requestKey = {});
@@ -58,6 +62,7 @@ public:
 
     // Marketplace shop connections.
     QCoro::Task<Json> getMarketplaceConnections(QString provider);
+    QCoro::Task<> readMarketplaceConnections(QString provider, MapTake take);
     QCoro::Task<Json> startMarketplaceConnect(QString provider, QString requestKey = {});
     QCoro::Task<Json> getMarketplaceAttempt(QString attemptId);
     QCoro::Task<Json> getMarketplaceMappingOptions();
@@ -71,6 +76,8 @@ public:
     QCoro::Task<Json> disconnectMarketplace(QString connectionId, Json version = nullptr, QString requestKey = {});
 
 private:
+    // An object read's value, for the calls that give it whole.
+    static QCoro::Task<Json> mapValue(std::function<QCoro::Task<>(MapTake)> read);
     QCoro::Task<Json> write(QString method, QString path, Json body, QString requestKey, QString errorMessage);
 
     ApiService &m_api;

@@ -22,6 +22,16 @@ QCoro::Task<Json> ApiServiceRetailApi::getSkus()
 
 QCoro::Task<Json> ApiServiceRetailApi::getSkusPaginated(int pageSize, int page, SkuPageQuery query)
 {
+    auto out = std::make_shared<Json>();
+    MapTake take = [out](Json &&page) { *out = std::move(page); };
+    auto reading = readSkusPaginated(pageSize, page, std::move(query), std::move(take));
+    co_await reading;
+    Json value = std::move(*out);
+    co_return value;
+}
+
+QCoro::Task<> ApiServiceRetailApi::readSkusPaginated(int pageSize, int page, SkuPageQuery query, MapTake take)
+{
     QString path = QStringLiteral("/api/skus?page=") + QString::number(page) + QStringLiteral("&limit=")
         + QString::number(pageSize) + QStringLiteral("&q=") + encodeComponent(query.q) + QStringLiteral("&channel=")
         + encodeComponent(query.channel);
@@ -31,11 +41,13 @@ QCoro::Task<Json> ApiServiceRetailApi::getSkusPaginated(int pageSize, int page, 
         path += QStringLiteral("&sort=") + encodeComponent(query.sort);
     if (!query.category.isEmpty())
         path += QStringLiteral("&category=") + encodeComponent(query.category);
-    const Json reply =
-        co_await m_api.getJson(path, QStringLiteral("Không tải được trang sản phẩm ") + QString::number(page));
-    if (!reply.is_object())
-        throw std::runtime_error("SKU page reply is not a JSON object");
-    co_return reply;
+    std::function<void(Json &&)> whole = [take = std::move(take)](Json &&reply) {
+        if (!reply.is_object())
+            throw std::runtime_error("SKU page reply is not a JSON object");
+        take(std::move(reply));
+    };
+    return m_api.getInto(std::move(path), QStringLiteral("Không tải được trang sản phẩm ") + QString::number(page),
+                         std::move(whole));
 }
 
 QCoro::Task<std::optional<Json>> ApiServiceRetailApi::getSkuByBarcode(QString barcode, QString channel)

@@ -1,6 +1,7 @@
 #pragma once
 // The retail counter: products and barcodes, lots, the shared sale tabs, leased retail orders,
 // discounts, checkout and bank-transfer payment intents, returns, vouchers and customers.
+#include "services/api/reply_take.h"
 #include "utils/json.h"
 
 #include <QString>
@@ -31,6 +32,8 @@ public:
     QCoro::Task<Json> getSkus();
     // Fails with std::runtime_error when the reply is not an object.
     QCoro::Task<Json> getSkusPaginated(int pageSize, int page, SkuPageQuery query = {});
+    // The same page handed to `take` (see reply_take.h), with the same failure.
+    QCoro::Task<> readSkusPaginated(int pageSize, int page, SkuPageQuery query, MapTake take);
     // None when a successful reply is not an object.
     QCoro::Task<std::optional<Json>> getSkuByBarcode(QString barcode, QString channel = QStringLiteral("retail"));
     QCoro::Task<Json> getRetailLots();

@@ -1,6 +1,7 @@
 #pragma once
 // Stock keeping: warehouses, inventory items and SKUs, lots and movements, stock documents,
 // stocktakes and price books.
+#include "services/api/reply_take.h"
 #include "utils/json.h"
 
 #include <QString>
@@ -10,9 +11,6 @@
 
 class ApiService;
 
-// Given a list reply (an empty array for anything else) where it was decoded: on a worker for a large
-// one, which also frees what is left of it.
-using ListTake = std::function<void(Json &&)>;
 
 class ApiServiceWarehouseApi
 {

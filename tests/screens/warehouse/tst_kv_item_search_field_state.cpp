@@ -11,6 +11,8 @@
 
 #include <QtTest/QTest>
 
+#include <thread>
+
 namespace {
 
 QString kvSearchText(const Json &v) { return v.is_string() ? qstr(v.get<std::string>()) : QString(); }
@@ -244,6 +246,44 @@ private Q_SLOTS:
         field.setItems(m_items);
         QCOMPARE(picked.size(), 3);
         QCOMPARE(messenger.title(), QStringLiteral("Đã thêm: Bia Sài Gòn Special lon"));
+    }
+
+    // A large warehouse's items are made ready on the worker that decoded them: only the objects are
+    // kept, each found by its own text and code wherever other values stood among them.
+    void itemsMadeElsewhere_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QString>("entered"); // the id Enter takes, "" for none
+        QTest::addColumn<int>("kept");
+        QTest::newRow("a number before the items")
+            << QByteArray(R"([7, {"id":"a","code":"A1","name":"Bánh quy"}, {"id":"b","code":"B1","name":"Cà phê sữa"}])")
+            << "ca phe" << QStringList{"B1"} << "b" << 2;
+        QTest::newRow("a list and a null among them")
+            << QByteArray(R"([{"id":"a","code":"A1","name":"Trà sen"}, ["x"], null, {"id":"b","code":"B1","name":"Trà đào"}])")
+            << "tra dao" << QStringList{"B1"} << "b" << 2;
+        QTest::newRow("a code among other values") << QByteArray(R"(["A1", {"id":"a","code":"A1","name":"Trà sen"}])")
+                                                   << "a1" << QStringList{"A1"} << "a" << 1;
+        QTest::newRow("no list") << QByteArray(R"({"rows":[{"id":"a","code":"A1","name":"Trà sen"}]})") << "tra"
+                                 << QStringList() << "" << 0;
+    }
+    void itemsMadeElsewhere()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QString, query);
+        QFETCH(QStringList, codes);
+        QFETCH(QString, entered);
+        QFETCH(int, kept);
+        KvItems made;
+        std::thread worker([&made, list] { made = KvItemCatalogue::of(Json::parse(list.toStdString())); });
+        worker.join();
+        m_field->setCatalogue(made);
+        QCOMPARE(m_field->items().size(), size_t(kept));
+        m_field->setQuery(query);
+        QCOMPARE(shownCodes(), codes);
+        m_field->submit();
+        QCOMPARE(m_picked.isEmpty() ? QString() : pickedId(), entered);
     }
 
     // The list follows new items: a reload of the warehouse while text is in the box.

@@ -10,6 +10,9 @@
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
+#include "services/api/warehouse_api.h"
+#include "services/api_service.h"
+#include "services/save_guard.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/scanner_typing.h"
@@ -610,6 +613,48 @@ private Q_SLOTS:
             QTRY_COMPARE(tileIn(view->window()->grabWindow(), row), shownPicture.value(code));
         }
         QVERIFY(refilled > 0);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // A reload fills the rows on screen with what the server holds now, in place: the list is not
+    // reset, so no row on screen or ahead of it is made again in the event that takes the reply.
+    void aReloadRefillsTheRowsInPlace()
+    {
+        auto view = keeperView();
+        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        auto *state = view->stateAs<WarehouseScreenState>();
+        QTRY_COMPARE(state->filteredCount(), 16);
+        QQuickItem *rows = view->find(QStringLiteral("stockRows"));
+        QVERIFY(rows);
+        const auto rowAt = [&](int i) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+            return row;
+        };
+        QTRY_VERIFY(rowAt(0));
+        QPointer<QQuickItem> first = rowAt(0);
+        const QString id = first->property("id").toString();
+        const QString stockBefore = first->property("stockText").toString();
+        Json received = Json::object();
+        received["warehouse_id"] = "wh-sala";
+        received["stock_type"] = "sku";
+        received["item_id"] = id.toStdString();
+        received["qty"] = 5;
+        received["lot_no"] = "L-RELOAD";
+        received["expiry_date"] = "2030-12-31";
+        runTask(view->api().warehouse().receiveStock(received, RequestKey::make(QStringLiteral("rcv_"))));
+
+        QSignalSpy resets(state->stockRows(), &QAbstractItemModel::modelReset);
+        QSignalSpy finished(state, &WarehouseScreenState::loadFinished);
+        state->reloadWarehouse();
+        QVERIFY(finished.wait(15000));
+        const QAbstractItemModel *model = state->stockRows();
+        const QString stockNow = model->index(0, 0).data(model->roleNames().key("stockText")).toString();
+        QVERIFY(stockNow != stockBefore);
+        QTRY_COMPARE(first ? first->property("stockText").toString() : QString(), stockNow);
+        QCOMPARE(rowAt(0), first.data());
+        QCOMPARE(first->property("id").toString(), id);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(view->takeWarnings(), QStringList());
     }
