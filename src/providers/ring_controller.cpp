@@ -4,7 +4,7 @@
 #include "platform/machine_interfaces.h"
 #include "platform/pcm_player.h"
 #include "platform/sound_cache.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 
 #include <QPointer>
 #include <QQmlEngine>

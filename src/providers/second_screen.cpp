@@ -5,7 +5,7 @@
 #include "services/ad_media_cache.h"
 #include "services/black_box.h"
 #include "services/client_log.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/signal_wait.h"
 
 #include <QCoreApplication>

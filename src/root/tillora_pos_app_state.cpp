@@ -9,11 +9,11 @@
 #include "services/api/auth_api.h"
 #include "services/black_box.h"
 #include "services/client_log.h"
+#include "services/launch.h"
 #include "services/local_store.h"
 #include "services/perf_mode.h"
 #include "theme/tillora_theme.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 
 #include <QCoreApplication>
 #include <QPointerEvent>

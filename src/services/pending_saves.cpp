@@ -1,6 +1,6 @@
 #include "services/pending_saves.h"
 
-#include "ui/launch.h"
+#include "services/launch.h"
 
 #include <QEventLoop>
 #include <QTimer>

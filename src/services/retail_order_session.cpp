@@ -5,8 +5,8 @@
 #include "l10n.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "services/retail_canonical.h"
-#include "ui/launch.h"
 #include "utils/json_read.h"
 
 #include <QPointer>

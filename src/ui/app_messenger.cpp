@@ -1,6 +1,6 @@
 #include "ui/app_messenger.h"
 
-#include "ui/launch.h"
+#include "services/launch.h"
 
 AppMessenger::AppMessenger(QObject *parent) : QObject(parent)
 {

@@ -2,10 +2,10 @@
 
 #include "providers/root_scope.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "services/local_store.h"
 #include "theme/tillora_theme.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "ui/quick_dialog_host.h"
 #include "ui/screen_registry.h"
 #include "ui/view_factory.h"

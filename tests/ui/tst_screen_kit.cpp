@@ -3,10 +3,10 @@
 // stack and black-box tag, the registry, and dialogs awaited through a scripted host.
 #include "confirm_dialog_state.h"
 #include "services/black_box.h"
+#include "services/launch.h"
 #include "support/run_task.h"
 #include "support/scripted_dialog_host.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "ui/request_slot.h"
 #include "ui/screen_registry.h"
 

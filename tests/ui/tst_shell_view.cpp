@@ -2,9 +2,9 @@
 // The shell in its view: pages in the page stack (closed ones deleted once the view lets go), a view
 // built later shows the pages already open, dialogs awaited through the real host, the banner.
 #include "confirm_dialog_state.h"
+#include "services/launch.h"
 #include "support/view_harness.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "ui/quick_dialog_host.h"
 
 #include <QQmlEngine>

@@ -9,7 +9,7 @@
 #include "providers/auth_provider.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "ui/screen_context.h"
 #include "ui/screen_registry.h"
 #include "utils/json.h"

@@ -11,7 +11,7 @@
 #include "services/save_guard.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/fmt.h"
 #include "utils/json_read.h"
 #include "utils/settings_value_utils.h"

@@ -8,7 +8,7 @@
 #include "system_log_detail_dialog_state.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/business_date_time.h"
 #include "utils/json_read.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"

@@ -6,9 +6,9 @@
 #include "models/book_menu_document.h"
 #include "services/api/catalogue_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "providers/auth_provider.h"
 #include "server_config_dialog_state.h"
 #include "services/client_log.h"
+#include "services/launch.h"
 #include "ui/app_shell.h"
 #include "ui/first_frame.h"
-#include "ui/launch.h"
 
 BranchSelectScreenState::BranchSelectScreenState(AuthProvider &session, AppShell &shell, QObject *parent)
     : QObject(parent), m_session(session), m_shell(shell), m_branches(this)

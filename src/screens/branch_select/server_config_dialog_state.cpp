@@ -1,8 +1,8 @@
 #include "server_config_dialog_state.h"
 
 #include "providers/auth_provider.h"
+#include "services/launch.h"
 #include "ui/app_messenger.h"
-#include "ui/launch.h"
 
 ServerConfigDialogState::ServerConfigDialogState(AuthProvider &session, AppMessenger &messenger, QObject *parent)
     : DialogState(parent), m_session(session), m_messenger(messenger), m_address(session.serverUrl())

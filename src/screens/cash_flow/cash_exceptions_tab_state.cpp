@@ -4,8 +4,8 @@
 #include "cash_flow_values.h"
 #include "l10n.h"
 #include "services/api/money_api.h"
+#include "services/launch.h"
 #include "services/save_guard.h"
-#include "ui/launch.h"
 #include "utils/fmt.h"
 #include "utils/json_read.h"
 

@@ -3,9 +3,9 @@
 #include "api_client.h"
 #include "cash_flow_values.h"
 #include "l10n.h"
+#include "services/launch.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 
 CashFlowTabState::CashFlowTabState(AppShell &shell, QObject *parent) : QObject(parent), m_shell(shell) {}
 

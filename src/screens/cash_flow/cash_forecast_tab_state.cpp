@@ -5,10 +5,10 @@
 #include "l10n.h"
 #include "obligation_dialog_state.h"
 #include "services/api/money_api.h"
+#include "services/launch.h"
 #include "services/save_guard.h"
 #include "ui/app_shell.h"
 #include "ui/dialog_host.h"
-#include "ui/launch.h"
 #include "utils/fmt.h"
 #include "utils/json_read.h"
 

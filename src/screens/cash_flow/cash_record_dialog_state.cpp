@@ -4,9 +4,9 @@
 #include "cash_flow_values.h"
 #include "l10n.h"
 #include "services/api/money_api.h"
+#include "services/launch.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "utils/json_read.h"
 
 using namespace CashFlowValues;

@@ -6,11 +6,11 @@
 #include "services/api/catalogue_api.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "services/save_guard.h"
 #include "services/socket_service.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "utils/fmt.h"
 #include "utils/json_read.h"
 

@@ -1,7 +1,7 @@
 #include "checkout_dialog_state.h"
 
 #include "l10n.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/fmt.h"
 
 // ---- Tenders: the amount inputs, the payment lines and the method chips

@@ -2,7 +2,7 @@
 
 #include "l10n.h"
 #include "services/ad_media_cache.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 
 #include <QPointer>
 #include <QTimer>

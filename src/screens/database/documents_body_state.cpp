@@ -9,7 +9,7 @@
 #include "services/save_guard.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/business_date_time.h"
 #include "utils/debouncer.h"
 #include "utils/free_off_thread.h"

@@ -8,7 +8,7 @@
 #include "services/save_guard.h"
 #include "services/api_service.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/fmt.h"
 #include "utils/json_read.h"
 #include "utils/log_categories.h"

@@ -3,7 +3,7 @@
 #include "api_client.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 
 #include <QRegularExpression>
 #include <QSet>

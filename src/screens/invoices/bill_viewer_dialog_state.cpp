@@ -4,9 +4,9 @@
 #include "invoices_rules.h"
 #include "l10n.h"
 #include "services/api/pos_api.h"
+#include "services/launch.h"
 #include "services/receipt_print_tracker.h"
 #include "ui/app_messenger.h"
-#include "ui/launch.h"
 
 BillViewerDialogState::BillViewerDialogState(ApiServicePosApi &pos, AppMessenger &messenger, QString orderId,
                                              QString title, QString returnBadge, QString receiptText, QObject *parent)

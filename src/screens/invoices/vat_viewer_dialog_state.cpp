@@ -5,8 +5,8 @@
 #include "platform/file_actions.h"
 #include "platform/machine_interfaces.h"
 #include "platform/pdf_pages.h"
+#include "services/launch.h"
 #include "ui/app_messenger.h"
-#include "ui/launch.h"
 #include "utils/private_folder.h"
 
 #include <QClipboard>

@@ -6,9 +6,9 @@
 #include "providers/auth_provider.h"
 #include "services/api/pos_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
 
 #include <QPointer>
 

@@ -5,10 +5,10 @@
 #include "services/api/auth_api.h"
 #include "services/api_service.h"
 #include "services/app_notifier.h"
+#include "services/launch.h"
 #include "services/module_launcher.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
 #include "ui/screen_registry.h"
 
 LauncherScreenState::LauncherScreenState(ApiService &api, AuthProvider &session, AppUpdater &updater,

@@ -10,7 +10,7 @@
 #include "role_labels.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/search.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 

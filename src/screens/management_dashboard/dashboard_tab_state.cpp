@@ -5,7 +5,7 @@
 #include "l10n.h"
 #include "models/management_models.h"
 #include "services/api/management_api.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/fmt.h"
 
 #include <QPointer>

@@ -3,9 +3,9 @@
 #include "api_client.h"
 #include "l10n.h"
 #include "services/api/management_api.h"
+#include "services/launch.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "utils/json_read.h"
 #include "utils/settings_value_utils.h"
 

@@ -1,8 +1,8 @@
 #include "menu_option_dialog_state.h"
 
 #include "l10n.h"
+#include "services/launch.h"
 #include "ui/language.h"
-#include "ui/launch.h"
 #include "utils/fmt.h"
 
 #include <QVariantMap>

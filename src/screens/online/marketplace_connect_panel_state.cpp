@@ -6,10 +6,10 @@
 #include "online_shared.h"
 #include "platform/file_actions.h"
 #include "services/api/online_api.h"
+#include "services/launch.h"
 #include "services/save_guard.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
 #include "widgets/confirm_dialog_state.h"
 
 #include <QPointer>

@@ -4,8 +4,8 @@
 #include "l10n.h"
 #include "online_shared.h"
 #include "services/api/online_api.h"
+#include "services/launch.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -10,7 +10,7 @@
 #include "services/api/retail_api.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/debouncer.h"
 #include "utils/fmt.h"
 #include "utils/free_off_thread.h"

@@ -7,9 +7,9 @@
 #include "providers/auth_provider.h"
 #include "services/api/auth_api.h"
 #include "services/api/online_api.h"
+#include "services/launch.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
 #include "utils/fmt.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 

@@ -6,11 +6,11 @@
 #include "online_shared.h"
 #include "platform/file_actions.h"
 #include "services/api/online_api.h"
+#include "services/launch.h"
 #include "services/save_guard.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "services/socket_service.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/business_date_time.h"
 #include "utils/fmt.h"
 #include "utils/free_off_thread.h"

@@ -4,7 +4,7 @@
 #include "l10n.h"
 #include "online_shared.h"
 #include "services/api/retail_api.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/free_off_thread.h"
 
 OnlineSkuPickerDialogState::OnlineSkuPickerDialogState(ApiServiceRetailApi &retail, ServerUrl serverUrl,

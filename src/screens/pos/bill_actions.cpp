@@ -10,9 +10,9 @@
 #include "services/api/pos_api.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "text_prompt_dialog_state.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "utils/fmt.h"
 #include "utils/json_read.h"
 

@@ -4,8 +4,8 @@
 #include "bill_actions_new_customer.h"
 #include "l10n.h"
 #include "services/api/retail_api.h"
+#include "services/launch.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "utils/json_read.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include "api_client.h"
 #include "services/api/retail_api.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 
 PosNewCustomerDialogState::PosNewCustomerDialogState(ApiServiceRetailApi &api, QObject *parent)
     : DialogState(parent), m_api(api), m_alive(m_lifetime.begin(this))

@@ -12,7 +12,7 @@
 #include "line_edit_sheet_state.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/fmt.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 

@@ -2,9 +2,9 @@
 
 #include "l10n.h"
 #include "providers/pos_provider.h"
+#include "services/launch.h"
 #include "theme/tillora_theme.h"
 #include "ui/language.h"
-#include "ui/launch.h"
 
 #include <QVariantMap>
 

@@ -4,9 +4,9 @@
 #include "l10n.h"
 #include "models/pos_models.h"
 #include "services/api/printing_api.h"
+#include "services/launch.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
 #include "utils/fmt.h"
 #include "utils/json_read.h"
 

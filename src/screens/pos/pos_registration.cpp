@@ -8,7 +8,7 @@
 #include "services/api/pos_api.h"
 #include "services/session_services.h"
 #include "screens/sales_history/sales_history_dialog_state.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "services/app_notifier.h"
 #include "services/api_service.h"
 #include "services/socket_service.h"

@@ -10,7 +10,7 @@
 #include "services/socket_service.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "screens/menu_picker/menu_picker_state.h"
 #include "screens/shift/shift_dialog_state.h"
 #include "pending_orders_dialog_state.h"

@@ -8,11 +8,11 @@
 #include "pos_table_rules.h"
 #include "providers/pos_provider.h"
 #include "services/api/pos_api.h"
+#include "services/launch.h"
 #include "table_operations_refund_dialog.h"
 #include "table_operations_split_picker.h"
 #include "table_operations_table_picker.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "widgets/confirm_dialog_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 

@@ -4,8 +4,8 @@
 #include "token_list_dialog_state.h"
 
 #include "l10n.h"
+#include "services/launch.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "utils/json_read.h"
 
 #include <cmath>

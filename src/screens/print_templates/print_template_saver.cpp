@@ -7,7 +7,7 @@
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
 #include "services/pending_saves.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/json_read.h"
 
 #include <QCoreApplication>

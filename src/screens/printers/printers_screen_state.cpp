@@ -6,10 +6,10 @@
 #include "services/api/pos_api.h"
 #include "services/api/printing_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "services/save_guard.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
 #include "utils/json_read.h"
 
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "screens/warehouse/kv_excel_empty_import_state.h"
 #include "purchase_import_rules.h"
 #include "l10n.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/free_off_thread.h"
 #include "utils/kv_numbers.h"
 

@@ -11,7 +11,7 @@
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 #include "ui/dialog_host.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/kv_numbers.h"
 
 #include <QPointer>

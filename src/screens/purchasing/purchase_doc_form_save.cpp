@@ -10,7 +10,7 @@
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
 #include "ui/dialog_host.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/kv_numbers.h"
 #include "utils/signal_wait.h"
 

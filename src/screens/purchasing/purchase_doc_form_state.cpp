@@ -12,7 +12,7 @@
 #include "ui/app_messenger.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/fmt.h"
 #include "utils/free_off_thread.h"
 #include "utils/kv_numbers.h"

@@ -4,9 +4,9 @@
 #include "l10n.h"
 #include "purchase_doc_form_state.h"
 #include "services/api/warehouse_api.h"
+#include "services/launch.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "ui/screen_registry.h"
 #include "utils/kv_numbers.h"
 

@@ -8,8 +8,8 @@
 #include "screens/menu_picker/combo_picker_dialog_state.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 
 #include <QPointer>
 #include <QVariantMap>

@@ -9,9 +9,9 @@
 #include "retail_rules.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "services/local_store.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 
 #include <QPointer>
 

@@ -6,7 +6,7 @@
 #include "retail_voucher_dialogs.h"
 #include "providers/auth_provider.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/fmt.h"
 
 #include <QPointer>

@@ -17,7 +17,7 @@
 #include "services/retail_canonical.h"
 #include "services/api_service.h"
 #include "services/local_store.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/log_categories.h"
 
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "retail_screen_state.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "ui/screen_context.h"
 #include "ui/screen_registry.h"
 

@@ -8,10 +8,10 @@
 #include "services/api/pos_api.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "services/socket_service.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
 #include "utils/log_categories.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "self_order_menu_screen_state.h"
 
 #include "l10n.h"
+#include "services/launch.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 
 // The menu page's cart and the items already sent with their kitchen status, the cart sheet and the
 // note dialog of a line.

@@ -11,7 +11,7 @@
 #include "services/save_guard.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -6,9 +6,9 @@
 #include "services/api/pos_api.h"
 #include "services/api/self_order_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 
 #include <QPointer>
 

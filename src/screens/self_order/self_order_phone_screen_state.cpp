@@ -4,8 +4,8 @@
 #include "l10n.h"
 #include "services/api/self_order_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 
 SelfOrderPhoneScreenState::SelfOrderPhoneScreenState(SelfOrderKiosk kiosk, SoTableModel table, QString languageCode,
                                                      AppShell &shell, SelfOrderStaffLogoState::Clock clock,

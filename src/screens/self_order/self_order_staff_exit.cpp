@@ -6,8 +6,8 @@
 #include "self_order_message_bar.h"
 #include "services/api/pos_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 
 #include <QElapsedTimer>
 

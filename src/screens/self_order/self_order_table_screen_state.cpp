@@ -6,10 +6,10 @@
 #include "services/api/pos_api.h"
 #include "services/api/self_order_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "services/local_store.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "services/save_guard.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "ui/request_slot.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 #include "utils/json.h"

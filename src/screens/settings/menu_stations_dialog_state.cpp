@@ -4,9 +4,9 @@
 #include "menu_prompt_dialog_states.h"
 #include "menu_tab_rules.h"
 #include "services/api/management_api.h"
+#include "services/launch.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "utils/json_read.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "l10n.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
 #include <QVariantMap>

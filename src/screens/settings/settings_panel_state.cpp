@@ -1,8 +1,8 @@
 #include "settings_panel_state.h"
 
 #include "l10n.h"
+#include "services/launch.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "widgets/confirm_dialog_state.h"
 
 SettingsPanelState::SettingsPanelState(QObject *parent) : QObject(parent), m_openGuard(new QObject(this)) {}

@@ -1,8 +1,8 @@
 #include "settings_tab_state.h"
 
+#include "services/launch.h"
 #include "settings_placeholder_panel_state.h"
 #include "settings_sections.h"
-#include "ui/launch.h"
 
 SettingsTabState::SettingsTabState(SettingsPanelContext context, SettingsPanelTable panels, QObject *parent)
     : QObject(parent), m_context(context), m_panels(std::move(panels)), m_currentKey(SettingsSections::kFirst)

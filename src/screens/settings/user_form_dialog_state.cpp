@@ -6,9 +6,9 @@
 #include "providers/auth_provider.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "services/save_guard.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "utils/settings_value_utils.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 

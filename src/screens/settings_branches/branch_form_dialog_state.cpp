@@ -5,8 +5,8 @@
 #include "screens/settings/staff_rules.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "settings_branches_rules.h"
-#include "ui/launch.h"
 
 #include <QPointer>
 

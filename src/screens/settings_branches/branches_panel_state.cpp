@@ -5,9 +5,9 @@
 #include "screens/settings/staff_rules.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "settings_branches_rules.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 
 BranchesPanelState::BranchesPanelState(ApiService &api, AppShell &shell, QObject *parent)
     : SettingsPanelState(parent), m_api(api), m_shell(shell), m_branches(new SettingsBranchListModel(this))

@@ -9,11 +9,11 @@
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
 #include "services/client_log.h"
+#include "services/launch.h"
 #include "services/local_store.h"
 #include "services/save_guard.h"
 #include "settings_branches_rules.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "utils/settings_value_utils.h"
 
 #include <QDateTime>

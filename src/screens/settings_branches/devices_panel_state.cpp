@@ -5,9 +5,9 @@
 #include "screens/settings/staff_rules.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "settings_branches_rules.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 
 DevicesPanelState::DevicesPanelState(ApiService &api, AppShell &shell, QObject *parent)

@@ -5,10 +5,10 @@
 #include "services/api/printing_api.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "services/save_guard.h"
 #include "services/settings_doc_save.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "utils/log_categories.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 

@@ -12,7 +12,7 @@
 #include "services/settings_doc_save.h"
 #include "services/system_log.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "ui/screen_context.h"
 #include "utils/settings_value_utils.h"
 #include "printer_editor_chooser_dialog_state.h"

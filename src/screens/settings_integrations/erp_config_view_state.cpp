@@ -8,7 +8,7 @@
 #include "utils/json_read.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 
 namespace E = ErpConfig;
 

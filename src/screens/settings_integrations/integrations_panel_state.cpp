@@ -13,7 +13,7 @@
 #include "services/settings_doc_save.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/settings_value_utils.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 

@@ -5,10 +5,10 @@
 #include "screens/settings/staff_rules.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "services/save_guard.h"
 #include "services/settings_doc_save.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "ui/map_rows_model.h"
 #include "utils/json_read.h"
 

@@ -10,7 +10,7 @@
 #include "services/socket_service.h"
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/json_read.h"
 #include "utils/log_categories.h"
 

@@ -5,10 +5,10 @@
 #include "services/api/pos_api.h"
 #include "services/api/settings_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "table_form_dialog_state.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
 #include "utils/json_read.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 

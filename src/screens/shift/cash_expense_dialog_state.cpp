@@ -5,10 +5,10 @@
 #include "l10n.h"
 #include "platform/file_actions.h"
 #include "providers/pos_provider.h"
+#include "services/launch.h"
 #include "shift_rules.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
 #include "widgets/dialogs/tillora_date_time_dialog_state.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "shift_rules.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "widgets/dialogs/tillora_date_time_dialog_state.h"
 #include "utils/json_read.h"
 

@@ -12,7 +12,7 @@
 #include "shift_rules.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/json_read.h"
 #include "widgets/confirm_dialog_state.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"

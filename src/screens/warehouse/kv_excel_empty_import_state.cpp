@@ -1,8 +1,8 @@
 #include "kv_excel_empty_import_state.h"
 
 #include "l10n.h"
+#include "services/launch.h"
 #include "ui/app_messenger.h"
-#include "ui/launch.h"
 
 KvExcelEmptyImportState::KvExcelEmptyImportState(ApiServiceWarehouseApi &warehouse, AppMessenger &messenger,
                                                  KvTemplateKind kind, KvSavePathAsk ask, QObject *parent)

@@ -2,7 +2,7 @@
 
 #include "services/api/warehouse_api.h"
 #include "api_client.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/fmt.h"
 #include "utils/free_off_thread.h"
 #include "utils/kv_numbers.h"

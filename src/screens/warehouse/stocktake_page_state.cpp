@@ -7,7 +7,7 @@
 #include "ui/app_messenger.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/business_date_time.h"
 #include "utils/fmt.h"
 #include "utils/kv_numbers.h"

@@ -3,8 +3,8 @@
 #include "l10n.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "utils/json_read.h"
 
 #include <QPointer>

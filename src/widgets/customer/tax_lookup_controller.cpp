@@ -3,7 +3,7 @@
 #include "l10n.h"
 #include "services/api/contacts_api.h"
 #include "services/api_service.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "utils/json_read.h"
 
 #include <QRegularExpression>

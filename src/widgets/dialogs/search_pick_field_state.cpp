@@ -1,7 +1,7 @@
 #include "search_pick_field_state.h"
 
 #include "search_pick_dialog_state.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 
 SearchPickFieldState::SearchPickFieldState(AppShell &shell, QString title, QString hint, QObject *parent)
     : QObject(parent), m_shell(shell), m_title(std::move(title)), m_hint(std::move(hint))

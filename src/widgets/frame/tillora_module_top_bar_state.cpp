@@ -4,12 +4,12 @@
 #include "app_updater_top_bar_source.h"
 #include "l10n.h"
 #include "providers/auth_provider.h"
+#include "services/launch.h"
 #include "services/socket_service.h"
 #include "ui/app_messenger.h"
 #include "ui/app_navigator.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
 #include "ui/screen_context.h"
 #include "utils/fmt.h"
 

@@ -1,8 +1,8 @@
 #include "resizable_pane_state.h"
 
+#include "services/launch.h"
 #include "services/local_store.h"
 #include "ui/language.h"
-#include "ui/launch.h"
 
 #include <QLoggingCategory>
 

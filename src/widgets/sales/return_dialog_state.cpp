@@ -3,9 +3,9 @@
 #include "api_client.h"
 #include "l10n.h"
 #include "services/api/retail_api.h"
+#include "services/launch.h"
 #include "ui/app_shell.h"
 #include "ui/language.h"
-#include "ui/launch.h"
 #include "utils/json_read.h"
 #include "widgets/dialogs/manager_pin_dialog_state.h"
 

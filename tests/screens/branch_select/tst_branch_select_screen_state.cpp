@@ -9,12 +9,12 @@
 #include "providers/root_scope.h"
 #include "server_config_dialog_state.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "services/local_store.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialog_host.h"
 #include "ui/app_shell.h"
 #include "ui/first_frame.h"
-#include "ui/launch.h"
 
 #include <QQuickWindow>
 #include <QSignalSpy>

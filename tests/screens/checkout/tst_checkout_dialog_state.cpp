@@ -15,6 +15,7 @@
 #include "services/api/pos_api.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "services/local_store.h"
 #include "services/socket_service.h"
 #include "support/fake_debouncer_time.h"
@@ -24,7 +25,6 @@
 #include "support/sandbox_dialog_session.h"
 #include "support/scripted_dialog_host.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "utils/fmt.h"
 #include "widgets/sales/manual_confirm_dialog_state.h"
 

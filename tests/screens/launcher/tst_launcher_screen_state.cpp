@@ -17,7 +17,7 @@
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "ui/screen_registry.h"
 
 #include <QSignalSpy>

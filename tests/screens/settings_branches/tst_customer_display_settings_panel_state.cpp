@@ -13,8 +13,8 @@
 #include "providers/second_screen.h"
 #include "screens/settings/staff_test_session.h"
 #include "services/api/pos_api.h"
+#include "services/launch.h"
 #include "services/local_store.h"
-#include "ui/launch.h"
 
 #include <QFile>
 #include <QScopeGuard>

@@ -15,7 +15,7 @@
 #include "support/sandbox.h"
 #include "support/scripted_dialog_host.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -20,7 +20,7 @@
 #include "support/sandbox_dialog_session.h"
 #include "support/scripted_dialog_host.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
+#include "services/launch.h"
 #include "widgets/confirm_dialog_state.h"
 
 #include <QSignalSpy>

@@ -7,13 +7,13 @@
 #include "customer_edit_dialog_state.h"
 #include "customer_picker_dialog_state.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "support/fake_debouncer_time.h"
 #include "support/json_test_util.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialog_host.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -7,11 +7,11 @@
 #include "customer_picker_dialog_state.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
+#include "services/launch.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/view_harness.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -6,12 +6,12 @@
 #include "order_note_dialog_state.h"
 #include "search_pick_dialog_state.h"
 #include "search_pick_field_state.h"
+#include "services/launch.h"
 #include "support/run_task.h"
 #include "support/view_harness.h"
 #include "tillora_date_range_dialog_state.h"
 #include "tillora_date_time_dialog_state.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 #include "ui/quick_dialog_host.h"
 #include "ui/view_factory.h"
 

@@ -9,12 +9,12 @@
 #include "return_dialog_state.h"
 #include "services/api/retail_api.h"
 #include "services/api_service.h"
+#include "services/launch.h"
 #include "support/json_test_util.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialog_host.h"
 #include "ui/app_shell.h"
-#include "ui/launch.h"
 
 #include <QtTest/QTest>
 

@@ -1,4 +1,4 @@
-#include "ui/launch.h"
+#include "services/launch.h"
 
 #include "services/client_log.h"
 #include "utils/log_categories.h"
