@@ -50,6 +50,14 @@ namespace {
 
 bool whShown(QQuickItem *item) { return item && item->isVisible() && item->width() > 0; }
 
+// The list's row at `index`, or none while it is not made.
+QQuickItem *whRowAt(QQuickItem *list, int index)
+{
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+    return row;
+}
+
 // Where a stock row shows its item's picture, or its emoji tile, as the window drew it.
 QImage tileIn(const QImage &window, QQuickItem *row)
 {
@@ -164,8 +172,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(rows, "positionViewAtEnd");
         QTRY_VERIFY(rows->property("contentY").toDouble() > 1000);
         const auto firstRowCode = [&] {
-            QQuickItem *first = nullptr;
-            QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0));
+            QQuickItem *first = whRowAt(rows, 0);
             return first ? first->property("code").toString() : QString();
         };
 
@@ -207,8 +214,7 @@ private Q_SLOTS:
             const QImage window = view->window()->grabWindow();
             const QRectF list = rows->mapRectToScene(QRectF(0, 0, rows->width(), rows->height()));
             for (int i = 0; i < model->rowCount(); ++i) {
-                QQuickItem *row = nullptr;
-                QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+                QQuickItem *row = whRowAt(rows, i);
                 if (!row || !row->isVisible())
                     continue;
                 QQuickItem *cells = ViewHarness::findIn(row, QStringLiteral("stockCells"));
@@ -517,8 +523,7 @@ private Q_SLOTS:
         };
         int low = 0, out = 0, plain = 0;
         for (int i = 0; i < 240; ++i) {
-            QQuickItem *row = nullptr;
-            QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+            QQuickItem *row = whRowAt(rows, i);
             if (!row)
                 continue;
             const QRect drawn = row->mapRectToScene(QRectF(0, 0, row->width(), 56)).toRect();
@@ -548,11 +553,7 @@ private Q_SLOTS:
         QQuickItem *rows = view->find(QStringLiteral("stockRows"));
         QVERIFY(rows);
         QSignalSpy resets(state->stockRows(), &QAbstractItemModel::modelReset);
-        const auto rowAt = [&](int i) {
-            QQuickItem *row = nullptr;
-            QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
-            return row;
-        };
+        const auto rowAt = [rows](int i) { return whRowAt(rows, i); };
         QTRY_VERIFY(rowAt(0));
         const QString firstBefore = rowAt(0)->property("code").toString();
         // Every item here has a picture: each row in sight as it shows its item's, once loaded.
@@ -627,11 +628,7 @@ private Q_SLOTS:
         QTRY_COMPARE(state->filteredCount(), 16);
         QQuickItem *rows = view->find(QStringLiteral("stockRows"));
         QVERIFY(rows);
-        const auto rowAt = [&](int i) {
-            QQuickItem *row = nullptr;
-            QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
-            return row;
-        };
+        const auto rowAt = [rows](int i) { return whRowAt(rows, i); };
         QTRY_VERIFY(rowAt(0));
         QPointer<QQuickItem> first = rowAt(0);
         const QString id = first->property("id").toString();
@@ -671,11 +668,7 @@ private Q_SLOTS:
         QTRY_COMPARE(state->filteredCount(), 46);
         QQuickItem *rows = view->find(QStringLiteral("stockRows"));
         QVERIFY(rows);
-        const auto rowAt = [&](int i) {
-            QQuickItem *row = nullptr;
-            QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
-            return row;
-        };
+        const auto rowAt = [rows](int i) { return whRowAt(rows, i); };
         const auto pictureOf = [](QQuickItem *row) { return ViewHarness::findIn(row, QStringLiteral("stockPicture")); };
         const auto pictureShown = [&](QQuickItem *row) {
             return pictureOf(row) && pictureOf(row)->property("status").toInt() == 1
