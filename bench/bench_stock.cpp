@@ -368,6 +368,61 @@ struct ImportFigures {
 
 bool shownItem(QQuickItem *item) { return item && item->isVisible() && item->width() > 0 && item->height() > 0; }
 
+// One import into an open form, from the file pick to the frame that draws its first line: the whole
+// time, the frame gaps and the UI thread's share of the longest, against the form at rest.
+void measureImport(ViewHarness &view, const QString &sheet, const QString &label, const QString &firstLine,
+                   const std::function<void()> &start, const std::function<int()> &lines, ImportFigures &out)
+{
+    Machine::setFileDialogs(std::make_shared<BenchFilePicker>(sheet));
+    SwapLog swaps(view.window());
+    traceWindow(view.window());
+    waitUntil([&] { return swaps.count() > 20; });
+    view.shell().messenger().toast(QString(), false);
+    // The form at rest: the floor under any frame gap of the import.
+    const qsizetype rest = swaps.count();
+    waitUntil([&] { return swaps.count() > rest + 30; });
+    out.idle << swaps.gapsSince(rest).first;
+    const qsizetype first = swaps.count();
+    const qint64 from = nowNs();
+    start();
+    // Shown: the closing message is out and the table's first row is on screen (looked for only then:
+    // the search walks the window's items on the UI thread).
+    const auto shown = [&] {
+        return view.shell().messenger().title().startsWith(QStringLiteral("Đã nạp")) && shownItem(view.find(firstLine));
+    };
+    if (!waitUntil(shown, 600000))
+        qFatal("the %s did not finish: %s", qPrintable(label), qPrintable(view.shell().messenger().title()));
+    // The frame that draws them ends the import.
+    const qsizetype drawn = swaps.count();
+    waitUntil([&] { return swaps.count() > drawn; });
+    const qint64 done = swaps.last();
+    const auto [longest, over] = swaps.gapsSince(first);
+    const auto [worst, mostWork] = swaps.splitSince(first);
+    out.whole << ms(done - from);
+    out.longest << longest;
+    out.over16 << over;
+    out.mostWork << mostWork;
+    out.longestWork << worst.work;
+    out.longestWaited << worst.waited;
+    out.lines = lines();
+    say(QStringLiteral("  %1 run %2: whole %3 ms, longest frame gap %4 ms (the UI thread's work %5 ms, waiting for a core %6 ms), "
+                       "gaps over 16 ms %7, most work in a gap %8 ms (at rest %9 ms)")
+            .arg(label)
+            .arg(out.whole.size())
+            .arg(ms(done - from), 0, 'f', 0)
+            .arg(longest, 0, 'f', 1)
+            .arg(worst.work, 0, 'f', 1)
+            .arg(worst.waited, 0, 'f', 1)
+            .arg(over)
+            .arg(mostWork, 0, 'f', 1)
+            .arg(out.idle.last(), 0, 'f', 1));
+    out.message = view.shell().messenger().title();
+    if (g_tracing)
+        traceWorst(swaps, first, 3);
+    g_trace.clear();
+    Machine::setFileDialogs(nullptr);
+}
+
 void benchImport(const QString &sheet, ImportFigures &out)
 {
     resetSandbox();
@@ -381,53 +436,8 @@ void benchImport(const QString &sheet, ImportFigures &out)
     auto *form = view->stateAs<PurchaseDocFormState>();
     if (!waitUntil([&] { return !form->loading() && form->items().size() >= 500; }))
         qFatal("the form's items did not load");
-    Machine::setFileDialogs(std::make_shared<BenchFilePicker>(sheet));
-    SwapLog swaps(view->window());
-    traceWindow(view->window());
-    waitUntil([&] { return swaps.count() > 20; });
-    view->shell().messenger().toast(QString(), false);
-    // The form at rest: the floor under any frame gap of the import.
-    const qsizetype rest = swaps.count();
-    waitUntil([&] { return swaps.count() > rest + 30; });
-    out.idle << swaps.gapsSince(rest).first;
-    const qsizetype first = swaps.count();
-    const qint64 from = nowNs();
-    form->importFile();
-    // Shown: the closing message is out and the table's first row is on screen (looked for only then:
-    // the search walks the window's items on the UI thread).
-    const auto shown = [&] {
-        return view->shell().messenger().title().startsWith(QStringLiteral("Đã nạp")) && shownItem(view->find(QStringLiteral("line_0")));
-    };
-    if (!waitUntil(shown, 600000))
-        qFatal("the import did not finish: %s", qPrintable(view->shell().messenger().title()));
-    // The frame that draws them ends the import.
-    const qsizetype drawn = swaps.count();
-    waitUntil([&] { return swaps.count() > drawn; });
-    const qint64 done = swaps.last();
-    const auto [longest, over] = swaps.gapsSince(first);
-    const auto [worst, mostWork] = swaps.splitSince(first);
-    out.whole << ms(done - from);
-    out.longest << longest;
-    out.over16 << over;
-    out.mostWork << mostWork;
-    out.longestWork << worst.work;
-    out.longestWaited << worst.waited;
-    out.lines = int(form->docLines().size());
-    say(QStringLiteral("  import run %1: whole %2 ms, longest frame gap %3 ms (the UI thread's work %4 ms, waiting for a core %5 ms), "
-                       "gaps over 16 ms %6, most work in a gap %7 ms (at rest %8 ms)")
-            .arg(out.whole.size())
-            .arg(ms(done - from), 0, 'f', 0)
-            .arg(longest, 0, 'f', 1)
-            .arg(worst.work, 0, 'f', 1)
-            .arg(worst.waited, 0, 'f', 1)
-            .arg(over)
-            .arg(mostWork, 0, 'f', 1)
-            .arg(out.idle.last(), 0, 'f', 1));
-    out.message = view->shell().messenger().title();
-    if (g_tracing)
-        traceWorst(swaps, first, 3);
-    g_trace.clear();
-    Machine::setFileDialogs(nullptr);
+    measureImport(*view, sheet, QStringLiteral("import"), QStringLiteral("line_0"), [form] { form->importFile(); },
+                  [form] { return int(form->docLines().size()); }, out);
 }
 
 // ---- transfer import: the same measure for a transfer form of the warehouse screen
@@ -453,49 +463,8 @@ void benchTransfer(const QString &sheet, ImportFigures &out)
     if (!form || !waitUntil([&] { return !form->loadingItems() && form->items().size() >= 500; }))
         qFatal("the form's items did not load: %d items from %s", form ? int(form->items().size()) : -1,
                form ? qPrintable(form->fromWarehouseId()) : "");
-    Machine::setFileDialogs(std::make_shared<BenchFilePicker>(sheet));
-    SwapLog swaps(view->window());
-    traceWindow(view->window());
-    waitUntil([&] { return swaps.count() > 20; });
-    view->shell().messenger().toast(QString(), false);
-    const qsizetype rest = swaps.count();
-    waitUntil([&] { return swaps.count() > rest + 30; });
-    out.idle << swaps.gapsSince(rest).first;
-    const qsizetype first = swaps.count();
-    const qint64 from = nowNs();
-    form->importFile();
-    const auto shown = [&] {
-        return view->shell().messenger().title().startsWith(QStringLiteral("Đã nạp")) && shownItem(view->find(QStringLiteral("docFormStock_0")));
-    };
-    if (!waitUntil(shown, 600000))
-        qFatal("the transfer import did not finish: %s", qPrintable(view->shell().messenger().title()));
-    const qsizetype drawn = swaps.count();
-    waitUntil([&] { return swaps.count() > drawn; });
-    const qint64 done = swaps.last();
-    const auto [longest, over] = swaps.gapsSince(first);
-    const auto [worst, mostWork] = swaps.splitSince(first);
-    out.whole << ms(done - from);
-    out.longest << longest;
-    out.over16 << over;
-    out.mostWork << mostWork;
-    out.longestWork << worst.work;
-    out.longestWaited << worst.waited;
-    out.lines = form->lineCount();
-    say(QStringLiteral("  transfer run %1: whole %2 ms, longest frame gap %3 ms (the UI thread's work %4 ms, waiting for a core %5 ms), "
-                       "gaps over 16 ms %6, most work in a gap %7 ms (at rest %8 ms)")
-            .arg(out.whole.size())
-            .arg(ms(done - from), 0, 'f', 0)
-            .arg(longest, 0, 'f', 1)
-            .arg(worst.work, 0, 'f', 1)
-            .arg(worst.waited, 0, 'f', 1)
-            .arg(over)
-            .arg(mostWork, 0, 'f', 1)
-            .arg(out.idle.last(), 0, 'f', 1));
-    out.message = view->shell().messenger().title();
-    if (g_tracing)
-        traceWorst(swaps, first, 3);
-    g_trace.clear();
-    Machine::setFileDialogs(nullptr);
+    measureImport(*view, sheet, QStringLiteral("transfer import"), QStringLiteral("docFormStock_0"), [form] { form->importFile(); },
+                  [form] { return form->lineCount(); }, out);
 }
 
 // ---- search and paging
