@@ -84,7 +84,7 @@ public:
 
     // The frame's budget for painting rows in place, counted on the thread that syncs the scene
     // from frameStarted() on; at least one row a frame is painted in place, so the rows always fill.
-    static constexpr std::chrono::nanoseconds defaultFrameBudget = std::chrono::milliseconds(5);
+    static constexpr std::chrono::nanoseconds defaultFrameBudget = std::chrono::milliseconds(4);
     static void setFrameBudget(std::chrono::nanoseconds budget);
     // The scene is about to be synchronised: a new budget (the thread that syncs).
     void frameStarted() { m_spentNs.store(0, std::memory_order_relaxed); m_framed.store(true, std::memory_order_relaxed); }
