@@ -6,7 +6,7 @@
 // the top, and its first key narrows the rows in place, each row showing its own item's picture; a
 // row of an item without a picture shows its emoji tile, which looks as its text did; a row's stock
 // is drawn in its sign's colour; rows painted ahead off the UI thread look as rows painted in place,
-// and only for what they show.
+// and only for what they show; rows past a frame's painting budget fill in, as painted in place.
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
