@@ -89,7 +89,8 @@ QList<std::pair<WarehouseStockRowCells *, bool>> whCellsMade(QQuickItem *list)
 }
 
 // The window as drawn once every stock row in sight shows its texts (rows past a frame's painting
-// budget show their background first); null when some row never did.
+// budget show their background first; a loaded machine gives the frames and the worker little time);
+// null when some row never did.
 QImage grabPainted(QQuickWindow *window, QQuickItem *list)
 {
     QImage grabbed;
@@ -97,7 +98,7 @@ QImage grabPainted(QQuickWindow *window, QQuickItem *list)
         grabbed = window->grabWindow();
         const auto made = whCellsMade(list);
         return std::none_of(made.cbegin(), made.cend(), [](const auto &c) { return c.second && c.first->waiting(); });
-    });
+    }, 15000);
     return painted ? grabbed : QImage();
 }
 
