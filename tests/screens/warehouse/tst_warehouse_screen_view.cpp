@@ -184,16 +184,27 @@ class TestWarehouseScreenView : public QObject
         return view;
     }
 
-    // The keeper's stock list showing the grocery's 240 items; null (the test failed) when it does not.
-    static QQuickItem *groceryStockRows(ViewHarness &view)
+    // The keeper's stock list showing the first warehouse's 16 items; null (the test failed) when it does not.
+    static QQuickItem *salaStockRows(ViewHarness &view)
     {
         if (!view.load(QStringLiteral("warehouse"))) {
             QTest::qFail(qPrintable(view.lastError()), __FILE__, __LINE__);
             return nullptr;
         }
         auto *state = view.stateAs<WarehouseScreenState>();
-        const bool shown = QTest::qWaitFor([&] { return state->filteredCount() == 16; })
-                           && view.click(QStringLiteral("warehousePill_wh-sala-tap-hoa"))
+        QQuickItem *rows = QTest::qWaitFor([&] { return state->filteredCount() == 16; }) ? view.find(QStringLiteral("stockRows")) : nullptr;
+        if (!rows)
+            QTest::qFail("the stock list did not show", __FILE__, __LINE__);
+        return rows;
+    }
+
+    // The keeper's stock list showing the grocery's 240 items; null (the test failed) when it does not.
+    static QQuickItem *groceryStockRows(ViewHarness &view)
+    {
+        if (!salaStockRows(view))
+            return nullptr;
+        auto *state = view.stateAs<WarehouseScreenState>();
+        const bool shown = view.click(QStringLiteral("warehousePill_wh-sala-tap-hoa"))
                            && QTest::qWaitFor([&] { return state->filteredCount() == 240; });
         QQuickItem *rows = shown ? view.find(QStringLiteral("stockRows")) : nullptr;
         if (!rows)
@@ -459,11 +470,9 @@ private Q_SLOTS:
         // One row a frame in place.
         const PaintBudget budget(std::chrono::nanoseconds(1));
         auto view = keeperView();
-        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
-        auto *state = view->stateAs<WarehouseScreenState>();
-        QTRY_COMPARE(state->filteredCount(), 16);
-        QQuickItem *rows = view->find(QStringLiteral("stockRows"));
-        QVERIFY(rows);
+        QQuickItem *rows = salaStockRows(*view);
+        if (!rows)
+            return;
         int mostWaiting = 0;
         const auto watch = connect(view->window(), &QQuickWindow::frameSwapped, this, [&] {
             const auto made = whCellsMade(rows);
@@ -623,11 +632,10 @@ private Q_SLOTS:
     void theFirstKeyNarrowsTheRowsInPlace()
     {
         auto view = keeperView();
-        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        QQuickItem *rows = salaStockRows(*view);
+        if (!rows)
+            return;
         auto *state = view->stateAs<WarehouseScreenState>();
-        QTRY_COMPARE(state->filteredCount(), 16);
-        QQuickItem *rows = view->find(QStringLiteral("stockRows"));
-        QVERIFY(rows);
         QSignalSpy resets(state->stockRows(), &QAbstractItemModel::modelReset);
         const auto rowAt = [rows](int i) { return whRowAt(rows, i); };
         QTRY_VERIFY(rowAt(0));
@@ -700,11 +708,10 @@ private Q_SLOTS:
     void aReloadRefillsTheRowsInPlace()
     {
         auto view = keeperView();
-        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        QQuickItem *rows = salaStockRows(*view);
+        if (!rows)
+            return;
         auto *state = view->stateAs<WarehouseScreenState>();
-        QTRY_COMPARE(state->filteredCount(), 16);
-        QQuickItem *rows = view->find(QStringLiteral("stockRows"));
-        QVERIFY(rows);
         const auto rowAt = [rows](int i) { return whRowAt(rows, i); };
         QTRY_VERIFY(rowAt(0));
         QPointer<QQuickItem> first = rowAt(0);
