@@ -6,11 +6,16 @@
 #include "warehouse_stock_row_item.h"
 #include "warehouse_stock_row_pictures.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGRectangleNode>
 #include <QTextLayout>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -121,6 +126,19 @@ void drawExpander(QPainter *painter, bool expanded, qreal x, qreal y)
     painter->restore();
 }
 
+WarehouseStockCellsTarget targetOf(const WarehouseStockCellsShown &shown, qreal dpr)
+{
+    WarehouseStockCellsTarget target;
+    target.pixels = QSize(int(std::ceil(shown.width * dpr)), int(std::ceil(rowHeight * dpr)));
+    target.dpr = dpr;
+    // The unfolded row's tint lets the page through.
+    target.format = shown.layout.expanded ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    target.transform = QTransform::fromScale(dpr, dpr);
+    target.hints = QPainter::TextAntialiasing;
+    target.fill = shown.layout.expanded ? QColor(Qt::transparent) : QColor(ThemeConst::surface);
+    return target;
+}
+
 QFont withWeight(QFont font, QFont::Weight weight)
 {
     font.setWeight(weight);
@@ -129,10 +147,9 @@ QFont withWeight(QFont font, QFont::Weight weight)
 
 } // namespace
 
-WarehouseStockRowCells::WarehouseStockRowCells(QQuickItem *parent) : QQuickPaintedItem(parent)
+WarehouseStockRowCells::WarehouseStockRowCells(QQuickItem *parent) : QQuickItem(parent)
 {
-    setOpaquePainting(true);
-    setFillColor(QColor(ThemeConst::surface));
+    setFlag(ItemHasContents);
 }
 
 void WarehouseStockRowCells::setRow(WarehouseStockRowItem *row)
@@ -152,17 +169,13 @@ void WarehouseStockRowCells::setExpanded(bool expanded)
     if (m_layout.expanded == expanded)
         return;
     m_layout.expanded = expanded;
-    // The unfolded row's tint lets the page through, as the tinted rectangle did.
-    setOpaquePainting(!expanded);
-    setFillColor(expanded ? QColor(Qt::transparent) : QColor(ThemeConst::surface));
     update();
     emit expandedChanged();
 }
 
-QSGNode *WarehouseStockRowCells::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
+QSGNode *WarehouseStockRowCells::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    // Taken while the GUI thread waits: with a threaded render loop, paint() runs on the render
-    // thread while the row may already be filled with another item.
+    // Taken while the GUI thread waits: with a threaded render loop this runs on the render thread.
     m_shown.layout = m_layout;
     m_shown.width = width();
     if (m_row) {
@@ -176,26 +189,60 @@ QSGNode *WarehouseStockRowCells::updatePaintNode(QSGNode *node, UpdatePaintNodeD
         m_shown.emoji.clear();
         m_shown.texts.clear();
     }
-    return QQuickPaintedItem::updatePaintNode(node, data);
-}
-
-void WarehouseStockRowCells::paint(QPainter *painter)
-{
-    m_paintedAhead = false;
-    if (const auto pictures = WarehouseStockRowPictures::current()) {
-        const WarehouseStockCellsTarget target = WarehouseStockCellsTarget::of(*painter, fillColor());
-        pictures->noteDrawn(m_shown, target);
-        if (const QImage ready = pictures->take(m_shown, target); !ready.isNull()) {
-            painter->save();
-            painter->resetTransform();
-            painter->setCompositionMode(QPainter::CompositionMode_Source);
-            painter->drawImage(QPointF(0, 0), ready);
-            painter->restore();
-            m_paintedAhead = true;
-            return;
-        }
+    QQuickWindow *shownIn = window();
+    if (!shownIn || width() <= 0) {
+        delete old;
+        return nullptr;
     }
-    paintWarehouseStockCells(painter, m_shown);
+    const WarehouseStockRowPictures::Key key{m_shown, targetOf(m_shown, shownIn->effectiveDevicePixelRatio())};
+    // A new subtree in place of the old: the software renderer places children added under a plain
+    // node already in the scene as if at the window's origin.
+    delete old;
+    auto *node = new QSGNode;
+
+    m_paintedAhead = false;
+    m_waiting = false;
+    const auto pictures = WarehouseStockRowPictures::current();
+    QImage picture;
+    if (pictures) {
+        pictures->noteDrawn(key.shown, key.target);
+        picture = pictures->take(key.shown, key.target);
+        m_paintedAhead = !picture.isNull();
+    }
+    if (picture.isNull() && pictures && !m_shown.texts.isEmpty() && !pictures->inBudget()) {
+        // Past the frame's budget: the background now, the picture from the worker or painted in a
+        // frame to come.
+        pictures->wantFirst(key);
+        if (!m_shown.layout.expanded) {
+            for (const auto &[rect, color] : {std::pair(QRectF(0, 0, width(), rowHeight), key.target.fill),
+                                              std::pair(QRectF(0, rowHeight - 1, width(), 1), QColor(ThemeConst::cardBorder))}) {
+                QSGRectangleNode *part = shownIn->createRectangleNode();
+                part->setRect(rect);
+                part->setColor(color);
+                node->appendChildNode(part);
+            }
+        }
+        m_waiting = true;
+        // Posted: this may run on the render thread, and an update asked for while the scene syncs
+        // would be lost.
+        QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+        return node;
+    }
+    QElapsedTimer painting;
+    painting.start();
+    if (picture.isNull())
+        picture = WarehouseStockRowPictures::paint(key);
+    // Shown as it is: an image of the screen's own format is not copied again.
+    QSGImageNode *image = shownIn->createImageNode();
+    image->setTexture(shownIn->createTextureFromImage(
+        picture, m_shown.layout.expanded ? QQuickWindow::TextureHasAlphaChannel : QQuickWindow::TextureIsOpaque));
+    image->setOwnsTexture(true);
+    image->setRect(QRectF(0, 0, picture.width() / key.target.dpr, picture.height() / key.target.dpr));
+    image->setFiltering(QSGTexture::Nearest);
+    node->appendChildNode(image);
+    if (pictures && !m_paintedAhead)
+        pictures->spend(painting.nsecsElapsed());
+    return node;
 }
 
 void paintWarehouseStockCells(QPainter *painter, const WarehouseStockCellsShown &shown)

@@ -4,13 +4,15 @@
 // bottom line. A list paged a screen a frame moves every row each frame; as a dozen text items a
 // row would be some forty scene-graph nodes, each walked, clipped and drawn again on every move. As
 // one picture it is a single node, drawn again only when the row is filled with another item and
-// otherwise copied.
+// otherwise copied. The picture is an image of its own, shown as it is: painted on the worker it
+// costs the UI thread nothing, where a painted item's surface is new memory touched page by page
+// on the thread that syncs the scene, for every row a list makes.
 // Its texts are laid out and placed as plain Text items place them, so the row looks the same pixel
 // for pixel.
 #include "warehouse_stock_row_item.h"
 
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 // The columns and the look: what the GUI thread sets.
@@ -38,11 +40,11 @@ struct WarehouseStockCellsShown {
     bool out = false;
     bool operator==(const WarehouseStockCellsShown &) const = default;
 };
-// Draws the cells of `shown`, as the cells' paint() does; touches nothing shared, so rows are also
-// painted ahead with it on a worker thread (warehouse_stock_row_pictures.h).
+// Draws the cells of `shown` (the cells' picture is WarehouseStockRowPictures::paint); touches nothing
+// shared, so rows are also painted ahead with it on a worker thread (warehouse_stock_row_pictures.h).
 void paintWarehouseStockCells(QPainter *painter, const WarehouseStockCellsShown &shown);
 
-class WarehouseStockRowCells : public QQuickPaintedItem
+class WarehouseStockRowCells : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -87,9 +89,10 @@ public:
     int tileGlyphSize() const { return m_layout.tileGlyphSize; }
     void setTileGlyphSize(int size) { setLayout(m_layout.tileGlyphSize, size); }
 
-    void paint(QPainter *painter) override;
-    // Whether the last paint copied a picture painted ahead.
+    // Whether the picture shown was painted ahead.
     bool paintedAhead() const { return m_paintedAhead; }
+    // Whether it shows only the background, past a frame's budget (the texts follow).
+    bool waiting() const { return m_waiting; }
 
 protected:
     QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
@@ -119,4 +122,5 @@ private:
     Layout m_layout;
     Shown m_shown;
     bool m_paintedAhead = false;
+    bool m_waiting = false;
 };

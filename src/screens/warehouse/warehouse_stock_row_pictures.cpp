@@ -1,8 +1,8 @@
 #include "warehouse_stock_row_pictures.h"
 
 #include <QAbstractItemModel>
-#include <QPixmap>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QThread>
 #include <QTimer>
 
@@ -13,6 +13,14 @@
 namespace {
 
 constexpr qreal aheadRowHeight = 56;
+// Pictures of rows past a budget that no row took (it showed another item by then) are let go beyond this.
+constexpr qsizetype keepFirst = 256;
+
+std::atomic<qint64> &frameBudgetNs()
+{
+    static std::atomic<qint64> budget = std::chrono::nanoseconds(WarehouseStockRowPictures::defaultFrameBudget).count();
+    return budget;
+}
 
 std::weak_ptr<WarehouseStockRowPictures> &currentPictures()
 {
@@ -21,33 +29,6 @@ std::weak_ptr<WarehouseStockRowPictures> &currentPictures()
 }
 
 } // namespace
-
-WarehouseStockCellsTarget WarehouseStockCellsTarget::of(QPainter &painter, const QColor &fill)
-{
-    WarehouseStockCellsTarget target;
-    QPaintDevice *device = painter.device();
-    if (!device)
-        return target;
-    if (device->devType() == QInternal::Image) {
-        const auto *image = static_cast<QImage *>(device);
-        target.format = image->format();
-        target.pixels = image->size();
-    } else if (device->devType() == QInternal::Pixmap) {
-        // A raster pixmap holds an image of the screen's 32-bit format, or premultiplied once it has alpha.
-        const auto *pixmap = static_cast<QPixmap *>(device);
-        if (pixmap->depth() != 32)
-            return target;
-        target.format = pixmap->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-        target.pixels = pixmap->size();
-    } else {
-        return target;
-    }
-    target.dpr = device->devicePixelRatio();
-    target.transform = painter.worldTransform();
-    target.hints = painter.renderHints();
-    target.fill = fill;
-    return target;
-}
 
 size_t qHash(const WarehouseStockRowPictures::Key &key, size_t seed)
 {
@@ -95,9 +76,15 @@ QImage WarehouseStockRowPictures::take(const WarehouseStockCellsShown &shown, co
     if (!target.isValid())
         return {};
     std::unique_lock lock(m_lock, std::try_to_lock);
-    if (!lock || m_ready.isEmpty())
+    if (!lock || (m_ready.isEmpty() && m_readyFirst.isEmpty()))
         return {};
     const Key key{shown, target};
+    if (const auto first = m_readyFirst.find(key); first != m_readyFirst.end()) {
+        QImage image = std::move(*first);
+        m_readyFirst.erase(first);
+        m_readyFirstOrder.removeOne(key);
+        return image;
+    }
     const auto it = m_ready.find(key);
     if (it == m_ready.end())
         return {};
@@ -133,27 +120,53 @@ bool WarehouseStockRowPictures::want(QList<Key> rows, int keep)
     return true;
 }
 
+void WarehouseStockRowPictures::wantFirst(const Key &key)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_readyFirst.contains(key) || m_first.contains(key) || (m_painting && key == m_paintingKey))
+            return;
+        m_first.append(key);
+    }
+    m_wake.notify_one();
+}
+
+void WarehouseStockRowPictures::setFrameBudget(std::chrono::nanoseconds budget)
+{
+    frameBudgetNs().store(budget.count(), std::memory_order_relaxed);
+}
+
+bool WarehouseStockRowPictures::inBudget() const
+{
+    return !m_framed.load(std::memory_order_relaxed)
+           || m_spentNs.load(std::memory_order_relaxed) < frameBudgetNs().load(std::memory_order_relaxed);
+}
+
 void WarehouseStockRowPictures::drop()
 {
     // What was asked is asked again.
     ++m_drawnGeneration;
     QHash<Key, QImage> dropped;
+    QHash<Key, QImage> droppedFirst;
     std::lock_guard lock(m_lock);
     m_wanted.clear();
+    m_first.clear();
     std::swap(dropped, m_ready);
+    std::swap(droppedFirst, m_readyFirst);
     m_readyOrder.clear();
+    m_readyFirstOrder.clear();
 }
 
 bool WarehouseStockRowPictures::idle()
 {
     std::lock_guard lock(m_lock);
-    return m_wanted.isEmpty() && !m_painting;
+    return m_wanted.isEmpty() && m_first.isEmpty() && !m_painting;
 }
 
 int WarehouseStockRowPictures::readyCount()
 {
     std::lock_guard lock(m_lock);
-    return int(m_ready.size());
+    return int(m_ready.size() + m_readyFirst.size());
 }
 
 QImage WarehouseStockRowPictures::paint(const Key &key)
@@ -175,11 +188,13 @@ void WarehouseStockRowPictures::work()
 {
     std::unique_lock lock(m_lock);
     for (;;) {
-        m_wake.wait(lock, [&] { return m_stopping || !m_wanted.isEmpty(); });
+        m_wake.wait(lock, [&] { return m_stopping || !m_wanted.isEmpty() || !m_first.isEmpty(); });
         if (m_stopping)
             return;
-        const Key key = m_wanted.takeFirst();
-        if (m_ready.contains(key))
+        // The rows past a budget first, from the last: the UI thread paints them from the first on.
+        const bool first = !m_first.isEmpty();
+        const Key key = first ? m_first.takeLast() : m_wanted.takeFirst();
+        if (first ? m_readyFirst.contains(key) : m_ready.contains(key))
             continue;
         m_painting = true;
         m_paintingKey = key;
@@ -188,10 +203,17 @@ void WarehouseStockRowPictures::work()
         QList<QImage> evicted;
         lock.lock();
         m_painting = false;
-        m_ready.insert(key, std::move(image));
-        m_readyOrder.append(key);
-        while (m_readyOrder.size() > std::max(m_keep, 1))
-            evicted.append(m_ready.take(m_readyOrder.takeFirst()));
+        if (first) {
+            m_readyFirst.insert(key, std::move(image));
+            m_readyFirstOrder.append(key);
+            while (m_readyFirstOrder.size() > keepFirst)
+                evicted.append(m_readyFirst.take(m_readyFirstOrder.takeFirst()));
+        } else {
+            m_ready.insert(key, std::move(image));
+            m_readyOrder.append(key);
+            while (m_readyOrder.size() > std::max(m_keep, 1))
+                evicted.append(m_ready.take(m_readyOrder.takeFirst()));
+        }
         // Freed without the lock held.
         lock.unlock();
         evicted.clear();
@@ -233,10 +255,22 @@ void WarehouseStockRowsAhead::setList(QQuickItem *list)
                 forget();
             }
         });
+        m_listWatch << connect(list, &QQuickItem::windowChanged, this, &WarehouseStockRowsAhead::watchWindow);
         m_lastY = list->property("contentY").toReal();
     }
+    watchWindow();
     readModel();
     emit listChanged();
+}
+
+void WarehouseStockRowsAhead::watchWindow()
+{
+    disconnect(m_frames);
+    if (QQuickWindow *window = m_list ? m_list->window() : nullptr) {
+        // Emitted on the thread that syncs (the render thread with a threaded loop) while the GUI thread waits.
+        m_frames = connect(window, &QQuickWindow::beforeSynchronizing, this,
+                           [pictures = m_pictures] { pictures->frameStarted(); }, Qt::DirectConnection);
+    }
 }
 
 void WarehouseStockRowsAhead::readModel()

@@ -4,8 +4,12 @@
 // thread's frame. WarehouseStockRowsAhead watches the list: from its position and direction of travel
 // it reads the texts of the rows beyond those made and hands them to a worker, which paints them
 // with the cells' own code (paintWarehouseStockCells) into pictures kept by exactly what they show
-// and where. A row's cells that find a picture for their shown state and target copy it; any other
+// and where. A row's cells that find a picture for their shown state and target show it; any other
 // row paints itself as before, so a row never shows another's texts, and nothing waits for the worker.
+// The rows painted in place share a budget of the frame: a list filled at once (its first screen, a
+// search) makes a screen and its margin of rows in one frame, and painting them all would hold the
+// UI thread for a few frames' time. The rows past the budget show their background and are painted
+// first by the worker, or in place in the frames that follow, whichever comes first.
 #include "warehouse_stock_row_cells.h"
 
 #include <QColor>
@@ -19,6 +23,8 @@
 #include <QTransform>
 #include <QtQml/qqmlregistration.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -27,7 +33,7 @@ class QAbstractItemModel;
 class QQuickItem;
 class QThread;
 
-// Where a row's cells are painted: what a picture painted elsewhere must match to be copied in as it is.
+// The picture a row's cells show: what one painted elsewhere must match to be shown as it is.
 struct WarehouseStockCellsTarget {
     QSize pixels;
     qreal dpr = 1;
@@ -37,8 +43,6 @@ struct WarehouseStockCellsTarget {
     // What the device is filled with before the cells paint.
     QColor fill;
     bool operator==(const WarehouseStockCellsTarget &) const = default;
-    // That of `painter` now; invalid when it paints on neither an image nor a 32-bit pixmap.
-    static WarehouseStockCellsTarget of(QPainter &painter, const QColor &fill);
     bool isValid() const { return format != QImage::Format_Invalid && !pixels.isEmpty(); }
 };
 
@@ -73,8 +77,20 @@ public:
     // The rows to paint, nearest first, in place of those asked before; keeps about `keep` pictures.
     // False when the worker held the list this instant (ask again).
     bool want(QList<Key> rows, int keep);
+    // A row past the frame's budget: painted before the rows ahead, and kept until taken (or dropped).
+    void wantFirst(const Key &key);
     // Drops what is wanted and painted (GUI thread).
     void drop();
+
+    // The frame's budget for painting rows in place, counted on the thread that syncs the scene
+    // from frameStarted() on; at least one row a frame is painted in place, so the rows always fill.
+    static constexpr std::chrono::nanoseconds defaultFrameBudget = std::chrono::milliseconds(4);
+    static void setFrameBudget(std::chrono::nanoseconds budget);
+    // The scene is about to be synchronised: a new budget (the thread that syncs).
+    void frameStarted() { m_spentNs.store(0, std::memory_order_relaxed); m_framed.store(true, std::memory_order_relaxed); }
+    // Whether a row may yet be painted in place this frame, and what painting one took.
+    bool inBudget() const;
+    void spend(qint64 ns) { m_spentNs.fetch_add(ns, std::memory_order_relaxed); }
     // Whether nothing wanted is left to paint (tests).
     bool idle();
     // How many pictures are ready (tests).
@@ -89,6 +105,10 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     QList<Key> m_wanted;
+    // The rows past a frame's budget, and their pictures, which no row ahead evicts.
+    QList<Key> m_first;
+    QHash<Key, QImage> m_readyFirst;
+    QList<Key> m_readyFirstOrder;
     bool m_painting = false;
     Key m_paintingKey;
     QHash<Key, QImage> m_ready;
@@ -96,6 +116,8 @@ private:
     int m_keep = 0;
     bool m_stopping = false;
     QThread *m_worker = nullptr;
+    std::atomic<qint64> m_spentNs = 0;
+    std::atomic<bool> m_framed = false;
     // GUI thread only (or the render thread while the GUI thread waits).
     Key m_drawn;
     int m_drawnGeneration = 0;
@@ -129,8 +151,10 @@ private slots:
 
 private:
     void forget();
+    void watchWindow();
 
     QPointer<QQuickItem> m_list;
+    QMetaObject::Connection m_frames;
     QPointer<QAbstractItemModel> m_model;
     QList<QMetaObject::Connection> m_listWatch;
     QList<QMetaObject::Connection> m_modelWatch;

@@ -6,7 +6,7 @@
 // the top, and its first key narrows the rows in place, each row showing its own item's picture; a
 // row of an item without a picture shows its emoji tile, which looks as its text did; a row's stock
 // is drawn in its sign's colour; rows painted ahead off the UI thread look as rows painted in place,
-// and only for what they show.
+// and only for what they show; rows past a frame's painting budget fill in, as painted in place.
 #include "l10n.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
@@ -44,6 +44,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -74,6 +75,100 @@ QImage tileOn(QColor background, const QString &emoji)
     return tile;
 }
 
+// The stock rows' cells in the list made and shown, with whether each is wholly in sight.
+QList<std::pair<WarehouseStockRowCells *, bool>> whCellsMade(QQuickItem *list)
+{
+    QList<std::pair<WarehouseStockRowCells *, bool>> made;
+    const QRectF sight = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    for (QQuickItem *row : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+        auto *cells = qobject_cast<WarehouseStockRowCells *>(ViewHarness::findIn(row, QStringLiteral("stockCells")));
+        if (cells && row->isVisible())
+            made.append({cells, sight.contains(cells->mapRectToScene(QRectF(60, 0, cells->width() - 108, cells->height())))});
+    }
+    return made;
+}
+
+// The window as drawn once every stock row in sight shows its texts (rows past a frame's painting
+// budget show their background first; a loaded machine gives the frames and the worker little time);
+// null when some row never did.
+QImage grabPainted(QQuickWindow *window, QQuickItem *list)
+{
+    QImage grabbed;
+    const bool painted = QTest::qWaitFor([&] {
+        grabbed = window->grabWindow();
+        const auto made = whCellsMade(list);
+        return std::none_of(made.cbegin(), made.cend(), [](const auto &c) { return c.second && c.first->waiting(); });
+    }, 15000);
+    return painted ? grabbed : QImage();
+}
+
+// The budget for painting rows in place while a test runs.
+struct PaintBudget {
+    explicit PaintBudget(std::chrono::nanoseconds budget) { WarehouseStockRowPictures::setFrameBudget(budget); }
+    ~PaintBudget() { WarehouseStockRowPictures::setFrameBudget(WarehouseStockRowPictures::defaultFrameBudget); }
+    PaintBudget(const PaintBudget &) = delete;
+    PaintBudget &operator=(const PaintBudget &) = delete;
+};
+
+// A stock row wholly in sight: its code, its cells as drawn (the picture, which loads by itself,
+// and the expander and scroll bar at the right left out), and whether they were painted ahead.
+struct WhShownRow {
+    QString code;
+    QImage picture;
+    bool ahead = false;
+};
+
+QList<WhShownRow> whShownRows(QQuickWindow *window, QQuickItem *list)
+{
+    QList<WhShownRow> shown;
+    const QImage grabbed = grabPainted(window, list);
+    if (grabbed.isNull()) {
+        QTest::qFail("a row in sight never showed its texts", __FILE__, __LINE__);
+        return shown;
+    }
+    for (const auto &[cells, inSight] : whCellsMade(list)) {
+        if (inSight)
+            shown.append({cells->parentItem()->property("code").toString(),
+                          grabbed.copy(cells->mapRectToScene(QRectF(60, 0, cells->width() - 108, cells->height())).toRect()),
+                          cells->paintedAhead()});
+    }
+    std::sort(shown.begin(), shown.end(), [](const WhShownRow &a, const WhShownRow &b) { return a.code < b.code; });
+    return shown;
+}
+
+// The rows in sight against the same rows painted again in place, with no picture painted ahead
+// left and no budget; returns how many were painted ahead, or -1 (the test failed).
+int comparedInPlace(QQuickWindow *window, QQuickItem *list, const char *when)
+{
+    const QList<WhShownRow> before = whShownRows(window, list);
+    if (QTest::currentTestFailed())
+        return -1;
+    const PaintBudget unbounded(std::chrono::hours(1));
+    WarehouseStockRowPictures::current()->drop();
+    // Only those in sight: the rows made beyond it are painted when they come into view.
+    for (const auto &[cells, inSight] : whCellsMade(list)) {
+        if (inSight)
+            cells->update();
+    }
+    const QList<WhShownRow> after = whShownRows(window, list);
+    if (before.size() != after.size() || before.size() < 5) {
+        QTest::qFail(qPrintable(QStringLiteral("%1: %2 rows, then %3").arg(when).arg(before.size()).arg(after.size())), __FILE__,
+                     __LINE__);
+        return -1;
+    }
+    int ahead = 0;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const QString what = QStringLiteral("%1: row %2").arg(when, before[i].code);
+        if (before[i].code != after[i].code || after[i].ahead || before[i].picture != after[i].picture) {
+            QTest::qFail(qPrintable(what + (before[i].ahead ? " painted ahead" : " painted in place") + " differs from it painted in place"),
+                         __FILE__, __LINE__);
+            return -1;
+        }
+        ahead += before[i].ahead;
+    }
+    return ahead;
+}
+
 } // namespace
 
 class TestWarehouseScreenView : public QObject
@@ -89,16 +184,27 @@ class TestWarehouseScreenView : public QObject
         return view;
     }
 
-    // The keeper's stock list showing the grocery's 240 items; null (the test failed) when it does not.
-    static QQuickItem *groceryStockRows(ViewHarness &view)
+    // The keeper's stock list showing the first warehouse's 16 items; null (the test failed) when it does not.
+    static QQuickItem *salaStockRows(ViewHarness &view)
     {
         if (!view.load(QStringLiteral("warehouse"))) {
             QTest::qFail(qPrintable(view.lastError()), __FILE__, __LINE__);
             return nullptr;
         }
         auto *state = view.stateAs<WarehouseScreenState>();
-        const bool shown = QTest::qWaitFor([&] { return state->filteredCount() == 16; })
-                           && view.click(QStringLiteral("warehousePill_wh-sala-tap-hoa"))
+        QQuickItem *rows = QTest::qWaitFor([&] { return state->filteredCount() == 16; }) ? view.find(QStringLiteral("stockRows")) : nullptr;
+        if (!rows)
+            QTest::qFail("the stock list did not show", __FILE__, __LINE__);
+        return rows;
+    }
+
+    // The keeper's stock list showing the grocery's 240 items; null (the test failed) when it does not.
+    static QQuickItem *groceryStockRows(ViewHarness &view)
+    {
+        if (!salaStockRows(view))
+            return nullptr;
+        auto *state = view.stateAs<WarehouseScreenState>();
+        const bool shown = view.click(QStringLiteral("warehousePill_wh-sala-tap-hoa"))
                            && QTest::qWaitFor([&] { return state->filteredCount() == 240; });
         QQuickItem *rows = shown ? view.find(QStringLiteral("stockRows")) : nullptr;
         if (!rows)
@@ -211,7 +317,8 @@ private Q_SLOTS:
         // right left out).
         using Pictures = QList<std::pair<QString, QImage>>;
         const auto shownRows = [&](Pictures &pictures) {
-            const QImage window = view->window()->grabWindow();
+            const QImage window = grabPainted(view->window(), rows);
+            QVERIFY2(!window.isNull(), "a row in sight never showed its texts");
             const QRectF list = rows->mapRectToScene(QRectF(0, 0, rows->width(), rows->height()));
             for (int i = 0; i < model->rowCount(); ++i) {
                 QQuickItem *row = whRowAt(rows, i);
@@ -311,60 +418,6 @@ private Q_SLOTS:
             rows->setProperty("contentY", rows->property("contentY").toDouble() + rows->height());
             return QTest::qWaitFor([&] { return swapped.count() > 0; });
         };
-        // The rows wholly in sight (their picture, which loads by itself, and the expander and scroll
-        // bar at the right left out), and whether each was painted ahead.
-        struct Shown {
-            QString code;
-            QImage picture;
-            bool ahead = false;
-        };
-        const auto shownRows = [&] {
-            QList<Shown> shown;
-            const QImage grabbed = window->grabWindow();
-            const QRectF list = rows->mapRectToScene(QRectF(0, 0, rows->width(), rows->height()));
-            for (QQuickItem *row : rows->property("contentItem").value<QQuickItem *>()->childItems()) {
-                auto *cells = qobject_cast<WarehouseStockRowCells *>(ViewHarness::findIn(row, QStringLiteral("stockCells")));
-                if (!cells || !row->isVisible())
-                    continue;
-                const QRectF at = cells->mapRectToScene(QRectF(60, 0, cells->width() - 108, cells->height()));
-                if (list.contains(at))
-                    shown.append({row->property("code").toString(), grabbed.copy(at.toRect()), cells->paintedAhead()});
-            }
-            std::sort(shown.begin(), shown.end(), [](const Shown &a, const Shown &b) { return a.code < b.code; });
-            return shown;
-        };
-        // The rows in sight against the same rows painted again in place, with no picture painted
-        // ahead left; returns how many were painted ahead.
-        const auto comparedInPlace = [&](const char *when) {
-            const QList<Shown> before = shownRows();
-            pictures->drop();
-            // Only those in sight: the rows made beyond it are painted when they come into view.
-            const QRectF list = rows->mapRectToScene(QRectF(0, 0, rows->width(), rows->height()));
-            for (QQuickItem *row : rows->property("contentItem").value<QQuickItem *>()->childItems()) {
-                QQuickItem *cells = ViewHarness::findIn(row, QStringLiteral("stockCells"));
-                if (cells && row->isVisible() && list.intersects(cells->mapRectToScene(cells->boundingRect())))
-                    cells->update();
-            }
-            const QList<Shown> after = shownRows();
-            int ahead = 0;
-            if (before.size() != after.size() || before.size() < 5) {
-                QTest::qFail(qPrintable(QStringLiteral("%1: %2 rows, then %3").arg(when).arg(before.size()).arg(after.size())),
-                             __FILE__, __LINE__);
-                return -1;
-            }
-            for (qsizetype i = 0; i < before.size(); ++i) {
-                const QString what = QStringLiteral("%1: row %2").arg(when, before[i].code);
-                if (before[i].code != after[i].code || after[i].ahead || before[i].picture != after[i].picture) {
-                    QTest::qFail(qPrintable(what + (before[i].ahead ? " painted ahead" : " painted in place")
-                                            + " differs from it painted in place"),
-                                 __FILE__, __LINE__);
-                    return -1;
-                }
-                ahead += before[i].ahead;
-            }
-            return ahead;
-        };
-
         // Paged once: the rows of the next screens are painted ahead for the layout as it is.
         QVERIFY(pageDown());
         QTRY_VERIFY(pictures->idle() && pictures->readyCount() >= 8);
@@ -393,7 +446,7 @@ private Q_SLOTS:
         QVERIFY(drawn());
 
         QVERIFY(pageDown());
-        const int aheadFirst = comparedInPlace("first screen after the change");
+        const int aheadFirst = comparedInPlace(window, rows, "first screen after the change");
         if (QTest::currentTestFailed())
             return;
         // Rows made in the list's margin may be painted in place before the worker has them; the
@@ -405,7 +458,34 @@ private Q_SLOTS:
         QVERIFY(drawn());
         QTRY_VERIFY(pictures->idle() && pictures->readyCount() >= 8);
         QVERIFY(pageDown());
-        QVERIFY(comparedInPlace("second screen after the change") > 0);
+        QVERIFY(comparedInPlace(window, rows, "second screen after the change") > 0);
+        QCOMPARE(view->takeWarnings(), QStringList());
+    }
+
+    // A list filled at once paints in place only the rows a frame's budget allows: the other rows in
+    // sight show their background first, then their own texts, painted by the worker or in a frame
+    // after, as they look painted in place.
+    void rowsPastTheFramesBudgetFillInAsPaintedInPlace()
+    {
+        // One row a frame in place.
+        const PaintBudget budget(std::chrono::nanoseconds(1));
+        auto view = keeperView();
+        QQuickItem *rows = salaStockRows(*view);
+        if (!rows)
+            return;
+        int mostWaiting = 0;
+        const auto watch = connect(view->window(), &QQuickWindow::frameSwapped, this, [&] {
+            const auto made = whCellsMade(rows);
+            mostWaiting = std::max(mostWaiting, int(std::count_if(made.cbegin(), made.cend(), [](const auto &c) {
+                                       return c.second && c.first->waiting();
+                                   })));
+        });
+        QVERIFY(view->click(QStringLiteral("warehousePill_wh-sala-tap-hoa")));
+        QTRY_COMPARE(rows->property("count").toInt(), 240);
+        const int ahead = comparedInPlace(view->window(), rows, "the first screen");
+        disconnect(watch);
+        QVERIFY(ahead >= 0);
+        QVERIFY2(mostWaiting > 4, qPrintable(QString::number(mostWaiting)));
         QCOMPARE(view->takeWarnings(), QStringList());
     }
 
@@ -487,18 +567,22 @@ private Q_SLOTS:
         else
             QCOMPARE(differs, QStringLiteral("nothing"));
 
+        // Painted ahead, and for a row past a frame's budget: kept apart, matched alike.
         WarehouseStockRowPictures pictures;
         QVERIFY(pictures.want({key}, 4));
-        QTRY_VERIFY(pictures.idle() && pictures.readyCount() == 1);
-        const QImage shown = pictures.take(other.shown, other.target);
-        if (differs == u"nothing") {
-            // Painted on the worker as on this thread.
-            QVERIFY(!shown.isNull());
-            QCOMPARE(shown, WarehouseStockRowPictures::paint(key));
-            QCOMPARE(pictures.readyCount(), 0);
-        } else {
-            QVERIFY(shown.isNull());
-            QVERIFY(!pictures.take(key.shown, key.target).isNull());
+        pictures.wantFirst(key);
+        QTRY_VERIFY(pictures.idle() && pictures.readyCount() == 2);
+        for (int kept = 2; kept > 0; --kept) {
+            const QImage shown = pictures.take(other.shown, other.target);
+            if (differs == u"nothing") {
+                // Painted on the worker as on this thread.
+                QVERIFY(!shown.isNull());
+                QCOMPARE(shown, WarehouseStockRowPictures::paint(key));
+            } else {
+                QVERIFY(shown.isNull());
+                QVERIFY(!pictures.take(key.shown, key.target).isNull());
+            }
+            QCOMPARE(pictures.readyCount(), kept - 1);
         }
     }
 
@@ -510,7 +594,8 @@ private Q_SLOTS:
         QQuickItem *rows = groceryStockRows(*view);
         if (!rows)
             return;
-        const QImage window = view->window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QImage window = grabPainted(view->window(), rows).convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(!window.isNull(), "a row in sight never showed its texts");
         const QRectF list = rows->mapRectToScene(QRectF(0, 0, rows->width(), rows->height()));
         const auto drawsIn = [&](const QRect &area, QColor colour) {
             for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -547,11 +632,10 @@ private Q_SLOTS:
     void theFirstKeyNarrowsTheRowsInPlace()
     {
         auto view = keeperView();
-        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        QQuickItem *rows = salaStockRows(*view);
+        if (!rows)
+            return;
         auto *state = view->stateAs<WarehouseScreenState>();
-        QTRY_COMPARE(state->filteredCount(), 16);
-        QQuickItem *rows = view->find(QStringLiteral("stockRows"));
-        QVERIFY(rows);
         QSignalSpy resets(state->stockRows(), &QAbstractItemModel::modelReset);
         const auto rowAt = [rows](int i) { return whRowAt(rows, i); };
         QTRY_VERIFY(rowAt(0));
@@ -568,7 +652,8 @@ private Q_SLOTS:
             shownCode.insert(i, row->property("code").toString());
         }
         QVERIFY(shownCode.size() > 3);
-        const QImage before = view->window()->grabWindow();
+        const QImage before = grabPainted(view->window(), rows);
+        QVERIFY(!before.isNull());
         for (auto it = shownCode.cbegin(); it != shownCode.cend(); ++it)
             shownPicture.insert(it.value(), tileIn(before, rowAt(it.key())));
         // Not the bare tile: the picture is drawn over it.
@@ -623,11 +708,10 @@ private Q_SLOTS:
     void aReloadRefillsTheRowsInPlace()
     {
         auto view = keeperView();
-        QVERIFY2(view->load(QStringLiteral("warehouse")), qPrintable(view->lastError()));
+        QQuickItem *rows = salaStockRows(*view);
+        if (!rows)
+            return;
         auto *state = view->stateAs<WarehouseScreenState>();
-        QTRY_COMPARE(state->filteredCount(), 16);
-        QQuickItem *rows = view->find(QStringLiteral("stockRows"));
-        QVERIFY(rows);
         const auto rowAt = [rows](int i) { return whRowAt(rows, i); };
         QTRY_VERIFY(rowAt(0));
         QPointer<QQuickItem> first = rowAt(0);
