@@ -24,16 +24,21 @@
 // the program on the others (bench_machine.h); the load and the cores are printed at the start and end.
 //  - transfer: a transfer sheet of 10,000 rows over the same 500 products read into a new transfer
 //    form of the warehouse screen the same way, measured the same way;
-// Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only open,import,transfer,search,paging] [--open-counts 5000,20000,50000] [--trace]
+//  - lists: the purchase receipts (the purchasing screen) and the customers (the contacts screen) opened
+//    with 5,000 and 20,000 of them, measured as the stock list's open;
+// Built, not run by ctest:  build/bench/tillora_bench_stock [--runs N] [--only open,lists,import,transfer,search,paging] [--open-counts 5000,20000,50000]
+//                           [--list-counts 5000,20000] [--lists purchases,customers] [--trace]
 //                           [--server-cpus LIST]
 // (--trace: what the UI thread did in each run's longest frame gaps and its busiest)
 #include "bootstrap.h"
+#include "contacts_screen_state.h"
 #include "platform/machine_interfaces.h"
 #include "providers/auth_provider.h"
 #include "providers/root_scope.h"
 #include "delivery_sheet.h"
 #include "bench_machine.h"
 #include "purchase_doc_form_state.h"
+#include "purchase_screen_state.h"
 #include "services/black_box.h"
 #include "support/run_task.h"
 #include "support/sandbox.h"
@@ -604,49 +609,72 @@ void watchEvents(bool on)
 
 double longestEventMs() { return ms(g_longestEvent.end - g_longestEvent.start); }
 
-void benchOpen(int count, OpenFigures &out)
+// What one open's measure found, for its line.
+struct OpenSample {
+    double page = 0, whole = 0, event = 0;
+    GapSplit worst;
+    QByteArray eventWhat;
+};
+
+// Opens the screen `key` in a view drawing without pause and waits until `ready` (the list's rows are
+// in) and two frames more: the page's making, then the UI thread's longest event and the longest frame
+// gap from the page made to the rows painted, into `out`.
+OpenSample measureOpen(ViewHarness &view, SwapLog &swaps, const QString &key, const QVariantMap &args,
+                       const std::function<bool()> &ready, const char *what, OpenFigures &out)
 {
-    resetSandbox();
-    addProducts(count);
-    auto view = keeperView();
-    SwapLog swaps(view->window());
     if (g_tracing)
-        traceWindow(view->window());
+        traceWindow(view.window());
     waitUntil([&] { return swaps.count() > 20; });
     g_trace.clear();
     const qsizetype first = swaps.count();
     const qint64 from = nowNs();
     // Making the page is one piece of work of its own (the same for any length of list); the list's
     // reply, its records and its rows come after, in the events watched.
-    if (!view->load(QStringLiteral("warehouse")))
-        qFatal("the warehouse did not load: %s", qPrintable(view->lastError()));
+    if (!view.load(key, args))
+        qFatal("%s did not load: %s", qPrintable(key), qPrintable(view.lastError()));
     const qint64 made = nowNs();
-    auto *state = view->stateAs<WarehouseScreenState>();
     watchEvents(true);
-    if (!waitUntil([&] { return state->stockRows()->rowCount() >= count && !state->loading(); }, 180000))
-        qFatal("the stock list did not load %d products (%d)", count, state->stockRows()->rowCount());
+    if (!waitUntil(ready, 180000))
+        qFatal("%s did not load", what);
     const qsizetype shown = swaps.count();
     waitUntil([&] { return swaps.count() > shown + 2; });
     watchEvents(false);
-    const qint64 painted = swaps.swaps().value(shown);
-    out.rows = state->stockRows()->rowCount();
-    out.page << ms(made - from);
-    out.whole << ms(painted - from);
-    const double event = longestEventMs();
-    out.longestEvent << event;
-    const QByteArray eventWhat = g_longestEvent.what;
-    if (event >= *std::max_element(out.longestEvent.cbegin(), out.longestEvent.cend()))
-        out.worstEvent = eventWhat;
-    // The gaps from the page made on: the gap that holds view->load() is the page's.
+    OpenSample sample;
+    sample.page = ms(made - from);
+    sample.whole = ms(swaps.swaps().value(shown) - from);
+    sample.event = longestEventMs();
+    sample.eventWhat = g_longestEvent.what;
+    out.page << sample.page;
+    out.whole << sample.whole;
+    out.longestEvent << sample.event;
+    if (sample.event >= *std::max_element(out.longestEvent.cbegin(), out.longestEvent.cend()))
+        out.worstEvent = sample.eventWhat;
+    // The gaps from the page made on: the gap that holds view.load() is the page's.
     qsizetype afterMade = first;
     while (afterMade < swaps.count() && swaps.swaps()[afterMade] < made)
         ++afterMade;
-    const auto [worst, mostWork] = swaps.splitSince(afterMade + 1);
+    sample.worst = swaps.splitSince(afterMade + 1).first;
     if (g_tracing)
         traceWorst(swaps, afterMade + 1, 2);
-    out.longestGap << worst.gap;
-    out.gapWork << worst.work;
-    out.gapWaited << worst.waited;
+    out.longestGap << sample.worst.gap;
+    out.gapWork << sample.worst.work;
+    out.gapWaited << sample.worst.waited;
+    return sample;
+}
+
+void benchOpen(int count, OpenFigures &out)
+{
+    resetSandbox();
+    addProducts(count);
+    auto view = keeperView();
+    SwapLog swaps(view->window());
+    const auto rowsIn = [&] {
+        auto *s = view->stateAs<WarehouseScreenState>();
+        return s->stockRows()->rowCount() >= count && !s->loading();
+    };
+    const OpenSample opened = measureOpen(*view, swaps, QStringLiteral("warehouse"), {}, rowsIn, "the stock list", out);
+    auto *state = view->stateAs<WarehouseScreenState>();
+    out.rows = state->stockRows()->rowCount();
     // Opened again: the reply's records replace the ones shown, which are freed.
     pause(200);
     const qsizetype before = swaps.count();
@@ -669,15 +697,67 @@ void benchOpen(int count, OpenFigures &out)
                        "longest event after the page %4 ms (%10), longest frame gap %5 ms (its work %6 ms, waiting for a core %7 ms); "
                        "opened again: %8 ms, longest event %9 ms")
             .arg(out.rows)
-            .arg(ms(made - from), 0, 'f', 1)
-            .arg(ms(painted - from), 0, 'f', 0)
-            .arg(event, 0, 'f', 1)
-            .arg(worst.gap, 0, 'f', 1)
-            .arg(worst.work, 0, 'f', 1)
-            .arg(worst.waited, 0, 'f', 1)
+            .arg(opened.page, 0, 'f', 1)
+            .arg(opened.whole, 0, 'f', 0)
+            .arg(opened.event, 0, 'f', 1)
+            .arg(opened.worst.gap, 0, 'f', 1)
+            .arg(opened.worst.work, 0, 'f', 1)
+            .arg(opened.worst.waited, 0, 'f', 1)
             .arg(out.againWhole.last(), 0, 'f', 0)
             .arg(againEvent, 0, 'f', 1)
-            .arg(QString::fromLatin1(eventWhat)));
+            .arg(QString::fromLatin1(opened.eventWhat)));
+}
+
+// ---- lists: the purchase receipts and the customers opened with `count` documents or contacts
+
+// A large list of another screen: its sandbox fill (at most 20,000 a call), its screen, and when its
+// rows are in.
+struct ListCase {
+    const char *key, *what;
+    QString fill;
+    QString screen;
+    std::function<bool(ViewHarness &, int)> ready;
+    std::function<int(ViewHarness &)> rows;
+};
+
+QList<ListCase> listCases()
+{
+    return {
+        {"purchases", "purchase receipts", QStringLiteral("/__sandbox/purchases/add"), QStringLiteral("purchase"),
+         [](ViewHarness &view, int count) {
+             const PurchaseDocListState *list = view.stateAs<PurchaseScreenState>()->list();
+             return list && list->docs().size() >= count && list->status() == LoadStatus::Ready;
+         },
+         [](ViewHarness &view) { return view.stateAs<PurchaseScreenState>()->list()->rows()->rowCount(); }},
+        {"customers", "customers", QStringLiteral("/__sandbox/customers/add"), QStringLiteral("contacts"),
+         [](ViewHarness &view, int count) {
+             auto *state = view.stateAs<ContactsScreenState>();
+             return state->partners().size() >= count && !state->loading();
+         },
+         [](ViewHarness &view) { return view.stateAs<ContactsScreenState>()->rows()->rowCount(); }},
+    };
+}
+
+void benchListOpen(const ListCase &list, int count, OpenFigures &out)
+{
+    resetSandbox();
+    for (int left = count; left > 0; left -= 20000)
+        postControl(list.fill, {{"count", std::min(left, 20000)}});
+    auto view = keeperView();
+    SwapLog swaps(view->window());
+    const OpenSample opened = measureOpen(*view, swaps, list.screen, {}, [&] { return list.ready(*view, count); }, list.what, out);
+    out.rows = list.rows(*view);
+    say(QStringLiteral("  open %1 %2: page made %3 ms, rows painted %4 ms after the page was asked for, the UI thread's "
+                       "longest event after the page %5 ms (%6), longest frame gap %7 ms (its work %8 ms, waiting for a core %9 ms)")
+            .arg(out.rows)
+            .arg(QString::fromLatin1(list.what))
+            .arg(opened.page, 0, 'f', 1)
+            .arg(opened.whole, 0, 'f', 0)
+            .arg(opened.event, 0, 'f', 1)
+            .arg(QString::fromLatin1(opened.eventWhat))
+            .arg(opened.worst.gap, 0, 'f', 1)
+            .arg(opened.worst.work, 0, 'f', 1)
+            .arg(opened.worst.waited, 0, 'f', 1));
 }
 
 } // namespace
@@ -701,7 +781,7 @@ int main(int argc, char *argv[])
     int runs = 3;
     if (const qsizetype i = args.indexOf(QStringLiteral("--runs")); i >= 0 && i + 1 < args.size())
         runs = std::max(1, args[i + 1].toInt());
-    QStringList only{QStringLiteral("open"), QStringLiteral("import"), QStringLiteral("transfer"),
+    QStringList only{QStringLiteral("open"), QStringLiteral("lists"), QStringLiteral("import"), QStringLiteral("transfer"),
                      QStringLiteral("search"), QStringLiteral("paging")};
     if (const qsizetype i = args.indexOf(QStringLiteral("--only")); i >= 0 && i + 1 < args.size())
         only = args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -729,6 +809,31 @@ int main(int argc, char *argv[])
                     .arg(spread(f.page), spread(f.whole, 0), spread(f.longestEvent), QString::fromLatin1(f.worstEvent))
                     .arg(spread(f.longestGap), spread(f.gapWork), spread(f.gapWaited), spread(f.againWhole, 0))
                     .arg(spread(f.againLongestEvent), QString::fromLatin1(f.againWorstEvent), spread(f.againLongestGap)));
+        }
+    }
+    if (only.contains(QStringLiteral("lists"))) {
+        QList<int> counts{5000, 20000};
+        if (const qsizetype i = args.indexOf(QStringLiteral("--list-counts")); i >= 0 && i + 1 < args.size()) {
+            counts.clear();
+            for (const QString &count : args[i + 1].split(QLatin1Char(','), Qt::SkipEmptyParts))
+                counts << count.toInt();
+        }
+        const QStringList kinds = args.contains(QStringLiteral("--lists")) ? args[args.indexOf(QStringLiteral("--lists")) + 1].split(QLatin1Char(',')) : QStringList();
+        for (const ListCase &list : listCases()) {
+            if (!kinds.isEmpty() && !kinds.contains(QLatin1String(list.key)))
+                continue;
+            for (const int count : counts) {
+                OpenFigures f;
+                for (int r = 0; r < runs; ++r)
+                    benchListOpen(list, count, f);
+                say(QStringLiteral("OPEN the %1 list of %2 (goal: no event of the UI thread over 16 ms once the page is made): "
+                                   "page made %3 ms; asked to rows painted %4 ms; the UI thread's longest event %5 ms (the worst: %6); "
+                                   "longest frame gap %7 ms, of it the UI thread's work %8 ms and its wait for a core %9 ms")
+                        .arg(QString::fromLatin1(list.what))
+                        .arg(f.rows)
+                        .arg(spread(f.page), spread(f.whole, 0), spread(f.longestEvent), QString::fromLatin1(f.worstEvent))
+                        .arg(spread(f.longestGap), spread(f.gapWork), spread(f.gapWaited)));
+            }
         }
     }
     if (only.contains(QStringLiteral("import"))) {

@@ -50,6 +50,7 @@ function createSandbox(options) {
   app.use('/api', buildApiRouter(ctx));
   // The control API adds rows to the activity log the routes keep.
   control.activity = ctx.activity;
+  control.purchasing = ctx.purchasing;
 
   app.use((req, res) => sendError(res, 404, `Not found: ${req.method} ${req.originalUrl.split('?')[0]}`));
   // A route that throws answers 500 with the message, so a broken handler shows up in the test.

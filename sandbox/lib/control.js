@@ -5,6 +5,7 @@ const express = require('express');
 const { sendError } = require('./http_util');
 const { addStoreControls } = require('./control_store');
 const { addDayControls } = require('./control_day');
+const { addBulkControls } = require('./control_bulk');
 const { addKitchenControls } = require('./control_kitchen');
 const { addOnlineControls } = require('./control_online');
 const { addMarketplaceControls } = require('./online_settlement');
@@ -260,6 +261,7 @@ class Control {
 
     addStoreControls(r, this.pos);
     addDayControls(r, this.state, this.pos);
+    addBulkControls(r, this.state, this.pos, () => this.purchasing);
     addKitchenControls(r, this.pos);
     addOnlineControls(r, this.state, this.pos);
     addMarketplaceControls(r, this.state, this.pos);

@@ -195,6 +195,37 @@ class Purchasing {
     return copyOut(doc);
   }
 
+  // A busy year's receipts for the benchmarks: `count` more of the branch, spread over its warehouses,
+  // the statuses and the suppliers in turn, dated over the last six hours of the store's day (so every
+  // one falls in the list's default month), what is owed on the confirmed and received ones.
+  addMany(branchId, count, warehouseIds, from, to) {
+    const goods = [['sku-cf-hat-250', 'Cà phê hạt Robusta 250g', 'gói', 72000], ['sku-coca', 'Coca-Cola lon 330ml', 'lon', 9000],
+      ['sku-tra-olong', 'Trà ô long Bảo Lộc 200g', 'gói', 80000], ['sku-nuoc-suoi', 'Nước suối Lavie 500ml', 'chai', 5000]];
+    const ids = [];
+    for (let i = 0; i < count; i++) {
+      const n = ++this.serial;
+      const status = RECEIPT_STATUSES[i % RECEIPT_STATUSES.length];
+      const supplier = i % 6 === 5 ? null : SUPPLIERS[i % SUPPLIERS.length];
+      const lines = [];
+      for (let k = 0; k <= i % 3; k++) {
+        const [id, name, unit, cost] = goods[(i + k) % goods.length];
+        lines.push(line(id, name, unit, 1 + ((i + k) % 24), cost));
+      }
+      const doc = withTotals({
+        id: `po-${n}`, code: `PN${String(n).padStart(6, '0')}`, branch_id: branchId, warehouse_id: warehouseIds[i % warehouseIds.length],
+        status, created_at: new Date(from + Math.floor(((to - from) * i) / count)).toISOString(), created_by: i % 4 === 3 ? 'Quản trị viên' : 'Bùi Hải Nam',
+        supplier_id: supplier ? supplier.id : '', supplier_name: supplier ? supplier.name : '',
+        note: '', lines, amount_paid: 0, amount_due: 0, payments: [], version: 1,
+      }, 'vat_amount');
+      numberLines(doc);
+      if (status === 'received') doc.lines.forEach((l) => { l.received_qty = l.qty; });
+      if (status === 'received' || status === 'confirmed') doc.amount_due = doc.total;
+      this.receipts.push(doc);
+      ids.push(doc.id);
+    }
+    return ids;
+  }
+
   listOf(kind) {
     return kind === 'return' ? this.returns : this.receipts;
   }
