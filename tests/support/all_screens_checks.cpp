@@ -401,8 +401,11 @@ void AllScreensChecks::dialogsClearWindowButtons()
              qPrintable(QStringLiteral("card at y %1").arg(allScreensSceneRect(card).y())));
     if (const QQuickItem *close = view.find(QStringLiteral("closeHistoryButton")))
         QVERIFY(!allScreensSceneRect(close).intersects(corner));
-    // The shared dialogs (dates, PIN, notes, picks) open over every module: a finger presses each target.
-    if (key.startsWith(QLatin1String("dialogs/")) && size == QSize(1366, 768)) {
+    // The shared dialogs (dates, PIN, notes, picks) open over every module, and the cash-flow and contact
+    // dialogs share one form each: a finger presses each target.
+    const bool swept = key.startsWith(QLatin1String("dialogs/")) || key.startsWith(QLatin1String("cash-flow/"))
+                       || key.startsWith(QLatin1String("contacts/"));
+    if (swept && size == QSize(1366, 768)) {
         const QStringList small = touch::smallTargets(view.find(QStringLiteral("dialogCard")), QSizeF(size));
         QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral(", "))));
     }

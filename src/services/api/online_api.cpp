@@ -28,16 +28,6 @@ void withVersion(Json &body, Json version)
 const QString kOrders = QStringLiteral("/api/online/operations/orders");
 } // namespace
 
-QCoro::Task<Json> ApiServiceOnlineApi::mapValue(std::function<QCoro::Task<>(MapTake)> read)
-{
-    auto out = std::make_shared<Json>(Json::object());
-    MapTake take = [out](Json &&map) { *out = std::move(map); };
-    auto reading = read(std::move(take));
-    co_await reading;
-    Json value = std::move(*out);
-    co_return value;
-}
-
 // A write with its key in the "Idempotency-Key" header; without one, the plain request.
 QCoro::Task<Json> ApiServiceOnlineApi::write(QString method, QString path, Json body, QString requestKey,
                                              QString errorMessage)
@@ -60,7 +50,7 @@ QCoro::Task<Json> ApiServiceOnlineApi::getOnlineOperationsSummary()
 
 QCoro::Task<Json> ApiServiceOnlineApi::getOnlineOperations(QString provider, QString searchText, QString status)
 {
-    return mapValue([=, this](MapTake take) { return readOnlineOperations(provider, searchText, status, std::move(take)); });
+    return takenValue([=, this](MapTake take) { return readOnlineOperations(provider, searchText, status, std::move(take)); }, Json::object());
 }
 
 QCoro::Task<> ApiServiceOnlineApi::readOnlineOperations(QString provider, QString searchText, QString status,
@@ -168,7 +158,7 @@ QCoro::Task<Json> ApiServiceOnlineApi::getOnlineReconciliationSummary(QString pr
 
 QCoro::Task<Json> ApiServiceOnlineApi::getOnlineReconciliationOrders(QString provider, QString settled)
 {
-    return mapValue([=, this](MapTake take) { return readOnlineReconciliationOrders(provider, settled, std::move(take)); });
+    return takenValue([=, this](MapTake take) { return readOnlineReconciliationOrders(provider, settled, std::move(take)); }, Json::object());
 }
 
 QCoro::Task<> ApiServiceOnlineApi::readOnlineReconciliationOrders(QString provider, QString settled, MapTake take)
@@ -187,9 +177,9 @@ QCoro::Task<> ApiServiceOnlineApi::readOnlineReconciliationOrders(QString provid
 QCoro::Task<Json> ApiServiceOnlineApi::getOnlineProductMappings(QString provider, QString searchText,
                                                                 QString status)
 {
-    return mapValue([=, this](MapTake take) {
+    return takenValue([=, this](MapTake take) {
         return readOnlineProductMappings(provider, searchText, status, std::move(take));
-    });
+    }, Json::object());
 }
 
 QCoro::Task<> ApiServiceOnlineApi::readOnlineProductMappings(QString provider, QString searchText, QString status,
@@ -256,7 +246,7 @@ QCoro::Task<Json> ApiServiceOnlineApi::syncOnlineProducts(QString provider, QStr
 
 QCoro::Task<Json> ApiServiceOnlineApi::getMarketplaceConnections(QString provider)
 {
-    return mapValue([=, this](MapTake take) { return readMarketplaceConnections(provider, std::move(take)); });
+    return takenValue([=, this](MapTake take) { return readMarketplaceConnections(provider, std::move(take)); }, Json::object());
 }
 
 QCoro::Task<> ApiServiceOnlineApi::readMarketplaceConnections(QString provider, MapTake take)

@@ -76,8 +76,6 @@ public:
     QCoro::Task<Json> disconnectMarketplace(QString connectionId, Json version = nullptr, QString requestKey = {});
 
 private:
-    // An object read's value, for the calls that give it whole.
-    static QCoro::Task<Json> mapValue(std::function<QCoro::Task<>(MapTake)> read);
     QCoro::Task<Json> write(QString method, QString path, Json body, QString requestKey, QString errorMessage);
 
     ApiService &m_api;

@@ -43,22 +43,9 @@ QCoro::Task<Json> ApiServiceWarehouseApi::updateWarehouse(QString warehouseId, J
         std::move(fields), requestKey, QStringLiteral("Không cập nhật được kho")));
 }
 
-namespace {
-// A list read's value, for the calls that give it whole.
-QCoro::Task<Json> listValue(std::function<QCoro::Task<>(ListTake)> read)
-{
-    auto out = std::make_shared<Json>(Json::array());
-    ListTake take = [out](Json &&list) { *out = std::move(list); };
-    auto reading = read(std::move(take));
-    co_await reading;
-    Json value = std::move(*out);
-    co_return value;
-}
-} // namespace
-
 QCoro::Task<Json> ApiServiceWarehouseApi::getInventory(std::optional<QString> warehouseId)
 {
-    return listValue([this, warehouseId](ListTake take) { return readInventory(warehouseId, std::move(take)); });
+    return takenValue([this, warehouseId](ListTake take) { return readInventory(warehouseId, std::move(take)); }, Json::array());
 }
 
 QCoro::Task<> ApiServiceWarehouseApi::readInventory(std::optional<QString> warehouseId, ListTake take)
@@ -72,7 +59,7 @@ QCoro::Task<> ApiServiceWarehouseApi::readInventory(std::optional<QString> wareh
 
 QCoro::Task<Json> ApiServiceWarehouseApi::getWarehouseSkus(QString warehouseId)
 {
-    return listValue([this, warehouseId](ListTake take) { return readWarehouseSkus(warehouseId, std::move(take)); });
+    return takenValue([this, warehouseId](ListTake take) { return readWarehouseSkus(warehouseId, std::move(take)); }, Json::array());
 }
 
 QCoro::Task<> ApiServiceWarehouseApi::readWarehouseSkus(QString warehouseId, ListTake take)
@@ -83,7 +70,7 @@ QCoro::Task<> ApiServiceWarehouseApi::readWarehouseSkus(QString warehouseId, Lis
 
 QCoro::Task<Json> ApiServiceWarehouseApi::getLots(QString warehouseId)
 {
-    return listValue([this, warehouseId](ListTake take) { return readLots(warehouseId, std::move(take)); });
+    return takenValue([this, warehouseId](ListTake take) { return readLots(warehouseId, std::move(take)); }, Json::array());
 }
 
 QCoro::Task<> ApiServiceWarehouseApi::readLots(QString warehouseId, ListTake take)
@@ -98,9 +85,9 @@ QCoro::Task<> ApiServiceWarehouseApi::readLots(QString warehouseId, ListTake tak
 QCoro::Task<Json> ApiServiceWarehouseApi::getMovements(QString warehouseId, QString itemId, QString itemType,
                                                        int limit)
 {
-    return listValue([=, this](ListTake take) {
+    return takenValue([=, this](ListTake take) {
         return readMovements(warehouseId, itemId, itemType, limit, std::move(take));
-    });
+    }, Json::array());
 }
 
 QCoro::Task<> ApiServiceWarehouseApi::readMovements(QString warehouseId, QString itemId, QString itemType, int limit,
@@ -211,9 +198,9 @@ QCoro::Task<Json> ApiServiceWarehouseApi::issueInternalUse(Json document, QStrin
 
 QCoro::Task<Json> ApiServiceWarehouseApi::getWarehouseDocuments(QString type, QString warehouseId)
 {
-    return listValue([this, type, warehouseId](ListTake take) {
+    return takenValue([this, type, warehouseId](ListTake take) {
         return readWarehouseDocuments(type, warehouseId, std::move(take));
-    });
+    }, Json::array());
 }
 
 QCoro::Task<> ApiServiceWarehouseApi::readWarehouseDocuments(QString type, QString warehouseId, ListTake take)
